@@ -1,0 +1,64 @@
+#pragma once
+// The DEC ANSI (VT500-series) escape-sequence state machine with UTF-8 decoding.
+// Bytes go in through feed(); decoded events go to a ParserHandler. All accumulators are bounded.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// CSI parameters. A value joined to the previous one with ':' is a sub-parameter of it
+// (SGR 38:2::r:g:b, 4:3). Omitted values read as the caller's default.
+struct CsiParams {
+    static constexpr int kMax = 32;
+    static constexpr int32_t kOmitted = -1;
+    std::array<int32_t, kMax> values{};  // kOmitted or 0..65535
+    std::array<bool, kMax> isSub{};      // values[i] was preceded by ':'
+    int count = 0;
+
+    // value i, or def when absent or omitted; zero also reads as def when zeroIsDefault
+    int get(int i, int def, bool zeroIsDefault = false) const {
+        if (i >= count || values[i] == kOmitted) return def;
+        if (zeroIsDefault && values[i] == 0) return def;
+        return values[i];
+    }
+};
+
+// Intermediate bytes (0x20..0x2F) of an ESC or CSI sequence, at most two; more make the sequence ignored.
+struct Intermediates {
+    std::array<char, 2> bytes{};
+    int count = 0;
+    bool has(char c) const { return (count > 0 && bytes[0] == c) || (count > 1 && bytes[1] == c); }
+    bool empty() const { return count == 0; }
+};
+
+class ParserHandler {
+public:
+    virtual ~ParserHandler() = default;
+    // A run of printable code points, decoded from UTF-8 (bad sequences become U+FFFD).
+    virtual void print(std::u32string_view run) = 0;
+    // A C0 control (0x00..0x1F except ESC, CAN, SUB which the parser handles) or DEL is not passed.
+    virtual void execute(uint8_t control) = 0;
+    virtual void escDispatch(const Intermediates& im, uint8_t final) = 0;
+    // prefix is the private marker byte ('?', '>', '<', '=') or 0.
+    virtual void csiDispatch(char prefix, const CsiParams& params, const Intermediates& im, uint8_t final) = 0;
+    // The whole OSC string between "ESC ]" and BEL or ST, e.g. "133;A" or "0;title".
+    virtual void oscDispatch(std::string_view payload) = 0;
+};
+
+class Parser {
+public:
+    static constexpr size_t kMaxStringBytes = 1u << 20; // OSC/DCS strings past this are dropped whole
+
+    explicit Parser(ParserHandler& handler);
+    void feed(std::string_view bytes);
+    void reset();
+
+private:
+    // ... implementation-defined state (states of the public DEC diagram, UTF-8 decoder,
+    // accumulators) ...
+    ParserHandler& m_handler;
+};
+
+} // namespace vt
