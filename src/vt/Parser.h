@@ -2,7 +2,9 @@
 // The DEC ANSI (VT500-series) escape-sequence state machine with UTF-8 decoding.
 // Bytes go in through feed(); decoded events go to a ParserHandler. All accumulators are bounded.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,9 +58,68 @@ public:
     void reset();
 
 private:
-    // ... implementation-defined state (states of the public DEC diagram, UTF-8 decoder,
-    // accumulators) ...
+    // The states of the public VT500-series diagram.
+    enum class State : uint8_t {
+        Ground,
+        Escape,
+        EscapeIntermediate,
+        CsiEntry,
+        CsiParam,
+        CsiIntermediate,
+        CsiIgnore,
+        OscString,
+        DcsEntry,
+        DcsParam,
+        DcsIntermediate,
+        DcsPassthrough,
+        DcsIgnore,
+        SosPmApcString,
+    };
+
+    // Decoded text waits here until a control, a sequence or the end of feed(); one print() per chunk.
+    static constexpr size_t kTextChunk = 4096;
+
+    size_t ground(const uint8_t* p, size_t i, size_t n);
+    size_t oscString(const uint8_t* p, size_t i, size_t n);
+    bool step(uint8_t b); // false: the byte was not consumed and must be seen again in the new state
+    void groundControl(uint8_t b);
+    void utf8Byte(uint8_t b);
+    void utf8Abandon();
+    void flushText();
+
+    void enterEscape(bool afterString);
+    void enterCsi();
+    void collect(uint8_t b);
+    void param(uint8_t b);
+    void csiDispatch(uint8_t final);
+    void escDispatch(uint8_t final);
+    void oscEnd(bool dispatch);
+    void oscPut(const uint8_t* p, size_t n);
+    void execute(uint8_t b);
+
     ParserHandler& m_handler;
+    State m_state = State::Ground;
+    bool m_afterString = false; // the ESC just ended a string, so a following '\\' completes ST
+
+    // UTF-8 decoder: the code point so far, bytes still expected and the range the next one must fall in
+    // (narrower than 80..BF after E0, ED, F0 and F4, which is what rejects overlongs and surrogates).
+    uint32_t m_utf8Cp = 0;
+    uint8_t m_utf8Need = 0;
+    uint8_t m_utf8Lo = 0x80;
+    uint8_t m_utf8Hi = 0xBF;
+
+    std::unique_ptr<char32_t[]> m_text;
+    size_t m_textLen = 0;
+
+    // ESC / CSI accumulators. m_paramIndex keeps counting past kMax so extra parameters are dropped.
+    CsiParams m_params;
+    int m_paramIndex = -1; // -1: no parameter byte seen yet
+    char m_prefix = 0;
+    Intermediates m_im;
+    bool m_imOverflow = false;
+
+    std::string m_osc;
+    bool m_oscOverflow = false;
 };
 
 } // namespace vt

@@ -1,2 +1,24 @@
+#include "platform/LogHandler.h"
+#include "ui/app/MainWindow.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Without this check Qt aborts with a plugin error that tells a newcomer nothing.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "QuorTerm needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+        return 1;
+    }
+    LogHandler::install();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QuorTerm"));
+    QApplication::setOrganizationName(QStringLiteral("QuorTerm"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORTERM_VERSION));
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs every built fuzzer for the given number of seconds, each with its own corpus folder.
+set -euo pipefail
+build=$1
+seconds=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+for fuzzer in "$build"/fuzz/*_fuzz; do
+    [ -x "$fuzzer" ] || continue
+    name=$(basename "$fuzzer")
+    corpus="$root/fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "$root/fuzz/seeds" ] && seeds=("$root/fuzz/seeds")
+    echo "fuzz: $name for ${seconds}s"
+    "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$root/fuzz/corpus/$name-" \
+        "$corpus" "${seeds[@]}"
+done

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages QuorTerm needs to build, run and test; only what is missing.
+# Safe to run again: when everything is present it touches nothing.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    build-essential cmake ninja-build pkg-config ccache clang-format
+    qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libgl1-mesa-dri
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+    xvfb xauth dbus gnome-keyring libsecret-1-dev
+    zsh vttest vim less bsdutils procps
+    # fuzzing (clang's libFuzzer runtime)
+    clang libclang-rt-14-dev
+    # fonts: a monospace face and colour emoji
+    fonts-dejavu-core fonts-noto-color-emoji
+    # Unicode data for the character-width table generator
+    unicode-data python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO="sudo"
+    else
+        echo "install-deps: need root (or sudo) to install: ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs a command inside the environment the tests need, then tears it down:
+#   a private D-Bus session bus, an unlocked gnome-keyring (secret service), an Xvfb display,
+#   and fresh HOME / XDG folders so no test touches the user's real settings.
+# Works as root with no display and no session bus (as CI runs).  Usage: scripts/test-env.sh CMD [ARGS...]
+set -euo pipefail
+
+if [ $# -eq 0 ]; then
+    echo "usage: $0 command [args...]" >&2
+    exit 2
+fi
+
+# One private session bus for everything: without it, Qt/xcb clients auto-launch stray buses that
+# outlive the run.
+if [ -z "${QUORTERM_TEST_BUS:-}" ]; then
+    export QUORTERM_TEST_BUS=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+
+TEST_TMP=$(mktemp -d /tmp/quorterm-test.XXXXXX)
+PIDS=()
+cleanup() {
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$TEST_TMP"
+}
+trap cleanup EXIT
+
+export HOME=$TEST_TMP/home
+export XDG_RUNTIME_DIR=$TEST_TMP/run XDG_DATA_HOME=$TEST_TMP/data XDG_CONFIG_HOME=$TEST_TMP/config
+export XDG_CACHE_HOME=$TEST_TMP/cache XDG_STATE_HOME=$TEST_TMP/state
+mkdir -p -m 700 "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+
+# Secret service: unlock explicitly with a throwaway password, else it waits for a prompter that
+# cannot open.
+printf '%s' quorterm-test | gnome-keyring-daemon --foreground --unlock --components=secrets \
+    >"$TEST_TMP/keyring.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 200); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
+        break
+    fi
+    sleep 0.025
+done
+
+# A display of our own, whatever the caller had.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$TEST_TMP/display" 2>"$TEST_TMP/xvfb.log" &
+PIDS+=($!)
+for _ in $(seq 200); do [ -s "$TEST_TMP/display" ] && break; sleep 0.025; done
+if [ ! -s "$TEST_TMP/display" ]; then
+    echo "test-env: Xvfb did not start:" >&2
+    cat "$TEST_TMP/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=:$(head -n1 "$TEST_TMP/display")
+unset WAYLAND_DISPLAY
+
+set +e
+"$@"
+rc=$?
+set -e
+exit $rc

@@ -1,0 +1,188 @@
+#include "platform/Defaults.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+// A file that does not parse is moved aside before QSettings writes over it, so a hand edit gone
+// wrong never costs the user their settings.
+void keepUnreadable(QIODevice& device)
+{
+    auto* file = qobject_cast<QFile*>(&device);
+    if (!file)
+        return;
+    const QString aside =
+        file->fileName() + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QFile::copy(file->fileName(), aside);
+    qWarning("QuorTerm: settings file %s is not valid JSON; kept a copy at %s", qPrintable(file->fileName()),
+             qPrintable(aside));
+}
+
+bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        keepUnreadable(device);
+        return false;
+    }
+    const QJsonObject obj = doc.object();
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return true;
+}
+
+bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QJsonObject obj;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        obj.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return device.write(QJsonDocument(obj).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QSettings::Format Defaults::jsonFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    return format;
+}
+
+Defaults& Defaults::shared()
+{
+    static Defaults* instance = [] {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        return new Defaults(dir + QStringLiteral("/QuorTerm/QuorTerm.json"));
+    }();
+    return *instance;
+}
+
+Defaults::Defaults(const QString& filePath, QObject* parent)
+    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
+{
+}
+
+Defaults::~Defaults() = default;
+
+void Defaults::registerDefaults(const QVariantMap& defaults)
+{
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        m_registered.insert(it.key(), it.value());
+}
+
+QVariant Defaults::registeredDefault(const QString& key) const { return m_registered.value(key); }
+
+bool Defaults::contains(const QString& key) const { return m_settings->contains(key); }
+
+QVariant Defaults::object(const QString& key) const
+{
+    const QVariant v = m_settings->value(key);
+    return v.isValid() ? v : m_registered.value(key);
+}
+
+bool Defaults::boolValue(const QString& key) const
+{
+    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool();
+        if (isNumber(v))
+            return v.toDouble() != 0.0;
+    }
+    return false;
+}
+
+qint64 Defaults::integer(const QString& key) const
+{
+    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        if (isNumber(v))
+            return qint64(v.toDouble());
+    }
+    return 0;
+}
+
+double Defaults::doubleValue(const QString& key) const
+{
+    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? 1.0 : 0.0;
+        if (isNumber(v))
+            return v.toDouble();
+    }
+    return 0.0;
+}
+
+QString Defaults::string(const QString& key) const
+{
+    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();
+        if (isNumber(v))
+            return v.toString();
+    }
+    return {};
+}
+
+QStringList Defaults::stringList(const QString& key) const
+{
+    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+        if (v.typeId() == QMetaType::QStringList)
+            return v.toStringList();
+        if (v.typeId() == QMetaType::QVariantList) {
+            QStringList out;
+            for (const QVariant& item : v.toList())
+                if (item.typeId() == QMetaType::QString)
+                    out << item.toString();
+            return out;
+        }
+    }
+    return {};
+}
+
+void Defaults::set(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    if (m_settings->value(key) == value)
+        return;
+    m_settings->setValue(key, value);
+    emit changed(key);
+}
+
+void Defaults::remove(const QString& key)
+{
+    if (!m_settings->contains(key))
+        return;
+    m_settings->remove(key);
+    emit changed(key);
+}
+
+void Defaults::sync() { m_settings->sync(); }
+
+QString Defaults::fileName() const { return m_settings->fileName(); }

@@ -1,0 +1,109 @@
+#pragma once
+// A child process on a pseudo-terminal, with a reader thread that hands its output to the owner.
+//
+//   owner thread                reader thread (one per child)
+//   ------------                ---------------------------------------------
+//   start()  --fork/exec-->     poll(master, wake pipe, pidfd)
+//   write()  --queue-->           master readable -> onOutput(chunk)
+//   resize()                      master writable -> flush queued input
+//   close()  --wake pipe-->       child gone      -> drain, reap, onExit(code)
+//
+// Callbacks run on the reader thread. They may call write(), resize(), pid() and even close() (which
+// then kills and reaps inline instead of joining itself), but they must not destroy the PtyChild and
+// must not wait for the thread that is inside close().
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vt {
+
+class PtyChild {
+public:
+    // A lookup of the program's environment, as getenv does (nullptr when unset).
+    using EnvLookup = std::function<const char*(const char* name)>;
+
+    PtyChild();
+    ~PtyChild(); // close(); callbacks that have not started by then are not called any more
+    PtyChild(const PtyChild&) = delete;
+    PtyChild& operator=(const PtyChild&) = delete;
+
+    // Set before start(). onOutput gets every chunk read from the pty (at most 64 KiB), in order.
+    // onExit is called once per child after its last output: the exit status for a normal exit,
+    // 128 + the signal number for a death by a signal (the shell convention, so a banner can show
+    // one number), and nothing when the status could not be read (someone else reaped the child).
+    std::function<void(const char* data, size_t size)> onOutput;
+    std::function<void(std::optional<int> exitCode)> onExit;
+
+    // Runs `exe` with argv = {argv0, args...} and exactly `env` (nothing inherited) on a new pty of
+    // the given size, in `cwd` (set in the child only; when it cannot be entered, HOME of `env`, else
+    // "/"). False with lastError() when no child could be made or a child still runs. A failed exec
+    // is not a failure here: the child prints why on the terminal and exits with 127.
+    bool start(const std::string& exe, const std::vector<std::string>& args,
+               const std::vector<std::string>& env, const std::string& argv0, const std::string& cwd,
+               int columns, int rows);
+    const std::string& lastError() const { return m_error; }
+
+    // Queues input for the child; never blocks. Bytes go out in order as the child reads them.
+    // False (and the bytes are dropped) when no child runs.
+    bool write(std::string_view bytes);
+    size_t pendingInput() const; // queued bytes not yet taken by the pty
+
+    bool resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
+
+    pid_t pid() const { return m_pid.load(); } // 0 before start and once the child has been reaped
+    int masterFd() const { return m_master; }  // -1 when there is no pty
+
+    // SIGHUP to the child's process group, SIGKILL after a grace period, reap, stop the reader thread
+    // and close the pty. Safe to call twice, from the destructor and from a callback.
+    void close();
+
+    static constexpr int kGraceMs = 500;
+    static constexpr size_t kChunk = 64 * 1024;
+
+    // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
+    // LOGNAME, USER, DISPLAY, LC_TYPE, HOME and the desktop session's WAYLAND_DISPLAY,
+    // XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and SSH_AUTH_SOCK that the program has.
+    static std::vector<std::string> defaultEnvironment(std::string_view termName, bool trueColor);
+    static std::vector<std::string> defaultEnvironment(std::string_view termName, bool trueColor,
+                                                       const EnvLookup& lookup);
+
+private:
+    void run();
+    void deliver(const char* data, size_t size);
+    void flushInputLocked();
+    bool reapIfExited(); // true once the child has been reaped (by this call or earlier)
+    void signalChildLocked(int sig);
+    void killAndReapInline();
+    void wake();
+    void closeFds();
+
+    std::atomic<pid_t> m_pid{0};
+    int m_master = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    int m_pidfd = -1;
+    std::string m_error;
+    std::thread m_thread;
+    std::atomic<std::thread::id> m_readerId{};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_muted{false}; // set by the destructor: no callbacks from then on
+
+    mutable std::mutex m_mutex; // guards the input queue, reaping and signals to the child
+    std::condition_variable m_reaped;
+    pid_t m_child = 0;          // the unreaped child (kept under m_mutex so a reaped pid is never signalled)
+    std::optional<int> m_exitCode;
+    bool m_exitKnown = false;   // m_exitCode is final for the current child
+    std::string m_input;        // queued input; m_inputOffset bytes of it are already written
+    size_t m_inputOffset = 0;
+};
+
+} // namespace vt

@@ -1,0 +1,98 @@
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct DefaultsFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("settings.json")); }
+};
+} // namespace
+
+TEST_F(DefaultsFixture, ValuesKeepTheirTypeAcrossInstances)
+{
+    {
+        Defaults d(path());
+        d.set("drawerOpen", true);
+        d.set("fontSize", 13.5);
+        d.set("drawerSlots", 4);
+        d.set("theme", QStringLiteral("neonNoir"));
+        d.set("hosts", QStringList{"a.example", "b.example"});
+        d.set("numericText", QStringLiteral("42"));
+        d.sync();
+    }
+    Defaults d(path());
+    EXPECT_EQ(d.object("drawerOpen").typeId(), QMetaType::Bool);
+    EXPECT_TRUE(d.boolValue("drawerOpen"));
+    EXPECT_DOUBLE_EQ(d.doubleValue("fontSize"), 13.5);
+    EXPECT_EQ(d.integer("drawerSlots"), 4);
+    EXPECT_EQ(d.string("theme"), "neonNoir");
+    EXPECT_EQ(d.stringList("hosts"), (QStringList{"a.example", "b.example"}));
+    // text that looks like a number stays text
+    EXPECT_EQ(d.object("numericText").typeId(), QMetaType::QString);
+    EXPECT_EQ(d.integer("numericText"), 0);
+}
+
+TEST_F(DefaultsFixture, RegisteredDefaultsApplyUntilTheUserSetsAKey)
+{
+    Defaults d(path());
+    d.registerDefaults({{"sshShareLogin", true}, {"grokScreenContext", false}, {"fontSize", 12.0}});
+    EXPECT_TRUE(d.boolValue("sshShareLogin"));
+    EXPECT_FALSE(d.contains("sshShareLogin"));
+    d.set("sshShareLogin", false);
+    EXPECT_TRUE(d.contains("sshShareLogin"));
+    EXPECT_FALSE(d.boolValue("sshShareLogin"));
+    d.remove("sshShareLogin");
+    EXPECT_TRUE(d.boolValue("sshShareLogin"));
+    EXPECT_DOUBLE_EQ(d.doubleValue("fontSize"), 12.0);
+    EXPECT_FALSE(d.object("neverSet").isValid());
+}
+
+TEST_F(DefaultsFixture, WrongTypedValuesReadAsTheDefault)
+{
+    Defaults d(path());
+    d.registerDefaults({{"clock24", true}, {"drawerWidth", 320}});
+    d.set("clock24", QStringLiteral("yes please"));
+    d.set("drawerWidth", QStringList{"x"});
+    EXPECT_TRUE(d.boolValue("clock24"));
+    EXPECT_EQ(d.integer("drawerWidth"), 320);
+    EXPECT_EQ(d.string("missing"), QString());
+    EXPECT_EQ(d.stringList("drawerWidth"), QStringList{"x"});
+}
+
+TEST_F(DefaultsFixture, ChangedFiresOncePerRealChange)
+{
+    Defaults d(path());
+    QSignalSpy spy(&d, &Defaults::changed);
+    d.set("theme", QStringLiteral("a"));
+    d.set("theme", QStringLiteral("a"));
+    d.set("theme", QStringLiteral("b"));
+    d.remove("theme");
+    d.remove("theme");
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "theme");
+}
+
+TEST_F(DefaultsFixture, UnreadableFileIsKeptAsideNotLost)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ \"theme\": \"mine\", broken");
+    }
+    {
+        Defaults d(path());
+        EXPECT_EQ(d.string("theme"), QString());
+        d.set("fontSize", 14);
+        d.sync();
+    }
+    const QStringList aside = QDir(dir.path()).entryList({"settings.json.unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("\"mine\""));
+}
