@@ -111,13 +111,20 @@ PromptStyle PromptStyle::defaultStyle(QStringView themeId)
         Case style;
     };
     static constexpr Pick picks[] = {
-        {u"matrix", b},          {u"toxic", b},          {u"neon-noir", b},          {u"biohazard", b},
-        {u"static", b},          {u"gene-splice", b},    {u"amber-phosphor", b},     {u"bbs-2400", b},
-        {u"dead-pixel", b},      {u"carrier-lost", b},   {u"red-alert", c},          {u"chrome-samurai", c},
-        {u"kuro-gold", c},       {u"arasaka", c},        {u"militech-steel", c},     {u"compliance-floor", c},
-        {u"payphone-phreak", c}, {u"rust-belt-badlands", c}, {u"blade-runner", d},   {u"ghost-shell", d},
-        {u"ice-breaker", d},     {u"holo-glass", d},     {u"deep-net", d},           {u"tron-grid", d},
-        {u"afterhours-ramen", d}, {u"monorail-midnight", d}, {u"clean-room-7", d},   {u"floppy-underground", d},
+        {u"matrix", b},           {u"toxic", b},
+        {u"neon-noir", b},        {u"biohazard", b},
+        {u"static", b},           {u"gene-splice", b},
+        {u"amber-phosphor", b},   {u"bbs-2400", b},
+        {u"dead-pixel", b},       {u"carrier-lost", b},
+        {u"red-alert", c},        {u"chrome-samurai", c},
+        {u"kuro-gold", c},        {u"arasaka", c},
+        {u"militech-steel", c},   {u"compliance-floor", c},
+        {u"payphone-phreak", c},  {u"rust-belt-badlands", c},
+        {u"blade-runner", d},     {u"ghost-shell", d},
+        {u"ice-breaker", d},      {u"holo-glass", d},
+        {u"deep-net", d},         {u"tron-grid", d},
+        {u"afterhours-ramen", d}, {u"monorail-midnight", d},
+        {u"clean-room-7", d},     {u"floppy-underground", d},
         {u"coolant-leak", d},
     };
     for (const Pick& pick : picks)

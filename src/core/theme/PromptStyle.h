@@ -4,7 +4,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <cstdint>
 #include <optional>

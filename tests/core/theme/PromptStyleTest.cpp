@@ -1,9 +1,7 @@
 #include "core/theme/PromptStyle.h"
 
 #include <QStringList>
-
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 inline void PrintTo(PromptStyle style, std::ostream* os)
@@ -42,7 +40,10 @@ const std::vector<StyleRow>& styleTable()
         {PromptStyle::o, "o", QStringLiteral("O \u00B7 Packet Hop"), {"o", "packet", "packet-hop"}},
         {PromptStyle::p, "p", QStringLiteral("P \u00B7 Chrono Strip"), {"p", "chrono", "chrono-strip"}},
         {PromptStyle::q, "q", QStringLiteral("Q \u00B7 Black Box"), {"q", "blackbox", "black-box"}},
-        {PromptStyle::r, "r", QStringLiteral("R \u00B7 Datastream Tags"), {"r", "datastream", "datastream-tags", "tags"}},
+        {PromptStyle::r,
+         "r",
+         QStringLiteral("R \u00B7 Datastream Tags"),
+         {"r", "datastream", "datastream-tags", "tags"}},
         {PromptStyle::s, "s", QStringLiteral("S \u00B7 Synth Banner"), {"s", "synth", "synth-banner"}},
     };
     return rows;
@@ -133,23 +134,23 @@ TEST(PromptStyle, DefaultStyleOfATheme)
         PromptStyle expected;
     };
     const std::vector<Case> cases{
-        {"matrix", PromptStyle::b},         {"toxic", PromptStyle::b},
-        {"neon-noir", PromptStyle::b},      {"biohazard", PromptStyle::b},
-        {"static", PromptStyle::b},         {"gene-splice", PromptStyle::b},
-        {"amber-phosphor", PromptStyle::b}, {"bbs-2400", PromptStyle::b},
-        {"dead-pixel", PromptStyle::b},     {"carrier-lost", PromptStyle::b},
-        {"red-alert", PromptStyle::c},      {"chrome-samurai", PromptStyle::c},
-        {"kuro-gold", PromptStyle::c},      {"arasaka", PromptStyle::c},
-        {"militech-steel", PromptStyle::c}, {"compliance-floor", PromptStyle::c},
-        {"payphone-phreak", PromptStyle::c}, {"rust-belt-badlands", PromptStyle::c},
-        {"blade-runner", PromptStyle::d},   {"ghost-shell", PromptStyle::d},
-        {"ice-breaker", PromptStyle::d},    {"holo-glass", PromptStyle::d},
-        {"deep-net", PromptStyle::d},       {"tron-grid", PromptStyle::d},
+        {"matrix", PromptStyle::b},           {"toxic", PromptStyle::b},
+        {"neon-noir", PromptStyle::b},        {"biohazard", PromptStyle::b},
+        {"static", PromptStyle::b},           {"gene-splice", PromptStyle::b},
+        {"amber-phosphor", PromptStyle::b},   {"bbs-2400", PromptStyle::b},
+        {"dead-pixel", PromptStyle::b},       {"carrier-lost", PromptStyle::b},
+        {"red-alert", PromptStyle::c},        {"chrome-samurai", PromptStyle::c},
+        {"kuro-gold", PromptStyle::c},        {"arasaka", PromptStyle::c},
+        {"militech-steel", PromptStyle::c},   {"compliance-floor", PromptStyle::c},
+        {"payphone-phreak", PromptStyle::c},  {"rust-belt-badlands", PromptStyle::c},
+        {"blade-runner", PromptStyle::d},     {"ghost-shell", PromptStyle::d},
+        {"ice-breaker", PromptStyle::d},      {"holo-glass", PromptStyle::d},
+        {"deep-net", PromptStyle::d},         {"tron-grid", PromptStyle::d},
         {"afterhours-ramen", PromptStyle::d}, {"monorail-midnight", PromptStyle::d},
-        {"clean-room-7", PromptStyle::d},   {"floppy-underground", PromptStyle::d},
-        {"coolant-leak", PromptStyle::d},   {"Matrix", PromptStyle::a},
-        {"neon-tokyo", PromptStyle::a},     {"user-matrix", PromptStyle::a},
-        {"matrix ", PromptStyle::a},        {"", PromptStyle::a},
+        {"clean-room-7", PromptStyle::d},     {"floppy-underground", PromptStyle::d},
+        {"coolant-leak", PromptStyle::d},     {"Matrix", PromptStyle::a},
+        {"neon-tokyo", PromptStyle::a},       {"user-matrix", PromptStyle::a},
+        {"matrix ", PromptStyle::a},          {"", PromptStyle::a},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.themeId);

@@ -1,0 +1,39 @@
+#include "core/network/SSH.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr qsizetype kMaxHostLength = 253; // characters
+
+// A character is a grapheme cluster; it counts as a letter or number by its base, so a letter with a
+// combining accent passes.
+bool isAllowed(QStringView cluster)
+{
+    if (cluster.size() == 1) {
+        const char16_t unit = cluster[0].unicode();
+        if (unit == u'.' || unit == u'-' || unit == u'_' || unit == u'@' || unit == u':')
+            return true;
+    }
+    char32_t base = cluster[0].unicode();
+    if (cluster.size() > 1 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate())
+        base = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+    return QChar::isLetter(base) || QChar::isNumber(base);
+}
+
+} // namespace
+
+bool isSafeHost(const QString& host)
+{
+    if (host.isEmpty() || host.startsWith(u'-'))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, host);
+    qsizetype characters = 0;
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (++characters > kMaxHostLength || !isAllowed(QStringView(host).mid(start, end - start)))
+            return false;
+        start = end;
+    }
+    return true;
+}

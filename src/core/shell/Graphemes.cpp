@@ -1,0 +1,35 @@
+#include "core/shell/Graphemes.h"
+
+#include <QTextBoundaryFinder>
+
+namespace Graphemes {
+
+qsizetype count(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype clusters = 0;
+    while (finder.toNextBoundary() != -1)
+        ++clusters;
+    return clusters;
+}
+
+QString prefix(const QString& text, qsizetype limit)
+{
+    if (limit <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype clusters = 0;
+    qsizetype end = 0;
+    while (clusters < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+        ++clusters;
+    }
+    return text.left(end);
+}
+
+} // namespace Graphemes

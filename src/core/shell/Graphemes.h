@@ -1,0 +1,14 @@
+#pragma once
+// Limits given in characters count what the user sees as one character (a grapheme cluster), not UTF-16
+// units: an emoji with a skin tone or a letter with a combining accent is one.
+#include <QString>
+#include <QStringView>
+
+namespace Graphemes {
+
+qsizetype count(QStringView text);
+
+// The first `limit` clusters of the text (all of it when it has fewer).
+QString prefix(const QString& text, qsizetype limit);
+
+} // namespace Graphemes

@@ -1,0 +1,16 @@
+#pragma once
+// A tab name typed in the shell ("tabname NAME") is outside text: it is cleaned to one short printable
+// line before it reaches the tab strip.
+#include <QString>
+#include <optional>
+
+namespace TabName {
+
+inline constexpr qsizetype maxLength = 40; // characters
+
+// Control characters become blanks, white space runs collapse to one blank and the ends are trimmed; a
+// name longer than maxLength keeps its first maxLength - 1 characters and gains "…". None when nothing
+// printable is left.
+std::optional<QString> clean(const std::optional<QString>& name);
+
+} // namespace TabName
