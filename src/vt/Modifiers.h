@@ -13,10 +13,22 @@ enum class Mods : uint8_t {
     Meta = 8,
 };
 
-constexpr Mods operator|(Mods a, Mods b) { return Mods(uint8_t(a) | uint8_t(b)); }
-constexpr Mods operator&(Mods a, Mods b) { return Mods(uint8_t(a) & uint8_t(b)); }
-constexpr Mods& operator|=(Mods& a, Mods b) { return a = a | b; }
+constexpr Mods operator|(Mods a, Mods b)
+{
+    return Mods(uint8_t(a) | uint8_t(b));
+}
+constexpr Mods operator&(Mods a, Mods b)
+{
+    return Mods(uint8_t(a) & uint8_t(b));
+}
+constexpr Mods& operator|=(Mods& a, Mods b)
+{
+    return a = a | b;
+}
 // true when every modifier of `wanted` is in `set`
-constexpr bool has(Mods set, Mods wanted) { return (set & wanted) == wanted && wanted != Mods::None; }
+constexpr bool has(Mods set, Mods wanted)
+{
+    return (set & wanted) == wanted && wanted != Mods::None;
+}
 
 } // namespace vt

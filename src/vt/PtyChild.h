@@ -9,10 +9,9 @@
 //   close()  --wake pipe-->       child gone      -> drain, reap, onExit(code)
 //
 // Callbacks run on the reader thread. They may call write(), resize(), pid() and even close() (which
-// then kills and reaps inline instead of joining itself), but they must not destroy the PtyChild and
-// must not wait for the thread that is inside close().
-#include <sys/types.h>
-
+// then kills and reaps inline instead of joining itself), but they must not destroy the PtyChild.
+// close() waits for a running callback, so it must not be called while holding a lock that the
+// callbacks take, and the callbacks must not wait for the thread that calls close().
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -43,15 +43,16 @@ public:
     std::function<void(const char* data, size_t size)> onOutput;
     std::function<void(std::optional<int> exitCode)> onExit;
 
-    // Runs `exe` with argv = {argv0, args...} and exactly `env` (nothing inherited) on a new pty of
-    // the given size, in `cwd` (set in the child only; when it cannot be entered, HOME of `env`, else
-    // "/"). False with lastError() when no child could be made or a child still runs. A failed exec
-    // is not a failure here: the child prints why on the terminal and exits with 127.
-    bool start(const std::string& exe, const std::vector<std::string>& args,
-               const std::vector<std::string>& env, const std::string& argv0, const std::string& cwd,
-               int columns, int rows);
+    // Runs `exe` (a path; PATH is not searched) with argv = {argv0, args...} and exactly `env` (nothing
+    // inherited) on a new pty of the given size, in `cwd` (set in the child only; when it cannot be
+    // entered, HOME of `env`, else "/"). False with lastError() when no child could be made or a child
+    // still runs. A failed exec is not a failure here: the child prints why on the terminal and exits
+    // with 127. Restarting after an exit reuses the object with a new pty.
+    bool start(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& argv0, const std::string& cwd, int columns, int rows);
     const std::string& lastError() const { return m_error; }
 
+    // write(), resize(), pendingInput() and pid() may be called from any thread.
     // Queues input for the child; never blocks. Bytes go out in order as the child reads them.
     // False (and the bytes are dropped) when no child runs.
     bool write(std::string_view bytes);
@@ -70,7 +71,7 @@ public:
     static constexpr size_t kChunk = 64 * 1024;
 
     // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
-    // LOGNAME, USER, DISPLAY, LC_TYPE, HOME and the desktop session's WAYLAND_DISPLAY,
+    // LOGNAME, USER, DISPLAY, LC_CTYPE, HOME and the desktop session's WAYLAND_DISPLAY,
     // XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and SSH_AUTH_SOCK that the program has.
     static std::vector<std::string> defaultEnvironment(std::string_view termName, bool trueColor);
     static std::vector<std::string> defaultEnvironment(std::string_view termName, bool trueColor,
@@ -82,12 +83,14 @@ private:
     void flushInputLocked();
     bool reapIfExited(); // true once the child has been reaped (by this call or earlier)
     void signalChildLocked(int sig);
+    bool reapLocked();
+    bool waitReaped(int ms);
     void killAndReapInline();
     void wake();
     void closeFds();
 
     std::atomic<pid_t> m_pid{0};
-    int m_master = -1;
+    std::atomic<int> m_master{-1};
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     int m_pidfd = -1;
@@ -99,9 +102,11 @@ private:
 
     mutable std::mutex m_mutex; // guards the input queue, reaping and signals to the child
     std::condition_variable m_reaped;
-    pid_t m_child = 0;          // the unreaped child (kept under m_mutex so a reaped pid is never signalled)
+    pid_t m_child = 0; // the unreaped child (kept under m_mutex so a reaped pid is never signalled)
     std::optional<int> m_exitCode;
-    bool m_exitKnown = false;   // m_exitCode is final for the current child
+    bool m_exitKnown = false; // m_exitCode is final for the current child
+    bool m_exitDelivered = false;
+    bool m_inputClosed = false; // the pty refused input (the child side is gone)
     std::string m_input;        // queued input; m_inputOffset bytes of it are already written
     size_t m_inputOffset = 0;
 };
