@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Records the byte streams that the replay tests feed to the engine: real programs on a real pty at
-# 80x24 with TERM=xterm-256color, typed to with fixed pauses. Re-run it only on purpose: the streams
-# and their reviewed dumps change together (`make bless`, then review every changed dump).
+# 80x24 with TERM=xterm-256color, typed to once their output has gone quiet. Writes, per program,
+# tests/fixtures/replay/<name>.bin (everything the program wrote) and <name>.keys (the byte offset
+# at which each key was typed, so the tests can show the screen the user saw at that moment).
+# Re-run it only on purpose: streams and their reviewed dumps change together (`make bless`, then
+# review every changed dump).
 #
 #   scripts/capture-replay.sh [name...]     names: zsh ls vim htop less (default: all)
 set -euo pipefail
@@ -10,9 +13,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$ROOT/tests/fixtures/replay
 WORK=$(mktemp -d /tmp/quorterm-capture.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$OUT"
+mkdir -p "$OUT" "$WORK/home"
 
-for tool in script zsh ls vim htop less; do
+for tool in python3 zsh ls vim htop less; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (see scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -27,44 +30,76 @@ printf 'int main() { return 0; }\n' >"$DEMO/src/main.c"
 for i in $(seq 1 60); do printf 'line %02d of the paged file\n' "$i"; done >"$DEMO/paged.txt"
 printf 'first line\nsecond line\n\tindented third\n' >"$DEMO/small.txt"
 
-# script(1) without a terminal on stdin: the size is set inside the pty before the program starts.
-# Keys come from a pipe, each after a pause long enough for the program to be waiting for it.
-run() { # name command feeder
-    local name=$1 cmd=$2 feeder=$3 raw=$WORK/$1.raw
-    echo "capturing $name" >&2
-    (cd "$DEMO" && $feeder | env -i HOME="$WORK/home" TERM=xterm-256color LANG=C.UTF-8 \
-        PATH=/usr/local/bin:/usr/bin:/bin LESSHISTFILE=- \
-        PS1='%F{green}quor%f %F{blue}%1~%f %# ' \
-        script -q -c "stty cols 80 rows 24; exec $cmd" "$raw" >/dev/null)
-    # Keep only what the program wrote: drop script's first line and its closing line (with the
-    # newline script puts before it).
-    python3 - "$raw" "$OUT/$name.bin" <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-data = data[data.index(b'\n') + 1:]
-end = data.rfind(b'\nScript done on ')
-if end >= 0:
-    data = data[:end]
-open(sys.argv[2], 'wb').write(data)
+# The recorder: a forkpty child with a fixed environment; each key is typed after a minimum pause
+# and once the output has been quiet for a while, and the offset at that moment is written down.
+cat >"$WORK/record.py" <<'PY'
+import fcntl, os, pty, select, struct, sys, termios, time
+out_bin, out_keys, cwd, home, command = sys.argv[1:6]
+keys = [k.encode().decode('unicode_escape') for k in sys.argv[6:]]
+env = {'HOME': home, 'TERM': 'xterm-256color', 'LANG': 'C.UTF-8', 'PATH': '/usr/local/bin:/usr/bin:/bin',
+       'LESSHISTFILE': '-', 'PS1': '%F{green}quor%f %F{blue}%1~%f %# '}
+pid, fd = pty.fork()
+if pid == 0:
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack('HHHH', 24, 80, 0, 0))
+    os.chdir(cwd)
+    os.execve('/bin/sh', ['sh', '-c', 'exec ' + command], env)
+data = bytearray()
+def pump(min_wait, quiet, limit):
+    start = last = time.monotonic()
+    while True:
+        now = time.monotonic()
+        if now - start >= min_wait and now - last >= quiet:
+            return True
+        if now - start >= limit:
+            return True
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                return False  # the child has gone
+            if not chunk:
+                return False
+            data.extend(chunk)
+            last = time.monotonic()
+offsets = []
+pump(1.0, 0.6, 15)
+for key in keys:
+    min_wait = 2.0 if key == 'q' else 0.3
+    pump(min_wait, 0.6, 15)
+    offsets.append((len(data), key))
+    os.write(fd, key.encode())
+pump(30, 30, 10)
+try:
+    os.kill(pid, 9)
+except ProcessLookupError:
+    pass
+os.waitpid(pid, 0)
+open(out_bin, 'wb').write(bytes(data))
+if os.path.exists(out_keys):
+    os.remove(out_keys)
+if offsets:
+    with open(out_keys, 'w') as f:
+        for off, key in offsets:
+            f.write('%d "%s"\n' % (off, key.encode('unicode_escape').decode()))
 PY
-    echo "  $(stat -c %s "$OUT/$name.bin") bytes -> $OUT/$name.bin" >&2
-}
 
-mkdir -p "$WORK/home"
-feed_zsh()  { sleep 1; printf 'echo hi\r'; sleep 1; printf 'exit\r'; sleep 1; }
-feed_none() { sleep 1; }
-feed_vim()  { sleep 1.5; printf ':q\r'; sleep 1; }
-feed_htop() { sleep 2.5; printf 'q'; sleep 1; }
-feed_less() { sleep 1; printf ' '; sleep 1; printf 'q'; sleep 1; }
+run() { # name command keys...
+    local name=$1 cmd=$2
+    shift 2
+    echo "capturing $name" >&2
+    python3 "$WORK/record.py" "$OUT/$name.bin" "$OUT/$name.keys" "$DEMO" "$WORK/home" "$cmd" "$@"
+    echo "  $(stat -c %s "$OUT/$name.bin") bytes, $# keys" >&2
+}
 
 want() { [ $# -eq 0 ] || [[ " $* " == *" $NAME "* ]]; }
 for NAME in zsh ls vim htop less; do
     want "$@" || continue
     case $NAME in
-        zsh)  run zsh  'zsh -f -i' feed_zsh ;;
-        ls)   run ls   'env -u LS_COLORS ls --color=always' feed_none ;;
-        vim)  run vim  'vim -u NONE -N -i NONE small.txt' feed_vim ;;
-        htop) run htop 'htop' feed_htop ;;
-        less) run less 'less paged.txt' feed_less ;;
+        zsh)  run zsh  'zsh -f -i' 'echo hi\r' 'exit\r' ;;
+        ls)   run ls   'ls --color=always' ;;
+        vim)  run vim  "vim -u NONE -N -i NONE -c 'set laststatus=2 ruler' small.txt" 'jj' ':q\r' ;;
+        htop) run htop 'htop --filter=htop --delay=50' 'q' ;;
+        less) run less 'less paged.txt' ' ' 'q' ;;
     esac
 done
