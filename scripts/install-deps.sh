@@ -13,8 +13,8 @@ PACKAGES=(
     zsh vttest vim less bsdutils procps
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
-    # fonts: a monospace face and colour emoji
-    fonts-dejavu-core fonts-noto-color-emoji
+    # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)
+    fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei
     # Unicode data for the character-width table generator
     unicode-data python3
 )

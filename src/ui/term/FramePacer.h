@@ -1,0 +1,37 @@
+#pragma once
+// When the next frame may be drawn: at the display rate normally, at the flood frame interval while
+// output floods in, and not at all while the program holds synchronized output (mode 2026), up to a
+// time-out. Pure logic on a millisecond clock that the caller passes in, so it is testable.
+#include <cstddef>
+#include <cstdint>
+
+class FramePacer {
+public:
+    static constexpr int64_t kDisplayIntervalMs = 16;
+    static constexpr int64_t kSyncTimeoutMs = 150;
+    static constexpr int64_t kFloodWindowMs = 100;
+    static constexpr double kFloodBytesPerSecond = 1024.0 * 1024.0;
+
+    // Seconds between frames while output floods; 0 means no cap (the display rate).
+    void setFloodInterval(double seconds);
+    double floodInterval() const { return m_floodIntervalMs / 1000.0; }
+
+    // Output arrived (bytes parsed since the last call).
+    void noteOutput(size_t bytes, int64_t nowMs);
+    bool flooding(int64_t nowMs) const;
+
+    // Milliseconds to wait before the next frame (0: draw now). `syncHeld` says whether the
+    // terminal currently holds synchronized output.
+    int64_t delayForFrame(int64_t nowMs, bool syncHeld);
+
+    void frameDrawn(int64_t nowMs);
+
+private:
+    int64_t m_floodIntervalMs = 0;
+    int64_t m_lastFrameMs = -1'000'000;
+    int64_t m_windowStartMs = 0;
+    size_t m_windowBytes = 0;
+    int64_t m_lastOutputMs = -1'000'000;
+    bool m_flooding = false;
+    int64_t m_syncSinceMs = -1; // when synchronized output was first seen held; -1 when not held
+};

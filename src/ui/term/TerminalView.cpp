@@ -1,0 +1,608 @@
+#include "ui/term/TerminalView.h"
+
+#include "ui/term/SnapshotBuilder.h"
+#include "vt/PtyChild.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <limits>
+
+namespace {
+constexpr int kBlinkMs = 530;
+
+vt::Terminal::Rgb toRgb(const QColor& c)
+{
+    const QColor s = c.toRgb();
+    return {uint8_t(s.red()), uint8_t(s.green()), uint8_t(s.blue())};
+}
+
+QColor toQColor(vt::Terminal::Rgb c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+std::vector<std::string> toStd(const QStringList& list)
+{
+    std::vector<std::string> out;
+    out.reserve(size_t(list.size()));
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+} // namespace
+
+TerminalView::TerminalView(QWidget* parent)
+    : QWidget(parent), m_terminal(std::make_unique<vt::Terminal>(80, 24)), m_pty(std::make_unique<vt::PtyChild>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    m_clock.start();
+
+    // Callbacks run inside Terminal::write(), under m_mutex: they only collect, and the collected
+    // reports and replies go out after the lock is released.
+    m_terminal->escapeObserver = [this](const vt::OscReport& r) { m_pendingReports.push_back(r); };
+    m_terminal->replyToChild = [this](std::string_view bytes) { m_pendingReplies.append(bytes); };
+    m_terminal->titleChanged = [this](const std::string& title) {
+        QMetaObject::invokeMethod(
+            this, [this, t = QString::fromStdString(title)] { emit titleChanged(t); }, Qt::QueuedConnection);
+    };
+    m_terminal->bell = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit bellRang(); }, Qt::QueuedConnection);
+    };
+
+    m_pty->onOutput = [this](const char* data, size_t size) { onChildOutput(data, size); };
+    m_pty->onExit = [this](std::optional<int> code) {
+        QMetaObject::invokeMethod(
+            this, [this, code] { emit childExited(code); }, Qt::QueuedConnection);
+    };
+
+    m_selectionColor = QColor(0x3a, 0x6e, 0xa5);
+    m_selectionColor.setAlphaF(0.4f);
+
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar->setCursor(Qt::ArrowCursor);
+    m_scrollBar->setRange(0, 0);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_updatingScrollBar)
+            scrollToAbsoluteRow(m_firstRow.value + value);
+    });
+
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &TerminalView::onFrameTimer);
+    m_blinkTimer.setInterval(kBlinkMs);
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
+        m_cursorOn = !m_cursorOn;
+        if (m_snap.cursorRow >= 0)
+            update(rowRect(m_snap.cursorRow));
+    });
+
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(12);
+    setFont(f);
+    applyFont();
+    copySnapshot();
+}
+
+TerminalView::~TerminalView()
+{
+    // The reader thread calls into this object: it must be gone before any member is.
+    m_pty->close();
+    m_pty.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The child process
+
+QStringList TerminalView::defaultEnvironment(const QString& termName, bool trueColor)
+{
+    QStringList out;
+    for (const std::string& e : vt::PtyChild::defaultEnvironment(termName.toStdString(), trueColor))
+        out << QString::fromStdString(e);
+    return out;
+}
+
+bool TerminalView::startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
+                              const QString& cwd)
+{
+    syncGeometry();
+    int cols, rowCount;
+    {
+        std::lock_guard lock(m_mutex);
+        cols = m_terminal->columns();
+        rowCount = m_terminal->rows();
+    }
+    const bool ok = m_pty->start(exe.toStdString(), toStd(args), toStd(env), argv0.toStdString(), cwd.toStdString(),
+                                 cols, rowCount);
+    m_startError = ok ? QString() : QString::fromStdString(m_pty->lastError());
+    if (ok)
+        m_pty->resize(cols, rowCount, cols * cellWidth(), rowCount * cellHeight());
+    return ok;
+}
+
+qint64 TerminalView::childPid() const
+{
+    return m_pty->pid();
+}
+
+void TerminalView::sendInput(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    snapToBottom();
+    m_pty->write(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+void TerminalView::sendUserInput(const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    if (m_willSend) {
+        auto hook = m_willSend; // the hook may replace itself
+        hook();
+    }
+    snapToBottom();
+    m_pty->write(bytes);
+}
+
+void TerminalView::feed(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    syncGeometry();
+    ingest(std::string_view(bytes.constData(), size_t(bytes.size())));
+    markDirty(size_t(bytes.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+void TerminalView::openLink(const QString& text, const QMap<QString, QString>&)
+{
+    const QUrl url(text);
+    if (url.isValid() && !url.scheme().isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Appearance
+
+void TerminalView::setAnsiColors(const QList<QColor>& colors)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        for (int i = 0; i < std::min<qsizetype>(16, colors.size()); ++i)
+            if (colors[i].isValid())
+                m_terminal->setPaletteColor(i, toRgb(colors[i]));
+    }
+    requestRedraw();
+}
+
+void TerminalView::setForegroundColor(const QColor& c)
+{
+    if (!c.isValid())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminal->setDefaultForeground(toRgb(c));
+    }
+    requestRedraw();
+}
+
+void TerminalView::setBackgroundColor(const QColor& c)
+{
+    if (!c.isValid())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminal->setDefaultBackground(toRgb(c));
+    }
+    requestRedraw();
+}
+
+void TerminalView::setCaretColor(const QColor& c)
+{
+    if (!c.isValid())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminal->setCursorColor(toRgb(c));
+    }
+    requestRedraw();
+}
+
+void TerminalView::setSelectionBackground(const QColor& c)
+{
+    if (!c.isValid())
+        return;
+    m_selectionColor = c;
+    requestRedraw();
+}
+
+QColor TerminalView::foregroundColor() const
+{
+    std::lock_guard lock(m_mutex);
+    return toQColor(m_terminal->defaultForeground());
+}
+
+QColor TerminalView::backgroundColor() const
+{
+    std::lock_guard lock(m_mutex);
+    return toQColor(m_terminal->defaultBackground());
+}
+
+QColor TerminalView::caretColor() const
+{
+    std::lock_guard lock(m_mutex);
+    return toQColor(m_terminal->cursorColor());
+}
+
+void TerminalView::requestRedraw()
+{
+    m_fullRedraw = true;
+    scheduleFrame();
+}
+
+void TerminalView::setFloodFrameInterval(double seconds)
+{
+    m_pacer.setFloodInterval(seconds);
+}
+
+QString TerminalView::setGpuRenderer(bool on)
+{
+    return on ? QStringLiteral("GPU renderer not available") : QString();
+}
+
+int TerminalView::columns() const
+{
+    const_cast<TerminalView*>(this)->syncGeometry(); // laying out is not a visible change
+    std::lock_guard lock(m_mutex);
+    return m_terminal->columns();
+}
+
+int TerminalView::rows() const
+{
+    const_cast<TerminalView*>(this)->syncGeometry(); // laying out is not a visible change
+    std::lock_guard lock(m_mutex);
+    return m_terminal->rows();
+}
+
+QSize TerminalView::sizeForCells(int cols, int rowCount) const
+{
+    return QSize(cols * cellWidth() + m_scrollBar->sizeHint().width(), rowCount * cellHeight());
+}
+
+QSize TerminalView::sizeHint() const
+{
+    return sizeForCells(80, 24);
+}
+
+QRect TerminalView::textArea() const
+{
+    return QRect(0, 0, std::max(0, width() - m_scrollBar->width()), height());
+}
+
+QRect TerminalView::rowRect(int index) const
+{
+    return QRect(0, index * cellHeight(), textArea().width(), cellHeight());
+}
+
+void TerminalView::applyFont()
+{
+    m_dpr = devicePixelRatioF();
+    m_renderer.setFont(font(), m_dpr);
+    updateGeometry();
+    relayout();
+    requestRedraw();
+}
+
+void TerminalView::syncGeometry()
+{
+    if (size() != m_laidOut)
+        relayout();
+}
+
+void TerminalView::relayout()
+{
+    m_laidOut = size();
+    const int sbWidth = m_scrollBar->sizeHint().width();
+    m_scrollBar->setGeometry(width() - sbWidth, 0, sbWidth, height());
+    const int cols = std::max(2, (width() - sbWidth) / cellWidth());
+    const int rowCount = std::max(1, height() / cellHeight());
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminal->cellPixelWidth = cellWidth();
+        m_terminal->cellPixelHeight = cellHeight();
+        if (cols == m_terminal->columns() && rowCount == m_terminal->rows())
+            return;
+        m_terminal->resize(cols, rowCount);
+    }
+    m_pty->resize(cols, rowCount, cols * cellWidth(), rowCount * cellHeight());
+    m_fullRedraw = true;
+    copySnapshot(); // the next paint must not draw rows of the old size
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text, selection, scrolling
+
+bool TerminalView::hasSelection() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_terminal->hasSelection();
+}
+
+std::optional<QString> TerminalView::selectedText() const
+{
+    std::lock_guard lock(m_mutex);
+    const auto text = m_terminal->selectedText();
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
+}
+
+void TerminalView::selectAll()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminal->selectAll();
+    }
+    requestRedraw();
+}
+
+void TerminalView::selectNone()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminal->clearSelection();
+    }
+    m_selecting = false;
+    requestRedraw();
+}
+
+QString TerminalView::bufferText() const
+{
+    std::lock_guard lock(m_mutex);
+    return QString::fromStdString(m_terminal->bufferText());
+}
+
+QString TerminalView::screenText() const
+{
+    std::lock_guard lock(m_mutex);
+    return QString::fromStdString(m_terminal->screenText());
+}
+
+TerminalView::Snapshot TerminalView::snapshot() const
+{
+    const_cast<TerminalView*>(this)->syncGeometry(); // laying out is not a visible change
+    std::lock_guard lock(m_mutex);
+    const vt::AbsRow live = m_terminal->topVisibleRow();
+    vt::AbsRow top = live;
+    if (m_scrollTop)
+        top = std::clamp(*m_scrollTop, m_terminal->firstRow(), live);
+    return Snapshot{m_terminal->rows(), top.value};
+}
+
+void TerminalView::scrollToAbsoluteRow(qint64 row)
+{
+    syncGeometry();
+    {
+        std::lock_guard lock(m_mutex);
+        const vt::AbsRow live = m_terminal->topVisibleRow();
+        if (vt::AbsRow(row) >= live)
+            m_scrollTop.reset();
+        else
+            m_scrollTop = std::max(vt::AbsRow(row), m_terminal->firstRow());
+    }
+    m_fullRedraw = true;
+    copySnapshot();
+    QAccessibleEvent ev(this, QAccessible::VisibleDataChanged);
+    QAccessible::updateAccessibility(&ev);
+}
+
+void TerminalView::scrollBy(int lines)
+{
+    scrollToAbsoluteRow(snapshot().topRow + lines);
+}
+
+void TerminalView::snapToBottom()
+{
+    if (!m_scrollTop)
+        return;
+    m_scrollTop.reset();
+    m_fullRedraw = true;
+    scheduleFrame();
+}
+
+std::optional<qint64> TerminalView::previousPromptMark() const
+{
+    const qint64 top = snapshot().topRow;
+    std::lock_guard lock(m_mutex);
+    if (auto r = m_terminal->previousPromptMark(vt::AbsRow(top)))
+        return r->value;
+    return std::nullopt;
+}
+
+std::optional<qint64> TerminalView::nextPromptMark() const
+{
+    const qint64 top = snapshot().topRow;
+    std::lock_guard lock(m_mutex);
+    if (auto r = m_terminal->nextPromptMark(vt::AbsRow(top)))
+        return r->value;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void TerminalView::onOutputEvent()
+{
+    m_eventPending = false;
+    m_pacer.noteOutput(m_bytesSinceEvent.exchange(0), m_clock.elapsed());
+    scheduleFrame();
+}
+
+void TerminalView::scheduleFrame()
+{
+    if (m_frameTimer.isActive())
+        return;
+    bool syncHeld;
+    {
+        std::lock_guard lock(m_mutex);
+        syncHeld = m_terminal->modes().synchronizedOutput;
+    }
+    m_frameTimer.start(int(std::max<int64_t>(0, m_pacer.delayForFrame(m_clock.elapsed(), syncHeld))));
+}
+
+void TerminalView::onFrameTimer()
+{
+    bool syncHeld;
+    {
+        std::lock_guard lock(m_mutex);
+        syncHeld = m_terminal->modes().synchronizedOutput;
+    }
+    const int64_t wait = m_pacer.delayForFrame(m_clock.elapsed(), syncHeld);
+    if (wait > 0) {
+        m_frameTimer.start(int(wait));
+        return;
+    }
+    copySnapshot();
+    m_pacer.frameDrawn(m_clock.elapsed());
+}
+
+void TerminalView::copySnapshot()
+{
+    std::vector<int> changed;
+    bool full = m_fullRedraw;
+    {
+        std::lock_guard lock(m_mutex);
+        const vt::Terminal& t = *m_terminal;
+        vt::Terminal::Damage damage = m_terminal->takeDamage();
+        const int rowCount = t.rows(), cols = t.columns();
+        m_firstRow = t.firstRow();
+        m_liveTop = t.topVisibleRow();
+        if (m_scrollTop) {
+            m_scrollTop = std::max(*m_scrollTop, m_firstRow); // its rows may have been evicted
+            if (*m_scrollTop >= m_liveTop)
+                m_scrollTop.reset();
+        }
+        const vt::AbsRow top = m_scrollTop.value_or(m_liveTop);
+        const bool alt = t.altScreenActive();
+        full = full || damage.full || top != m_snapTop || alt != m_altScreen || rowCount != int(m_snap.rows.size()) ||
+               cols != m_snap.columns || (m_scrollTop && !damage.rows.empty());
+        m_altScreen = alt;
+
+        SnapshotBuilder builder(t);
+        builder.copyColors(m_snap);
+        m_snap.columns = cols;
+        m_snap.rows.resize(size_t(rowCount));
+        m_snapTop = top;
+        if (full) {
+            for (int i = 0; i < rowCount; ++i)
+                builder.copyRow(top + i, cols, m_snap.rows[size_t(i)]);
+        } else {
+            for (int screenRow : damage.rows) {
+                const int i = int((m_liveTop + screenRow) - top);
+                if (i < 0 || i >= rowCount)
+                    continue;
+                builder.copyRow(top + i, cols, m_snap.rows[size_t(i)]);
+                changed.push_back(i);
+            }
+        }
+        const vt::CursorState cs = t.cursor();
+        const int64_t cursorIndex = cs.row - top;
+        m_snap.cursorRow = cursorIndex >= 0 && cursorIndex < rowCount ? int(cursorIndex) : -1;
+        m_snap.cursorColumn = cs.col.value;
+        m_snap.cursorVisible = cs.visible;
+        m_snap.cursorShape = cs.shape;
+        m_snap.cursorBlinking = cs.blinking;
+    }
+    m_fullRedraw = false;
+    if (full) {
+        update();
+    } else {
+        for (int i : changed)
+            update(rowRect(i));
+        if (m_lastCursorRow != m_snap.cursorRow) {
+            if (m_lastCursorRow >= 0)
+                update(rowRect(m_lastCursorRow));
+            if (m_snap.cursorRow >= 0)
+                update(rowRect(m_snap.cursorRow));
+        }
+    }
+    m_lastCursorRow = m_snap.cursorRow;
+    updateScrollBar();
+    updateCursorBlink();
+}
+
+void TerminalView::updateScrollBar()
+{
+    m_updatingScrollBar = true;
+    const int range = int(std::min<int64_t>(m_liveTop - m_firstRow, std::numeric_limits<int>::max()));
+    m_scrollBar->setRange(0, range);
+    m_scrollBar->setPageStep(std::max(1, int(m_snap.rows.size())));
+    m_scrollBar->setValue(int(m_snapTop - m_firstRow));
+    m_updatingScrollBar = false;
+}
+
+void TerminalView::updateCursorBlink()
+{
+    const bool blink = hasFocus() && m_snap.cursorBlinking && m_snap.cursorVisible;
+    if (blink && !m_blinkTimer.isActive()) {
+        m_cursorOn = true;
+        m_blinkTimer.start();
+    } else if (!blink && m_blinkTimer.isActive()) {
+        m_blinkTimer.stop();
+        m_cursorOn = true;
+        if (m_snap.cursorRow >= 0)
+            update(rowRect(m_snap.cursorRow));
+    }
+}
+
+void TerminalView::paintEvent(QPaintEvent* e)
+{
+    if (!qFuzzyCompare(devicePixelRatioF(), m_dpr)) { // moved to a screen of another scale
+        m_dpr = devicePixelRatioF();
+        m_renderer.setFont(font(), m_dpr);
+    }
+    QPainter p(this);
+    const int ch = cellHeight();
+    const QRect area = textArea();
+    ClassicRenderer::Overlay overlay;
+    overlay.selection = m_selectionColor;
+    overlay.focused = hasFocus();
+    overlay.cursorOn = m_cursorOn;
+    overlay.preedit = m_preedit;
+    overlay.linkRow = m_hoverRow;
+    overlay.linkFrom = m_hoverFrom;
+    overlay.linkTo = m_hoverTo;
+    const QRect r = e->rect().intersected(area);
+    if (!r.isEmpty())
+        m_renderer.paintRows(p, m_snap, r.top() / ch, r.bottom() / ch, area.width(), overlay);
+    const int used = int(m_snap.rows.size()) * ch;
+    if (used < height())
+        p.fillRect(QRect(0, used, area.width(), height() - used), QColor::fromRgb(m_snap.background));
+    emit frameRendered();
+}
+
+void TerminalView::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void TerminalView::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange && m_scrollBar)
+        applyFont();
+}

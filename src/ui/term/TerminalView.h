@@ -1,0 +1,269 @@
+#pragma once
+// A terminal on screen: one vt::Terminal fed by one child process on a pty, drawn by the classic
+// (QPainter) renderer. Subclass it to change what link clicks do or to tap the child's output.
+//
+//   pty reader thread                          GUI thread
+//   -----------------                          ----------
+//   raw-output tap(chunk)
+//   lock; parse <= 64 KiB; unlock  --->  one queued "output" event (only when none is pending)
+//   escape observers (outside the lock)        frame timer (display rate / flood interval / 2026)
+//                                              lock; take damage, copy changed rows; unlock
+//                                              update(rects) -> paintEvent draws the copy
+//
+// Threads: the escape-sequence observers and the raw-output tap run on the thread that parsed the
+// bytes (the reader thread for child output, the caller's thread for feed() and releaseOutput()).
+// Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged,
+// directoryChanged and childExited reach their receivers in the order the child produced them.
+#include "ui/term/ClassicRenderer.h"
+#include "ui/term/FramePacer.h"
+#include "ui/term/ScreenSnapshot.h"
+#include "vt/Terminal.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt {
+class PtyChild;
+}
+class QScrollBar;
+
+class TerminalView : public QWidget {
+    Q_OBJECT
+public:
+    // Called with each report of codes 7, 133, 1337 and 7717: code, payload, and the cursor's column
+    // and absolute row when the sequence was parsed.
+    using EscapeObserver = std::function<void(const vt::OscReport&)>;
+    // Called with every chunk read from the child before it is parsed. Must not block.
+    using RawOutputTap = std::function<void(const char* data, size_t size)>;
+
+    // The part of the terminal on view.
+    struct Snapshot {
+        int visibleRows = 0;
+        qint64 topRow = 0; // absolute row shown at the top
+    };
+
+    static constexpr qsizetype kDefaultOutputCap = 256 * 1024;
+    static constexpr size_t kMaxParseSlice = 64 * 1024; // most bytes parsed per hold of the lock
+    static constexpr int kWheelLines = 3;
+
+    explicit TerminalView(QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    // ---- the child process ----
+    // TERM, COLORTERM, LANG and the desktop's variables of this process, as name=value entries.
+    static QStringList defaultEnvironment(const QString& termName, bool trueColor);
+    // Runs `exe` with argv {argv0, args...} and exactly `env` on a pty sized to the view, in `cwd`.
+    // False when no child could be made (or one still runs); lastStartError() says why.
+    bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
+                    const QString& cwd);
+    QString lastStartError() const { return m_startError; }
+    qint64 childPid() const;                 // 0 before a start and once the child has exited
+    void sendInput(const QByteArray& bytes); // to the child as if typed (the will-send hook is not called)
+    void feed(const QByteArray& bytes);      // shown as if the child had written it (never held)
+
+    // ---- appearance (font: QWidget::setFont; the grid and the pty follow) ----
+    void setAnsiColors(const QList<QColor>& colors); // palette entries 0..15
+    void setForegroundColor(const QColor& c);
+    void setBackgroundColor(const QColor& c);
+    void setCaretColor(const QColor& c);
+    void setSelectionBackground(const QColor& c); // its alpha is kept (0.4 for the themes)
+    QColor foregroundColor() const;
+    QColor backgroundColor() const;
+    QColor caretColor() const;
+    QColor selectionBackground() const { return m_selectionColor; }
+    void requestRedraw(); // the next frame repaints everything
+
+    int cellWidth() const { return m_renderer.metrics().cellWidth; }
+    int cellHeight() const { return m_renderer.metrics().cellHeight; }
+    int columns() const;
+    int rows() const;
+    QSize sizeForCells(int columns, int rows) const; // the widget size that fits exactly that grid
+    QSize sizeHint() const override;
+
+    // ---- text, selection, scrolling ----
+    bool hasSelection() const;
+    std::optional<QString> selectedText() const; // soft-wrapped rows joined
+    void selectAll();
+    void selectNone();
+    QString bufferText() const; // the active buffer with scrollback, each row ended by '\n'
+    QString screenText() const; // the rows on the live screen, one line per row
+    Snapshot snapshot() const;
+    void scrollToAbsoluteRow(qint64 row); // clamped; past the bottom means "follow the output"
+    bool followsOutput() const { return !m_scrollTop.has_value(); }
+    std::optional<qint64> previousPromptMark() const; // nearest prompt mark above the top row on view
+    std::optional<qint64> nextPromptMark() const;     // nearest prompt mark below it
+
+    // ---- observers and hooks ----
+    int addEscapeObserver(EscapeObserver observer); // returns a token for removeEscapeObserver()
+    void removeEscapeObserver(int token);           // no call of it starts after this returns
+    void setRawOutputTap(RawOutputTap tap);
+
+    // Keeps the child's output from now on instead of showing it; releaseOutput() shows everything
+    // kept, in order, and lets output flow again. When the kept output passes outputCap() bytes, the
+    // output-cap handler runs once (on the GUI thread); the output is still kept.
+    void holdOutput();
+    void releaseOutput();
+    bool outputHeld() const;
+    void setOutputCap(qsizetype bytes);
+    qsizetype outputCap() const;
+    void setOutputCapHandler(std::function<void()> handler);
+    // Runs before typed, composed or pasted input goes to the child; the input is still sent.
+    void setWillSendUserInput(std::function<void()> hook);
+
+    // The user activated a link: an OSC 8 hyperlink (click) or a URL in the text (Ctrl+click).
+    // `params` are the OSC 8 parameters (empty for detected URLs). Default: the desktop opens it.
+    virtual void openLink(const QString& text, const QMap<QString, QString>& params);
+
+    // ---- renderer switches ----
+    QString setGpuRenderer(bool on); // empty on success, else why not
+    bool gpuRenderer() const { return false; }
+    void setFastIngest(bool on) { m_fastIngest = on; }
+    bool fastIngest() const { return m_fastIngest; }
+    void setFloodFrameInterval(double seconds);
+    double floodFrameInterval() const { return m_pacer.floodInterval(); }
+
+    // True while output or a redraw waits for its frame (tests and the harness wait for false).
+    bool framePending() const { return m_eventPending.load() || m_frameTimer.isActive(); }
+
+    // Runs `fn` with the terminal under its lock (for reading state; tests and the harness).
+    template <typename Fn> auto withTerminal(Fn&& fn) const
+    {
+        std::lock_guard lock(m_mutex);
+        return fn(static_cast<const vt::Terminal&>(*m_terminal));
+    }
+
+signals:
+    void titleChanged(const QString& title);
+    // An OSC 7 report as sent (normally "file://host/path"; Links::pathFromOsc7 takes it apart).
+    void directoryChanged(const std::optional<QString>& directory);
+    void childExited(std::optional<int> exitCode);
+    void bellRang();
+    void frameRendered(); // after each paint
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // Typed or pasted input: the will-send hook, then the child.
+    void sendUserInput(const std::string& bytes);
+
+private:
+    enum class SelectMode { Cell, Word, Line };
+
+    // ---- output path (any thread) ----
+    void onChildOutput(const char* data, size_t size);
+    void ingest(std::string_view bytes);
+    void dispatchReports(std::vector<vt::OscReport>& reports);
+    void sendReplies(std::string& replies);
+    void markDirty(size_t bytes);
+
+    // ---- frames (GUI thread) ----
+    void onOutputEvent();
+    void scheduleFrame();
+    void onFrameTimer();
+    void copySnapshot();
+    void updateScrollBar();
+    void updateCursorBlink();
+    void applyFont();
+    void relayout();
+    void syncGeometry(); // a hidden widget gets no resize event: lay out before the grid matters
+    QRect textArea() const;
+    QRect rowRect(int index) const;
+
+    // ---- input helpers (TerminalViewInput.cpp) ----
+    vt::CellPos cellAt(const QPoint& pos, bool clampToView = true) const;
+    int screenRowAt(const QPoint& pos) const;
+    vt::Modes modesNow() const; // read at input time: a frame may not have run since the last change
+    bool mouseReporting(Qt::KeyboardModifiers mods) const;
+    bool reportMouse(QMouseEvent* e, int action);
+    void updateSelection();
+    void copySelectionTo(bool primary);
+    void paste(bool primary);
+    bool openLinkAt(const vt::CellPos& cell, bool urls);
+    std::optional<std::pair<int, int>> linkColumnsAt(const vt::CellPos& cell, bool urls, QString* text,
+                                                     QMap<QString, QString>* params) const;
+    void scrollBy(int lines);
+    void snapToBottom();
+
+    // Guards m_terminal and the held output. Never held while calling out to user code.
+    mutable std::mutex m_mutex;
+    std::unique_ptr<vt::Terminal> m_terminal;
+    std::unique_ptr<vt::PtyChild> m_pty;
+    std::vector<vt::OscReport> m_pendingReports; // filled during a write, under m_mutex
+    std::string m_pendingReplies;                // likewise
+    std::string m_held;                          // kept output, under m_mutex
+    size_t m_heldOffset = 0;                     // bytes of m_held already shown by a release
+    bool m_holding = false;
+    bool m_capReported = false;
+    qsizetype m_outputCap = kDefaultOutputCap;
+    std::function<void()> m_capHandler;
+    std::function<void()> m_willSend;
+
+    std::recursive_mutex m_observerMutex; // observers may add or remove observers from their call
+    std::vector<std::pair<int, std::shared_ptr<EscapeObserver>>> m_observers;
+    int m_nextObserverToken = 1;
+    std::mutex m_tapMutex;
+    RawOutputTap m_tap;
+
+    std::atomic<bool> m_eventPending{false};
+    std::atomic<size_t> m_bytesSinceEvent{0};
+
+    // GUI-thread state
+    ClassicRenderer m_renderer;
+    ScreenSnapshot m_snap;
+    bool m_altScreen = false;              // as of the last frame
+    std::optional<vt::AbsRow> m_scrollTop; // top row while scrolled back; none = follow output
+    vt::AbsRow m_firstRow, m_liveTop;
+    vt::AbsRow m_snapTop;
+    bool m_fullRedraw = true;
+    int m_lastCursorRow = -1;
+    FramePacer m_pacer;
+    QElapsedTimer m_clock;
+    QTimer m_frameTimer;
+    QTimer m_blinkTimer;
+    bool m_cursorOn = true;
+    QScrollBar* m_scrollBar = nullptr;
+    bool m_updatingScrollBar = false;
+    QColor m_selectionColor;
+    QString m_preedit;
+    QString m_startError;
+    bool m_fastIngest = true;
+    qreal m_dpr = 1;
+    QSize m_laidOut;
+
+    // mouse
+    SelectMode m_selectMode = SelectMode::Cell;
+    bool m_selecting = false;
+    bool m_dragged = false;
+    vt::CellPos m_anchor, m_head;
+    QPoint m_pressPos;
+    qint64 m_lastDoubleClickMs = -1'000'000;
+    QPoint m_lastReportCell{-1, -1};
+    int m_wheelRemainder = 0;
+    int m_hoverRow = -1, m_hoverFrom = 0, m_hoverTo = -1;
+};

@@ -1,0 +1,582 @@
+// TerminalView: keyboard, input method, mouse, selection and clipboard.
+#include "ui/term/Links.h"
+#include "ui/term/SelectionRules.h"
+#include "ui/term/TerminalView.h"
+#include "vt/KeyEncoder.h"
+#include "vt/MouseEncoder.h"
+#include "vt/PtyChild.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include <limits>
+
+namespace {
+
+vt::Mods modsOf(Qt::KeyboardModifiers m)
+{
+    vt::Mods out = vt::Mods::None;
+    if (m & Qt::ShiftModifier)
+        out |= vt::Mods::Shift;
+    if (m & Qt::AltModifier)
+        out |= vt::Mods::Alt;
+    if (m & Qt::ControlModifier)
+        out |= vt::Mods::Ctrl;
+    if (m & Qt::MetaModifier)
+        out |= vt::Mods::Meta;
+    return out;
+}
+
+std::optional<vt::Key> keyOf(int key, bool keypad)
+{
+    using vt::Key;
+    if (keypad) {
+        switch (key) {
+        case Qt::Key_0:
+            return Key::KP0;
+        case Qt::Key_1:
+            return Key::KP1;
+        case Qt::Key_2:
+            return Key::KP2;
+        case Qt::Key_3:
+            return Key::KP3;
+        case Qt::Key_4:
+            return Key::KP4;
+        case Qt::Key_5:
+            return Key::KP5;
+        case Qt::Key_6:
+            return Key::KP6;
+        case Qt::Key_7:
+            return Key::KP7;
+        case Qt::Key_8:
+            return Key::KP8;
+        case Qt::Key_9:
+            return Key::KP9;
+        case Qt::Key_Enter:
+            return Key::KPEnter;
+        case Qt::Key_Plus:
+            return Key::KPPlus;
+        case Qt::Key_Minus:
+            return Key::KPMinus;
+        case Qt::Key_Asterisk:
+            return Key::KPMultiply;
+        case Qt::Key_Slash:
+            return Key::KPDivide;
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+            return Key::KPDecimal;
+        default:
+            break;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return Key::Enter;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return Key::Tab;
+    case Qt::Key_Backspace:
+        return Key::Backspace;
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Down:
+        return Key::Down;
+    case Qt::Key_Left:
+        return Key::Left;
+    case Qt::Key_Right:
+        return Key::Right;
+    case Qt::Key_Home:
+        return Key::Home;
+    case Qt::Key_End:
+        return Key::End;
+    case Qt::Key_Insert:
+        return Key::Insert;
+    case Qt::Key_Delete:
+        return Key::Delete;
+    case Qt::Key_PageUp:
+        return Key::PageUp;
+    case Qt::Key_PageDown:
+        return Key::PageDown;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return Key(int(Key::F1) + (key - Qt::Key_F1));
+    return std::nullopt;
+}
+
+vt::MouseButton buttonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton:
+        return vt::MouseButton::Left;
+    case Qt::MiddleButton:
+        return vt::MouseButton::Middle;
+    case Qt::RightButton:
+        return vt::MouseButton::Right;
+    default:
+        return vt::MouseButton::None;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and input method
+
+bool TerminalView::event(QEvent* e)
+{
+    // Tab belongs to the program in the terminal, not to focus navigation.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+bool TerminalView::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers qm = e->modifiers();
+    const bool ctrlShift = (qm & Qt::ControlModifier) && (qm & Qt::ShiftModifier);
+    if (ctrlShift && e->key() == Qt::Key_C)
+        return copySelectionTo(false);
+    if (ctrlShift && e->key() == Qt::Key_V)
+        return paste(false);
+    if ((qm & Qt::ShiftModifier) && !(qm & Qt::ControlModifier)) {
+        const int page = std::max(1, int(m_snap.rows.size()) - 1);
+        switch (e->key()) {
+        case Qt::Key_PageUp:
+            return scrollBy(-page);
+        case Qt::Key_PageDown:
+            return scrollBy(page);
+        default:
+            break;
+        }
+    }
+    if (ctrlShift && e->key() == Qt::Key_Home)
+        return scrollToAbsoluteRow(std::numeric_limits<qint64>::min() / 2);
+    if (ctrlShift && e->key() == Qt::Key_End)
+        return scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
+
+    vt::Mods mods = modsOf(qm);
+    const bool keypad = qm & Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Backtab)
+        mods |= vt::Mods::Shift;
+    std::string bytes;
+    if (const auto key = keyOf(e->key(), keypad)) {
+        bytes = vt::KeyEncoder::encode(*key, mods, vt::KeyModes::from(modesNow()));
+    } else if ((qm & Qt::ControlModifier) && e->key() >= 0x20 && e->key() < 0x7f) {
+        // With Ctrl, Qt's text is already a control character or empty; encode from the key itself.
+        char c = char(e->key());
+        if (c >= 'A' && c <= 'Z' && !(qm & Qt::ShiftModifier))
+            c = char(c - 'A' + 'a');
+        bytes = vt::KeyEncoder::encodeText(std::string_view(&c, 1), mods);
+    } else if (!e->text().isEmpty()) {
+        const QByteArray utf8 = e->text().toUtf8();
+        bytes = vt::KeyEncoder::encodeText(std::string_view(utf8.constData(), size_t(utf8.size())), mods);
+    }
+    if (bytes.empty()) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    sendUserInput(bytes);
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (!e->commitString().isEmpty()) {
+        const QByteArray utf8 = e->commitString().toUtf8();
+        sendUserInput(
+            vt::KeyEncoder::encodeText(std::string_view(utf8.constData(), size_t(utf8.size())), vt::Mods::None));
+    }
+    if (m_preedit != e->preeditString()) {
+        m_preedit = e->preeditString();
+        if (m_snap.cursorRow >= 0)
+            update(rowRect(m_snap.cursorRow));
+    }
+    e->accept();
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return QRect(m_snap.cursorColumn * cellWidth(), std::max(0, m_snap.cursorRow) * cellHeight(), cellWidth(),
+                     cellHeight());
+    case Qt::ImFont:
+        return m_renderer.font();
+    case Qt::ImHints:
+        return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void TerminalView::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    if (modesNow().focusReporting)
+        m_pty->write(vt::MouseEncoder::encodeFocus(true));
+    m_cursorOn = true;
+    updateCursorBlink();
+    if (m_snap.cursorRow >= 0)
+        update(rowRect(m_snap.cursorRow));
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    if (modesNow().focusReporting)
+        m_pty->write(vt::MouseEncoder::encodeFocus(false));
+    updateCursorBlink();
+    if (m_snap.cursorRow >= 0)
+        update(rowRect(m_snap.cursorRow));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+vt::CellPos TerminalView::cellAt(const QPoint& pos, bool clampToView) const
+{
+    int row = pos.y() >= 0 ? pos.y() / cellHeight() : -1 - (-pos.y() - 1) / cellHeight();
+    if (clampToView)
+        row = std::clamp(row, 0, std::max(0, int(m_snap.rows.size()) - 1));
+    const int col = std::clamp(pos.x() / cellWidth(), 0, std::max(0, m_snap.columns - 1));
+    return vt::CellPos{m_snapTop + row, vt::Column(col)};
+}
+
+int TerminalView::screenRowAt(const QPoint& pos) const
+{
+    return std::clamp(pos.y() / cellHeight(), 0, std::max(0, int(m_snap.rows.size()) - 1));
+}
+
+vt::Modes TerminalView::modesNow() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_terminal->modes();
+}
+
+bool TerminalView::mouseReporting(Qt::KeyboardModifiers mods) const
+{
+    // Shift always gets the terminal's own selection back from a program that tracks the mouse.
+    return modesNow().mouse != vt::MouseTracking::None && !(mods & Qt::ShiftModifier);
+}
+
+bool TerminalView::reportMouse(QMouseEvent* e, int action)
+{
+    if (!mouseReporting(e->modifiers()))
+        return false;
+    vt::MouseEvent ev;
+    ev.action = vt::MouseAction(action);
+    ev.mods = modsOf(e->modifiers());
+    const QPoint pos = e->position().toPoint();
+    ev.column = std::clamp(pos.x() / cellWidth(), 0, std::max(0, m_snap.columns - 1));
+    ev.row = screenRowAt(pos);
+    if (ev.action == vt::MouseAction::Motion) {
+        if (QPoint(ev.column, ev.row) == m_lastReportCell)
+            return true; // only cell changes are reported
+        const Qt::MouseButtons held = e->buttons();
+        ev.button = held & Qt::LeftButton     ? vt::MouseButton::Left
+                    : held & Qt::MiddleButton ? vt::MouseButton::Middle
+                    : held & Qt::RightButton  ? vt::MouseButton::Right
+                                              : vt::MouseButton::None;
+    } else {
+        ev.button = buttonOf(e->button());
+        if (ev.button == vt::MouseButton::None)
+            return true;
+    }
+    m_lastReportCell = QPoint(ev.column, ev.row);
+    m_pty->write(vt::MouseEncoder::encode(ev, modesNow()));
+    return true;
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* e)
+{
+    if (reportMouse(e, int(vt::MouseAction::Press)))
+        return;
+    const QPoint pos = e->position().toPoint();
+    const vt::CellPos cell = cellAt(pos);
+    if (e->button() == Qt::MiddleButton)
+        return paste(true);
+    if (e->button() != Qt::LeftButton)
+        return;
+
+    if ((e->modifiers() & Qt::ControlModifier) && openLinkAt(cell, true))
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_pressPos = pos;
+    m_dragged = false;
+    if (now - m_lastDoubleClickMs < QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+        m_selectMode = SelectMode::Line; // the third click of a triple click
+        m_anchor = m_head = cell;
+        m_selecting = true;
+        m_dragged = true;
+        updateSelection();
+        return;
+    }
+    if ((e->modifiers() & Qt::ShiftModifier) && hasSelection()) {
+        m_head = cell;
+        m_selecting = true;
+        m_dragged = true;
+        updateSelection();
+        return;
+    }
+    m_selectMode = SelectMode::Cell;
+    m_anchor = m_head = cell;
+    if (hasSelection())
+        selectNone();
+    m_selecting = true;
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (reportMouse(e, int(vt::MouseAction::Press)))
+        return;
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_lastDoubleClickMs = m_clock.elapsed();
+    m_selectMode = SelectMode::Word;
+    m_anchor = m_head = cellAt(e->position().toPoint());
+    m_selecting = true;
+    m_dragged = true;
+    updateSelection();
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (mouseReporting(e->modifiers())) {
+        const bool held = e->buttons() != Qt::NoButton;
+        const vt::MouseTracking tracking = modesNow().mouse;
+        if ((held && tracking != vt::MouseTracking::Click) || tracking == vt::MouseTracking::Any)
+            reportMouse(e, int(vt::MouseAction::Motion));
+        return;
+    }
+    if (m_selecting && (e->buttons() & Qt::LeftButton)) {
+        if (!m_dragged && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragged = true;
+        // Dragging past the top or bottom edge scrolls, so a selection can grow beyond the view.
+        if (pos.y() < 0)
+            scrollBy(-1);
+        else if (pos.y() >= int(m_snap.rows.size()) * cellHeight())
+            scrollBy(1);
+        m_head = cellAt(pos);
+        updateSelection();
+        return;
+    }
+    // Hovering an OSC 8 link underlines it (and a URL too while Ctrl is held).
+    QString text;
+    const auto cols = linkColumnsAt(cellAt(pos), e->modifiers() & Qt::ControlModifier, &text, nullptr);
+    const int row = cols ? screenRowAt(pos) : -1;
+    const int from = cols ? cols->first : 0, to = cols ? cols->second : -1;
+    if (row != m_hoverRow || from != m_hoverFrom || to != m_hoverTo) {
+        if (m_hoverRow >= 0)
+            update(rowRect(m_hoverRow));
+        m_hoverRow = row;
+        m_hoverFrom = from;
+        m_hoverTo = to;
+        if (row >= 0)
+            update(rowRect(row));
+        setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    }
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (reportMouse(e, int(vt::MouseAction::Release)))
+        return;
+    if (e->button() != Qt::LeftButton || !m_selecting)
+        return;
+    m_selecting = false;
+    if (m_dragged) {
+        if (hasSelection())
+            copySelectionTo(true);
+        return;
+    }
+    openLinkAt(cellAt(e->position().toPoint()), false); // a plain click opens OSC 8 links only
+}
+
+void TerminalView::wheelEvent(QWheelEvent* e)
+{
+    m_wheelRemainder += e->angleDelta().y();
+    const int notches = m_wheelRemainder / 120;
+    m_wheelRemainder -= notches * 120;
+    if (notches == 0)
+        return;
+    e->accept();
+    const vt::Modes modes = modesNow();
+    if (modes.mouse != vt::MouseTracking::None && !(e->modifiers() & Qt::ShiftModifier)) {
+        vt::MouseEvent ev;
+        ev.button = notches > 0 ? vt::MouseButton::WheelUp : vt::MouseButton::WheelDown;
+        ev.mods = modsOf(e->modifiers());
+        const QPoint pos = e->position().toPoint();
+        ev.column = std::clamp(pos.x() / cellWidth(), 0, std::max(0, m_snap.columns - 1));
+        ev.row = screenRowAt(pos);
+        std::string bytes;
+        for (int i = 0; i < std::abs(notches); ++i)
+            bytes += vt::MouseEncoder::encode(ev, modes);
+        m_pty->write(bytes);
+        return;
+    }
+    if (withTerminal([](const vt::Terminal& t) { return t.altScreenActive(); })) {
+        // Full-screen programs without mouse tracking (less, man) scroll with arrow keys.
+        const std::string arrow = vt::KeyEncoder::encode(notches > 0 ? vt::Key::Up : vt::Key::Down, vt::Mods::None,
+                                                         vt::KeyModes::from(modes));
+        std::string bytes;
+        for (int i = 0; i < std::abs(notches) * kWheelLines; ++i)
+            bytes += arrow;
+        m_pty->write(bytes);
+        return;
+    }
+    scrollBy(-notches * kWheelLines);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection and clipboard
+
+void TerminalView::updateSelection()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const vt::Terminal& t = *m_terminal;
+        vt::CellPos start = std::min(m_anchor, m_head), end = std::max(m_anchor, m_head);
+        const int lastCol = t.columns() - 1;
+        if (m_selectMode == SelectMode::Word) {
+            auto codePoints = [&](vt::AbsRow row) {
+                std::vector<char32_t> out;
+                for (const vt::Cell& c : t.rowCells(row))
+                    out.push_back(c.spacer() && !out.empty() ? out.back() : c.cp);
+                return out;
+            };
+            const auto startRow = codePoints(start.row), endRow = codePoints(end.row);
+            if (!startRow.empty())
+                start.col = vt::Column(SelectionRules::wordAt(startRow, start.col.value).first);
+            if (!endRow.empty())
+                end.col = vt::Column(SelectionRules::wordAt(endRow, end.col.value).second);
+        } else if (m_selectMode == SelectMode::Line) {
+            // A line is everything between hard line ends, across soft wraps.
+            while (start.row > t.firstRow() && t.rowWrapped(start.row - 1))
+                start.row = start.row - 1;
+            while (end.row + 1 < t.endRow() && t.rowWrapped(end.row))
+                end.row = end.row + 1;
+            start.col = vt::Column(0);
+            end.col = vt::Column(lastCol);
+        }
+        m_terminal->setSelection(start, end);
+    }
+    requestRedraw();
+}
+
+void TerminalView::copySelectionTo(bool primary)
+{
+    const auto text = selectedText();
+    if (!text || text->isEmpty())
+        return;
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (primary) {
+        if (cb->supportsSelection())
+            cb->setText(*text, QClipboard::Selection);
+    } else {
+        cb->setText(*text, QClipboard::Clipboard);
+    }
+}
+
+void TerminalView::paste(bool primary)
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (primary && !cb->supportsSelection())
+        return;
+    const QString text = cb->text(primary ? QClipboard::Selection : QClipboard::Clipboard);
+    if (text.isEmpty())
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    sendUserInput(vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())),
+                                              modesNow().bracketedPaste));
+}
+
+std::optional<std::pair<int, int>> TerminalView::linkColumnsAt(const vt::CellPos& cell, bool urls, QString* text,
+                                                               QMap<QString, QString>* params) const
+{
+    std::lock_guard lock(m_mutex);
+    const vt::Terminal& t = *m_terminal;
+    const int col = cell.col.value;
+    if (const auto link = t.hyperlinkAt(cell.row, col)) {
+        // The link's extent: neighbouring cells that carry the same link.
+        auto same = [&](int c) {
+            const auto other = t.hyperlinkAt(cell.row, c);
+            return other && other->uri == link->uri && other->params == link->params;
+        };
+        int from = col, to = col;
+        while (from > 0 && same(from - 1))
+            --from;
+        while (to + 1 < t.columns() && same(to + 1))
+            ++to;
+        if (text)
+            *text = QString::fromStdString(link->uri);
+        if (params)
+            *params = Links::parseParams(link->params);
+        return std::pair{from, to};
+    }
+    if (!urls)
+        return std::nullopt;
+    // Build the row's text with a column for every UTF-16 unit, to map the match back to cells.
+    QString line;
+    std::vector<int> colOf;
+    const std::vector<vt::Cell> cells = t.rowCells(cell.row);
+    for (int c = 0; c < int(cells.size()); ++c) {
+        if (cells[size_t(c)].spacer())
+            continue;
+        const char32_t cp = cells[size_t(c)].cp ? cells[size_t(c)].cp : U' ';
+        const QString s = QString::fromUcs4(&cp, 1);
+        line += s;
+        for (int k = 0; k < s.size(); ++k)
+            colOf.push_back(c);
+    }
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < qsizetype(colOf.size()); ++i)
+        if (colOf[size_t(i)] == col) {
+            index = i;
+            break;
+        }
+    if (index < 0)
+        return std::nullopt;
+    const auto span = Links::urlAt(line, index);
+    if (!span)
+        return std::nullopt;
+    if (text)
+        *text = span->url;
+    if (params)
+        params->clear();
+    return std::pair{colOf[size_t(span->from)], colOf[size_t(span->to - 1)]};
+}
+
+bool TerminalView::openLinkAt(const vt::CellPos& cell, bool urls)
+{
+    QString text;
+    QMap<QString, QString> params;
+    if (!linkColumnsAt(cell, urls, &text, &params) || text.isEmpty())
+        return false;
+    openLink(text, params);
+    return true;
+}

@@ -1,0 +1,315 @@
+#include "TestApp.h"
+#include "ui/term/TerminalView.h"
+#include "vt/KeyEncoder.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A child that reads exactly `count` bytes in raw mode and prints them in hex between "IN[" and
+// "]", so a test sees precisely what the view sent.
+class InputProbe {
+public:
+    InputProbe(TerminalView& view, int count) : m_view(view)
+    {
+        const QString script = QStringLiteral("stty raw -echo; printf READY; "
+                                              "x=$(dd bs=1 count=%1 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'); "
+                                              "printf 'IN[%s]' \"$x\"")
+                                   .arg(count);
+        m_started = view.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/") &&
+                    TestApp::waitUntil([&] { return view.screenText().contains("READY"); });
+    }
+    bool started() const { return m_started; }
+    // The bytes received, as hex; empty when they did not all arrive in time.
+    std::string received()
+    {
+        static const QRegularExpression re(QStringLiteral("IN\\[([0-9a-f]*)\\]"));
+        QRegularExpressionMatch m;
+        // The hex may wrap onto further rows.
+        auto text = [&] { return m_view.bufferText().remove('\n'); };
+        TestApp::waitUntil([&] { return (m = re.match(text())).hasMatch(); }, 5000);
+        return m.hasMatch() ? m.captured(1).toStdString() : "<not all arrived: " + text().toStdString() + ">";
+    }
+
+private:
+    TerminalView& m_view;
+    bool m_started = false;
+};
+
+std::string hex(std::string_view bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+void key(TerminalView& view, int k, Qt::KeyboardModifiers mods, const QString& text = {})
+{
+    QKeyEvent e(QEvent::KeyPress, k, mods, text);
+    QCoreApplication::sendEvent(&view, &e);
+}
+
+QPoint cellCenter(const TerminalView& view, int col, int row)
+{
+    return QPoint(col * view.cellWidth() + view.cellWidth() / 2, row * view.cellHeight() + view.cellHeight() / 2);
+}
+
+void mouse(TerminalView& view, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+           Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), QPointF(view.mapToGlobal(pos)), button, held, mods);
+    QCoreApplication::sendEvent(&view, &e);
+}
+
+void wheel(TerminalView& view, QPoint pos, int notches, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWheelEvent e(QPointF(pos), QPointF(view.mapToGlobal(pos)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &e);
+}
+
+} // namespace
+
+TEST(TerminalViewInput, KeysReachTheChildAsXtermSendsThem)
+{
+    struct Case {
+        const char* name;
+        QByteArray modes; // fed first, as if the program had set them
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"letter", "", Qt::Key_A, Qt::NoModifier, "a", "a"},
+        {"ctrl+c", "", Qt::Key_C, Qt::ControlModifier, "\x03", "\x03"},
+        {"alt+x", "", Qt::Key_X, Qt::AltModifier, "x", "\x1bx"},
+        {"return", "", Qt::Key_Return, Qt::NoModifier, "\r", "\r"},
+        {"backspace", "", Qt::Key_Backspace, Qt::NoModifier, "\x08", "\x7f"},
+        {"up", "", Qt::Key_Up, Qt::NoModifier, "", "\x1b[A"},
+        {"up, application cursor keys", "\x1b[?1h", Qt::Key_Up, Qt::NoModifier, "", "\x1bOA"},
+        {"ctrl+right", "", Qt::Key_Right, Qt::ControlModifier, "", "\x1b[1;5C"},
+        {"shift+tab", "", Qt::Key_Backtab, Qt::ShiftModifier, "", "\x1b[Z"},
+        {"f5", "", Qt::Key_F5, Qt::NoModifier, "", "\x1b[15~"},
+        {"euro sign", "", Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("€"), "\xe2\x82\xac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalView view;
+        view.resize(view.sizeForCells(60, 6));
+        InputProbe probe(view, int(c.expected.size()));
+        ASSERT_TRUE(probe.started());
+        if (!c.modes.isEmpty())
+            view.feed(c.modes);
+        key(view, c.key, c.mods, c.text);
+        EXPECT_EQ(probe.received(), hex(c.expected));
+    }
+}
+
+TEST(TerminalViewInput, MouseReportsGoToProgramsThatAskAndShiftSelectsInstead)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    const std::string press = "\x1b[<0;3;2M", release = "\x1b[<0;3;2m";
+    InputProbe probe(view, int(press.size() + release.size()));
+    ASSERT_TRUE(probe.started());
+    view.feed("\x1b[?1000h\x1b[?1006h");
+    // With Shift the terminal selects; nothing goes to the program.
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 0, 0), Qt::LeftButton, Qt::ShiftModifier);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 0, 0), Qt::LeftButton, Qt::ShiftModifier);
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 2, 1), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 2, 1), Qt::LeftButton);
+    EXPECT_EQ(probe.received(), hex(press + release));
+}
+
+TEST(TerminalViewInput, WheelOnTheAlternateScreenSendsArrowKeys)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    const std::string expected = "\x1b[A\x1b[A\x1b[A\x1bOB\x1bOB\x1bOB";
+    InputProbe probe(view, int(expected.size()));
+    ASSERT_TRUE(probe.started());
+    view.feed("\x1b[?1049h");
+    wheel(view, cellCenter(view, 1, 1), 1);  // three lines up
+    view.feed("\x1b[?1h");                   // application cursor keys change the arrows' form
+    wheel(view, cellCenter(view, 1, 1), -1); // three lines down
+    EXPECT_EQ(probe.received(), hex(expected));
+}
+
+TEST(TerminalViewInput, WheelScrollsTheScrollbackOnTheMainScreen)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    QByteArray text;
+    for (int i = 0; i < 50; ++i)
+        text += "row " + QByteArray::number(i) + "\r\n";
+    view.feed(text);
+    const qint64 live = view.snapshot().topRow;
+    wheel(view, cellCenter(view, 1, 1), 2);
+    EXPECT_EQ(view.snapshot().topRow, live - 2 * TerminalView::kWheelLines);
+    wheel(view, cellCenter(view, 1, 1), -1);
+    EXPECT_EQ(view.snapshot().topRow, live - TerminalView::kWheelLines);
+    wheel(view, cellCenter(view, 1, 1), -5);
+    EXPECT_TRUE(view.followsOutput());
+}
+
+TEST(TerminalViewInput, FocusChangesAreReportedWhenAsked)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    InputProbe probe(view, 6);
+    ASSERT_TRUE(probe.started());
+    QFocusEvent ignoredOut(QEvent::FocusOut); // before 1004 is set: not reported
+    QCoreApplication::sendEvent(&view, &ignoredOut);
+    view.feed("\x1b[?1004h");
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&view, &in);
+    QCoreApplication::sendEvent(&view, &out);
+    EXPECT_EQ(probe.received(), hex("\x1b[I\x1b[O"));
+}
+
+TEST(TerminalViewInput, PasteIsBracketedWhenTheProgramAsks)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    const QString text = QStringLiteral("echo a\x1b[201~b\nnext");
+    const QByteArray utf8 = text.toUtf8();
+    const std::string expected =
+        vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), true);
+    ASSERT_EQ(expected.rfind("\x1b[200~", 0), 0u);
+    InputProbe probe(view, int(expected.size()));
+    ASSERT_TRUE(probe.started());
+    int hookCalls = 0;
+    view.setWillSendUserInput([&] { ++hookCalls; });
+    QGuiApplication::clipboard()->setText(text);
+    view.feed("\x1b[?2004h");
+    key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(probe.received(), hex(expected));
+    EXPECT_EQ(hookCalls, 1);
+}
+
+TEST(TerminalViewInput, MouseSelectsCellsWordsAndLines)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    view.show();
+    view.feed("hello wide-world/path ok\r\nsecond line");
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"drag",
+         [&] {
+             mouse(view, QEvent::MouseButtonPress, cellCenter(view, 0, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseMove, cellCenter(view, 4, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 4, 0), Qt::LeftButton);
+         },
+         "hello"},
+        {"drag across rows",
+         [&] {
+             mouse(view, QEvent::MouseButtonPress, cellCenter(view, 22, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseMove, cellCenter(view, 5, 1), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 5, 1), Qt::LeftButton);
+         },
+         "ok\nsecond"},
+        {"double click",
+         [&] {
+             mouse(view, QEvent::MouseButtonDblClick, cellCenter(view, 9, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 9, 0), Qt::LeftButton);
+         },
+         "wide-world/path"},
+        {"shift click extends",
+         [&] {
+             mouse(view, QEvent::MouseButtonPress, cellCenter(view, 0, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseMove, cellCenter(view, 2, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 2, 0), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonPress, cellCenter(view, 8, 0), Qt::LeftButton, Qt::ShiftModifier);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 8, 0), Qt::LeftButton, Qt::ShiftModifier);
+         },
+         "hello wid"},
+        {"triple click",
+         [&] {
+             mouse(view, QEvent::MouseButtonDblClick, cellCenter(view, 3, 1), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 3, 1), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonPress, cellCenter(view, 3, 1), Qt::LeftButton);
+             mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 3, 1), Qt::LeftButton);
+         },
+         "second line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.selectNone();
+        c.gesture();
+        EXPECT_EQ(view.selectedText().value_or("<none>"), c.expected);
+        // Let the double-click interval pass so the next gesture starts fresh.
+        TestApp::waitUntil([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+    // A click without a drag selects nothing.
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 1, 0), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 1, 0), Qt::LeftButton);
+    EXPECT_FALSE(view.hasSelection());
+}
+
+TEST(TerminalViewInput, CopyPutsTheSelectionOnTheClipboard)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    view.feed("copy me please");
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 5, 0), Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, cellCenter(view, 6, 0), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 6, 0), Qt::LeftButton);
+    ASSERT_EQ(view.selectedText(), QString("me"));
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (cb->supportsSelection()) { // X primary on release
+        EXPECT_EQ(cb->text(QClipboard::Selection), "me");
+    }
+    cb->setText("old");
+    key(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(cb->text(), "me");
+}
+
+TEST(TerminalViewInput, LinksOpenThroughTheOverridableRequest)
+{
+    class Recorder : public TerminalView {
+    public:
+        void openLink(const QString& text, const QMap<QString, QString>& params) override
+        {
+            opened.push_back({text, params});
+        }
+        std::vector<std::pair<QString, QMap<QString, QString>>> opened;
+    };
+    Recorder view;
+    view.resize(view.sizeForCells(60, 6));
+    view.feed("\x1b]8;id=7:x=y;https://example.org/a\x1b\\click\x1b]8;;\x1b\\ see https://qt.io/x). plain");
+    // A plain click opens an OSC 8 link; a plain click on a detected URL does not.
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 2, 0), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 2, 0), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 14, 0), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 14, 0), Qt::LeftButton);
+    // Ctrl+click opens the detected URL, without the closing bracket and full stop after it.
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 20, 0), Qt::LeftButton, Qt::ControlModifier);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 20, 0), Qt::LeftButton, Qt::ControlModifier);
+    // Ctrl+click on plain text opens nothing.
+    mouse(view, QEvent::MouseButtonPress, cellCenter(view, 30, 0), Qt::LeftButton, Qt::ControlModifier);
+    mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 30, 0), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(view.opened.size(), 2u);
+    EXPECT_EQ(view.opened[0].first, "https://example.org/a");
+    EXPECT_EQ(view.opened[0].second, (QMap<QString, QString>{{"id", "7"}, {"x", "y"}}));
+    EXPECT_EQ(view.opened[1].first, "https://qt.io/x");
+    EXPECT_TRUE(view.opened[1].second.isEmpty());
+}

@@ -1,0 +1,213 @@
+#include "ui/term/TerminalView.h"
+
+#include "TestApp.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+QByteArray lines(int from, int to)
+{
+    QByteArray out;
+    for (int i = from; i <= to; ++i)
+        out += "line " + QByteArray::number(i) + "\r\n";
+    return out;
+}
+
+} // namespace
+
+TEST(TerminalView, FeedShowsTextInTheGrid)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.feed("hello\r\n\x1b[1;31mred\x1b[0m world");
+    EXPECT_EQ(view.columns(), 40);
+    EXPECT_EQ(view.rows(), 10);
+    const QStringList screen = view.screenText().split('\n');
+    ASSERT_GE(screen.size(), 2);
+    EXPECT_EQ(screen[0], "hello");
+    EXPECT_EQ(screen[1], "red world");
+    view.withTerminal([](const vt::Terminal& t) {
+        const vt::Cell* r = t.cellAt(1, 0);
+        EXPECT_EQ(r->cp, U'r');
+        EXPECT_TRUE(r->attrs & vt::Attr::Bold);
+        EXPECT_EQ(r->fg, vt::Color::indexed(1));
+        EXPECT_EQ(t.cellAt(1, 4)->fg, vt::Color::defaultColor());
+        EXPECT_EQ(t.cursor().screenRow, 1);
+        EXPECT_EQ(t.cursor().col.value, 9);
+    });
+}
+
+TEST(TerminalView, SelectAllGivesOneLinePerRow)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(30, 5));
+    view.feed(lines(1, 8));
+    EXPECT_FALSE(view.hasSelection());
+    EXPECT_FALSE(view.selectedText().has_value());
+
+    view.selectAll();
+    ASSERT_TRUE(view.hasSelection());
+    const QString text = view.selectedText().value_or(QString());
+    const QStringList got = text.split('\n');
+    const auto [first, end] = view.withTerminal([](const vt::Terminal& t) {
+        return std::pair{t.firstRow(), t.endRow()};
+    });
+    EXPECT_EQ(got.size(), end - first); // every row of the buffer, scrollback included
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(got[i - 1], QString("line %1").arg(i));
+    EXPECT_EQ(got[8], ""); // the cursor's empty row
+
+    view.selectNone();
+    EXPECT_FALSE(view.hasSelection());
+    EXPECT_FALSE(view.selectedText().has_value());
+}
+
+TEST(TerminalView, BufferTextEndsEveryRowWithNewline)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(30, 4));
+    view.feed(lines(1, 6));
+    const QString text = view.bufferText();
+    EXPECT_TRUE(text.startsWith("line 1\nline 2\n"));
+    EXPECT_TRUE(text.endsWith('\n'));
+    const auto [first, end] = view.withTerminal([](const vt::Terminal& t) {
+        return std::pair{t.firstRow(), t.endRow()};
+    });
+    EXPECT_EQ(text.count('\n'), end - first);
+}
+
+TEST(TerminalView, ScrollToAbsoluteRowClampsAndFollows)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(30, 10));
+    view.feed(lines(1, 100));
+    TestApp::settle(view);
+    const auto [first, live] = view.withTerminal([](const vt::Terminal& t) {
+        return std::pair{t.firstRow().value, t.topVisibleRow().value};
+    });
+    EXPECT_EQ(view.snapshot().visibleRows, 10);
+    EXPECT_EQ(view.snapshot().topRow, live);
+    EXPECT_TRUE(view.followsOutput());
+
+    struct Case {
+        qint64 request;
+        qint64 expectedTop;
+        bool follows;
+    };
+    const Case cases[] = {
+        {first + 5, first + 5, false},
+        {first - 1000, first, false}, // above the oldest row: the oldest row
+        {live - 1, live - 1, false},
+        {live, live, true},                                   // the live screen means following
+        {std::numeric_limits<qint64>::max() / 4, live, true}, // a huge row means the bottom
+    };
+    for (const Case& c : cases) {
+        view.scrollToAbsoluteRow(c.request);
+        EXPECT_EQ(view.snapshot().topRow, c.expectedTop) << "request " << c.request;
+        EXPECT_EQ(view.followsOutput(), c.follows) << "request " << c.request;
+    }
+
+    // Scrolled back, new output leaves the view where it is; at the bottom, the view follows.
+    view.scrollToAbsoluteRow(first + 20);
+    view.feed(lines(101, 110));
+    TestApp::settle(view);
+    EXPECT_EQ(view.snapshot().topRow, first + 20);
+    view.scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 4);
+    view.feed(lines(111, 120));
+    TestApp::settle(view);
+    EXPECT_EQ(view.snapshot().topRow, view.withTerminal([](const vt::Terminal& t) { return t.topVisibleRow().value; }));
+}
+
+TEST(TerminalView, PromptMarksAreFoundFromTheScrollPosition)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(30, 5));
+    // Prompts on the rows of "p1", "p2", "p3", with output lines between them.
+    QByteArray bytes;
+    for (int p = 1; p <= 3; ++p)
+        bytes += "\x1b]133;A\x07p" + QByteArray::number(p) + "\r\n" + lines(1, 6);
+    view.feed(bytes);
+    std::vector<qint64> promptRows;
+    view.withTerminal([&](const vt::Terminal& t) {
+        for (vt::AbsRow r = t.firstRow(); r < t.endRow(); r = r + 1)
+            if (t.rowPromptMark(r))
+                promptRows.push_back(r.value);
+    });
+    ASSERT_EQ(promptRows.size(), 3u);
+
+    view.scrollToAbsoluteRow(promptRows[1]);
+    EXPECT_EQ(view.previousPromptMark(), promptRows[0]);
+    EXPECT_EQ(view.nextPromptMark(), promptRows[2]);
+    view.scrollToAbsoluteRow(promptRows[0]);
+    EXPECT_EQ(view.previousPromptMark(), std::nullopt);
+}
+
+TEST(TerminalView, ColorsAndFontApply)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.setForegroundColor(QColor(1, 2, 3));
+    view.setBackgroundColor(QColor(4, 5, 6));
+    view.setCaretColor(QColor(7, 8, 9));
+    QColor selection(10, 20, 30);
+    selection.setAlphaF(0.4f);
+    view.setSelectionBackground(selection);
+    view.setAnsiColors({QColor(11, 12, 13), QColor(14, 15, 16)});
+    EXPECT_EQ(view.foregroundColor(), QColor(1, 2, 3));
+    EXPECT_EQ(view.backgroundColor(), QColor(4, 5, 6));
+    EXPECT_EQ(view.caretColor(), QColor(7, 8, 9));
+    EXPECT_EQ(view.selectionBackground(), selection);
+    view.withTerminal([](const vt::Terminal& t) {
+        EXPECT_EQ(t.paletteColor(0), (vt::Terminal::Rgb{11, 12, 13}));
+        EXPECT_EQ(t.paletteColor(1), (vt::Terminal::Rgb{14, 15, 16}));
+    });
+
+    // A bigger font: bigger cells, so fewer of them in the same widget.
+    const int cellHeight = view.cellHeight();
+    QFont f = view.font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    view.setFont(f);
+    EXPECT_GT(view.cellHeight(), cellHeight);
+    EXPECT_LT(view.rows(), 10);
+    EXPECT_LT(view.columns(), 40);
+}
+
+TEST(TerminalView, GpuRendererIsNotAvailable)
+{
+    TerminalView view;
+    EXPECT_EQ(view.setGpuRenderer(true), "GPU renderer not available");
+    EXPECT_FALSE(view.gpuRenderer());
+    EXPECT_EQ(view.setGpuRenderer(false), "");
+    view.setFastIngest(false);
+    EXPECT_FALSE(view.fastIngest());
+    view.setFloodFrameInterval(1.0 / 30);
+    EXPECT_NEAR(view.floodFrameInterval(), 1.0 / 30, 0.001);
+    view.setFloodFrameInterval(-5);
+    EXPECT_EQ(view.floodFrameInterval(), 0);
+}
+
+TEST(TerminalView, GarbageInputNeitherCrashesNorStopsDrawing)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(50, 12));
+    view.show();
+    std::mt19937 rng(1234);
+    QByteArray junk;
+    for (int i = 0; i < 512 * 1024; ++i) {
+        // Mostly escape-heavy noise so the parser's states and the renderer's odd cells get exercised.
+        const uint32_t r = rng();
+        junk += (r % 7 == 0) ? char(0x1b) : (r % 11 == 0) ? '[' : char(r >> 8);
+    }
+    view.feed(junk);
+    view.feed("\x1b"
+              "c"
+              "still here");
+    ASSERT_TRUE(TestApp::settle(view));
+    EXPECT_TRUE(view.screenText().startsWith("still here"));
+    const QImage img = view.grab().toImage();
+    EXPECT_FALSE(img.isNull());
+}
