@@ -32,4 +32,17 @@ QString prefix(const QString& text, qsizetype limit)
     return text.left(end);
 }
 
+QStringList split(const QString& text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (end > start)
+            out.append(text.mid(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
 } // namespace Graphemes

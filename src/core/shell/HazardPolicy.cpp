@@ -1,28 +1,17 @@
 #include "core/shell/HazardPolicy.h"
 
+#include "core/shell/Graphemes.h"
+
 #include "platform/Defaults.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextBoundaryFinder>
 
 namespace HazardPolicy {
 
 namespace {
 
-QStringList characters(const QString& text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start)
-            out.append(text.mid(start, end - start));
-        start = end;
-    }
-    return out;
-}
 
 bool isAllowed(const QString& character)
 {
@@ -47,7 +36,7 @@ QStringList sanitize(const QString& list)
     for (const QString& item : list.split(separators, Qt::SkipEmptyParts)) {
         QString pattern;
         // A character outside the set vanishes and its neighbours join: "db<tab>prod" is "dbprod".
-        for (const QString& character : characters(item)) {
+        for (const QString& character : Graphemes::split(item)) {
             if (isAllowed(character))
                 pattern += character;
         }
@@ -63,9 +52,9 @@ QStringList sanitize(const QString& list)
 
 bool matches(const QString& host, const QStringList& patterns)
 {
-    const QStringList text = characters(host.toLower());
+    const QStringList text = Graphemes::split(host.toLower());
     for (const QString& pattern : patterns) {
-        if (glob(characters(pattern.toLower()), text))
+        if (glob(Graphemes::split(pattern.toLower()), text))
             return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "core/shell/PromptCharPolicy.h"
 
-#include <QTextBoundaryFinder>
+#include "core/shell/Graphemes.h"
 
 namespace PromptCharPolicy {
 
@@ -10,7 +10,8 @@ namespace {
 bool isSafeCharacter(QStringView character)
 {
     for (const char32_t scalar : character.toUcs4()) {
-        if (scalar < 32 || scalar == 127)
+        // C1 controls too: a terminal that reads U+009B as CSI would run the rest of the prompt.
+        if (scalar < 32 || scalar == 127 || (scalar >= 0x80 && scalar <= 0x9F))
             return false;
         if (scalar <= 0xFFFF && forbidden().contains(char16_t(scalar)))
             return false;
@@ -20,16 +21,6 @@ bool isSafeCharacter(QStringView character)
     return true;
 }
 
-template <typename Visit> void forEachCharacter(const QString& text, Visit visit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start && !visit(QStringView(text).sliced(start, end - start)))
-            return;
-        start = end;
-    }
-}
 
 } // namespace
 
@@ -42,10 +33,11 @@ const QSet<char16_t>& forbidden()
 bool isSafe(const QString& text)
 {
     bool safe = true;
-    forEachCharacter(text, [&](QStringView character) {
+    for (const QString& character : Graphemes::split(text)) {
         safe = isSafeCharacter(character);
-        return safe;
-    });
+        if (!safe)
+            break;
+    }
     return safe;
 }
 
@@ -53,13 +45,14 @@ QString sanitize(const QString& text, const QString& fallback)
 {
     QString kept;
     qsizetype count = 0;
-    forEachCharacter(text, [&](QStringView character) {
+    for (const QString& character : Graphemes::split(text)) {
         if (isSafeCharacter(character)) {
             kept += character;
             ++count;
         }
-        return count < maxLength;
-    });
+        if (count >= maxLength)
+            break;
+    }
     return kept.isEmpty() ? fallback : kept;
 }
 

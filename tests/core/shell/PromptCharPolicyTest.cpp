@@ -28,6 +28,8 @@ TEST(PromptCharPolicy, IsSafe)
         {QStringLiteral("a$b"), false},
         {QStringLiteral(">\u007F"), false},
         {QStringLiteral("\u001B"), false},
+        {QStringLiteral(">\u009B"), false}, // C1 CSI
+        {QStringLiteral("\u0085"), false},  // C1 NEL
         // A combining mark does not hide a forbidden character from zsh.
         {QStringLiteral("`\u0301"), false},
         {QStringLiteral("$\u20DD"), false},
