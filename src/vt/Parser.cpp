@@ -225,7 +225,7 @@ bool Parser::step(uint8_t b)
     case State::Escape:
     case State::EscapeIntermediate:
         if (b < 0x20) {
-            execute(b);
+            m_handler.execute(b);
         } else if (b == kDel) {
             // ignored
         } else if (b >= 0x80) {
@@ -260,7 +260,7 @@ bool Parser::step(uint8_t b)
     case State::CsiParam:
     case State::CsiIntermediate:
         if (b < 0x20) {
-            execute(b);
+            m_handler.execute(b);
         } else if (b == kDel) {
             // ignored
         } else if (b >= 0x80) {
@@ -287,7 +287,7 @@ bool Parser::step(uint8_t b)
 
     case State::CsiIgnore:
         if (b < 0x20)
-            execute(b);
+            m_handler.execute(b);
         else if (b >= 0x40 && b < kDel)
             m_state = State::Ground;
         break;
@@ -320,11 +320,6 @@ bool Parser::step(uint8_t b)
         break; // consumed until ST (or CAN/SUB), never stored
     }
     return true;
-}
-
-void Parser::execute(uint8_t b)
-{
-    m_handler.execute(b);
 }
 
 void Parser::enterEscape(bool afterString)

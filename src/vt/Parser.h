@@ -95,7 +95,6 @@ private:
     void escDispatch(uint8_t final);
     void oscEnd(bool dispatch);
     void oscPut(const uint8_t* p, size_t n);
-    void execute(uint8_t b);
 
     ParserHandler& m_handler;
     State m_state = State::Ground;
