@@ -602,7 +602,7 @@ TEST(PtyChild, DefaultEnvironmentTakesOnlyTheListedVariables)
         {"PATH", "/usr/bin"},
         {"SHELL", "/bin/zsh"},
         {"LANG", "de_DE.UTF-8"},
-        {"LC_CTYPE", "C"},
+        {"LC_ALL", "C"},
         {"HOME", "/home/u"},
         {"LC_CTYPE", "x"},
         {"DISPLAY", ":0"},
