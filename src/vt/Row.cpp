@@ -1,12 +1,22 @@
 #include "vt/Row.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace vt {
 
+static_assert(std::is_trivially_copyable_v<Cell>, "rows are cleared with memset");
+
 void Row::reset(int columns, const Cell& fill)
 {
-    m_cells.assign(size_t(std::max(columns, 0)), fill);
+    const size_t n = size_t(std::max(columns, 0));
+    if (n == m_cells.size() && fill == Cell{}) {
+        // the common case (scrolling with the default background): a blank cell is all zero bytes
+        std::memset(static_cast<void*>(m_cells.data()), 0, n * sizeof(Cell));
+    } else {
+        m_cells.assign(n, fill);
+    }
     m_extras.clear();
     m_flags = 0;
 }
@@ -23,28 +33,36 @@ void Row::erase(int from, int to, const Cell& fill)
 {
     from = std::clamp(from, 0, size());
     to = std::clamp(to, from, size());
-    if (from == to) return;
+    if (from == to)
+        return;
     splitWideAt(from, to);
-    std::fill(m_cells.begin() + from, m_cells.begin() + to, fill);
+    if (fill == Cell{})
+        std::memset(static_cast<void*>(m_cells.data() + from), 0, size_t(to - from) * sizeof(Cell));
+    else
+        std::fill(m_cells.begin() + from, m_cells.begin() + to, fill);
 }
 
 void Row::insertCells(int col, int n, const Cell& fill)
 {
     const int w = size();
-    if (col < 0 || col >= w || n <= 0) return;
+    if (col < 0 || col >= w || n <= 0)
+        return;
     n = std::min(n, w - col);
     splitWideAt(col, col);
-    if (m_cells[size_t(col)].attrs & Attr::Spacer) blankHalf(col);
+    if (m_cells[size_t(col)].attrs & Attr::Spacer)
+        blankHalf(col);
     std::move_backward(m_cells.begin() + col, m_cells.end() - n, m_cells.end());
     std::fill(m_cells.begin() + col, m_cells.begin() + col + n, fill);
     // a wide character pushed to the edge lost its spacer
-    if (m_cells[size_t(w - 1)].attrs & Attr::Wide) blankHalf(w - 1);
+    if (m_cells[size_t(w - 1)].attrs & Attr::Wide)
+        blankHalf(w - 1);
 }
 
 void Row::deleteCells(int col, int n, const Cell& fill)
 {
     const int w = size();
-    if (col < 0 || col >= w || n <= 0) return;
+    if (col < 0 || col >= w || n <= 0)
+        return;
     n = std::min(n, w - col);
     splitWideAt(col, col + n);
     std::move(m_cells.begin() + col + n, m_cells.end(), m_cells.begin() + col);
@@ -63,8 +81,8 @@ uint16_t Row::penExtra(uint16_t link, bool hasUnderlineColor, Color underlineCol
 {
     if (!m_extras.empty()) {
         const CellExtra& last = m_extras.back();
-        if (last.marks.empty() && last.link == link && last.hasUnderlineColor == hasUnderlineColor
-            && last.underlineColor == underlineColor)
+        if (last.marks.empty() && last.link == link && last.hasUnderlineColor == hasUnderlineColor &&
+            last.underlineColor == underlineColor)
             return uint16_t(m_extras.size());
     }
     CellExtra e;
@@ -77,21 +95,26 @@ uint16_t Row::penExtra(uint16_t link, bool hasUnderlineColor, Color underlineCol
 uint16_t Row::addExtra(const CellExtra& e)
 {
     const size_t soft = std::max<size_t>(m_cells.size() * 2, 64);
-    if (m_extras.size() >= soft) compact();
-    if (m_extras.size() >= 0xffff) return 0; // no room: the cell simply goes without
+    if (m_extras.size() >= soft)
+        compact();
+    if (m_extras.size() >= 0xffff)
+        return 0; // no room: the cell simply goes without
     m_extras.push_back(e);
     return uint16_t(m_extras.size());
 }
 
 void Row::addMark(int col, char32_t mark)
 {
-    if (col < 0 || col >= size()) return;
+    if (col < 0 || col >= size())
+        return;
     const CellExtra* old = extra(col);
     CellExtra e = old ? *old : CellExtra{};
-    if (e.marks.size() >= kMaxMarks) return;
+    if (e.marks.size() >= kMaxMarks)
+        return;
     e.marks.push_back(mark);
     const uint16_t id = addExtra(e);
-    if (id != 0) m_cells[size_t(col)].extra = id;
+    if (id != 0)
+        m_cells[size_t(col)].extra = id;
 }
 
 void Row::compact()
@@ -99,7 +122,8 @@ void Row::compact()
     std::vector<uint16_t> remap(m_extras.size() + 1, 0);
     std::vector<CellExtra> kept;
     for (Cell& c : m_cells) {
-        if (c.extra == 0) continue;
+        if (c.extra == 0)
+            continue;
         if (c.extra > m_extras.size()) {
             c.extra = 0;
             continue;
@@ -122,7 +146,8 @@ bool Row::isBlank() const
 int Row::contentLength() const
 {
     int n = size();
-    while (n > 0 && isDefaultBlank(m_cells[size_t(n - 1)])) --n;
+    while (n > 0 && isDefaultBlank(m_cells[size_t(n - 1)]))
+        --n;
     return n;
 }
 

@@ -54,8 +54,18 @@ public:
     {
         Cell* c = m_cells.data();
         const int n = size();
-        if (from > 0 && from < n && (c[from].attrs & Attr::Spacer)) blankHalf(from - 1);
-        if (to > 0 && to < n && (c[to - 1].attrs & Attr::Wide)) blankHalf(to);
+        if (from > 0 && from < n && (c[from].attrs & Attr::Spacer))
+            blankHalf(from - 1);
+        if (to > 0 && to < n && (c[to - 1].attrs & Attr::Wide))
+            blankHalf(to);
+    }
+
+    // After cells up to col were overwritten: a spacer left at col has lost its wide character.
+    void dropOrphanSpacer(int col)
+    {
+        if (col > 0 && col < size() && (m_cells[size_t(col)].attrs & Attr::Spacer) &&
+            !(m_cells[size_t(col - 1)].attrs & Attr::Wide))
+            blankHalf(col);
     }
 
     const CellExtra* extra(int col) const
@@ -67,6 +77,14 @@ public:
     uint16_t penExtra(uint16_t link, bool hasUnderlineColor, Color underlineColor);
     uint16_t addExtra(const CellExtra& e);
     void addMark(int col, char32_t mark);
+
+    // Drops side-table entries no cell refers to.
+    void compactExtras() { compact(); }
+    template <typename Fn> void forEachExtra(Fn&& fn)
+    {
+        for (CellExtra& e : m_extras)
+            fn(e);
+    }
 
     // True when no cell holds anything but the default blank.
     bool isBlank() const;

@@ -99,7 +99,9 @@ public:
 
     // ---- rows ----
     AbsRow firstRow() const;      // oldest row still kept (scrollback included)
-    AbsRow topVisibleRow() const; // absolute row of screen row 0 of the active screen
+    // Absolute row of screen row 0 of the active screen. The alternate screen has no scrollback and
+    // borrows the numbers of the main screen's visible rows, so this stays put while it is shown.
+    AbsRow topVisibleRow() const;
     AbsRow endRow() const;        // one past the last row (topVisibleRow() + rows())
     // cells of a kept row; empty when the row was evicted or does not exist yet
     std::vector<Cell> rowCells(AbsRow row) const;
@@ -113,8 +115,9 @@ public:
     // ---- text ----
     // Text of rows [from, to) of the active buffer; trailing blanks of each line trimmed.
     std::string text(AbsRow from, AbsRow to, TextJoin join) const;
-    std::string screenText() const; // the visible screen, one line per row, trailing blanks trimmed
-    std::string bufferText() const; // scrollback and screen, one line per row
+    // the visible screen, one line per row joined by '\n' (no newline after the last), blanks trimmed
+    std::string screenText() const;
+    std::string bufferText() const; // scrollback and screen, one line per row, each ended by '\n'
 
     // ---- prompt marks ----
     std::optional<AbsRow> previousPromptMark(AbsRow from) const; // nearest mark strictly above
@@ -144,8 +147,8 @@ public:
 
     // ---- damage, for the renderer ----
     struct Damage {
-        bool full = false;
-        std::vector<int> rows; // screen rows changed since the last takeDamage()
+        bool full = false;     // everything moved (scroll, screen switch, resize): repaint all
+        std::vector<int> rows; // screen rows changed since the last takeDamage(); all of them when full
     };
     Damage takeDamage();
     uint64_t generation() const; // bumps on every change that needs a repaint

@@ -1,0 +1,237 @@
+// Operating-system commands: titles, palette and dynamic colours, hyperlinks, and the shell
+// integration codes handed to the observer. Clipboard access (52) is refused by design.
+#include "vt/ColorSpec.h"
+#include "vt/TerminalImpl.h"
+
+#include <charconv>
+
+namespace vt {
+
+namespace {
+
+constexpr size_t kMaxLinkBytes = 8192; // a longer URI is not a link anyone clicks
+constexpr size_t kMaxLinks = 0xffff;   // ids are 16 bits in the side table
+
+std::optional<int> number(std::string_view s)
+{
+    if (s.empty() || s.size() > 6)
+        return std::nullopt;
+    int v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size() || v < 0)
+        return std::nullopt;
+    return v;
+}
+
+// Splits at ';' one field at a time.
+std::string_view nextField(std::string_view& rest)
+{
+    const size_t semi = rest.find(';');
+    std::string_view field = rest.substr(0, semi);
+    rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+    return field;
+}
+
+} // namespace
+
+void Terminal::Impl::oscDispatch(std::string_view payload)
+{
+    const size_t semi = payload.find(';');
+    const auto code = number(payload.substr(0, semi));
+    if (!code)
+        return;
+    const std::string_view body = semi == std::string_view::npos ? std::string_view{} : payload.substr(semi + 1);
+    switch (*code) {
+    case 0:
+        m_iconName = body;
+        setTitle(body, true);
+        break;
+    case 1:
+        m_iconName = body;
+        break;
+    case 2:
+        setTitle(body, true);
+        break;
+    case 4:
+        oscPalette(body);
+        break;
+    case 8:
+        oscHyperlink(body);
+        break;
+    case 10:
+    case 11:
+    case 12:
+        oscDynamicColor(*code, body);
+        break;
+    case 104:
+        oscPaletteReset(body);
+        break;
+    case 110:
+        m_fg = m_themeFg;
+        touchAll();
+        break;
+    case 111:
+        m_bg = m_themeBg;
+        touchAll();
+        break;
+    case 112:
+        m_cursorColor = m_themeCursor;
+        m_changed = true;
+        break;
+    case 7:
+    case 133:
+    case 1337:
+    case 7717:
+        observe(*code, body);
+        break;
+    default:
+        break; // 52 (clipboard) and everything unknown: ignored, no reply
+    }
+}
+
+void Terminal::Impl::setTitle(std::string_view title, bool notify)
+{
+    m_title = title;
+    if (notify && m_owner.titleChanged)
+        m_owner.titleChanged(m_title);
+}
+
+void Terminal::Impl::oscPalette(std::string_view body)
+{
+    // "i;spec;i;spec..." where spec "?" asks for the current value
+    while (!body.empty()) {
+        const auto index = number(nextField(body));
+        const std::string_view spec = nextField(body);
+        if (!index || *index > 255)
+            continue;
+        if (spec == "?") {
+            reply("\x1b]4;" + std::to_string(*index) + ";" + ColorSpec::format(m_palette[size_t(*index)]) + "\x1b\\");
+        } else if (const auto c = ColorSpec::parse(spec)) {
+            m_palette[size_t(*index)] = *c;
+            touchAll();
+        }
+    }
+}
+
+void Terminal::Impl::oscPaletteReset(std::string_view body)
+{
+    if (body.empty()) {
+        m_palette = m_themePalette;
+    } else {
+        while (!body.empty()) {
+            const auto index = number(nextField(body));
+            if (index && *index <= 255)
+                m_palette[size_t(*index)] = m_themePalette[size_t(*index)];
+        }
+    }
+    touchAll();
+}
+
+void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
+{
+    // Several values in one sequence address the following codes in turn (10;fg;bg).
+    for (; code <= 12 && !body.empty(); ++code) {
+        const std::string_view spec = nextField(body);
+        Rgb& target = code == 10 ? m_fg : code == 11 ? m_bg : m_cursorColor;
+        if (spec == "?") {
+            reply("\x1b]" + std::to_string(code) + ";" + ColorSpec::format(target) + "\x1b\\");
+        } else if (const auto c = ColorSpec::parse(spec)) {
+            target = *c;
+            touchAll();
+        }
+    }
+}
+
+void Terminal::Impl::oscHyperlink(std::string_view body)
+{
+    // "params;uri"; an empty uri closes the link
+    const size_t semi = body.find(';');
+    if (semi == std::string_view::npos) {
+        m_pen.link = 0;
+        return;
+    }
+    const std::string_view params = body.substr(0, semi);
+    const std::string_view uri = body.substr(semi + 1);
+    if (uri.empty() || uri.size() > kMaxLinkBytes || params.size() > kMaxLinkBytes) {
+        m_pen.link = 0;
+        return;
+    }
+    m_pen.link = linkId(params, uri);
+}
+
+uint16_t Terminal::Impl::linkId(std::string_view params, std::string_view uri)
+{
+    std::string key;
+    key.reserve(params.size() + uri.size() + 1);
+    key.append(params).append(1, '\0').append(uri);
+    if (const auto it = m_linkIds.find(key); it != m_linkIds.end())
+        return it->second;
+    if (m_links.size() >= kMaxLinks) {
+        collectLinks();
+        if (m_links.size() >= kMaxLinks)
+            return 0; // every id in use: the text stays, unlinked
+    }
+    m_links.push_back(Hyperlink{std::string(uri), std::string(params)});
+    const auto id = uint16_t(m_links.size());
+    m_linkIds.emplace(std::move(key), id);
+    return id;
+}
+
+// Ids are 16 bits, so a long session that prints many distinct links runs out of them: the links
+// still on a row (or in the pen) are renumbered densely and the rest are forgotten.
+void Terminal::Impl::collectLinks()
+{
+    std::vector<uint16_t> remap(m_links.size() + 1, 0);
+    auto mark = [&remap](Row& row) {
+        row.compactExtras();
+        row.forEachExtra([&remap](CellExtra& e) {
+            if (e.link < remap.size())
+                remap[e.link] = 1;
+        });
+    };
+    m_main.forEachRow(mark);
+    m_alt.forEachRow(mark);
+    if (m_pen.link < remap.size())
+        remap[m_pen.link] = 1;
+
+    std::vector<Hyperlink> kept;
+    m_linkIds.clear();
+    for (size_t id = 1; id < remap.size(); ++id) {
+        if (!remap[id])
+            continue;
+        kept.push_back(std::move(m_links[id - 1]));
+        remap[id] = uint16_t(kept.size());
+        const Hyperlink& h = kept.back();
+        std::string key = h.params;
+        key.append(1, '\0').append(h.uri);
+        m_linkIds.emplace(std::move(key), remap[id]);
+    }
+    remap[0] = 0;
+    m_links = std::move(kept);
+    auto apply = [&remap](Row& row) {
+        row.forEachExtra([&remap](CellExtra& e) { e.link = e.link < remap.size() ? remap[e.link] : 0; });
+    };
+    m_main.forEachRow(apply);
+    m_alt.forEachRow(apply);
+    m_pen.link = m_pen.link < remap.size() ? remap[m_pen.link] : 0;
+    for (SavedCursor& s : m_saved)
+        s.pen.link = 0;
+}
+
+void Terminal::Impl::observe(int code, std::string_view payload)
+{
+    if (code == 133 && payload.starts_with('A')) {
+        cursorRow().setPromptMark(true);
+        m_changed = true;
+    }
+    if (!m_owner.escapeObserver)
+        return;
+    OscReport report;
+    report.code = code;
+    report.payload = payload;
+    report.cursorColumn = Column(m_col);
+    report.cursorRow = m_grid->topVisibleRow() + m_row;
+    m_owner.escapeObserver(report);
+}
+
+} // namespace vt

@@ -1,0 +1,198 @@
+// SGR: attributes, 16/256/24-bit colours in the ';' and ':' forms, underline styles and colour.
+// Truncated or out-of-range colour parameters set nothing and never read past the list.
+#include "vt/TerminalImpl.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vt {
+
+namespace {
+
+struct ColorRead {
+    std::optional<Color> color;
+    int next; // first parameter after the colour
+};
+
+std::optional<Color> rgbColor(int r, int g, int b)
+{
+    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+        return std::nullopt;
+    return Color::rgb(uint8_t(r), uint8_t(g), uint8_t(b));
+}
+
+std::optional<Color> indexedColor(int i)
+{
+    if (i < 0 || i > 255)
+        return std::nullopt;
+    return Color::indexed(uint8_t(i));
+}
+
+// The colour of SGR 38, 48 or 58 at p.values[i].
+ColorRead readColor(const CsiParams& p, int i)
+{
+    if (i + 1 < p.count && p.isSub[size_t(i + 1)]) {
+        // 38:5:n, 38:2:r:g:b, or 38:2:cs:r:g:b with a colour-space id (often empty: 38:2::r:g:b)
+        int end = i + 1;
+        while (end < p.count && p.isSub[size_t(end)])
+            ++end;
+        const int n = end - (i + 1);
+        const int kind = p.get(i + 1, -1);
+        std::optional<Color> c;
+        if (kind == 5 && n >= 2) {
+            c = indexedColor(p.get(i + 2, -1));
+        } else if (kind == 2 && n >= 5) {
+            c = rgbColor(p.get(i + 3, 0), p.get(i + 4, 0), p.get(i + 5, 0));
+        } else if (kind == 2 && n == 4) {
+            c = rgbColor(p.get(i + 2, 0), p.get(i + 3, 0), p.get(i + 4, 0));
+        }
+        return {c, end};
+    }
+    // 38;5;n and 38;2;r;g;b
+    const int kind = p.get(i + 1, -1);
+    if (kind == 5) {
+        if (i + 2 >= p.count)
+            return {std::nullopt, p.count};
+        return {indexedColor(p.get(i + 2, -1)), i + 3};
+    }
+    if (kind == 2) {
+        if (i + 4 >= p.count)
+            return {std::nullopt, p.count};
+        return {rgbColor(p.get(i + 2, 0), p.get(i + 3, 0), p.get(i + 4, 0)), i + 5};
+    }
+    return {std::nullopt, std::min(i + 2, std::max(p.count, i + 1))};
+}
+
+void setUnderline(uint16_t& attrs, UnderlineStyle s)
+{
+    attrs = uint16_t((attrs & ~Attr::UnderlineMask) | (uint16_t(s) << Attr::UnderlineShift));
+}
+
+} // namespace
+
+void Terminal::Impl::selectGraphicRendition(const CsiParams& p)
+{
+    Pen& pen = m_pen;
+    auto resetPen = [&pen] {
+        const uint16_t link = pen.link; // hyperlinks are not renditions
+        pen = Pen{};
+        pen.link = link;
+    };
+    if (p.count == 0) {
+        resetPen();
+        return;
+    }
+    int i = 0;
+    while (i < p.count) {
+        const int v = p.get(i, 0);
+        int next = i + 1;
+        while (next < p.count && p.isSub[size_t(next)])
+            ++next; // unknown sub-parameters are skipped
+        switch (v) {
+        case 0:
+            resetPen();
+            break;
+        case 1:
+            pen.attrs |= Attr::Bold;
+            break;
+        case 2:
+            pen.attrs |= Attr::Dim;
+            break;
+        case 3:
+            pen.attrs |= Attr::Italic;
+            break;
+        case 4:
+            if (i + 1 < p.count && p.isSub[size_t(i + 1)]) {
+                const int s = p.get(i + 1, 1);
+                if (s >= 0 && s <= 5)
+                    setUnderline(pen.attrs, UnderlineStyle(s));
+            } else {
+                setUnderline(pen.attrs, UnderlineStyle::Single);
+            }
+            break;
+        case 5:
+        case 6:
+            pen.attrs |= Attr::Blink;
+            break;
+        case 7:
+            pen.attrs |= Attr::Inverse;
+            break;
+        case 8:
+            pen.attrs |= Attr::Invisible;
+            break;
+        case 9:
+            pen.attrs |= Attr::Strike;
+            break;
+        case 21:
+            setUnderline(pen.attrs, UnderlineStyle::Double);
+            break;
+        case 22:
+            pen.attrs &= uint16_t(~(Attr::Bold | Attr::Dim));
+            break;
+        case 23:
+            pen.attrs &= uint16_t(~Attr::Italic);
+            break;
+        case 24:
+            setUnderline(pen.attrs, UnderlineStyle::None);
+            break;
+        case 25:
+            pen.attrs &= uint16_t(~Attr::Blink);
+            break;
+        case 27:
+            pen.attrs &= uint16_t(~Attr::Inverse);
+            break;
+        case 28:
+            pen.attrs &= uint16_t(~Attr::Invisible);
+            break;
+        case 29:
+            pen.attrs &= uint16_t(~Attr::Strike);
+            break;
+        case 38:
+        case 48:
+        case 58: {
+            const ColorRead c = readColor(p, i);
+            next = c.next;
+            if (c.color) {
+                if (v == 38)
+                    pen.fg = *c.color;
+                else if (v == 48)
+                    pen.bg = *c.color;
+                else {
+                    pen.hasUnderlineColor = true;
+                    pen.underlineColor = *c.color;
+                }
+            }
+            break;
+        }
+        case 39:
+            pen.fg = Color{};
+            break;
+        case 49:
+            pen.bg = Color{};
+            break;
+        case 53:
+            pen.attrs |= Attr::Overline;
+            break;
+        case 55:
+            pen.attrs &= uint16_t(~Attr::Overline);
+            break;
+        case 59:
+            pen.hasUnderlineColor = false;
+            pen.underlineColor = Color{};
+            break;
+        default:
+            if (v >= 30 && v <= 37)
+                pen.fg = Color::indexed(uint8_t(v - 30));
+            else if (v >= 40 && v <= 47)
+                pen.bg = Color::indexed(uint8_t(v - 40));
+            else if (v >= 90 && v <= 97)
+                pen.fg = Color::indexed(uint8_t(v - 90 + 8));
+            else if (v >= 100 && v <= 107)
+                pen.bg = Color::indexed(uint8_t(v - 100 + 8));
+            break;
+        }
+        i = std::max(next, i + 1);
+    }
+}
+
+} // namespace vt
