@@ -1,6 +1,11 @@
 #pragma once
 // The closed set of drawer widget kinds. The raw value (the case name) is what stored slots, drag payloads
-// and the shell's "widget" verb carry, so it never changes.
+// and the shell's "widget" verb carry, so it never changes. The texts are fixed English, not translated:
+// the picker, the chips, slot headers and the command palette all show them as they stand.
+#include "core/drawer/WidgetCategory.h"
+#include "core/drawer/WidgetSetting.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -54,6 +59,21 @@ public:
     QString rawValue() const;
     QString id() const { return rawValue(); }
 
+    // Upper-case display title ("SYS STATS").
+    QString title() const;
+    WidgetCategory category() const;
+    // The icon name drawn beside the title (mapped to resources/icons by the views).
+    QString symbol() const;
+    // One line for the picker card.
+    QString blurb() const;
+    // The settings form, in the order the editor shows it; empty for kinds without settings.
+    const QList<WidgetSetting>& settings() const;
+
+    // The picker's search: a query trimmed of spaces and tabs matches when empty, or when the title, the
+    // blurb, the category's raw value or the raw value contains it, ignoring case. The symbol is not
+    // searched.
+    bool matches(const QString& query) const;
+
     // Exact, case-sensitive: "Stats" or " stats" give nothing.
     static std::optional<WidgetKind> fromRawValue(QStringView raw);
     static const std::array<WidgetKind, caseCount>& allCases();
@@ -61,3 +81,8 @@ public:
 private:
     Case m_case;
 };
+
+inline size_t qHash(WidgetKind kind, size_t seed = 0) noexcept
+{
+    return seed ^ (size_t(WidgetKind::Case(kind)) * 0x9E3779B97F4A7C15ull);
+}

@@ -1,0 +1,35 @@
+#include "core/ambient/CipherDropConfig.h"
+
+#include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetValidation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CipherDropConfig {
+
+namespace {
+
+double clamped(double seconds)
+{
+    if (std::isnan(seconds))
+        return minimum;
+    return std::clamp(seconds, minimum, maximum);
+}
+
+} // namespace
+
+double interval(const std::optional<QString>& text)
+{
+    QString cleaned = trimmedBlanks(text.value_or(QString()));
+    cleaned.remove(u's');
+    cleaned.replace(u',', u'.');
+    return clamped(WidgetValidation::readNumber(cleaned).value_or(defaultInterval));
+}
+
+QString store(double seconds)
+{
+    return WidgetValidation::fmt(clamped(seconds));
+}
+
+} // namespace CipherDropConfig

@@ -1,0 +1,43 @@
+#pragma once
+// The check the slot settings editor runs before it stores a slot's settings: one message per wrong key,
+// shown under that key's field. Blank values are never wrong (they mean the default), and the check
+// never changes the settings.
+#include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetKind.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace WidgetValidation {
+
+struct ClosedRange {
+    double lower = 0;
+    double upper = 0;
+};
+
+// Setting key to message; empty when the settings may be stored.
+using Messages = QMap<QString, QString>;
+
+// The example at the end of the certificate-domain message.
+inline const QString exampleDomain = QStringLiteral("example.com");
+
+Messages validate(const WidgetConfig& config, WidgetKind kind);
+
+// The numeric rule on a trimmed, non-blank text (a decimal comma is accepted): nothing when the number
+// lies within the range, else "<label> must be a number (e.g. 0.5)" or
+// "<label> must be between 0.5 and 10 — got 12".
+std::optional<QString> num(const QString& text, ClosedRange range, const QString& label);
+
+// A number for messages and option lists: whole values without a fraction ("10", "-90"), others in the
+// shortest form that reads back the same ("0.5"); values beyond the 64-bit range, infinities and NaN in a
+// general form ("1e+20", "inf").
+QString fmt(double value);
+
+// A plain decimal number: optional sign, digits with an optional fraction, optional exponent; ASCII
+// only, read the same whatever the user's locale. "inf", "nan", hex and blanks are not numbers. Too
+// large a magnitude reads as an infinity.
+std::optional<double> readNumber(QStringView text);
+
+} // namespace WidgetValidation

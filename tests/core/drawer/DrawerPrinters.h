@@ -1,0 +1,60 @@
+#pragma once
+// Readable failure messages for the drawer's value types.
+#include "core/drawer/DrawerWidth.h"
+#include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetKind.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[';
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        if (index > 0)
+            *os << ", ";
+        PrintTo(list[index], os);
+    }
+    *os << ']';
+}
+
+inline void PrintTo(const std::optional<QString>& text, std::ostream* os)
+{
+    if (text)
+        PrintTo(*text, os);
+    else
+        *os << "none";
+}
+
+inline void PrintTo(WidgetKind kind, std::ostream* os)
+{
+    *os << kind.rawValue().toStdString();
+}
+
+inline void PrintTo(const WidgetConfig& config, std::ostream* os)
+{
+    *os << '{';
+    for (auto it = config.cbegin(); it != config.cend(); ++it) {
+        if (it != config.cbegin())
+            *os << ", ";
+        PrintTo(it.key(), os);
+        *os << ": ";
+        PrintTo(it.value(), os);
+    }
+    *os << '}';
+}
+
+inline void PrintTo(const DrawerWidth::Drag& drag, std::ostream* os)
+{
+    if (drag.kind == DrawerWidth::Drag::Kind::collapse)
+        *os << "collapse";
+    else
+        *os << "width(" << drag.value << ')';
+}

@@ -1,0 +1,482 @@
+#include "core/drawer/WidgetValidation.h"
+
+#include "DrawerPrinters.h"
+
+#include <QStringList>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using Messages = WidgetValidation::Messages;
+
+struct Case {
+    const char* name;
+    WidgetKind::Case kind;
+    WidgetConfig config;
+    Messages expected;
+};
+
+void expectCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WidgetValidation::validate(c.config, c.kind), c.expected);
+    }
+}
+
+QString hostList(int count)
+{
+    QStringList hosts;
+    for (int index = 1; index <= count; ++index)
+        hosts << QStringLiteral("host%1.example").arg(index);
+    return hosts.join(QStringLiteral(", "));
+}
+
+QString repeated(const char* unit, int count)
+{
+    return QString::fromUtf8(unit).repeated(count);
+}
+
+QString names(int count)
+{
+    QStringList list;
+    for (int index = 1; index <= count; ++index)
+        list << QStringLiteral("DECK%1").arg(index);
+    return list.join(u'|');
+}
+
+const char* const kSevenClocks = "A=Europe/Berlin, B=Asia/Tokyo, C=Europe/London, D=America/Denver, E=Europe/Paris, "
+                                 "F=Asia/Kolkata, G=Australia/Sydney";
+
+} // namespace
+
+TEST(WidgetValidation, StatsNumbersAndOptions)
+{
+    expectCases({
+        {"decimal comma", WidgetKind::stats, {{"refresh", "0,5"}}, {}},
+        {"not a number",
+         WidgetKind::stats,
+         {{"refresh", "fast"}},
+         {{"refresh", "Refresh must be a number (e.g. 0.5)"}}},
+        {"above the range",
+         WidgetKind::stats,
+         {{"refresh", "12"}},
+         {{"refresh", "Refresh must be between 0.5 and 10 — got 12"}}},
+        {"below the range",
+         WidgetKind::stats,
+         {{"refresh", "0.25"}},
+         {{"refresh", "Refresh must be between 0.5 and 10 — got 0.25"}}},
+        {"range ends are included", WidgetKind::stats, {{"refresh", "10"}, {"connections", "0"}}, {}},
+        {"padded number", WidgetKind::stats, {{"refresh", "\t 2 "}}, {}},
+        {"fraction of a whole-number key",
+         WidgetKind::stats,
+         {{"connections", "2.5"}},
+         {{"connections", "Connections must be a whole number"}}},
+        {"whole-number key out of range",
+         WidgetKind::stats,
+         {{"connections", "11"}},
+         {{"connections", "Connections must be between 0 and 10 — got 11"}}},
+        {"whole-number key not a number",
+         WidgetKind::stats,
+         {{"connections", "some"}},
+         {{"connections", "Connections must be a number (e.g. 0.0)"}}},
+        {"3.0 is in range but not whole",
+         WidgetKind::stats,
+         {{"connections", "3.0"}},
+         {{"connections", "Connections must be a whole number"}}},
+        {"2,0 is in range but not whole",
+         WidgetKind::stats,
+         {{"connections", "2,0"}},
+         {{"connections", "Connections must be a whole number"}}},
+        {"an exponent is not whole",
+         WidgetKind::stats,
+         {{"connections", "1e1"}},
+         {{"connections", "Connections must be a whole number"}}},
+        {"signed whole number", WidgetKind::stats, {{"connections", "+3"}}, {}},
+        {"option outside the list", WidgetKind::stats, {{"selfcpu", "yes"}}, {{"selfcpu", "Choose one of: on, off"}}},
+        {"options are case-sensitive", WidgetKind::stats, {{"selfcpu", "ON"}}, {{"selfcpu", "Choose one of: on, off"}}},
+        {"options keep their order", WidgetKind::stats, {{"ssid", "maybe"}}, {{"ssid", "Choose one of: off, on"}}},
+        {"padded option", WidgetKind::stats, {{"network", " off "}}, {}},
+        {"one message per wrong key",
+         WidgetKind::stats,
+         {{"refresh", "x"}, {"network", "no"}, {"connections", "99"}},
+         {{"refresh", "Refresh must be a number (e.g. 0.5)"},
+          {"network", "Choose one of: on, off"},
+          {"connections", "Connections must be between 0 and 10 — got 99"}}},
+        {"keys outside the schema are ignored", WidgetKind::stats, {{"colour", "mauve"}}, {}},
+    });
+}
+
+TEST(WidgetValidation, HugeAndNonFiniteNumbersGetTheRangeMessage)
+{
+    expectCases({
+        {"overflow to infinity",
+         WidgetKind::stats,
+         {{"refresh", "1e999"}},
+         {{"refresh", "Refresh must be between 0.5 and 10 — got inf"}}},
+        {"negative overflow",
+         WidgetKind::stats,
+         {{"refresh", "-1e999"}},
+         {{"refresh", "Refresh must be between 0.5 and 10 — got -inf"}}},
+        {"whole but beyond 64 bits",
+         WidgetKind::stats,
+         {{"connections", "100000000000000000000"}},
+         {{"connections", "Connections must be between 0 and 10 — got 1e+20"}}},
+        {"a port far beyond 16 bits",
+         WidgetKind::irc,
+         {{"port", "99999999999999999999999"}},
+         {{"port", "Port must be between 1 and 65535 — got 1e+23"}}},
+        {"inf is not a number",
+         WidgetKind::stats,
+         {{"refresh", "inf"}},
+         {{"refresh", "Refresh must be a number (e.g. 0.5)"}}},
+        {"nan is not a number",
+         WidgetKind::stats,
+         {{"refresh", "nan"}},
+         {{"refresh", "Refresh must be a number (e.g. 0.5)"}}},
+        {"underflow reads as zero",
+         WidgetKind::stats,
+         {{"connections", "1e-999"}},
+         {{"connections", "Connections must be a whole number"}}},
+    });
+}
+
+TEST(WidgetValidation, ClockZones)
+{
+    expectCases({
+        {"the default clocks",
+         WidgetKind::clocks,
+         {{"zones", "DENVER=America/Denver, TOKYO=Asia/Tokyo, LONDON=Europe/London, NIGHT CITY=America/Los_Angeles"}},
+         {}},
+        {"bare zones", WidgetKind::clocks, {{"zones", "Europe/Berlin,Asia/Tokyo"}}, {}},
+        {"seven clocks", WidgetKind::clocks, {{"zones", kSevenClocks}}, {{"zones", "At most 6 clocks (got 7)"}}},
+        {"seven clocks with a bad zone report the count",
+         WidgetKind::clocks,
+         {{"zones", QString::fromUtf8(kSevenClocks).replace("Asia/Tokyo", "Mars/Base")}},
+         {{"zones", "At most 6 clocks (got 7)"}}},
+        {"first unknown zone",
+         WidgetKind::clocks,
+         {{"zones", "TOKYO=Asia/Tokyo, MARS=Mars/Base, X=Nowhere/City"}},
+         {{"zones", "Unknown time zone \"Mars/Base\" — use an IANA name like Europe/Berlin or Asia/Tokyo"}}},
+        {"zone names are case-sensitive",
+         WidgetKind::clocks,
+         {{"zones", "asia/tokyo"}},
+         {{"zones", "Unknown time zone \"asia/tokyo\" — use an IANA name like Europe/Berlin or Asia/Tokyo"}}},
+        {"no entry at all",
+         WidgetKind::clocks,
+         {{"zones", ", ,"}},
+         {{"zones", "Use LABEL=Area/City, e.g. DENVER=America/Denver"}}},
+        {"only blank zones",
+         WidgetKind::clocks,
+         {{"zones", "A= , B=\t,"}},
+         {{"zones", "Use LABEL=Area/City, e.g. DENVER=America/Denver"}}},
+        {"format option", WidgetKind::clocks, {{"format", "24H"}}, {{"format", "Choose one of: app, 12h, 24h"}}},
+    });
+}
+
+TEST(WidgetValidation, WeatherCoordinates)
+{
+    expectCases({
+        {"only latitude",
+         WidgetKind::weather,
+         {{"lat", "40"}},
+         {{"lat", "Set both latitude and longitude (or neither for Denver)"}}},
+        {"only longitude",
+         WidgetKind::weather,
+         {{"lon", "-105"}, {"lat", "  "}},
+         {{"lat", "Set both latitude and longitude (or neither for Denver)"}}},
+        {"latitude range message stays",
+         WidgetKind::weather,
+         {{"lat", "100"}},
+         {{"lat", "Latitude must be between -90 and 90 — got 100"}}},
+        {"latitude not a number",
+         WidgetKind::weather,
+         {{"lat", "north"}, {"lon", "1"}},
+         {{"lat", "Latitude must be a number (e.g. -90.0)"}}},
+        {"bad longitude with latitude set",
+         WidgetKind::weather,
+         {{"lat", "40"}, {"lon", "-200"}},
+         {{"lon", "Longitude must be between -180 and 180 — got -200"}}},
+        {"both with decimal commas", WidgetKind::weather, {{"lat", "39,74"}, {"lon", "-104,99"}}, {}},
+        {"refresh minutes",
+         WidgetKind::weather,
+         {{"refresh", "1"}},
+         {{"refresh", "Refresh must be between 5 and 180 — got 1"}}},
+        {"units", WidgetKind::weather, {{"units", "K"}}, {{"units", "Choose one of: F, C"}}},
+        {"the place query is free text", WidgetKind::weather, {{"query", "São Paulo; DROP"}}, {}},
+    });
+}
+
+TEST(WidgetValidation, PingAndPulseHostsAndIntervals)
+{
+    expectCases({
+        {"interval off the presets but in range", WidgetKind::ping, {{"interval", "4"}}, {}},
+        {"interval with a unit", WidgetKind::ping, {{"interval", "5s"}}, {}},
+        {"interval too short",
+         WidgetKind::ping,
+         {{"interval", "0.1"}},
+         {{"interval", "Ping interval must be between 0.5 and 60 — got 0.1"}}},
+        {"only one unit letter comes off",
+         WidgetKind::ping,
+         {{"interval", "5ss"}},
+         {{"interval", "Ping interval must be a number (e.g. 0.5)"}}},
+        {"unit letter alone",
+         WidgetKind::ping,
+         {{"interval", "s"}},
+         {{"interval", "Ping interval must be a number (e.g. 0.5)"}}},
+        {"first unsafe host",
+         WidgetKind::ping,
+         {{"hosts", "1.1.1.1, bad/host, -x"}},
+         {{"hosts", "\"bad/host\" is not a valid host name or IP"}}},
+        {"an option-like host",
+         WidgetKind::ping,
+         {{"hosts", "-oProxyCommand=x"}},
+         {{"hosts", "\"-oProxyCommand=x\" is not a valid host name or IP"}}},
+        {"ping has no host limit", WidgetKind::ping, {{"hosts", hostList(9)}}, {}},
+        {"nine pinned hosts", WidgetKind::pulse, {{"hosts", hostList(9)}}, {{"hosts", "Pin at most 8 hosts"}}},
+        {"eight pinned hosts", WidgetKind::pulse, {{"hosts", hostList(8)}}, {}},
+        {"host message wins over the count",
+         WidgetKind::pulse,
+         {{"hosts", "-x " + hostList(9)}},
+         {{"hosts", "\"-x\" is not a valid host name or IP"}}},
+        {"pulse interval out of range replaces the option message",
+         WidgetKind::pulse,
+         {{"interval", "90"}},
+         {{"interval", "Ping interval must be between 0.5 and 60 — got 90"}}},
+        {"pulse alert", WidgetKind::pulse, {{"alert", "loud"}}, {{"alert", "Choose one of: toast, sound, off"}}},
+    });
+}
+
+TEST(WidgetValidation, CertDomains)
+{
+    expectCases({
+        {"good domains", WidgetKind::cert, {{"domains", "github.com, wikipedia.org"}}, {}},
+        {"no dot",
+         WidgetKind::cert,
+         {{"domains", "github.com localhost"}},
+         {{"domains", "\"localhost\" is not a domain like example.com"}}},
+        {"unsafe",
+         WidgetKind::cert,
+         {{"domains", "a.com,b/c.com,d"}},
+         {{"domains", "\"b/c.com\" is not a domain like example.com"}}},
+    });
+}
+
+TEST(WidgetValidation, IrcHostPortAndChannels)
+{
+    expectCases({
+        {"port with a fraction", WidgetKind::irc, {{"port", "6697.0"}}, {{"port", "Port must be a whole number"}}},
+        {"port zero", WidgetKind::irc, {{"port", "0"}}, {{"port", "Port must be between 1 and 65535 — got 0"}}},
+        {"port above 16 bits",
+         WidgetKind::irc,
+         {{"port", "70000"}},
+         {{"port", "Port must be between 1 and 65535 — got 70000"}}},
+        {"port with a plus", WidgetKind::irc, {{"port", "+6697"}}, {}},
+        {"host with a blank", WidgetKind::irc, {{"host", "irc example.net"}}, {{"host", "Not a valid host name"}}},
+        {"six channels", WidgetKind::irc, {{"channels", "#a #b,#c\t#d\n#e #f"}}, {{"channels", "At most 5 channels"}}},
+        {"five channels with empty pieces", WidgetKind::irc, {{"channels", "#a,,#b, #c  #d,#e,"}}, {}},
+        {"tls option", WidgetKind::irc, {{"tls", "yes"}}, {{"tls", "Choose one of: on, off"}}},
+        {"the password field is not examined", WidgetKind::irc, {{"password", "anything at all"}}, {}},
+    });
+}
+
+TEST(WidgetValidation, EyeCandySettings)
+{
+    expectCases({
+        {"custom set without characters",
+         WidgetKind::matrix,
+         {{"charset", "custom"}, {"chars", " "}},
+         {{"chars", "Enter some characters for the custom set"}}},
+        {"200 custom characters", WidgetKind::matrix, {{"chars", repeated("x", 200)}}, {}},
+        {"201 custom characters whatever the set",
+         WidgetKind::matrix,
+         {{"charset", "katakana"}, {"chars", repeated("ア", 201)}},
+         {{"chars", "Keep custom characters under 200"}}},
+        {"matrix speed", WidgetKind::matrix, {{"speed", "5"}}, {{"speed", "Speed must be between 0.25 and 4 — got 5"}}},
+        {"matrix colour",
+         WidgetKind::matrix,
+         {{"color", "red"}},
+         {{"color", "Choose one of: accent, accent2, success, text, failure"}}},
+        {"fractional contacts",
+         WidgetKind::radar,
+         {{"contacts", "2.5"}},
+         {{"contacts", "Contacts must be a whole number"}}},
+        {"no contacts",
+         WidgetKind::radar,
+         {{"contacts", "0"}},
+         {{"contacts", "Contacts must be between 1 and 20 — got 0"}}},
+        {"slow sweep",
+         WidgetKind::radar,
+         {{"speed", "0.1"}},
+         {{"speed", "Speed must be between 0.25 and 4 — got 0.1"}}},
+        {"traceroute target",
+         WidgetKind::globe,
+         {{"traceroute", "1.1.1.1; rm"}},
+         {{"traceroute", "Not a valid host name or IP"}}},
+        {"traceroute host", WidgetKind::globe, {{"traceroute", "one.one.one.one"}, {"speed", "0.25"}}, {}},
+    });
+}
+
+TEST(WidgetValidation, FunSettings)
+{
+    const QString busyStyles =
+        "Choose one of: random, cracker, sniff, uplink, decrypt, compile, portscan, firewall, "
+        "exfil, hacker, install, logtail, dmesg, dbmigrate, traceroute, k8s, aitrain, rsync, gitclone";
+    expectCases({
+        {"busy speed", WidgetKind::busy, {{"speed", "x"}}, {{"speed", "Speed must be a number (e.g. 0.25)"}}},
+        {"busy style case", WidgetKind::busy, {{"style", "Cracker"}}, {{"style", busyStyles}}},
+        {"60-character message", WidgetKind::glitch, {{"messages", "HI|" + repeated("m", 60)}}, {}},
+        {"61-character message",
+         WidgetKind::glitch,
+         {{"messages", "HI||" + repeated("m", 61) + "|" + repeated("n", 70)}},
+         {{"messages", "Keep each message under 60 characters"}}},
+        {"messages are not trimmed",
+         WidgetKind::glitch,
+         {{"messages", "A|  " + repeated("m", 59) + "|B"}},
+         {{"messages", "Keep each message under 60 characters"}}},
+        {"glitch frequency",
+         WidgetKind::glitch,
+         {{"frequency", "max"}},
+         {{"frequency", "Choose one of: low, normal, high, chaos"}}},
+        {"16-character pet name", WidgetKind::glitchpet, {{"name", repeated("R", 16)}}, {}},
+        {"17-character pet name",
+         WidgetKind::glitchpet,
+         {{"name", repeated("R", 17)}},
+         {{"name", "Keep the pet name under 16 characters"}}},
+        {"characters are what the user sees", WidgetKind::glitchpet, {{"name", repeated("👍🏽", 16)}}, {}},
+        {"interval off the presets", WidgetKind::cipherdrop, {{"interval", "7"}}, {}},
+        {"interval with a unit", WidgetKind::cipherdrop, {{"interval", "7s"}}, {}},
+        {"interval too short",
+         WidgetKind::cipherdrop,
+         {{"interval", "3"}},
+         {{"interval", "Rotate interval must be between 5 and 120 — got 3"}}},
+        {"48-character line after trimming",
+         WidgetKind::cipherdrop,
+         {{"lines", "A|   " + repeated("L", 48) + "  |B"}},
+         {}},
+        {"49-character line",
+         WidgetKind::cipherdrop,
+         {{"lines", "A|" + repeated("L", 49)}},
+         {{"lines", "Keep each line under 48 characters"}}},
+        {"tempo off the presets", WidgetKind::beatgrid, {{"bpm", "97"}}, {}},
+        {"fractional tempo", WidgetKind::beatgrid, {{"bpm", "97.5"}}, {{"bpm", "BPM must be a whole number"}}},
+        {"fast tempo", WidgetKind::beatgrid, {{"bpm", "300"}}, {{"bpm", "BPM must be between 40 and 200 — got 300"}}},
+        {"beat grid audio", WidgetKind::beatgrid, {{"audio", "on"}}, {{"audio", "Choose one of: auto, off"}}},
+        {"twelve decks", WidgetKind::choombas, {{"names", names(12)}}, {}},
+        {"thirteen decks", WidgetKind::choombas, {{"names", names(13)}}, {{"names", "At most 12 demo decks"}}},
+        {"blank decks do not count", WidgetKind::choombas, {{"names", names(12) + "| |\t|"}}, {}},
+        {"long deck name wins over the count",
+         WidgetKind::choombas,
+         {{"names", names(13) + "|" + repeated("D", 21)}},
+         {{"names", "Keep each deck name under 20 characters"}}},
+        {"deck names are trimmed", WidgetKind::choombas, {{"names", "  " + repeated("D", 20) + "  "}}, {}},
+        {"negative seed", WidgetKind::choombas, {{"seed", "-1"}}, {{"seed", "Seed must be a whole number"}}},
+        {"largest seed", WidgetKind::choombas, {{"seed", "18446744073709551615"}}, {}},
+        {"seed beyond 64 bits",
+         WidgetKind::choombas,
+         {{"seed", "18446744073709551616"}},
+         {{"seed", "Seed must be a whole number"}}},
+        {"seed with a plus", WidgetKind::choombas, {{"seed", "+42"}}, {}},
+        {"wire checks only its mode",
+         WidgetKind::wire,
+         {{"feeds", "ftp://x y"}, {"interval", "1"}, {"speed", "99"}},
+         {}},
+        {"wire mode", WidgetKind::wire, {{"mode", "rss"}}, {{"mode", "Choose one of: lore, feeds"}}},
+    });
+}
+
+TEST(WidgetValidation, KindsWithoutRulesAcceptAnything)
+{
+    const WidgetConfig junk{{"host", "-oProxyCommand=x"}, {"path", "; rm -rf /"}, {"project", "\n"}, {"model", "?"}};
+    for (WidgetKind::Case kind :
+         {WidgetKind::ports, WidgetKind::git, WidgetKind::procs, WidgetKind::docker, WidgetKind::clipboard,
+          WidgetKind::netmap, WidgetKind::sshstats, WidgetKind::logtail, WidgetKind::thermal, WidgetKind::grok,
+          WidgetKind::hex, WidgetKind::audio, WidgetKind::call, WidgetKind::cam}) {
+        EXPECT_EQ(WidgetValidation::validate(junk, kind), Messages{}) << WidgetKind(kind).rawValue().toStdString();
+    }
+    EXPECT_EQ(WidgetValidation::validate({{"hidetext", "yes"}}, WidgetKind::ledger),
+              (Messages{{"hidetext", "Choose one of: off, on"}}));
+}
+
+TEST(WidgetValidation, AllBlankValuesAreValidForEveryKind)
+{
+    for (WidgetKind kind : WidgetKind::allCases()) {
+        WidgetConfig blank;
+        for (const WidgetSetting& setting : kind.settings())
+            blank.insert(setting.key, setting.key.size() % 2 ? QStringLiteral(" \t ") : QString());
+        EXPECT_EQ(WidgetValidation::validate(blank, kind), Messages{}) << kind.rawValue().toStdString();
+    }
+}
+
+TEST(WidgetValidation, EveryPlaceholderIsValid)
+{
+    for (WidgetKind kind : WidgetKind::allCases()) {
+        WidgetConfig defaults;
+        for (const WidgetSetting& setting : kind.settings())
+            if (!setting.keychainAccount && setting.key != u"query")
+                defaults.insert(setting.key, setting.placeholder);
+        EXPECT_EQ(WidgetValidation::validate(defaults, kind), Messages{}) << kind.rawValue().toStdString();
+    }
+}
+
+TEST(WidgetValidationNumbers, NumberMessagesShowTheLowerBoundWithAFraction)
+{
+    struct Case {
+        double lower;
+        const char* example;
+    };
+    const Case cases[] = {{0.5, "0.5"}, {0, "0.0"}, {3, "3.0"}, {-90, "-90.0"}, {1, "1.0"}, {0.25, "0.25"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WidgetValidation::num(QStringLiteral("x"), {c.lower, c.lower + 1}, QStringLiteral("Value")),
+                  QStringLiteral("Value must be a number (e.g. %1)").arg(QString::fromUtf8(c.example)));
+}
+
+TEST(WidgetValidationNumbers, FmtWritesWholeValuesWithoutAFraction)
+{
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {10, "10"},
+        {-90, "-90"},
+        {65535, "65535"},
+        {0.5, "0.5"},
+        {0.25, "0.25"},
+        {0.1, "0.1"},
+        {-0.0, "0"},
+        {12.75, "12.75"},
+        {9007199254740992.0, "9007199254740992"},
+        {1e20, "1e+20"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WidgetValidation::fmt(c.value), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+TEST(WidgetValidationNumbers, ReadNumberTakesPlainDecimalsOnly)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"5", 5},       {"5.", 5},        {".5", 0.5},   {"+1", 1},      {"-2e3", -2000}, {"1E2", 100}, {"1e+2", 100},
+        {"1e999", inf}, {"-1e999", -inf}, {"1e-999", 0}, {"", {}},       {".", {}},       {"+", {}},    {"e5", {}},
+        {"1e", {}},     {"1e+", {}},      {"0x10", {}},  {"inf", {}},    {"nan", {}},     {" 5", {}},   {"5 ", {}},
+        {"1,5", {}},    {"1_000", {}},    {"--1", {}},   {"\u0663", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = WidgetValidation::readNumber(QString::fromUtf8(c.text));
+        ASSERT_EQ(read.has_value(), c.expected.has_value());
+        if (read) {
+            EXPECT_EQ(*read, *c.expected);
+        }
+    }
+}
