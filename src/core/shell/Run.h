@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -48,8 +47,7 @@ std::optional<QString> which(const QStringList& candidates);
 // lives. For small blocking jobs (a /proc read) that must stay off the main thread.
 void dispatch(QObject* context, std::function<std::function<void()>()> work);
 
-template <typename T>
-void offMain(QObject* context, std::function<T()> work, std::function<void(T)> done)
+template <typename T> void offMain(QObject* context, std::function<T()> work, std::function<void(T)> done)
 {
     dispatch(context, [work = std::move(work), done = std::move(done)]() -> std::function<void()> {
         return [value = work(), done]() mutable { done(std::move(value)); };

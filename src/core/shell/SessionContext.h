@@ -1,0 +1,97 @@
+#pragma once
+// What the program knows about one tab's shell: directory, process, exit status, the ssh host, the masked
+// command now running, the tab's command ledger and its toast. The main tab uses `shared()`; every further
+// tab owns one of its own. The tab's bridge and pane write it, the bars, overlays and widgets watch it.
+// Main thread only.
+#include "core/shell/CommandTracker.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SessionContext : public QObject {
+    Q_OBJECT
+public:
+    using TextProvider = std::function<std::optional<QString>()>;
+
+    explicit SessionContext(QObject* parent = nullptr);
+
+    // The main tab's context, made on first use and kept for the life of the process.
+    static SessionContext& shared();
+    // The focused tab's context; `shared()` until the tab registry names another, and again when the one
+    // it named is destroyed.
+    static SessionContext& active();
+    static void setActive(SessionContext* context);
+
+    const QString& cwd() const { return m_cwd; }
+    void setCwd(const QString& cwd);
+
+    // 0 while no shell runs.
+    qint32 shellPID() const { return m_shellPID; }
+    void setShellPID(qint32 pid) { m_shellPID = pid; }
+
+    // none while the shell runs
+    std::optional<qint32> shellExitCode() const { return m_shellExitCode; }
+    void setShellExitCode(std::optional<qint32> code);
+
+    // Turns true at the first applied directory report; until then readers call refreshCwd() first.
+    bool cwdFromOSC() const { return m_cwdFromOSC; }
+    void setCwdFromOSC(bool fromOSC) { m_cwdFromOSC = fromOSC; }
+
+    // The terminal's text, for the assistant widget; installed by the tab's pane.
+    const TextProvider& terminalContext() const { return m_terminalContext; }
+    void setTerminalContext(TextProvider provider) { m_terminalContext = std::move(provider); }
+
+    const std::optional<QString>& sshHost() const { return m_sshHost; }
+    void setSshHost(const std::optional<QString>& host);
+
+    // Already masked by the caller; empty when nothing runs.
+    const QString& currentCommand() const { return m_currentCommand; }
+    void setCurrentCommand(const QString& command);
+
+    CommandTracker& tracker() { return m_tracker; }
+    const CommandTracker& tracker() const { return m_tracker; }
+
+    const std::optional<QString>& toast() const { return m_toast; }
+    // Shows `text` and clears it after `seconds`, unless a different text has replaced it by then. The
+    // timer belongs to the context and dies with it.
+    void showToast(const QString& text, double seconds);
+
+    // cwd with the home folder shortened to "~".
+    QString displayCwd() const;
+
+    // Asks the system for the shell's directory off the main thread and sets cwd when it differs; `done`
+    // then runs on the main thread (also when nothing was found). An answer that arrives after the shell
+    // was replaced is dropped.
+    void refreshCwd(std::function<void()> done = {});
+
+    // The working directory of a process as the system reports it; none when it cannot be read (gone,
+    // not ours, or its directory was deleted). Blocking but quick: reads /proc.
+    static std::optional<QString> processCwd(qint32 pid);
+
+signals:
+    void cwdChanged();
+    void shellExitCodeChanged();
+    void sshHostChanged();
+    void currentCommandChanged();
+    void toastChanged();
+    // After any of the above.
+    void changed();
+
+private:
+    void notify(void (SessionContext::*signal)());
+
+    QString m_cwd;
+    qint32 m_shellPID = 0;
+    std::optional<qint32> m_shellExitCode;
+    bool m_cwdFromOSC = false;
+    TextProvider m_terminalContext;
+    std::optional<QString> m_sshHost;
+    QString m_currentCommand;
+    CommandTracker m_tracker;
+    std::optional<QString> m_toast;
+
+    static QPointer<SessionContext> s_active;
+};

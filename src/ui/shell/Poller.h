@@ -1,0 +1,69 @@
+#pragma once
+// The periodic task of a widget. It runs the action at once and then `every` seconds after each run has
+// finished, only while the widget is on screen and allowed to run, and never two runs at a time. The
+// task's identity is the active flag and a key that names what is polled (a host list, a folder):
+// a new identity restarts the cycle at once, a new interval or action alone does not.
+//
+// A widget owns one per task and calls poll() whenever its settings may have changed:
+//
+//     m_poller.poll(5.0, widgetsActive, hosts.join(','), [this](Poller::Done done) {
+//         Run::capture(..., this, [this, done](const Run::Result& r) { show(r); done(); });
+//     });
+//
+// Main thread only; `done` must be called there too, once per run (later calls are ignored).
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+class QWindow;
+
+class Poller : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void()>;
+    using Action = std::function<void(Done done)>;
+
+    // `owner` is the widget whose visibility gates the task; the poller is its child. Without an owner
+    // only `active` gates it.
+    explicit Poller(QWidget* owner);
+
+    void poll(double every, bool active, const QString& key, Action action);
+    // For actions that finish before they return.
+    void poll(double every, bool active, const QString& key, std::function<void()> action);
+
+    // A cycle is live: the task is active, configured and its widget visible.
+    bool isRunning() const { return m_running; }
+    // A run has started and not called done yet.
+    bool isBusy() const { return m_inFlight; }
+    // "true|key" or "false|key"
+    const QString& identity() const { return m_identity; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scheduleUpdate();
+    void update();
+    void watchWindow();
+    void start();
+    void stop();
+    void runOnce();
+    void finished(quint64 generation);
+
+    QWidget* m_owner;
+    QPointer<QWindow> m_window;
+    QTimer m_sleep;
+    double m_every = 0;
+    bool m_active = false;
+    bool m_configured = false;
+    QString m_identity;
+    Action m_action;
+    bool m_running = false;
+    bool m_inFlight = false;
+    bool m_startPending = false;
+    bool m_updateQueued = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,24 @@
+#include "ui/shell/WindowVisibility.h"
+
+#include "core/shell/VisibilityOverride.h"
+
+#include <QWidget>
+#include <QWindow>
+
+bool quorVisible(const QWindow* window)
+{
+    if (VisibilityOverride::assumeVisible())
+        return true;
+    return window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized);
+}
+
+bool quorVisible(const QWidget* widget)
+{
+    // The override is about windows; a widget that is not shown at all stays invisible.
+    if (!widget || !widget->isVisible())
+        return false;
+    if (VisibilityOverride::assumeVisible())
+        return true;
+    const QWidget* top = widget->window();
+    return !top->isMinimized() && quorVisible(top->windowHandle());
+}

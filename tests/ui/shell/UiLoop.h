@@ -1,0 +1,44 @@
+#pragma once
+// The QApplication of the shell widget tests and event-loop waits.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <functional>
+
+namespace UiLoop {
+
+inline QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "ui_shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* const instance = [] {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *instance;
+}
+
+// Runs the loop until `done` holds or `timeoutMs` passes; returns whether it held.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    app();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline void spin(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+} // namespace UiLoop
