@@ -249,6 +249,9 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
     case 't':
         windowOps(p);
         break;
+    case 'x':
+        terminalParameters(p);
+        break;
     default:
         break;
     }

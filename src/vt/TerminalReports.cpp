@@ -40,6 +40,17 @@ void Terminal::Impl::deviceStatus(char prefix, const CsiParams& params)
     }
 }
 
+// DECREQTPARM: programs written for the VT100 still ask, and wait for the answer. We report no
+// parity, 8 bits, 38400 baud both ways, clock multiplier 1, no flags.
+void Terminal::Impl::terminalParameters(const CsiParams& params)
+{
+    const int ps = params.get(0, 0);
+    if (ps == 0)
+        reply("\x1b[2;1;1;128;128;1;0x");
+    else if (ps == 1)
+        reply("\x1b[3;1;1;128;128;1;0x");
+}
+
 void Terminal::Impl::requestMode(char prefix, const CsiParams& params)
 {
     enum { NotRecognized = 0, Set = 1, Reset = 2, PermanentlyReset = 4 };

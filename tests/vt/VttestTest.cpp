@@ -40,7 +40,6 @@ void addScreens(std::vector<VttestScreen>& out, const std::vector<std::string>& 
 const std::map<std::string, std::string>& knownBugs()
 {
     static const std::map<std::string, std::string> bugs = {
-        {"6.7-1", "DECREQTPARM (CSI 0 x / CSI 1 x) gets no answer, so vttest waits for one forever"},
     };
     return bugs;
 }
