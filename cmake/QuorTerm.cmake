@@ -19,6 +19,7 @@ function(quorterm_test name)
     add_executable(${name} ${_srcs})
     quorterm_warnings(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         QUORTERM_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         QUORTERM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

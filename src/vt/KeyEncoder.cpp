@@ -29,9 +29,12 @@ std::string tildeKey(int n, Mods mods)
 {
     int m = modifierParam(mods);
     std::string s = std::string(kCsi) + std::to_string(n);
-    if (m > 1)
-        s += ";" + std::to_string(m);
-    return s + '~';
+    if (m > 1) {
+        s += ';';
+        s += std::to_string(m);
+    }
+    s += '~';
+    return s;
 }
 
 // The X11 control mapping of one ASCII character, as xterm sends it without modifyOtherKeys.
@@ -200,12 +203,16 @@ std::string KeyEncoder::encodeText(std::string_view utf8, Mods mods)
 {
     if (utf8.empty())
         return {};
-    std::string body(utf8);
-    if (has(mods, Mods::Ctrl) && utf8.size() == 1)
-        if (auto c = controlOf(static_cast<unsigned char>(utf8[0])))
-            body.assign(1, *c);
+    std::string body;
     if (has(mods, Mods::Alt))
-        body.insert(0, kEsc);
+        body += kEsc;
+    const std::optional<char> control = has(mods, Mods::Ctrl) && utf8.size() == 1
+                                            ? controlOf(static_cast<unsigned char>(utf8[0]))
+                                            : std::nullopt;
+    if (control)
+        body += *control;
+    else
+        body += utf8;
     return body;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -476,8 +477,14 @@ TEST(PtyChild, ChildStartsWithDefaultSignalHandling)
     ASSERT_TRUE(started) << child.lastError();
     ASSERT_TRUE(rec.waitForText("READY"));
     std::string status = readFile("/proc/" + std::to_string(child.pid()) + "/status");
-    EXPECT_NE(status.find("\nSigBlk:\t0000000000000000\n"), std::string::npos) << status;
-    EXPECT_NE(status.find("\nSigIgn:\t0000000000000000\n"), std::string::npos) << status;
+    // Only the standard signals: the C library keeps two real-time signals (32, 33) for itself and
+    // refuses to change them, so whatever an ancestor set there is inherited.
+    auto mask = [&](const char* field) {
+        const size_t at = status.find(std::string("\n") + field + ":\t");
+        return at == std::string::npos ? ~0ull : std::stoull(status.substr(at + std::strlen(field) + 3, 16), nullptr, 16);
+    };
+    EXPECT_EQ(mask("SigBlk") & 0x7fffffffull, 0u) << status;
+    EXPECT_EQ(mask("SigIgn") & 0x7fffffffull, 0u) << status;
 }
 
 TEST(PtyChild, CloseDuringHeavyOutputDoesNotHang)

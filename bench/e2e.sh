@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# End to end: how long each terminal takes to show the benchmark loads, a window of 120x40 cells
+# running `sh -c 'cat FILE'`, then QuorTerm's idle CPU and memory (bench/idle_memory.sh).
+#
+#   bench/e2e.sh BUILD_DIR
+#
+# Peers: Debian's xterm, alacritty and kitty when installed. Knobs (environment):
+#   E2E_RUNS=3          runs per cell; the best one counts
+#   E2E_TIMEOUT=60      seconds before a run is given up (reported as "> N s")
+#   E2E_REPEAT_LIMIT=15 a run slower than this is not repeated (the time is then a single run)
+#   E2E_TERMINALS="quorterm xterm alacritty kitty"
+#   E2E_LOADS="ascii=32 sgr=16 unicode=16 scroll_region=8 cursor_motion=8"   (name=MiB)
+#   E2E_SETTLE=1       seconds the child waits before its output, so that every terminal is done
+#                       starting (kitty and QuorTerm start the child before their window is up)
+#   E2E_IDLE_MEMORY=1   0 skips the idle CPU and memory measurements
+# Uses $DISPLAY when set, else starts its own Xvfb. Runs under its own D-Bus session when there is
+# none, so that no program of the run autolaunches a bus that outlives it.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${E2E_IN_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
+    # dbus-daemon's complaint about the fd limit, when not allowed to raise it, is noise here.
+    E2E_IN_DBUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+runs=${E2E_RUNS:-3}
+limit=${E2E_TIMEOUT:-60}
+repeatLimit=${E2E_REPEAT_LIMIT:-15}
+settle=${E2E_SETTLE:-1}
+terminals=${E2E_TERMINALS:-quorterm xterm alacritty kitty}
+loads=${E2E_LOADS:-ascii=32 sgr=16 unicode=16 scroll_region=8 cursor_motion=8}
+bench=$build/bench/term_view_bench
+gen=$build/bench/gen_loads
+for exe in "$bench" "$gen"; do
+    [ -x "$exe" ] || { echo "e2e: $exe is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/quorterm-e2e.XXXXXX)
+xvfbPid=
+cleanup() {
+    if [ -n "$xvfbPid" ]; then kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfbPid=$!
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || { echo "e2e: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+    DISPLAY=:$(head -n1 "$work/display")
+    export DISPLAY
+fi
+
+# A clean home for every program of the run: no user configuration skews a peer.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+mkdir "$work/loads"
+names=()
+for spec in $loads; do names+=("${spec%%=*}"); done
+# shellcheck disable=SC2086 # one argument per load
+"$gen" "$work/loads" $loads
+: >"$work/loads/empty.txt"
+
+# The same font (DejaVu Sans Mono 12 pt, QuorTerm's default) and 10,000 lines of scrollback in every
+# terminal; each exits when its child does.
+font="DejaVu Sans Mono"
+
+# One timed run. The child waits $settle s, then notes the time and writes its load: a terminal's
+# own start-up (window, GL context, fonts; seconds for kitty, and noisy on a busy machine) stays out
+# of the measure, which runs from that note to the terminal's exit. Prints "WALL CHILD" in seconds
+# (WALL less the wait), or timeout / fail.
+run_once() { # terminal, file
+    local began=$work/began.$$ marker=$work/done.$$ start end rc=0
+    rm -f "$began" "$marker"
+    local cmd="sleep $settle && date +%s%N >'$began' && cat '$2' && : >'$marker'"
+    local -a argv
+    case $1 in
+    quorterm) argv=("$bench" -- sh -c "$cmd") ;;
+    xterm) argv=(xterm -fa "$font" -fs 12 -sl 10000 -geometry 120x40 -e sh -c "$cmd") ;;
+    alacritty)
+        argv=(alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40
+            -o "font.normal.family=$font" -o font.size=12 -o scrolling.history=10000 -e sh -c "$cmd")
+        ;;
+    kitty)
+        argv=(kitty -o initial_window_width=120c -o initial_window_height=40c -o remember_window_size=no
+            -o "font_family=$font" -o font_size=12 -o scrollback_lines=10000 sh -c "$cmd")
+        ;;
+    esac
+    start=$(date +%s%N)
+    timeout -k 5 "$limit" "${argv[@]}" >>"$work/$1.log" 2>&1 || rc=$?
+    end=$(date +%s%N)
+    if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+        echo timeout
+    elif [ "$rc" != 0 ] || [ ! -e "$marker" ] || [ ! -s "$began" ]; then
+        echo fail
+    else
+        awk -v s="$start" -v b="$(cat "$began")" -v e="$end" -v w="$settle" \
+            'BEGIN { printf "%.3f %.3f\n", (e - s) / 1e9 - w, (e - b) / 1e9 }'
+    fi
+}
+
+# Best of $runs (fewer when a run is slow): prints "WALL CHILD" (each the least seen), or timeout / fail.
+best_of() { # terminal, file
+    local wall="" child="" w c i
+    for ((i = 0; i < runs; ++i)); do
+        read -r w c < <(run_once "$1" "$2")
+        case $w in timeout | fail)
+            [ -z "$child" ] && echo "$w" && return
+            break
+            ;;
+        esac
+        wall=$(awk -v a="$w" -v b="${wall:-1e9}" 'BEGIN { print (a < b ? a : b) }')
+        child=$(awk -v a="$c" -v b="${child:-1e9}" 'BEGIN { print (a < b ? a : b) }')
+        if awk -v a="$c" -v b="$repeatLimit" 'BEGIN { exit !(a > b) }'; then
+            child="$child*"
+            break
+        fi
+    done
+    echo "$wall $child"
+}
+
+loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
+available=()
+declare -A startup teardown cell
+for term in $terminals; do
+    if [ "$term" != quorterm ] && ! command -v "$term" >/dev/null; then
+        startup[$term]="not installed"
+        continue
+    fi
+    read -r w c < <(best_of "$term" "$work/loads/empty.txt")
+    case $w in
+    timeout | fail)
+        startup[$term]="cannot start under Xvfb"
+        echo "e2e: $term did not run; its last words:" >&2
+        tail -n 5 "$work/$term.log" >&2 || true
+        continue
+        ;;
+    esac
+    startup[$term]=$w
+    teardown[$term]=$c
+    available+=("$term")
+    for name in "${names[@]}"; do
+        read -r w c < <(best_of "$term" "$work/loads/$name.txt")
+        cell[$term,$name]=${c:-$w}
+    done
+done
+
+# The peers' renderers, as they report them.
+if [[ " ${available[*]} " == *" alacritty "* ]]; then
+    alacritty -v -e true 2>&1 | sed -n 's/.*\(Running on .*\)/alacritty: \1/p' | tail -n1
+fi
+if [[ " ${available[*]} " == *" kitty "* ]]; then
+    kitty --debug-rendering true 2>&1 | sed -n 's/^\(GL version string.*\)/kitty: \1/p' | head -n1
+fi
+
+echo
+echo "End to end, 120x40 cells, best of $runs: seconds from the child's start to the terminal's exit,"
+echo "less the same for an empty file (MiB/s); the child waits ${settle} s first, for the terminal to be up."
+echo "Start-up: the whole run on an empty file, less that wait."
+echo "Display $DISPLAY; load average at the start: $loadStart"
+echo
+header="| load | MiB |"
+rule="|---|---:|"
+for term in $terminals; do
+    header+=" $term |"
+    rule+="---:|"
+done
+echo "$header"
+echo "$rule"
+anySingle=
+line="| start-up (s) | 0 |"
+for term in $terminals; do line+=" ${startup[$term]} |"; done
+echo "$line"
+for name in "${names[@]}"; do
+    bytes=$(stat -c %s "$work/loads/$name.txt")
+    mib=$(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1048576 }')
+    line="| $name | $mib |"
+    for term in $terminals; do
+        t=${cell[$term,$name]:-}
+        if [ -z "$t" ]; then
+            line+=" ${startup[$term]} |"
+        elif [ "$t" = timeout ]; then
+            line+=" > $limit s (< $(awk -v m="$bytes" -v l="$limit" 'BEGIN { printf "%.2f", m / 1048576 / l }')) |"
+        elif [ "$t" = fail ]; then
+            line+=" failed |"
+        else
+            single=
+            [[ $t == *\* ]] && single="¹" && anySingle=1
+            line+=" $(awk -v t="${t%\*}" -v s="${teardown[$term]}" -v m="$bytes" -v one="$single" 'BEGIN {
+                n = t - s; if (n < 0.001) n = 0.001
+                printf "%.2f%s (%.1f)", n, one, m / 1048576 / n }') |"
+        fi
+    done
+    echo "$line"
+done
+echo
+[ -n "$anySingle" ] && echo "¹ one run only: it took longer than ${repeatLimit} s"
+echo "the empty file's child-to-exit time (subtracted):$(for t in "${available[@]}"; do printf ' %s %s s;' "$t" "${teardown[$t]}"; done)"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if [ "${E2E_IDLE_MEMORY:-1}" != 0 ] && [ -x "$here/idle_memory.sh" ]; then
+    echo
+    "$here/idle_memory.sh" "$build"
+fi
