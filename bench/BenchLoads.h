@@ -2,7 +2,6 @@
 // The five benchmark loads of any size. Each is built from a fixed seed and grows until it reaches
 // the size asked for, so a smaller load is a prefix of a larger one: the engine benchmark
 // (vt_throughput, 4 MiB) and the end-to-end run (bench/e2e.sh, 8-32 MiB) see the same bytes.
-// The generators must stay byte-for-byte identical to those in vt_throughput.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <random>

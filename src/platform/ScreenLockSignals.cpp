@@ -1,0 +1,3 @@
+#include "platform/ScreenLockSignals.h"
+
+ScreenLockSignals::~ScreenLockSignals() = default;
