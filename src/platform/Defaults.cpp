@@ -183,6 +183,10 @@ void Defaults::remove(const QString& key)
     emit changed(key);
 }
 
-void Defaults::sync() { m_settings->sync(); }
+bool Defaults::sync()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
 
 QString Defaults::fileName() const { return m_settings->fileName(); }

@@ -39,7 +39,8 @@ public:
 
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    void sync();
+    // Writes pending changes; false when the file could not be written.
+    bool sync();
     QString fileName() const;
 
 signals:

@@ -96,3 +96,16 @@ TEST_F(DefaultsFixture, UnreadableFileIsKeptAsideNotLost)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().contains("\"mine\""));
 }
+
+TEST_F(DefaultsFixture, SyncReportsAFileThatCannotBeWritten)
+{
+    Defaults ok(path());
+    ok.set("theme", QStringLiteral("a"));
+    EXPECT_TRUE(ok.sync());
+
+    // A folder where the file should be: nothing can be written there.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.json")));
+    Defaults blocked(dir.filePath(QStringLiteral("blocked.json")));
+    blocked.set("theme", QStringLiteral("b"));
+    EXPECT_FALSE(blocked.sync());
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The widget drawer's one model, shared by every window: the slots (one to five), whether the drawer is
+// open, which slot the menu commands act on and which holds keyboard focus, the picker, settings and
+// palette state, the armed kind, shuffle and panic mode. The slots, the shuffle flag and the panic
+// snapshot live in the settings; the open state does not (the drawer is open on every start).
+//
+// Menus and the shell's verbs number slots from 1; everything here takes a 0-based index, and an index
+// outside the list does nothing. Panels and widgets that write later (a widget's setConfig, an open
+// picker or settings editor) address their slot by id instead, because indexes shift under them when a
+// slot is removed, shuffled or replaced by panic mode.
+//
+// Main thread only.
+#include "core/drawer/PanicSnapshot.h"
+#include "core/drawer/TaskTimer.h"
+#include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetContext.h"
+#include "core/drawer/WidgetKind.h"
+#include "core/drawer/WidgetSlot.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Defaults;
+
+class DrawerModel : public QObject {
+    Q_OBJECT
+public:
+    // Uniform in [0, bound); bound is at least 1.
+    using Random = std::function<quint32(quint32 bound)>;
+    using Clock = std::function<QDateTime()>;
+
+    // What tests replace; an empty member takes the real one.
+    struct Environment {
+        Random random;
+        Clock now;
+        TaskTimer::Factory timers;
+    };
+
+    // The motion a view should give the change it is redrawing (see animation()).
+    enum class Animation {
+        none,
+        drawerSpring, // response 0.35 s, damping 0.85
+        quickEase,    // ease-in-out 0.25 s
+        shuffleEase,  // ease-in-out 0.4 s
+        standard,     // the toolkit's default
+    };
+
+    static constexpr int maxSlots = 5;
+    static constexpr double shuffleInterval = 30.0;
+    static constexpr quint64 seedStep = 0x9E3779B97F4A7C15ull;
+
+    explicit DrawerModel(Defaults& defaults, Environment environment = {}, QObject* parent = nullptr);
+    ~DrawerModel() override;
+
+    // --- state -------------------------------------------------------------------------------------
+    bool isOpen() const { return m_isOpen; }
+    const QList<WidgetSlot>& slotList() const { return m_slots; }
+    int slotCount() const { return int(m_slots.size()); }
+    bool contains(int index) const { return index >= 0 && index < m_slots.size(); }
+    // -1 when no slot has the id.
+    int indexOf(const QUuid& id) const;
+    bool shuffle() const { return m_shuffle; }
+    int focusedSlot() const { return m_focusedSlot; }
+    std::optional<int> keyFocusSlot() const { return m_keyFocusSlot; }
+    std::optional<int> pickerSlot() const { return m_pickerSlot; }
+    std::optional<int> settingsSlot() const { return m_settingsSlot; }
+    // The slot the open picker or editor belongs to; their index follows it when slots move.
+    std::optional<QUuid> pickerSlotID() const { return m_pickerSlotID; }
+    std::optional<QUuid> settingsSlotID() const { return m_settingsSlotID; }
+    bool paletteOpen() const { return m_paletteOpen; }
+    std::optional<WidgetKind> armed() const { return m_armed; }
+    const std::optional<PanicSnapshot>& panicSaved() const { return m_panicSaved; }
+    bool panicOn() const { return m_panicSaved.has_value(); }
+
+    // The hint of the change being published; none outside a change. Views read it in their slots.
+    Animation animation() const { return m_animation; }
+
+    // --- direct writes (views and menu commands) ---------------------------------------------------
+    // Replaces the whole list and stores it. An empty list is refused: the drawer always has a slot.
+    void setSlotList(const QList<WidgetSlot>& slotList);
+    void setPinned(const QUuid& id, bool pinned);
+    void setFocusedSlot(int index);
+    void setKeyFocusSlot(std::optional<int> index);
+    void setPickerSlot(std::optional<int> index);
+    void setSettingsSlot(std::optional<int> index);
+    void setPaletteOpen(bool open);
+    void setArmed(std::optional<WidgetKind> kind);
+    // The hosts' close action: picker, settings editor and palette all go.
+    void closePanels();
+    // Stores the flag and restarts the 30-second wait (also when it is already on).
+    void setShuffle(bool shuffle);
+
+    // --- operations ---------------------------------------------------------------------------------
+    void toggle();
+    void set(int index, WidgetKind kind);
+    // Blank values (spaces and tabs only) are dropped; kept values are stored as given.
+    void setConfig(int index, const WidgetConfig& config);
+    void addSlot();
+    // Removes the slot with `slot`'s id, unless it is the only slot.
+    void remove(const WidgetSlot& slot);
+    void focus(int index);
+    void focusTerminal();
+    // Around the ring terminal, slot 0, slot 1, ...
+    void cycleFocus(int delta);
+    void openPicker(std::optional<int> index);
+    void openSettings(int index);
+
+    // By id, for panels and widgets that act some time after they were opened or built.
+    void set(const QUuid& id, WidgetKind kind);
+    // Dropped (false) when the slot is gone or no longer shows `expectedKind`: the settings were made
+    // for that kind of that slot.
+    bool setConfig(const QUuid& id, WidgetKind expectedKind, const WidgetConfig& config);
+    // A widget's write-back of one setting; callable from any thread, applied later on the main thread.
+    WidgetSetConfig configWriter(const QUuid& id, WidgetKind kind);
+
+    // --- shuffle, panic mode, titles ------------------------------------------------------------------
+    // One shuffle step now, unless panic mode is on.
+    void rotate();
+    void togglePanic();
+    // The slot header's title; busy slots are named by their style and numbered from the second slot
+    // of a style on. Empty for an index outside the list.
+    QString displayTitle(int index) const;
+
+signals:
+    void openChanged(bool isOpen);
+    void slotsChanged();
+    void shuffleChanged(bool shuffle);
+    // focusedSlot or keyFocusSlot
+    void focusChanged();
+    // pickerSlot, settingsSlot or paletteOpen
+    void panelsChanged();
+    void armedChanged();
+    void panicChanged(bool on);
+    // Panic mode could not be entered because the saved drawer could not be stored; the text says so.
+    void panicFailed(const QString& message);
+    // The slot stopped being an IRC slot; its connection is to go. Emitted after the operation returned.
+    void discardIrcConnection(const QUuid& slotID);
+
+private:
+    // Publishes the changes made while it lives with its hint; nested scopes restore the outer hint.
+    class AnimationScope {
+    public:
+        AnimationScope(DrawerModel& model, Animation animation) : m_model(model), m_previous(model.m_animation)
+        {
+            model.m_animation = animation;
+        }
+        ~AnimationScope() { m_model.m_animation = m_previous; }
+        AnimationScope(const AnimationScope&) = delete;
+        AnimationScope& operator=(const AnimationScope&) = delete;
+
+    private:
+        DrawerModel& m_model;
+        Animation m_previous;
+    };
+
+    void load();
+    void storeSlots();
+    bool followPanels();
+    void setOpen(bool open);
+    void openDrawer();
+    void scheduleShuffle();
+    void shuffleStep();
+    void discardIrcLater(const QUuid& id);
+    void enterPanic();
+    void leavePanic();
+    bool storeSnapshot(const PanicSnapshot& snapshot);
+    quint64 nowMilliseconds() const;
+    quint32 random(quint32 bound) const;
+
+    Defaults& m_defaults;
+    Environment m_env;
+    bool m_isOpen = true;
+    QList<WidgetSlot> m_slots;
+    bool m_shuffle = false;
+    int m_focusedSlot = 0;
+    std::optional<int> m_pickerSlot;
+    std::optional<QUuid> m_pickerSlotID;
+    bool m_paletteOpen = false;
+    std::optional<int> m_settingsSlot;
+    std::optional<QUuid> m_settingsSlotID;
+    WidgetKind m_settingsKind;
+    std::optional<WidgetKind> m_armed;
+    std::optional<PanicSnapshot> m_panicSaved;
+    std::optional<int> m_keyFocusSlot;
+    std::unique_ptr<TaskTimer> m_timer;
+    Animation m_animation = Animation::none;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The key presses a focused drawer slot forwards to its widget: Space, Left and Right, as "space",
+// "left" and "right". The slot view posts them; a widget that wants them compares `slot` with its own
+// widgetSlotIndex (the now-playing widget is the one that listens).
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class SlotKeys : public QObject {
+    Q_OBJECT
+public:
+    static SlotKeys& shared();
+
+    // The forwarded name of a Qt key code, or nothing for a key the slot passes on.
+    static std::optional<QString> keyName(int qtKey);
+
+    // Posts quorTermSlotKey for the slot at `slot` (0-based); names other than the three are ignored.
+    void post(int slot, const QString& key);
+
+signals:
+    void quorTermSlotKey(int slot, const QString& key);
+};

@@ -1,0 +1,329 @@
+#include "core/drawer/DrawerModel.h"
+
+#include "DrawerPrinters.h"
+#include "DrawerTestSupport.h"
+
+#include <QSignalSpy>
+#include <climits>
+
+using namespace DrawerTest;
+
+namespace {
+
+using DrawerModelTest = DrawerFixture;
+
+struct IrcDiscards {
+    QList<QUuid> ids;
+    explicit IrcDiscards(DrawerModel& drawer)
+    {
+        QObject::connect(&drawer, &DrawerModel::discardIrcConnection, &drawer,
+                         [this](const QUuid& id) { ids.append(id); });
+    }
+};
+
+} // namespace
+
+TEST_F(DrawerModelTest, StartsOpenOnTheDefaultSlotsWithoutWritingThem)
+{
+    DrawerModel& drawer = make();
+    EXPECT_TRUE(drawer.isOpen());
+    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::stats, WidgetKind::busy, WidgetKind::matrix}));
+    EXPECT_EQ(drawer.focusedSlot(), 0);
+    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    EXPECT_FALSE(drawer.paletteOpen());
+    EXPECT_EQ(drawer.armed(), std::nullopt);
+    EXPECT_FALSE(drawer.shuffle());
+    EXPECT_FALSE(drawer.panicOn());
+    EXPECT_FALSE(defaults->contains(DrawerStore::slotsKey));
+    EXPECT_FALSE(defaults->contains(DrawerStore::shuffleKey));
+
+    // Nothing was written, so the next start builds the default list again with new ids.
+    const QUuid first = drawer.slotList().first().id;
+    EXPECT_NE(relaunch().slotList().first().id, first);
+}
+
+TEST_F(DrawerModelTest, CycleFocusWalksTheRingOfTerminalAndSlots)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> from;
+        int delta;
+        std::optional<int> to;
+    };
+    const Case cases[] = {
+        {"terminal, +1", std::nullopt, 1, 0},
+        {"slot 0, +1", 0, 1, 1},
+        {"slot 1, +1", 1, 1, 2},
+        {"last slot, +1 wraps to the terminal", 2, 1, std::nullopt},
+        {"terminal, -1", std::nullopt, -1, 2},
+        {"slot 0, -1", 0, -1, std::nullopt},
+        {"slot 0, +7", 0, 7, std::nullopt},
+        {"slot 2, -7", 2, -7, std::nullopt},
+        {"terminal, +4 is a full turn", std::nullopt, 4, std::nullopt},
+        {"terminal, +6", std::nullopt, 6, 1},
+        {"terminal, INT_MIN", std::nullopt, INT_MIN, std::nullopt},
+        {"slot 1, INT_MAX", 1, INT_MAX, 0},
+        {"a stale focus past the end", 6, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+        drawer.setKeyFocusSlot(c.from);
+        drawer.setFocusedSlot(2);
+        drawer.cycleFocus(c.delta);
+        EXPECT_EQ(drawer.keyFocusSlot(), c.to);
+        // Reaching a slot makes it the focused slot; reaching the terminal leaves that alone.
+        EXPECT_EQ(drawer.focusedSlot(), c.to.value_or(2));
+    }
+}
+
+TEST_F(DrawerModelTest, FocusOpensTheDrawerOnlyWhenItLandsOnASlot)
+{
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+    drawer.toggle();
+    ASSERT_FALSE(drawer.isOpen());
+    drawer.setKeyFocusSlot(2);
+    drawer.cycleFocus(1);
+    EXPECT_FALSE(drawer.isOpen());
+    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
+    drawer.cycleFocus(1);
+    EXPECT_TRUE(drawer.isOpen());
+    EXPECT_EQ(drawer.keyFocusSlot(), 0);
+
+    drawer.focusTerminal();
+    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(drawer.focusedSlot(), 0);
+
+    drawer.focus(9);
+    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(drawer.focusedSlot(), 0);
+}
+
+TEST_F(DrawerModelTest, PickerSettingsAndPaletteExcludeEachOther)
+{
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+
+    // The focused slot no longer exists: nothing happens.
+    drawer.setFocusedSlot(4);
+    drawer.toggle();
+    drawer.openPicker(std::nullopt);
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    EXPECT_FALSE(drawer.isOpen());
+
+    drawer.setFocusedSlot(1);
+    drawer.setPaletteOpen(true);
+    drawer.openPicker(std::nullopt);
+    EXPECT_EQ(drawer.pickerSlot(), 1);
+    EXPECT_FALSE(drawer.paletteOpen());
+    EXPECT_TRUE(drawer.isOpen());
+
+    drawer.openSettings(2);
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    EXPECT_EQ(drawer.settingsSlot(), 2);
+    EXPECT_EQ(drawer.focusedSlot(), 2);
+
+    drawer.openSettings(-1);
+    EXPECT_EQ(drawer.settingsSlot(), 2);
+
+    drawer.closePanels();
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    EXPECT_FALSE(drawer.paletteOpen());
+}
+
+TEST_F(DrawerModelTest, SetChangesOnlyTheKindAndCarriesSettingsAlong)
+{
+    DrawerModel& drawer =
+        makeWith({WidgetSlot(WidgetKind::hex), WidgetSlot(WidgetKind::ping, true, {{"hosts", "a b"}})});
+    const WidgetSlot before = drawer.slotList()[1];
+
+    drawer.set(1, WidgetKind::irc);
+    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind::irc);
+    EXPECT_EQ(drawer.focusedSlot(), 1);
+    drawer.set(1, WidgetKind::ping);
+    EXPECT_EQ(drawer.slotList()[1], before);
+    EXPECT_EQ(storedSlots(), drawer.slotList());
+
+    drawer.set(2, WidgetKind::cam);
+    drawer.set(-1, WidgetKind::cam);
+    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::hex, WidgetKind::ping}));
+    EXPECT_EQ(drawer.focusedSlot(), 1);
+}
+
+TEST_F(DrawerModelTest, AnIrcSlotLetsGoOfItsConnectionAfterTheChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DrawerModel&, const WidgetSlot&)> act;
+        bool discards;
+    };
+    const Case cases[] = {
+        {"irc to stats", [](DrawerModel& d, const WidgetSlot&) { d.set(0, WidgetKind::stats); }, true},
+        {"irc to irc", [](DrawerModel& d, const WidgetSlot&) { d.set(0, WidgetKind::irc); }, false},
+        {"removed", [](DrawerModel& d, const WidgetSlot& s) { d.remove(s); }, true},
+        {"settings change",
+         [](DrawerModel& d, const WidgetSlot&) {
+             d.setConfig(0, {{"nick", "x"}});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerModel& drawer = makeWith(slotsOf({WidgetKind::irc, WidgetKind::hex}));
+        const WidgetSlot irc = drawer.slotList().first();
+        IrcDiscards discards(drawer);
+        c.act(drawer, irc);
+        // A separate task: the operation has returned before the connection is told.
+        EXPECT_TRUE(discards.ids.isEmpty());
+        drain();
+        EXPECT_EQ(discards.ids, c.discards ? QList<QUuid>{irc.id} : QList<QUuid>{});
+    }
+}
+
+TEST_F(DrawerModelTest, SetConfigDropsBlankValuesAndKeepsTheRestAsGiven)
+{
+    struct Case {
+        const char* name;
+        WidgetConfig given;
+        WidgetConfig stored;
+    };
+    const Case cases[] = {
+        {"spaces are blank, a trailing space is kept", {{"host", "  "}, {"nick", "a "}}, {{"nick", "a "}}},
+        {"tabs are blank", {{"interval", "\t \t"}}, {}},
+        {"a line break is a value", {{"note", "\n"}}, {{"note", "\n"}}},
+        {"empty is blank", {{"units", ""}, {"zones", "UTC"}}, {{"zones", "UTC"}}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::clocks, false, {{"old", "value"}})});
+        drawer.setConfig(0, c.given);
+        EXPECT_EQ(drawer.slotList()[0].config, c.stored);
+        EXPECT_EQ(storedSlots()[0].config, c.stored);
+    }
+
+    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::clocks, false, {{"old", "value"}})});
+    drawer.setConfig(1, {{"zones", "UTC"}});
+    drawer.setConfig(-1, {{"zones", "UTC"}});
+    EXPECT_EQ(drawer.slotList()[0].config, (WidgetConfig{{"old", "value"}}));
+}
+
+TEST_F(DrawerModelTest, AddSlotOpensTheDrawerAndStopsAtFive)
+{
+    struct Case {
+        const char* name;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {"room left", 3, 4},
+        {"four", 4, 5},
+        {"full", 5, 5},
+        {"a hand-made list of seven stays seven", 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<WidgetSlot> slotList;
+        for (int index = 0; index < c.before; ++index)
+            slotList.append(WidgetSlot(WidgetKind::hex));
+        DrawerModel& drawer = makeWith(slotList);
+        EXPECT_EQ(drawer.slotCount(), c.before);
+        drawer.toggle();
+        dice.bounds.clear();
+        dice.script = {19};
+        drawer.addSlot();
+        EXPECT_TRUE(drawer.isOpen());
+        EXPECT_EQ(drawer.slotCount(), c.after);
+        EXPECT_EQ(drawer.focusedSlot(), 0);
+        if (c.after > c.before) {
+            // Any of the 33 kinds, whatever is already there.
+            EXPECT_EQ(dice.bounds, std::vector<quint32>{33});
+            const WidgetSlot& added = drawer.slotList().last();
+            EXPECT_EQ(added.kind, WidgetKind::matrix);
+            EXPECT_FALSE(added.pinned);
+            EXPECT_TRUE(added.config.isEmpty());
+            EXPECT_EQ(storedSlots(), drawer.slotList());
+        }
+    }
+}
+
+TEST_F(DrawerModelTest, RemoveKeepsTheLastSlotAndClampsTheFocusedSlot)
+{
+    DrawerModel& drawer =
+        makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git, WidgetKind::ports, WidgetKind::radar}));
+    drawer.setFocusedSlot(4);
+    drawer.remove(drawer.slotList()[3]);
+    EXPECT_EQ(kindsOf(drawer.slotList()),
+              (QList<WidgetKind>{WidgetKind::hex, WidgetKind::cam, WidgetKind::git, WidgetKind::radar}));
+    EXPECT_EQ(drawer.focusedSlot(), 3);
+    EXPECT_EQ(storedSlots(), drawer.slotList());
+
+    // By id: a copy with another kind still names the same slot.
+    WidgetSlot copy = drawer.slotList()[0];
+    copy.kind = WidgetKind::weather;
+    drawer.remove(copy);
+    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::cam, WidgetKind::git, WidgetKind::radar}));
+
+    // A slot that is not there removes nothing.
+    drawer.remove(WidgetSlot(WidgetKind::cam));
+    EXPECT_EQ(drawer.slotCount(), 3);
+
+    DrawerModel& single = makeWith(slotsOf({WidgetKind::irc}));
+    IrcDiscards discards(single);
+    single.setFocusedSlot(3);
+    single.remove(single.slotList()[0]);
+    drain();
+    EXPECT_EQ(single.slotCount(), 1);
+    EXPECT_EQ(single.focusedSlot(), 0);
+    EXPECT_TRUE(discards.ids.isEmpty());
+}
+
+TEST_F(DrawerModelTest, EveryChangeOfTheSlotsIsStoredAtOnceAndSurvivesARestart)
+{
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam}));
+    QSignalSpy changes(&drawer, &DrawerModel::slotsChanged);
+
+    drawer.setPinned(drawer.slotList()[1].id, true);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(storedSlots()[1].pinned);
+
+    drawer.set(0, WidgetKind::weather);
+    drawer.setConfig(0, {{"label", "Denver"}, {"lat", "39.74"}});
+    drawer.toggle();
+    drawer.setFocusedSlot(1);
+    const QList<WidgetSlot> expected = drawer.slotList();
+
+    DrawerModel& again = relaunch();
+    EXPECT_EQ(again.slotList(), expected);
+    // The open state and the focus are not stored.
+    EXPECT_TRUE(again.isOpen());
+    EXPECT_EQ(again.focusedSlot(), 0);
+
+    // A whole new list is stored as well; an empty one is refused.
+    again.setSlotList(slotsOf({WidgetKind::globe}));
+    EXPECT_EQ(kindsOf(storedSlots()), QList<WidgetKind>{WidgetKind::globe});
+    again.setSlotList({});
+    EXPECT_EQ(again.slotCount(), 1);
+    EXPECT_EQ(kindsOf(relaunch().slotList()), QList<WidgetKind>{WidgetKind::globe});
+}
+
+TEST_F(DrawerModelTest, ChangesCarryTheirAnimationHint)
+{
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam}));
+    QList<DrawerModel::Animation> seen;
+    QObject::connect(&drawer, &DrawerModel::openChanged, &drawer, [&] { seen.append(drawer.animation()); });
+    QObject::connect(&drawer, &DrawerModel::slotsChanged, &drawer, [&] { seen.append(drawer.animation()); });
+
+    drawer.toggle();
+    drawer.set(0, WidgetKind::git);
+    drawer.setConfig(0, {{"a", "b"}});
+    drawer.addSlot();
+    drawer.rotate();
+    using A = DrawerModel::Animation;
+    // toggle; set; setConfig; addSlot opens and appends; rotate changes each of the three slots
+    EXPECT_EQ(seen, (QList<A>{A::drawerSpring, A::quickEase, A::none, A::drawerSpring, A::drawerSpring, A::shuffleEase,
+                              A::shuffleEase, A::shuffleEase}));
+    EXPECT_EQ(drawer.animation(), A::none);
+}
