@@ -169,7 +169,9 @@ void Defaults::set(const QString& key, const QVariant& value)
         remove(key);
         return;
     }
-    if (m_settings->value(key) == value)
+    // QVariant's == converts across types (false == 0 == "false"); a change of type is a change.
+    const QVariant current = m_settings->value(key);
+    if (current.typeId() == value.typeId() && current == value)
         return;
     m_settings->setValue(key, value);
     emit changed(key);

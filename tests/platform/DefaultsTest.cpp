@@ -109,3 +109,13 @@ TEST_F(DefaultsFixture, SyncReportsAFileThatCannotBeWritten)
     blocked.set("theme", QStringLiteral("b"));
     EXPECT_FALSE(blocked.sync());
 }
+
+TEST_F(DefaultsFixture, AChangeOfTypeIsAChange)
+{
+    Defaults d(path());
+    d.set("flag", false);
+    d.set("flag", QStringLiteral("false"));
+    EXPECT_EQ(d.object("flag").typeId(), QMetaType::QString);
+    d.set("flag", 0);
+    EXPECT_TRUE(d.object("flag").typeId() != QMetaType::QString);
+}

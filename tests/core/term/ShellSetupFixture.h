@@ -1,0 +1,156 @@
+#pragma once
+// A private world for ShellSetup: its own data and home folders, settings file, zsh resources, fake tab
+// registry and a signal recorder, all put back after each test.
+#include "core/term/ShellSetup.h"
+
+#include "core/shell/AppIdentity.h"
+#include "core/shell/ScopedEnv.h"
+#include "core/shell/SessionContext.h"
+#include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *os << '}';
+}
+
+class FakeSession : public ShellSessions::Session {
+public:
+    SessionContext context;
+    bool view = true;
+    bool ready = false;
+    bool pending = false;
+    bool restartInstalled = true;
+    int restarts = 0;
+
+    SessionContext& model() override { return context; }
+    bool hasView() const override { return view; }
+    bool promptHandlerReady() const override { return ready; }
+    bool pendingPromptRestart() const override { return pending; }
+    void setPendingPromptRestart(bool value) override { pending = value; }
+    void restartShell() override
+    {
+        if (restartInstalled)
+            ++restarts;
+    }
+};
+
+class FakeSessions : public ShellSessions {
+public:
+    std::vector<std::unique_ptr<FakeSession>> sessions;
+
+    FakeSession& add(qint32 pid, bool ready)
+    {
+        auto session = std::make_unique<FakeSession>();
+        session->context.setShellPID(pid);
+        session->ready = ready;
+        sessions.push_back(std::move(session));
+        return *sessions.back();
+    }
+
+    QList<Session*> all() const override
+    {
+        QList<Session*> list;
+        for (const auto& session : sessions)
+            list.append(session.get());
+        return list;
+    }
+};
+
+class ShellSetupFixture : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    ScopedEnv env;
+    std::unique_ptr<Defaults> defaults;
+    FakeSessions registry;
+    std::vector<std::pair<qint32, int>> signalsSent;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("home"));
+        env.set("HOME", home().toUtf8());
+        env.set("XDG_DATA_HOME", dataHome().toUtf8());
+        env.set("ZDOTDIR", std::nullopt);
+        env.set("QUORTERM_ORIG_ZDOTDIR", std::nullopt);
+        AppIdentity::resetForTesting();
+        defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
+
+        ShellSetup::resetForTesting();
+        ShellSetup::setDefaults(defaults.get());
+        ShellSetup::setSessions(&registry);
+        ShellSetup::setZshSource(makeSource());
+        ShellSetup::setHostNameSource([] { return QStringLiteral("testhost"); });
+        ShellSetup::setNerdFontProbe([] { return false; });
+        ShellSetup::setSignalSender([this](qint32 pid, int signal) {
+            signalsSent.emplace_back(pid, signal);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        ShellSetup::resetForTesting();
+        ThemeCatalog::setUser({});
+        ThemeCatalog::setOverrides({});
+        SessionContext::setActive(nullptr);
+        AppIdentity::resetForTesting();
+    }
+
+    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString dataHome() const { return root.filePath(QStringLiteral("data")); }
+    QString support() const { return root.filePath(QStringLiteral("data/QuorTerm")); }
+    QString shim() const { return support() + QStringLiteral("/zsh"); }
+    QString state() const { return support() + QStringLiteral("/state"); }
+    QString source() const { return root.filePath(QStringLiteral("resources/zsh")); }
+
+    // What the integration resources hold, dot files and a subfolder included.
+    QString makeSource()
+    {
+        writeFile(source() + QStringLiteral("/quorterm-integration.zsh"), "# main\n");
+        writeFile(source() + QStringLiteral("/.zshrc"), "source quorterm-integration.zsh\n");
+        writeFile(source() + QStringLiteral("/.zshenv"), "# env\n");
+        writeFile(source() + QStringLiteral("/functions/quor"), "# quor\n");
+        return source();
+    }
+
+    static void writeFile(const QString& path, const QByteArray& content)
+    {
+        QDir().mkpath(path.section(u'/', 0, -2));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(content);
+    }
+
+    // The file's bytes; "<missing>" when it cannot be read.
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArrayLiteral("<missing>");
+        return file.readAll();
+    }
+
+    QByteArray stateFile(const char* name) const { return readFile(state() + u'/' + QString::fromLatin1(name)); }
+
+    // A prompt framework in the user's .zshrc (in the home folder, as no ZDOTDIR is set).
+    void installFramework(const QByteArray& line) { writeFile(home() + QStringLiteral("/.zshrc"), line + '\n'); }
+};
