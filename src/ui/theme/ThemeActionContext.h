@@ -1,0 +1,21 @@
+#pragma once
+// Everything a theme action needs on the desktop, for a menu or a window to hold while it offers the
+// actions: the shared library, dialogs over the window, the desktop's file manager and the user's
+// full name.
+#include "core/shell/DesktopLinkOpener.h"
+#include "core/theme/ThemeActions.h"
+#include "ui/theme/QtThemeDialogs.h"
+
+class ThemeActionContext {
+public:
+    explicit ThemeActionContext(QWidget* window = nullptr, ThemeLibrary& library = ThemeLibrary::shared());
+    ThemeActionContext(const ThemeActionContext&) = delete;
+    ThemeActionContext& operator=(const ThemeActionContext&) = delete;
+
+    const ThemeActions::Env& env() const { return m_env; }
+
+private:
+    QtThemeDialogs m_dialogs;
+    DesktopLinkOpener m_opener;
+    ThemeActions::Env m_env;
+};
