@@ -51,7 +51,7 @@ fuzz: deps
 
 # Rewrites the reviewed screen dumps and reference images from the current engine. Review the diff.
 bless: build
-	@QUORTERM_BLESS=1 scripts/test-env.sh ctest --test-dir $(BUILD) -R 'Replay|Vttest|Render' --output-on-failure
+	@QUORTERM_BLESS=1 scripts/test-env.sh ctest --test-dir $(BUILD) -R 'Replay|Vttest|Render|ZshPrompt' --output-on-failure
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,7 @@
 #include "vt/PtyChild.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -597,14 +599,24 @@ std::vector<std::string> PtyChild::defaultEnvironment(std::string_view termName,
     return defaultEnvironment(termName, trueColor, [](const char* name) { return std::getenv(name); });
 }
 
+bool PtyChild::localeInstalled(const char* locale)
+{
+    locale_t probe = ::newlocale(LC_CTYPE_MASK, locale, locale_t(nullptr));
+    if (probe == locale_t(nullptr))
+        return false;
+    ::freelocale(probe);
+    return true;
+}
+
 std::vector<std::string> PtyChild::defaultEnvironment(std::string_view termName, bool trueColor,
-                                                      const EnvLookup& lookup)
+                                                      const EnvLookup& lookup, const LocaleProbe& hasLocale)
 {
     std::vector<std::string> env;
     env.push_back("TERM=" + std::string(termName));
     if (trueColor)
         env.emplace_back("COLORTERM=truecolor");
-    env.emplace_back("LANG=en_US.UTF-8");
+    const bool haveUs = hasLocale ? hasLocale("en_US.UTF-8") : localeInstalled("en_US.UTF-8");
+    env.emplace_back(haveUs ? "LANG=en_US.UTF-8" : "LANG=C.UTF-8");
     // Passed on when the program has them. The last four belong to the desktop session: without them
     // clipboard tools, notifications and the ssh agent do not work from the shell.
     static constexpr const char* kInherited[] = {

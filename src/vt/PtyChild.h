@@ -74,8 +74,12 @@ public:
     // LOGNAME, USER, DISPLAY, LC_CTYPE, HOME and the desktop session's WAYLAND_DISPLAY,
     // XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and SSH_AUTH_SOCK that the program has.
     static std::vector<std::string> defaultEnvironment(std::string_view termName, bool trueColor);
+    // LANG is en_US.UTF-8, or C.UTF-8 where that locale is not installed: a shell whose LANG names a
+    // missing locale falls back to plain ASCII and mis-measures every wide character.
+    using LocaleProbe = std::function<bool(const char* locale)>;
     static std::vector<std::string> defaultEnvironment(std::string_view termName, bool trueColor,
-                                                       const EnvLookup& lookup);
+                                                       const EnvLookup& lookup, const LocaleProbe& hasLocale = {});
+    static bool localeInstalled(const char* locale);
 
 private:
     void run();

@@ -643,8 +643,21 @@ TEST(PtyChild, DefaultEnvironmentTakesOnlyTheListedVariables)
             auto it = c.program.find(name);
             return it == c.program.end() ? nullptr : it->second.c_str();
         };
-        EXPECT_EQ(PtyChild::defaultEnvironment(c.term, c.trueColor, lookup), c.expected);
+        EXPECT_EQ(PtyChild::defaultEnvironment(c.term, c.trueColor, lookup, [](const char*) { return true; }),
+                  c.expected);
     }
+}
+
+TEST(PtyChild, DefaultLocaleFallsBackWhenNotInstalled)
+{
+    auto none = [](const char*) -> const char* { return nullptr; };
+    const auto with = PtyChild::defaultEnvironment("xterm", false, none, [](const char*) { return true; });
+    const auto without = PtyChild::defaultEnvironment("xterm", false, none, [](const char*) { return false; });
+    EXPECT_EQ(with, (std::vector<std::string>{"TERM=xterm", "LANG=en_US.UTF-8"}));
+    EXPECT_EQ(without, (std::vector<std::string>{"TERM=xterm", "LANG=C.UTF-8"}));
+    // C.UTF-8 ships with the C library itself, so the fallback always exists.
+    EXPECT_TRUE(PtyChild::localeInstalled("C.UTF-8"));
+    EXPECT_FALSE(PtyChild::localeInstalled("xx_NOPE.UTF-8"));
 }
 
 TEST(PtyChild, DefaultEnvironmentReadsTheProgramEnvironment)
