@@ -60,6 +60,10 @@ void Grid::pushBlankRow(const Cell& blank)
             std::rotate(m_ring.begin(), m_ring.begin() + std::ptrdiff_t(m_head), m_ring.end());
             m_head = 0;
         }
+        // Doubling, but never past the ring's final size: a 10,000-line ring would otherwise end in
+        // room for 16,384 rows (and copy them all once more on the way).
+        if (m_ring.size() == m_ring.capacity())
+            m_ring.reserve(std::min(capacity(), std::max<size_t>(2 * m_ring.size(), 64)));
         m_ring.emplace_back(m_columns, blank);
         ++m_count;
     } else {
@@ -68,6 +72,12 @@ void Grid::pushBlankRow(const Cell& blank)
         m_head = m_head + 1 == m_ring.size() ? 0 : m_head + 1;
         if (!m_pinned)
             m_firstAbs = m_firstAbs + 1;
+        // The rows recycled next were last written a whole scrollback ago and are out of cache:
+        // fetch one a few scrolls ahead, so clearing and writing it does not wait on memory.
+        const Row& next = m_ring[slot(std::min(kPrefetchAhead, m_ring.size() - 1))];
+        const auto* bytes = reinterpret_cast<const char*>(next.data());
+        for (size_t at = 0; at < size_t(next.size()) * sizeof(Cell); at += 64)
+            __builtin_prefetch(bytes + at, 1);
     }
 }
 

@@ -100,6 +100,7 @@ private:
         return s >= m_ring.size() ? s - m_ring.size() : s;
     }
     size_t capacity() const { return m_limit + size_t(m_rows); }
+    static constexpr size_t kPrefetchAhead = 2;
     // Appends one blank row at the bottom of the ring, evicting the oldest when full.
     void pushBlankRow(const Cell& blank);
     void rebuild(std::vector<Row>&& rows, size_t firstKept);

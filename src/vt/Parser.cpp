@@ -1,6 +1,7 @@
 #include "vt/Parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,6 +42,52 @@ size_t findControl(const uint8_t* p, size_t n)
     return n;
 }
 
+// Index of the first byte in p[0, n) that is not printable ASCII (a C0 control, DEL or >= 0x80), or n.
+size_t findNonAscii(const uint8_t* p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i c1f = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, c1f), v);
+        // the sign bit of v itself marks bytes >= 0x80
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, _mm_cmpeq_epi8(v, del)), v));
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] < 0x20 || p[i] >= 0x7F) return i;
+    }
+    return n;
+}
+
+// The value of len (1..8) ASCII digits at s; reads 8 bytes. The digits are moved to the top of a
+// 64-bit word (zeros in front) and combined pairwise: 8 digits in three multiplications.
+inline uint32_t parseDigits(const uint8_t* s, int len)
+{
+    uint64_t w;
+    std::memcpy(&w, s, sizeof w);
+    w -= 0x3030303030303030u;
+    w <<= 8 * (8 - len);
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
+    return uint32_t(w);
+}
+
+// The same for len (1..4) digits; reads 4 bytes.
+inline uint32_t parseDigits4(const uint8_t* s, int len)
+{
+    uint32_t w;
+    std::memcpy(&w, s, sizeof w);
+    w -= 0x30303030u;
+    w <<= 8 * (4 - len);
+    w = w * 10 + (w >> 8);
+    return (w & 0xFF) * 100 + ((w >> 16) & 0xFF);
+}
+
 } // namespace
 
 Parser::Parser(ParserHandler& handler)
@@ -67,6 +114,12 @@ void Parser::reset()
     m_oscOverflow = false;
 }
 
+void ParserHandler::printAscii(std::string_view run)
+{
+    const std::u32string wide(run.begin(), run.end());
+    print(wide);
+}
+
 void Parser::feed(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -80,6 +133,13 @@ void Parser::feed(std::string_view bytes)
         case State::OscString:
             i = oscString(p, i, n);
             break;
+        case State::CsiEntry:
+        case State::CsiParam:
+            if (m_fast) {
+                i = csiParams(p, i, n);
+                break;
+            }
+            [[fallthrough]];
         default:
             if (step(p[i])) ++i;
             break;
@@ -89,53 +149,219 @@ void Parser::feed(std::string_view bytes)
     flushText();
 }
 
+#if defined(__SSE2__)
+// The whole parameter list of a fresh sequence (nothing read yet) when it ends within the 32 bytes
+// at q, from vector compares: where the digits, the separators and the first other byte are, then
+// each number converted whole, so no branch depends on how long a number is. Needs 40 readable
+// bytes at q (numbers are loaded 8 bytes at a time); at most 31 separators fit, so the count stays
+// within kMax. Returns false, with nothing read, when the list goes on past the block or has a
+// number of more than 8 digits; else q is left at the byte after the list.
+[[gnu::always_inline]] inline bool Parser::csiParamsBlock(const uint8_t*& q)
+{
+    // Bit i of each mask says what q[i] is.
+    auto masks = [](const uint8_t* at, uint32_t& digits, uint32_t& colons, uint32_t& seps) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        digits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+        colons = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+        seps = colons | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+    };
+    uint32_t digits, colons, seps;
+    masks(q, digits, colons, seps);
+    uint32_t other = ~(digits | seps);
+    if ((other & 0xFFFFu) == 0) { // most lists end within 16 bytes
+        uint32_t digitsHi, colonsHi, sepsHi;
+        masks(q + 16, digitsHi, colonsHi, sepsHi);
+        digits |= digitsHi << 16;
+        colons |= colonsHi << 16;
+        seps |= sepsHi << 16;
+        other = ~(digits | seps);
+        if (other == 0) return false;
+    }
+    const int stop = __builtin_ctz(other);
+    if (stop == 0) return true; // no parameters at all
+    const uint32_t inside = (1u << stop) - 1; // stop <= 31
+    // Bit i of fourPlus: digits at i..i+3; likewise five and nine. A run that starts inside ends there.
+    uint32_t fourPlus = digits & (digits >> 1);
+    fourPlus &= fourPlus >> 2;
+    const uint32_t five = fourPlus & (digits >> 4) & inside;
+    if ((fourPlus & (fourPlus >> 4) & (digits >> 8) & inside) != 0) return false;
+
+    int32_t* const first = m_params.values.data();
+    int32_t* value = first;
+    uint32_t left = seps & inside;
+    int pos = 0;
+    auto read = [&](auto parse) {
+        while (left != 0) {
+            const int sep = __builtin_ctz(left);
+            *value++ = sep == pos ? CsiParams::kOmitted : parse(q + pos, sep - pos);
+            pos = sep + 1;
+            left &= left - 1;
+        }
+        *value = stop == pos ? CsiParams::kOmitted : parse(q + pos, stop - pos);
+    };
+    if (five == 0) // numbers of at most four digits (nearly all): no clamp needed
+        read([](const uint8_t* s, int len) { return int32_t(parseDigits4(s, len)); });
+    else
+        read([](const uint8_t* s, int len) { return std::min(int32_t(parseDigits(s, len)), kMaxParamValue); });
+    m_params.isSub.fill(false);
+    if ((colons & inside) != 0) {
+        bool* sub = m_params.isSub.data() + 1;
+        for (uint32_t s = seps & inside; s != 0; s &= s - 1)
+            *sub++ = (colons >> __builtin_ctz(s)) & 1u;
+    }
+    m_paramIndex = int(value - first);
+    m_state = State::CsiParam;
+    q += stop;
+    return true;
+}
+#endif
+
+// The byte after the parameters: the final byte dispatches, anything else is step()'s.
+inline size_t Parser::finishCsi(const uint8_t* p, size_t i, size_t n)
+{
+    if (i == n) return n;
+    const uint8_t b = p[i];
+    if (b >= 0x40 && b < kDel)
+        csiDispatch(b);
+    else
+        step(b);
+    return i + 1;
+}
+
 // ---- ground: text ----
 
 size_t Parser::ground(const uint8_t* p, size_t i, size_t n)
 {
-    while (i < n) {
-        if (m_utf8Need == 0) {
+    while (i < n && m_state == State::Ground) {
+        if (m_fast && m_textLen == 0 && m_utf8Need == 0) {
+            // Nothing is pending, so a run of plain ASCII goes to the handler as it stands in the input.
+            const size_t end = i + findNonAscii(p + i, n - i);
+            if (end == n || p[end] < 0x20) {
+                if (end > i) m_handler.printAscii(std::string_view(reinterpret_cast<const char*>(p + i), end - i));
+                if (end == n) return n;
+                if (p[end] == kEsc && end + 1 < n && p[end + 1] == '[') {
+                    // What control() does for "ESC [", less what is already known: no text pending.
+                    m_afterString = false;
+                    enterCsi();
+                    i = end + 2;
 #if defined(__SSE2__)
-            // Plain ASCII, 16 bytes at a time, widened straight into the text buffer.
-            const __m128i c1f = _mm_set1_epi8(0x1F);
-            const __m128i del = _mm_set1_epi8(0x7F);
-            const __m128i zero = _mm_setzero_si128();
-            while (i + 16 <= n) {
-                if (kTextChunk - m_textLen < 16) flushText();
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, c1f), v);
-                const __m128i special = _mm_or_si128(low, _mm_cmpeq_epi8(v, del));
-                if (_mm_movemask_epi8(_mm_or_si128(special, v)) != 0) break; // control or non-ASCII
-                const __m128i lo16 = _mm_unpacklo_epi8(v, zero);
-                const __m128i hi16 = _mm_unpackhi_epi8(v, zero);
-                auto* out = reinterpret_cast<__m128i*>(m_text.get() + m_textLen);
-                _mm_storeu_si128(out + 0, _mm_unpacklo_epi16(lo16, zero));
-                _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo16, zero));
-                _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi16, zero));
-                _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi16, zero));
-                m_textLen += 16;
-                i += 16;
-            }
+                    // csiParams()'s first step, here to save a call per sequence
+                    const uint8_t* q = p + i;
+                    if (n - i >= 40 && csiParamsBlock(q)) {
+                        i = finishCsi(p, size_t(q - p), n);
+                        continue;
+                    }
 #endif
-        }
-        // Byte by byte up to the next block boundary (or the end), then try the block loop again.
-        const size_t stop = std::min(n, i + 16);
-        for (; i < stop; ++i) {
-            const uint8_t b = p[i];
-            if (isControl(b)) {
-                groundControl(b);
-                ++i;
-                if (m_state != State::Ground) return i;
-                break;
+                    i = csiParams(p, i, n);
+                } else {
+                    i = control(p, end, n);
+                }
+                continue;
             }
-            if (kTextChunk - m_textLen < 2) flushText();
-            if (b < 0x80 && m_utf8Need == 0)
-                m_text[m_textLen++] = b;
-            else
-                utf8Byte(b);
+            // UTF-8 or DEL follows: the ASCII so far joins the decoded text, so a mixed run stays one print().
+            appendAscii(p + i, end - i);
+            i = end;
         }
+        i = groundText(p, i, n);
     }
     return i;
+}
+
+// Decodes text into m_text up to the next control, handles that control and returns after it.
+size_t Parser::groundText(const uint8_t* p, size_t i, size_t n)
+{
+    while (i < n) {
+        if (m_fast && m_utf8Need == 0) {
+            if (m_textLen == kTextChunk) flushText();
+            const size_t j = decodeText(p, i, n);
+            if (j != i) {
+                i = j;
+                continue;
+            }
+        }
+        const uint8_t b = p[i];
+        if (isControl(b)) return control(p, i, n);
+        if (b < 0x80 && m_utf8Need == 0) {
+            const size_t end = i + findNonAscii(p + i, n - i);
+            appendAscii(p + i, end - i);
+            i = end;
+            continue;
+        }
+        if (kTextChunk - m_textLen < 2) flushText();
+        utf8Byte(b);
+        ++i;
+    }
+    return i;
+}
+
+// Printable ASCII and whole, valid UTF-8 sequences (with nothing pending) decoded in one tight loop.
+// Stops at a control, at the buffer's end, and at anything invalid or cut off by the end of the
+// input, which utf8Byte() then takes a byte at a time: what this accepts, it must decode as that
+// would. Returns where it stopped.
+size_t Parser::decodeText(const uint8_t* p, size_t i, size_t n)
+{
+    char32_t* out = m_text.get() + m_textLen;
+    char32_t* const outEnd = m_text.get() + kTextChunk;
+    while (i < n && out != outEnd) {
+        const uint32_t b0 = p[i];
+        if (b0 < 0x80) {
+            if (b0 < 0x20 || b0 == kDel) break;
+            *out++ = b0;
+            ++i;
+            continue;
+        }
+        if (n - i < 4) break; // the last few bytes of a read go byte by byte
+        // The sequence's bytes as one little-endian word: lead in the low byte.
+        uint32_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (b0 < 0xE0) {
+            if (b0 < 0xC2 || (w & 0xC000u) != 0x8000u) break;
+            *out++ = ((b0 & 0x1F) << 6) | ((w >> 8) & 0x3F);
+            i += 2;
+        } else if (b0 < 0xF0) {
+            if ((w & 0xC0C000u) != 0x808000u) break;
+            const char32_t cp = ((b0 & 0x0F) << 12) | (((w >> 8) & 0x3F) << 6) | ((w >> 16) & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break; // overlong, surrogate
+            *out++ = cp;
+            i += 3;
+        } else {
+            if (b0 >= 0xF5 || (w & 0xC0C0C000u) != 0x80808000u) break;
+            const char32_t cp =
+                ((b0 & 0x07) << 18) | (((w >> 8) & 0x3F) << 12) | (((w >> 16) & 0x3F) << 6) | ((w >> 24) & 0x3F);
+            if (cp < 0x10000 || cp > 0x10FFFF) break; // overlong, past the last code point
+            *out++ = cp;
+            i += 4;
+        }
+    }
+    m_textLen = size_t(out - m_text.get());
+    return i;
+}
+
+// A C0 control or DEL at p[i] in the ground state; returns the index after what it consumed.
+size_t Parser::control(const uint8_t* p, size_t i, size_t n)
+{
+    const uint8_t b = p[i++];
+    groundControl(b);
+    // "ESC [" starts most sequences: go into CSI at once, as step('[') in the escape state would.
+    if (b == kEsc && m_fast && i < n && p[i] == '[') {
+        enterCsi();
+        return csiParams(p, i + 1, n);
+    }
+    return i;
+}
+
+// Appends printable ASCII to the decoded text, flushing whenever the buffer fills.
+void Parser::appendAscii(const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        if (m_textLen == kTextChunk) flushText();
+        const size_t k = std::min(n, kTextChunk - m_textLen);
+        std::copy(p, p + k, m_text.get() + m_textLen);
+        m_textLen += k;
+        p += k;
+        n -= k;
+    }
 }
 
 void Parser::groundControl(uint8_t b)
@@ -338,6 +564,67 @@ void Parser::enterCsi()
     m_prefix = 0;
     m_im = Intermediates{};
     m_imOverflow = false;
+}
+
+// The parameters of a CSI sequence without the per-byte state machine. Nearly every sequence is an
+// optional private marker, digits, ';' and ':', then a final byte: this takes those and must leave
+// exactly the state step() and param() would. Anything else, and the end of the input, hands over
+// to step() mid-sequence, which is why the two must agree.
+size_t Parser::csiParams(const uint8_t* p, size_t i, size_t n)
+{
+    if (m_state == State::CsiEntry && i < n && p[i] >= '<' && p[i] <= '?') {
+        m_prefix = static_cast<char>(p[i]);
+        m_state = State::CsiParam;
+        ++i;
+    }
+#if defined(__SSE2__)
+    if (m_paramIndex < 0 && n - i >= 40) {
+        const uint8_t* q = p + i;
+        if (csiParamsBlock(q)) return finishCsi(p, size_t(q - p), n);
+    }
+#endif
+    constexpr int kMax = CsiParams::kMax;
+    int idx = m_paramIndex;
+    if (idx < 0) {
+        if (i == n || uint8_t(p[i] - '0') > ';' - '0') return finishCsi(p, i, n); // not a digit, ':' or ';'
+        idx = 0;
+        m_params.values[0] = CsiParams::kOmitted;
+        m_params.isSub[0] = false;
+    }
+    m_state = State::CsiParam;
+    const uint8_t* q = p + i;
+    const uint8_t* const end = p + n;
+    // The parameter being read lives in a register until its separator; it has a value when it had
+    // a digit before this read or has one in it (else it reads as kOmitted).
+    int32_t cur = 0;
+    bool had = false;
+    if (idx < kMax && m_params.values[static_cast<size_t>(idx)] != CsiParams::kOmitted) {
+        cur = m_params.values[static_cast<size_t>(idx)];
+        had = true;
+    }
+    for (;;) {
+        const uint8_t* const digits = q;
+        for (; q != end; ++q) {
+            const uint32_t digit = uint32_t(*q) - '0';
+            if (digit > 9) break;
+            cur = std::min(cur * 10 + int32_t(digit), kMaxParamValue);
+        }
+        const bool has = had || q != digits;
+        if (q == end || (*q != ';' && *q != ':')) {
+            if (idx < kMax) m_params.values[static_cast<size_t>(idx)] = has ? cur : CsiParams::kOmitted;
+            break;
+        }
+        if (idx < kMax) m_params.values[static_cast<size_t>(idx)] = has ? cur : CsiParams::kOmitted;
+        cur = 0;
+        had = false;
+        if (++idx < kMax)
+            m_params.isSub[static_cast<size_t>(idx)] = *q == ':';
+        else
+            idx = kMax; // stays put once past the end
+        ++q;
+    }
+    m_paramIndex = idx;
+    return finishCsi(p, size_t(q - p), n);
 }
 
 void Parser::collect(uint8_t b)

@@ -40,6 +40,9 @@ public:
     virtual ~ParserHandler() = default;
     // A run of printable code points, decoded from UTF-8 (bad sequences become U+FFFD).
     virtual void print(std::u32string_view run) = 0;
+    // A run of printable ASCII, only bytes 0x20..0x7E, passed straight from the input for text with
+    // nothing else in it: no decoding, no copy. The default hands it to print().
+    virtual void printAscii(std::string_view run);
     // A C0 control (0x00..0x1F except ESC, CAN, SUB which the parser handles) or DEL is not passed.
     virtual void execute(uint8_t control) = 0;
     virtual void escDispatch(const Intermediates& im, uint8_t final) = 0;
@@ -56,6 +59,9 @@ public:
     explicit Parser(ParserHandler& handler);
     void feed(std::string_view bytes);
     void reset();
+    // Off: every byte of a sequence goes through the state machine and all text through print(). The
+    // events are the same either way; tests hold the fast paths to that.
+    void setFastPaths(bool on) { m_fast = on; }
 
 private:
     // The states of the public VT500-series diagram.
@@ -80,10 +86,17 @@ private:
     static constexpr size_t kTextChunk = 4096;
 
     size_t ground(const uint8_t* p, size_t i, size_t n);
+    size_t groundText(const uint8_t* p, size_t i, size_t n);
+    size_t control(const uint8_t* p, size_t i, size_t n);
+    size_t csiParams(const uint8_t* p, size_t i, size_t n);
+    size_t finishCsi(const uint8_t* p, size_t i, size_t n);
+    bool csiParamsBlock(const uint8_t*& q);
     size_t oscString(const uint8_t* p, size_t i, size_t n);
     bool step(uint8_t b); // false: the byte was not consumed and must be seen again in the new state
     void groundControl(uint8_t b);
     void utf8Byte(uint8_t b);
+    size_t decodeText(const uint8_t* p, size_t i, size_t n);
+    void appendAscii(const uint8_t* p, size_t n);
     void utf8Abandon();
     void flushText();
 
@@ -98,6 +111,7 @@ private:
 
     ParserHandler& m_handler;
     State m_state = State::Ground;
+    bool m_fast = true;
     bool m_afterString = false; // the ESC just ended a string, so a following '\\' completes ST
 
     // UTF-8 decoder: the code point so far, bytes still expected and the range the next one must fall in

@@ -5,6 +5,7 @@
 // entry is never edited in place: a change makes a new one. Entries orphaned by overwrites are
 // reclaimed by compact() when the table grows past the row's width.
 #include "vt/Cell.h"
+#include "vt/CellPool.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,8 @@ struct CellExtra {
 
 class Row {
 public:
+    using Cells = std::vector<Cell, CellAllocator<Cell>>;
+
     static constexpr size_t kMaxMarks = 16; // a flood of combining marks must not grow a cell forever
 
     Row() = default;
@@ -32,7 +35,7 @@ public:
     const Cell* data() const { return m_cells.data(); }
     Cell& operator[](int col) { return m_cells[size_t(col)]; }
     const Cell& operator[](int col) const { return m_cells[size_t(col)]; }
-    const std::vector<Cell>& cells() const { return m_cells; }
+    const Cells& cells() const { return m_cells; }
 
     bool wrapped() const { return m_flags & kWrapped; }
     void setWrapped(bool on) { m_flags = on ? (m_flags | kWrapped) : (m_flags & ~kWrapped); }
@@ -96,7 +99,7 @@ private:
     void blankHalf(int col);
     void compact();
 
-    std::vector<Cell> m_cells;
+    Cells m_cells;
     std::vector<CellExtra> m_extras;
     uint8_t m_flags = 0;
 };

@@ -95,6 +95,11 @@ void Terminal::write(std::string_view bytes)
     }
 }
 
+void Terminal::setFastPaths(bool on)
+{
+    d->m_parser.setFastPaths(on);
+}
+
 void Terminal::resize(int columns, int rows)
 {
     d->resize(columns, rows);
@@ -167,7 +172,7 @@ AbsRow Terminal::endRow() const
 std::vector<Cell> Terminal::rowCells(AbsRow row) const
 {
     const Row* r = d->m_grid->rowAt(row);
-    return r ? r->cells() : std::vector<Cell>{};
+    return r ? std::vector<Cell>(r->cells().begin(), r->cells().end()) : std::vector<Cell>{};
 }
 
 const Cell* Terminal::cellAt(int screenRow, int col) const

@@ -79,6 +79,9 @@ public:
     void resize(int columns, int rows);
     void setScrollbackLimit(size_t lines);
     void reset(); // RIS
+    // On (the default): the parser's fast paths for plain text and CSI parameters. Off ("classic"):
+    // every byte through the state machine. The screen is the same either way.
+    void setFastPaths(bool on);
 
     // ---- callbacks, called synchronously from write() on the caller's thread ----
     std::function<void(std::string_view)> replyToChild;      // DA, DSR, CPR, DECRQM, colour queries...

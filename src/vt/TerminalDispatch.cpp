@@ -95,6 +95,18 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
     // counts: omitted or 0 mean 1
     auto n = [&p](int i = 0) { return p.get(i, 1, true); };
 
+    // The two that dominate busy output, ahead of the checks below.
+    if (prefix == 0 && im.empty()) {
+        if (final == 'm') {
+            selectGraphicRendition(p);
+            return;
+        }
+        if (final == 'H') {
+            cursorPosition(n(0) - 1, n(1) - 1);
+            return;
+        }
+    }
+
     if (!im.empty()) {
         if (im.count != 1)
             return;

@@ -42,13 +42,15 @@ struct Terminal::Impl final : ParserHandler {
 
     // ---- ParserHandler (TerminalDispatch.cpp, TerminalPrint.cpp, TerminalOsc.cpp) ----
     void print(std::u32string_view run) override;
+    void printAscii(std::string_view run) override;
     void execute(uint8_t control) override;
     void escDispatch(const Intermediates& im, uint8_t final) override;
     void csiDispatch(char prefix, const CsiParams& params, const Intermediates& im, uint8_t final) override;
     void oscDispatch(std::string_view payload) override;
 
     // ---- printing (TerminalPrint.cpp) ----
-    size_t printAscii(const char32_t* p, size_t n);
+    template <typename Ch> size_t printAsciiRun(const Ch* p, size_t n);
+    void printAsciiElsewhere(std::string_view run);
     size_t printRow(const char32_t* p, size_t n);
     void printOne(char32_t cp);
     void attachMark(char32_t mark);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,9 +20,24 @@ constexpr bool isAsciiPrintable(char32_t c)
 {
     return c >= 0x20 && c < 0x7f;
 }
+// Four code points from src as 32-bit lanes.
+#if defined(__SSE2__)
+inline __m128i load4(const char32_t* src)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+}
+inline __m128i load4(const char* src)
+{
+    int32_t bytes;
+    std::memcpy(&bytes, src, sizeof bytes);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+}
+#endif
+
 // Writes cells for the leading printable ASCII of src[0, most) with the template's colours and
 // attributes; returns how many it wrote.
-int writeAsciiCells(Cell* dst, const char32_t* src, int most, Cell tmpl)
+template <typename Ch> int writeAsciiCells(Cell* dst, const Ch* src, int most, Cell tmpl)
 {
     int k = 0;
 #if defined(__SSE2__)
@@ -34,7 +51,7 @@ int writeAsciiCells(Cell* dst, const char32_t* src, int most, Cell tmpl)
     const __m128i lo = _mm_set1_epi32(0x1f);
     const __m128i hi = _mm_set1_epi32(0x7f);
     for (; k + 4 <= most; k += 4) {
-        const __m128i cps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i cps = load4(src + k);
         const __m128i ok = _mm_and_si128(_mm_cmpgt_epi32(cps, lo), _mm_cmplt_epi32(cps, hi));
         if (_mm_movemask_epi8(ok) != 0xffff)
             break;
@@ -47,8 +64,8 @@ int writeAsciiCells(Cell* dst, const char32_t* src, int most, Cell tmpl)
         _mm_storeu_si128(out + 3, _mm_unpackhi_epi64(b, tail));
     }
 #endif
-    for (; k < most && isAsciiPrintable(src[k]); ++k) {
-        tmpl.cp = src[k];
+    for (; k < most && isAsciiPrintable(char32_t(src[k])); ++k) {
+        tmpl.cp = char32_t(src[k]);
         dst[k] = tmpl;
     }
     return k;
@@ -64,7 +81,7 @@ void Terminal::Impl::print(std::u32string_view run)
     size_t i = 0;
     while (i < n) {
         if (fast && isAsciiPrintable(p[i])) {
-            i += printAscii(p + i, n - i);
+            i += printAsciiRun(p + i, n - i);
             m_lastChar = p[i - 1];
         } else if (m_pendingWrap || m_modes.insert) {
             printOne(p[i]);
@@ -80,13 +97,87 @@ void Terminal::Impl::print(std::u32string_view run)
     }
 }
 
+// Plain ASCII straight from the parser's input: no widening to code points on the way to the cells.
+// Short runs between escape sequences (colour changes, cursor moves) are most of these calls, so
+// a run that fits on the cursor's row, with no wrap pending and a pen without extras, is written
+// here directly; it must leave the cells printAsciiRun() would.
+void Terminal::Impl::printAscii(std::string_view run)
+{
+    const int n = int(run.size());
+    const int cols = m_grid->columns();
+    const int start = m_col;
+    if (n == 0 || n > cols - start || m_pendingWrap || !plainAscii() || m_modes.insert || m_pen.hasExtra()) {
+        printAsciiElsewhere(run);
+        return;
+    }
+    Row& row = cursorRow();
+    Cell tmpl;
+    tmpl.fg = m_pen.fg;
+    tmpl.bg = m_pen.bg;
+    tmpl.attrs = m_pen.attrs;
+    row.splitWideAt(start, start);
+    Cell* c = row.data() + start;
+    if (n >= 8) {
+        writeAsciiCells(c, run.data(), n, tmpl);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            tmpl.cp = static_cast<unsigned char>(run[size_t(k)]);
+            c[k] = tmpl;
+        }
+    }
+    row.dropOrphanSpacer(start + n);
+    touch(m_row, start, start + n - 1);
+    m_lastChar = static_cast<unsigned char>(run[size_t(n - 1)]);
+    m_col = start + n;
+    if (m_col >= cols) {
+        m_col = cols - 1;
+        m_pendingWrap = m_modes.autowrap;
+    }
+}
+
+// The rest of printAscii(): wrapping runs, a pen with extras, a charset or insert mode.
+void Terminal::Impl::printAsciiElsewhere(std::string_view run)
+{
+    const size_t n = run.size();
+    size_t done = 0;
+    if (plainAscii() && !m_modes.insert) {
+        done = printAsciiRun(run.data(), n);
+        if (done > 0)
+            m_lastChar = static_cast<unsigned char>(run[done - 1]);
+    }
+    char32_t wide[256];
+    while (done < n) {
+        const size_t k = std::min(n - done, std::size(wide));
+        std::transform(run.data() + done, run.data() + done + k, wide,
+                       [](char c) { return char32_t(static_cast<unsigned char>(c)); });
+        print(std::u32string_view(wide, k));
+        done += k;
+    }
+}
+
+// charWidth() for the first two planes (all scripts in use and the emoji), two bits a code point,
+// filled from it on first use: printRow() looks widths up inline rather than calling out for
+// every character.
+constexpr char32_t kWidthTableEnd = 0x20000;
+const uint8_t* widthTable()
+{
+    static const std::unique_ptr<uint8_t[]> table = [] {
+        auto t = std::make_unique<uint8_t[]>(kWidthTableEnd / 4);
+        for (char32_t c = 0; c < kWidthTableEnd; ++c)
+            t[c / 4] = uint8_t(t[c / 4] | (charWidth(c) << (c % 4 * 2)));
+        return t;
+    }();
+    return table.get();
+}
+
 // Mixed text on the cursor's row, without printOne's set-up per character. Stops at the end of the
-// row, before a wide character that does not fit, and before a run of plain ASCII (printAscii's).
+// row, before a wide character that does not fit, and before a run of plain ASCII (printAsciiRun's).
 // Returns how many code points it took.
 size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
 {
     const int cols = m_grid->columns();
     const bool ascii = plainAscii();
+    const uint8_t* const widths = widthTable();
     Row& row = cursorRow();
     Cell narrow;
     narrow.fg = m_pen.fg;
@@ -116,7 +207,7 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
         } else {
             if (c < 0xa0)
                 continue; // C1 controls never reach the grid
-            w = charWidth(c);
+            w = c < kWidthTableEnd ? (widths[c / 4] >> (c % 4 * 2)) & 3 : charWidth(c);
         }
         if (w == 0) {
             if (col == 0)
@@ -133,7 +224,10 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
             w = 1;
         if (col + w > cols)
             break;
-        row.splitWideAt(col, col + w);
+        // Only the run's edges can cut a wide character in two: the left one here, before the first
+        // cell is written (a mark before it still joins the old cell), the right one after the loop.
+        if (col == first)
+            row.splitWideAt(col, col);
         Cell* cell = row.data() + col;
         cell[0] = narrow;
         cell[0].cp = c;
@@ -149,6 +243,8 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
             break;
         }
     }
+    if (col > first)
+        row.dropOrphanSpacer(col);
     if (col > first || touchedLeft < first)
         touch(m_row, std::max(std::min(touchedLeft, first) - 1, 0), std::min(std::max(col, first + 1), cols) - 1);
     m_col = col;
@@ -169,11 +265,11 @@ void Terminal::Impl::wrapToNextLine()
 }
 
 // Writes the leading ASCII of p[0, n) a row segment at a time; returns how many it took.
-size_t Terminal::Impl::printAscii(const char32_t* p, size_t n)
+template <typename Ch> size_t Terminal::Impl::printAsciiRun(const Ch* p, size_t n)
 {
     const int cols = m_grid->columns();
     size_t done = 0;
-    while (done < n && isAsciiPrintable(p[done])) {
+    while (done < n && isAsciiPrintable(char32_t(p[done]))) {
         if (m_pendingWrap) {
             if (m_modes.autowrap)
                 wrapToNextLine();
@@ -189,7 +285,7 @@ size_t Terminal::Impl::printAscii(const char32_t* p, size_t n)
         tmpl.bg = m_pen.bg;
         tmpl.attrs = m_pen.attrs;
         tmpl.extra = m_pen.hasExtra() ? row.penExtra(m_pen.link, m_pen.hasUnderlineColor, m_pen.underlineColor) : 0;
-        const char32_t* src = p + done;
+        const Ch* src = p + done;
         row.splitWideAt(start, start); // a wide character whose right half is overwritten
         Cell* c = row.data() + start;
         const int k = writeAsciiCells(c, src, most, tmpl);
@@ -198,10 +294,10 @@ size_t Terminal::Impl::printAscii(const char32_t* p, size_t n)
         if (k == room && !m_modes.autowrap) {
             // Without autowrap everything past the edge lands on the last column: the last one stays.
             size_t last = done;
-            while (last < n && isAsciiPrintable(p[last]))
+            while (last < n && isAsciiPrintable(char32_t(p[last])))
                 ++last;
             if (last > done) {
-                c[k - 1].cp = p[last - 1];
+                c[k - 1].cp = char32_t(p[last - 1]);
                 done = last;
             }
         }
@@ -304,8 +400,8 @@ void Terminal::Impl::repeatLast(int n)
     if (n > screenful)
         n = screenful + (n - screenful) % perRow;
     if (isAsciiPrintable(c) && plainAscii() && !m_modes.insert) {
-        const std::u32string run(size_t(n), c);
-        printAscii(run.data(), run.size());
+        const std::string run(size_t(n), static_cast<char>(c));
+        printAsciiRun(run.data(), run.size());
     } else {
         for (int i = 0; i < n; ++i)
             printOne(c);

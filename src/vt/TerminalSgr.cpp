@@ -14,22 +14,22 @@ struct ColorRead {
     int next; // first parameter after the colour
 };
 
-std::optional<Color> rgbColor(int r, int g, int b)
+inline std::optional<Color> rgbColor(int r, int g, int b)
 {
-    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+    if (unsigned(r) > 255 || unsigned(g) > 255 || unsigned(b) > 255)
         return std::nullopt;
     return Color::rgb(uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
-std::optional<Color> indexedColor(int i)
+inline std::optional<Color> indexedColor(int i)
 {
-    if (i < 0 || i > 255)
+    if (unsigned(i) > 255)
         return std::nullopt;
     return Color::indexed(uint8_t(i));
 }
 
 // The colour of SGR 38, 48 or 58 at p.values[i].
-ColorRead readColor(const CsiParams& p, int i)
+inline ColorRead readColor(const CsiParams& p, int i)
 {
     if (i + 1 < p.count && p.isSub[size_t(i + 1)]) {
         // 38:5:n, 38:2:r:g:b, or 38:2:cs:r:g:b with a colour-space id (often empty: 38:2::r:g:b)
@@ -48,19 +48,26 @@ ColorRead readColor(const CsiParams& p, int i)
         }
         return {c, end};
     }
-    // 38;5;n and 38;2;r;g;b
-    const int kind = p.get(i + 1, -1);
-    if (kind == 5) {
-        if (i + 2 >= p.count)
-            return {std::nullopt, p.count};
-        return {indexedColor(p.get(i + 2, -1)), i + 3};
-    }
-    if (kind == 2) {
-        if (i + 4 >= p.count)
-            return {std::nullopt, p.count};
-        return {rgbColor(p.get(i + 2, 0), p.get(i + 3, 0), p.get(i + 4, 0)), i + 5};
-    }
-    return {std::nullopt, std::min(i + 2, std::max(p.count, i + 1))};
+    // 38;5;n and 38;2;r;g;b. Both forms are computed and one kept, leaving the compiler free of
+    // branches on which: colour-heavy output mixes them unpredictably. An omitted value (kOmitted,
+    // -1) is out of range as an index and 0 as a component. Entries past the list may be read (kMax
+    // of them always exist) but are never used.
+    const int32_t* v = p.values.data();
+    const int kind = i + 1 < p.count ? v[i + 1] : -1;
+    if (kind != 5 && kind != 2)
+        return {std::nullopt, std::min(i + 2, p.count)};
+    const bool indexed = kind == 5;
+    const int last = i + (indexed ? 2 : 4);
+    if (last >= p.count)
+        return {std::nullopt, p.count};
+    auto at = [v](int k) { return v[std::min(k, CsiParams::kMax - 1)]; };
+    const int32_t index = at(i + 2);
+    const int32_t r = std::max(index, 0);
+    const int32_t g = std::max(at(i + 3), 0);
+    const int32_t b = std::max(at(i + 4), 0);
+    const bool ok = indexed ? unsigned(index) <= 255 : (unsigned(r) | unsigned(g) | unsigned(b)) <= 255;
+    const Color c = indexed ? Color::indexed(uint8_t(index)) : Color::rgb(uint8_t(r), uint8_t(g), uint8_t(b));
+    return {ok ? std::optional<Color>(c) : std::nullopt, last + 1};
 }
 
 void setUnderline(uint16_t& attrs, UnderlineStyle s)
@@ -84,7 +91,18 @@ void Terminal::Impl::selectGraphicRendition(const CsiParams& p)
     }
     int i = 0;
     while (i < p.count) {
-        const int v = p.get(i, 0);
+        const int v = std::max(p.values[size_t(i)], 0); // omitted reads as 0
+        if (v == 38 || v == 48 || v == 58) {
+            const ColorRead c = readColor(p, i);
+            if (c.color) {
+                // looked up rather than branched on, for the same reason as in readColor()
+                static constexpr Color Pen::*kTarget[] = {&Pen::fg, &Pen::bg, &Pen::underlineColor};
+                pen.*kTarget[(v - 38) / 10] = *c.color;
+                pen.hasUnderlineColor |= v == 58;
+            }
+            i = c.next;
+            continue;
+        }
         int next = i + 1;
         while (next < p.count && p.isSub[size_t(next)])
             ++next; // unknown sub-parameters are skipped
@@ -147,23 +165,6 @@ void Terminal::Impl::selectGraphicRendition(const CsiParams& p)
         case 29:
             pen.attrs &= uint16_t(~Attr::Strike);
             break;
-        case 38:
-        case 48:
-        case 58: {
-            const ColorRead c = readColor(p, i);
-            next = c.next;
-            if (c.color) {
-                if (v == 38)
-                    pen.fg = *c.color;
-                else if (v == 48)
-                    pen.bg = *c.color;
-                else {
-                    pen.hasUnderlineColor = true;
-                    pen.underlineColor = *c.color;
-                }
-            }
-            break;
-        }
         case 39:
             pen.fg = Color{};
             break;
@@ -191,7 +192,7 @@ void Terminal::Impl::selectGraphicRendition(const CsiParams& p)
                 pen.bg = Color::indexed(uint8_t(v - 100 + 8));
             break;
         }
-        i = std::max(next, i + 1);
+        i = next;
     }
 }
 

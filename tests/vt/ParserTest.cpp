@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -442,6 +444,117 @@ TEST(Parser, FuzzInputsSplitAnywhere)
             for (size_t k = 0; k <= view.size(); ++k)
                 EXPECT_EQ(parse({view.substr(0, k), view.substr(k)}), whole) << "split at " << k;
             EXPECT_EQ(parseBytewise(bytes), whole);
+        }
+    }
+}
+
+namespace {
+
+// Random input heavy in what the fast paths take (CSI parameters of every length, ASCII runs,
+// UTF-8) and in what makes them hand over to the state machine mid-way (controls, aborts, private
+// markers and intermediates in odd places, bytes >= 0x80, numbers too long to convert at once).
+std::string randomStream(std::mt19937& rng, size_t bytes)
+{
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto number = [&](std::string& s) {
+        const int digits = pick(10) == 0 ? 5 + pick(9) : pick(5);
+        for (int d = 0; d < digits; ++d)
+            s += static_cast<char>('0' + pick(10));
+    };
+    const char* odd[] = {"\n", "\b", "\x18", "\x1A", "\x1B", "\x7F", "\xC3\xA9", "\x80", "?", ">", " ", "$", "\x1B[", "<"};
+    std::string s;
+    while (s.size() < bytes) {
+        switch (pick(8)) {
+        case 0:
+        case 1:
+        case 2: {
+            s += "\x1B[";
+            if (pick(6) == 0) s += "?>=<"[pick(4)];
+            const int params = pick(12) == 0 ? 20 + pick(20) : pick(7);
+            for (int i = 0; i < params; ++i) {
+                if (i > 0) s += pick(5) == 0 ? ':' : ';';
+                if (pick(8) != 0) number(s);
+                if (pick(40) == 0) s += odd[pick(static_cast<int>(std::size(odd)))];
+            }
+            if (pick(15) == 0) s += " !\"$"[pick(4)];
+            s += "@ABCHJKmhlrqpu~"[pick(15)];
+            break;
+        }
+        case 3:
+        case 4:
+            for (int k = pick(60); k > 0; --k)
+                s += static_cast<char>(0x20 + pick(0x5F));
+            break;
+        case 5:
+            s += utf8(static_cast<char32_t>(pick(3) == 0 ? 0x80 + pick(0x780) : pick(2) == 0 ? 0x4E00 + pick(0x5000) : 0x1F600 + pick(0x50)));
+            break;
+        case 6:
+            s += odd[pick(static_cast<int>(std::size(odd)))];
+            break;
+        default: {
+            const char* other[] = {"\r\n", "\x1B]0;title\a", "\x1B]8;;x\x1B\\", "\x1BP1$qm\x1B\\", "\x1B(0", "\x1B" "7", "\xE2\x82", "\xF0\x9F\x98"};
+            s += other[pick(static_cast<int>(std::size(other)))];
+            break;
+        }
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> parseWith(bool fast, const std::vector<std::string_view>& chunks)
+{
+    Recorder rec;
+    vt::Parser parser(rec);
+    parser.setFastPaths(fast);
+    for (std::string_view c : chunks)
+        parser.feed(c);
+    return rec.events;
+}
+
+} // namespace
+
+TEST(Parser, FastPathsAgreeWithTheStateMachine)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string input = randomStream(rng, 3000);
+        const std::string_view view = input;
+        const std::vector<std::string> expected = parseWith(false, {view});
+        EXPECT_EQ(parseWith(true, {view}), expected);
+        std::vector<std::string_view> chunks;
+        for (size_t at = 0; at < view.size();) {
+            const size_t len = std::min(view.size() - at, size_t{1} + rng() % 64);
+            chunks.push_back(view.substr(at, len));
+            at += len;
+        }
+        EXPECT_EQ(parseWith(true, chunks), expected);
+        EXPECT_EQ(parseWith(false, chunks), expected);
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << describe(input);
+            return;
+        }
+    }
+}
+
+TEST(Parser, LongParameterListsReadLikeShortOnes)
+{
+    // Parameter lists and numbers around the lengths where reading switches method.
+    for (int count = 1; count <= 40; ++count) {
+        for (int digits = 1; digits <= 10; ++digits) {
+            std::string params;
+            std::string expected;
+            for (int i = 0; i < count; ++i) {
+                std::string n(static_cast<size_t>(digits), static_cast<char>('1' + (i % 9)));
+                params += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") + n;
+                if (i < vt::CsiParams::kMax)
+                    expected += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") + std::to_string(std::min(std::stoll(n), 65535LL));
+            }
+            const std::string input = "\x1B[" + params + "m" + std::string(48, 'x');
+            SCOPED_TRACE(input);
+            const std::vector<std::string> want = {"csi:|" + expected + "||m", "print:" + std::string(48, 'x')};
+            EXPECT_EQ(parseWith(true, {input}), want);
+            EXPECT_EQ(parseWith(false, {input}), want);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ScreenTestTerminal.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 using vt::test::lines;
@@ -154,6 +155,94 @@ TEST(ScreenRobustness, RandomInputKeepsInvariants)
     (void)t.term.bufferText();
     t.term.selectAll();
     EXPECT_TRUE(t.term.selectedText().has_value());
+}
+
+// Everything a cell holds in rows [from, end) and the cursor: for comparing two terminals.
+std::string fullState(const vt::Terminal& t, vt::AbsRow from)
+{
+    std::string out;
+    for (vt::AbsRow r = from; r < t.endRow(); r = r + 1) {
+        const auto cells = t.rowCells(r);
+        for (size_t x = 0; x < cells.size(); ++x) {
+            const vt::Cell& c = cells[x];
+            out += std::to_string(c.cp) + ',' + std::to_string(c.fg.packed) + ',' + std::to_string(c.bg.packed) + ',' +
+                   std::to_string(c.attrs);
+            for (char32_t m : t.combiningAt(r, int(x)))
+                out += '+' + std::to_string(m);
+            if (const auto link = t.hyperlinkAt(r, int(x)))
+                out += '@' + link->uri;
+            out += ' ';
+        }
+        out += '\n';
+    }
+    const vt::CursorState c = t.cursor();
+    out += "cursor " + std::to_string(c.screenRow) + ' ' + std::to_string(c.col.value) + " title " + t.title() + '\n';
+    return out;
+}
+
+TEST(ScreenRobustness, HowReadsAreCutDoesNotChangeTheScreen)
+{
+    // Whole reads take the fast paths (ASCII runs straight to the cells, CSI parameters read in
+    // blocks), a byte at a time fewer of them, and with them off none. The screens must be the same.
+    const char* fragments[] = {
+        "\u4e2d", "\U0001F600", "e\u0301", "\u00e9", "\r\n", "\n", "\b", "\t", "\x1b(0", "\x1b(B", "\x0e", "\x0f",
+        "\x1b[4h", "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b]8;;http://x\a", "\x1b]8;;\a", "\x1b]2;t\a",
+        "\x1b[38:2::1:2:3m", "\x1b[58;5;3m", "\x1b[4:3m", "\x1b[0m", "\x1b[6n", "\x1b[1;48;2;10;20;30m",
+        "\x1b[38;5;200;48;5;17m", "\x1b[3b", "\x1b[2@", "\x1b[3P", "\x1b[K", "\x1b[2;9r", "\x1b[r", "\033M",
+        "\xe2\x82", "\x7f",
+    };
+    std::mt19937 rng(11);
+    std::string input;
+    while (input.size() < 200000) {
+        const unsigned pick = rng() % 8;
+        if (pick < 3) {
+            input += fragments[rng() % std::size(fragments)];
+        } else if (pick < 5) {
+            for (int k = int(rng() % (rng() % 4 == 0 ? 90 : 12)); k > 0; --k)
+                input += char(0x20 + rng() % 0x5f);
+        } else if (pick < 7) {
+            input += "\x1b[" + std::to_string(1 + rng() % 8) + ";" + std::to_string(1 + rng() % 32) + "H";
+        } else {
+            input += rng() % 2 == 0 ? "\x1b[0;" : "\x1b["; // 0 drops an underline colour (a pen extra) too
+            for (int i = int(rng() % 8); i > 0; --i)
+                input += std::to_string(rng() % 300) + (rng() % 6 == 0 ? ":" : ";");
+            input += "m";
+        }
+    }
+    // The screen is compared every 500 bytes (reads are cut there too) and, at the end, with scrollback.
+    auto run = [&input](size_t maxChunk, uint32_t seed, bool fast = true) {
+        TestTerminal t(30, 7, 40);
+        t.term.setFastPaths(fast);
+        std::mt19937 cut(seed);
+        std::string states;
+        for (size_t at = 0; at < input.size();) {
+            const size_t checkpoint = std::min(input.size(), at + 500);
+            while (at < checkpoint) {
+                const size_t len = std::min(checkpoint - at, maxChunk == 1 ? 1 : 1 + cut() % maxChunk);
+                t << std::string_view(input).substr(at, len);
+                at += len;
+            }
+            states += fullState(t.term, t.term.topVisibleRow());
+        }
+        std::string replies;
+        for (const std::string& r : t.replies)
+            replies += r;
+        return states + fullState(t.term, t.term.firstRow()) + "replies " + replies;
+    };
+    // On a mismatch, show where it starts rather than two long dumps.
+    auto same = [](const std::string& got, const std::string& want) -> ::testing::AssertionResult {
+        if (got == want)
+            return ::testing::AssertionSuccess();
+        const size_t at = size_t(std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin());
+        const size_t from = at < 200 ? 0 : at - 200;
+        return ::testing::AssertionFailure() << "differs at " << at << "\n got: " << got.substr(from, 400)
+                                             << "\nwant: " << want.substr(from, 400);
+    };
+    const std::string classic = run(input.size(), 0, false);
+    EXPECT_TRUE(same(run(input.size(), 0), classic));
+    EXPECT_TRUE(same(run(1, 0), classic));
+    EXPECT_TRUE(same(run(100, 1), classic));
+    EXPECT_TRUE(same(run(65536, 2), classic));
 }
 
 } // namespace

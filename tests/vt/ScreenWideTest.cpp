@@ -1,4 +1,5 @@
 #include "ScreenTestTerminal.h"
+#include "vt/CharWidth.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,37 @@ TEST(ScreenWide, TinyScreensNeverCrash)
     bad << "hello\r\nworld";
     EXPECT_GE(bad.term.columns(), 1);
     EXPECT_GE(bad.term.rows(), 1);
+}
+
+TEST(ScreenWide, EveryCodePointTakesItsWidth)
+{
+    // Printing looks widths up in its own table; each character must still advance the cursor by
+    // charWidth(), marks (0) included, which have nothing to join at the start of a row.
+    auto utf8 = [](char32_t c) {
+        std::string s;
+        if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            s += char(0xF0 | (c >> 18));
+            s += char(0x80 | ((c >> 12) & 0x3F));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        s += char(0x80 | (c & 0x3F));
+        return s;
+    };
+    TestTerminal t(10, 1);
+    int wrong = 0;
+    for (char32_t c = 0xA0; c < 0x110000; c = c < 0x30000 ? c + 1 : c + 251) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        t << "\r" << utf8(c);
+        if (t.cursor().second != vt::charWidth(c) && ++wrong <= 5)
+            ADD_FAILURE() << std::hex << "U+" << uint32_t(c) << " advanced " << t.cursor().second;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -1,41 +1,83 @@
 #include "ui/app/MainWindow.h"
 
+#include "core/shell/Notifications.h"
+#include "core/term/RenderSettings.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/term/CommandGutter.h"
+#include "ui/term/RendererStep.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(ThemeStore* themes, QWidget* parent)
+    : QMainWindow(parent), m_themes(themes ? themes : new ThemeStore(this))
 {
     setWindowTitle(QStringLiteral("QuorTerm"));
-    m_terminal = new TerminalView(this);
-    m_terminal->setBackgroundColor(QColor(0x0b, 0x0d, 0x14));
-    m_terminal->setForegroundColor(QColor(0xd8, 0xde, 0xf0));
-    m_terminal->setCaretColor(QColor(0x00, 0xf0, 0xff));
-    setCentralWidget(m_terminal);
-    resize(m_terminal->sizeForCells(100, 30));
 
-    connect(m_terminal, &TerminalView::titleChanged, this, [this](const QString& title) {
-        setWindowTitle(title.isEmpty() ? QStringLiteral("QuorTerm") : title);
+    // The renderer choices reach every pane's view at each apply.
+    if (!TerminalPane::hooks().applyRenderer)
+        TerminalPane::hooks().applyRenderer = [](TerminalView& view, const CyberTheme& theme, bool idle) {
+            RendererStep::applyRenderer(view, theme, idle, RenderSettings::shared());
+        };
+
+    const CyberTheme theme = m_themes->theme();
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_gutter = new CommandGutter(theme, TermSession::main(), central);
+    m_pane = new TerminalPane(TermSession::main(), theme, m_themes->fontSize(), false, central);
+    row->addWidget(m_gutter);
+    row->addWidget(m_pane, 1);
+    setCentralWidget(central);
+    resize(terminal()->sizeForCells(100, 30) + QSize(CommandGutter::gutterWidth, 0));
+
+    connect(m_themes, &ThemeStore::themeIDChanged, this, &MainWindow::applyTheme);
+    connect(m_themes, &ThemeStore::fontSizeChanged, this, &MainWindow::applyTheme);
+    connect(m_themes, &ThemeStore::revisionChanged, this, &MainWindow::applyTheme);
+    connect(&RenderSettings::shared(), &RenderSettings::changed, this, &MainWindow::applyTheme);
+    // A GPU surface that fails falls back by itself; the renderer step must hear of it.
+    connect(terminal(), &TerminalView::rendererChanged, this, &MainWindow::applyTheme, Qt::QueuedConnection);
+
+    // Until the exited banner lands: Return on a dead terminal restarts its shell.
+    terminal()->installEventFilter(this);
+    connect(&Notifications::shared(), &Notifications::quorShellStarted, this, [this](const QUuid& id) {
+        if (id == m_pane->session()->id())
+            m_pane->setAlive(true);
     });
-    // Start once the window is laid out, so the shell's first output gets the real width.
-    QTimer::singleShot(0, this, &MainWindow::startShell);
+
+    TabCenter& tabs = TabCenter::shared();
+    tabs.setMainWindow(this);
+    tabs.adopt(this, TermSession::main());
 }
 
-QString MainWindow::loginShell()
+MainWindow::~MainWindow() = default;
+
+TerminalView* MainWindow::terminal() const
 {
-    const QString shell = qEnvironmentVariable("SHELL");
-    return shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
+    return m_pane->view();
 }
 
-void MainWindow::startShell()
+void MainWindow::applyTheme()
 {
-    const QString shell = loginShell();
-    QStringList env = TerminalView::defaultEnvironment(QStringLiteral("xterm-256color"), true);
-    env << QStringLiteral("TERM_PROGRAM=QuorTerm");
-    const QString argv0 = QStringLiteral("-") + QFileInfo(shell).fileName();
-    if (!m_terminal->startChild(shell, {QStringLiteral("-l")}, env, argv0, QDir::homePath()))
-        qWarning("QuorTerm: could not start %s: %s", qPrintable(shell), qPrintable(m_terminal->lastStartError()));
-    m_terminal->setFocus();
+    const CyberTheme theme = m_themes->theme();
+    m_pane->apply(theme, m_themes->fontSize(), false);
+    m_gutter->setTheme(theme);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == terminal() && event->type() == QEvent::KeyPress && !m_pane->alive()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            m_pane->setAlive(true);
+            m_pane->session()->restartShell();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -1,20 +1,32 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 
+class CommandGutter;
+class TerminalPane;
 class TerminalView;
+class ThemeStore;
 
-// The program's main window: for now one terminal running the user's login shell. The pane with
-// its restart banner, the tabs and the drawer move in around it.
+// The program's main window: the main session's terminal pane with its command gutter. The tabs, the
+// drawer, the bars and the exited banner move in around it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
-    TerminalView* terminal() const { return m_terminal; }
+    // Follows `themes` (one of its own when none is given).
+    explicit MainWindow(ThemeStore* themes = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The login shell: $SHELL when set, else /bin/zsh.
-    static QString loginShell();
+    TerminalPane* pane() const { return m_pane; }
+    TerminalView* terminal() const;
+    CommandGutter* gutter() const { return m_gutter; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void startShell();
-    TerminalView* m_terminal = nullptr;
+    void applyTheme();
+
+    QPointer<ThemeStore> m_themes;
+    TerminalPane* m_pane = nullptr;
+    CommandGutter* m_gutter = nullptr;
 };

@@ -1,3 +1,5 @@
+#include "core/shell/AppIdentity.h"
+#include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
 #include "ui/app/MainWindow.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char** argv)
         return 1;
     }
     LogHandler::install();
+    // Before anything reads a folder or a secret: a development build keeps its own.
+    AppIdentity::configure(BuildIdentity::applicationId());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorTerm"));
     QApplication::setOrganizationName(QStringLiteral("QuorTerm"));

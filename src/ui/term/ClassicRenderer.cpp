@@ -139,20 +139,32 @@ void ClassicRenderer::paintDecorations(QPainter& p, const SnapshotCell& c, int x
     const int w = cells * m.cellWidth;
     const int lw = m.lineWidth;
     const QColor ink = QColor::fromRgb(c.fg);
-    const QColor ul = QColor::fromRgb(c.underline);
+    paintUnderline(p, (c.attrs & vt::Attr::UnderlineMask) >> vt::Attr::UnderlineShift, x, y, cells,
+                   QColor::fromRgb(c.underline));
+    if (c.attrs & vt::Attr::Strike)
+        p.fillRect(QRect(x, y + m.strikeY, w, lw), ink);
+    if (c.attrs & vt::Attr::Overline)
+        p.fillRect(QRect(x, y, w, lw), ink);
+}
+
+void ClassicRenderer::paintUnderline(QPainter& p, int style, int x, int y, int cells, const QColor& ul) const
+{
+    const Metrics& m = m_metrics;
+    const int w = cells * m.cellWidth;
+    const int lw = m.lineWidth;
     const int uy = y + m.underlineY;
-    switch (c.attrs & vt::Attr::UnderlineMask) {
-    case int(vt::UnderlineStyle::Single) << vt::Attr::UnderlineShift:
+    switch (vt::UnderlineStyle(style)) {
+    case vt::UnderlineStyle::Single:
         p.fillRect(QRect(x, uy, w, lw), ul);
         break;
-    case int(vt::UnderlineStyle::Double) << vt::Attr::UnderlineShift: {
+    case vt::UnderlineStyle::Double: {
         const int second = std::min(uy + 2 * lw, y + m.cellHeight - lw);
         const int firstY = std::min(uy, second - 2 * lw);
         p.fillRect(QRect(x, firstY, w, lw), ul);
         p.fillRect(QRect(x, second, w, lw), ul);
         break;
     }
-    case int(vt::UnderlineStyle::Curly) << vt::Attr::UnderlineShift: {
+    case vt::UnderlineStyle::Curly: {
         const qreal amp = std::max<qreal>(1.0, m.cellHeight / 12.0);
         const qreal mid = std::min<qreal>(uy + amp / 2, y + m.cellHeight - amp - lw / 2.0);
         QPainterPath path(QPointF(x, mid));
@@ -169,11 +181,11 @@ void ClassicRenderer::paintDecorations(QPainter& p, const SnapshotCell& c, int x
         p.restore();
         break;
     }
-    case int(vt::UnderlineStyle::Dotted) << vt::Attr::UnderlineShift:
+    case vt::UnderlineStyle::Dotted:
         for (int xx = x; xx < x + w; xx += 2 * lw)
             p.fillRect(QRect(xx, uy, lw, lw), ul);
         break;
-    case int(vt::UnderlineStyle::Dashed) << vt::Attr::UnderlineShift: {
+    case vt::UnderlineStyle::Dashed: {
         const int dash = std::max(2, m.cellWidth * 2 / 3);
         for (int k = 0; k < cells; ++k)
             p.fillRect(QRect(x + k * m.cellWidth + (m.cellWidth - dash) / 2, uy, dash, lw), ul);
@@ -182,10 +194,6 @@ void ClassicRenderer::paintDecorations(QPainter& p, const SnapshotCell& c, int x
     default:
         break;
     }
-    if (c.attrs & vt::Attr::Strike)
-        p.fillRect(QRect(x, y + m.strikeY, w, lw), ink);
-    if (c.attrs & vt::Attr::Overline)
-        p.fillRect(QRect(x, y, w, lw), ink);
 }
 
 void ClassicRenderer::paintCursor(QPainter& p, const ScreenSnapshot& snap, const Overlay& overlay)

@@ -42,6 +42,11 @@ public:
     void paintRows(QPainter& p, const ScreenSnapshot& snap, int first, int last, int width, const Overlay& overlay);
 
     GlyphCache& glyphs() { return m_glyphs; }
+    const GlyphCache& glyphs() const { return m_glyphs; }
+    qreal devicePixelRatio() const { return m_dpr; }
+
+    // One underline of `style` (a vt::UnderlineStyle) under `cells` cells whose top-left is (x, y).
+    void paintUnderline(QPainter& p, int style, int x, int y, int cells, const QColor& color) const;
 
 private:
     void paintRow(QPainter& p, const ScreenSnapshot& snap, int index, int width, const Overlay& overlay);

@@ -8,6 +8,7 @@ void FramePacer::setFloodInterval(double seconds)
     // NaN, negatives and absurd values mean "no cap" rather than a frozen screen.
     if (!(seconds > 0) || seconds > 10)
         seconds = 0;
+    m_floodInterval = seconds;
     m_floodIntervalMs = int64_t(std::llround(seconds * 1000.0));
 }
 

@@ -14,7 +14,7 @@ public:
 
     // Seconds between frames while output floods; 0 means no cap (the display rate).
     void setFloodInterval(double seconds);
-    double floodInterval() const { return m_floodIntervalMs / 1000.0; }
+    double floodInterval() const { return m_floodInterval; } // as set, so callers can compare it
 
     // Output arrived (bytes parsed since the last call).
     void noteOutput(size_t bytes, int64_t nowMs);
@@ -27,6 +27,7 @@ public:
     void frameDrawn(int64_t nowMs);
 
 private:
+    double m_floodInterval = 0;
     int64_t m_floodIntervalMs = 0;
     int64_t m_lastFrameMs = -1'000'000;
     int64_t m_windowStartMs = 0;

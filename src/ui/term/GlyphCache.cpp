@@ -50,17 +50,25 @@ const GlyphCache::Glyph& GlyphCache::glyph(char32_t cp, const QString& cluster, 
 
 GlyphCache::Glyph GlyphCache::render(const QString& text, uint8_t style, QRgb color, int cells) const
 {
+    QPoint offset;
+    const QImage image = rasterize(text, style, color, cells, &offset);
+    return Glyph{QPixmap::fromImage(image), offset};
+}
+
+QImage GlyphCache::rasterize(const QString& text, uint8_t style, QRgb color, int cells, QPoint* offset) const
+{
     // Glyphs may overhang their cells (italics, wide fallback faces): leave room on both sides; the
     // renderer paints every background of a row before any glyph, so the overhang is never erased.
     const int span = m_cellWidth * cells;
     const int pad = m_cellWidth;
     const QSize logical(span + 2 * pad, m_cellHeight);
-    QPixmap pm(QSize(int(std::ceil(logical.width() * m_dpr)), int(std::ceil(logical.height() * m_dpr))));
-    pm.setDevicePixelRatio(m_dpr);
-    pm.fill(Qt::transparent);
+    QImage image(QSize(int(std::ceil(logical.width() * m_dpr)), int(std::ceil(logical.height() * m_dpr))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_dpr);
+    image.fill(Qt::transparent);
 
     const QFont& f = m_fonts[style & 3];
-    QPainter p(&pm);
+    QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(f);
     p.setPen(QColor::fromRgb(color));
@@ -77,5 +85,7 @@ GlyphCache::Glyph GlyphCache::render(const QString& text, uint8_t style, QRgb co
     }
     p.drawText(QPointF(x, m_baseline), text);
     p.end();
-    return Glyph{pm, QPoint(-pad, 0)};
+    if (offset)
+        *offset = QPoint(-pad, 0);
+    return image;
 }

@@ -3,6 +3,7 @@
 // is mostly pixmap blits. Printable ASCII is keyed by a single integer (no string is built for it).
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -23,6 +24,10 @@ public:
 
     // The glyph for one cell's text (a grapheme cluster) spanning `cells` cells (1 or 2).
     const Glyph& glyph(char32_t cp, const QString& cluster, uint8_t style, QRgb color, int cells);
+
+    // The picture glyph() would cache, for renderers that keep glyphs in a store of their own. Draw
+    // it at the cell's top-left corner plus `offset` (logical pixels).
+    QImage rasterize(const QString& text, uint8_t style, QRgb color, int cells, QPoint* offset) const;
 
     qsizetype size() const { return m_ascii.size() + m_other.size(); }
     const QFont& font(uint8_t style) const { return m_fonts[style & 3]; }

@@ -1,5 +1,7 @@
 #include "ui/term/TerminalView.h"
 
+#include "ui/term/GlSupport.h"
+#include "ui/term/GpuRenderer.h"
 #include "ui/term/SnapshotBuilder.h"
 #include "vt/PtyChild.h"
 
@@ -84,7 +86,7 @@ TerminalView::TerminalView(QWidget* parent)
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
         m_cursorOn = !m_cursorOn;
         if (m_snap.cursorRow >= 0)
-            update(rowRect(m_snap.cursorRow));
+            updateRow(m_snap.cursorRow);
     });
 
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -99,6 +101,8 @@ TerminalView::~TerminalView()
     // The reader thread calls into this object: it must be gone before any member is.
     m_pty->close();
     m_pty.reset();
+    delete m_gpu; // it draws from members of this view
+    m_gpu = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,7 +264,68 @@ void TerminalView::setFloodFrameInterval(double seconds)
 
 QString TerminalView::setGpuRenderer(bool on)
 {
-    return on ? QStringLiteral("GPU renderer not available") : QString();
+    if (on == gpuRenderer())
+        return {};
+    if (!on) {
+        delete m_gpu;
+        m_gpu = nullptr;
+        requestRedraw();
+        update();
+        emit rendererChanged();
+        return {};
+    }
+    if (!m_gpuFailure.isEmpty())
+        return m_gpuFailure;
+    // Checked once per run in a throwaway context, so a view never shows a surface that cannot draw.
+    static const QString setupFailure = [] {
+        QString error = GlSupport::probe();
+        if (error.isEmpty()) {
+            GlSupport::ScopedContext scoped;
+            error = scoped.isValid() ? GpuRenderer::checkSetup() : scoped.error();
+        }
+        return error;
+    }();
+    if (!setupFailure.isEmpty())
+        return setupFailure;
+    m_gpu = new GpuRenderer(
+        m_renderer, m_snap, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
+    m_gpu->setPostProcessor(m_post);
+    m_gpu->setGeometry(textArea());
+    connect(m_gpu, &GpuRenderer::frameRendered, this, &TerminalView::frameRendered);
+    connect(m_gpu, &GpuRenderer::failed, this, &TerminalView::onGpuFailed);
+    m_gpu->show();
+    m_scrollBar->raise();
+    requestRedraw();
+    emit rendererChanged();
+    return {};
+}
+
+void TerminalView::onGpuFailed(const QString& error)
+{
+    if (!m_gpu)
+        return;
+    m_gpuFailure = error;
+    m_gpu->hide();
+    m_gpu->deleteLater(); // it is still emitting
+    m_gpu = nullptr;
+    requestRedraw();
+    update();
+    emit rendererChanged();
+}
+
+void TerminalView::setPostProcessor(PostProcessor* processor)
+{
+    m_post = processor;
+    if (m_gpu)
+        m_gpu->setPostProcessor(processor);
+}
+
+QImage TerminalView::renderedFrame()
+{
+    syncGeometry();
+    if (m_gpu)
+        return m_gpu->grabFramebuffer();
+    return grab(textArea()).toImage();
 }
 
 int TerminalView::columns() const
@@ -297,6 +362,16 @@ QRect TerminalView::rowRect(int index) const
     return QRect(0, index * cellHeight(), textArea().width(), cellHeight());
 }
 
+void TerminalView::updateRow(int index)
+{
+    // The GPU surface draws whole frames from rows it keeps; what moved on top (cursor, link,
+    // preedit) is redrawn each frame.
+    if (m_gpu)
+        m_gpu->update();
+    else
+        update(rowRect(index));
+}
+
 void TerminalView::applyFont()
 {
     m_dpr = devicePixelRatioF();
@@ -317,6 +392,8 @@ void TerminalView::relayout()
     m_laidOut = size();
     const int sbWidth = m_scrollBar->sizeHint().width();
     m_scrollBar->setGeometry(width() - sbWidth, 0, sbWidth, height());
+    if (m_gpu)
+        m_gpu->setGeometry(textArea());
     const int cols = std::max(2, (width() - sbWidth) / cellWidth());
     const int rowCount = std::max(1, height() / cellHeight());
     {
@@ -527,7 +604,14 @@ void TerminalView::copySnapshot()
         m_snap.cursorBlinking = cs.blinking;
     }
     m_fullRedraw = false;
-    if (full) {
+    if (m_gpu) {
+        if (full)
+            m_gpu->markAll();
+        for (int i : changed)
+            m_gpu->markRow(i);
+        if (full || !changed.empty() || m_lastCursorRow != m_snap.cursorRow)
+            m_gpu->update();
+    } else if (full) {
         update();
     } else {
         for (int i : changed)
@@ -564,30 +648,44 @@ void TerminalView::updateCursorBlink()
         m_blinkTimer.stop();
         m_cursorOn = true;
         if (m_snap.cursorRow >= 0)
-            update(rowRect(m_snap.cursorRow));
+            updateRow(m_snap.cursorRow);
+    }
+}
+
+ClassicRenderer::Overlay TerminalView::overlay() const
+{
+    ClassicRenderer::Overlay o;
+    o.selection = m_selectionColor;
+    o.focused = hasFocus();
+    o.cursorOn = m_cursorOn;
+    o.preedit = m_preedit;
+    o.linkRow = m_hoverRow;
+    o.linkFrom = m_hoverFrom;
+    o.linkTo = m_hoverTo;
+    return o;
+}
+
+void TerminalView::syncPixelRatio()
+{
+    if (!qFuzzyCompare(devicePixelRatioF(), m_dpr)) { // moved to a screen of another scale
+        m_dpr = devicePixelRatioF();
+        m_renderer.setFont(font(), m_dpr);
+        if (m_gpu)
+            m_gpu->markAll();
     }
 }
 
 void TerminalView::paintEvent(QPaintEvent* e)
 {
-    if (!qFuzzyCompare(devicePixelRatioF(), m_dpr)) { // moved to a screen of another scale
-        m_dpr = devicePixelRatioF();
-        m_renderer.setFont(font(), m_dpr);
-    }
+    if (m_gpu)
+        return; // the GPU surface covers the text area
+    syncPixelRatio();
     QPainter p(this);
     const int ch = cellHeight();
     const QRect area = textArea();
-    ClassicRenderer::Overlay overlay;
-    overlay.selection = m_selectionColor;
-    overlay.focused = hasFocus();
-    overlay.cursorOn = m_cursorOn;
-    overlay.preedit = m_preedit;
-    overlay.linkRow = m_hoverRow;
-    overlay.linkFrom = m_hoverFrom;
-    overlay.linkTo = m_hoverTo;
     const QRect r = e->rect().intersected(area);
     if (!r.isEmpty())
-        m_renderer.paintRows(p, m_snap, r.top() / ch, r.bottom() / ch, area.width(), overlay);
+        m_renderer.paintRows(p, m_snap, r.top() / ch, r.bottom() / ch, area.width(), overlay());
     const int used = int(m_snap.rows.size()) * ch;
     if (used < height())
         p.fillRect(QRect(0, used, area.width(), height() - used), QColor::fromRgb(m_snap.background));

@@ -1,6 +1,8 @@
 #pragma once
 // A terminal on screen: one vt::Terminal fed by one child process on a pty, drawn by the classic
-// (QPainter) renderer. Subclass it to change what link clicks do or to tap the child's output.
+// (QPainter) renderer or, when switched on, by the GPU renderer (an OpenGL surface over the text
+// area that may carry one post-processing pass). Subclass it to change what link clicks do or to
+// tap the child's output.
 //
 //   pty reader thread                          GUI thread
 //   -----------------                          ----------
@@ -22,6 +24,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMap>
 #include <QStringList>
 #include <QTimer>
@@ -37,6 +40,8 @@
 namespace vt {
 class PtyChild;
 }
+class GpuRenderer;
+class PostProcessor;
 class QScrollBar;
 
 class TerminalView : public QWidget {
@@ -127,8 +132,17 @@ public:
     virtual void openLink(const QString& text, const QMap<QString, QString>& params);
 
     // ---- renderer switches ----
-    QString setGpuRenderer(bool on); // empty on success, else why not
-    bool gpuRenderer() const { return false; }
+    // Empty on success, else why not (no OpenGL 3.3, a shader or framebuffer failure); the view then
+    // keeps the classic renderer. A GPU surface that fails after the switch falls back by itself,
+    // emits rendererChanged() and refuses the GPU renderer from then on.
+    QString setGpuRenderer(bool on);
+    bool gpuRenderer() const { return m_gpu != nullptr; }
+    // At most one pass over each GPU frame (null clears it); it runs only while the GPU renderer
+    // draws. The view does not own it.
+    void setPostProcessor(PostProcessor* processor);
+    PostProcessor* postProcessor() const { return m_post; }
+    // The text area as the active renderer drew it last (GPU frames read back from the surface).
+    QImage renderedFrame();
     void setFastIngest(bool on) { m_fastIngest = on; }
     bool fastIngest() const { return m_fastIngest; }
     void setFloodFrameInterval(double seconds);
@@ -150,7 +164,8 @@ signals:
     void directoryChanged(const std::optional<QString>& directory);
     void childExited(std::optional<int> exitCode);
     void bellRang();
-    void frameRendered(); // after each paint
+    void frameRendered();   // after each paint
+    void rendererChanged(); // the GPU renderer went on or off
 
 protected:
     bool event(QEvent* e) override;
@@ -194,6 +209,10 @@ private:
     void syncGeometry(); // a hidden widget gets no resize event: lay out before the grid matters
     QRect textArea() const;
     QRect rowRect(int index) const;
+    void updateRow(int index); // repaints one row on the active renderer
+    ClassicRenderer::Overlay overlay() const;
+    void syncPixelRatio();
+    void onGpuFailed(const QString& error);
 
     // ---- input helpers (TerminalViewInput.cpp) ----
     vt::CellPos cellAt(const QPoint& pos, bool clampToView = true) const;
@@ -235,6 +254,9 @@ private:
 
     // GUI-thread state
     ClassicRenderer m_renderer;
+    GpuRenderer* m_gpu = nullptr; // the GPU surface while it draws
+    PostProcessor* m_post = nullptr;
+    QString m_gpuFailure; // a GPU surface failed after the switch: refused for the rest of its life
     ScreenSnapshot m_snap;
     bool m_altScreen = false;              // as of the last frame
     std::optional<vt::AbsRow> m_scrollTop; // top row while scrolled back; none = follow output

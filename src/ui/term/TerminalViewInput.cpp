@@ -210,7 +210,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* e)
     if (m_preedit != e->preeditString()) {
         m_preedit = e->preeditString();
         if (m_snap.cursorRow >= 0)
-            update(rowRect(m_snap.cursorRow));
+            updateRow(m_snap.cursorRow);
     }
     e->accept();
 }
@@ -240,7 +240,7 @@ void TerminalView::focusInEvent(QFocusEvent* e)
     m_cursorOn = true;
     updateCursorBlink();
     if (m_snap.cursorRow >= 0)
-        update(rowRect(m_snap.cursorRow));
+        updateRow(m_snap.cursorRow);
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* e)
@@ -250,7 +250,7 @@ void TerminalView::focusOutEvent(QFocusEvent* e)
         m_pty->write(vt::MouseEncoder::encodeFocus(false));
     updateCursorBlink();
     if (m_snap.cursorRow >= 0)
-        update(rowRect(m_snap.cursorRow));
+        updateRow(m_snap.cursorRow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,12 +392,12 @@ void TerminalView::mouseMoveEvent(QMouseEvent* e)
     const int from = cols ? cols->first : 0, to = cols ? cols->second : -1;
     if (row != m_hoverRow || from != m_hoverFrom || to != m_hoverTo) {
         if (m_hoverRow >= 0)
-            update(rowRect(m_hoverRow));
+            updateRow(m_hoverRow);
         m_hoverRow = row;
         m_hoverFrom = from;
         m_hoverTo = to;
         if (row >= 0)
-            update(rowRect(row));
+            updateRow(row);
         setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
     }
 }

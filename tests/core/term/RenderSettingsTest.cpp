@@ -22,7 +22,7 @@ struct RenderSettingsTest : ::testing::Test {
     // A store holding `value` under `key` (an invalid value leaves the key absent).
     void store(const QString& key, const QVariant& value)
     {
-        defaults->remove(key); // set() skips values equal to the one held, and false == 0 there
+        defaults->remove(key); // each row starts from an absent key
         if (value.isValid())
             defaults->set(key, value);
     }

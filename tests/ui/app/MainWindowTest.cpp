@@ -1,10 +1,13 @@
 #include "ui/app/MainWindow.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
 #include "support/TestLoop.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +19,7 @@ TEST(MainWindow, RunsTheLoginShellInADarkWindow)
     qputenv("SHELL", "/bin/sh");
     MainWindow w;
     w.show();
-    EXPECT_EQ(w.windowTitle(), "QuorTerm");
+    EXPECT_EQ(w.windowTitle(), TermSession::main()->displayTitle());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->childPid() > 0; })) << "the shell never started";
 
     w.terminal()->sendInput("echo main-$((6*7))\n");
@@ -29,4 +32,11 @@ TEST(MainWindow, RunsTheLoginShellInADarkWindow)
 
     w.terminal()->sendInput("exit\n");
     EXPECT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->childPid() == 0; }));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !w.pane()->alive(); }));
+
+    // Return on the dead terminal starts the shell again.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w.terminal(), &press);
+    EXPECT_TRUE(w.pane()->alive());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->childPid() > 0; }));
 }

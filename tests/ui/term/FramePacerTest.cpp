@@ -67,4 +67,7 @@ TEST(FramePacer, BadIntervalsMeanNoCap)
         p.setFloodInterval(bad);
         EXPECT_EQ(p.floodInterval(), 0) << bad;
     }
+    // What was set reads back unrounded: whoever sets it compares before setting again.
+    p.setFloodInterval(1.0 / 30);
+    EXPECT_EQ(p.floodInterval(), 1.0 / 30);
 }

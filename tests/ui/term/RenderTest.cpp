@@ -1,3 +1,4 @@
+#include "RenderFixture.h"
 #include "TestApp.h"
 #include "ui/term/BoxDrawing.h"
 #include "ui/term/TerminalView.h"
@@ -14,95 +15,15 @@
 
 namespace {
 
-const QList<QColor> kPalette = {
-    QColor("#1c1c1c"), QColor("#d0443e"), QColor("#4fb04f"), QColor("#d6b13c"), QColor("#3f78d0"), QColor("#b04fb0"),
-    QColor("#3fb0b0"), QColor("#c8c8c8"), QColor("#5a5a5a"), QColor("#ff6b60"), QColor("#7fe07f"), QColor("#ffe070"),
-    QColor("#70a8ff"), QColor("#ff80ff"), QColor("#70ffff"), QColor("#ffffff"),
-};
-
-// A screen that exercises every drawing path: styles, colours, wide and emoji cells, box drawing,
-// block elements and combining marks.
-QByteArray fixtureScreen()
-{
-    QByteArray s;
-    s += "\x1b[1mBold\x1b[0m \x1b[3mItalic\x1b[0m \x1b[1;3mBoth\x1b[0m \x1b[2mDim\x1b[0m \x1b[7mInverse\x1b[0m "
-         "\x1b[9mStrike\x1b[0m \x1b[53mOver\x1b[0m\r\n";
-    s += "\x1b[4mSingle\x1b[0m \x1b[4:2mDouble\x1b[0m \x1b[4:3;58;2;255;64;64mCurly\x1b[0m \x1b[4:4mDotted\x1b[0m "
-         "\x1b[4:5mDashed\x1b[0m\r\n";
-    for (int i = 0; i < 8; ++i)
-        s += "\x1b[4" + QByteArray::number(i) + "m   ";
-    for (int i = 0; i < 8; ++i)
-        s += "\x1b[10" + QByteArray::number(i) + "m   ";
-    s += "\x1b[0m\r\n";
-    s += "\x1b[31mred \x1b[32mgreen \x1b[33myellow \x1b[34mblue \x1b[35mmagenta \x1b[36mcyan \x1b[91mbright\x1b[0m\r\n";
-    for (int i = 0; i < 24; ++i)
-        s += "\x1b[48;5;" + QByteArray::number(16 + i * 9) + "m ";
-    s += "\x1b[0m ";
-    for (int i = 0; i < 24; ++i)
-        s += "\x1b[48;2;" + QByteArray::number(i * 11) + ";" + QByteArray::number(80) + ";" +
-             QByteArray::number(255 - i * 11) + "m ";
-    s += "\x1b[0m\r\n";
-    s += "CJK: \xe6\xbc\xa2\xe5\xad\x97 \xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88 |wide|\r\n";
-    s += "Emoji: \xf0\x9f\x98\x80\xf0\x9f\x8e\x89\xf0\x9f\x9a\x80\xf0\x9f\x91\x8d |end|\r\n";
-    s += "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\xac\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90 "
-         "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\xa6\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 "
-         "\xe2\x95\xad\xe2\x94\x80\xe2\x94\x80\xe2\x95\xae "
-         "\xe2\x94\x8f\xe2\x94\x81\xe2\x94\x81\xe2\x94\x93\r\n";
-    s += "\xe2\x94\x82  \xe2\x94\x82  \xe2\x94\x82 \xe2\x95\x91  \xe2\x95\x91  \xe2\x95\x91 \xe2\x94\x82  \xe2\x94\x82 "
-         "\xe2\x94\x83  \xe2\x94\x83\r\n";
-    s += "\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80\xe2\x94\xbc\xe2\x94\x80\xe2\x94\x80\xe2\x94\xa4 "
-         "\xe2\x95\xa0\xe2\x95\x90\xe2\x95\x90\xe2\x95\xac\xe2\x95\x90\xe2\x95\x90\xe2\x95\xa3 "
-         "\xe2\x95\xb0\xe2\x94\x80\xe2\x94\x80\xe2\x95\xaf "
-         "\xe2\x94\x97\xe2\x94\x81\xe2\x94\x81\xe2\x94\x9b\r\n";
-    s += "\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80\xe2\x94\xb4\xe2\x94\x80\xe2\x94\x80\xe2\x94\x98 "
-         "\xe2\x95\x9a\xe2\x95\x90\xe2\x95\x90\xe2\x95\xa9\xe2\x95\x90\xe2\x95\x90\xe2\x95\x9d "
-         "\xe2\x94\x84\xe2\x94\x84\xe2\x94\x88\xe2\x94\x88 \xe2\x95\xb1\xe2\x95\xb2\xe2\x95\xb3\r\n";
-    s += "\xe2\x96\x88\xe2\x96\x89\xe2\x96\x8a\xe2\x96\x8b\xe2\x96\x8c\xe2\x96\x8d\xe2\x96\x8e\xe2\x96\x8f "
-         "\xe2\x96\x81\xe2\x96\x82\xe2\x96\x83\xe2\x96\x84\xe2\x96\x85\xe2\x96\x86\xe2\x96\x87 "
-         "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93 \xe2\x96\x80\xe2\x96\x84\xe2\x96\x90\xe2\x96\x8c "
-         "\xe2\x96\x96\xe2\x96\x97\xe2\x96\x98\xe2\x96\x99\xe2\x96\x9a\xe2\x96\x9b\xe2\x96\x9c\xe2\x96\x9d\xe2\x96\x9e"
-         "\xe2\x96\x9f\r\n";
-    s += "e\xcc\x81 a\xcc\x88 caf\xc3\xa9 \xce\xbb \xe2\x86\x92 \xe2\x88\x91 "
-         "\x1b]8;;https://example.org\x1b\\link\x1b]8;;\x1b\\ 0123456789 #*% $ ";
-    return s;
-}
-
-struct Diff {
-    qint64 differing = 0;
-    qint64 total = 0;
-};
-
-// Pixels whose channels differ by more than `tolerance`.
-Diff compare(const QImage& a, const QImage& b, int tolerance)
-{
-    Diff d;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    d.total = qint64(x.width()) * x.height();
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int diff = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                                       std::abs(qBlue(p[col]) - qBlue(q[col]))});
-            if (diff > tolerance)
-                ++d.differing;
-        }
-    }
-    return d;
-}
-
 QImage renderFixture(TerminalView& view)
 {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setPointSizeF(12);
     view.setFont(f);
-    view.setAnsiColors(kPalette);
-    view.setForegroundColor(QColor("#d8d8d8"));
-    view.setBackgroundColor(QColor("#101018"));
-    view.setCaretColor(QColor("#ffcc00"));
+    RenderFixture::applyColors(view);
     view.resize(view.sizeForCells(56, 14));
     view.show();
-    view.feed(fixtureScreen());
+    view.feed(RenderFixture::screen());
     EXPECT_TRUE(TestApp::settle(view));
     return view.grab(QRect(0, 0, 56 * view.cellWidth(), 14 * view.cellHeight())).toImage();
 }
@@ -126,7 +47,7 @@ TEST(Render, FixtureScreenMatchesReference)
     ASSERT_FALSE(expected.isNull()) << "no reference image; run with QUORTERM_BLESS=1 and review it";
     ASSERT_EQ(actual.size(), expected.size());
     // Antialiasing may move by a shade between font stacks; a broken renderer changes far more.
-    const Diff d = compare(actual, expected, 48);
+    const RenderFixture::Diff d = RenderFixture::compare(actual, expected, 48);
     EXPECT_LE(double(d.differing), 0.001 * double(d.total))
         << d.differing << " of " << d.total << " pixels differ; actual image: " << actualPath.toStdString();
 }
@@ -151,7 +72,7 @@ TEST(Render, DefaultFontDrawsDigitsAndLettersFromTheTextFace)
     named.setPointSizeF(TerminalView().font().pointSizeF());
     const QImage byName = render(named);
     ASSERT_EQ(byDefault.size(), byName.size());
-    EXPECT_EQ(compare(byDefault, byName, 0).differing, 0);
+    EXPECT_EQ(RenderFixture::compare(byDefault, byName, 0).differing, 0);
 }
 
 TEST(Render, WideAndEmojiCellsHaveInkInBothHalves)

@@ -176,12 +176,14 @@ TEST(TerminalView, ColorsAndFontApply)
     EXPECT_LT(view.columns(), 40);
 }
 
-TEST(TerminalView, GpuRendererIsNotAvailable)
+TEST(TerminalView, RendererSwitchesStartClassicAndFast)
 {
     TerminalView view;
-    EXPECT_EQ(view.setGpuRenderer(true), "GPU renderer not available");
     EXPECT_FALSE(view.gpuRenderer());
+    EXPECT_EQ(view.postProcessor(), nullptr);
     EXPECT_EQ(view.setGpuRenderer(false), "");
+    EXPECT_FALSE(view.gpuRenderer());
+    EXPECT_TRUE(view.fastIngest());
     view.setFastIngest(false);
     EXPECT_FALSE(view.fastIngest());
     view.setFloodFrameInterval(1.0 / 30);

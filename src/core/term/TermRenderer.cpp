@@ -1,0 +1,23 @@
+#include "core/term/TermRenderer.h"
+
+namespace TermRenderers {
+
+QString rawValue(TermRenderer renderer)
+{
+    return renderer == TermRenderer::classic ? QStringLiteral("classic") : QStringLiteral("metal");
+}
+
+std::optional<TermRenderer> fromRaw(QStringView raw)
+{
+    for (TermRenderer r : all)
+        if (raw == rawValue(r))
+            return r;
+    return std::nullopt;
+}
+
+QString label(TermRenderer renderer)
+{
+    return renderer == TermRenderer::classic ? QStringLiteral("Classic") : QStringLiteral("GPU (OpenGL)");
+}
+
+} // namespace TermRenderers

@@ -1,0 +1,102 @@
+#include "core/term/TerminalPaneRules.h"
+
+#include "core/shell/Graphemes.h"
+#include "core/shell/LocalCwd.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace TerminalPaneRules {
+
+bool shouldLaunch(bool inWindow, double width, int tries)
+{
+    return (inWindow && width > minWidth) || tries > retryLimit;
+}
+
+QString pointText(double width)
+{
+    QString text = QString::number(width, 'g', 15);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<QString> waitLogLine(int tries, bool inWindow, double width)
+{
+    if (tries % waitLogEvery != 0)
+        return std::nullopt;
+    return QStringLiteral("QuorTerm term wait tries=%1 window=%2 w=%3")
+        .arg(tries)
+        .arg(inWindow ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(pointText(width));
+}
+
+QString startLogLine(double width)
+{
+    return QStringLiteral("QuorTerm starting shell w=") + pointText(width);
+}
+
+QByteArray exitBanner(std::optional<int> code)
+{
+    const QByteArray number = code ? QByteArray::number(*code) : QByteArray("?");
+    return "\r\n\x1b[91m[Process exited (" + number + ")]\x1b[0m Press Return to restart\r\n";
+}
+
+QString shellPath(const std::optional<QString>& shellVariable)
+{
+    if (shellVariable && !shellVariable->isEmpty())
+        return *shellVariable;
+    return fallbackShell;
+}
+
+QString loginArgv0(const QString& shell)
+{
+    return u'-' + QFileInfo(shell).fileName();
+}
+
+QString workingDirectory(const QString& cwd, const QString& home)
+{
+    if (!cwd.isEmpty() && QFileInfo(cwd).isDir())
+        return cwd;
+    return home;
+}
+
+std::optional<QString> reportedDirectory(const std::optional<QString>& report, const QString& localHostName)
+{
+    if (!report)
+        return std::nullopt;
+    std::optional<QString> path;
+    if (report->startsWith(QLatin1String("file://")))
+        path = LocalCwd::path(*report, localHostName);
+    else if (report->startsWith(u'/'))
+        path = *report;
+    if (!path || !QFileInfo(*path).isDir())
+        return std::nullopt;
+    return path;
+}
+
+QString textContext(const std::optional<QString>& selection, const QString& buffer)
+{
+    if (selection && !selection->isEmpty()) {
+        const QStringList clusters = Graphemes::split(*selection);
+        if (clusters.size() <= contextSelectionLength)
+            return *selection;
+        return clusters.mid(clusters.size() - contextSelectionLength).join(QString());
+    }
+    QStringList kept;
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    for (const QString& line : buffer.split(u'\n')) {
+        qsizetype from = 0, to = line.size();
+        while (from < to && isBlank(line[from]))
+            ++from;
+        while (to > from && isBlank(line[to - 1]))
+            --to;
+        if (to > from)
+            kept << line.mid(from, to - from);
+    }
+    if (kept.size() > contextLines)
+        kept = kept.mid(kept.size() - contextLines);
+    return kept.join(u'\n');
+}
+
+} // namespace TerminalPaneRules

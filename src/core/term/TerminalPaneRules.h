@@ -1,0 +1,51 @@
+#pragma once
+// What the terminal pane decides without a view: when a waiting pane launches its shell, which shell
+// and directory it uses, the exit banner, which directory reports it believes, and the text context it
+// hands to the assistant. Pure; safe on any thread.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace TerminalPaneRules {
+
+inline constexpr int retryMs = 50;       // between checks of a waiting pane
+inline constexpr int retryLimit = 40;    // a check counted above this launches whatever the view's state
+inline constexpr int waitLogEvery = 10;  // wait checks that write a log line
+inline constexpr double minWidth = 100;  // points; the view must be wider
+inline constexpr int killGraceMs = 600;  // a hung-up shell still there after this gets SIGKILL
+inline constexpr int relaunchMs = 50;    // from a restarted shell's exit to the new launch
+inline constexpr qsizetype contextSelectionLength = 6000; // characters of a selection handed on
+inline constexpr qsizetype contextLines = 60;             // last non-blank lines otherwise
+
+inline const QString termName = QStringLiteral("xterm-256color");
+inline const QString fallbackShell = QStringLiteral("/bin/zsh");
+
+// A view shown in a window and wider than minWidth launches; so does the check after retryLimit.
+bool shouldLaunch(bool inWindow, double width, int tries);
+
+// A width as the log writes it: "400.0", "100.5".
+QString pointText(double width);
+
+// "QuorTerm term wait tries=N window=B w=W" on every waitLogEvery-th check; none otherwise.
+std::optional<QString> waitLogLine(int tries, bool inWindow, double width);
+QString startLogLine(double width);
+
+// CR LF, "[Process exited (N)]" in bright red ("?" without a code), " Press Return to restart", CR LF.
+QByteArray exitBanner(std::optional<int> code);
+
+// $SHELL when it is set and not empty, else /bin/zsh.
+QString shellPath(const std::optional<QString>& shellVariable);
+// "-" and the shell's file name: how a login shell is named.
+QString loginArgv0(const QString& shell);
+// `cwd` when it names an existing directory, else `home`.
+QString workingDirectory(const QString& cwd, const QString& home);
+
+// The local directory a directory report names: a "file://" URL of this host or an absolute path,
+// and only when that directory exists; none otherwise.
+std::optional<QString> reportedDirectory(const std::optional<QString>& report, const QString& localHostName);
+
+// With a non-empty selection its last contextSelectionLength characters; else the last contextLines
+// lines of `buffer` that hold more than blanks, each trimmed of spaces and tabs, joined by line feeds.
+QString textContext(const std::optional<QString>& selection, const QString& buffer);
+
+} // namespace TerminalPaneRules

@@ -1,0 +1,38 @@
+#pragma once
+// Turns the rows of a ScreenSnapshot into the GPU renderer's instanced quads, in the order and at the
+// pixels where the classic renderer paints: row background runs, the selection, then each cell's
+// glyph and decorations; the link underline, cursor and preedit come last, as an overlay.
+#include "ui/term/ClassicRenderer.h"
+#include "ui/term/GlyphAtlas.h"
+#include "ui/term/ScreenSnapshot.h"
+
+#include <cstdint>
+#include <vector>
+
+// One instance: a rectangle in device pixels (top-left origin), filled with `rgba` (mode Solid) or
+// with the atlas picture at (u, v) of the same size, tinted (mode Tinted) or as it is (mode Colour).
+struct GpuQuad {
+    int16_t x = 0, y = 0, w = 0, h = 0;
+    uint16_t u = 0, v = 0;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    uint8_t mode = 0;
+    uint8_t pad[3] = {0, 0, 0};
+};
+static_assert(sizeof(GpuQuad) == 20, "the vertex layout of the GPU renderer expects 20-byte quads");
+
+class GpuBatcher {
+public:
+    GpuBatcher(const ClassicRenderer& renderer, GlyphAtlas& atlas);
+
+    void buildRow(const ScreenSnapshot& snap, int index, const QColor& selection, std::vector<GpuQuad>& out);
+    void buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, std::vector<GpuQuad>& out);
+
+private:
+    void solid(int x, int y, int w, int h, const QColor& color, std::vector<GpuQuad>& out) const;
+    void picture(const GlyphAtlas::Entry& e, int x, int y, QRgb ink, std::vector<GpuQuad>& out) const;
+    void glyph(const SnapshotRow& row, const SnapshotCell& c, QRgb ink, int x, int y, std::vector<GpuQuad>& out);
+    int dev(int logical) const; // logical to device pixels
+
+    const ClassicRenderer& m_renderer;
+    GlyphAtlas& m_atlas;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The GPU renderer of TerminalView: an OpenGL 3.3 core surface laid over the view's text area. It
+// draws the same snapshot as the classic renderer as instanced quads (one per background run,
+// selection run, glyph and decoration) from a glyph atlas, keeps each row's quads in the vertex
+// buffer and re-sends only the rows that changed. With a post-processor attached the frame is
+// drawn into a texture first, and the processor writes what is shown.
+//
+//   vertex buffer:  | row 0: cap quads | row 1: cap quads | ... | row n-1 |   overlay buffer: cursor,
+//                   (each row drawn with its own count; cap grows when a row outgrows it)    link, preedit
+#include "ui/term/ClassicRenderer.h"
+#include "ui/term/GlyphAtlas.h"
+#include "ui/term/GpuBatcher.h"
+#include "ui/term/PostProcessor.h"
+#include "ui/term/ScreenSnapshot.h"
+
+#include <QOpenGLWidget>
+#include <functional>
+#include <vector>
+
+class GpuRenderer : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    // `overlay` is asked for the view's additions at every frame; `beforeFrame` runs first.
+    GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap,
+                std::function<ClassicRenderer::Overlay()> overlay, std::function<void()> beforeFrame, QWidget* parent);
+    ~GpuRenderer() override;
+
+    void markRow(int index); // its content changed
+    void markAll();
+
+    void setPostProcessor(PostProcessor* processor);
+    PostProcessor* postProcessor() const { return m_post; }
+
+    // Why the surface cannot draw (set when its GL set-up failed); empty while it can.
+    QString failure() const { return m_failure; }
+
+    // Compiles the renderer's shaders in the current context: empty when they build, else why not.
+    static QString checkSetup();
+
+    const GlyphAtlas& atlas() const { return m_atlas; }
+
+signals:
+    void failed(const QString& error); // queued after a failed set-up
+    void frameRendered();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    void releaseGl();
+    void fail(const QString& error);
+    void buildRows();
+    void uploadAtlas();
+    void uploadRows();
+    bool ensureSourceTarget(QSize size);
+    void drawQuads(QSize size);
+    void bindInstances(size_t byteOffset);
+
+    ClassicRenderer& m_renderer;
+    const ScreenSnapshot& m_snap;
+    std::function<ClassicRenderer::Overlay()> m_overlay;
+    std::function<void()> m_beforeFrame;
+    GlyphAtlas m_atlas;
+    GpuBatcher m_batcher;
+    PostProcessor* m_post = nullptr;
+    QString m_failure;
+
+    // CPU side
+    std::vector<std::vector<GpuQuad>> m_rows;
+    std::vector<char> m_dirty;
+    bool m_allDirty = true;
+    std::vector<GpuQuad> m_overlayQuads;
+    uint32_t m_atlasGeneration = 0;
+
+    // GL side (valid while m_ready)
+    bool m_ready = false;
+    unsigned int m_program = 0;
+    int m_viewportLoc = -1;
+    unsigned int m_vao = 0;
+    unsigned int m_rowBuffer = 0;
+    unsigned int m_overlayBuffer = 0;
+    unsigned int m_atlasTexture = 0;
+    QSize m_atlasTextureSize;
+    int m_maxTextureSize = 4096;
+    size_t m_rowCapacity = 0; // quads per row slot
+    size_t m_bufferRows = 0;  // row slots in m_rowBuffer
+    std::vector<char> m_sent; // rows whose quads the buffer holds
+    unsigned int m_sourceFbo = 0, m_sourceTexture = 0;
+    QSize m_sourceSize;
+};

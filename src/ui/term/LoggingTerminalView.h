@@ -1,0 +1,41 @@
+#pragma once
+// The terminal view every tab uses. It hands the child's raw output to the session log while a log
+// captures, and decides what a link click in the terminal does (terminal output is untrusted: only
+// web and mail links open, files that could run something are only shown in the file manager).
+#include "ui/term/TerminalView.h"
+
+#include <memory>
+
+class LinkOpener;
+class SessionLog;
+class TermSession;
+
+class LoggingTerminalView : public TerminalView {
+    Q_OBJECT
+public:
+    explicit LoggingTerminalView(QWidget* parent = nullptr);
+    ~LoggingTerminalView() override;
+
+    // The pane's view maker: a view for `session` with its tap installed.
+    static TerminalView* make(TermSession& session, QWidget* parent);
+
+    // The session whose shell the view shows; none once it is gone.
+    std::shared_ptr<TermSession> session() const { return m_session.lock(); }
+    void setSession(std::weak_ptr<TermSession> session);
+
+    // Hands output to `log` while it captures, tagged with the session set now (none: any tab). Once
+    // per view, after setSession(). `log` must outlive the view (the shared one lives for the run).
+    void installSessionTap(SessionLog& log);
+    void installSessionTap();
+
+    // Where link decisions are carried out; the desktop unless set (tests). Not owned.
+    void setLinkOpener(LinkOpener* opener) { m_opener = opener; }
+
+    static constexpr double linkToastSeconds = 4;
+
+    void openLink(const QString& text, const QMap<QString, QString>& params) override;
+
+private:
+    std::weak_ptr<TermSession> m_session;
+    LinkOpener* m_opener = nullptr;
+};

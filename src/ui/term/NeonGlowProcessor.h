@@ -1,0 +1,71 @@
+#pragma once
+// The neon glow: a post-processing pass that gives bright, saturated ink a soft bloom while the
+// glyphs stay sharp. Three shader passes over each frame:
+//
+//   source ──fx_bright──> texA (half size; quarter above kQuarterAbove px of width)
+//          texA ──fx_blur(x)──> texB ──fx_blur(y)──> texA      (spreads 1..4, or 1..3 when quarter)
+//   source + texA ──fx_composite──> destination
+//
+// One instance serves the run (shared()); GL objects live per context, since the views' contexts
+// share nothing, so several views can use the pass without waiting on each other. bg, intensity
+// and threshold are guarded by a lock: the GUI thread writes bg, encode() copies all three.
+#include "ui/term/PostProcessor.h"
+
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Defaults;
+class QOpenGLContext;
+class QOpenGLExtraFunctions;
+
+class NeonGlowProcessor : public PostProcessor {
+public:
+    static constexpr int kQuarterAbove = 2400; // source width above which the work size is a quarter
+
+    // The pass of the run, made on first use with Defaults::shared(); null when OpenGL cannot run it
+    // (then no view gets the glow during the run).
+    static NeonGlowProcessor* shared();
+
+    // Checks the set-up (sampler, shaders) in an offscreen context; null when it fails, with the
+    // shader failure logged.
+    static std::unique_ptr<NeonGlowProcessor> create(const Defaults& defaults);
+
+    // The parameters only, no GL check: intensity and threshold from the store, bg opaque black.
+    explicit NeonGlowProcessor(const Defaults& defaults);
+    ~NeonGlowProcessor() override;
+
+    void setBackground(const std::array<float, 4>& rgba);
+    void setBackground(uint32_t rgb); // 0xRRGGBB, each channel / 255, alpha 1
+    std::array<float, 4> background() const;
+    float intensity() const;
+    float threshold() const;
+
+    bool encode(QOpenGLContext& context, const Source& source, const Destination& destination) override;
+    void releaseContext(QOpenGLContext& context) override;
+
+    // The work textures' size for a source, and the blur spreads, in order.
+    static QSize workSize(QSize source);
+    static std::vector<float> blurSpreads(int sourceWidth);
+
+    // The shader text (four functions) and the stage that selects one function as main().
+    enum class Stage { Fullscreen, Bright, Blur, Composite };
+    static QByteArray shaderSource(Stage stage);
+
+private:
+    struct Resources;
+    Resources* resourcesFor(QOpenGLContext& context);
+    unsigned int composite(Resources& r, unsigned int format);
+
+    mutable std::mutex m_lock; // bg, intensity, threshold
+    std::array<float, 4> m_bg{0, 0, 0, 1};
+    float m_intensity = 0;
+    float m_threshold = 0;
+
+    std::mutex m_resourcesLock; // the map below, touched only by encode() and releaseContext()
+    std::map<QOpenGLContext*, std::unique_ptr<Resources>> m_resources;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// A pass over each frame of a GPU-drawn terminal view: the view renders its frame into a texture and
+// the pass writes the picture that is shown into the destination framebuffer, of the same size.
+// A view holds at most one.
+#include <QSize>
+#include <qopengl.h>
+
+class QOpenGLContext;
+
+class PostProcessor {
+public:
+    struct Source {
+        GLuint texture = 0; // RGBA8, the rendered frame; row 0 is the bottom row, as GL draws it
+        QSize size;         // device pixels
+    };
+    struct Destination {
+        GLuint framebuffer = 0;
+        QSize size;               // the source's size
+        GLenum format = GL_RGBA8; // internal format of its colour attachment
+    };
+
+    virtual ~PostProcessor() = default;
+
+    // Once per frame on the rendering thread, with `context` current. False when nothing was
+    // written this frame; the view then shows the source unchanged.
+    virtual bool encode(QOpenGLContext& context, const Source& source, const Destination& destination) = 0;
+
+    // `context` is current and about to go: drop what encode() made in it.
+    virtual void releaseContext(QOpenGLContext& context) = 0;
+};

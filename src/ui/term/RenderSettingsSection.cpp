@@ -1,0 +1,113 @@
+#include "ui/term/RenderSettingsSection.h"
+
+#include "core/term/RenderSettings.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    return f;
+}
+
+template <typename T, size_t N> QComboBox* picker(const std::array<T, N>& cases, QString (*label)(T), QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    for (T c : cases)
+        box->addItem(label(c), int(c));
+    return box;
+}
+
+QString css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+} // namespace
+
+RenderSettingsSection::RenderSettingsSection(const CyberTheme& theme, RenderSettings& render, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_render(render)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_header = new QLabel(QStringLiteral("RENDERING"), this);
+    m_header->setFont(monospaced(11, QFont::DemiBold));
+    column->addWidget(m_header);
+
+    auto* form = new QFormLayout();
+    m_renderer = picker(TermRenderers::all, &TermRenderers::label, this);
+    m_fx = picker(TermFXs::all, &TermFXs::label, this);
+    m_parser = picker(TermParsers::all, &TermParsers::label, this);
+    for (auto [title, box] :
+         {std::pair{"Renderer", m_renderer}, std::pair{"FX", m_fx}, std::pair{"Parser", m_parser}}) {
+        auto* label = new QLabel(QString::fromLatin1(title), this);
+        m_labels << label;
+        form->addRow(label, box);
+    }
+    column->addLayout(form);
+    m_status = new QLabel(this);
+    m_status->setFont(monospaced(10));
+    m_status->setWordWrap(true);
+    column->addWidget(m_status);
+
+    connect(m_renderer, &QComboBox::activated, this,
+            [this](int index) { m_render.setRenderer(TermRenderer(m_renderer->itemData(index).toInt())); });
+    connect(m_fx, &QComboBox::activated, this,
+            [this](int index) { m_render.setFx(TermFX(m_fx->itemData(index).toInt())); });
+    connect(m_parser, &QComboBox::activated, this,
+            [this](int index) { m_render.setParser(TermParser(m_parser->itemData(index).toInt())); });
+    connect(&m_render, &RenderSettings::changed, this, &RenderSettingsSection::refresh);
+    refresh();
+}
+
+void RenderSettingsSection::setTheme(const CyberTheme& theme)
+{
+    m_theme = theme;
+    refresh();
+}
+
+QString RenderSettingsSection::statusText() const
+{
+    const QString classic = TermRenderers::label(TermRenderer::classic);
+    if (m_render.metalFailure())
+        return QStringLiteral("● GPU unavailable (") + *m_render.metalFailure() + QStringLiteral(") — using ") +
+               classic;
+    if (m_render.activeMetal())
+        return QStringLiteral("● GPU renderer active") +
+               (m_render.activeGlow() ? QStringLiteral(" · Neon Glow") : QStringLiteral(" · Clean"));
+    return QStringLiteral("● ") + classic + QStringLiteral(" (QPainter)");
+}
+
+QColor RenderSettingsSection::statusColor() const
+{
+    if (m_render.metalFailure())
+        return CyberTheme::color(m_theme.alert);
+    if (m_render.activeMetal())
+        return CyberTheme::color(m_theme.ok);
+    return CyberTheme::color(m_theme.muted);
+}
+
+void RenderSettingsSection::refresh()
+{
+    m_header->setStyleSheet(QStringLiteral("color: %1;").arg(css(CyberTheme::color(m_theme.primary))));
+    for (QLabel* label : m_labels)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(css(CyberTheme::color(m_theme.fg))));
+    {
+        const QSignalBlocker a(m_renderer), b(m_fx), c(m_parser);
+        m_renderer->setCurrentIndex(m_renderer->findData(int(m_render.renderer())));
+        m_fx->setCurrentIndex(m_fx->findData(int(m_render.fx())));
+        m_parser->setCurrentIndex(m_parser->findData(int(m_render.parser())));
+    }
+    m_fx->setEnabled(m_render.renderer() == TermRenderer::metal && !m_render.metalFailure());
+    m_status->setText(statusText());
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(css(statusColor())));
+}

@@ -1,0 +1,226 @@
+#include "ui/term/ShellBridge.h"
+
+#include "core/shell/CommandRedactor.h"
+#include "core/shell/LocalCwd.h"
+#include "core/shell/Notifications.h"
+#include "core/shell/PromptSelection.h"
+#include "core/shell/SessionContext.h"
+#include "core/shell/ShellOSC.h"
+#include "core/term/ShellSetup.h"
+#include "platform/Defaults.h"
+#include "ui/term/ActiveWindow.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+
+ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session)
+    : m_tv(tv), m_session(session)
+{
+    if (tv) {
+        // Reader thread: filter and decode only, then one queued hop per report, so reports reach
+        // handle() in the order the shell sent them. Removing the observer in the destructor waits for a
+        // call in progress, so `this` outlives every call.
+        m_observation = tv->addEscapeObserver([this](const vt::OscReport& report) {
+            if (!ShellBridgeRules::isShellCode(report.code))
+                return;
+            const qint64 code = report.code;
+            const qint64 row = report.cursorRow.value;
+            QString payload = QString::fromUtf8(report.payload.data(), qsizetype(report.payload.size()));
+            QMetaObject::invokeMethod(
+                this, [this, code, row, payload = std::move(payload)] { handle(code, payload, row); },
+                Qt::QueuedConnection);
+        });
+    }
+    m_ledgerJump = connect(&Notifications::shared(), &Notifications::quorLedgerJump, this, &ShellBridge::onLedgerJump);
+}
+
+ShellBridge::~ShellBridge()
+{
+    disconnect(m_ledgerJump);
+    if (m_tv && m_observation)
+        m_tv->removeEscapeObserver(*m_observation);
+}
+
+SessionContext& ShellBridge::model() const
+{
+    if (const auto session = m_session.lock())
+        return session->ctx();
+    return SessionContext::shared();
+}
+
+void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
+{
+    const std::optional<ShellEvent> event = ShellOSC::parse(code, payload, ShellSetup::token(), LocalCwd::hostName());
+    if (!event)
+        return;
+    const std::shared_ptr<TermSession> session = m_session.lock();
+    SessionContext& ctx = session ? session->ctx() : SessionContext::shared();
+
+    using Kind = ShellEvent::Kind;
+    switch (event->kind) {
+    case Kind::cwd:
+        if (!QFileInfo(event->text).isDir())
+            return;
+        ctx.setCwdFromOSC(true);
+        ctx.setCwd(event->text); // publishes only a change
+        break;
+    case Kind::currentCommand:
+        ctx.setCurrentCommand(CommandRedactor::redact(event->text));
+        break;
+    case Kind::ssh:
+        ctx.setSshHost(event->host);
+        break;
+    case Kind::control: {
+        qInfo("QuorTerm quor: %s", qUtf8Printable(ShellBridgeRules::describe(event->command)));
+        const std::optional<QUuid> from = session ? std::optional(session->id()) : std::nullopt;
+        emit Notifications::shared().quorControl(event->command, from);
+        return;
+    }
+    case Kind::rejected:
+        qInfo("QuorTerm: ignored OSC 7717 (%s)", qUtf8Printable(event->text));
+        return;
+    case Kind::promptStart:
+        noteRewind(row);
+        if (session && session->pendingPromptRestart()) {
+            session->setPendingPromptRestart(false);
+            // On a later turn, so the tracker has opened the new prompt's record first.
+            QTimer::singleShot(0, this, [this] { restartForPromptChange(); });
+        }
+        break;
+    case Kind::promptReady:
+        if (session)
+            session->setPromptHandlerReady(true);
+        qInfo("QuorTerm: native prompt handler ready (pid=%d)", int(ctx.shellPID()));
+        break;
+    case Kind::inputStart:
+    case Kind::outputStart:
+    case Kind::commandEnd:
+    case Kind::remoteHost:
+        break;
+    }
+
+    if (const std::optional<CommandRecord> record = ctx.tracker().handle(*event, row, QDateTime::currentDateTime()))
+        longCommandFinished(*record);
+    if (event->kind == Kind::commandEnd)
+        ctx.setCurrentCommand(QString());
+}
+
+void ShellBridge::restartForPromptChange()
+{
+    const std::shared_ptr<TermSession> session = m_session.lock();
+    if (!session)
+        return;
+    const QVariant stored = ShellSetup::ud().object(PromptSelection::key());
+    const std::optional<QString> choice =
+        stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt;
+    const QString style = ShellSetup::canonicalPromptStyle(choice);
+    ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(style), *session);
+}
+
+void ShellBridge::noteRewind(qint64 promptRow)
+{
+    const QList<CommandRecord>& records = model().tracker().records();
+    for (const CommandRecord& record : records)
+        if (ShellBridgeRules::overwrittenBy(record, promptRow))
+            m_overwritten.insert(record.id);
+    // Ids of records the tracker has dropped can go.
+    if (!records.isEmpty() && m_overwritten.size() > records.size()) {
+        const qint64 oldest = records.first().id;
+        m_overwritten.removeIf([oldest](qint64 id) { return id < oldest; });
+    }
+}
+
+bool ShellBridge::isStale(const CommandRecord& record) const
+{
+    return m_overwritten.contains(record.id);
+}
+
+bool ShellBridge::userIsWatching() const
+{
+    if (!m_tv || !ActiveWindow::applicationActive())
+        return false;
+    QWidget* window = m_tv->window();
+    return ActiveWindow::window() == window && window->focusWidget() == m_tv;
+}
+
+void ShellBridge::longCommandFinished(const CommandRecord& record)
+{
+    if (userIsWatching())
+        return;
+    model().showToast(ShellBridgeRules::longCommandToast(record), ShellBridgeRules::longCommandToastSeconds);
+    if (m_tv && !ActiveWindow::applicationActive())
+        QApplication::alert(m_tv->window(), 1000); // a short request, not one that stays until the user comes
+}
+
+std::optional<QString> ShellBridge::lastOutput() const
+{
+    if (!m_tv)
+        return std::nullopt;
+    const std::optional<CommandRecord> last = model().tracker().last();
+    if (!last || !last->outputRow || !last->endRow || *last->endRow < *last->outputRow || isStale(*last))
+        return std::nullopt;
+    const vt::AbsRow from(*last->outputRow);
+    const vt::AbsRow to(*last->endRow);
+    const std::optional<QStringList> lines =
+        m_tv->withTerminal([&](const vt::Terminal& t) -> std::optional<QStringList> {
+            // Rows evicted from the scrollback or cleared are gone; the alternate screen holds another
+            // program's text under the same numbers.
+            if (t.altScreenActive() || from < t.firstRow() || from >= t.endRow())
+                return std::nullopt;
+            const std::string text = t.text(from, std::min(to, t.endRow()), vt::TextJoin::PerRow);
+            return QString::fromUtf8(text.data(), qsizetype(text.size())).split(u'\n');
+        });
+    if (!lines)
+        return std::nullopt;
+    return ShellBridgeRules::cleanOutput(*lines);
+}
+
+void ShellBridge::copyLastOutput()
+{
+    if (const std::optional<QString> text = lastOutput()) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(*text);
+        model().showToast(ShellBridgeRules::copiedToast(*text), ShellBridgeRules::copiedToastSeconds);
+        return;
+    }
+    model().showToast(ShellBridgeRules::noOutputToast(ShellSetup::integrationEnabled()),
+                      ShellBridgeRules::noOutputToastSeconds);
+}
+
+ShellBridge::VisibleMarks ShellBridge::visibleMarks() const
+{
+    if (!m_tv)
+        return {};
+    const TerminalView::Snapshot snap = m_tv->snapshot();
+    const auto [firstRow, alt] =
+        m_tv->withTerminal([](const vt::Terminal& t) { return std::pair(t.firstRow().value, t.altScreenActive()); });
+    VisibleMarks out;
+    out.rows = snap.visibleRows;
+    if (out.rows > 0)
+        out.cell = double(m_tv->sizeForCells(m_tv->columns(), out.rows).height()) / out.rows;
+    if (!alt) // a full-screen program covers the prompts
+        out.marks = ShellBridgeRules::visibleMarks(model().tracker().records(), snap.topRow, out.rows, firstRow,
+                                                   [this](const CommandRecord& r) { return isStale(r); });
+    return out;
+}
+
+void ShellBridge::onLedgerJump(SessionContext* target, const QVariant& row)
+{
+    const std::optional<qint64> absolute = ShellBridgeRules::integerRow(row);
+    if (!absolute || target != &model() || !m_tv)
+        return;
+    const qint64 firstRow = m_tv->withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
+    if (*absolute < firstRow)
+        return; // evicted: the row would land on other text
+    m_tv->scrollToAbsoluteRow(*absolute);
+    QWidget* window = m_tv->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The one place where a tab listens to its shell. The terminal hands every OSC report to the bridge on
+// its reader thread; the bridge keeps the integration's codes (7, 133, 1337, 7717), moves each to the
+// main thread in arrival order, parses it and applies it: the session model, the command ledger with
+// its absolute rows, the long-command toast, the prompt-reload handshake and the control verbs
+// (Notifications::quorControl). It also serves the gutter's marks, "copy last output" and the ledger's
+// jumps to a command.
+//
+// Rows are the terminal's absolute rows, captured by the engine when the report was parsed: they do not
+// move when the user scrolls or old rows are evicted, and a row the terminal no longer keeps yields
+// nothing.
+#include "core/term/ShellBridgeRules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class SessionContext;
+class TermSession;
+class TerminalView;
+struct CommandRecord;
+
+class ShellBridge : public QObject {
+    Q_OBJECT
+public:
+    struct VisibleMarks {
+        int rows = 0;    // visible terminal rows
+        double cell = 0; // height of one row in device-independent pixels; 0 without a view
+        QList<ShellBridgeRules::Mark> marks;
+        bool operator==(const VisibleMarks&) const = default;
+    };
+
+    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session);
+    ~ShellBridge() override;
+
+    // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
+    void handle(qint64 code, const QString& payload, qint64 row);
+
+    // Toasts a command of 10 s or more, unless the user is looking at this terminal, and asks for
+    // attention while the application is in the background.
+    void longCommandFinished(const CommandRecord& record);
+
+    // The output of the newest finished command, as long as the terminal still holds it.
+    std::optional<QString> lastOutput() const;
+    // To the clipboard, with a toast either way.
+    void copyLastOutput();
+
+    // The finished commands whose prompt rows are on view.
+    VisibleMarks visibleMarks() const;
+
+private:
+    SessionContext& model() const;
+    void onLedgerJump(SessionContext* target, const QVariant& row);
+    void restartForPromptChange();
+    bool isStale(const CommandRecord& record) const;
+    void noteRewind(qint64 promptRow);
+    bool userIsWatching() const;
+
+    QPointer<TerminalView> m_tv;
+    std::weak_ptr<TermSession> m_session;
+    std::optional<int> m_observation;
+    QMetaObject::Connection m_ledgerJump;
+    // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).
+    QSet<qint64> m_overwritten;
+};

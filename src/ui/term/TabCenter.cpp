@@ -1,0 +1,371 @@
+#include "ui/term/TabCenter.h"
+
+#include "core/shell/SessionContext.h"
+#include "core/term/ShellSetup.h"
+#include "core/term/TabName.h"
+#include "core/term/TabRules.h"
+#include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
+#include "ui/term/ActiveWindow.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <csignal>
+
+TabCenter& TabCenter::shared()
+{
+    // Never destroyed: sessions, windows and queued refreshes refer to it until the process ends.
+    static TabCenter* const instance = [] {
+        auto* center = new TabCenter(TermSession::main());
+        ShellSetup::setSessions(&center->shells());
+        return center;
+    }();
+    return *instance;
+}
+
+TabCenter::TabCenter(std::shared_ptr<TermSession> main, QObject* parent)
+    : QObject(parent), m_main(main ? std::move(main) : TermSession::main())
+{
+    const QUuid id = m_main->id();
+    m_currentID = id;
+    m_sessions.insert(id, m_main);
+    m_order.append(id);
+    m_groupOf.insert(id, id);
+    m_selectedIn.insert(id, id);
+}
+
+TabCenter::~TabCenter()
+{
+    for (const QMetaObject::Connection& watch : std::as_const(m_cwdWatch))
+        disconnect(watch);
+}
+
+void TabCenter::setRenamingID(const std::optional<QUuid>& id)
+{
+    if (m_renamingID == id)
+        return;
+    m_renamingID = id;
+    emit renamingIDChanged();
+}
+
+// ---- look-ups ---------------------------------------------------------------------------------------
+
+QWidget* TabCenter::keyWindow() const
+{
+    QWidget* window = ActiveWindow::window();
+    return window ? window : m_mainWindow.data();
+}
+
+std::shared_ptr<TermSession> TabCenter::current() const
+{
+    if (ActiveWindow::applicationActive()) {
+        // A key window without a session (settings, help) falls through to the last active session.
+        if (QWidget* window = keyWindow())
+            if (std::shared_ptr<TermSession> session = sessionFor(window))
+                return session;
+    }
+    if (const std::shared_ptr<TermSession> last = m_lastActive.lock();
+        last && m_sessions.value(last->id()) == last && last->view())
+        return last;
+    return m_main;
+}
+
+QList<std::shared_ptr<TermSession>> TabCenter::all() const
+{
+    QList<std::shared_ptr<TermSession>> out;
+    out.reserve(m_order.size());
+    for (const QUuid& id : m_order)
+        if (const std::shared_ptr<TermSession> session = m_sessions.value(id))
+            out.append(session);
+    return out;
+}
+
+std::shared_ptr<TermSession> TabCenter::session(const QUuid& id) const
+{
+    return m_sessions.value(id);
+}
+
+std::shared_ptr<TermSession> TabCenter::sessionFor(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    for (const std::shared_ptr<TermSession>& session : all()) {
+        if (const QWidget* adopted = m_windowOf.value(session->id())) {
+            if (adopted == window)
+                return session;
+        } else if (session->view() && session->view()->window() == window) {
+            return session;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* TabCenter::window(const TermSession& session) const
+{
+    if (QWidget* adopted = m_windowOf.value(session.id()))
+        return adopted;
+    return session.view() ? session.view()->window() : nullptr;
+}
+
+QUuid TabCenter::groupID(const TermSession& session) const
+{
+    return m_groupOf.value(session.id(), session.id());
+}
+
+QList<std::shared_ptr<TermSession>> TabCenter::members(const QUuid& group) const
+{
+    QList<std::shared_ptr<TermSession>> out;
+    for (const std::shared_ptr<TermSession>& session : all()) {
+        const auto it = m_groupOf.constFind(session->id());
+        if (it != m_groupOf.constEnd() && *it == group)
+            out.append(session);
+    }
+    return out;
+}
+
+std::optional<QUuid> TabCenter::selectedIn(const QUuid& group) const
+{
+    const auto it = m_selectedIn.constFind(group);
+    if (it == m_selectedIn.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QList<TabCenter::StripItem> TabCenter::stripItems(const TermSession& session) const
+{
+    QList<std::shared_ptr<TermSession>> list = members(groupID(session));
+    QList<StripItem> items;
+    const auto item = [&session](const TermSession& member) {
+        return StripItem{member.id(), member.displayTitle(), member.ctx().displayCwd(), member.id() == session.id(),
+                         member.customName().has_value()};
+    };
+    if (list.isEmpty()) {
+        items.append(item(session));
+        return items;
+    }
+    for (const std::shared_ptr<TermSession>& member : list)
+        items.append(item(*member));
+    return items;
+}
+
+QList<ShellSessions::Session*> TabCenter::Shells::all() const
+{
+    QList<Session*> out;
+    for (const std::shared_ptr<TermSession>& session : m_center.all())
+        out.append(session.get());
+    return out;
+}
+
+// ---- sessions and tabs ------------------------------------------------------------------------------
+
+void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
+{
+    if (!session)
+        return;
+    const QUuid id = session->id();
+    const bool known = m_sessions.contains(id);
+    if (!known && !session->isMain() && m_pendingCwd) {
+        session->ctx().setCwd(*m_pendingCwd);
+        m_pendingCwd.reset();
+    }
+    if (!known)
+        m_order.append(id);
+    m_sessions.insert(id, session);
+    if (!m_groupOf.contains(id)) {
+        m_groupOf.insert(id, id);
+        m_selectedIn.insert(id, id);
+    }
+    installKeyObserver();
+    if (!m_cwdWatch.contains(id)) {
+        const std::weak_ptr<TermSession> weak = session;
+        m_cwdWatch.insert(id, connect(&session->ctx(), &SessionContext::cwdChanged, this, [this, weak] {
+                              const std::shared_ptr<TermSession> s = weak.lock();
+                              if (!s)
+                                  return;
+                              if (QWidget* w = window(*s))
+                                  styleTab(w, *s);
+                              else
+                                  bump();
+                          }));
+    }
+    bump();
+}
+
+void TabCenter::refreshCurrent()
+{
+    const std::shared_ptr<TermSession> now = current();
+    SessionContext::setActive(&now->ctx());
+    if (m_currentID != now->id()) {
+        m_currentID = now->id();
+        emit currentIDChanged();
+    }
+}
+
+void TabCenter::bump()
+{
+    if (m_bumpQueued)
+        return;
+    m_bumpQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bumpQueued = false;
+            refreshCurrent();
+            ++m_stripRevision;
+            emit stripRevisionChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void TabCenter::styleTab(QWidget* window, TermSession& session)
+{
+    if (window) {
+        const QVariant stored = Defaults::shared().object(ShellSetup::themeKey);
+        const QString themeID = stored.typeId() == QMetaType::QString ? stored.toString() : ShellSetup::defaultThemeID;
+        const CyberTheme theme = ThemeCatalog::theme(themeID);
+        window->setWindowTitle(session.displayTitle());
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, theme.bgColor());
+        window->setPalette(palette);
+    }
+    bump();
+}
+
+void TabCenter::restyleAll()
+{
+    for (const std::shared_ptr<TermSession>& session : all())
+        if (session->view())
+            styleTab(window(*session), *session);
+}
+
+void TabCenter::rename(const QUuid& id, const std::optional<QString>& name)
+{
+    const std::shared_ptr<TermSession> target = session(id);
+    if (!target)
+        return;
+    target->setCustomName(TabName::clean(name));
+    if (m_renamingID == id)
+        setRenamingID(std::nullopt);
+    if (QWidget* w = window(*target))
+        styleTab(w, *target);
+    else
+        bump();
+}
+
+void TabCenter::beginRename(const QUuid& id)
+{
+    if (m_sessions.contains(id))
+        setRenamingID(id);
+}
+
+void TabCenter::newTab()
+{
+    const std::shared_ptr<TermSession> now = current();
+    QWidget* host = window(*now);
+    if (!host)
+        host = m_mainWindow;
+    pendingTabHost = (host && host->isVisible()) ? host : nullptr;
+    if (!pendingTabHost) {
+        if (showMainWindow)
+            showMainWindow();
+        else if (m_mainWindow)
+            m_mainWindow->show();
+        pendingTabHost = m_mainWindow.data();
+    }
+    m_pendingCwd = now->ctx().cwd();
+    if (openTab)
+        openTab(QUuid::createUuid());
+}
+
+void TabCenter::select(const QUuid& id)
+{
+    if (const std::shared_ptr<TermSession> target = session(id))
+        show(*target);
+}
+
+void TabCenter::selectTab(int delta)
+{
+    const std::shared_ptr<TermSession> now = current();
+    const QList<std::shared_ptr<TermSession>> list = members(groupID(*now));
+    if (list.size() < 2)
+        return;
+    const qsizetype at = list.indexOf(now);
+    if (at < 0)
+        return;
+    show(*list[TabRules::step(at, list.size(), delta)]);
+}
+
+void TabCenter::closeTab(const QUuid& id)
+{
+    const std::shared_ptr<TermSession> target = session(id);
+    if (!target)
+        return;
+    if (target->isMain()) {
+        mainWillHide();
+        if (m_mainWindow)
+            m_mainWindow->hide();
+    } else if (QPointer<QWidget> w = window(*target)) {
+        w->close(); // a tab window forgets its session as it closes
+        if (!w || !w->isVisible())
+            close(*target); // and if nothing watched the window, the tab goes all the same
+    } else {
+        close(*target);
+    }
+    bump();
+}
+
+void TabCenter::close(TermSession& session)
+{
+    const QUuid id = session.id();
+    if (session.isMain() || !m_sessions.contains(id))
+        return;
+    const std::shared_ptr<TermSession> keep = m_sessions.value(id); // alive until this returns
+
+    const QUuid group = groupID(session);
+    const QList<std::shared_ptr<TermSession>> list = members(group);
+    const bool wasSelected = selectedIn(group) == id;
+    QWidget* w = window(session);
+    const std::optional<QRect> frame = w ? std::optional(w->geometry()) : std::nullopt;
+    std::shared_ptr<TermSession> neighbour;
+    if (const std::optional<qsizetype> at = TabRules::neighbour(list.indexOf(keep), list.size()))
+        neighbour = list[*at];
+
+    m_sessions.remove(id);
+    m_order.removeAll(id);
+    m_groupOf.remove(id);
+    m_windowOf.remove(id);
+    disconnect(m_cwdWatch.take(id));
+    if (selectedIn(group) == id)
+        m_selectedIn.remove(group);
+    if (group != id)
+        m_selectedIn.remove(id); // a group it founded but has left
+
+    hangUp(session);
+    if (wasSelected && neighbour)
+        show(*neighbour, frame);
+    if (m_currentID == id)
+        refreshCurrent();
+    bump();
+}
+
+void TabCenter::hangUp(TermSession& session)
+{
+    session.setRestartAction({});
+    TerminalView* view = session.view();
+    if (!view)
+        return;
+    const qint64 pid = view->childPid();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGHUP);
+    // A shell that ignores the hang-up is killed; then the view goes, and with it the pty. The engine
+    // reaps the child either way, so nothing is left behind.
+    QTimer::singleShot(closeGraceMs, view, [view, pid] {
+        if (pid > 0 && view->childPid() == pid && ::kill(pid_t(pid), 0) == 0) {
+            qInfo("QuorTerm: close — shell %d still alive, SIGKILL", int(pid));
+            ::kill(pid_t(pid), SIGKILL);
+        }
+        view->deleteLater();
+    });
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The registry of sessions, tabs, tab windows and window groups. Every tab is a window of its own; a
+// window group is a set of windows that share one frame, of which only the selected member is shown,
+// and every window draws its group's members as chips. The registry decides the current session in
+// one place: the active window's session while the application is active, else the session last
+// active, else the main one, and puts its model into SessionContext::active().
+//
+// Maps, by session id:   sessions (strong)   groupOf -> group id   windowOf (weak)   cwdWatch
+//       by group id:     selectedIn -> session id
+// A group id is the id of the session that founded the group, or a fresh one made by a group operation.
+//
+// Refreshes are coalesced: any number of bump() calls in one turn of the event loop lead to one
+// refreshCurrent() and one increment of stripRevision. Main thread only.
+#include "core/term/ShellSessions.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class TermSession;
+
+class TabCenter : public QObject {
+    Q_OBJECT
+public:
+    // One chip of a tab strip.
+    struct StripItem {
+        QUuid id;
+        QString title;   // the display title
+        QString tooltip; // the working directory, home as "~"
+        bool active = false;
+        bool renamed = false;
+        bool operator==(const StripItem&) const = default;
+    };
+
+    // The process's registry, holding TermSession::main(); the prompt code reaches the shells through it.
+    static TabCenter& shared();
+    // A registry of its own around `main` (tests).
+    explicit TabCenter(std::shared_ptr<TermSession> main, QObject* parent = nullptr);
+    ~TabCenter() override;
+
+    // ---- published ----
+    const QUuid& currentID() const { return m_currentID; }
+    int stripRevision() const { return m_stripRevision; }
+    const std::optional<QUuid>& renamingID() const { return m_renamingID; }
+    void setRenamingID(const std::optional<QUuid>& id);
+
+    // The window whose group the next adopted tab window joins; none: a group of its own.
+    QPointer<QWidget> pendingTabHost;
+    // Opens a new tab window for the given value; installed by whoever can make tab windows.
+    std::function<void(const QUuid&)> openTab;
+    // The main window, and how to bring it back (by default: show it).
+    void setMainWindow(QWidget* window) { m_mainWindow = window; }
+    QWidget* mainWindow() const { return m_mainWindow; }
+    std::function<void()> showMainWindow;
+
+    // ---- look-ups ----
+    std::shared_ptr<TermSession> current() const;
+    const std::shared_ptr<TermSession>& mainSession() const { return m_main; }
+    QList<std::shared_ptr<TermSession>> all() const;
+    std::shared_ptr<TermSession> session(const QUuid& id) const;
+    // The session a window shows: its adopted window, else the window its terminal view sits in.
+    std::shared_ptr<TermSession> sessionFor(const QWidget* window) const;
+    QWidget* window(const TermSession& session) const;
+    QUuid groupID(const TermSession& session) const;
+    QList<std::shared_ptr<TermSession>> members(const QUuid& group) const;
+    std::optional<QUuid> selectedIn(const QUuid& group) const;
+    QList<StripItem> stripItems(const TermSession& session) const;
+    std::shared_ptr<TermSession> lastActive() const { return m_lastActive.lock(); }
+    const std::optional<QString>& pendingCwd() const { return m_pendingCwd; }
+    // The sessions as the prompt code sees them.
+    ShellSessions& shells() { return m_shells; }
+
+    // ---- sessions and tabs ----
+    // Enters a session (safe to repeat); called when its terminal view is made and when its window opens.
+    void registerSession(const std::shared_ptr<TermSession>& session);
+    void refreshCurrent();
+    void bump();
+    // Titles a window for its session and refreshes the strips.
+    void styleTab(QWidget* window, TermSession& session);
+    void restyleAll();
+    void rename(const QUuid& id, const std::optional<QString>& name);
+    void beginRename(const QUuid& id);
+    void newTab();
+    void select(const QUuid& id);
+    void selectTab(int delta);
+    // A chip's close: the main window hides; any other tab's window closes.
+    void closeTab(const QUuid& id);
+    // Forgets a session whose window closes or whose view goes, and ends its shell: SIGHUP now, SIGKILL
+    // after a grace period for a shell that stays, then the terminal and its pty go; the child is reaped.
+    // The main session is never closed; a second call does nothing.
+    void close(TermSession& session);
+
+    // ---- windows ----
+    // Takes a window into the registry for its session: into the pending host's group, or a group of its own.
+    void adopt(QWidget* window, const std::shared_ptr<TermSession>& session);
+    // Shows a session's window as its group's selected member (optionally at `frame`); the others hide.
+    void show(TermSession& session, const std::optional<QRect>& frame = std::nullopt);
+    // The main window is about to hide: it leaves its group, and a neighbour takes its place when it was shown.
+    void mainWillHide();
+    void mainShown();
+    // A window became key (the window system's notification ends here): its session becomes the last
+    // active one and, when another member of its group was on screen, the selected one.
+    void windowActivated(QWidget* window);
+
+    static constexpr int closeGraceMs = 600;
+
+signals:
+    void currentIDChanged();
+    void stripRevisionChanged();
+    void renamingIDChanged();
+
+private:
+    class Shells : public ShellSessions {
+    public:
+        explicit Shells(TabCenter& center) : m_center(center) {}
+        QList<Session*> all() const override;
+
+    private:
+        TabCenter& m_center;
+    };
+
+    void installKeyObserver();
+    QWidget* keyWindow() const;
+    void hangUp(TermSession& session);
+
+    std::shared_ptr<TermSession> m_main;
+    QUuid m_currentID;
+    int m_stripRevision = 0;
+    std::optional<QUuid> m_renamingID;
+    QHash<QUuid, std::shared_ptr<TermSession>> m_sessions;
+    std::weak_ptr<TermSession> m_lastActive;
+    QPointer<QWidget> m_mainWindow;
+    bool m_keyObserver = false;
+    QHash<QUuid, QMetaObject::Connection> m_cwdWatch;
+    QHash<QUuid, QUuid> m_groupOf;
+    QHash<QUuid, QUuid> m_selectedIn;
+    QHash<QUuid, QPointer<QWidget>> m_windowOf;
+    QList<QUuid> m_order;
+    std::optional<QString> m_pendingCwd;
+    bool m_bumpQueued = false;
+    Shells m_shells{*this};
+};

@@ -1,0 +1,135 @@
+// The registry's operations on windows and window groups.
+#include "ui/term/TabCenter.h"
+
+#include "core/term/TabRules.h"
+#include "ui/term/ActiveWindow.h"
+#include "ui/term/TermSession.h"
+
+#include <QWidget>
+
+void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session)
+{
+    if (!window || !session)
+        return;
+    const QUuid id = session->id();
+    m_windowOf.insert(id, window);
+    if (!session->isMain()) {
+        QWidget* host = pendingTabHost;
+        const std::shared_ptr<TermSession> hostSession =
+            (host && host != window && host->isVisible()) ? sessionFor(host) : nullptr;
+        if (hostSession) {
+            // Joins the host's group, right after the host in the strip, exactly over the host window.
+            pendingTabHost.clear();
+            m_groupOf.insert(id, groupID(*hostSession));
+            m_order.removeAll(id);
+            const qsizetype at = m_order.indexOf(hostSession->id());
+            if (at < 0)
+                m_order.append(id);
+            else
+                m_order.insert(at + 1, id);
+            show(*session, host->geometry());
+        } else {
+            m_groupOf.insert(id, id);
+            m_selectedIn.insert(id, id);
+        }
+        m_lastActive = session;
+    }
+    styleTab(window, *session);
+}
+
+void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
+{
+    QWidget* w = window(session);
+    if (!w)
+        return;
+    const QUuid group = groupID(session);
+    QList<QWidget*> others;
+    for (const std::shared_ptr<TermSession>& member : members(group))
+        if (member->id() != session.id())
+            if (QWidget* other = window(*member); other && other != w)
+                others.append(other);
+
+    std::optional<QRect> target = frame;
+    if (!target)
+        for (QWidget* other : others)
+            if (other->isVisible()) {
+                target = other->geometry();
+                break;
+            }
+    if (target && w->geometry() != *target)
+        w->setGeometry(*target);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    for (QWidget* other : others)
+        if (other->isVisible())
+            other->hide();
+
+    m_selectedIn.insert(group, session.id());
+    m_lastActive = session.weak_from_this();
+    refreshCurrent();
+    bump();
+}
+
+void TabCenter::mainWillHide()
+{
+    const QUuid group = groupID(*m_main);
+    const QList<std::shared_ptr<TermSession>> list = members(group);
+    if (list.size() < 2)
+        return;
+    const qsizetype at = list.indexOf(m_main);
+    if (at < 0)
+        return;
+    const bool wasSelected = selectedIn(group) == m_main->id();
+    const std::shared_ptr<TermSession> neighbour = list[*TabRules::neighbour(at, list.size())];
+    QWidget* mainWindow = window(*m_main);
+    const std::optional<QRect> frame = mainWindow ? std::optional(mainWindow->geometry()) : std::nullopt;
+
+    // The other tabs keep a group of their own; the main session stands alone.
+    const QUuid rest = QUuid::createUuid();
+    for (const std::shared_ptr<TermSession>& member : list)
+        if (member != m_main)
+            m_groupOf.insert(member->id(), rest);
+    const std::optional<QUuid> previous = selectedIn(group);
+    m_selectedIn.insert(rest, wasSelected ? neighbour->id() : previous.value_or(neighbour->id()));
+    m_selectedIn.remove(group);
+    const QUuid alone = QUuid::createUuid();
+    m_groupOf.insert(m_main->id(), alone);
+    m_selectedIn.insert(alone, m_main->id());
+
+    if (wasSelected)
+        show(*neighbour, frame);
+    bump();
+}
+
+void TabCenter::mainShown()
+{
+    const QUuid group = groupID(*m_main);
+    if (members(group).size() < 2) {
+        m_selectedIn.insert(group, m_main->id());
+        bump();
+        return;
+    }
+    show(*m_main);
+}
+
+void TabCenter::installKeyObserver()
+{
+    if (m_keyObserver)
+        return;
+    m_keyObserver = true;
+    ActiveWindow::watch(this, [this](QWidget* window) { windowActivated(window); });
+}
+
+void TabCenter::windowActivated(QWidget* window)
+{
+    const std::shared_ptr<TermSession> active = sessionFor(window);
+    if (!active)
+        return;
+    m_lastActive = active;
+    // A member made active while another one is the selected member becomes the selected one.
+    if (selectedIn(groupID(*active)) != active->id())
+        show(*active);
+    refreshCurrent();
+    bump();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// One shell session: the shell running in one terminal view, with its model, its bridge to the shell's
+// reports and the flags the pane and the prompt machinery keep per shell. The main window shows
+// TermSession::main(); every tab window makes one of its own. Shared by the registry, the window and
+// its views (std::shared_ptr); everything that must not keep a session alive holds a weak_ptr.
+// Main thread only.
+#include "core/term/ShellSessions.h"
+#include "ui/term/TerminalView.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SessionContext;
+class ShellBridge;
+
+class TermSession : public ShellSessions::Session, public std::enable_shared_from_this<TermSession> {
+public:
+    // The main session takes SessionContext::shared(); any other gets a model of its own.
+    explicit TermSession(bool main);
+    ~TermSession() override;
+    TermSession(const TermSession&) = delete;
+    TermSession& operator=(const TermSession&) = delete;
+
+    // Made on first use; lives as long as the process.
+    static const std::shared_ptr<TermSession>& main();
+
+    const QUuid& id() const { return m_id; }
+    SessionContext& ctx() const { return *m_ctx; }
+    bool isMain() const { return m_isMain; }
+
+    // Empty until the pane makes the view, and again once the view is gone.
+    TerminalView* view() const { return m_view; }
+    void setView(TerminalView* view) { m_view = view; }
+    ShellBridge* bridge() const { return m_bridge.get(); }
+    void setBridge(std::unique_ptr<ShellBridge> bridge);
+
+    // The theme the shell was last launched with.
+    const std::optional<QString>& themeID() const { return m_themeID; }
+    void setThemeID(const QString& id) { m_themeID = id; }
+
+    // Installed at every launch; cleared when the tab closes so a closed tab is never relaunched.
+    void setRestartAction(std::function<void()> action) { m_restart = std::move(action); }
+    bool hasRestartAction() const { return bool(m_restart); }
+
+    // A restart has hung up the old shell and waits for its exit.
+    bool pendingRestart() const { return m_pendingRestart; }
+    void setPendingRestart(bool pending) { m_pendingRestart = pending; }
+    void setPromptHandlerReady(bool ready) { m_promptHandlerReady = ready; }
+
+    // As the shell last set it, already sanitised.
+    const QString& terminalTitle() const { return m_terminalTitle; }
+    void setTerminalTitle(const QString& title) { m_terminalTitle = title; }
+    // The user's tab name, already cleaned; none for the automatic title.
+    const std::optional<QString>& customName() const { return m_customName; }
+    void setCustomName(const std::optional<QString>& name) { m_customName = name; }
+
+    QString automaticTitle() const;
+    QString displayTitle() const { return m_customName.value_or(automaticTitle()); }
+
+    // ---- what prompt changes need of a tab ----
+    SessionContext& model() override { return *m_ctx; }
+    bool hasView() const override { return !m_view.isNull(); }
+    bool promptHandlerReady() const override { return m_promptHandlerReady; }
+    bool pendingPromptRestart() const override { return m_pendingPromptRestart; }
+    void setPendingPromptRestart(bool pending) override { m_pendingPromptRestart = pending; }
+    // Runs the installed restart action, if any.
+    void restartShell() override;
+
+private:
+    QUuid m_id;
+    bool m_isMain;
+    std::unique_ptr<SessionContext> m_ownCtx;
+    SessionContext* m_ctx;
+    QPointer<TerminalView> m_view;
+    std::unique_ptr<ShellBridge> m_bridge;
+    std::optional<QString> m_themeID;
+    std::function<void()> m_restart;
+    bool m_pendingRestart = false;
+    bool m_promptHandlerReady = false;
+    bool m_pendingPromptRestart = false;
+    QString m_terminalTitle;
+    std::optional<QString> m_customName;
+};

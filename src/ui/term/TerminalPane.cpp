@@ -1,0 +1,265 @@
+#include "ui/term/TerminalPane.h"
+
+#include "core/shell/LocalCwd.h"
+#include "core/shell/Notifications.h"
+#include "core/shell/SessionContext.h"
+#include "core/shell/TitlePolicy.h"
+#include "core/term/ShellSetup.h"
+#include "core/term/TerminalPaneRules.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/term/ShellBridge.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <csignal>
+
+namespace Rules = TerminalPaneRules;
+
+TerminalPane::Hooks& TerminalPane::hooks()
+{
+    static Hooks instance;
+    return instance;
+}
+
+TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, const CyberTheme& theme, double fontSize,
+                           bool idle, QWidget* parent)
+    : QWidget(parent), m_session(session ? session : TermSession::main())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TerminalView* view = hooks().makeView ? hooks().makeView(*m_session, this) : nullptr;
+    if (!view)
+        view = new TerminalView(this);
+    layout->addWidget(view);
+    setFocusProxy(view);
+    m_view = view;
+
+    // The process delegate: the view delivers these on the GUI thread, in the order the child caused them.
+    connect(view, &TerminalView::titleChanged, this, &TerminalPane::onTitle);
+    connect(view, &TerminalView::directoryChanged, this, &TerminalPane::onDirectory);
+    connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
+
+    m_session->setView(view);
+    TabCenter::shared().registerSession(m_session);
+
+    m_session->ctx().setTerminalContext([weak = QPointer<TerminalView>(view)]() -> std::optional<QString> {
+        if (!weak)
+            return std::nullopt;
+        const std::optional<QString> selection = weak->hasSelection() ? weak->selectedText() : std::nullopt;
+        return Rules::textContext(selection, weak->bufferText());
+    });
+
+    m_session->setBridge(std::make_unique<ShellBridge>(view, m_session));
+    apply(theme, fontSize, idle);
+    startWhenSized(view, m_session, 0, theme.id);
+}
+
+TerminalPane::~TerminalPane()
+{
+    if (!m_session->isMain())
+        TabCenter::shared().close(*m_session);
+}
+
+void TerminalPane::setAlive(bool alive)
+{
+    if (m_alive == alive)
+        return;
+    m_alive = alive;
+    emit aliveChanged(alive);
+}
+
+QFont TerminalPane::terminalFont(const std::optional<QString>& family, double points)
+{
+    if (!std::isfinite(points) || points <= 0)
+        points = ThemeStore::defaultFontSize;
+    const QStringList families = QFontDatabase::families();
+    QFont font;
+    if (family && !family->isEmpty() && families.contains(*family))
+        font = QFont(*family);
+    else if (families.contains(ShellSetup::nerdFontFamily))
+        font = QFont(ShellSetup::nerdFontFamily);
+    else
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setWeight(QFont::Normal);
+    font.setPointSizeF(points);
+    return font;
+}
+
+void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
+{
+    m_theme = theme;
+    m_idle = idle;
+    if (!m_view)
+        return;
+    if (hooks().applyRenderer)
+        hooks().applyRenderer(*m_view, theme, idle);
+
+    // The host calls this on every redraw: colours and fonts are only touched when they changed.
+    const size_t hash = qHash(theme);
+    if (hash != m_themeHash) {
+        m_themeHash = hash;
+        QList<QColor> palette;
+        for (const std::uint32_t hex : theme.ansi())
+            palette << CyberTheme::color(hex);
+        m_view->setAnsiColors(palette);
+        m_view->setForegroundColor(CyberTheme::color(theme.fg));
+        m_view->setBackgroundColor(CyberTheme::color(theme.bg));
+        m_view->setCaretColor(CyberTheme::color(theme.cursor));
+        m_view->setSelectionBackground(CyberTheme::color(theme.selection, 0.4));
+        m_view->requestRedraw();
+        m_view->update();
+    }
+
+    if (m_fontSize == fontSize && m_fontFamily == theme.fontFamily)
+        return;
+    m_fontSize = fontSize;
+    m_fontFamily = theme.fontFamily;
+    m_view->setFont(terminalFont(theme.fontFamily, fontSize));
+}
+
+void TerminalPane::startWhenSized(TerminalView* view, const std::weak_ptr<TermSession>& session, int tries,
+                                  const QString& themeID)
+{
+    if (!view)
+        return;
+    // The view is the timer's context: once it is gone the check never runs and no shell starts.
+    QTimer::singleShot(Rules::retryMs, view, [view, session, tries, themeID] {
+        const bool inWindow = view->isVisible();
+        const double width = view->width();
+        if (const std::optional<QString> line = Rules::waitLogLine(tries, inWindow, width))
+            qInfo("%s", qUtf8Printable(*line));
+        if (!Rules::shouldLaunch(inWindow, width, tries)) {
+            startWhenSized(view, session, tries + 1, themeID);
+            return;
+        }
+        if (const std::shared_ptr<TermSession> s = session.lock())
+            launchShell(*view, *s, themeID);
+    });
+}
+
+void TerminalPane::launchShell(TerminalView& view, TermSession& session, const QString& themeID)
+{
+    qInfo("%s", qUtf8Printable(Rules::startLogLine(view.width())));
+    SessionContext& ctx = session.ctx();
+    session.setPromptHandlerReady(false);
+    ctx.setShellPID(0);
+    ctx.setShellExitCode(std::nullopt);
+
+    // The directory is the child's only: the program's own working directory stays where it was.
+    const QString cwd = Rules::workingDirectory(ctx.cwd(), QDir::homePath());
+    const QString shellVariable = qEnvironmentVariable("SHELL");
+    const QString shell =
+        Rules::shellPath(qEnvironmentVariableIsSet("SHELL") ? std::optional(shellVariable) : std::nullopt);
+    const QStringList env =
+        ShellSetup::launchEnvironment(TerminalView::defaultEnvironment(Rules::termName, true), themeID);
+
+    if (hooks().beginIntroIfFirstShell)
+        hooks().beginIntroIfFirstShell(view);
+    const bool started = view.startChild(shell, {QStringLiteral("-l")}, env, Rules::loginArgv0(shell), cwd);
+    ctx.setShellPID(qint32(view.childPid()));
+    ctx.setShellExitCode(std::nullopt);
+    if (started && view.isVisible())
+        view.setFocus(Qt::OtherFocusReason);
+    session.setThemeID(themeID);
+
+    session.setRestartAction([weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(),
+                              themeID] {
+        TerminalView* v = weakView.data();
+        const std::shared_ptr<TermSession> s = weakSession.lock();
+        if (!v || !s)
+            return;
+        const qint64 pid = v->childPid();
+        if (pid <= 0) {
+            s->setPendingRestart(false);
+            launchShell(*v, *s, s->themeID().value_or(themeID));
+            return;
+        }
+        // The new shell starts from the exit handling, once the old one has gone.
+        s->setPendingRestart(true);
+        qInfo("QuorTerm: restart — SIGHUP old shell pid=%d", int(pid));
+        ::kill(pid_t(pid), SIGHUP);
+        QTimer::singleShot(Rules::killGraceMs, v, [v, pid] {
+            if (v->childPid() == pid && ::kill(pid_t(pid), 0) == 0) {
+                qInfo("QuorTerm: restart — old shell %d still alive, SIGKILL", int(pid));
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        });
+    });
+
+    if (started) {
+        emit Notifications::shared().quorShellStarted(session.id());
+        return;
+    }
+    // A shell that never ran must not leave the session looking alive: it ends like one that exited at
+    // once, through the same path, so every listener sees the exit.
+    qWarning("QuorTerm: shell %s did not start — %s", qUtf8Printable(shell), qUtf8Printable(view.lastStartError()));
+    QPointer<TerminalView> weak(&view);
+    QMetaObject::invokeMethod(
+        &view,
+        [weak] {
+            if (weak)
+                emit weak->childExited(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+void TerminalPane::onChildExited(std::optional<int> code)
+{
+    if (hooks().endIntro)
+        hooks().endIntro();
+    m_session->setPromptHandlerReady(false);
+    SessionContext& ctx = m_session->ctx();
+    ctx.setShellPID(0);
+
+    if (m_session->pendingRestart()) {
+        m_session->setPendingRestart(false);
+        if (m_view)
+            m_view->feed("\r\n");
+        QTimer::singleShot(Rules::relaunchMs, this, [weak = std::weak_ptr<TermSession>(m_session)] {
+            if (const std::shared_ptr<TermSession> s = weak.lock())
+                s->restartShell();
+        });
+        return;
+    }
+    ctx.setShellExitCode(code);
+    setAlive(false);
+    if (m_view)
+        m_view->feed(Rules::exitBanner(code));
+}
+
+void TerminalPane::onDirectory(const std::optional<QString>& report)
+{
+    const std::optional<QString> path = Rules::reportedDirectory(report, LocalCwd::hostName());
+    if (!path)
+        return;
+    SessionContext& ctx = m_session->ctx();
+    ctx.setCwdFromOSC(true);
+    ctx.setCwd(*path); // a repeated report publishes nothing
+}
+
+void TerminalPane::onTitle(const QString& title)
+{
+    m_session->setTerminalTitle(TitlePolicy::sanitize(title));
+    if (m_view && m_view->isVisible())
+        TabCenter::shared().styleTab(m_view->window(), *m_session);
+}
+
+namespace TerminalFocus {
+
+void refocus()
+{
+    QTimer::singleShot(0, qApp, [] {
+        const std::shared_ptr<TermSession> session = TabCenter::shared().current();
+        if (TerminalView* view = session ? session->view() : nullptr)
+            view->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace TerminalFocus

@@ -1,0 +1,21 @@
+#pragma once
+// Fonts and chrome colours shared by the theme views. Sizes are device-independent pixels, so a
+// 12-point label here is as tall as it is on the desktop the look was drawn for.
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace ChromeStyle {
+
+// The system's fixed-pitch font at the given pixel size.
+QFont mono(qreal pixels, QFont::Weight weight = QFont::Normal);
+// The system's general font at the given pixel size.
+QFont system(qreal pixels, QFont::Weight weight = QFont::Normal);
+
+// Text colours of the surrounding chrome, taken from the palette so a dark window gets light text.
+QColor primaryText(const QPalette& palette);
+QColor secondaryText(const QPalette& palette);
+// The "modified" mark: a warm orange that reads on dark and light chrome alike.
+inline constexpr QColor systemOrange{0xFF, 0x9F, 0x0A};
+
+} // namespace ChromeStyle

@@ -1,0 +1,248 @@
+// The GPU renderer against the classic one: the same screens, the same pixels (within a shade), and
+// the post-processing hook.
+#include "RenderFixture.h"
+#include "TestApp.h"
+#include "ui/term/GpuRenderer.h"
+#include "ui/term/PostProcessor.h"
+#include "ui/term/TerminalView.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The GPU renderer needs a window system with GL (the Xvfb display of scripts/test-env.sh); a
+// developer's shell without a display runs the suite offscreen, where GL widgets cannot exist.
+#define REQUIRE_GL_WINDOWS()                                                                                           \
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))                                                 \
+    GTEST_SKIP() << "no GL windows on the offscreen platform; run under scripts/test-env.sh"
+
+QString outPath(const char* name)
+{
+    return QStringLiteral(QUORTERM_BINARY_DIR "/") + QLatin1String(name);
+}
+
+void drag(TerminalView& view, QPoint from, QPoint to)
+{
+    auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(pos), QPointF(view.mapToGlobal(pos)), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The fixture screen with a steady block cursor (a blinking one could change between two grabs)
+// and a selection across two rows.
+void showFixture(TerminalView& view, int columns = 56, int rows = 14)
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPointSizeF(12);
+    view.setFont(f);
+    RenderFixture::applyColors(view);
+    view.resize(view.sizeForCells(columns, rows));
+    view.show();
+    view.feed(RenderFixture::screen());
+    view.feed("\x1b[2 q");
+    ASSERT_TRUE(TestApp::settle(view));
+    const int cw = view.cellWidth(), ch = view.cellHeight();
+    drag(view, QPoint(30 * cw + 2, 3 * ch + 3), QPoint(12 * cw + 2, 4 * ch + 3));
+    ASSERT_TRUE(TestApp::settle(view));
+    ASSERT_TRUE(view.hasSelection());
+}
+
+// Both pictures of one view: the classic frame, then the GPU frame.
+struct Pair {
+    QImage classic, gpu;
+};
+
+void expectAlike(const QImage& classic, const QImage& gpu, const char* name)
+{
+    ASSERT_FALSE(classic.isNull());
+    ASSERT_FALSE(gpu.isNull());
+    ASSERT_EQ(classic.size(), gpu.size());
+    classic.save(outPath(name) + QStringLiteral("-classic.png"));
+    gpu.save(outPath(name) + QStringLiteral("-gpu.png"));
+    // The same rasterised glyphs land on the same pixels; only blending may round differently
+    // (translucent selection), by a level or two.
+    const RenderFixture::Diff d = RenderFixture::compare(classic, gpu, 4);
+    EXPECT_EQ(d.differing, 0) << d.differing << " of " << d.total << " pixels differ, first at " << d.firstX << ","
+                              << d.firstY << "; see " << outPath(name).toStdString() << "-*.png";
+}
+
+} // namespace
+
+TEST(GpuRender, DrawsTheFixtureScreenLikeTheClassicRenderer)
+{
+    REQUIRE_GL_WINDOWS();
+    TerminalView view;
+    showFixture(view);
+    const QImage classic = view.renderedFrame();
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    ASSERT_TRUE(view.gpuRenderer());
+    ASSERT_TRUE(TestApp::settle(view));
+    expectAlike(classic, view.renderedFrame(), "gpu-fixture");
+}
+
+TEST(GpuRender, FollowsChangedRowsScrollingAndColours)
+{
+    REQUIRE_GL_WINDOWS();
+    // Two views fed alike, one on each renderer; the GPU one sends only changed rows each frame.
+    TerminalView classicView, gpuView;
+    showFixture(classicView);
+    showFixture(gpuView);
+    ASSERT_EQ(gpuView.setGpuRenderer(true), QString());
+    ASSERT_FALSE(gpuView.renderedFrame().isNull()); // a first full frame
+
+    struct Step {
+        const char* name;
+        std::function<void(TerminalView&)> act;
+    };
+    const Step steps[] = {
+        {"one row rewritten",
+         [](TerminalView& v) { v.feed("\x1b[3;1H\x1b[1;35mrewritten \x1b[4:3mrow\x1b[0m\x1b[K"); }},
+        {"cursor moved", [](TerminalView& v) { v.feed("\x1b[9;20H"); }},
+        {"scrolled by output",
+         [](TerminalView& v) {
+             v.feed("\x1b[14;1H\r\nline one \xe2\x94\x80\xe2\x94\x80\r\n\x1b[42mline two\x1b[0m\r\n");
+         }},
+        {"selection cleared", [](TerminalView& v) { v.selectNone(); }},
+        {"colours changed",
+         [](TerminalView& v) {
+             v.setBackgroundColor(QColor("#f4f1e8"));
+             v.setForegroundColor(QColor("#202020"));
+         }},
+        {"new glyphs",
+         [](TerminalView& v) { v.feed("\x1b[2;1H\xce\xb1\xce\xb2\xce\xb3 \xf0\x9f\x8c\x88 \xe5\x9c\x8b"); }},
+        {"bar cursor", [](TerminalView& v) { v.feed("\x1b[6 q"); }},
+    };
+    for (const Step& step : steps) {
+        step.act(classicView);
+        step.act(gpuView);
+        ASSERT_TRUE(TestApp::settle(classicView));
+        ASSERT_TRUE(TestApp::settle(gpuView));
+        SCOPED_TRACE(step.name);
+        expectAlike(classicView.renderedFrame(), gpuView.renderedFrame(), "gpu-steps");
+    }
+}
+
+TEST(GpuRender, SwitchesBackToTheClassicRendererLive)
+{
+    REQUIRE_GL_WINDOWS();
+    TerminalView view;
+    showFixture(view, 40, 8);
+    const QImage before = view.renderedFrame();
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    EXPECT_EQ(view.setGpuRenderer(true), QString()); // asking again is no change
+    ASSERT_FALSE(view.renderedFrame().isNull());
+    EXPECT_EQ(view.setGpuRenderer(false), QString());
+    EXPECT_FALSE(view.gpuRenderer());
+    ASSERT_TRUE(TestApp::settle(view));
+    EXPECT_EQ(RenderFixture::compare(before, view.renderedFrame(), 0).differing, 0);
+    // And on again: the new surface draws at once.
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    expectAlike(before, view.renderedFrame(), "gpu-again");
+}
+
+namespace {
+
+// Fills the destination with one colour and records what it was given.
+class FillProcessor : public PostProcessor {
+public:
+    bool write = true;
+    int frames = 0;
+    Source lastSource;
+    Destination lastDestination;
+    bool encode(QOpenGLContext& context, const Source& source, const Destination& destination) override
+    {
+        ++frames;
+        lastSource = source;
+        lastDestination = destination;
+        if (!write)
+            return false;
+        auto& gl = *context.extraFunctions();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
+        gl.glViewport(0, 0, destination.size.width(), destination.size.height());
+        gl.glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        return true;
+    }
+    void releaseContext(QOpenGLContext&) override { ++released; }
+    int released = 0;
+};
+
+} // namespace
+
+TEST(GpuRender, PostProcessorWritesTheShownPictureFromASourceOfTheSameSize)
+{
+    REQUIRE_GL_WINDOWS();
+    TerminalView view;
+    showFixture(view, 40, 8);
+    FillProcessor fill;
+    view.setPostProcessor(&fill);
+    EXPECT_EQ(view.postProcessor(), &fill);
+    const QImage classic = view.renderedFrame();
+    EXPECT_EQ(fill.frames, 0) << "the classic renderer has no post-processing";
+
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    const QImage shown = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(fill.frames, 0);
+    EXPECT_EQ(fill.lastSource.size, shown.size());
+    EXPECT_EQ(fill.lastDestination.size, fill.lastSource.size);
+    EXPECT_NE(fill.lastSource.texture, 0u);
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(shown.width() / 2, shown.height() / 2), QPoint(shown.width() - 1, shown.height() - 1)})
+        EXPECT_EQ(shown.pixel(p), qRgb(0, 255, 0)) << p.x() << "," << p.y();
+
+    // A pass that writes nothing leaves the frame as drawn.
+    fill.write = false;
+    expectAlike(classic, view.renderedFrame(), "gpu-pass-declined");
+
+    // Cleared: the pass is no longer called and is told to let go of the surface's context.
+    view.setPostProcessor(nullptr);
+    const int frames = fill.frames;
+    expectAlike(classic, view.renderedFrame(), "gpu-pass-cleared");
+    EXPECT_EQ(fill.frames, frames);
+    EXPECT_GE(fill.released, 1);
+}
+
+TEST(GpuRender, GrabOfTheWindowShowsTheGpuFrame)
+{
+    REQUIRE_GL_WINDOWS();
+    // Window snapshots go through QWidget::grab(); the GL surface must show up in them.
+    TerminalView view;
+    showFixture(view, 40, 8);
+    const QRect area(0, 0, 40 * view.cellWidth(), 8 * view.cellHeight());
+    const QImage classic = view.grab(area).toImage();
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    ASSERT_TRUE(TestApp::settle(view));
+    expectAlike(classic, view.grab(area).toImage(), "gpu-grab");
+}
+
+TEST(GpuRender, ASurfaceThatFailsLaterFallsBackAndIsRefusedFromThenOn)
+{
+    REQUIRE_GL_WINDOWS();
+    TerminalView view;
+    showFixture(view, 40, 8);
+    const QImage classic = view.renderedFrame();
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    auto* surface = view.findChild<GpuRenderer*>();
+    ASSERT_NE(surface, nullptr);
+    int changes = 0;
+    QObject::connect(&view, &TerminalView::rendererChanged, [&] { ++changes; });
+
+    emit surface->failed(QStringLiteral("framebuffer incomplete"));
+    EXPECT_FALSE(view.gpuRenderer());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(view.setGpuRenderer(true), "framebuffer incomplete");
+    EXPECT_FALSE(view.gpuRenderer());
+    ASSERT_TRUE(TestApp::settle(view));
+    EXPECT_EQ(RenderFixture::compare(classic, view.renderedFrame(), 0).differing, 0) << "the classic renderer draws";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.findChild<GpuRenderer*>(), nullptr) << "the failed surface is gone";
+}

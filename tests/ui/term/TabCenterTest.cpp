@@ -1,0 +1,308 @@
+#include "ShellTestSupport.h"
+#include "TestApp.h"
+#include "core/shell/SessionContext.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A session with a terminal view in a window of its own.
+struct Tab {
+    explicit Tab(bool main = false) : session(std::make_shared<TermSession>(main))
+    {
+        window->resize(320, 200);
+        view = new TerminalView(window.get());
+        view->resize(300, 180);
+        session->setView(view);
+    }
+    std::shared_ptr<TermSession> session;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    TerminalView* view = nullptr;
+};
+
+void flush()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Registry : ::testing::Test {
+    ShellTest::FakeActivation activation;
+    Tab mainTab{true};
+    TabCenter center{mainTab.session};
+
+    void SetUp() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        center.setMainWindow(mainTab.window.get());
+        center.registerSession(mainTab.session);
+        center.adopt(mainTab.window.get(), mainTab.session);
+    }
+    // A tab window opened from the window `host` (none: a group of its own), as a new tab window is.
+    void open(Tab& tab, QWidget* host = nullptr)
+    {
+        center.pendingTabHost = host;
+        center.registerSession(tab.session);
+        center.adopt(tab.window.get(), tab.session);
+        if (!host)
+            center.show(*tab.session);
+        activation.activate(tab.window.get()); // the window system gives the shown window the keyboard
+    }
+    QList<QUuid> ids(const QList<std::shared_ptr<TermSession>>& list)
+    {
+        QList<QUuid> out;
+        for (const auto& s : list)
+            out << s->id();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Registry, AFreshRegistryHoldsOnlyTheMainSession)
+{
+    TabCenter fresh(std::make_shared<TermSession>(true));
+    const std::shared_ptr<TermSession> main = fresh.mainSession();
+    EXPECT_EQ(ids(fresh.all()), QList<QUuid>{main->id()});
+    EXPECT_EQ(fresh.current(), main);
+    EXPECT_EQ(fresh.currentID(), main->id());
+    EXPECT_EQ(fresh.stripItems(*main),
+              (QList<TabCenter::StripItem>{{main->id(), main->displayTitle(), main->ctx().displayCwd(), true, false}}));
+
+    Tab loose; // never registered: its strip shows itself alone
+    EXPECT_EQ(fresh.stripItems(*loose.session).size(), 1);
+    EXPECT_TRUE(fresh.stripItems(*loose.session).front().active);
+}
+
+TEST_F(Registry, RegisteringTwiceKeepsOneEntryAndItsGroup)
+{
+    Tab a;
+    center.registerSession(a.session);
+    const QUuid group = center.groupID(*a.session);
+    center.registerSession(a.session);
+    EXPECT_EQ(ids(center.all()), (QList<QUuid>{mainTab.session->id(), a.session->id()}));
+    EXPECT_EQ(center.groupID(*a.session), group);
+    EXPECT_EQ(group, a.session->id());
+}
+
+TEST_F(Registry, ANewTabOpensOverTheCurrentWindowInItsDirectory)
+{
+    mainTab.window->show();
+    activation.activate(mainTab.window.get());
+    const QString mainCwd = mainTab.session->ctx().cwd(); // the process's main model: put back at the end
+    mainTab.session->ctx().setCwd(QStringLiteral("/tmp"));
+    QList<QUuid> requests;
+    center.openTab = [&](const QUuid& id) { requests << id; };
+
+    center.newTab();
+    EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
+    EXPECT_EQ(center.pendingCwd(), QStringLiteral("/tmp"));
+    EXPECT_EQ(requests.size(), 1);
+    center.registerSession(mainTab.session); // the main session never takes the pending directory
+    EXPECT_EQ(center.pendingCwd(), QStringLiteral("/tmp"));
+
+    Tab tab;
+    const QRect hostFrame = mainTab.window->geometry();
+    open(tab, mainTab.window.get());
+    EXPECT_EQ(tab.session->ctx().cwd(), "/tmp");
+    EXPECT_EQ(center.pendingCwd(), std::nullopt);
+    EXPECT_EQ(center.groupID(*tab.session), center.groupID(*mainTab.session));
+    EXPECT_EQ(center.selectedIn(center.groupID(*tab.session)), tab.session->id());
+    EXPECT_EQ(tab.window->geometry(), hostFrame);
+    EXPECT_FALSE(mainTab.window->isVisible()) << "the host is ordered out; its chip stays";
+    EXPECT_EQ(center.stripItems(*tab.session).size(), 2);
+    EXPECT_EQ(center.current(), tab.session);
+    mainTab.session->ctx().setCwd(mainCwd);
+}
+
+TEST_F(Registry, ANewTabWithNoWindowOnScreenBringsTheMainWindowBack)
+{
+    int shown = 0;
+    center.showMainWindow = [&] {
+        ++shown;
+        mainTab.window->show();
+    };
+    center.newTab();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
+}
+
+TEST_F(Registry, SelectingTabsWrapsAroundTheGroup)
+{
+    Tab a, b, c;
+    open(a);
+    open(b, a.window.get());
+    open(c, b.window.get());
+    ASSERT_EQ(ids(center.members(center.groupID(*a.session))),
+              (QList<QUuid>{a.session->id(), b.session->id(), c.session->id()}));
+
+    struct Case {
+        int delta;
+        Tab* expected;
+    };
+    const Case steps[] = {{1, &a}, {1, &b}, {-1, &a}, {0, &c}, {7, &a}};
+    for (const Case& step : steps) {
+        SCOPED_TRACE(step.delta);
+        center.selectTab(step.delta);
+        EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), step.expected->session->id());
+        EXPECT_EQ(center.lastActive(), step.expected->session);
+        for (Tab* t : {&a, &b, &c})
+            EXPECT_EQ(t->window->isVisible(), t == step.expected) << "one member on screen";
+        activation.activate(step.expected->window.get());
+        EXPECT_EQ(center.current(), step.expected->session);
+    }
+
+    Tab alone;
+    open(alone);
+    center.selectTab(1); // a group of one
+    EXPECT_EQ(center.current(), alone.session);
+}
+
+TEST_F(Registry, AMemberMadeActiveBecomesTheSelectedOne)
+{
+    Tab a, b;
+    open(a);
+    open(b, a.window.get());
+    ASSERT_FALSE(a.window->isVisible());
+    a.window->show();
+    activation.activate(a.window.get());
+    EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
+    EXPECT_FALSE(b.window->isVisible());
+    EXPECT_EQ(center.lastActive(), a.session);
+}
+
+TEST_F(Registry, ClosingATabShowsItsNeighbourOnlyWhenItWasOnScreen)
+{
+    Tab a, b, c;
+    open(a);
+    open(b, a.window.get());
+    open(c, b.window.get());
+    const QUuid group = center.groupID(*a.session);
+
+    center.close(*a.session); // not the selected member
+    EXPECT_EQ(center.selectedIn(group), c.session->id());
+    EXPECT_FALSE(b.window->isVisible());
+    EXPECT_EQ(center.session(a.session->id()), nullptr);
+    EXPECT_EQ(ids(center.members(group)), (QList<QUuid>{b.session->id(), c.session->id()}));
+
+    const QRect frame = c.window->geometry();
+    center.close(*c.session); // the selected member, and the last: the one before takes its place
+    EXPECT_TRUE(b.window->isVisible());
+    EXPECT_EQ(center.selectedIn(group), b.session->id());
+    EXPECT_EQ(b.window->geometry(), frame);
+
+    center.close(*b.session); // the only member: nothing to show
+    EXPECT_EQ(center.selectedIn(group), std::nullopt);
+    EXPECT_EQ(ids(center.all()), QList<QUuid>{mainTab.session->id()});
+
+    center.close(*b.session); // again: nothing
+    center.close(*mainTab.session);
+    EXPECT_EQ(ids(center.all()), QList<QUuid>{mainTab.session->id()});
+    EXPECT_FALSE(b.session->hasRestartAction());
+}
+
+TEST_F(Registry, RenamingCleansTheNameAndNothingClearsIt)
+{
+    Tab a;
+    open(a);
+    center.beginRename(a.session->id());
+    EXPECT_EQ(center.renamingID(), a.session->id());
+    center.rename(a.session->id(), QStringLiteral("  api \t server "));
+    EXPECT_EQ(a.session->customName(), QStringLiteral("api server"));
+    EXPECT_EQ(center.renamingID(), std::nullopt);
+    EXPECT_EQ(a.window->windowTitle(), "api server");
+    EXPECT_TRUE(center.stripItems(*a.session).front().renamed);
+
+    center.rename(a.session->id(), QStringLiteral("\x01 \t"));
+    EXPECT_EQ(a.session->customName(), std::nullopt);
+    EXPECT_EQ(a.window->windowTitle(), a.session->automaticTitle());
+    EXPECT_FALSE(center.stripItems(*a.session).front().renamed);
+
+    center.rename(QUuid::createUuid(), QStringLiteral("ghost")); // unknown: nothing
+    center.beginRename(QUuid::createUuid());
+    EXPECT_EQ(center.renamingID(), std::nullopt);
+}
+
+TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMainOne)
+{
+    Tab a;
+    open(a);
+    EXPECT_EQ(center.current(), a.session);
+
+    QWidget settings; // a window that shows no session
+    activation.activate(&settings);
+    EXPECT_EQ(center.current(), a.session) << "the last active one, not the main window's";
+
+    activation.activate(mainTab.window.get());
+    flush();
+    EXPECT_EQ(center.current(), mainTab.session);
+    EXPECT_EQ(center.currentID(), mainTab.session->id());
+    EXPECT_EQ(&SessionContext::active(), &mainTab.session->ctx());
+
+    activation.activate(a.window.get());
+    activation.background();
+    flush();
+    EXPECT_EQ(center.current(), a.session) << "in the background: the last active session";
+    EXPECT_EQ(center.currentID(), a.session->id());
+
+    center.close(*a.session);
+    flush();
+    EXPECT_EQ(center.current(), mainTab.session);
+    EXPECT_EQ(center.currentID(), mainTab.session->id());
+    EXPECT_EQ(&SessionContext::active(), &mainTab.session->ctx());
+}
+
+TEST_F(Registry, ALastActiveSessionWhoseViewIsGoneDoesNotCount)
+{
+    Tab a;
+    open(a);
+    activation.background();
+    delete a.view;
+    EXPECT_EQ(center.current(), mainTab.session);
+}
+
+TEST_F(Registry, BumpsInOneTurnRefreshTheStripsOnce)
+{
+    flush();
+    const int before = center.stripRevision();
+    int refreshes = 0;
+    QObject::connect(&center, &TabCenter::stripRevisionChanged, [&] { ++refreshes; });
+    center.bump();
+    center.bump();
+    center.bump();
+    flush();
+    EXPECT_EQ(center.stripRevision(), before + 1);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(Registry, ClosingATabLeavesNoProcessBehind)
+{
+    ShellTest::LogCapture log;
+    Tab polite, stubborn;
+    ASSERT_TRUE(polite.view->startChild("/bin/sh", {"-c", "echo ready; while :; do read x; done"},
+                                        TestApp::childEnvironment(), "sh", "/"));
+    ASSERT_TRUE(stubborn.view->startChild("/bin/sh", {"-c", "trap '' HUP; echo ready; while :; do read x; done"},
+                                          TestApp::childEnvironment(), "sh", "/"));
+    for (Tab* t : {&polite, &stubborn}) {
+        ASSERT_TRUE(TestApp::waitUntil([t] { return t->view->bufferText().contains("ready"); }));
+        center.registerSession(t->session);
+    }
+    const qint64 politePid = polite.view->childPid();
+    const qint64 stubbornPid = stubborn.view->childPid();
+    const QPointer<TerminalView> stubbornView = stubborn.view;
+
+    center.close(*polite.session);
+    center.close(*stubborn.session);
+    const auto gone = [](qint64 pid) { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); };
+    EXPECT_TRUE(TestApp::waitUntil([&] { return gone(politePid) && gone(stubbornPid); }, 10000))
+        << "a process or zombie is left";
+    EXPECT_TRUE(TestApp::waitUntil([&] { return stubbornView.isNull(); })) << "the terminal and its pty go";
+    EXPECT_EQ(log.starting("QuorTerm: close — shell"),
+              QStringList{QStringLiteral("QuorTerm: close — shell %1 still alive, SIGKILL").arg(stubbornPid)});
+}

@@ -1,0 +1,292 @@
+#include "ShellTestSupport.h"
+#include "TestApp.h"
+#include "core/shell/Notifications.h"
+#include "core/shell/SessionContext.h"
+#include "core/theme/ThemeCatalog.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using ShellTest::LogCapture;
+using ShellTest::ScopedEnv;
+
+namespace {
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); // a zombie still has its entry
+}
+
+// A tab's pane in a window of its own, running SHELL (sh unless a test says otherwise).
+struct Pane : ::testing::Test {
+    ScopedEnv shellVariable{"SHELL", "/bin/sh"};
+    std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
+    CyberTheme theme = ThemeCatalog::builtIns().front();
+    std::unique_ptr<TerminalPane> pane;
+
+    void make(bool shown = true, int width = 640)
+    {
+        pane = std::make_unique<TerminalPane>(session, theme, 12.0);
+        pane->resize(width, 300);
+        if (shown)
+            pane->show();
+    }
+    TerminalView& view() { return *pane->view(); }
+    SessionContext& ctx() { return session->ctx(); }
+    bool started() { return TestApp::waitUntil([&] { return view().childPid() > 0; }); }
+    bool screenHas(const QString& text)
+    {
+        return TestApp::waitUntil([&] { return view().bufferText().contains(text); });
+    }
+    // Runs a line in the shell and waits for a marker it prints.
+    bool run(const QByteArray& line, const QString& marker)
+    {
+        view().sendInput(line + "\n");
+        return screenHas(marker);
+    }
+};
+
+} // namespace
+
+TEST_F(Pane, StartsTheLoginShellOnceShownWithTheProgramsEnvironment)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ctx().setCwd(dir.path());
+    const QString ownCwd = QDir::currentPath();
+    LogCapture log;
+    std::vector<QUuid> announced;
+    const auto listening = QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted,
+                                            [&](const QUuid& id) { announced.push_back(id); });
+    make();
+    ASSERT_TRUE(started());
+    QObject::disconnect(listening);
+
+    const QStringList waits = log.starting("QuorTerm term wait");
+    ASSERT_EQ(waits.size(), 1) << log.all().join('\n').toStdString();
+    EXPECT_EQ(waits[0], "QuorTerm term wait tries=0 window=true w=640.0");
+    EXPECT_TRUE(log.contains("QuorTerm starting shell w=640.0"));
+    EXPECT_EQ(ctx().shellPID(), view().childPid());
+    EXPECT_EQ(ctx().shellExitCode(), std::nullopt);
+    EXPECT_EQ(announced, std::vector<QUuid>{session->id()});
+    EXPECT_TRUE(session->hasRestartAction());
+    EXPECT_EQ(session->themeID(), theme.id);
+
+    ASSERT_TRUE(run("echo \"env:$TERM_PROGRAM:$TERM:$0:$(pwd):$(env | grep -c '^COLORTERM=truecolor$')\"",
+                    "env:QuorTerm:xterm-256color:-sh:" + dir.path() + ":1"))
+        << view().bufferText().toStdString();
+    EXPECT_EQ(QDir::currentPath(), ownCwd) << "the directory is the shell's, not the program's";
+}
+
+TEST_F(Pane, AViewThatNeverGetsAWindowStartsAtTheFortySecondCheck)
+{
+    LogCapture log;
+    make(false);
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().childPid() > 0; }, 10000));
+    QStringList expected;
+    for (int tries = 0; tries <= 40; tries += 10)
+        expected << QStringLiteral("QuorTerm term wait tries=%1 window=false w=%2.0").arg(tries).arg(view().width());
+    EXPECT_EQ(log.starting("QuorTerm term wait"), expected);
+}
+
+TEST_F(Pane, AViewExactly100WideKeepsWaiting)
+{
+    LogCapture log;
+    make(true, 100);
+    ASSERT_EQ(view().width(), 100);
+    TestApp::waitUntil([] { return false; }, 400);
+    EXPECT_EQ(view().childPid(), 0);
+    EXPECT_EQ(log.starting("QuorTerm term wait"), QStringList{"QuorTerm term wait tries=0 window=true w=100.0"});
+    pane->resize(101, 300);
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().childPid() > 0; }, 1000)) << "launched at the next check";
+    EXPECT_LT(log.starting("QuorTerm term wait").size(), 2);
+}
+
+TEST_F(Pane, AnExitShowsTheBannerAndARestartStartsBelowIt)
+{
+    make();
+    ASSERT_TRUE(started());
+    std::vector<bool> alive;
+    QObject::connect(pane.get(), &TerminalPane::aliveChanged, [&](bool a) { alive.push_back(a); });
+    view().sendInput("exit 3\n");
+    ASSERT_TRUE(screenHas("[Process exited (3)] Press Return to restart"));
+    EXPECT_EQ(alive, std::vector<bool>{false});
+    EXPECT_EQ(ctx().shellExitCode(), 3);
+    EXPECT_EQ(ctx().shellPID(), 0);
+
+    session->restartShell(); // nothing runs: starts at once, in the same view
+    EXPECT_GT(view().childPid(), 0);
+    EXPECT_EQ(ctx().shellPID(), view().childPid());
+    EXPECT_EQ(ctx().shellExitCode(), std::nullopt);
+    ASSERT_TRUE(run("echo again-$((40+2))", "again-42"));
+    const QString text = view().bufferText();
+    EXPECT_LT(text.indexOf("[Process exited (3)]"), text.lastIndexOf("again-42"));
+    EXPECT_EQ(alive, std::vector<bool>{false}) << "the host sets it back, not the pane";
+}
+
+TEST_F(Pane, ARestartHangsUpTheRunningShellAndStartsAnotherWithoutABanner)
+{
+    LogCapture log;
+    make();
+    ASSERT_TRUE(started());
+    ASSERT_TRUE(run("echo first-ready", "first-ready\n"));
+    const qint64 old = view().childPid();
+    bool aliveChanged = false;
+    QObject::connect(pane.get(), &TerminalPane::aliveChanged, [&] { aliveChanged = true; });
+
+    session->restartShell();
+    EXPECT_TRUE(session->pendingRestart());
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().childPid() > 0 && view().childPid() != old; }));
+    EXPECT_FALSE(session->pendingRestart());
+    EXPECT_TRUE(log.contains(QStringLiteral("QuorTerm: restart — SIGHUP old shell pid=%1").arg(old)));
+    EXPECT_TRUE(log.starting("QuorTerm: restart — old shell").isEmpty()) << "it went on the hang-up";
+    ASSERT_TRUE(run("echo second-ready", "second-ready\n"));
+    EXPECT_FALSE(view().bufferText().contains("Process exited"));
+    EXPECT_FALSE(aliveChanged);
+    EXPECT_TRUE(processGone(old));
+}
+
+TEST_F(Pane, AShellThatIgnoresTheHangUpIsKilled)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("stubborn");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ntrap '' HUP\necho stubborn-$$\nwhile :; do read line; done\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv stubborn("SHELL", script.toUtf8());
+
+    LogCapture log;
+    make();
+    ASSERT_TRUE(started());
+    const qint64 old = view().childPid();
+    ASSERT_TRUE(screenHas(QStringLiteral("stubborn-%1").arg(old)));
+    session->restartShell();
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().childPid() > 0 && view().childPid() != old; }, 5000));
+    EXPECT_TRUE(log.contains(QStringLiteral("QuorTerm: restart — old shell %1 still alive, SIGKILL").arg(old)));
+    EXPECT_TRUE(TestApp::waitUntil([&] { return processGone(old); }));
+    EXPECT_FALSE(view().bufferText().contains("Process exited"));
+}
+
+TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
+{
+    LogCapture log;
+    make();
+    ASSERT_TRUE(started());
+    view().sendInput("exit 0\n");
+    ASSERT_TRUE(screenHas("[Process exited (0)]"));
+    pane->setAlive(true);
+
+    int announced = 0;
+    const auto listening = QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted,
+                                            [&] { ++announced; });
+    // No descriptor can be opened, so no pty: the start fails inside the program.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    session->restartShell();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QObject::disconnect(listening);
+
+    ASSERT_TRUE(screenHas("[Process exited (?)] Press Return to restart"));
+    EXPECT_FALSE(pane->alive());
+    EXPECT_EQ(ctx().shellPID(), 0);
+    EXPECT_EQ(ctx().shellExitCode(), std::nullopt);
+    EXPECT_EQ(announced, 0) << "a shell that never ran is not announced";
+    EXPECT_EQ(log.starting("QuorTerm: shell /bin/sh did not start").size(), 1) << log.all().join('\n').toStdString();
+
+    session->restartShell(); // and the next start works again
+    ASSERT_TRUE(started());
+}
+
+TEST_F(Pane, DirectoryAndTitleReportsReachTheSession)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    make();
+    ASSERT_TRUE(started());
+    view().sendInput("printf '\\033]7;file://%s%s\\007' \"$(uname -n)\" '" + dir.path().toUtf8() + "'\n");
+    ASSERT_TRUE(TestApp::waitUntil([&] { return ctx().cwd() == dir.path(); }));
+    EXPECT_TRUE(ctx().cwdFromOSC());
+
+    ASSERT_TRUE(run("printf '\\033]7;file:///no/such/place\\007'; printf '\\033]7;/also/missing\\007'; echo sent-1",
+                    "sent-1\n"));
+    ASSERT_TRUE(run("printf '\\033]2;  my\\001title  \\007'; echo sent-2", "sent-2\n"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return session->terminalTitle() == "mytitle"; }))
+        << session->terminalTitle().toStdString();
+    EXPECT_EQ(ctx().cwd(), dir.path());
+}
+
+TEST_F(Pane, ThemeColoursAndFontReachTheView)
+{
+    theme.fontFamily = QStringLiteral("No Such Font Family");
+    make(false);
+    EXPECT_EQ(view().foregroundColor(), CyberTheme::color(theme.fg));
+    EXPECT_EQ(view().backgroundColor(), CyberTheme::color(theme.bg));
+    EXPECT_EQ(view().caretColor(), CyberTheme::color(theme.cursor));
+    EXPECT_NEAR(view().selectionBackground().alphaF(), 0.4, 0.01);
+    EXPECT_EQ(view().font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_DOUBLE_EQ(view().font().pointSizeF(), 12.0);
+
+    CyberTheme other = ThemeCatalog::builtIns().back();
+    pane->apply(other, 15, false);
+    EXPECT_EQ(view().backgroundColor(), CyberTheme::color(other.bg));
+    EXPECT_DOUBLE_EQ(view().font().pointSizeF(), 15.0);
+    pane->apply(other, std::numeric_limits<double>::quiet_NaN(), false);
+    EXPECT_GT(view().font().pointSizeF(), 0) << "a nonsense size falls back to the default";
+}
+
+TEST_F(Pane, TheTextContextIsTheSelectionOrTheRecentLines)
+{
+    make(false);
+    view().resize(view().sizeForCells(60, 10));
+    view().feed("  first line  \r\n\r\nsecond line\r\n");
+    const auto provider = ctx().terminalContext();
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider(), QStringLiteral("first line\nsecond line"));
+    view().selectAll();
+    EXPECT_TRUE(provider()->contains("second line"));
+    pane.reset();
+    EXPECT_EQ(provider(), std::nullopt) << "the view is gone";
+}
+
+TEST_F(Pane, RefocusGivesTheKeyboardBackToTheCurrentTerminal)
+{
+    ShellTest::FakeActivation activation;
+    make();
+    activation.activate(pane.get());
+    view().clearFocus();
+    ASSERT_NE(pane->focusWidget(), &view());
+    TerminalFocus::refocus();
+    EXPECT_TRUE(TestApp::waitUntil([&] { return pane->focusWidget() == &view(); }, 5000));
+}
+
+TEST_F(Pane, RemovingATabsPaneClosesItsSessionButNeverTheMainOne)
+{
+    make();
+    ASSERT_TRUE(started());
+    const qint64 pid = view().childPid();
+    ASSERT_EQ(TabCenter::shared().session(session->id()), session);
+    pane.reset();
+    EXPECT_EQ(TabCenter::shared().session(session->id()), nullptr);
+    EXPECT_FALSE(session->hasRestartAction());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return processGone(pid); }));
+
+    {
+        TerminalPane mainPane(TermSession::main(), theme, 12.0);
+    }
+    EXPECT_EQ(TabCenter::shared().session(TermSession::main()->id()), TermSession::main());
+}

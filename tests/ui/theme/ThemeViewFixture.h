@@ -1,0 +1,146 @@
+#pragma once
+// A private world for the theme views: their own settings file (as ShellSetup's store, which the
+// views read), home and data folders, a theme library over a temporary folder, favourites, a
+// current-theme store, and theme actions that answer from the test's script. The catalog and
+// ShellSetup are put back after each test.
+#include "core/shell/AppIdentity.h"
+#include "core/shell/LinkOpener.h"
+#include "core/shell/ScopedEnv.h"
+#include "core/term/ShellSetup.h"
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeActions.h"
+#include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeDialogs.h"
+#include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *os << '}';
+}
+
+// Answers the theme actions' dialogs from the test's script and keeps what was asked.
+struct ScriptedDialogs : ThemeDialogs {
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
+    std::deque<int> answers;
+    std::vector<Alert> shown;
+
+    std::optional<QString> chooseOpen(const OpenPanel&) override { return openAnswer; }
+    std::optional<QString> chooseSave(const SavePanel&) override { return saveAnswer; }
+    int ask(const Alert& alert) override
+    {
+        shown.push_back(alert);
+        if (alert.buttons.isEmpty())
+            return 0;
+        if (answers.empty())
+            return int(alert.buttons.size()) - 1;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+struct RecordingOpener : LinkOpener {
+    std::vector<QUrl> opened;
+    bool open(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    bool reveal(const QUrl&) override { return false; }
+};
+
+class ThemeViewFixture : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    ScopedEnv env;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<Favorites> favs;
+    std::unique_ptr<ThemeStore> themes;
+    std::unique_ptr<ThemeLibrary> library;
+    ScriptedDialogs dialogs;
+    RecordingOpener opener;
+    std::unique_ptr<ThemeActions::Env> actions;
+    int signalsSent = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("home"));
+        env.set("HOME", home().toUtf8());
+        env.set("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+        env.set("ZDOTDIR", std::nullopt);
+        env.set("QUORTERM_ORIG_ZDOTDIR", std::nullopt);
+        AppIdentity::resetForTesting();
+        resetCatalog();
+        defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
+        ShellSetup::resetForTesting();
+        ShellSetup::setDefaults(defaults.get());
+        ShellSetup::setSignalSender([this](qint32, int) {
+            ++signalsSent;
+            return true;
+        });
+        favs = std::make_unique<Favorites>(*defaults);
+        themes = std::make_unique<ThemeStore>(*defaults);
+        library = std::make_unique<ThemeLibrary>(root.filePath(QStringLiteral("Themes")));
+        actions = std::make_unique<ThemeActions::Env>(
+            ThemeActions::Env{*library, dialogs, opener, QStringLiteral("Ada Lovelace")});
+        library->start();
+    }
+
+    void TearDown() override
+    {
+        library.reset();
+        ShellSetup::resetForTesting();
+        resetCatalog();
+        AppIdentity::resetForTesting();
+    }
+
+    static void resetCatalog()
+    {
+        ThemeCatalog::setOverrides({});
+        ThemeCatalog::setUser({});
+    }
+
+    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString themesPath() const { return root.filePath(QStringLiteral("Themes")); }
+
+    static void put(const QString& path, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // A user theme file in the library's folder (read on the next reload).
+    void putTheme(const QString& fileName, const QString& id, const QString& name)
+    {
+        put(themesPath() + u'/' + fileName,
+            R"({"schema": 1, "id": ")" + id.toUtf8() + R"(", "name": ")" + name.toUtf8() +
+                R"(", "colors": {"background": "#04080F", "text": "#E8EEF7", "accent": "#00F0FF"}})");
+    }
+
+    // A prompt framework named in the user's .zshrc.
+    void installFramework(const QByteArray& line) { put(home() + QStringLiteral("/.zshrc"), line + '\n'); }
+};
