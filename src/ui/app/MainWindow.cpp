@@ -4,6 +4,8 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/term/CommandGutter.h"
+#include "ui/term/JackInController.h"
+#include "ui/term/LoggingTerminalView.h"
 #include "ui/term/RendererStep.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -23,6 +25,16 @@ MainWindow::MainWindow(ThemeStore* themes, QWidget* parent)
         TerminalPane::hooks().applyRenderer = [](TerminalView& view, const CyberTheme& theme, bool idle) {
             RendererStep::applyRenderer(view, theme, idle, RenderSettings::shared());
         };
+
+    // Sessions get the logging view, and the first shell of the run plays the intro.
+    if (!TerminalPane::hooks().makeView)
+        TerminalPane::hooks().makeView = &LoggingTerminalView::make;
+    if (!TerminalPane::hooks().beginIntroIfFirstShell)
+        TerminalPane::hooks().beginIntroIfFirstShell = [](TerminalView& view) {
+            JackInController::shared().beginIfFirstShell(view);
+        };
+    if (!TerminalPane::hooks().endIntro)
+        TerminalPane::hooks().endIntro = [] { JackInController::shared().skip(); };
 
     const CyberTheme theme = m_themes->theme();
     auto* central = new QWidget(this);

@@ -1,4 +1,6 @@
 #include "core/shell/AppIdentity.h"
+#include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeStore.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
 #include "ui/app/MainWindow.h"
@@ -22,7 +24,12 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuorTerm"));
     QApplication::setApplicationVersion(QStringLiteral(QUORTERM_VERSION));
 
-    MainWindow window;
+    // The user's theme folder is read and watched from the start; a reload redraws what shows a theme.
+    ThemeStore themes;
+    ThemeLibrary::shared().start();
+    QObject::connect(&ThemeLibrary::shared(), &ThemeLibrary::revisionChanged, &themes, &ThemeStore::bumpRevision);
+
+    MainWindow window(&themes);
     window.show();
     return app.exec();
 }
