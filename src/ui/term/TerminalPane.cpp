@@ -1,5 +1,7 @@
 #include "ui/term/TerminalPane.h"
 
+#include "ui/term/NeonGlowProcessor.h"
+
 #include "core/shell/LocalCwd.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
@@ -113,6 +115,9 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
         m_view->setBackgroundColor(CyberTheme::color(theme.bg));
         m_view->setCaretColor(CyberTheme::color(theme.cursor));
         m_view->setSelectionBackground(CyberTheme::color(theme.selection, 0.4));
+        // The glow pass reads its page colour on the render thread, under its own lock.
+        if (NeonGlowProcessor* glow = NeonGlowProcessor::shared())
+            glow->setBackground(theme.bg);
         m_view->requestRedraw();
         m_view->update();
     }
