@@ -9,9 +9,15 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")
     corpus="$root/fuzz/corpus/$name"
     mkdir -p "$corpus"
+    # Seeds and a token dictionary per family: theme_* fuzzers read theme files, the rest escape sequences.
+    family=vt
+    seeddir=parser
+    case "$name" in theme_*) family=theme; seeddir=theme ;; esac
     seeds=()
-    [ -d "$root/fuzz/seeds" ] && seeds=("$root/fuzz/seeds")
+    [ -d "$root/fuzz/seeds/$seeddir" ] && seeds=("$root/fuzz/seeds/$seeddir")
+    dict=()
+    [ -f "$root/fuzz/$family.dict" ] && dict=("-dict=$root/fuzz/$family.dict")
     echo "fuzz: $name for ${seconds}s"
-    "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$root/fuzz/corpus/$name-" \
+    "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "${dict[@]}" -artifact_prefix="$root/fuzz/corpus/$name-" \
         "$corpus" "${seeds[@]}"
 done
