@@ -51,7 +51,8 @@ TEST(CellPool, GivesBackWhatItDoesNotKeep)
 TEST(CellPool, OddSizesWork)
 {
     // Tiny and huge rows go to the heap, the rest to pieces rounded up; all must hold their bytes.
-    for (size_t bytes : {size_t{16}, size_t{255}, size_t{256}, size_t{1000}, size_t{65536}, size_t{65552}, size_t{1} << 20}) {
+    for (size_t bytes :
+         {size_t{16}, size_t{255}, size_t{256}, size_t{1000}, size_t{65536}, size_t{65552}, size_t{1} << 20}) {
         SCOPED_TRACE(bytes);
         std::vector<void*> pieces;
         for (int i = 0; i < 20; ++i) {

@@ -461,7 +461,8 @@ std::string randomStream(std::mt19937& rng, size_t bytes)
         for (int d = 0; d < digits; ++d)
             s += static_cast<char>('0' + pick(10));
     };
-    const char* odd[] = {"\n", "\b", "\x18", "\x1A", "\x1B", "\x7F", "\xC3\xA9", "\x80", "?", ">", " ", "$", "\x1B[", "<"};
+    const char* odd[] = {"\n", "\b", "\x18", "\x1A", "\x1B", "\x7F", "\xC3\xA9",
+                         "\x80", "?", ">", " ", "$", "\x1B[", "<"};
     std::string s;
     while (s.size() < bytes) {
         switch (pick(8)) {
@@ -486,13 +487,16 @@ std::string randomStream(std::mt19937& rng, size_t bytes)
                 s += static_cast<char>(0x20 + pick(0x5F));
             break;
         case 5:
-            s += utf8(static_cast<char32_t>(pick(3) == 0 ? 0x80 + pick(0x780) : pick(2) == 0 ? 0x4E00 + pick(0x5000) : 0x1F600 + pick(0x50)));
+            s += utf8(static_cast<char32_t>(pick(3) == 0   ? 0x80 + pick(0x780)
+                                            : pick(2) == 0 ? 0x4E00 + pick(0x5000)
+                                                           : 0x1F600 + pick(0x50)));
             break;
         case 6:
             s += odd[pick(static_cast<int>(std::size(odd)))];
             break;
         default: {
-            const char* other[] = {"\r\n", "\x1B]0;title\a", "\x1B]8;;x\x1B\\", "\x1BP1$qm\x1B\\", "\x1B(0", "\x1B" "7", "\xE2\x82", "\xF0\x9F\x98"};
+            const char* other[] = {"\r\n",  "\x1B]0;title\a", "\x1B]8;;x\x1B\\", "\x1BP1$qm\x1B\\",
+                                   "\x1B(0", "\x1B" "7",        "\xE2\x82",        "\xF0\x9F\x98"};
             s += other[pick(static_cast<int>(std::size(other)))];
             break;
         }
@@ -548,7 +552,8 @@ TEST(Parser, LongParameterListsReadLikeShortOnes)
                 std::string n(static_cast<size_t>(digits), static_cast<char>('1' + (i % 9)));
                 params += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") + n;
                 if (i < vt::CsiParams::kMax)
-                    expected += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") + std::to_string(std::min(std::stoll(n), 65535LL));
+                    expected += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") +
+                                std::to_string(std::min(std::stoll(n), 65535LL));
             }
             const std::string input = "\x1B[" + params + "m" + std::string(48, 'x');
             SCOPED_TRACE(input);
