@@ -704,3 +704,10 @@ void TerminalView::changeEvent(QEvent* e)
     if (e->type() == QEvent::FontChange && m_scrollBar)
         applyFont();
 }
+
+void TerminalView::setFastIngest(bool on)
+{
+    m_fastIngest = on;
+    std::lock_guard lock(m_mutex);
+    m_terminal->setFastPaths(on);
+}

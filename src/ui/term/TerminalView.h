@@ -143,7 +143,8 @@ public:
     PostProcessor* postProcessor() const { return m_post; }
     // The text area as the active renderer drew it last (GPU frames read back from the surface).
     QImage renderedFrame();
-    void setFastIngest(bool on) { m_fastIngest = on; }
+    // "classic" parsing turns the engine's bulk fast paths off; both parse the same.
+    void setFastIngest(bool on);
     bool fastIngest() const { return m_fastIngest; }
     void setFloodFrameInterval(double seconds);
     double floodFrameInterval() const { return m_pacer.floodInterval(); }

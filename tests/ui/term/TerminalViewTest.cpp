@@ -186,6 +186,9 @@ TEST(TerminalView, RendererSwitchesStartClassicAndFast)
     EXPECT_TRUE(view.fastIngest());
     view.setFastIngest(false);
     EXPECT_FALSE(view.fastIngest());
+    // Classic parsing draws the same screen.
+    view.feed("\x1b[1;31mclassic\x1b[0m \xe6\xbc\xa2\r\n");
+    EXPECT_TRUE(view.screenText().startsWith(QStringLiteral("classic \u6f22")));
     view.setFloodFrameInterval(1.0 / 30);
     EXPECT_NEAR(view.floodFrameInterval(), 1.0 / 30, 0.001);
     view.setFloodFrameInterval(-5);
