@@ -4,6 +4,7 @@
 #include "FakeHostnamed.h"
 #include "ScopedEnv.h"
 #include "ShellPrinters.h"
+#include "platform/FakeDesktopBus.h"
 #include "core/shell/LocalCwd.h"
 #include "platform/HostNames.h"
 
@@ -135,14 +136,16 @@ TEST(DisplayHostName, WithoutHostnamedTheKernelNameServes)
 
 TEST(DisplayHostName, HostnamedNamesComeFirst)
 {
-    const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (sessionBus.isEmpty())
-        GTEST_SKIP() << "needs a session bus to stand in for the system bus (run under scripts/test-env.sh)";
+    // A bus of this test's own stands in for the system bus: tests running side by side would
+    // otherwise fight over the hostnamed name on a shared bus.
+    FakeDesktop::PrivateBus systemBus;
+    if (systemBus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not be started";
     EventLoop::app();
     FakeHostnamed hostnamed;
-    ASSERT_TRUE(hostnamed.serve(QString::fromUtf8(sessionBus)));
+    ASSERT_TRUE(hostnamed.serve(systemBus.address()));
     ScopedEnv env;
-    env.set("DBUS_SYSTEM_BUS_ADDRESS", sessionBus);
+    env.set("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
 
     const QString kernel = DisplayHostName::resolve(std::nullopt, std::nullopt, LocalCwd::hostName());
     struct Case {
@@ -171,14 +174,16 @@ TEST(DisplayHostName, HostnamedNamesComeFirst)
 
 TEST(DisplayHostName, CachedKeepsTheFirstAnswer)
 {
-    const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (sessionBus.isEmpty())
-        GTEST_SKIP() << "needs a session bus to stand in for the system bus (run under scripts/test-env.sh)";
+    // A bus of this test's own stands in for the system bus: tests running side by side would
+    // otherwise fight over the hostnamed name on a shared bus.
+    FakeDesktop::PrivateBus systemBus;
+    if (systemBus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not be started";
     EventLoop::app();
     FakeHostnamed hostnamed;
-    ASSERT_TRUE(hostnamed.serve(QString::fromUtf8(sessionBus)));
+    ASSERT_TRUE(hostnamed.serve(systemBus.address()));
     ScopedEnv env;
-    env.set("DBUS_SYSTEM_BUS_ADDRESS", sessionBus);
+    env.set("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
 
     hostnamed.pretty = QStringLiteral("first name");
     const QString first = offTheLoop<QString>(&DisplayHostName::cached);
