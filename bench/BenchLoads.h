@@ -2,6 +2,8 @@
 // The five benchmark loads of any size. Each is built from a fixed seed and grows until it reaches
 // the size asked for, so a smaller load is a prefix of a larger one: the engine benchmark
 // (vt_throughput, 4 MiB) and the end-to-end run (bench/e2e.sh, 8-32 MiB) see the same bytes.
+#include "vt/Utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -12,24 +14,6 @@ namespace benchloads {
 constexpr int kColumns = 120;
 constexpr int kRows = 40;
 
-inline void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 class Gen {
 public:
@@ -93,9 +77,9 @@ inline std::string unicodeWide(size_t bytes)
         int width = 0;
         while (width < kColumns - 4) {
             switch (g.between(0, 3)) {
-            case 0: appendUtf8(s, char32_t(g.between(0x4E00, 0x9FFF))); width += 2; break; // CJK
-            case 1: appendUtf8(s, char32_t(g.between(0x1F600, 0x1F64F))); width += 2; break; // emoji
-            case 2: appendUtf8(s, char32_t(g.between(0xC0, 0xFF))); width += 1; break;       // Latin-1
+            case 0: vt::appendUtf8(s, char32_t(g.between(0x4E00, 0x9FFF))); width += 2; break; // CJK
+            case 1: vt::appendUtf8(s, char32_t(g.between(0x1F600, 0x1F64F))); width += 2; break; // emoji
+            case 2: vt::appendUtf8(s, char32_t(g.between(0xC0, 0xFF))); width += 1; break;       // Latin-1
             default: s += g.printable(); width += 1; break;
             }
         }

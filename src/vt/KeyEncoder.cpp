@@ -1,4 +1,5 @@
 #include "vt/KeyEncoder.h"
+#include "vt/Utf8.h"
 
 #include <optional>
 
@@ -53,26 +54,6 @@ std::optional<char> controlOf(unsigned char c)
     return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // Length of the well-formed UTF-8 sequence at s[i] and its code point; 0 when it is not well formed.
 size_t decodeUtf8(std::string_view s, size_t i, char32_t& cp)

@@ -1,5 +1,6 @@
 // Text out of the buffer: lines, the screen, the whole buffer and the selection, as UTF-8.
 #include "vt/TerminalImpl.h"
+#include "vt/Utf8.h"
 
 #include <algorithm>
 
@@ -7,26 +8,6 @@ namespace vt {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-        cp = 0xfffd;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xc0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += char(0xe0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    } else {
-        out += char(0xf0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3f));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    }
-}
 
 // A spacer is never blank: it is the right half of a wide character.
 bool isBlankText(const Cell& c, const CellExtra* e)

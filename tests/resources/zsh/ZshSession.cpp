@@ -1,4 +1,5 @@
 #include "ZshSession.h"
+#include "vt/Utf8.h"
 
 #include "core/shell/HazardPolicy.h"
 #include "core/shell/LocalCwd.h"
@@ -26,24 +27,6 @@ void writeFile(const fs::path& path, const std::string& text)
     out << text;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -312,7 +295,7 @@ std::optional<vt::Cell> ZshSession::cellOf(const std::string& needle) const
             if (!cell || cell->spacer())
                 continue;
             starts.emplace_back(text.size(), col);
-            appendUtf8(text, cell->cp ? cell->cp : U' ');
+            vt::appendUtf8(text, cell->cp ? cell->cp : U' ');
         }
         const size_t at = text.find(needle);
         if (at == std::string::npos)

@@ -1,4 +1,5 @@
 #include "ScreenDump.h"
+#include "vt/Utf8.h"
 
 #include "vt/Terminal.h"
 
@@ -14,24 +15,6 @@
 namespace vt::test {
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // Controls never belong in a cell; if one gets there it must be visible in the dump, not garble it.
 // A no-break space would look like a plain one, so it is spelled out too.
@@ -42,7 +25,7 @@ void appendVisible(std::string& out, char32_t cp)
         std::snprintf(buf, sizeof buf, "\\u{%X}", unsigned(cp));
         out += buf;
     } else {
-        appendUtf8(out, cp);
+        vt::appendUtf8(out, cp);
     }
 }
 
