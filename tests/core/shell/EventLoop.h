@@ -1,8 +1,8 @@
 #pragma once
 // The application object and event-loop waits for the shell tests that need queued calls and timers.
+#include "support/TestLoop.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <functional>
 
 namespace EventLoop {
@@ -21,21 +21,14 @@ inline QCoreApplication& app()
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
     app();
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return TestLoop::waitUntil(done, timeoutMs);
 }
 
 // Runs the loop for `ms` whatever happens.
 inline void spin(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    app();
+    TestLoop::spin(ms);
 }
 
 } // namespace EventLoop

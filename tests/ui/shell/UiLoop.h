@@ -1,8 +1,8 @@
 #pragma once
 // The QApplication of the shell widget tests and event-loop waits.
+#include "support/TestLoop.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <cstdlib>
 #include <functional>
 
@@ -25,20 +25,13 @@ inline QApplication& app()
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
     app();
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return TestLoop::waitUntil(done, timeoutMs);
 }
 
 inline void spin(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    app();
+    TestLoop::spin(ms);
 }
 
 } // namespace UiLoop

@@ -2,6 +2,8 @@
 
 #include "ui/term/TerminalView.h"
 
+#include "support/TestLoop.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -41,15 +43,7 @@ namespace TestApp {
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return TestLoop::waitUntil(done, timeoutMs);
 }
 
 bool settle(TerminalView& view, int timeoutMs)
