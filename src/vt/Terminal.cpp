@@ -1,6 +1,6 @@
 #include "vt/Terminal.h"
 
-#include "vt/ColorSpec.h"
+#include "vt/ColorText.h"
 #include "vt/TerminalImpl.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ Terminal::Impl::Impl(Terminal& owner, int columns, int rows, size_t scrollbackLi
 {
     m_bottom = m_main.rows() - 1;
     resetTabStops();
-    m_themePalette = ColorSpec::xtermPalette();
+    m_themePalette = ColorText::xtermPalette();
     m_palette = m_themePalette;
     m_themeFg = m_fg = m_palette[7];
     m_themeBg = m_bg = m_palette[0];

@@ -1,6 +1,6 @@
 // Operating-system commands: titles, palette and dynamic colours, hyperlinks, and the shell
 // integration codes handed to the observer. Clipboard access (52) is refused by design.
-#include "vt/ColorSpec.h"
+#include "vt/ColorText.h"
 #include "vt/TerminalImpl.h"
 
 #include <charconv>
@@ -105,8 +105,8 @@ void Terminal::Impl::oscPalette(std::string_view body)
         if (!index || *index > 255)
             continue;
         if (spec == "?") {
-            reply("\x1b]4;" + std::to_string(*index) + ";" + ColorSpec::format(m_palette[size_t(*index)]) + "\x1b\\");
-        } else if (const auto c = ColorSpec::parse(spec)) {
+            reply("\x1b]4;" + std::to_string(*index) + ";" + ColorText::format(m_palette[size_t(*index)]) + "\x1b\\");
+        } else if (const auto c = ColorText::parse(spec)) {
             m_palette[size_t(*index)] = *c;
             touchAll();
         }
@@ -134,8 +134,8 @@ void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
         const std::string_view spec = nextField(body);
         Rgb& target = code == 10 ? m_fg : code == 11 ? m_bg : m_cursorColor;
         if (spec == "?") {
-            reply("\x1b]" + std::to_string(code) + ";" + ColorSpec::format(target) + "\x1b\\");
-        } else if (const auto c = ColorSpec::parse(spec)) {
+            reply("\x1b]" + std::to_string(code) + ";" + ColorText::format(target) + "\x1b\\");
+        } else if (const auto c = ColorText::parse(spec)) {
             target = *c;
             touchAll();
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vt::ColorSpec {
+namespace vt::ColorText {
 
 // "rgb:h/h/h" with 1..4 hex digits per channel (scaled to 8 bits), or "#rgb" / "#rrggbb" (a single
 // digit is repeated, as in CSS). Anything else is no colour.
@@ -17,4 +17,4 @@ std::string format(Terminal::Rgb c);
 // xterm's 16 standard colours, the 6x6x6 cube and 24 greys.
 const std::array<Terminal::Rgb, 256>& xtermPalette();
 
-} // namespace vt::ColorSpec
+} // namespace vt::ColorText

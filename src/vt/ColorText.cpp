@@ -1,6 +1,6 @@
-#include "vt/ColorSpec.h"
+#include "vt/ColorText.h"
 
-namespace vt::ColorSpec {
+namespace vt::ColorText {
 
 namespace {
 
@@ -103,4 +103,4 @@ const std::array<Terminal::Rgb, 256>& xtermPalette()
     return palette;
 }
 
-} // namespace vt::ColorSpec
+} // namespace vt::ColorText
