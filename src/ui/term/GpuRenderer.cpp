@@ -68,6 +68,9 @@ GpuRenderer::GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap,
 
 GpuRenderer::~GpuRenderer()
 {
+    // QOpenGLWidget's own destructor destroys the context after ours has run: the context's
+    // farewell must not call back into this half-destroyed object.
+    disconnect(m_contextGone);
     if (m_ready) {
         makeCurrent();
         releaseGl();
@@ -123,7 +126,8 @@ void GpuRenderer::initializeGL()
 {
     // A context made again (the widget moved to another window) starts from nothing.
     m_ready = false;
-    connect(
+    disconnect(m_contextGone);
+    m_contextGone = connect(
         context(), &QOpenGLContext::aboutToBeDestroyed, this,
         [this] {
             makeCurrent();

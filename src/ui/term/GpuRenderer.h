@@ -88,4 +88,5 @@ private:
     std::vector<char> m_sent; // rows whose quads the buffer holds
     unsigned int m_sourceFbo = 0, m_sourceTexture = 0;
     QSize m_sourceSize;
+    QMetaObject::Connection m_contextGone; // the current context's aboutToBeDestroyed
 };
