@@ -124,11 +124,7 @@ void ClassicRenderer::paintGlyph(QPainter& p, const SnapshotRow& row, const Snap
         }
     }
     const QString cluster = c.cluster ? row.clusters[size_t(c.cluster - 1)] : QString();
-    uint8_t style = 0;
-    if (c.attrs & vt::Attr::Bold)
-        style |= GlyphCache::Bold;
-    if (c.attrs & vt::Attr::Italic)
-        style |= GlyphCache::Italic;
+    const uint8_t style = GlyphCache::styleOf(c.attrs);
     const GlyphCache::Glyph& g = m_glyphs.glyph(c.cp, cluster, style, ink, cellSpan(c));
     p.drawPixmap(QPoint(x + g.offset.x(), y + g.offset.y()), g.pixmap);
 }

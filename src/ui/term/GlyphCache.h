@@ -1,6 +1,8 @@
 #pragma once
 // Pre-rendered glyphs for the classic renderer, one pixmap per grapheme, style and colour, so a frame
 // is mostly pixmap blits. Printable ASCII is keyed by a single integer (no string is built for it).
+#include "vt/Cell.h"
+
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -11,6 +13,11 @@ class GlyphCache {
 public:
     // Font variants the cache renders.
     enum Style : uint8_t { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
+    // The face a cell's attributes ask for.
+    static uint8_t styleOf(uint16_t attrs)
+    {
+        return uint8_t(((attrs & vt::Attr::Bold) ? Bold : Regular) | ((attrs & vt::Attr::Italic) ? Italic : Regular));
+    }
 
     // A cached glyph: draw `pixmap` at the cell's top-left corner plus `offset` (logical pixels).
     struct Glyph {

@@ -68,11 +68,7 @@ void GpuBatcher::glyph(const SnapshotRow& row, const SnapshotCell& c, QRgb ink, 
         }
     }
     const QString cluster = c.cluster ? row.clusters[size_t(c.cluster - 1)] : QString();
-    uint8_t style = 0;
-    if (c.attrs & vt::Attr::Bold)
-        style |= GlyphCache::Bold;
-    if (c.attrs & vt::Attr::Italic)
-        style |= GlyphCache::Italic;
+    const uint8_t style = GlyphCache::styleOf(c.attrs);
     picture(m_atlas.text(c.cp, cluster, style, cellSpan(c)), x, y, ink, out);
 }
 
