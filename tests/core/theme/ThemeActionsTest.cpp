@@ -6,54 +6,11 @@
 #include "core/theme/ThemeDialogs.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/ThemeTestDoubles.h"
 
 #include <deque>
 
 namespace {
-
-// Answers the dialogs from the test's script and keeps what was shown.
-struct ScriptedDialogs : ThemeDialogs {
-    std::optional<QString> openAnswer;
-    std::optional<QString> saveAnswer;
-    // Button indexes for the questions, in order; an unscripted question is cancelled.
-    std::deque<int> answers;
-
-    std::vector<OpenPanel> opened;
-    std::vector<SavePanel> saved;
-    std::vector<Alert> shown;
-
-    std::optional<QString> chooseOpen(const OpenPanel& panel) override
-    {
-        opened.push_back(panel);
-        return openAnswer;
-    }
-    std::optional<QString> chooseSave(const SavePanel& panel) override
-    {
-        saved.push_back(panel);
-        return saveAnswer;
-    }
-    int ask(const Alert& alert) override
-    {
-        shown.push_back(alert);
-        if (alert.buttons.isEmpty())
-            return 0;
-        if (answers.empty())
-            return int(alert.buttons.size()) - 1;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-struct RecordingOpener : LinkOpener {
-    std::vector<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    bool reveal(const QUrl&) override { return false; }
-};
 
 // "message | informative | button, button" for one alert.
 std::string describe(const ThemeDialogs::Alert& alert)

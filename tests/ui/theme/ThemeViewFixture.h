@@ -14,6 +14,7 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/ThemeTestDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,38 +38,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
         *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
     *os << '}';
 }
-
-// Answers the theme actions' dialogs from the test's script and keeps what was asked.
-struct ScriptedDialogs : ThemeDialogs {
-    std::optional<QString> openAnswer;
-    std::optional<QString> saveAnswer;
-    std::deque<int> answers;
-    std::vector<Alert> shown;
-
-    std::optional<QString> chooseOpen(const OpenPanel&) override { return openAnswer; }
-    std::optional<QString> chooseSave(const SavePanel&) override { return saveAnswer; }
-    int ask(const Alert& alert) override
-    {
-        shown.push_back(alert);
-        if (alert.buttons.isEmpty())
-            return 0;
-        if (answers.empty())
-            return int(alert.buttons.size()) - 1;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-struct RecordingOpener : LinkOpener {
-    std::vector<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    bool reveal(const QUrl&) override { return false; }
-};
 
 class ThemeViewFixture : public ::testing::Test {
 protected:
