@@ -3,6 +3,7 @@
 #include "core/theme/ThemeCatalog.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -99,7 +100,10 @@ TEST(TabStripPalette, GlowIsLimitedToZeroToOne)
         double glow;
         double expected;
     };
-    for (const Case row : {Case{1.8, 1.0}, Case{-0.3, 0.0}, Case{0.0, 0.0}, Case{0.45, 0.45}, Case{1.0, 1.0}}) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case row : {Case{1.8, 1.0}, Case{-0.3, 0.0}, Case{0.0, 0.0}, Case{0.45, 0.45}, Case{1.0, 1.0},
+                           Case{nan, 0.0}, Case{inf, 1.0}, Case{-inf, 0.0}}) {
         SCOPED_TRACE(row.glow);
         EXPECT_DOUBLE_EQ(TabStripPalette(themeWith(0, 0xFFFFFF, 0x00FF00, 0xFF00FF, row.glow)).glow, row.expected);
     }
