@@ -115,7 +115,12 @@ void TabStrip::rebuild()
     // Renaming the only tab shows the strip, so the field has somewhere to be.
     const bool renamingHere = m_tabs.renamingID() == m_session->id();
     const bool shown = TabStripVisibility::visible(int(items.size()), always) || renamingHere;
-    setVisible(shown);
+    // Shows again only what the rule hid: a strip not yet placed in a window must not become one.
+    if (!shown)
+        hide();
+    else if (m_ruleHidden)
+        show();
+    m_ruleHidden = !shown;
 
     QHash<QUuid, TabChip*> kept;
     for (int i = 0; i < items.size(); ++i) {

@@ -59,4 +59,5 @@ private:
     NewTabButton* m_newTab = nullptr;
     // Kept by id across rebuilds, so a chip being renamed keeps its field and draft.
     QHash<QUuid, TabChip*> m_chips;
+    bool m_ruleHidden = false;
 };

@@ -249,3 +249,15 @@ TEST_F(Strip, ThreeTabsScreenshot)
     Screenshot::expectMatches(shot, QStringLiteral("tab-strip-three"), QStringLiteral("ui-term"));
     center.rename(main->id(), std::nullopt);
 }
+
+TEST_F(Strip, AStripNotYetPlacedNeverShowsItselfAsAWindow)
+{
+    addTab("alpha");
+    TabStrip loose(center, main, ThemeCatalog::builtIns().front());
+    EXPECT_FALSE(loose.isVisible());
+    EXPECT_FALSE(loose.isHidden()) << "nothing hides it either: it shows with the window it is put in";
+    QWidget host;
+    loose.setParent(&host);
+    host.show();
+    EXPECT_TRUE(loose.isVisible());
+}
