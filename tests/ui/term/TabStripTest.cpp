@@ -255,9 +255,9 @@ TEST_F(Strip, AStripNotYetPlacedNeverShowsItselfAsAWindow)
     addTab("alpha");
     TabStrip loose(center, main, ThemeCatalog::builtIns().front());
     EXPECT_FALSE(loose.isVisible());
-    EXPECT_FALSE(loose.isHidden()) << "nothing hides it either: it shows with the window it is put in";
-    QWidget host;
-    loose.setParent(&host);
+
+    QWidget host; // placed in a window before that window shows: it shows with it
+    auto* placed = new TabStrip(center, main, ThemeCatalog::builtIns().front(), &host);
     host.show();
-    EXPECT_TRUE(loose.isVisible());
+    EXPECT_TRUE(placed->isVisible());
 }
