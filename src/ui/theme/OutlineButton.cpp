@@ -1,6 +1,7 @@
 #include "ui/theme/OutlineButton.h"
 
 #include "ui/theme/ChromeStyle.h"
+#include "ui/theme/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -40,11 +41,20 @@ void OutlineButton::setColor(const QColor& color)
     update();
 }
 
+qreal OutlineButton::symbolSize() const
+{
+    if (!SymbolIcon::exists(m_systemImage))
+        return 0;
+    return std::round(QFontMetricsF(font()).height() * 0.9);
+}
+
 QSize OutlineButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()) + 2 * paddingX)),
-            int(std::ceil(metrics.height() + 2 * paddingY))};
+    const qreal symbol = symbolSize();
+    const qreal title = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const qreal gap = symbol > 0 && title > 0 ? symbolSpacing : 0;
+    return {int(std::ceil(symbol + gap + title + 2 * paddingX)), int(std::ceil(metrics.height() + 2 * paddingY))};
 }
 
 void OutlineButton::paintEvent(QPaintEvent*)
@@ -58,5 +68,17 @@ void OutlineButton::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    const QFontMetricsF metrics(font());
+    const qreal symbol = symbolSize();
+    const qreal title = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const qreal gap = symbol > 0 && title > 0 ? symbolSpacing : 0;
+    qreal x = (width() - (symbol + gap + title)) / 2;
+    if (symbol > 0) {
+        const QPixmap picture = SymbolIcon::pixmap(m_systemImage, int(symbol), m_color, devicePixelRatioF());
+        painter.drawPixmap(QPointF(x, (height() - symbol) / 2), picture);
+        x += symbol + gap;
+    }
+    if (title > 0)
+        painter.drawText(QRectF(x, 0, title + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         text());
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The small bordered button of the window chrome: the title (with its symbol's name kept for the icon
-// set) in the chrome font and colour, outlined by a thin rounded rectangle of the same colour, faded
-// when disabled. It has no hover effect; the whole padded rectangle takes the click.
+// The small bordered button of the window chrome: the symbol and the title (the symbol alone for an
+// empty title) in the chrome font and colour, outlined by a thin rounded rectangle of the same colour,
+// faded when disabled. It has no hover effect; the whole padded rectangle takes the click.
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
@@ -14,6 +14,7 @@ public:
     static constexpr qreal paddingY = 3;
     static constexpr qreal cornerRadius = 4;
     static constexpr qreal disabledOpacity = 0.35;
+    static constexpr qreal symbolSpacing = 4;
 
     OutlineButton(const QString& title, const QString& systemImage, const QColor& color, std::function<void()> action,
                   QWidget* parent = nullptr);
@@ -31,6 +32,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The symbol's side: the chrome font's cap-to-descent height, 0 when the program has no picture.
+    qreal symbolSize() const;
+
     QString m_systemImage;
     QColor m_color;
     std::function<void()> m_action;
