@@ -24,12 +24,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-
-struct ColorRow {
+struct ThemeEditorForm::ColorRow {
     const char* label;
     ThemeEditor::ColorPath path;
 };
+
+namespace {
+
+using ColorRow = ThemeEditorForm::ColorRow;
 
 const ColorRow kChromeRows[] = {
     {"Background", &CyberTheme::bg},   {"Panel", &CyberTheme::panel},         {"Card", &CyberTheme::card},
@@ -225,6 +227,15 @@ ColorWell* ThemeEditorForm::addWell(const QString& key, const QString& label, bo
     return well;
 }
 
+ColorWell* ThemeEditorForm::colorRow(const QString& key, const ColorRow& row)
+{
+    ColorWell* well = addWell(key, QString::fromUtf8(row.label), true);
+    const ThemeEditor::ColorPath path = row.path;
+    connect(well, &ColorWell::picked, this,
+            [this, path](const QColor& colour) { m_editor.setColor(path, ThemeEditor::hexValue(colour)); });
+    return well;
+}
+
 QSlider* ThemeEditorForm::slider(void (ThemeEditor::*write)(double))
 {
     auto* bar = new QSlider(Qt::Horizontal, this);
@@ -239,13 +250,8 @@ QWidget* ThemeEditorForm::chromeSection()
     auto* box = new QGroupBox(QStringLiteral("Chrome"), this);
     auto* column = new QVBoxLayout(box);
     column->setSpacing(4);
-    for (const ColorRow& row : kChromeRows) {
-        ColorWell* well = addWell(chromeKey(row.label), QString::fromUtf8(row.label), true);
-        const ThemeEditor::ColorPath path = row.path;
-        connect(well, &ColorWell::picked, this,
-                [this, path](const QColor& colour) { m_editor.setColor(path, ThemeEditor::hexValue(colour)); });
-        column->addWidget(well);
-    }
+    for (const ColorRow& row : kChromeRows)
+        column->addWidget(colorRow(chromeKey(row.label), row));
     const auto sliderRow = [&](const QString& label, QSlider* bar) {
         auto* row = new QHBoxLayout();
         row->addWidget(fixedLabel(label, box));
@@ -312,13 +318,8 @@ QWidget* ThemeEditorForm::promptSection()
     styleRow->addWidget(m_style, 1);
     column->addLayout(styleRow);
 
-    for (const ColorRow& row : kPromptRows) {
-        ColorWell* well = addWell(promptKey(row.label), QString::fromUtf8(row.label), true);
-        const ThemeEditor::ColorPath path = row.path;
-        connect(well, &ColorWell::picked, this,
-                [this, path](const QColor& colour) { m_editor.setColor(path, ThemeEditor::hexValue(colour)); });
-        column->addWidget(well);
-    }
+    for (const ColorRow& row : kPromptRows)
+        column->addWidget(colorRow(promptKey(row.label), row));
 
     auto* charRow = new QHBoxLayout();
     charRow->addWidget(fixedLabel(QStringLiteral("Prompt char"), box));

@@ -33,6 +33,9 @@ public:
     // Sliders run over whole steps; this many make up 0…1.
     static constexpr int sliderSteps = 1000;
 
+    // A colour row's label and the theme member it edits.
+    struct ColorRow;
+
     enum class Action { save, duplicate, rename, remove, exportTheme, reset, restoreDefault, apply };
 
     ThemeEditorForm(ThemeEditor& editor, ThemeLibrary& library, Favorites& favs, QWidget* parent = nullptr);
@@ -71,6 +74,7 @@ private:
     QWidget* fontSection();
     OutlineButton* addButton(Action action, const QString& title, const QString& symbol, void (ThemeEditor::*run)());
     ColorWell* addWell(const QString& key, const QString& label, bool showsHex);
+    ColorWell* colorRow(const QString& key, const ColorRow& row);
     QSlider* slider(void (ThemeEditor::*write)(double));
     void refreshButtons(const CyberTheme& current);
     void refreshFields();

@@ -2,11 +2,8 @@
 // form uses, and which actions are offered.
 #include "core/theme/ThemeEditor.h"
 
-#include "LibraryTestSupport.h"
+#include "ActionsTestSupport.h"
 #include "ThemeTestSupport.h"
-#include "core/theme/ThemeStore.h"
-#include "platform/Defaults.h"
-#include "support/ThemeTestDoubles.h"
 
 #include <QSignalSpy>
 
@@ -15,35 +12,26 @@ namespace {
 const QString kNeon = QStringLiteral("neon-tokyo");
 const QString kMatrix = QStringLiteral("matrix");
 
-struct ThemeEditorTest : LibraryTest {
-    ScriptedDialogs dialogs;
-    RecordingOpener opener;
-    std::unique_ptr<Defaults> defaults;
-    std::unique_ptr<ThemeStore> store;
-    std::unique_ptr<ThemeActions::Env> env;
+struct ThemeEditorTest : ActionsTest {
     std::unique_ptr<ThemeEditor> editor;
 
     void SetUp() override
     {
-        LibraryTest::SetUp();
-        defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
-        store = std::make_unique<ThemeStore>(*defaults);
-        env = std::make_unique<ThemeActions::Env>(
-            ThemeActions::Env{*library, dialogs, opener, QStringLiteral("Ada Lovelace")});
-        library->start();
+        ActionsTest::SetUp();
         editor = std::make_unique<ThemeEditor>(*store, *env);
     }
     void TearDown() override
     {
         editor.reset();
-        LibraryTest::TearDown();
+        ActionsTest::TearDown();
     }
 
-    CyberTheme userTheme(const QString& id, const QString& name)
+    // An override of "matrix" with a glow of 0.1.
+    void editMatrix()
     {
-        putTheme(id + QStringLiteral(".quortheme"), themeDocument(id, name));
-        library->reload();
-        return loaded(id);
+        CyberTheme edited = builtIn(kMatrix);
+        edited.glow = 0.1;
+        ASSERT_TRUE(library->saveOverride(edited));
     }
 
     // Everything a failed action must leave alone.
@@ -90,9 +78,7 @@ TEST_F(ThemeEditorTest, StartsOnTheFirstBuiltInThenLoadsTheCurrentTheme)
 TEST_F(ThemeEditorTest, LoadWritesTheStatusOfTheKindOfTheme)
 {
     userTheme(QStringLiteral("mine"), QStringLiteral("Mine"));
-    CyberTheme edited = builtIn(kMatrix);
-    edited.glow = 0.1;
-    ASSERT_TRUE(library->saveOverride(edited));
+    editMatrix();
     CyberTheme unsaved = builtIn(kNeon);
     unsaved.id = QStringLiteral("nowhere");
 
@@ -324,9 +310,7 @@ TEST_F(ThemeEditorTest, DeleteLoadsTheThemeThatIsNowActive)
 
 TEST_F(ThemeEditorTest, RestoreDefaultReloadsTheBuiltInEvenWhenCancelled)
 {
-    CyberTheme edited = builtIn(kMatrix);
-    edited.glow = 0.1;
-    ASSERT_TRUE(library->saveOverride(edited));
+    editMatrix();
 
     struct Case {
         const char* what;
@@ -518,9 +502,7 @@ TEST(ThemeEditor, HexValueOfAPickedColour)
 TEST_F(ThemeEditorTest, WhichActionsAreOffered)
 {
     userTheme(QStringLiteral("mine"), QStringLiteral("Mine"));
-    CyberTheme edited = builtIn(kMatrix);
-    edited.glow = 0.1;
-    ASSERT_TRUE(library->saveOverride(edited));
+    editMatrix();
     store->setThemeID(QStringLiteral("mine"));
 
     struct Case {
