@@ -1,5 +1,6 @@
 #include "ui/theme/SymbolIcon.h"
 
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QPaintDevice>
@@ -8,6 +9,20 @@
 #include <cmath>
 
 namespace SymbolIcon {
+
+namespace {
+
+QString pathOf(const QString& name)
+{
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
+
+} // namespace
+
+bool exists(const QString& name)
+{
+    return !name.isEmpty() && QFile::exists(pathOf(name));
+}
 
 QImage image(const QString& name, int pixels, const QColor& colour)
 {
@@ -19,7 +34,7 @@ QImage image(const QString& name, int pixels, const QColor& colour)
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
 
-    QImageReader reader(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    QImageReader reader(pathOf(name));
     reader.setScaledSize(QSize(pixels, pixels));
     QImage mask = reader.read();
     if (mask.isNull()) {
@@ -36,6 +51,15 @@ QImage image(const QString& name, int pixels, const QColor& colour)
     tint.fillRect(out.rect(), colour);
     tint.end();
     cache.insert(key, out);
+    return out;
+}
+
+QPixmap pixmap(const QString& name, int pixels, const QColor& colour, qreal devicePixelRatio)
+{
+    if (pixels <= 0 || devicePixelRatio <= 0)
+        return {};
+    QPixmap out = QPixmap::fromImage(image(name, int(std::ceil(pixels * devicePixelRatio)), colour));
+    out.setDevicePixelRatio(devicePixelRatio);
     return out;
 }
 
