@@ -189,7 +189,7 @@ void HelpWindow::applyTheme()
     palette.setColor(QPalette::HighlightedText, m_theme.fgColor());
     setPalette(palette);
     setAutoFillBackground(true);
-    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: none; padding: 6px; }"
+    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: none; padding: 6px; outline: 0; }"
                                             "QListWidget::item { padding: 5px 6px; }"
                                             "QListWidget::item:selected { background: %3; color: %4; }")
                                  .arg(css(m_theme.panelColor()), css(m_theme.fgColor()),
