@@ -2,10 +2,8 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 
 #ifndef QUORTERM_UPDATE_FEED_URL
 #define QUORTERM_UPDATE_FEED_URL ""
@@ -90,8 +88,8 @@ std::optional<std::vector<Item>> parse(const QByteArray& xml)
 
 QByteArray signedMessage(const Item& item)
 {
-    return (item.version + QLatin1Char('\n') + item.displayVersion + QLatin1Char('\n') + item.link +
-            QLatin1Char('\n') + item.enclosureURL)
+    return (item.version + QLatin1Char('\n') + item.displayVersion + QLatin1Char('\n') + item.link + QLatin1Char('\n') +
+            item.enclosureURL)
         .toUtf8();
 }
 

@@ -15,9 +15,12 @@ TEST(UpdateFeed, VersionsCompareByTheirNumbers)
         int order;
     };
     const Case cases[] = {
-        {"1.5", "1.4", 1},       {"1.10", "1.9", 1},     {"1.5", "1.5.0", 0},   {"1.5.1", "1.5", 1},
-        {"2", "10", -1},         {"1.5b1", "1.5", -1},   {"1.5b2", "1.5b1", 1}, {"", "0", 0},
-        {" 1.4 ", "1.4", 0},     {"99999999999999999999999.1", "1", 1},         {"x", "1", -1},
+        {"1.5", "1.4", 1},     {"1.10", "1.9", 1},
+        {"1.5", "1.5.0", 0},   {"1.5.1", "1.5", 1},
+        {"2", "10", -1},       {"1.5b1", "1.5", -1},
+        {"1.5b2", "1.5b1", 1}, {"", "0", 0},
+        {" 1.4 ", "1.4", 0},   {"99999999999999999999999.1", "1", 1},
+        {"x", "1", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -56,12 +59,23 @@ TEST(UpdateFeed, KeepsUnsignedItemsAndRefusesWhatIsNoFeed)
         {"broken", "<rss version=\"2.0\"><channel><item>", std::nullopt},
         {"empty", "", std::nullopt},
         {"no items", "<rss version=\"2.0\"><channel/></rss>", 0},
-        {"no version", "<rss xmlns:quor=\"" + ns + "\"><channel><item><enclosure url=\"https://a/b\"/></item></channel></rss>", 0},
-        {"no enclosure", "<rss xmlns:quor=\"" + ns + "\"><channel><item><quor:version>2</quor:version></item></channel></rss>", 0},
+        {"no version",
+         "<rss xmlns:quor=\"" + ns + "\"><channel><item><enclosure url=\"https://a/b\"/></item></channel></rss>", 0},
+        {"no enclosure",
+         "<rss xmlns:quor=\"" + ns + "\"><channel><item><quor:version>2</quor:version></item></channel></rss>", 0},
         {"version of another namespace",
-         "<rss xmlns:x=\"urn:x\"><channel><item><x:version>2</x:version><enclosure url=\"https://a/b\"/></item></channel></rss>", 0},
-        {"unsigned", "<rss xmlns:quor=\"" + ns + "\"><channel><item><quor:version>2</quor:version><enclosure url=\"https://a/b\"/></item></channel></rss>", 1},
-        {"bad base64", "<rss xmlns:quor=\"" + ns + "\"><channel><item><quor:version>2</quor:version><enclosure url=\"https://a/b\" quor:edSignature=\"@@@\"/></item></channel></rss>", 1},
+         "<rss xmlns:x=\"urn:x\"><channel><item><x:version>2</x:version><enclosure "
+         "url=\"https://a/b\"/></item></channel></rss>",
+         0},
+        {"unsigned",
+         "<rss xmlns:quor=\"" + ns +
+             "\"><channel><item><quor:version>2</quor:version><enclosure url=\"https://a/b\"/></item></channel></rss>",
+         1},
+        {"bad base64",
+         "<rss xmlns:quor=\"" + ns +
+             "\"><channel><item><quor:version>2</quor:version><enclosure url=\"https://a/b\" "
+             "quor:edSignature=\"@@@\"/></item></channel></rss>",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,9 +141,10 @@ private:
                     return;
                 ++m_requests;
                 m_lastRequest = *request;
-                QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: application/xml\r\n"
-                                   "Connection: close\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                                   "\r\n\r\n" + m_body;
+                QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status) +
+                                   " X\r\nContent-Type: application/xml\r\n"
+                                   "Connection: close\r\nContent-Length: " +
+                                   QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
                 socket->write(reply);
                 socket->disconnectFromHost();
             });

@@ -12,14 +12,19 @@ using Bullets = HelpSection::Bullets;
 using Shortcuts = HelpSection::Shortcuts;
 using Heading = HelpSection::Heading;
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 HelpSection whatsNew()
 {
     QStringList styles;
     for (const PromptStyleEntry& e : newPromptStyles())
         styles << e.letter + QLatin1Char(' ') + e.name;
-    return {whatsNewID, s("What's New in 1.4"), s("sparkles"),
+    return {whatsNewID,
+            s("What's New in 1.4"),
+            s("sparkles"),
             {
                 Text{s("**Built for real work, but with flair.** Everything from 1.3 (tabs, themes, prompts, widgets) "
                        "stays. Each item links to its own help page in the sidebar.")},
@@ -67,7 +72,9 @@ HelpSection whatsNew()
 
 HelpSection shortcuts()
 {
-    return {shortcutsID, s("Keyboard Shortcuts"), s("keyboard"),
+    return {shortcutsID,
+            s("Keyboard Shortcuts"),
+            s("keyboard"),
             {
                 Heading{s("Tabs and windows")},
                 Shortcuts{tabShortcuts()},
@@ -87,7 +94,9 @@ HelpSection shortcuts()
 
 HelpSection tabs()
 {
-    return {tabsID, s("Tabs"), s("rectangle.stack"),
+    return {tabsID,
+            s("Tabs"),
+            s("rectangle.stack"),
             {
                 Text{s("Each tab is a separate shell session: its own folder, scrollback, command marks, Command "
                        "Ledger and title. Theme, font, widgets and settings are shared by the whole app.")},
@@ -130,7 +139,9 @@ HelpSection themes()
     const QStringList& names = newThemes();
     for (qsizetype i = 0; i < names.size(); ++i)
         items << s("**T") + QString::number(i + 1) + s("** ") + names.at(i);
-    return {s("themes"), s("Themes"), s("paintpalette"),
+    return {s("themes"),
+            s("Themes"),
+            s("paintpalette"),
             {
                 Text{s("Pick a theme from the **Theme** menu, the **Theme** button in the status bar, **Settings ▸ "
                        "Themes**, or `quor theme <name>` in the shell. The prompt colours follow the theme.")},
@@ -147,7 +158,9 @@ HelpSection prompts()
     for (size_t i = 0; i < styles.size(); ++i)
         items << s("**P") + QString::number(i + 1) + s(" · ") + styles[i].letter + QLatin1Char(' ') + styles[i].name +
                      s("**: ") + styles[i].blurb;
-    return {s("prompts"), s("Prompt Styles"), s("chevron.left.forwardslash.chevron.right"),
+    return {s("prompts"),
+            s("Prompt Styles"),
+            s("chevron.left.forwardslash.chevron.right"),
             {
                 Text{s("With **Shell ▸ Cyberpunk Prompt** on, choose a style from **Shell ▸ Prompt Style**, the "
                        "**Shell** button, **Settings ▸ Prompt Styles** or `quor prompt <letter>`. QuorTerm draws the "
@@ -162,7 +175,9 @@ HelpSection prompts()
 
 HelpSection widgets()
 {
-    return {s("widgets"), s("New Widgets"), s("square.grid.2x2"),
+    return {s("widgets"),
+            s("New Widgets"),
+            s("square.grid.2x2"),
             {
                 Text{s("Open the widget drawer (Ctrl+Shift+D) and pick a widget for a slot (Ctrl+Shift+E).")},
                 Heading{s("W8 · Thermal & Power")},
@@ -216,7 +231,9 @@ HelpSection widgets()
 
 HelpSection favorites()
 {
-    return {s("favorites"), s("Favorites"), s("star"),
+    return {s("favorites"),
+            s("Favorites"),
+            s("star"),
             {
                 Text{s("Mark the themes and prompt styles you use most. A favorite shows a glowing ✦ in your theme's "
                        "accent colour; others show no mark.")},
@@ -234,7 +251,9 @@ HelpSection favorites()
 
 HelpSection performance()
 {
-    return {s("performance"), s("Performance Mods"), s("gauge.with.dots.needle.67percent"),
+    return {s("performance"),
+            s("Performance Mods"),
+            s("gauge.with.dots.needle.67percent"),
             {
                 Text{s("**Settings ▸ Performance Mods** collects switches that trade eye candy for battery and CPU.")},
                 Heading{s("F1 · Idle-Zero Mode (on by default)")},
@@ -246,7 +265,9 @@ HelpSection performance()
 
 HelpSection shell()
 {
-    return {s("shell"), s("Shell Commands"), s("terminal"),
+    return {s("shell"),
+            s("Shell Commands"),
+            s("terminal"),
             {
                 Text{s("QuorTerm's shells get a few helper commands (in QuorTerm's own local shells only; your "
                        "dotfiles are not edited).")},
@@ -314,11 +335,11 @@ const std::vector<HelpSection::Shortcut>& otherShortcuts()
 const QStringList& newThemes()
 {
     static const QStringList names{
-        s("Kabukicho Rain"),   s("Afterhours Ramen"), s("Hologram Billboard"), s("Monorail Midnight"),
-        s("Lotus District"),   s("Militech Steel"),   s("Clean Room 7"),       s("Gene Splice"),
-        s("Compliance Floor"), s("Amber Phosphor"),   s("BBS 2400 Baud"),      s("Payphone Phreak"),
-        s("Floppy Underground"), s("Datamosh"),       s("Dead Pixel"),         s("Chromatic Split"),
-        s("Carrier Lost"),     s("Rust Belt Badlands"), s("Neural Bloom"),     s("Coolant Leak"),
+        s("Kabukicho Rain"),     s("Afterhours Ramen"),   s("Hologram Billboard"), s("Monorail Midnight"),
+        s("Lotus District"),     s("Militech Steel"),     s("Clean Room 7"),       s("Gene Splice"),
+        s("Compliance Floor"),   s("Amber Phosphor"),     s("BBS 2400 Baud"),      s("Payphone Phreak"),
+        s("Floppy Underground"), s("Datamosh"),           s("Dead Pixel"),         s("Chromatic Split"),
+        s("Carrier Lost"),       s("Rust Belt Badlands"), s("Neural Bloom"),       s("Coolant Leak"),
     };
     return names;
 }

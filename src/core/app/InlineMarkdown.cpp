@@ -8,11 +8,20 @@ namespace {
 
 enum class Mark { bold, italic };
 
-QString open(Mark m) { return m == Mark::bold ? QStringLiteral("<b>") : QStringLiteral("<i>"); }
-QString close(Mark m) { return m == Mark::bold ? QStringLiteral("</b>") : QStringLiteral("</i>"); }
+QString open(Mark m)
+{
+    return m == Mark::bold ? QStringLiteral("<b>") : QStringLiteral("<i>");
+}
+QString close(Mark m)
+{
+    return m == Mark::bold ? QStringLiteral("</b>") : QStringLiteral("</i>");
+}
 
 // Keeps runs of blanks and line breaks as written inside rich text.
-QString wrapped(const QString& body) { return QStringLiteral("<span style=\"white-space: pre-wrap;\">") + body + QStringLiteral("</span>"); }
+QString wrapped(const QString& body)
+{
+    return QStringLiteral("<span style=\"white-space: pre-wrap;\">") + body + QStringLiteral("</span>");
+}
 
 } // namespace
 

@@ -53,8 +53,9 @@ QLabel* keyChip(const QString& keys, const CyberTheme& theme, QWidget* parent)
     auto* chip = new QLabel(keys, parent);
     chip->setTextFormat(Qt::PlainText);
     chip->setFont(ChromeStyle::mono(12, QFont::DemiBold));
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 4px; padding: 2px 6px; }")
-                            .arg(css(theme.primaryColor()), css(CyberTheme::color(theme.primary, 0.5))));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 4px; padding: 2px 6px; }")
+            .arg(css(theme.primaryColor()), css(CyberTheme::color(theme.primary, 0.5))));
     chip->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
@@ -189,11 +190,12 @@ void HelpWindow::applyTheme()
     palette.setColor(QPalette::HighlightedText, m_theme.fgColor());
     setPalette(palette);
     setAutoFillBackground(true);
-    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: none; padding: 6px; outline: 0; }"
-                                            "QListWidget::item { padding: 5px 6px; }"
-                                            "QListWidget::item:selected { background: %3; color: %4; }")
-                                 .arg(css(m_theme.panelColor()), css(m_theme.fgColor()),
-                                      css(CyberTheme::color(m_theme.primary, 0.25)), css(m_theme.primaryColor())));
+    m_sidebar->setStyleSheet(
+        QStringLiteral("QListWidget { background: %1; color: %2; border: none; padding: 6px; outline: 0; }"
+                       "QListWidget::item { padding: 5px 6px; }"
+                       "QListWidget::item:selected { background: %3; color: %4; }")
+            .arg(css(m_theme.panelColor()), css(m_theme.fgColor()), css(CyberTheme::color(m_theme.primary, 0.25)),
+                 css(m_theme.primaryColor())));
     m_detail->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(css(m_theme.bgColor())));
     showSection(true);
 }

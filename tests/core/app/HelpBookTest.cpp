@@ -1,4 +1,5 @@
 #include "core/app/HelpBook.h"
+
 #include "core/app/HelpNav.h"
 
 #include <QRegularExpression>
@@ -23,8 +24,9 @@ TEST(HelpBook, HasNineSectionsInBookOrder)
     const std::vector<QString> expected{"whats-new", "shortcuts", "tabs",        "themes", "prompts",
                                         "widgets",   "favorites", "performance", "shell"};
     EXPECT_EQ(ids(), expected);
-    const QStringList titles{"What's New in 1.4", "Keyboard Shortcuts", "Tabs",     "Themes", "Prompt Styles",
-                             "New Widgets",       "Favorites",          "Performance Mods", "Shell Commands"};
+    const QStringList titles{"What's New in 1.4", "Keyboard Shortcuts", "Tabs",      "Themes",
+                             "Prompt Styles",     "New Widgets",        "Favorites", "Performance Mods",
+                             "Shell Commands"};
     for (size_t i = 0; i < HelpBook::sections().size(); ++i) {
         EXPECT_EQ(HelpBook::sections()[i].title, titles.at(qsizetype(i)));
         EXPECT_FALSE(HelpBook::sections()[i].symbol.isEmpty());
@@ -71,7 +73,9 @@ TEST(HelpBook, ShortcutsPlainTextStartsWithTitleHeadingAndFirstChord)
 
 TEST(HelpBook, PlainTextJoinsEveryKindOfBlock)
 {
-    const HelpSection s{"x", "Title", "star",
+    const HelpSection s{"x",
+                        "Title",
+                        "star",
                         {HelpSection::Text{"a **b**"}, HelpSection::Bullets{{"one", "two"}},
                          HelpSection::Shortcuts{{{"K1", "does *x*"}, {"K2", "y"}}}, HelpSection::Heading{"H"}}};
     EXPECT_EQ(s.plainText(), "Title\na **b**\none\ntwo\nK1 does *x*\nK2 y\nH");
@@ -112,7 +116,8 @@ TEST(HelpBook, TablesAndComposedItems)
 TEST(HelpBook, SpeaksOfThisDesktopOnly)
 {
     const QString text = HelpBook::allText();
-    for (const char* foreign : {"⌘", "⌥", "⌃", "macOS", "Mac ", "Apple", "Finder", "Keychain", "Dock", "System Settings"})
+    for (const char* foreign :
+         {"⌘", "⌥", "⌃", "macOS", "Mac ", "Apple", "Finder", "Keychain", "Dock", "System Settings"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(foreign))) << foreign;
 }
 

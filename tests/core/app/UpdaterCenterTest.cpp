@@ -1,6 +1,6 @@
 #include "core/app/UpdaterCenter.h"
-#include "platform/Defaults.h"
 
+#include "platform/Defaults.h"
 #include "support/TestLoop.h"
 #include "support/UpdateFeedServer.h"
 
@@ -73,9 +73,9 @@ TEST_F(UpdaterFixture, EachOutcomeOfACheckShowsItsStatus)
             items[1].link = QStringLiteral("https://example.invalid/download");
         if (c.serve == Serve::unsigned_)
             items[1].signature.clear();
-        server.respond(c.serve == Serve::notFound ? 404 : 200,
-                       c.serve == Serve::notAFeed ? QByteArray("<html><body>hello</body></html>")
-                                                  : UpdateFeedServer::appcast(items));
+        server.respond(c.serve == Serve::notFound ? 404 : 200, c.serve == Serve::notAFeed
+                                                                   ? QByteArray("<html><body>hello</body></html>")
+                                                                   : UpdateFeedServer::appcast(items));
         UpdateFeed::Config config = server.config(signer.publicKey(), c.current);
         if (c.serve == Serve::down)
             config.feedURL = closedPort();

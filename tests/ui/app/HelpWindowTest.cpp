@@ -5,7 +5,6 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
-
 #include "support/TestLoop.h"
 #include "ui/theme/Screenshot.h"
 
@@ -139,9 +138,10 @@ TEST_F(HelpWindowFixture, FollowsTheTheme)
     ASSERT_GE(all.size(), 2);
     for (const CyberTheme& theme : {all[0], all[1]}) {
         themes.setThemeID(theme.id);
-        EXPECT_TRUE(titleOf(w)->styleSheet().contains(
-            QStringLiteral("rgba(%1, %2, %3,").arg(theme.primaryColor().red()).arg(theme.primaryColor().green())
-                .arg(theme.primaryColor().blue())))
+        EXPECT_TRUE(titleOf(w)->styleSheet().contains(QStringLiteral("rgba(%1, %2, %3,")
+                                                          .arg(theme.primaryColor().red())
+                                                          .arg(theme.primaryColor().green())
+                                                          .arg(theme.primaryColor().blue())))
             << theme.id.toStdString();
         EXPECT_EQ(w.palette().color(QPalette::Window), theme.bgColor());
     }

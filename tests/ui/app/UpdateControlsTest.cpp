@@ -1,12 +1,11 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
+#include "support/TestLoop.h"
+#include "support/UpdateFeedServer.h"
 #include "ui/app/CheckForUpdatesMenuItem.h"
 #include "ui/app/UpdateAlert.h"
 #include "ui/app/UpdateSettingsSection.h"
-
-#include "support/TestLoop.h"
-#include "support/UpdateFeedServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
