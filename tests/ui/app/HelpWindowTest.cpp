@@ -166,8 +166,12 @@ TEST_F(HelpWindowFixture, LooksRight)
 {
     themes.setThemeID(ThemeCatalog::builtIns().front().id);
     HelpWindow w(themes, nav);
-    nav.setSelected(HelpBook::shortcutsID);
     w.show();
-    QApplication::processEvents();
-    Screenshot::expectMatches(w.grab().toImage(), QStringLiteral("help-shortcuts"), QStringLiteral("ui-app"));
+    // Chips, headings and prose; then bullets with bold, italics and code.
+    for (const QString& id : {HelpBook::shortcutsID, HelpBook::tabsID}) {
+        SCOPED_TRACE(id.toStdString());
+        nav.setSelected(id);
+        QApplication::processEvents();
+        Screenshot::expectMatches(w.grab().toImage(), QStringLiteral("help-") + id, QStringLiteral("ui-app"));
+    }
 }
