@@ -1,0 +1,21 @@
+#pragma once
+// The updater's own windows: the result of a check the user asked for (with the download page on
+// offer when an update exists) and the one-time question whether to check automatically.
+class QMessageBox;
+class QWidget;
+class UpdaterCenter;
+
+namespace UpdateAlert {
+
+// Starts the user-initiated check and shows its result when it ends. Does nothing while a check runs
+// or when the build has no update feed.
+void checkNow(UpdaterCenter& updater, QWidget* parent = nullptr);
+
+// The result window for the updater's current status; none when there is no status.
+QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent = nullptr);
+
+// Asks once whether to check automatically; an answer is kept and never asked again. Returns the
+// question's window, or none when it is not needed.
+QMessageBox* askAboutAutomaticChecksOnce(UpdaterCenter& updater, QWidget* parent = nullptr);
+
+} // namespace UpdateAlert

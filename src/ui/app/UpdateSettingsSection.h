@@ -1,0 +1,48 @@
+#pragma once
+// The settings window's UPDATES section: the automatic-checks switch, the status of the last check,
+// the check button and a note on what a check sends.
+#include "core/app/UpdaterCenter.h"
+#include "core/theme/CyberTheme.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+class UpdateSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString header = QStringLiteral("UPDATES");
+    static inline const QString switchTitle = QStringLiteral("Automatically check for updates");
+    static inline const QString buttonTitle = QStringLiteral("CHECK FOR UPDATES…");
+
+    struct Line {
+        QString text;
+        QColor color;
+        bool operator==(const Line&) const = default;
+    };
+    // The status line: the last check's outcome, else whether automatic checks are on.
+    static Line line(const std::optional<UpdaterCenter::Status>& status, bool autoChecks, const CyberTheme& theme);
+    Line line() const;
+
+    UpdateSettingsSection(const CyberTheme& theme, UpdaterCenter& updater, QWidget* parent = nullptr);
+
+    void setTheme(const CyberTheme& theme);
+
+    QCheckBox* autoSwitch() const { return m_switch; }
+    QLabel* statusLine() const { return m_status; }
+    QPushButton* checkButton() const { return m_button; }
+    QLabel* note() const { return m_note; }
+
+private:
+    void refresh();
+
+    CyberTheme m_theme;
+    UpdaterCenter& m_updater;
+    QLabel* m_header = nullptr;
+    QCheckBox* m_switch = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_button = nullptr;
+    QLabel* m_note = nullptr;
+};
