@@ -37,8 +37,8 @@ bool counting(const std::optional<CommandRecord>& running)
     return running && running->started && running->started->isValid();
 }
 
-std::optional<Item> commandSlot(const std::optional<CommandRecord>& running,
-                                const std::optional<CommandRecord>& last, const QDateTime& now)
+std::optional<Item> commandSlot(const std::optional<CommandRecord>& running, const std::optional<CommandRecord>& last,
+                                const QDateTime& now)
 {
     if (counting(running)) {
         const QString command = Graphemes::prefix(running->command, commandLimit);

@@ -34,8 +34,8 @@ qint64 elapsedSeconds(const QDateTime& started, const QDateTime& now);
 bool counting(const std::optional<CommandRecord>& running);
 // The command slot: the counting command ("▶ ", its first 28 characters, the seconds and "s"), else
 // the last finished record's exit ("✓ exit 0" in ok, "✗ exit N" in alert), else none.
-std::optional<Item> commandSlot(const std::optional<CommandRecord>& running,
-                                const std::optional<CommandRecord>& last, const QDateTime& now);
+std::optional<Item> commandSlot(const std::optional<CommandRecord>& running, const std::optional<CommandRecord>& last,
+                                const QDateTime& now);
 // The toast in primary; none for no toast or an empty one.
 std::optional<Item> toast(const std::optional<QString>& text);
 

@@ -74,7 +74,8 @@ QList<ChromePiece> AppFooter::pieces() const
             x += kGap;
         // Directory and toast give way; the rest keep their size.
         if (i >= 4)
-            piece.text = metrics.elidedText(piece.text, i == 4 ? Qt::ElideMiddle : Qt::ElideRight, std::max(0.0, room - x));
+            piece.text =
+                metrics.elidedText(piece.text, i == 4 ? Qt::ElideMiddle : Qt::ElideRight, std::max(0.0, room - x));
         const qreal w = metrics.horizontalAdvance(piece.text) + 1;
         piece.rect = QRectF(x, 0, w, height());
         x += w;

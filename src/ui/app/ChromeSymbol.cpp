@@ -77,8 +77,8 @@ const QHash<QString, Draw>& symbols()
          [](QPainter& p, qreal s) {
              const qreal a = s * 0.36, b = s * 0.64, r = s * 0.15;
              p.drawRect(QRectF(QPointF(a, a), QPointF(b, b)));
-             for (const QPointF c : {QPointF(a - r, a - r), QPointF(b + r, a - r), QPointF(a - r, b + r),
-                                     QPointF(b + r, b + r)})
+             for (const QPointF c :
+                  {QPointF(a - r, a - r), QPointF(b + r, a - r), QPointF(a - r, b + r), QPointF(b + r, b + r)})
                  p.drawEllipse(c, r, r);
          }},
         {QStringLiteral("plus.rectangle"),
@@ -102,14 +102,17 @@ const QHash<QString, Draw>& symbols()
              p.drawPath(thumb);
              const QBrush brush = p.brush();
              p.setBrush(p.pen().color());
-             for (const QPointF c : {QPointF(s * 0.3, s * 0.4), QPointF(s * 0.48, s * 0.3), QPointF(s * 0.66, s * 0.34)})
+             for (const QPointF c :
+                  {QPointF(s * 0.3, s * 0.4), QPointF(s * 0.48, s * 0.3), QPointF(s * 0.66, s * 0.34)})
                  p.drawEllipse(c, s * 0.06, s * 0.06);
              p.setBrush(brush);
          }},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"),
          [](QPainter& p, qreal s) {
-             p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.26), QPointF(s * 0.06, s * 0.5), QPointF(s * 0.3, s * 0.74)}));
-             p.drawPolyline(QPolygonF({QPointF(s * 0.7, s * 0.26), QPointF(s * 0.94, s * 0.5), QPointF(s * 0.7, s * 0.74)}));
+             p.drawPolyline(
+                 QPolygonF({QPointF(s * 0.3, s * 0.26), QPointF(s * 0.06, s * 0.5), QPointF(s * 0.3, s * 0.74)}));
+             p.drawPolyline(
+                 QPolygonF({QPointF(s * 0.7, s * 0.26), QPointF(s * 0.94, s * 0.5), QPointF(s * 0.7, s * 0.74)}));
              p.drawLine(QPointF(s * 0.58, s * 0.16), QPointF(s * 0.42, s * 0.84));
          }},
         {QStringLiteral("clear"),

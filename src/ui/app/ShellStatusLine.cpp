@@ -39,6 +39,7 @@ ShellStatusLine::ShellStatusLine(ThemeStore& themes, SessionContext& session, QW
     m_tick.setSingleShot(true);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, [this] {
+        updateGeometry(); // one more digit now and then
         update();
         scheduleTick();
     });

@@ -64,34 +64,37 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     m_clock = new StatusClock(m_themes, this);
 
     DrawerModel& drawer = m_drawer;
-    m_shuffle = new OutlineButton(QString(), QStringLiteral("shuffle"), {},
-                                  [&drawer] { drawer.setShuffle(!drawer.shuffle()); }, this);
-    m_hack = new OutlineButton(QString(), QStringLiteral("exclamationmark.triangle"), {},
-                               [&drawer] { drawer.togglePanic(); }, this);
+    m_shuffle = new OutlineButton(
+        QString(), QStringLiteral("shuffle"), {}, [&drawer] { drawer.setShuffle(!drawer.shuffle()); }, this);
+    m_hack = new OutlineButton(
+        QString(), QStringLiteral("exclamationmark.triangle"), {}, [&drawer] { drawer.togglePanic(); }, this);
 
     ThemeStore& themes = m_themes;
     auto* sizes = new QWidget(this);
     auto* sizeRow = new QHBoxLayout(sizes);
     sizeRow->setContentsMargins(0, 0, 0, 0);
     sizeRow->setSpacing(4);
-    m_smaller = new OutlineButton(QString(), QStringLiteral("textformat.size.smaller"), {},
-                                  [&themes] { themes.bumpFont(-1); }, sizes);
+    m_smaller = new OutlineButton(
+        QString(), QStringLiteral("textformat.size.smaller"), {}, [&themes] { themes.bumpFont(-1); }, sizes);
     m_fontSize = chromeLabel(sizes);
-    m_larger = new OutlineButton(QString(), QStringLiteral("textformat.size.larger"), {},
-                                 [&themes] { themes.bumpFont(+1); }, sizes);
+    m_larger = new OutlineButton(
+        QString(), QStringLiteral("textformat.size.larger"), {}, [&themes] { themes.bumpFont(+1); }, sizes);
     sizeRow->addWidget(m_smaller);
     sizeRow->addWidget(m_fontSize);
     sizeRow->addWidget(m_larger);
 
-    m_commands = new OutlineButton(QStringLiteral("Commands"), QStringLiteral("command"), {}, [&drawer] {
-        // A picker open at the same time would sit over the palette.
-        drawer.setPickerSlot(std::nullopt);
-        drawer.setPaletteOpen(true);
-    }, this);
-    m_addPane = new OutlineButton(QStringLiteral("Add Pane"), QStringLiteral("plus.rectangle"), {},
-                                  [&drawer] { drawer.addSlot(); }, this);
-    m_widgets = new OutlineButton(QStringLiteral("Widgets"), QStringLiteral("sidebar.right"), {},
-                                  [&drawer] { drawer.toggle(); }, this);
+    m_commands = new OutlineButton(
+        QStringLiteral("Commands"), QStringLiteral("command"), {},
+        [&drawer] {
+            // A picker open at the same time would sit over the palette.
+            drawer.setPickerSlot(std::nullopt);
+            drawer.setPaletteOpen(true);
+        },
+        this);
+    m_addPane = new OutlineButton(
+        QStringLiteral("Add Pane"), QStringLiteral("plus.rectangle"), {}, [&drawer] { drawer.addSlot(); }, this);
+    m_widgets = new OutlineButton(
+        QStringLiteral("Widgets"), QStringLiteral("sidebar.right"), {}, [&drawer] { drawer.toggle(); }, this);
 
     m_themeMenu = new OutlineButton(QStringLiteral("Theme"), QStringLiteral("paintpalette"), {}, {}, this);
     m_themeItems = new ThemeMenuItems(m_themes, *themeActions, models.openThemeEditor, favs, this);
@@ -115,7 +118,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     row->addStretch(1); // the row's spacing keeps it at least 4 wide
     row->addWidget(m_clock);
     for (QWidget* item : std::initializer_list<QWidget*>{m_shuffle, m_hack, sizes, m_commands, m_addPane, m_widgets,
-                                                        m_themeMenu, m_shellMenu, m_render})
+                                                         m_themeMenu, m_shellMenu, m_render})
         row->addWidget(item);
 
     ChromeTheme::follow(m_themes, this, [this] { applyTheme(); });

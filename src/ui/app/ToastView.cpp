@@ -36,6 +36,7 @@ ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host)
     m_fade.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_progress = value.toDouble();
+        place();
         update();
     });
     connect(&m_fade, &QVariantAnimation::finished, this, [this] {
@@ -88,7 +89,12 @@ void ToastView::follow()
 
 QRect ToastView::restingBox() const
 {
-    return QRect(x() + kGlow, y() + kGlow, width() - 2 * kGlow, height() - 2 * kGlow - kSlide);
+    QWidget* host = parentWidget();
+    if (!host)
+        return {};
+    const QSize size = sizeHint();
+    return QRect((host->width() - size.width()) / 2 + kGlow, host->height() - bottomGap - size.height() + 2 * kGlow,
+                 size.width() - 2 * kGlow, size.height() - 2 * kGlow);
 }
 
 QSize ToastView::sizeHint() const
@@ -97,7 +103,7 @@ QSize ToastView::sizeHint() const
     int textWidth = metrics.horizontalAdvance(m_text) + 1;
     if (parentWidget())
         textWidth = std::min(textWidth, std::max(0, parentWidget()->width() - 2 * (kPadX + kGlow) - 40));
-    return {textWidth + 2 * (kPadX + kGlow), metrics.height() + 2 * (kPadY + kGlow) + kSlide};
+    return {textWidth + 2 * (kPadX + kGlow), metrics.height() + 2 * (kPadY + kGlow)};
 }
 
 void ToastView::place()
@@ -105,11 +111,10 @@ void ToastView::place()
     QWidget* host = parentWidget();
     if (!host)
         return;
-    const QSize size = sizeHint();
-    // The box at rest ends bottomGap above the host's bottom edge; the glow margin and the way it
-    // slides in from lie below that.
-    resize(size);
-    move((host->width() - size.width()) / 2, host->height() - bottomGap - size.height() + kGlow + kSlide);
+    // Only the box and its glow margin cover the window, so clicks beside it reach what lies below;
+    // sliding in moves the whole view.
+    const QRect box = restingBox();
+    setGeometry(box.adjusted(-kGlow, -kGlow, kGlow, kGlow).translated(0, qRound((1.0 - m_progress) * kSlide)));
 }
 
 bool ToastView::eventFilter(QObject* watched, QEvent* event)
@@ -131,8 +136,7 @@ void ToastView::mousePressEvent(QMouseEvent* event)
 
 QRectF ToastView::boxRect() const
 {
-    const qreal drop = (1.0 - m_progress) * kSlide;
-    return QRectF(kGlow, kGlow + drop, width() - 2 * kGlow, height() - 2 * kGlow - kSlide);
+    return QRectF(kGlow, kGlow, width() - 2 * kGlow, height() - 2 * kGlow);
 }
 
 void ToastView::paintEvent(QPaintEvent*)

@@ -1,6 +1,6 @@
 #include "core/app/ChromeText.h"
-#include "core/app/StatusClockText.h"
 
+#include "core/app/StatusClockText.h"
 #include "core/drawer/ClockStyle.h"
 
 #include <QTimeZone>
@@ -37,7 +37,10 @@ TEST(ChromeText, Footer)
         {"ssh", true, kHost, {QStringLiteral("SSH: pi@lab"), true}, QStringLiteral("pi@lab:~/src")},
         {"empty host is local", true, QString(), {QStringLiteral("Local zsh"), true}, QStringLiteral("~/src")},
         {"dead shell", false, std::nullopt, {QStringLiteral("Disconnected"), false}, QStringLiteral("~/src")},
-        {"dead shell keeps the host prefix", false, kHost, {QStringLiteral("Disconnected"), false},
+        {"dead shell keeps the host prefix",
+         false,
+         kHost,
+         {QStringLiteral("Disconnected"), false},
          QStringLiteral("pi@lab:~/src")},
     };
     for (const Case& c : cases) {
@@ -62,8 +65,8 @@ TEST(StatusClock, TwelveAndTwentyFourHourTexts)
         const char* h24;
     };
     const Case cases[] = {
-        {QTime(0, 5), "12:05 AM", "00:05"},   {QTime(9, 7, 59), "9:07 AM", "09:07"},
-        {QTime(12, 0), "12:00 PM", "12:00"},  {QTime(13, 45, 30), "1:45 PM", "13:45"},
+        {QTime(0, 5), "12:05 AM", "00:05"},       {QTime(9, 7, 59), "9:07 AM", "09:07"},
+        {QTime(12, 0), "12:00 PM", "12:00"},      {QTime(13, 45, 30), "1:45 PM", "13:45"},
         {QTime(23, 59, 59), "11:59 PM", "23:59"},
     };
     for (const Case& c : cases) {

@@ -53,16 +53,21 @@ TEST(StatusLine, CommandSlot)
         {"running, just started", record("make", 0), record("ls", 10, 2),
          Item{QStringLiteral("\u25B6 make 0s"), Tone::text}},
         {"running 999 ms is still 0 s", record("make", 999), {}, Item{QStringLiteral("\u25B6 make 0s"), Tone::text}},
-        {"two minutes five is 125 s, no minutes form", record("make", 125'400), {},
+        {"two minutes five is 125 s, no minutes form",
+         record("make", 125'400),
+         {},
          Item{QStringLiteral("\u25B6 make 125s"), Tone::text}},
-        {"40 characters cut to 28, no ellipsis", record(forty, 3'000), {},
+        {"40 characters cut to 28, no ellipsis",
+         record(forty, 3'000),
+         {},
          Item{QStringLiteral("\u25B6 rsync -a --delete build/ hos 3s"), Tone::text}},
-        {"an emoji with a skin tone counts once", record(QStringLiteral("echo \U0001F44D\U0001F3FD") +
-                                                             QString(30, u'x'), 1'000),
-         {}, Item{QStringLiteral("\u25B6 echo \U0001F44D\U0001F3FD") + QString(22, u'x') + QStringLiteral(" 1s"),
-                  Tone::text}},
-        {"running without a start falls through to the last status", record("make", std::nullopt),
-         record("ls", 10, 2), Item{QStringLiteral("\u2717 exit 2"), Tone::alert}},
+        {"an emoji with a skin tone counts once",
+         record(QStringLiteral("echo \U0001F44D\U0001F3FD") + QString(30, u'x'), 1'000),
+         {},
+         Item{QStringLiteral("\u25B6 echo \U0001F44D\U0001F3FD") + QString(22, u'x') + QStringLiteral(" 1s"),
+              Tone::text}},
+        {"running without a start falls through to the last status", record("make", std::nullopt), record("ls", 10, 2),
+         Item{QStringLiteral("\u2717 exit 2"), Tone::alert}},
         {"a clock gone back shows 0 s", record("make", -5'000), {}, Item{QStringLiteral("\u25B6 make 0s"), Tone::text}},
     };
     for (const Case& c : cases) {
@@ -89,8 +94,8 @@ TEST(StatusLine, BarTexts)
         double points;
         const char* text;
     };
-    for (const Case& c : {Case{13.5, "13pt"}, Case{28, "28pt"}, Case{9, "9pt"}, Case{12.99, "12pt"},
-                          Case{std::nan(""), "0pt"}}) {
+    for (const Case& c :
+         {Case{13.5, "13pt"}, Case{28, "28pt"}, Case{9, "9pt"}, Case{12.99, "12pt"}, Case{std::nan(""), "0pt"}}) {
         EXPECT_EQ(StatusLine::fontSizeText(c.points), QString::fromUtf8(c.text)) << c.points;
     }
 }

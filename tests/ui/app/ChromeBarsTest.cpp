@@ -4,6 +4,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
+#include "support/TestLoop.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/ChromeSymbol.h"
 #include "ui/app/OutlineButton.h"
@@ -14,8 +15,6 @@
 #include "ui/app/ToastView.h"
 #include "ui/term/RenderMenu.h"
 #include "ui/theme/ChromeStyle.h"
-
-#include "support/TestLoop.h"
 #include "ui/theme/Screenshot.h"
 #include "ui/theme/ThemeViewFixture.h"
 
@@ -331,9 +330,9 @@ TEST_F(ChromeBars, FooterTells)
     EXPECT_EQ(footer.height(), 22);
 
     QStringList shown = texts(footer.pieces());
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("QuorTerm 1.0.0"), QStringLiteral("\u00B7"), QStringLiteral("Local zsh"),
-                                  QStringLiteral("\u00B7"), QStringLiteral("~/src/quorterm"),
-                                  QStringLiteral("// JACKED IN")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("QuorTerm 1.0.0"), QStringLiteral("\u00B7"),
+                                  QStringLiteral("Local zsh"), QStringLiteral("\u00B7"),
+                                  QStringLiteral("~/src/quorterm"), QStringLiteral("// JACKED IN")}));
     EXPECT_EQ(footer.pieces()[2].color, theme.okColor());
     EXPECT_EQ(footer.directoryToolTip(), home() + QStringLiteral("/src/quorterm"));
 
@@ -360,9 +359,9 @@ TEST_F(ChromeBars, FooterTells)
 
 TEST_F(ChromeBars, OutlineButtonDrawsItsSymbolAndDims)
 {
-    for (const char* name : {"shuffle", "exclamationmark.triangle", "textformat.size.smaller", "textformat.size.larger",
-                             "command", "plus.rectangle", "sidebar.right", "paintpalette",
-                             "chevron.left.forwardslash.chevron.right", "clear"})
+    for (const char* name :
+         {"shuffle", "exclamationmark.triangle", "textformat.size.smaller", "textformat.size.larger", "command",
+          "plus.rectangle", "sidebar.right", "paintpalette", "chevron.left.forwardslash.chevron.right", "clear"})
         EXPECT_TRUE(ChromeSymbol::known(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(ChromeSymbol::pixmap(QStringLiteral("no.such.symbol"), Qt::white, 12, 1).isNull());
 
@@ -398,12 +397,16 @@ TEST_F(ChromeBars, OutlineButtonDrawsItsSymbolAndDims)
 
 TEST_F(ChromeBars, ChromeStackedInTwoThemes)
 {
-    for (const QString& id : {QStringLiteral("neon-tokyo"), QStringLiteral("amber-phosphor")}) {
-        SCOPED_TRACE(id.toStdString());
-        themes->setThemeID(id);
+    struct Case {
+        QString id;
+        QString toast;
+    };
+    for (const Case& c : {Case{QStringLiteral("neon-tokyo"), QStringLiteral("Theme: Neon Tokyo")},
+                          Case{QStringLiteral("amber-phosphor"), QStringLiteral("\u2717 Unknown theme nope")}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        themes->setThemeID(c.id);
         session->setSshHost(std::nullopt);
         runCommands(2);
-        session->showToast(QStringLiteral("Theme: ") + themes->theme().name, 60);
 
         QWidget window;
         QPalette palette = window.palette();
@@ -419,11 +422,14 @@ TEST_F(ChromeBars, ChromeStackedInTwoThemes)
         layout->addWidget(status);
         layout->addWidget(new AppFooter(*themes, *session, ChromeStyle::chrome(), &window));
         window.setFixedSize(1360, 170);
+        ToastView toast(*themes, *session, &window);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        session->showToast(c.toast, 60);
+        TestLoop::spin(400); // slid in
         // A fixed time, so the picture does not depend on when it is taken.
         emit StatusClockTick::shared().tick(QDateTime(QDate(2026, 7, 1), QTime(21, 7)));
-        Screenshot::expectMatches(window.grab().toImage(), QStringLiteral("chrome-") + id, QStringLiteral("ui-app"));
+        Screenshot::expectMatches(window.grab().toImage(), QStringLiteral("chrome-") + c.id, QStringLiteral("ui-app"));
         session->clearToast();
     }
 }
