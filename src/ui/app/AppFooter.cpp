@@ -20,14 +20,11 @@ constexpr qreal kMinSpace = 8;
 } // namespace
 
 AppFooter::AppFooter(ThemeStore& themes, SessionContext& session, const QFont& foot, QWidget* parent)
-    : QWidget(parent), m_themes(themes), m_session(&session), m_foot(foot), m_theme(themes.theme())
+    : QWidget(parent), m_session(&session), m_foot(foot), m_theme(themes.theme())
 {
     setFixedHeight(footerHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ChromeTheme::follow(themes, this, [this] {
-        m_theme = m_themes.theme();
-        update();
-    });
+    ChromeTheme::keep(themes, this, m_theme);
     connect(&session, &SessionContext::changed, this, qOverload<>(&QWidget::update));
 }
 

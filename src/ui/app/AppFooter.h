@@ -34,7 +34,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ThemeStore& m_themes;
     QPointer<SessionContext> m_session;
     QFont m_foot;
     CyberTheme m_theme;

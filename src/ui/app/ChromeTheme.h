@@ -4,11 +4,15 @@
 #include <QObject>
 #include <functional>
 
+class QWidget;
 class ThemeStore;
+struct CyberTheme;
 
 namespace ChromeTheme {
 
 // Runs `apply` in `receiver`'s context on every change of the theme the store names.
 void follow(ThemeStore& themes, QObject* receiver, const std::function<void()>& apply);
+// Keeps `theme` (a member of `view`) the store's theme and redraws the view on every change.
+void keep(ThemeStore& themes, QWidget* view, CyberTheme& theme);
 
 } // namespace ChromeTheme

@@ -32,7 +32,7 @@ QColor toneColor(const CyberTheme& theme, StatusLine::Tone tone)
 } // namespace
 
 ShellStatusLine::ShellStatusLine(ThemeStore& themes, SessionContext& session, QWidget* parent)
-    : QWidget(parent), m_themes(themes), m_session(&session), m_theme(themes.theme())
+    : QWidget(parent), m_session(&session), m_theme(themes.theme())
 {
     setFont(ChromeStyle::chrome());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -43,10 +43,7 @@ ShellStatusLine::ShellStatusLine(ThemeStore& themes, SessionContext& session, QW
         update();
         scheduleTick();
     });
-    ChromeTheme::follow(themes, this, [this] {
-        m_theme = m_themes.theme();
-        update();
-    });
+    ChromeTheme::keep(themes, this, m_theme);
     connect(&session, &SessionContext::sshHostChanged, this, &ShellStatusLine::refresh);
     connect(&session, &SessionContext::toastChanged, this, &ShellStatusLine::refresh);
     connect(&session.tracker(), &CommandTracker::runningChanged, this, &ShellStatusLine::refresh);

@@ -33,7 +33,6 @@ private:
     void scheduleTick();
     QList<ChromePiece> items() const;
 
-    ThemeStore& m_themes;
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     QTimer m_tick;

@@ -11,16 +11,13 @@
 StatusClock::StatusClock(ThemeStore& themes, QWidget* parent) : StatusClock(themes, Defaults::shared(), parent) {}
 
 StatusClock::StatusClock(ThemeStore& themes, Defaults& defaults, QWidget* parent)
-    : QWidget(parent), m_themes(themes), m_defaults(defaults), m_theme(themes.theme()),
+    : QWidget(parent), m_defaults(defaults), m_theme(themes.theme()),
       m_state(ClockStyle::is24h(defaults), QDateTime::currentDateTime())
 {
     setFont(ChromeStyle::chrome());
     setToolTip(StatusClockText::tooltip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ChromeTheme::follow(themes, this, [this] {
-        m_theme = m_themes.theme();
-        update();
-    });
+    ChromeTheme::keep(themes, this, m_theme);
     connect(&StatusClockTick::shared(), &StatusClockTick::tick, this,
             [this](const QDateTime& now) { present(m_state.tick(now)); });
     connect(&defaults, &Defaults::changed, this, [this](const QString& key) {

@@ -30,7 +30,6 @@ protected:
 private:
     void present(bool changed);
 
-    ThemeStore& m_themes;
     Defaults& m_defaults;
     CyberTheme m_theme;
     StatusClockState m_state;

@@ -21,14 +21,11 @@ constexpr qreal kGlowRadius = 6;
 } // namespace
 
 TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
-    : QWidget(parent), m_themes(themes), m_session(&session), m_theme(themes.theme())
+    : QWidget(parent), m_session(&session), m_theme(themes.theme())
 {
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ChromeTheme::follow(themes, this, [this] {
-        m_theme = m_themes.theme();
-        update();
-    });
+    ChromeTheme::keep(themes, this, m_theme);
     connect(&session, &SessionContext::cwdChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -40,7 +40,6 @@ protected:
 private:
     QFont nameFont() const;
 
-    ThemeStore& m_themes;
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     std::optional<QPointF> m_pressAt; // a left press that may still become a move

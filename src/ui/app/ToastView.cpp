@@ -24,7 +24,7 @@ constexpr int kFadeMs = 180;
 } // namespace
 
 ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host)
-    : QWidget(host), m_themes(themes), m_session(&session), m_theme(themes.theme())
+    : QWidget(host), m_session(&session), m_theme(themes.theme())
 {
     setFont(ChromeStyle::chromeBig());
     setCursor(Qt::PointingHandCursor);
@@ -45,10 +45,7 @@ ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host)
             m_text.clear();
         }
     });
-    ChromeTheme::follow(themes, this, [this] {
-        m_theme = m_themes.theme();
-        update();
-    });
+    ChromeTheme::keep(themes, this, m_theme);
     connect(&session, &SessionContext::toastChanged, this, &ToastView::follow);
     if (host)
         host->installEventFilter(this);

@@ -39,7 +39,6 @@ private:
     void place();
     QRectF boxRect() const;
 
-    ThemeStore& m_themes;
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     QString m_text;
