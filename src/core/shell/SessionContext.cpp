@@ -77,12 +77,23 @@ void SessionContext::showToast(const QString& text, double seconds)
     // longest a timer can wait.
     const double ms = seconds > 0 ? std::min(seconds * 1000.0, double(INT_MAX)) : 0.0;
     // With `this` as the timer's context the timer dies with the context, so a late timer does nothing.
-    QTimer::singleShot(static_cast<int>(std::ceil(ms)), this, [this, text] {
+    QTimer::singleShot(static_cast<int>(std::ceil(ms)), this, [this, text, dismissals = m_toastDismissals] {
         if (m_toast != text)
             return; // a newer, different toast owns the overlay now
+        if (dismissals != m_toastDismissals)
+            return; // dismissed since, and the same text shown again keeps its own time
         m_toast.reset();
         notify(&SessionContext::toastChanged);
     });
+}
+
+void SessionContext::clearToast()
+{
+    if (!m_toast)
+        return;
+    ++m_toastDismissals;
+    m_toast.reset();
+    notify(&SessionContext::toastChanged);
 }
 
 QString SessionContext::displayCwd() const

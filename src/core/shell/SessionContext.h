@@ -58,6 +58,8 @@ public:
     // Shows `text` and clears it after `seconds`, unless a different text has replaced it by then. The
     // timer belongs to the context and dies with it.
     void showToast(const QString& text, double seconds);
+    // Takes the toast down now (the user dismissed it); its pending timer then finds nothing to clear.
+    void clearToast();
 
     // cwd with the home folder shortened to "~".
     QString displayCwd() const;
@@ -92,6 +94,7 @@ private:
     QString m_currentCommand;
     CommandTracker m_tracker;
     std::optional<QString> m_toast;
+    quint64 m_toastDismissals = 0;
 
     static QPointer<SessionContext> s_active;
 };

@@ -1,8 +1,8 @@
 #include "ui/term/LoggingButton.h"
 
 #include "core/term/SessionLog.h"
+#include "ui/theme/ChromeStyle.h"
 
-#include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,17 +64,12 @@ void LoggingButton::refresh()
 
 QFont LoggingButton::labelFont() const
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return ChromeStyle::mono(11, QFont::DemiBold);
 }
 
 QFont LoggingButton::stopFont() const
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(10);
-    return font;
+    return ChromeStyle::mono(10);
 }
 
 QSize LoggingButton::sizeHint() const

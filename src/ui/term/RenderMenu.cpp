@@ -1,9 +1,9 @@
 #include "ui/term/RenderMenu.h"
 
 #include "core/term/RenderSettings.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,20 +38,12 @@ QIcon sparkles(const QColor& color, int size, qreal dpr)
     return QIcon(pm);
 }
 
-QFont chromeFont()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(11);
-    f.setWeight(QFont::Medium);
-    return f;
-}
-
 } // namespace
 
 RenderMenu::RenderMenu(const CyberTheme& theme, RenderSettings& render, QWidget* parent)
     : QToolButton(parent), m_theme(theme), m_render(render)
 {
-    setFont(chromeFont());
+    setFont(ChromeStyle::chrome());
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);

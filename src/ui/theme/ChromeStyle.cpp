@@ -25,6 +25,18 @@ QFont ChromeStyle::system(qreal pixels, QFont::Weight weight)
     return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), pixels, weight);
 }
 
+const QFont& ChromeStyle::chrome()
+{
+    static const QFont font = mono(11, QFont::Medium);
+    return font;
+}
+
+const QFont& ChromeStyle::chromeBig()
+{
+    static const QFont font = mono(12, QFont::DemiBold);
+    return font;
+}
+
 QColor ChromeStyle::primaryText(const QPalette& palette)
 {
     return palette.color(QPalette::WindowText);

@@ -12,6 +12,11 @@ QFont mono(qreal pixels, QFont::Weight weight = QFont::Normal);
 // The system's general font at the given pixel size.
 QFont system(qreal pixels, QFont::Weight weight = QFont::Normal);
 
+// The two fonts of the window chrome (title bar, pane header, drawer, status bar, footer, palette),
+// made once: the fixed-pitch font at 11 medium and at 12 semibold.
+const QFont& chrome();
+const QFont& chromeBig();
+
 // Text colours of the surrounding chrome, taken from the palette so a dark window gets light text.
 QColor primaryText(const QPalette& palette);
 QColor secondaryText(const QPalette& palette);

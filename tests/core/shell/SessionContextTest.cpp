@@ -196,6 +196,22 @@ TEST(SessionContext, ToastDurationsOutOfRangeAreSafe)
     EXPECT_EQ(context.toast(), QStringLiteral("lasting"));
 }
 
+TEST(SessionContext, ADismissedToastShownAgainKeepsItsFullTime)
+{
+    EventLoop::app();
+    SessionContext context;
+    QSignalSpy changes(&context, &SessionContext::toastChanged);
+    context.showToast(QStringLiteral("saved"), 0.2);
+    context.clearToast();
+    EXPECT_FALSE(context.toast());
+    EXPECT_EQ(changes.count(), 2);
+    context.clearToast();
+    EXPECT_EQ(changes.count(), 2) << "nothing to take down";
+    context.showToast(QStringLiteral("saved"), 60);
+    EventLoop::spin(500); // past the dismissed toast's timer
+    EXPECT_EQ(context.toast(), QStringLiteral("saved"));
+}
+
 TEST(SessionContext, AToastTimerOutlivingItsContextDoesNothing)
 {
     EventLoop::app();

@@ -1,0 +1,33 @@
+#pragma once
+// The texts of the title bar and the footer, from the program's version and a session's state.
+#include <QString>
+#include <optional>
+
+namespace ChromeText {
+
+inline const QString appName = QStringLiteral("QUORTERM");
+inline const QString separator = QStringLiteral("\u00B7");
+// The footer's fixed text at its right end.
+inline const QString footerMotto = QStringLiteral("// JACKED IN");
+
+// "— zsh — " and the directory; the bar always names zsh, whatever shell runs.
+QString titleSubtitle(const QString& displayCwd);
+// "v" and the version; just "v" without one.
+QString titleVersion(const QString& version);
+
+// "QuorTerm " and the version, or "QuorTerm —" without one.
+QString footerVersion(const QString& version);
+
+struct Connection {
+    QString text;
+    bool alive = true; // drawn in ok, else in alert
+    bool operator==(const Connection&) const = default;
+};
+// "SSH: host" or "Local zsh" while the shell is alive, else "Disconnected".
+Connection footerConnection(bool shellAlive, const std::optional<QString>& sshHost);
+// "host:" before the directory when the session is on ssh (also once the shell is gone).
+QString footerDirectory(const std::optional<QString>& sshHost, const QString& displayCwd);
+// "· " and the toast; none for no toast or an empty one.
+std::optional<QString> footerToast(const std::optional<QString>& toast);
+
+} // namespace ChromeText

@@ -1,0 +1,55 @@
+#include "core/app/StatusClockText.h"
+
+#include "core/drawer/ClockStyle.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+QString StatusClockText::text(const QDateTime& date, bool h24, const QTimeZone& zone)
+{
+    return ClockStyle::string(date, h24, false, zone);
+}
+
+StatusClockState::StatusClockState(bool h24, const QDateTime& now, const QTimeZone& zone)
+    : m_h24(h24), m_zone(zone), m_text(StatusClockText::text(now, h24, zone))
+{
+}
+
+bool StatusClockState::tick(const QDateTime& date)
+{
+    return assign(StatusClockText::text(date, m_h24, m_zone));
+}
+
+bool StatusClockState::setH24(bool h24, const QDateTime& now)
+{
+    m_h24 = h24;
+    return assign(StatusClockText::text(now, h24, m_zone));
+}
+
+bool StatusClockState::assign(const QString& text)
+{
+    if (text == m_text)
+        return false;
+    m_text = text;
+    return true;
+}
+
+StatusClockTick& StatusClockTick::shared()
+{
+    // Parented to the application so it goes with the event loop it runs on; a later application
+    // gets a new one.
+    static QPointer<StatusClockTick> tick;
+    if (!tick)
+        tick = new StatusClockTick;
+    return *tick;
+}
+
+StatusClockTick::StatusClockTick() : QObject(QCoreApplication::instance())
+{
+    m_timer = new QTimer(this);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, [this] { emit tick(QDateTime::currentDateTime()); });
+    m_timer->start();
+}

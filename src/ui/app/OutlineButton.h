@@ -1,0 +1,44 @@
+#pragma once
+// The small bordered button of the window chrome: a symbol, or the title with the symbol beside it,
+// in one colour inside a rounded outline of the same colour. Drawn at 0.35 opacity while disabled;
+// no hover effect. With a menu, a click drops the menu down instead.
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointer>
+#include <functional>
+
+class QMenu;
+
+class OutlineButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int padX = 8;
+    static constexpr int padY = 3;
+    static constexpr qreal corner = 4;
+
+    // An empty title shows the symbol alone; `action` runs on every click.
+    OutlineButton(const QString& title, const QString& systemImage, const QColor& color,
+                  std::function<void()> action = {}, QWidget* parent = nullptr);
+
+    QString title() const { return text(); }
+    void setTitle(const QString& title);
+    QString systemImage() const { return m_systemImage; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+    void setMenu(QMenu* menu);
+    QMenu* menu() const { return m_menu; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int symbolSize() const;
+
+    QString m_systemImage;
+    QColor m_color;
+    QPointer<QMenu> m_menu;
+};

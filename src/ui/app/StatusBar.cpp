@@ -1,0 +1,181 @@
+#include "ui/app/StatusBar.h"
+
+#include "core/app/StatusLine.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/term/RenderSettings.h"
+#include "core/term/SessionLog.h"
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/app/ChromeTheme.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/app/ShellStatusLine.h"
+#include "ui/app/StatusClock.h"
+#include "ui/term/LoggingButton.h"
+#include "ui/term/RenderMenu.h"
+#include "ui/theme/ChromeStyle.h"
+#include "ui/theme/PromptStylePicker.h"
+#include "ui/theme/ThemeActionContext.h"
+#include "ui/theme/ThemeMenuItems.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+QLabel* chromeLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFont(ChromeStyle::chrome());
+    label->setTextFormat(Qt::PlainText);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+void tint(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+StatusBar::StatusBar(const Models& models, QWidget* parent)
+    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawer), m_theme(models.themes.theme())
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Favorites& favs = models.favorites ? *models.favorites : Favorites::shared();
+    const ThemeActions::Env* themeActions = models.themeActions;
+    if (!themeActions) {
+        m_ownThemeActions = std::make_unique<ThemeActionContext>(this);
+        themeActions = &m_ownThemeActions->env();
+    }
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+
+    m_shellState = chromeLabel(this);
+    m_themeName = chromeLabel(this);
+    m_statusLine = new ShellStatusLine(m_themes, models.session, this);
+    m_logging = new LoggingButton(m_theme, models.log ? *models.log : SessionLog::shared(), this);
+    m_clock = new StatusClock(m_themes, this);
+
+    DrawerModel& drawer = m_drawer;
+    m_shuffle = new OutlineButton(
+        QString(), QStringLiteral("shuffle"), {}, [&drawer] { drawer.setShuffle(!drawer.shuffle()); }, this);
+    m_hack = new OutlineButton(
+        QString(), QStringLiteral("exclamationmark.triangle"), {}, [&drawer] { drawer.togglePanic(); }, this);
+
+    ThemeStore& themes = m_themes;
+    auto* sizes = new QWidget(this);
+    auto* sizeRow = new QHBoxLayout(sizes);
+    sizeRow->setContentsMargins(0, 0, 0, 0);
+    sizeRow->setSpacing(4);
+    m_smaller = new OutlineButton(
+        QString(), QStringLiteral("textformat.size.smaller"), {}, [&themes] { themes.bumpFont(-1); }, sizes);
+    m_fontSize = chromeLabel(sizes);
+    m_larger = new OutlineButton(
+        QString(), QStringLiteral("textformat.size.larger"), {}, [&themes] { themes.bumpFont(+1); }, sizes);
+    sizeRow->addWidget(m_smaller);
+    sizeRow->addWidget(m_fontSize);
+    sizeRow->addWidget(m_larger);
+
+    m_commands = new OutlineButton(
+        QStringLiteral("Commands"), QStringLiteral("command"), {},
+        [&drawer] {
+            // A picker open at the same time would sit over the palette.
+            drawer.setPickerSlot(std::nullopt);
+            drawer.setPaletteOpen(true);
+        },
+        this);
+    m_addPane = new OutlineButton(
+        QStringLiteral("Add Pane"), QStringLiteral("plus.rectangle"), {}, [&drawer] { drawer.addSlot(); }, this);
+    m_widgets = new OutlineButton(
+        QStringLiteral("Widgets"), QStringLiteral("sidebar.right"), {}, [&drawer] { drawer.toggle(); }, this);
+
+    m_themeMenu = new OutlineButton(QStringLiteral("Theme"), QStringLiteral("paintpalette"), {}, {}, this);
+    m_themeItems = new ThemeMenuItems(m_themes, *themeActions, models.openThemeEditor, favs, this);
+    auto* themeMenu = new QMenu(m_themeMenu);
+    m_themeItems->bind(themeMenu);
+    m_themeMenu->setMenu(themeMenu);
+
+    m_shellMenu = new OutlineButton(QStringLiteral("Shell"), QStringLiteral("chevron.left.forwardslash.chevron.right"),
+                                    {}, {}, this);
+    m_shellMenu->setToolTip(QStringLiteral("Prompt style"));
+    auto* shellMenu = new QMenu(m_shellMenu);
+    PromptStylePicker::bindMenu(shellMenu, favs);
+    m_shellMenu->setMenu(shellMenu);
+
+    m_render = new RenderMenu(m_theme, models.render ? *models.render : RenderSettings::shared(), this);
+
+    row->addWidget(m_shellState);
+    row->addWidget(m_themeName);
+    row->addWidget(m_statusLine);
+    row->addWidget(m_logging);
+    row->addStretch(1); // the row's spacing keeps it at least 4 wide
+    row->addWidget(m_clock);
+    for (QWidget* item : std::initializer_list<QWidget*>{m_shuffle, m_hack, sizes, m_commands, m_addPane, m_widgets,
+                                                         m_themeMenu, m_shellMenu, m_render})
+        row->addWidget(item);
+
+    ChromeTheme::follow(m_themes, this, [this] { applyTheme(); });
+    connect(&m_themes, &ThemeStore::fontSizeChanged, this, &StatusBar::refresh);
+    connect(&m_drawer, &DrawerModel::shuffleChanged, this, &StatusBar::refresh);
+    connect(&m_drawer, &DrawerModel::panicChanged, this, &StatusBar::refresh);
+    applyTheme();
+}
+
+StatusBar::~StatusBar() = default;
+
+void StatusBar::setShellAlive(bool alive)
+{
+    if (alive == m_alive)
+        return;
+    m_alive = alive;
+    refresh();
+}
+
+void StatusBar::applyTheme()
+{
+    m_theme = m_themes.theme();
+    m_logging->setTheme(m_theme);
+    m_render->setTheme(m_theme);
+    const QColor fg80 = CyberTheme::color(m_theme.fg, 0.8);
+    tint(m_themeName, m_theme.primaryColor());
+    tint(m_fontSize, fg80);
+    m_smaller->setColor(fg80);
+    m_larger->setColor(fg80);
+    m_commands->setColor(fg80);
+    m_addPane->setColor(m_theme.secondaryColor());
+    m_widgets->setColor(m_theme.primaryColor());
+    m_themeMenu->setColor(m_theme.secondaryColor());
+    m_shellMenu->setColor(m_theme.secondaryColor());
+    refresh();
+}
+
+void StatusBar::refresh()
+{
+    const StatusLine::Item state = StatusLine::shellState(m_alive);
+    m_shellState->setText(state.text);
+    tint(m_shellState, m_alive ? m_theme.okColor() : m_theme.alertColor());
+    m_themeName->setText(StatusLine::themeLabel(m_theme.name));
+    m_fontSize->setText(StatusLine::fontSizeText(m_themes.fontSize()));
+
+    const bool shuffle = m_drawer.shuffle();
+    m_shuffle->setTitle(StatusLine::shuffleTitle(shuffle));
+    m_shuffle->setColor(shuffle ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.6));
+    const bool panic = m_drawer.panicOn();
+    m_hack->setTitle(StatusLine::hackModeTitle(panic));
+    m_hack->setColor(panic ? m_theme.alertColor() : CyberTheme::color(m_theme.fg, 0.6));
+    update();
+}
+
+void StatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_theme.panelColor());
+    p.fillRect(QRectF(0, 0, width(), 1), CyberTheme::color(m_theme.primary, 0.5));
+}

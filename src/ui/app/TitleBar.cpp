@@ -1,0 +1,141 @@
+#include "ui/app/TitleBar.h"
+
+#include "core/app/ChromeText.h"
+#include "core/shell/SessionContext.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/app/ChromeTheme.h"
+#include "ui/theme/ChromeStyle.h"
+#include "ui/theme/NeonShadow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace {
+
+constexpr int kItemGap = 6;
+constexpr int kVersionPad = 12;
+constexpr qreal kGlowRadius = 6;
+
+} // namespace
+
+TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
+    : QWidget(parent), m_session(&session), m_theme(themes.theme())
+{
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ChromeTheme::keep(themes, this, m_theme);
+    connect(&session, &SessionContext::cwdChanged, this, qOverload<>(&QWidget::update));
+}
+
+QString TitleBar::subtitle() const
+{
+    return ChromeText::titleSubtitle(m_session ? m_session->displayCwd() : QString());
+}
+
+QString TitleBar::versionText() const
+{
+    return ChromeText::titleVersion(QCoreApplication::applicationVersion());
+}
+
+QSize TitleBar::sizeHint() const
+{
+    return {QFontMetrics(nameFont()).horizontalAdvance(ChromeText::appName) * 3, barHeight};
+}
+
+QFont TitleBar::nameFont() const
+{
+    QFont font = ChromeStyle::mono(12, QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    return font;
+}
+
+void TitleBar::toggleMaximized()
+{
+    QWidget* window = this->window();
+    if (window->isMaximized())
+        window->showNormal();
+    else
+        window->showMaximized();
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressAt = event->position();
+    event->accept();
+}
+
+void TitleBar::mouseMoveEvent(QMouseEvent* event)
+{
+    // The move starts once the pointer has really moved: handing the pointer to the window system at
+    // the press would swallow the release, and with it the double click.
+    if (!m_pressAt || !(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    if ((event->position() - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressAt.reset();
+    if (QWindow* handle = window()->windowHandle())
+        handle->startSystemMove();
+    event->accept();
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressAt.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    m_pressAt.reset();
+    toggleMaximized();
+    event->accept();
+}
+
+void TitleBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillRect(rect(), m_theme.panelColor());
+    p.fillRect(QRectF(0, height() - 1, width(), 1), CyberTheme::color(m_theme.primary, 0.35));
+
+    const QFont name = nameFont();
+    const QFont chrome = ChromeStyle::chrome();
+    const QFontMetricsF nameMetrics(name);
+    const QFontMetricsF chromeMetrics(chrome);
+    const QString version = versionText();
+    const qreal versionWidth = chromeMetrics.horizontalAdvance(version);
+
+    // The subtitle gives way before the name: the row stays centred and clear of the version.
+    const qreal nameWidth = nameMetrics.horizontalAdvance(ChromeText::appName);
+    const qreal room = std::max(0.0, width() - 2 * (versionWidth + kVersionPad + kItemGap) - nameWidth - kItemGap);
+    const QString sub = chromeMetrics.elidedText(subtitle(), Qt::ElideLeft, room);
+    const qreal subWidth = chromeMetrics.horizontalAdvance(sub);
+    const qreal rowWidth = nameWidth + (sub.isEmpty() ? 0 : kItemGap + subWidth);
+    qreal x = (width() - rowWidth) / 2;
+
+    const QRectF nameRect(x, 0, nameWidth + 4, height());
+    const auto drawName = [&](QPainter& painter) {
+        painter.setFont(name);
+        painter.setPen(m_theme.primaryColor());
+        painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, ChromeText::appName);
+    };
+    NeonShadow::paint(p, nameRect.adjusted(-kGlowRadius * 2, 0, kGlowRadius * 2, 0), kGlowRadius,
+                      CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)), drawName);
+    drawName(p);
+    x += nameWidth + kItemGap;
+
+    p.setFont(chrome);
+    p.setPen(CyberTheme::color(m_theme.fg, 0.55));
+    p.drawText(QRectF(x, 0, subWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, sub);
+
+    p.setPen(CyberTheme::color(m_theme.fg, 0.4));
+    p.drawText(QRectF(width() - kVersionPad - versionWidth - 1, 0, versionWidth + 1, height()),
+               Qt::AlignRight | Qt::AlignVCenter, version);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The program's own title bar, the first row of every terminal window (the system one is hidden):
+// "QUORTERM" in neon type and "— zsh — <directory>" in the middle, the version at the right, a hairline
+// in the accent colour along the bottom. The whole bar, text included, moves the window when
+// dragged, and a double click maximises or restores it.
+#include "core/theme/CyberTheme.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class SessionContext;
+class ThemeStore;
+
+class TitleBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 30;
+
+    // Follows the store's theme and the session's directory.
+    TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent = nullptr);
+
+    // What the bar shows now.
+    QString subtitle() const;
+    QString versionText() const;
+    const CyberTheme& theme() const { return m_theme; }
+
+    // The window's maximise toggle, as a double click does it.
+    void toggleMaximized();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QFont nameFont() const;
+
+    QPointer<SessionContext> m_session;
+    CyberTheme m_theme;
+    std::optional<QPointF> m_pressAt; // a left press that may still become a move
+};
