@@ -1,5 +1,7 @@
 #include "ui/app/ChromeSymbol.h"
 
+#include "ui/theme/SymbolIcon.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,11 +131,14 @@ const QHash<QString, Draw>& symbols()
 
 bool ChromeSymbol::known(const QString& name)
 {
-    return symbols().contains(name);
+    return SymbolIcon::exists(name) || symbols().contains(name);
 }
 
 QPixmap ChromeSymbol::pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio)
 {
+    // A shipped picture wins; the symbols drawn here cover the bars' own.
+    if (SymbolIcon::exists(name))
+        return SymbolIcon::pixmap(name, size, color, devicePixelRatio > 0 ? devicePixelRatio : 1.0);
     const auto found = symbols().constFind(name);
     if (found == symbols().cend() || size <= 0)
         return {};

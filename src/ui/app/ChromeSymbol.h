@@ -1,6 +1,6 @@
 #pragma once
-// The small line symbols of the window chrome, drawn in one colour by name ("shuffle", "command",
-// "sidebar.right", ...), so the bars need no icon theme or image files.
+// The symbols of the window chrome by name, in one colour: the SVG files of resources/icons where there
+// is one (SymbolIcon), else a small line drawing of our own ("shuffle", "command", "sidebar.right", ...).
 #include <QColor>
 #include <QPixmap>
 #include <QString>

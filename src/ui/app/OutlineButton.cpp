@@ -18,6 +18,7 @@ OutlineButton::OutlineButton(const QString& title, const QString& systemImage, c
     : QAbstractButton(parent), m_systemImage(systemImage), m_color(color)
 {
     setText(title);
+    setAccessibleName(title);
     setFont(ChromeStyle::chrome());
     setFocusPolicy(Qt::NoFocus); // the terminal keeps the keyboard
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -34,6 +35,7 @@ void OutlineButton::setTitle(const QString& title)
     if (title == text())
         return;
     setText(title);
+    setAccessibleName(title);
     updateGeometry();
 }
 
@@ -50,7 +52,7 @@ void OutlineButton::setMenu(QMenu* menu)
 
 int OutlineButton::symbolSize() const
 {
-    return m_systemImage.isEmpty() ? 0 : fontMetrics().ascent();
+    return ChromeSymbol::known(m_systemImage) ? fontMetrics().ascent() : 0;
 }
 
 QSize OutlineButton::sizeHint() const

@@ -4,6 +4,7 @@
 // no hover effect. With a menu, a click drops the menu down instead.
 #include <QAbstractButton>
 #include <QColor>
+#include <QMenu>
 #include <QPointer>
 #include <functional>
 

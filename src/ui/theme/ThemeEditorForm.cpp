@@ -6,7 +6,7 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/ColorWell.h"
-#include "ui/theme/OutlineButton.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/theme/ThemeEditorList.h"
 
 #include <QComboBox>

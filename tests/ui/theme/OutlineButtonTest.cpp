@@ -1,5 +1,5 @@
 // The chrome's outlined button and the symbols it draws.
-#include "ui/theme/OutlineButton.h"
+#include "ui/app/OutlineButton.h"
 
 #include "ui/theme/SymbolIcon.h"
 

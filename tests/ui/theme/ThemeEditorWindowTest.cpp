@@ -8,7 +8,7 @@
 #include "support/TestLoop.h"
 #include "ui/theme/ColorWell.h"
 #include "ui/theme/FavoritesGroupHeader.h"
-#include "ui/theme/OutlineButton.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/theme/ThemeEditorForm.h"
 #include "ui/theme/ThemeEditorList.h"
 #include "ui/theme/ThemeListRow.h"
