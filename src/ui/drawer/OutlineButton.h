@@ -1,0 +1,31 @@
+#pragma once
+// The small outlined button of the drawer and its widgets: a symbol and a title on one line in the
+// chrome font, outlined in the same colour. Only the symbol when the title is empty. Faded while disabled.
+#include <QAbstractButton>
+#include <QColor>
+#include <functional>
+
+class OutlineButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    OutlineButton(const QString& title, const QString& symbol, const QColor& color,
+                  std::function<void()> action = {}, QWidget* parent = nullptr);
+
+    const QString& symbol() const { return m_symbol; }
+    void setColor(const QColor& color);
+    const QColor& color() const { return m_color; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QColor m_color;
+};
+
+// The widgets' control button: title, symbol name, colour, action.
+OutlineButton* outlined(const QString& title, const QString& symbol, const QColor& color, std::function<void()> action,
+                        QWidget* parent = nullptr);
