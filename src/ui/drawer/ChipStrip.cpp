@@ -145,6 +145,7 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     setFocusPolicy(Qt::ClickFocus);
     m_title->setFont(WidgetFonts::chrome());
     m_hint->setFont(ChromeStyle::mono(10));
+    m_hint->setMinimumWidth(1); // a narrow drawer cuts the hint rather than widening the panel
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(m_title);
@@ -152,7 +153,6 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     titleRow->addWidget(m_hint);
 
     auto* row = new QWidget;
-    row->setAutoFillBackground(false);
     auto* chips = new QHBoxLayout(row);
     chips->setContentsMargins(0, 1, 0, 1);
     chips->setSpacing(5);
@@ -165,6 +165,7 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
         m_chips << chip;
     }
     m_scroll->setWidget(row);
+    row->setAutoFillBackground(false); // setWidget() turned it on
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

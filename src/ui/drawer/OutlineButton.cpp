@@ -35,13 +35,42 @@ void OutlineButton::setColor(const QColor& color)
     update();
 }
 
-QSize OutlineButton::sizeHint() const
+void OutlineButton::setCollapsible(const QString& tip)
+{
+    m_collapsedTip = tip;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+bool OutlineButton::showsTitle() const
+{
+    return !text().isEmpty() && (!m_collapsedTip || width() >= sizeHint().width());
+}
+
+QSize OutlineButton::sizeWith(bool title) const
 {
     const QFontMetricsF metrics(font());
     qreal width = m_symbol.isEmpty() ? 0 : Symbols::width(m_symbol, kSymbolPoints);
-    if (!text().isEmpty())
+    if (title && !text().isEmpty())
         width += (width > 0 ? kGap : 0) + metrics.horizontalAdvance(text());
     return QSize(int(std::ceil(width + 2 * kPadX)), int(std::ceil(metrics.height() + 2 * kPadY)));
+}
+
+QSize OutlineButton::sizeHint() const
+{
+    return sizeWith(true);
+}
+
+QSize OutlineButton::minimumSizeHint() const
+{
+    return sizeWith(!m_collapsedTip);
+}
+
+void OutlineButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_collapsedTip)
+        setToolTip(showsTitle() ? QString() : *m_collapsedTip);
 }
 
 void OutlineButton::paintEvent(QPaintEvent*)
@@ -53,13 +82,13 @@ void OutlineButton::paintEvent(QPaintEvent*)
     p.setPen(QPen(m_color, 1));
     p.drawRoundedRect(frame, 4, 4);
 
-    qreal x = kPadX;
+    qreal x = showsTitle() ? kPadX : (width() - sizeWith(false).width()) / 2.0 + kPadX;
     if (!m_symbol.isEmpty()) {
         const qreal w = Symbols::width(m_symbol, kSymbolPoints);
         Symbols::paint(p, m_symbol, QRectF(x, 0, w, height()), m_color, kSymbolPoints);
         x += w + kGap;
     }
-    if (!text().isEmpty()) {
+    if (showsTitle()) {
         p.setFont(font());
         p.setPen(m_color);
         p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

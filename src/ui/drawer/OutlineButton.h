@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
+#include <optional>
 
 class OutlineButton : public QAbstractButton {
     Q_OBJECT
@@ -15,15 +16,24 @@ public:
     void setColor(const QColor& color);
     const QColor& color() const { return m_color; }
 
+    // Lets the button shrink to its symbol when its row is short of space; it then shows `tip`.
+    void setCollapsible(const QString& tip);
+    // The title is on show (not collapsed, not empty).
+    bool showsTitle() const;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize sizeWith(bool title) const;
+
     QString m_symbol;
     QColor m_color;
+    std::optional<QString> m_collapsedTip;
 };
 
 // The widgets' control button: title, symbol name, colour, action.

@@ -196,8 +196,7 @@ private:
 SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent)
     : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_column(new QVBoxLayout(this)),
       m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
-      m_switchWide(new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {})),
-      m_switchNarrow(new OutlineButton({}, QStringLiteral("arrow.triangle.2.circlepath"), {})),
+      m_switch(new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
       m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
       m_pin(new SymbolButton(QStringLiteral("pin"), 12, this)), m_overlay(new PlacementOverlay(this))
 {
@@ -208,12 +207,10 @@ SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& sl
     m_keyboard->setText(Symbols::glyph(QStringLiteral("keyboard")));
     m_keyboard->setToolTip(QStringLiteral("Keyboard focus is here — Esc returns to the terminal"));
     m_keyboard->hide();
-    m_switchNarrow->setToolTip(QStringLiteral("Switch widget"));
-    for (OutlineButton* button : {m_switchWide, m_switchNarrow}) {
-        button->setParent(this);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
-    }
+    // Only its symbol when the header is short of space.
+    m_switch->setCollapsible(QStringLiteral("Switch widget"));
+    m_switch->setFocusPolicy(Qt::NoFocus);
+    connect(m_switch, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
     connect(m_title, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
     connect(m_gear, &QAbstractButton::clicked, this, [this] { m_drawer.openSettings(m_index); });
     m_gear->setToolTip(QStringLiteral("Widget settings"));
@@ -231,8 +228,7 @@ SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& sl
     header->addWidget(m_title);
     header->addStretch(1);
     header->addWidget(m_keyboard);
-    header->addWidget(m_switchWide);
-    header->addWidget(m_switchNarrow);
+    header->addWidget(m_switch);
     header->addWidget(m_gear);
     header->addWidget(m_pin);
 
@@ -329,29 +325,13 @@ void SlotView::refreshHeader()
     m_keyboard->setPalette(palette);
     m_keyboard->setFont(QFont(font().family(), 11));
     m_keyboard->setVisible(hasFocus());
-    m_switchWide->setColor(m_theme.secondaryColor());
-    m_switchNarrow->setColor(m_theme.secondaryColor());
+    m_switch->setColor(m_theme.secondaryColor());
     m_gear->setVisible(!slot.kind.settings().isEmpty());
     static_cast<SymbolButton*>(m_gear)->setSymbol(QStringLiteral("gearshape"), m_theme.primaryColor());
     static_cast<SymbolButton*>(m_pin)->setSymbol(
         slot.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
         slot.pinned ? m_theme.secondaryColor() : CyberTheme::color(m_theme.fg, 0.5));
     m_pin->setToolTip(slot.pinned ? QStringLiteral("Unpin (shuffle may rotate)") : QStringLiteral("Pin (shuffle skips)"));
-    chooseSwitchVariant();
-}
-
-void SlotView::chooseSwitchVariant()
-{
-    // The labelled button when the whole header fits with it, else the symbol alone.
-    int needed = 2 * (kGlowRoom + kInset) + m_badge->width() + m_title->sizeHint().width()
-                 + m_switchWide->sizeHint().width() + m_pin->sizeHint().width() + 4 * 6;
-    if (!m_gear->isHidden())
-        needed += m_gear->sizeHint().width() + 6;
-    if (!m_keyboard->isHidden())
-        needed += m_keyboard->sizeHint().width() + 6;
-    const bool wide = width() >= needed;
-    m_switchWide->setVisible(wide);
-    m_switchNarrow->setVisible(!wide);
 }
 
 void SlotView::refreshOverlay()
@@ -373,11 +353,6 @@ QString SlotView::badgeText() const
 QAbstractButton* SlotView::titleButton() const
 {
     return m_title;
-}
-
-QAbstractButton* SlotView::switchButton() const
-{
-    return m_switchWide->isHidden() ? m_switchNarrow : m_switchWide;
 }
 
 QAbstractButton* SlotView::gearButton() const
@@ -465,7 +440,6 @@ void SlotView::paintEvent(QPaintEvent*)
 void SlotView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    chooseSwitchVariant();
     if (!m_overlay->isHidden())
         m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
 }

@@ -49,7 +49,7 @@ public:
     // The header's parts, for the drawer's tests.
     QString badgeText() const;
     QAbstractButton* titleButton() const;
-    QAbstractButton* switchButton() const; // the variant on show
+    OutlineButton* switchButton() const { return m_switch; }
     QAbstractButton* gearButton() const;
     QAbstractButton* pinButton() const;
     QLabel* keyboardMark() const { return m_keyboard; }
@@ -79,7 +79,6 @@ private:
     void refreshHeader();
     void refreshOverlay();
     void pushContext();
-    void chooseSwitchVariant();
     void flipPin();
 
     DrawerModel& m_drawer;
@@ -98,8 +97,7 @@ private:
     SlotBadge* m_badge;
     SlotTitleButton* m_title;
     QLabel* m_keyboard;
-    OutlineButton* m_switchWide;
-    OutlineButton* m_switchNarrow;
+    OutlineButton* m_switch;
     QAbstractButton* m_gear;
     QAbstractButton* m_pin;
     CyberWidget* m_widget = nullptr;
