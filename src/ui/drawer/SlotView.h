@@ -7,6 +7,7 @@
 #include "core/drawer/WidgetKind.h"
 #include "core/theme/CyberTheme.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -102,4 +103,6 @@ private:
     QAbstractButton* m_pin;
     CyberWidget* m_widget = nullptr;
     PlacementOverlay* m_overlay;
+    QImage m_glow;
+    QColor m_glowColor;
 };

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <cmath>
 
 namespace {
 
@@ -82,6 +83,18 @@ void Symbols::paint(QPainter& painter, const QString& name, const QRectF& box, c
     painter.setPen(color);
     painter.drawText(box, Qt::AlignCenter, glyph(name));
     painter.restore();
+}
+
+QIcon Symbols::icon(const QString& name, const QColor& color, qreal points)
+{
+    const int side = int(std::ceil(points * 1.5));
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, name, QRectF(0, 0, side, side), color, points);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 qreal Symbols::width(const QString& name, qreal points, bool bold)

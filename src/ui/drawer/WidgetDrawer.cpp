@@ -147,14 +147,16 @@ void WidgetDrawer::syncSlots()
     }
     qDeleteAll(m_views); // the slots that went
     m_views = kept;
-    m_order = order;
-    // Re-stack in slot order; views that stay keep their widget.
-    for (SlotView* view : std::as_const(m_order))
-        m_listLayout->removeWidget(view);
-    for (SlotView* view : std::as_const(m_order)) {
-        m_listLayout->addWidget(view, 1);
-        view->show();
+    if (order != m_order) {
+        // Re-stack in slot order; views that stay keep their widget.
+        for (SlotView* view : std::as_const(order))
+            m_listLayout->removeWidget(view);
+        for (SlotView* view : std::as_const(order)) {
+            m_listLayout->addWidget(view, 1);
+            view->show();
+        }
     }
+    m_order = order;
     for (int i = 0; i < m_order.size(); ++i)
         m_order[i]->sync(i, i == m_drawer.focusedSlot());
     syncHeader();

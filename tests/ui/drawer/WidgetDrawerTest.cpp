@@ -311,3 +311,12 @@ TEST_F(Drawer, TheHostsRunFlagAndScaleReachEveryWidget)
     drawer.addSlot();
     EXPECT_FALSE(slot(3)->widget()->context().widgetsActive) << "a new slot gets them too";
 }
+
+TEST_F(Drawer, ASlotFocusedBeforeTheDrawerShowedTakesTheKeyboardWhenItShows)
+{
+    view.reset();
+    drawer.focus(2);
+    make();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return slot(2)->hasFocus(); }));
+    EXPECT_EQ(drawer.keyFocusSlot(), 2);
+}
