@@ -14,12 +14,14 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -293,6 +295,7 @@ void SlotView::setSession(SessionContext* session)
 void SlotView::rebuildWidget()
 {
     // The widget's identity is its kind: a new kind starts with fresh state.
+    const bool replacing = m_built;
     delete m_widget;
     m_widget = DrawerViews::view(m_kind, m_theme).release();
     m_widget->setParent(this);
@@ -303,6 +306,23 @@ void SlotView::rebuildWidget()
     m_built = true;
     pushContext();
     m_overlay->raise();
+    if (replacing)
+        fadeIn(m_widget);
+}
+
+void SlotView::fadeIn(QWidget* widget)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
+    fade->setDuration(250);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    // The effect renders the widget off screen on every frame: drop it once the fade is done.
+    connect(fade, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SlotView::pushContext()

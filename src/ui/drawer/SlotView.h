@@ -81,6 +81,7 @@ private:
     void refreshOverlay();
     void pushContext();
     void flipPin();
+    static void fadeIn(QWidget* widget);
 
     DrawerModel& m_drawer;
     CyberTheme m_theme;

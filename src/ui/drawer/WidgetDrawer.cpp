@@ -90,9 +90,18 @@ void WidgetDrawer::setWidgetsActive(bool active)
         view->setHostContext(m_widgetsActive, m_panelScale);
 }
 
+void WidgetDrawer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setPanelWidth(width());
+}
+
 void WidgetDrawer::setPanelWidth(double width)
 {
-    m_panelScale = DrawerWidth::contentScale(width);
+    const double scale = DrawerWidth::contentScale(width);
+    if (scale == m_panelScale)
+        return;
+    m_panelScale = scale;
     for (SlotView* view : std::as_const(m_order))
         view->setHostContext(m_widgetsActive, m_panelScale);
 }

@@ -31,7 +31,8 @@ public:
     void setTheme(const CyberTheme& theme);
     // `widgetsActive` and `widgetPanelScale` for every widget in every slot.
     void setWidgetsActive(bool active);
-    // The drawer's width; widgets get DrawerWidth::contentScale of it.
+    // The drawer's width; widgets get DrawerWidth::contentScale of it. Follows the panel's own width
+    // whenever the host resizes it.
     void setPanelWidth(double width);
     // The session of the window the drawer sits in (the main tab's when none is given).
     void setSession(SessionContext* session);
@@ -50,6 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void syncSlots();

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDropEvent>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -215,6 +216,9 @@ TEST_F(Drawer, RemovingASlotKeepsTheOtherViewsAndRenumbersThem)
 
     drawer.set(1, WidgetKind::hex);
     EXPECT_NE(third->widget(), thirdWidget) << "a new kind builds a new widget";
+    EXPECT_TRUE(third->widget()->graphicsEffect()) << "it fades in";
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !third->widget()->graphicsEffect(); }))
+        << "and draws plainly once it is in";
 }
 
 TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
@@ -319,4 +323,14 @@ TEST_F(Drawer, ASlotFocusedBeforeTheDrawerShowedTakesTheKeyboardWhenItShows)
     make();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return slot(2)->hasFocus(); }));
     EXPECT_EQ(drawer.keyFocusSlot(), 2);
+}
+
+TEST_F(Drawer, TheScaleFollowsThePanelsWidth)
+{
+    view->resize(740, 720);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(slot(0)->widget()->context().widgetPanelScale, 1.5);
+    view->resize(407, 720);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(slot(0)->widget()->context().widgetPanelScale, 1.1);
 }
