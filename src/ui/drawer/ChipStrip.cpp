@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "ui/drawer/Symbols.h"
+#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -45,13 +46,6 @@ protected:
         event->accept();
     }
 };
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -121,8 +115,8 @@ void WidgetChip::mousePressEvent(QMouseEvent* event)
 
 void WidgetChip::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
+    if (!(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
         QAbstractButton::mouseMoveEvent(event);
         return;
     }

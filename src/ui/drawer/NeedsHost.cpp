@@ -1,6 +1,7 @@
 #include "ui/drawer/NeedsHost.h"
 
 #include "core/network/SSHConfig.h"
+#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 
 #include <QLabel>
@@ -18,9 +19,7 @@ NeedsHost::NeedsHost(const CyberTheme& theme, const QStringList& hosts, QWidget*
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        setTextColor(label, color);
         column->addWidget(label);
         m_lines << label;
     };

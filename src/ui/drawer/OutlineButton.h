@@ -9,8 +9,8 @@
 class OutlineButton : public QAbstractButton {
     Q_OBJECT
 public:
-    OutlineButton(const QString& title, const QString& symbol, const QColor& color,
-                  std::function<void()> action = {}, QWidget* parent = nullptr);
+    OutlineButton(const QString& title, const QString& symbol, const QColor& color, std::function<void()> action = {},
+                  QWidget* parent = nullptr);
 
     const QString& symbol() const { return m_symbol; }
     void setColor(const QColor& color);

@@ -8,6 +8,7 @@
 #include "ui/drawer/DrawerViews.h"
 #include "ui/drawer/OutlineButton.h"
 #include "ui/drawer/Symbols.h"
+#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/theme/NeonShadow.h"
 
@@ -124,8 +125,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        const qreal w = Symbols::width(m_symbol, 12) + 5 + QFontMetricsF(font()).horizontalAdvance(text()) + 5
-                        + Symbols::width(QStringLiteral("chevron.down"), 9, true);
+        const qreal w = Symbols::width(m_symbol, 12) + 5 + QFontMetricsF(font()).horizontalAdvance(text()) + 5 +
+                        Symbols::width(QStringLiteral("chevron.down"), 9, true);
         return QSize(int(std::ceil(w)), int(std::ceil(QFontMetricsF(font()).height())) + 2);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -198,7 +199,8 @@ private:
 SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent)
     : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_column(new QVBoxLayout(this)),
       m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
-      m_switch(new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
+      m_switch(
+          new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
       m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
       m_pin(new SymbolButton(QStringLiteral("pin"), 12, this)), m_overlay(new PlacementOverlay(this))
 {
@@ -340,18 +342,17 @@ void SlotView::refreshHeader()
                  m_theme.bgColor());
     m_title->set(slot.kind.symbol(), m_drawer.displayTitle(m_index), m_theme.primaryColor());
     m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+%1)").arg(m_index + 1));
-    QPalette palette = m_keyboard->palette();
-    palette.setColor(QPalette::WindowText, m_theme.okColor());
-    m_keyboard->setPalette(palette);
+    setTextColor(m_keyboard, m_theme.okColor());
     m_keyboard->setFont(QFont(font().family(), 11));
     m_keyboard->setVisible(hasFocus());
     m_switch->setColor(m_theme.secondaryColor());
     m_gear->setVisible(!slot.kind.settings().isEmpty());
     static_cast<SymbolButton*>(m_gear)->setSymbol(QStringLiteral("gearshape"), m_theme.primaryColor());
-    static_cast<SymbolButton*>(m_pin)->setSymbol(
-        slot.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-        slot.pinned ? m_theme.secondaryColor() : CyberTheme::color(m_theme.fg, 0.5));
-    m_pin->setToolTip(slot.pinned ? QStringLiteral("Unpin (shuffle may rotate)") : QStringLiteral("Pin (shuffle skips)"));
+    static_cast<SymbolButton*>(m_pin)->setSymbol(slot.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
+                                                 slot.pinned ? m_theme.secondaryColor()
+                                                             : CyberTheme::color(m_theme.fg, 0.5));
+    m_pin->setToolTip(slot.pinned ? QStringLiteral("Unpin (shuffle may rotate)")
+                                  : QStringLiteral("Pin (shuffle skips)"));
 }
 
 void SlotView::refreshOverlay()

@@ -5,6 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
@@ -15,22 +16,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme),
-      m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)), m_count(new QLabel(this)),
-      m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
-      m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
+      m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
+      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
 {
     m_title->setFont(WidgetFonts::chromeBig());
     m_count->setFont(WidgetFonts::chrome());

@@ -1,9 +1,9 @@
 #include "ui/drawer/WidgetMessage.h"
 
+#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 
-WidgetMessage::WidgetMessage(const CyberTheme& theme, const QString& text, std::optional<QColor> color,
-                             QWidget* parent)
+WidgetMessage::WidgetMessage(const CyberTheme& theme, const QString& text, std::optional<QColor> color, QWidget* parent)
     : QLabel(parent), m_theme(theme), m_color(color)
 {
     setTextFormat(Qt::PlainText);
@@ -35,7 +35,5 @@ QColor WidgetMessage::color() const
 
 void WidgetMessage::restyle()
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, color());
-    setPalette(palette);
+    setTextColor(this, color());
 }

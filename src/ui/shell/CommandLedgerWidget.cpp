@@ -3,6 +3,7 @@
 #include "core/drawer/WidgetConfig.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
+#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
 
@@ -94,13 +95,6 @@ private:
     LedgerSummary::Row m_row;
     CyberTheme m_theme;
 };
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 QLabel* oneLine(QWidget* parent)
 {
@@ -204,15 +198,16 @@ void CommandLedgerWidget::sessionChanged()
 void CommandLedgerWidget::watchSession()
 {
     disconnect(m_recordsWatch);
-    m_recordsWatch = connect(&session().tracker(), &CommandTracker::recordsChanged, this, &CommandLedgerWidget::refresh);
+    m_recordsWatch =
+        connect(&session().tracker(), &CommandTracker::recordsChanged, this, &CommandLedgerWidget::refresh);
 }
 
 void CommandLedgerWidget::refresh()
 {
     const CyberTheme& t = theme();
     const bool hide = hideText();
-    m_summary = LedgerSummary::make(session().tracker().records(), m_clearedThrough, limit,
-                                    QDateTime::currentDateTime());
+    m_summary =
+        LedgerSummary::make(session().tracker().records(), m_clearedThrough, limit, QDateTime::currentDateTime());
 
     setTextColor(m_caption, CyberTheme::color(t.fg, 0.5));
     m_hideButton->setText(hide ? QStringLiteral("Show text") : QStringLiteral("Hide text"));

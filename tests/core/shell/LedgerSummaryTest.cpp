@@ -78,11 +78,8 @@ TEST(LedgerSummary, Streaks)
         int longestToday;
     };
     const Case cases[] = {
-        {{0, 1, 2, 127}, 3, 3},
-        {{1, 1, 0, 1, 1, 1}, 3, 3},
-        {{1, 1, 1, 0, 1}, 1, 3},
-        {{1, 1}, 2, 2},
-        {{1, std::nullopt, 1}, 1, 1}, // no status breaks a streak
+        {{0, 1, 2, 127}, 3, 3}, {{1, 1, 0, 1, 1, 1}, 3, 3},   {{1, 1, 1, 0, 1}, 1, 3},
+        {{1, 1}, 2, 2},         {{1, std::nullopt, 1}, 1, 1}, // no status breaks a streak
         {{0, 0}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -146,11 +143,14 @@ TEST(LedgerSummary, Durations)
         double seconds;
         const char* text;
     };
-    const Case cases[] = {
-        {0.25, "0.25s"},  {12.34, "12.3s"},  {127.9, "2m07s"}, {3900, "1h05m"},  {59.96, "60.0s"},
-        {60, "1m00s"},    {3599.9, "59m59s"}, {3600, "1h00m"}, {-2, "-2.00s"},   {0, "0.00s"},
-        {1e300, nullptr}, // absurd spans give some text, never undefined behaviour
-    };
+    const Case
+        cases[] =
+            {
+                {0.25, "0.25s"},  {12.34, "12.3s"}, {127.9, "2m07s"},   {3900, "1h05m"},
+                {59.96, "60.0s"}, {60, "1m00s"},    {3599.9, "59m59s"}, {3600, "1h00m"},
+                {-2, "-2.00s"},   {0, "0.00s"},     {1e300, nullptr}, // absurd spans give some text, never undefined
+                                                                      // behaviour
+            };
     for (const Case& c : cases) {
         const QString text = LedgerSummary::duration(c.seconds);
         if (c.text)

@@ -1,8 +1,9 @@
 // The command ledger widget on a tracker fed by hand and on a real zsh session.
+#include "ui/shell/CommandLedgerWidget.h"
+
 #include "DrawerUiSupport.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
-#include "ui/shell/CommandLedgerWidget.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
@@ -25,7 +26,8 @@ QStringList rowTexts(const CommandLedgerWidget& ledger)
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }

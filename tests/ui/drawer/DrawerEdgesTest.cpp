@@ -56,10 +56,10 @@ TEST(DrawerDivider, DragsReportLiveWidthsAndTheirOutcome)
     using D = DrawerWidth::Drag;
     const Case cases[] = {
         {1320, {-50, -100}, {420, 470}, D::width(470)},
-        {1320, {-400}, {660}, D::width(660)},            // the maximum: max(min(900, 660), 300)
-        {1320, {120}, {300}, D::width(300)},             // p = 250: held at the minimum
-        {1320, {100, 200}, {300, 300}, D::collapse()},   // p = 170: no collapse during the drag
-        {600, {-200}, {300}, D::width(300)},             // a narrow window allows only 300
+        {1320, {-400}, {660}, D::width(660)},          // the maximum: max(min(900, 660), 300)
+        {1320, {120}, {300}, D::width(300)},           // p = 250: held at the minimum
+        {1320, {100, 200}, {300, 300}, D::collapse()}, // p = 170: no collapse during the drag
+        {600, {-200}, {300}, D::width(300)},           // a narrow window allows only 300
         {600, {-200, 60}, {300, 300}, D::width(300)},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,6 @@
 #include "core/shell/CommandTracker.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
-
 #include "support/TestLoop.h"
 
 #include <QApplication>

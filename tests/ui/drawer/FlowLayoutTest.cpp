@@ -1,5 +1,6 @@
-#include "DrawerUiSupport.h"
 #include "ui/drawer/FlowLayout.h"
+
+#include "DrawerUiSupport.h"
 
 #include <QWidget>
 
@@ -17,11 +18,11 @@ TEST(FlowLayout, SizesThatFit)
     };
     const QList<QSizeF> three{{50, h}, {50, h}, {50, h}};
     const Case cases[] = {
-        {three, 110, {106, 2 * h + 6}},           // rows [50, 50] and [50]
-        {three, std::nullopt, {162, h}},          // one row
-        {{}, 110, {0, 0}},                        // nothing
-        {{}, std::nullopt, {0, 0}},               //
-        {{{200, h}}, 110, {110, h}},              // too wide: alone, the width still caps the size
+        {three, 110, {106, 2 * h + 6}},                        // rows [50, 50] and [50]
+        {three, std::nullopt, {162, h}},                       // one row
+        {{}, 110, {0, 0}},                                     // nothing
+        {{}, std::nullopt, {0, 0}},                            //
+        {{{200, h}}, 110, {110, h}},                           // too wide: alone, the width still caps the size
         {{{30, 10}, {30, 25}, {30, 5}}, 66, {66, 25 + 6 + 5}}, // a row is as tall as its tallest child
     };
     for (const Case& c : cases)

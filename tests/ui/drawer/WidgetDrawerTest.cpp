@@ -1,4 +1,6 @@
 // The drawer panel, its slot views and the chip strip on a real drawer model.
+#include "ui/drawer/WidgetDrawer.h"
+
 #include "DrawerUiSupport.h"
 #include "core/drawer/SlotKeys.h"
 #include "ui/drawer/ChipStrip.h"
@@ -6,7 +8,6 @@
 #include "ui/drawer/OutlineButton.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/UnavailableWidget.h"
-#include "ui/drawer/WidgetDrawer.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -81,8 +82,9 @@ TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
 TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBack)
 {
     QList<std::pair<int, QString>> posted;
-    QObject::connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, view.get(),
-                     [&](int index, const QString& key) { posted << std::pair{index, key}; });
+    QObject::connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, view.get(), [&](int index, const QString& key) {
+        posted << std::pair{index, key};
+    });
 
     drawer.focus(1); // the menu's Focus Slot 2
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(1)->hasFocus(); }));

@@ -40,8 +40,10 @@ inline Diff compare(const QImage& a, const QImage& b, int tolerance)
 inline void expectMatches(const QImage& actual, const QString& name, const QString& area = QStringLiteral("ui-theme"))
 {
     ASSERT_FALSE(actual.isNull());
-    const QString reference = QStringLiteral(QUORTERM_FIXTURES "/") + area + QStringLiteral("/") + name + QStringLiteral(".png");
-    const QString actualPath = QStringLiteral(QUORTERM_BINARY_DIR "/") + area + QStringLiteral("-") + name + QStringLiteral(".png");
+    const QString reference =
+        QStringLiteral(QUORTERM_FIXTURES "/") + area + QStringLiteral("/") + name + QStringLiteral(".png");
+    const QString actualPath =
+        QStringLiteral(QUORTERM_BINARY_DIR "/") + area + QStringLiteral("-") + name + QStringLiteral(".png");
     actual.save(actualPath);
     if (qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1) {
         QDir().mkpath(QFileInfo(reference).absolutePath());
