@@ -1,5 +1,6 @@
 #include "ui/app/ChromeSymbol.h"
 
+#include "ui/drawer/Symbols.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QHash>
@@ -131,22 +132,27 @@ const QHash<QString, Draw>& symbols()
 
 bool ChromeSymbol::known(const QString& name)
 {
-    return SymbolIcon::exists(name) || symbols().contains(name);
+    return SymbolIcon::exists(name) || symbols().contains(name) || Symbols::known(name);
 }
 
 QPixmap ChromeSymbol::pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio)
 {
-    // A shipped picture wins; the symbols drawn here cover the bars' own.
+    // A shipped picture wins, then the bars' own drawings, then the widget kinds' glyphs.
     if (SymbolIcon::exists(name))
         return SymbolIcon::pixmap(name, size, color, devicePixelRatio > 0 ? devicePixelRatio : 1.0);
     const auto found = symbols().constFind(name);
-    if (found == symbols().cend() || size <= 0)
+    if (size <= 0 || (found == symbols().cend() && !Symbols::known(name)))
         return {};
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
+    if (found == symbols().cend()) {
+        // The widget kinds' symbols are glyphs of a text font.
+        Symbols::paint(p, name, QRectF(0, 0, size, size), color, size);
+        return pm;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(color, qMax(1.0, size / 11.0));
     pen.setCapStyle(Qt::RoundCap);

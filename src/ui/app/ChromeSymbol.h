@@ -1,6 +1,7 @@
 #pragma once
 // The symbols of the window chrome by name, in one colour: the SVG files of resources/icons where there
-// is one (SymbolIcon), else a small line drawing of our own ("shuffle", "command", "sidebar.right", ...).
+// is one (SymbolIcon), else a small line drawing of our own ("shuffle", "command", "sidebar.right", ...),
+// else the glyph the drawer gives the name (Symbols).
 #include <QColor>
 #include <QPixmap>
 #include <QString>

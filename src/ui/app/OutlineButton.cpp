@@ -3,7 +3,6 @@
 #include "ui/app/ChromeSymbol.h"
 #include "ui/theme/ChromeStyle.h"
 
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -50,18 +49,47 @@ void OutlineButton::setMenu(QMenu* menu)
     m_menu = menu;
 }
 
+void OutlineButton::setCollapsible(const QString& tip)
+{
+    m_collapsedTip = tip;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+bool OutlineButton::showsTitle() const
+{
+    return !text().isEmpty() && (!m_collapsedTip || width() >= sizeHint().width());
+}
+
 int OutlineButton::symbolSize() const
 {
     return ChromeSymbol::known(m_systemImage) ? fontMetrics().ascent() : 0;
 }
 
-QSize OutlineButton::sizeHint() const
+QSize OutlineButton::sizeWith(bool title) const
 {
     const QFontMetrics metrics = fontMetrics();
     int width = symbolSize();
-    if (!text().isEmpty())
+    if (title && !text().isEmpty())
         width += (width ? kGap : 0) + metrics.horizontalAdvance(text());
     return {width + 2 * padX, metrics.height() + 2 * padY};
+}
+
+QSize OutlineButton::sizeHint() const
+{
+    return sizeWith(true);
+}
+
+QSize OutlineButton::minimumSizeHint() const
+{
+    return sizeWith(!m_collapsedTip);
+}
+
+void OutlineButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_collapsedTip)
+        setToolTip(showsTitle() ? QString() : *m_collapsedTip);
 }
 
 void OutlineButton::paintEvent(QPaintEvent*)
@@ -76,16 +104,23 @@ void OutlineButton::paintEvent(QPaintEvent*)
     p.drawPath(outline);
 
     const QFontMetrics metrics = fontMetrics();
-    const int content = sizeHint().width() - 2 * padX;
+    const bool title = showsTitle();
+    const int content = sizeWith(title).width() - 2 * padX;
     qreal x = (width() - content) / 2.0;
     if (const int size = symbolSize()) {
         const QPixmap symbol = ChromeSymbol::pixmap(m_systemImage, m_color, size, devicePixelRatioF());
         p.drawPixmap(QPointF(x, (height() - size) / 2.0), symbol);
         x += size + kGap;
     }
-    if (!text().isEmpty()) {
+    if (title) {
         p.setPen(m_color);
         p.drawText(QRectF(x, 0, metrics.horizontalAdvance(text()) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    text());
     }
+}
+
+OutlineButton* outlined(const QString& title, const QString& systemImage, const QColor& color,
+                        std::function<void()> action, QWidget* parent)
+{
+    return new OutlineButton(title, systemImage, color, std::move(action), parent);
 }

@@ -1,14 +1,13 @@
 #pragma once
-// The small bordered button of the window chrome: a symbol, or the title with the symbol beside it,
-// in one colour inside a rounded outline of the same colour. Drawn at 0.35 opacity while disabled;
-// no hover effect. With a menu, a click drops the menu down instead.
+// The small bordered button of the window chrome, the drawer and the widgets: a symbol, or the title with
+// the symbol beside it, in one colour inside a rounded outline of the same colour. Drawn at 0.35 opacity
+// while disabled; no hover effect. With a menu, a click drops the menu down instead.
 #include <QAbstractButton>
 #include <QColor>
 #include <QMenu>
 #include <QPointer>
 #include <functional>
-
-class QMenu;
+#include <optional>
 
 class OutlineButton : public QAbstractButton {
     Q_OBJECT
@@ -30,16 +29,28 @@ public:
     void setMenu(QMenu* menu);
     QMenu* menu() const { return m_menu; }
 
+    // Lets the button shrink to its symbol when its row is short of space; it then shows `tip`.
+    void setCollapsible(const QString& tip);
+    // The title is on show (not collapsed, not empty).
+    bool showsTitle() const;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int symbolSize() const;
+    QSize sizeWith(bool title) const;
 
     QString m_systemImage;
     QColor m_color;
     QPointer<QMenu> m_menu;
+    std::optional<QString> m_collapsedTip;
 };
+
+// The widgets' control button: title, symbol name, colour, action.
+OutlineButton* outlined(const QString& title, const QString& systemImage, const QColor& color,
+                        std::function<void()> action, QWidget* parent = nullptr);

@@ -1,0 +1,245 @@
+#include "ui/drawer/ChipStrip.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "ui/drawer/Symbols.h"
+#include "ui/drawer/TextColor.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr qreal kSymbolPoints = 9;
+constexpr qreal kChipGap = 4;
+constexpr qreal kChipPadX = 7;
+constexpr qreal kChipPadY = 3;
+
+QFont chipFont()
+{
+    static const QFont font = ChromeStyle::mono(10, QFont::Medium);
+    return font;
+}
+
+// Scrolls sideways with either wheel, without showing a bar.
+class SidewaysScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint delta = event->angleDelta();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+        event->accept();
+    }
+};
+
+} // namespace
+
+// --- chip --------------------------------------------------------------------------------------------
+
+WidgetChip::WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
+    : QAbstractButton(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
+{
+    setText(ChipStrip::capitalizedTitle(kind));
+    setFont(chipFont());
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(kind.blurb() + QStringLiteral(" — click, then click a slot (or drag onto a slot)"));
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { m_drawer.setArmed(isSelected() ? std::nullopt : std::optional<WidgetKind>(m_kind)); });
+}
+
+bool WidgetChip::isSelected() const
+{
+    return m_drawer.armed() == m_kind;
+}
+
+void WidgetChip::setTheme(const CyberTheme& theme)
+{
+    m_theme = theme;
+    update();
+}
+
+QSize WidgetChip::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal w = Symbols::width(m_kind.symbol(), kSymbolPoints) + kChipGap + metrics.horizontalAdvance(text());
+    return QSize(int(std::ceil(w + 2 * kChipPadX)), int(std::ceil(metrics.height() + 2 * kChipPadY)));
+}
+
+void WidgetChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isSelected();
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = capsule.height() / 2;
+    if (selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_theme.secondaryColor());
+        p.drawRoundedRect(capsule, radius, radius);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(selected ? m_theme.secondaryColor() : CyberTheme::color(m_theme.primary, 0.55), 1));
+    p.drawRoundedRect(capsule, radius, radius);
+
+    const QColor ink = selected ? m_theme.bgColor() : m_theme.primaryColor();
+    const qreal symbolWidth = Symbols::width(m_kind.symbol(), kSymbolPoints);
+    Symbols::paint(p, m_kind.symbol(), QRectF(kChipPadX, 0, symbolWidth, height()), ink, kSymbolPoints);
+    p.setFont(font());
+    p.setPen(ink);
+    const qreal x = kChipPadX + symbolWidth + kChipGap;
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void WidgetChip::mousePressEvent(QMouseEvent* event)
+{
+    m_pressAt = event->position().toPoint();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void WidgetChip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
+        QAbstractButton::mouseMoveEvent(event);
+        return;
+    }
+    // A drag, not a click: dragging never arms.
+    setDown(false);
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(payload());
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->exec(Qt::CopyAction);
+}
+
+// --- strip -------------------------------------------------------------------------------------------
+
+ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
+    : QFrame(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
+      m_hint(new QLabel(this)), m_scroll(new SidewaysScroll(this))
+{
+    setFocusPolicy(Qt::ClickFocus);
+    m_title->setFont(ChromeStyle::chrome());
+    m_hint->setFont(ChromeStyle::mono(10));
+    m_hint->setMinimumWidth(1); // a narrow drawer cuts the hint rather than widening the panel
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(m_title);
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_hint);
+
+    auto* row = new QWidget;
+    auto* chips = new QHBoxLayout(row);
+    chips->setContentsMargins(0, 1, 0, 1);
+    chips->setSpacing(5);
+    int chipHeight = 0;
+    for (const WidgetKind kind : WidgetKind::allCases()) {
+        auto* chip = new WidgetChip(drawer, kind, theme, row);
+        chip->setObjectName(kind.rawValue());
+        chips->addWidget(chip, 0, Qt::AlignVCenter);
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+        m_chips << chip;
+    }
+    m_scroll->setWidget(row);
+    row->setAutoFillBackground(false); // setWidget() turned it on
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFixedHeight(chipHeight + 2);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(5);
+    column->addLayout(titleRow);
+    column->addWidget(m_scroll);
+
+    connect(&drawer, &DrawerModel::armedChanged, this, &ChipStrip::restyle);
+    restyle();
+}
+
+void ChipStrip::setTheme(const CyberTheme& theme)
+{
+    m_theme = theme;
+    for (WidgetChip* chip : m_chips)
+        chip->setTheme(theme);
+    restyle();
+}
+
+WidgetChip* ChipStrip::chip(WidgetKind kind) const
+{
+    for (WidgetChip* chip : m_chips)
+        if (chip->kind() == kind)
+            return chip;
+    return nullptr;
+}
+
+QString ChipStrip::hint() const
+{
+    return m_hint->text();
+}
+
+QColor ChipStrip::hintColor() const
+{
+    return m_hint->palette().color(QPalette::WindowText);
+}
+
+QString ChipStrip::capitalizedTitle(WidgetKind kind)
+{
+    QString text = kind.title().toLower();
+    bool wordStart = true;
+    for (QChar& c : text) {
+        if (wordStart && c.isLetter())
+            c = c.toUpper();
+        wordStart = c.isSpace();
+    }
+    return text;
+}
+
+void ChipStrip::restyle()
+{
+    const bool armed = m_drawer.armed().has_value();
+    m_hint->setText(armed ? armedHint : idleHint);
+    setTextColor(m_hint, armed ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.5));
+    setTextColor(m_title, m_theme.secondaryColor());
+    for (WidgetChip* chip : m_chips)
+        chip->update();
+    update();
+}
+
+void ChipStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(CyberTheme::color(m_theme.secondary, 0.4), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+void ChipStrip::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_drawer.setArmed(std::nullopt);
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

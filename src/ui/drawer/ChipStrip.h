@@ -1,0 +1,73 @@
+#pragma once
+// The widget library at the top of the drawer: one chip per kind in a sideways-scrolling row. A click
+// arms the chip's kind (again: disarms it) for the next slot clicked; a chip dragged onto a slot carries
+// its kind's raw value as plain text. It only writes DrawerModel's armed kind; the slots place.
+#include "core/drawer/WidgetKind.h"
+#include "core/theme/CyberTheme.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QList>
+
+class DrawerModel;
+class QLabel;
+class QScrollArea;
+
+class WidgetChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
+
+    WidgetKind kind() const { return m_kind; }
+    bool isSelected() const;
+    void setTheme(const CyberTheme& theme);
+    // The drag payload.
+    QString payload() const { return m_kind.rawValue(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    DrawerModel& m_drawer;
+    WidgetKind m_kind;
+    CyberTheme m_theme;
+    QPoint m_pressAt;
+};
+
+class ChipStrip : public QFrame {
+    Q_OBJECT
+public:
+    static inline const QString idleHint = QStringLiteral("scroll ↔ · click chip → slot, or drag");
+    static inline const QString armedHint = QStringLiteral("now click a slot  (esc: cancel)");
+
+    ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr);
+
+    void setTheme(const CyberTheme& theme);
+
+    const QList<WidgetChip*>& chips() const { return m_chips; }
+    WidgetChip* chip(WidgetKind kind) const;
+    QString hint() const;
+    QColor hintColor() const;
+    QScrollArea* chipRow() const { return m_scroll; }
+
+    // "SYS STATS" as "Sys Stats": the chips' and the slot menu's label of a kind.
+    static QString capitalizedTitle(WidgetKind kind);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void restyle();
+
+    DrawerModel& m_drawer;
+    CyberTheme m_theme;
+    QLabel* m_title;
+    QLabel* m_hint;
+    QScrollArea* m_scroll;
+    QList<WidgetChip*> m_chips;
+};

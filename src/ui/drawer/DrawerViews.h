@@ -1,0 +1,53 @@
+#pragma once
+// The view of every widget kind, one row per kind: WidgetLibrary builds from this table. A kind whose
+// view comes later shows UnavailableWidget<kind> until its row names the real view.
+#include "core/drawer/WidgetLibrary.h"
+#include "ui/drawer/CyberWidget.h"
+#include "ui/drawer/UnavailableWidget.h"
+#include "ui/shell/CommandLedgerWidget.h"
+
+#include <memory>
+
+struct DrawerViews {
+    using Base = CyberWidget;
+    using K = WidgetKind;
+
+    using SystemStatsWidget = UnavailableWidget<K::stats>;
+    using WorldClocksWidget = UnavailableWidget<K::clocks>;
+    using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
+    using NeonWeatherWidget = UnavailableWidget<K::weather>;
+    using PingGridWidget = UnavailableWidget<K::ping>;
+    using PulseWidget = UnavailableWidget<K::pulse>;
+    using PortWatchWidget = UnavailableWidget<K::ports>;
+    using GitPulseWidget = UnavailableWidget<K::git>;
+    using ProcessesWidget = UnavailableWidget<K::procs>;
+    using DockerWidget = UnavailableWidget<K::docker>;
+    using ClipboardWidget = UnavailableWidget<K::clipboard>;
+    using CertExpiryWidget = UnavailableWidget<K::cert>;
+    using NetworkMapWidget = UnavailableWidget<K::netmap>;
+    using SSHStatsWidget = UnavailableWidget<K::sshstats>;
+    using LogTailWidget = UnavailableWidget<K::logtail>;
+    using ThermalPowerWidget = UnavailableWidget<K::thermal>;
+    using CommandLedgerWidget = ::CommandLedgerWidget;
+    using GrokBotWidget = UnavailableWidget<K::grok>;
+    using IrcWidget = UnavailableWidget<K::irc>;
+    using MatrixRainWidget = UnavailableWidget<K::matrix>;
+    using HexStreamWidget = UnavailableWidget<K::hex>;
+    using RadarSweepWidget = UnavailableWidget<K::radar>;
+    using GlobeTraceWidget = UnavailableWidget<K::globe>;
+    using AudioVisualizerWidget = UnavailableWidget<K::audio>;
+    using BusyModeWidget = UnavailableWidget<K::busy>;
+    using GlitchFaceWidget = UnavailableWidget<K::glitch>;
+    using GlitchPetWidget = UnavailableWidget<K::glitchpet>;
+    using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
+    using BeatGridWidget = UnavailableWidget<K::beatgrid>;
+    using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
+    using IncomingCallWidget = UnavailableWidget<K::call>;
+    using NightCityWireWidget = UnavailableWidget<K::wire>;
+    using AsciiCamWidget = UnavailableWidget<K::cam>;
+
+    static std::unique_ptr<CyberWidget> view(WidgetKind kind, const CyberTheme& theme)
+    {
+        return WidgetLibrary::view<DrawerViews>(kind, theme);
+    }
+};

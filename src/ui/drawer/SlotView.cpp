@@ -1,0 +1,556 @@
+#include "ui/drawer/SlotView.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "core/drawer/SlotKeys.h"
+#include "core/drawer/WidgetContext.h"
+#include "core/shell/SessionContext.h"
+#include "ui/drawer/ChipStrip.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/drawer/Symbols.h"
+#include "ui/drawer/TextColor.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/theme/ChromeStyle.h"
+#include "ui/theme/NeonShadow.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGlowRoom = 3; // the selected slot's glow is drawn inside the widget's own rectangle
+constexpr int kInset = 8;
+
+QString badgeLabel(int index)
+{
+    return QStringLiteral("⌃⇧") + QString::number(index + 1);
+}
+
+// A plain button that is one symbol.
+class SymbolButton : public QAbstractButton {
+public:
+    SymbolButton(const QString& symbol, qreal points, QWidget* parent) : QAbstractButton(parent), m_points(points)
+    {
+        setSymbol(symbol, Qt::white);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setSymbol(const QString& symbol, const QColor& color)
+    {
+        m_symbol = symbol;
+        m_color = color;
+        setObjectName(symbol);
+        updateGeometry();
+        update();
+    }
+    const QString& symbol() const { return m_symbol; }
+    QSize sizeHint() const override
+    {
+        return QSize(int(std::ceil(Symbols::width(m_symbol, m_points))) + 4, int(m_points) + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        Symbols::paint(p, m_symbol, QRectF(rect()), m_color, m_points);
+    }
+
+private:
+    QString m_symbol;
+    QColor m_color;
+    qreal m_points;
+};
+
+} // namespace
+
+// The slot number in a small filled box.
+class SlotBadge : public QWidget {
+public:
+    explicit SlotBadge(QWidget* parent) : QWidget(parent) { setFont(ChromeStyle::chrome()); }
+    void set(const QString& text, const QColor& fill, const QColor& ink)
+    {
+        m_text = text;
+        m_fill = fill;
+        m_ink = ink;
+        setFixedSize(std::max(26, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 6), 16);
+        update();
+    }
+    const QString& text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        p.drawRoundedRect(QRectF(rect()), 3, 3);
+        p.setPen(m_ink);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_fill;
+    QColor m_ink;
+};
+
+// Symbol, title and a chevron: a click opens the picker. Never truncated.
+class SlotTitleButton : public QAbstractButton {
+public:
+    explicit SlotTitleButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFont(ChromeStyle::chromeBig());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void set(const QString& symbol, const QString& title, const QColor& color)
+    {
+        m_symbol = symbol;
+        m_color = color;
+        setText(title);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        const qreal w = Symbols::width(m_symbol, 12) + 5 + QFontMetricsF(font()).horizontalAdvance(text()) + 5 +
+                        Symbols::width(QStringLiteral("chevron.down"), 9, true);
+        return QSize(int(std::ceil(w)), int(std::ceil(QFontMetricsF(font()).height())) + 2);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        qreal x = 0;
+        const qreal symbolWidth = Symbols::width(m_symbol, 12);
+        Symbols::paint(p, m_symbol, QRectF(x, 0, symbolWidth, height()), m_color, 12);
+        x += symbolWidth + 5;
+        p.setFont(font());
+        p.setPen(m_color);
+        const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        x += textWidth + 5;
+        Symbols::paint(p, QStringLiteral("chevron.down"), QRectF(x, 0, width() - x, height()), m_color, 9, true);
+    }
+
+private:
+    QString m_symbol;
+    QColor m_color;
+};
+
+// Covers the slot while a kind is armed; a click places it here.
+class PlacementOverlay : public QAbstractButton {
+public:
+    explicit PlacementOverlay(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void set(WidgetKind kind, int index, const CyberTheme& theme)
+    {
+        m_kind = kind;
+        m_theme = theme;
+        setText(QStringLiteral("PLACE ") + kind.title() + QStringLiteral("\nIN SLOT ") + QString::number(index + 1));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(frame, 4, 4);
+        p.fillPath(shape, CyberTheme::color(m_theme.bg, 0.85));
+        QPen dash(m_theme.secondaryColor(), 2);
+        dash.setDashPattern({3, 2}); // 6 on, 4 off at width 2
+        p.strokePath(shape, dash);
+
+        const QFont font = ChromeStyle::chromeBig();
+        const qreal lineHeight = QFontMetricsF(font).height();
+        const qreal total = 26 + 6 + 2 * lineHeight;
+        const qreal top = (height() - total) / 2;
+        Symbols::paint(p, m_kind.symbol(), QRectF(0, top, width(), 26), m_theme.secondaryColor(), 22);
+        p.setFont(font);
+        p.setPen(m_theme.secondaryColor());
+        p.drawText(QRectF(0, top + 32, width(), 2 * lineHeight), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    WidgetKind m_kind;
+    CyberTheme m_theme;
+};
+
+SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent)
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_column(new QVBoxLayout(this)),
+      m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
+      m_switch(
+          new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
+      m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
+      m_pin(new SymbolButton(QStringLiteral("pin"), 12, this)), m_overlay(new PlacementOverlay(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_keyboard->setText(Symbols::glyph(QStringLiteral("keyboard")));
+    m_keyboard->setToolTip(QStringLiteral("Keyboard focus is here — Esc returns to the terminal"));
+    m_keyboard->hide();
+    // Only its symbol when the header is short of space.
+    m_switch->setCollapsible(QStringLiteral("Switch widget"));
+    m_switch->setFocusPolicy(Qt::NoFocus);
+    connect(m_switch, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
+    connect(m_title, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
+    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_drawer.openSettings(m_index); });
+    m_gear->setToolTip(QStringLiteral("Widget settings"));
+    connect(m_pin, &QAbstractButton::clicked, this, &SlotView::flipPin);
+    connect(m_overlay, &QAbstractButton::clicked, this, [this] {
+        if (const auto kind = m_drawer.armed()) {
+            m_drawer.set(m_index, *kind);
+            m_drawer.setArmed(std::nullopt);
+        }
+    });
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(m_badge);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(m_keyboard);
+    header->addWidget(m_switch);
+    header->addWidget(m_gear);
+    header->addWidget(m_pin);
+
+    const int margin = kGlowRoom + kInset;
+    m_column->setContentsMargins(margin, margin, margin, margin);
+    m_column->setSpacing(6);
+    m_column->addLayout(header);
+    m_overlay->hide();
+
+    connect(&drawer, &DrawerModel::armedChanged, this, &SlotView::refreshOverlay);
+}
+
+SlotView::~SlotView() = default;
+
+bool SlotView::hasSlot() const
+{
+    return m_drawer.contains(m_index) && m_drawer.slotList()[m_index].id == m_slotID;
+}
+
+void SlotView::sync(int index, bool focused)
+{
+    m_index = index;
+    m_focused = focused;
+    if (!hasSlot())
+        return;
+    const WidgetKind kind = m_drawer.slotList()[index].kind;
+    if (!m_built || kind != m_kind) {
+        m_kind = kind;
+        rebuildWidget();
+    } else {
+        pushContext();
+    }
+    refreshHeader();
+    refreshOverlay();
+    update();
+}
+
+void SlotView::setTheme(const CyberTheme& theme)
+{
+    m_theme = theme;
+    if (m_widget)
+        m_widget->setTheme(theme);
+    refreshHeader();
+    refreshOverlay();
+    update();
+}
+
+void SlotView::setHostContext(bool widgetsActive, double panelScale)
+{
+    m_widgetsActive = widgetsActive;
+    m_panelScale = panelScale;
+    pushContext();
+}
+
+void SlotView::setSession(SessionContext* session)
+{
+    m_session = session;
+    if (m_widget)
+        m_widget->setSession(session);
+}
+
+void SlotView::rebuildWidget()
+{
+    // The widget's identity is its kind: a new kind starts with fresh state.
+    const bool replacing = m_built;
+    delete m_widget;
+    m_widget = DrawerViews::view(m_kind, m_theme).release();
+    m_widget->setParent(this);
+    m_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (m_session)
+        m_widget->setSession(m_session);
+    m_column->addWidget(m_widget, 1);
+    m_built = true;
+    pushContext();
+    m_overlay->raise();
+    if (replacing)
+        fadeIn(m_widget);
+}
+
+void SlotView::fadeIn(QWidget* widget)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
+    fade->setDuration(250);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    // The effect renders the widget off screen on every frame: drop it once the fade is done.
+    connect(fade, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SlotView::pushContext()
+{
+    if (m_widget && hasSlot())
+        m_widget->setContext(WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale));
+}
+
+void SlotView::refreshHeader()
+{
+    if (!hasSlot())
+        return;
+    const WidgetSlot& slot = m_drawer.slotList()[m_index];
+    m_badge->set(badgeLabel(m_index), m_focused ? m_theme.primaryColor() : CyberTheme::color(m_theme.fg, 0.4),
+                 m_theme.bgColor());
+    m_title->set(slot.kind.symbol(), m_drawer.displayTitle(m_index), m_theme.primaryColor());
+    m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+%1)").arg(m_index + 1));
+    setTextColor(m_keyboard, m_theme.okColor());
+    m_keyboard->setFont(QFont(font().family(), 11));
+    m_keyboard->setVisible(hasFocus());
+    m_switch->setColor(m_theme.secondaryColor());
+    m_gear->setVisible(!slot.kind.settings().isEmpty());
+    static_cast<SymbolButton*>(m_gear)->setSymbol(QStringLiteral("gearshape"), m_theme.primaryColor());
+    static_cast<SymbolButton*>(m_pin)->setSymbol(slot.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
+                                                 slot.pinned ? m_theme.secondaryColor()
+                                                             : CyberTheme::color(m_theme.fg, 0.5));
+    m_pin->setToolTip(slot.pinned ? QStringLiteral("Unpin (shuffle may rotate)")
+                                  : QStringLiteral("Pin (shuffle skips)"));
+}
+
+void SlotView::refreshOverlay()
+{
+    const auto armed = m_drawer.armed();
+    if (armed) {
+        m_overlay->set(*armed, m_index, m_theme);
+        m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
+        m_overlay->raise();
+    }
+    m_overlay->setVisible(armed.has_value());
+}
+
+QString SlotView::badgeText() const
+{
+    return m_badge->text();
+}
+
+QAbstractButton* SlotView::titleButton() const
+{
+    return m_title;
+}
+
+QAbstractButton* SlotView::gearButton() const
+{
+    return m_gear;
+}
+
+QAbstractButton* SlotView::pinButton() const
+{
+    return m_pin;
+}
+
+QAbstractButton* SlotView::overlay() const
+{
+    return m_overlay;
+}
+
+QString SlotView::overlayText() const
+{
+    return m_overlay->isHidden() ? QString() : m_overlay->text();
+}
+
+void SlotView::flipPin()
+{
+    if (hasSlot())
+        m_drawer.setPinned(m_slotID, !m_drawer.slotList()[m_index].pinned);
+}
+
+std::unique_ptr<QMenu> SlotView::makeContextMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    if (!hasSlot())
+        return menu;
+    const WidgetSlot slot = m_drawer.slotList()[m_index];
+    const int index = m_index;
+    for (const WidgetCategory category : WidgetCategory::allCases()) {
+        menu->addSection(category.rawValue());
+        for (const WidgetKind kind : WidgetKind::allCases()) {
+            if (kind.category() != category)
+                continue;
+            QAction* action = menu->addAction(ChipStrip::capitalizedTitle(kind));
+            action->setIcon(Symbols::icon(kind.symbol(), menu->palette().color(QPalette::Text)));
+            connect(action, &QAction::triggered, this, [this, index, kind] { m_drawer.set(index, kind); });
+        }
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Open Widget Picker…")), &QAction::triggered, this,
+            [this, index] { m_drawer.openPicker(index); });
+    if (!slot.kind.settings().isEmpty())
+        connect(menu->addAction(QStringLiteral("Widget Settings…")), &QAction::triggered, this,
+                [this, index] { m_drawer.openSettings(index); });
+    connect(menu->addAction(slot.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered, this,
+            &SlotView::flipPin);
+    QAction* remove = menu->addAction(QStringLiteral("Remove Slot"));
+    remove->setObjectName(QStringLiteral("destructive"));
+    connect(remove, &QAction::triggered, this, [this, slot] { m_drawer.remove(slot); });
+    return menu;
+}
+
+bool SlotView::send(const QString& key)
+{
+    SlotKeys::shared().post(m_index, key);
+    return true;
+}
+
+void SlotView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(kGlowRoom + 0.5, kGlowRoom + 0.5, -kGlowRoom - 0.5, -kGlowRoom - 0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, 4, 4);
+    // The blur is costly and widgets that animate make their slot repaint often: keep it until the
+    // size or the colour changes.
+    const double glow = std::clamp(m_theme.glow, 0.0, 1.0) * (m_focused ? 0.5 : 0.25);
+    const QColor glowColor = CyberTheme::color(m_theme.primary, glow);
+    const qreal dpr = devicePixelRatioF();
+    if (m_glow.size() != size() * dpr || m_glowColor != glowColor) {
+        m_glowColor = glowColor;
+        m_glow = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        m_glow.setDevicePixelRatio(dpr);
+        m_glow.fill(Qt::transparent);
+        QPainter glowPainter(&m_glow);
+        NeonShadow::paint(glowPainter, QRectF(rect()), 4, glowColor,
+                          [&](QPainter& mask) { mask.strokePath(shape, QPen(Qt::black, 2)); });
+    }
+    p.drawImage(QPointF(0, 0), m_glow);
+    p.fillPath(shape, m_theme.cardColor());
+    QPen border(m_theme.lineColor(), 1);
+    if (m_dropTarget)
+        border = QPen(m_theme.okColor(), 2);
+    else if (m_focused)
+        border = QPen(CyberTheme::color(m_theme.primary, 0.9), 2);
+    p.strokePath(shape, border);
+}
+
+void SlotView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_overlay->isHidden())
+        m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
+}
+
+void SlotView::keyPressEvent(QKeyEvent* event)
+{
+    if (const auto name = SlotKeys::keyName(event->key()); name && event->modifiers() == Qt::NoModifier) {
+        send(*name);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_drawer.focusTerminal();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void SlotView::mousePressEvent(QMouseEvent* event)
+{
+    if (hasSlot())
+        m_drawer.setFocusedSlot(m_index);
+    QWidget::mousePressEvent(event);
+}
+
+void SlotView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu = makeContextMenu();
+    menu->exec(event->globalPos());
+}
+
+void SlotView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (hasSlot()) {
+        m_drawer.setFocusedSlot(m_index);
+        m_drawer.setKeyFocusSlot(m_index);
+    }
+    refreshHeader();
+}
+
+void SlotView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // A menu or another window taking the keyboard for a moment is not the user leaving the slot.
+    const bool passing = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    if (!passing && m_drawer.keyFocusSlot() == m_index)
+        m_drawer.setKeyFocusSlot(std::nullopt);
+    refreshHeader();
+}
+
+void SlotView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    m_dropTarget = true;
+    update();
+}
+
+void SlotView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropTarget = false;
+    update();
+}
+
+void SlotView::dropEvent(QDropEvent* event)
+{
+    m_dropTarget = false;
+    update();
+    const auto kind = WidgetKind::fromRawValue(event->mimeData()->text());
+    if (!kind || !hasSlot()) {
+        event->ignore();
+        return;
+    }
+    m_drawer.set(m_index, *kind);
+    m_drawer.setArmed(std::nullopt);
+    event->acceptProposedAction();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The frame around one drawer slot: a header (number badge, title that opens the picker, keyboard mark,
+// switch, settings and pin buttons) over the slot's widget. It forwards Space and the arrows to the
+// widget while it has the keyboard (quorTermSlotKey), places an armed kind when clicked, takes kinds
+// dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
+// slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
+#include "core/drawer/WidgetKind.h"
+#include "core/theme/CyberTheme.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <memory>
+
+class CyberWidget;
+class DrawerModel;
+class OutlineButton;
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+class SessionContext;
+class SlotBadge;
+class SlotTitleButton;
+class PlacementOverlay;
+
+class SlotView : public QWidget {
+    Q_OBJECT
+public:
+    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr);
+    ~SlotView() override;
+
+    // Position in the model's slots and whether it is the selected slot; rebuilds the widget when the
+    // slot's kind changed and hands it the slot's context otherwise.
+    void sync(int index, bool focused);
+    void setTheme(const CyberTheme& theme);
+    // What the drawer's host says: may widgets run, and the content scale.
+    void setHostContext(bool widgetsActive, double panelScale);
+    void setSession(SessionContext* session);
+
+    const QUuid& slotID() const { return m_slotID; }
+    int index() const { return m_index; }
+    bool isSelected() const { return m_focused; }
+    bool isDropTarget() const { return m_dropTarget; }
+    CyberWidget* widget() const { return m_widget; }
+    WidgetKind widgetKind() const { return m_kind; }
+
+    // The header's parts, for the drawer's tests.
+    QString badgeText() const;
+    QAbstractButton* titleButton() const;
+    OutlineButton* switchButton() const { return m_switch; }
+    QAbstractButton* gearButton() const;
+    QAbstractButton* pinButton() const;
+    QLabel* keyboardMark() const { return m_keyboard; }
+    QAbstractButton* overlay() const;
+    QString overlayText() const;
+
+    // The slot's context menu, as a secondary click shows it.
+    std::unique_ptr<QMenu> makeContextMenu();
+    // Posts quorTermSlotKey for this slot; the key press counts as handled.
+    bool send(const QString& key);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool hasSlot() const;
+    void rebuildWidget();
+    void refreshHeader();
+    void refreshOverlay();
+    void pushContext();
+    void flipPin();
+    static void fadeIn(QWidget* widget);
+
+    DrawerModel& m_drawer;
+    CyberTheme m_theme;
+    QUuid m_slotID;
+    int m_index = -1;
+    bool m_focused = false;
+    bool m_dropTarget = false;
+    bool m_widgetsActive = true;
+    double m_panelScale = 1.0;
+    QPointer<SessionContext> m_session;
+    WidgetKind m_kind;
+    bool m_built = false;
+
+    QVBoxLayout* m_column;
+    SlotBadge* m_badge;
+    SlotTitleButton* m_title;
+    QLabel* m_keyboard;
+    OutlineButton* m_switch;
+    QAbstractButton* m_gear;
+    QAbstractButton* m_pin;
+    CyberWidget* m_widget = nullptr;
+    PlacementOverlay* m_overlay;
+    QImage m_glow;
+    QColor m_glowColor;
+};

@@ -1,0 +1,205 @@
+#include "ui/drawer/WidgetDrawer.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWidth.h"
+#include "core/shell/SessionContext.h"
+#include "ui/drawer/ChipStrip.h"
+#include "ui/drawer/SlotView.h"
+#include "ui/drawer/TextColor.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/theme/ChromeStyle.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
+      m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
+      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+{
+    m_title->setFont(ChromeStyle::chromeBig());
+    m_count->setFont(ChromeStyle::chrome());
+    m_badge->setFont(ChromeStyle::chrome());
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_title);
+    header->addWidget(m_count);
+    header->addStretch(1);
+    header->addWidget(m_badge);
+
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(8);
+    m_scroll->setWidget(m_list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    column->addLayout(header);
+    column->addWidget(m_chips);
+    column->addWidget(m_scroll, 1);
+
+    connect(&drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
+    connect(&drawer, &DrawerModel::focusChanged, this, &WidgetDrawer::syncFocus);
+    connect(&drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
+    connect(&drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
+    m_keyFocus = drawer.keyFocusSlot();
+    syncSlots();
+    setTheme(theme);
+}
+
+WidgetDrawer::~WidgetDrawer() = default;
+
+void WidgetDrawer::setTheme(const CyberTheme& theme)
+{
+    m_theme = theme;
+    m_chips->setTheme(theme);
+    for (SlotView* view : std::as_const(m_order))
+        view->setTheme(theme);
+    setTextColor(m_title, theme.primaryColor());
+    setTextColor(m_count, CyberTheme::color(theme.fg, 0.5));
+    syncHeader();
+    update();
+}
+
+void WidgetDrawer::setWidgetsActive(bool active)
+{
+    m_widgetsActive = active;
+    for (SlotView* view : std::as_const(m_order))
+        view->setHostContext(m_widgetsActive, m_panelScale);
+}
+
+void WidgetDrawer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setPanelWidth(width());
+}
+
+void WidgetDrawer::setPanelWidth(double width)
+{
+    const double scale = DrawerWidth::contentScale(width);
+    if (scale == m_panelScale)
+        return;
+    m_panelScale = scale;
+    for (SlotView* view : std::as_const(m_order))
+        view->setHostContext(m_widgetsActive, m_panelScale);
+}
+
+void WidgetDrawer::setSession(SessionContext* session)
+{
+    m_session = session;
+    for (SlotView* view : std::as_const(m_order))
+        view->setSession(session);
+}
+
+QString WidgetDrawer::countText() const
+{
+    return m_count->text();
+}
+
+QString WidgetDrawer::badgeText() const
+{
+    return m_badge->text();
+}
+
+QColor WidgetDrawer::badgeColor() const
+{
+    return m_badge->palette().color(QPalette::WindowText);
+}
+
+QList<SlotView*> WidgetDrawer::slotViews() const
+{
+    return m_order;
+}
+
+SlotView* WidgetDrawer::slotView(int index) const
+{
+    return index >= 0 && index < m_order.size() ? m_order[index] : nullptr;
+}
+
+void WidgetDrawer::syncSlots()
+{
+    QList<SlotView*> order;
+    QHash<QUuid, SlotView*> kept;
+    const QList<WidgetSlot>& slotList = m_drawer.slotList();
+    for (const WidgetSlot& slot : slotList) {
+        SlotView* view = m_views.take(slot.id);
+        if (!view) {
+            view = new SlotView(m_drawer, m_theme, slot.id, m_list);
+            view->setHostContext(m_widgetsActive, m_panelScale);
+            if (m_session)
+                view->setSession(m_session);
+        }
+        kept.insert(slot.id, view);
+        order << view;
+    }
+    qDeleteAll(m_views); // the slots that went
+    m_views = kept;
+    if (order != m_order) {
+        // Re-stack in slot order; views that stay keep their widget.
+        for (SlotView* view : std::as_const(order))
+            m_listLayout->removeWidget(view);
+        for (SlotView* view : std::as_const(order)) {
+            m_listLayout->addWidget(view, 1);
+            view->show();
+        }
+    }
+    m_order = order;
+    for (int i = 0; i < m_order.size(); ++i)
+        m_order[i]->sync(i, i == m_drawer.focusedSlot());
+    syncHeader();
+    syncFocus();
+}
+
+void WidgetDrawer::syncFocus()
+{
+    const std::optional<int> keyFocus = m_drawer.keyFocusSlot();
+    for (int i = 0; i < m_order.size(); ++i) {
+        m_order[i]->sync(i, i == m_drawer.focusedSlot());
+        if (keyFocus == i && !m_order[i]->hasFocus())
+            m_order[i]->setFocus(Qt::OtherFocusReason);
+    }
+    if (keyFocus != m_keyFocus) {
+        const bool released = m_keyFocus && !keyFocus;
+        m_keyFocus = keyFocus;
+        if (released) {
+            for (SlotView* view : std::as_const(m_order))
+                if (view->hasFocus())
+                    view->clearFocus();
+            TerminalFocus::refocus();
+        }
+    }
+}
+
+void WidgetDrawer::syncHeader()
+{
+    m_count->setText(QString::number(m_drawer.slotCount()) + QStringLiteral(" slots"));
+    if (m_drawer.panicOn()) {
+        m_badge->setText(QStringLiteral("HACK MODE"));
+        setTextColor(m_badge, m_theme.alertColor());
+    } else if (m_drawer.shuffle()) {
+        m_badge->setText(QStringLiteral("SHUFFLE 30s"));
+        setTextColor(m_badge, m_theme.okColor());
+    } else {
+        m_badge->setText(QStringLiteral("PINNED"));
+        setTextColor(m_badge, CyberTheme::color(m_theme.fg, 0.5));
+    }
+}
+
+void WidgetDrawer::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_theme.panelColor());
+    p.fillRect(QRectF(0, 0, 1, height()), CyberTheme::color(m_theme.primary, 0.5));
+}

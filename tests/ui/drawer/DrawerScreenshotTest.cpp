@@ -1,0 +1,27 @@
+// A reviewed picture of the drawer: the command ledger, the statistics and the clocks (not built yet).
+#include "../theme/Screenshot.h"
+#include "DrawerUiSupport.h"
+#include "core/shell/SessionContext.h"
+#include "ui/drawer/WidgetDrawer.h"
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+} // namespace
+
+TEST(DrawerScreenshot, LedgerStatsAndClocks)
+{
+    DrawerUi::Model model({WidgetKind::ledger, WidgetKind::stats, WidgetKind::clocks});
+    SessionContext ctx;
+    DrawerUi::runCommand(ctx.tracker(), "make -j8", 0, 74.5, 10);
+    DrawerUi::runCommand(ctx.tracker(), "ctest --output-on-failure", 8, 12.34, 40);
+    DrawerUi::runCommand(ctx.tracker(), "git push", 128, 1.2, 80);
+    DrawerUi::runCommand(ctx.tracker(), "ls -la", 0, 0.04, 90);
+
+    WidgetDrawer drawer(model.drawer, DrawerUi::theme());
+    drawer.setSession(&ctx);
+    drawer.resize(370, 640);
+    drawer.show();
+    QCoreApplication::processEvents();
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats-clocks"),
+                              QStringLiteral("ui-drawer"));
+}

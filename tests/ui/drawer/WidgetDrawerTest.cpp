@@ -1,0 +1,338 @@
+// The drawer panel, its slot views and the chip strip on a real drawer model.
+#include "ui/drawer/WidgetDrawer.h"
+
+#include "DrawerUiSupport.h"
+#include "core/drawer/SlotKeys.h"
+#include "ui/drawer/ChipStrip.h"
+#include "ui/drawer/CyberWidget.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/drawer/SlotView.h"
+#include "ui/drawer/UnavailableWidget.h"
+
+#include <QAbstractButton>
+#include <QDropEvent>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+struct Drawer : ::testing::Test {
+    DrawerUi::Model model;
+    DrawerModel& drawer = model.drawer;
+    std::unique_ptr<WidgetDrawer> view;
+
+    void SetUp() override { make(); }
+    void make()
+    {
+        view = std::make_unique<WidgetDrawer>(drawer, DrawerUi::theme());
+        view->resize(370, 720);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    SlotView* slot(int index) { return view->slotView(index); }
+
+    // What a drop of `text` on slot `index` reports: accepted or not.
+    bool drop(int index, const QString& text)
+    {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(20, 40);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(slot(index), &enter);
+        EXPECT_TRUE(slot(index)->isDropTarget());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(slot(index), &dropped);
+        EXPECT_FALSE(slot(index)->isDropTarget());
+        return dropped.isAccepted();
+    }
+};
+
+} // namespace
+
+TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
+{
+    drawer.addSlot();
+    drawer.setArmed(WidgetKind::hex);
+    ASSERT_EQ(drawer.slotCount(), 4);
+
+    EXPECT_TRUE(drop(2, QStringLiteral("radar")));
+    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind::radar);
+    EXPECT_EQ(drawer.focusedSlot(), 2);
+    EXPECT_FALSE(drawer.armed());
+    auto* panel = qobject_cast<UnavailablePanel*>(slot(2)->widget());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->kind(), WidgetKind::radar);
+    EXPECT_TRUE(panel->message().startsWith("RADAR SWEEP")) << panel->message().toStdString();
+
+    const QList<WidgetSlot> before = drawer.slotList();
+    drawer.setArmed(WidgetKind::hex);
+    for (const QString& text : {QStringLiteral("Radar"), QStringLiteral(" radar"), QStringLiteral("weather2")})
+        EXPECT_FALSE(drop(1, text)) << text.toStdString();
+    EXPECT_EQ(drawer.slotList(), before);
+    EXPECT_EQ(drawer.armed(), WidgetKind::hex);
+}
+
+TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBack)
+{
+    QList<std::pair<int, QString>> posted;
+    QObject::connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, view.get(), [&](int index, const QString& key) {
+        posted << std::pair{index, key};
+    });
+
+    drawer.focus(1); // the menu's Focus Slot 2
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(1)->hasFocus(); }));
+    EXPECT_EQ(drawer.keyFocusSlot(), 1);
+    EXPECT_FALSE(slot(1)->keyboardMark()->isHidden());
+    EXPECT_TRUE(slot(0)->keyboardMark()->isHidden());
+
+    // The widget hears keys meant for its own slot index.
+    const int ownIndex = slot(1)->widget()->context().widgetSlotIndex;
+    EXPECT_EQ(ownIndex, 1);
+    for (const auto key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_A})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(posted, (QList<std::pair<int, QString>>{{1, "space"}, {1, "left"}, {1, "right"}}));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(drawer.keyFocusSlot());
+    EXPECT_FALSE(slot(1)->hasFocus());
+    EXPECT_TRUE(slot(1)->keyboardMark()->isHidden());
+}
+
+TEST_F(Drawer, ClickingASlotSelectsIt)
+{
+    QTest::mouseClick(slot(2), Qt::LeftButton, Qt::NoModifier, QPoint(slot(2)->width() / 2, slot(2)->height() - 12));
+    EXPECT_EQ(drawer.focusedSlot(), 2);
+    EXPECT_EQ(drawer.keyFocusSlot(), 2);
+}
+
+TEST_F(Drawer, AnArmedKindOverlaysEverySlotAndAClickPlacesIt)
+{
+    ChipStrip* strip = view->chipStrip();
+    QTest::mouseClick(strip->chip(WidgetKind::matrix), Qt::LeftButton);
+    ASSERT_EQ(drawer.armed(), WidgetKind::matrix);
+    for (int i = 0; i < drawer.slotCount(); ++i)
+        EXPECT_EQ(slot(i)->overlayText(), QStringLiteral("PLACE MATRIX RAIN\nIN SLOT %1").arg(i + 1));
+
+    QTest::mouseClick(slot(0)->overlay(), Qt::LeftButton);
+    EXPECT_EQ(drawer.slotList()[0].kind, WidgetKind::matrix);
+    EXPECT_FALSE(drawer.armed());
+    for (int i = 0; i < drawer.slotCount(); ++i)
+        EXPECT_TRUE(slot(i)->overlayText().isEmpty());
+}
+
+TEST_F(Drawer, ChipsArmAndDisarm)
+{
+    ChipStrip* strip = view->chipStrip();
+    ASSERT_EQ(strip->chips().size(), WidgetKind::caseCount);
+    for (int i = 0; i < WidgetKind::caseCount; ++i)
+        EXPECT_EQ(strip->chips()[i]->kind(), WidgetKind::allCases()[i]);
+    EXPECT_EQ(strip->chip(WidgetKind::stats)->text(), "Sys Stats");
+    EXPECT_EQ(strip->chip(WidgetKind::thermal)->text(), "Thermal & Power");
+    EXPECT_EQ(strip->chip(WidgetKind::stats)->toolTip(),
+              "Clock + live CPU / memory — click, then click a slot (or drag onto a slot)");
+    EXPECT_EQ(strip->chip(WidgetKind::cam)->payload(), "cam");
+    EXPECT_EQ(strip->hint(), ChipStrip::idleHint);
+
+    QTest::mouseClick(strip->chip(WidgetKind::radar), Qt::LeftButton);
+    QTest::mouseClick(strip->chip(WidgetKind::radar), Qt::LeftButton);
+    EXPECT_FALSE(drawer.armed());
+
+    QTest::mouseClick(strip->chip(WidgetKind::radar), Qt::LeftButton);
+    QTest::mouseClick(strip->chip(WidgetKind::hex), Qt::LeftButton);
+    EXPECT_EQ(drawer.armed(), WidgetKind::hex);
+    for (WidgetChip* chip : strip->chips())
+        EXPECT_EQ(chip->isSelected(), chip->kind() == WidgetKind::hex) << chip->payload().toStdString();
+
+    QTest::mouseClick(strip->chip(WidgetKind::clocks), Qt::LeftButton);
+    EXPECT_EQ(strip->hint(), "now click a slot  (esc: cancel)");
+    EXPECT_EQ(strip->hintColor(), DrawerUi::theme().okColor());
+    QTest::keyClick(strip->chip(WidgetKind::clocks), Qt::Key_Escape);
+    EXPECT_FALSE(drawer.armed());
+    EXPECT_EQ(strip->hint(), ChipStrip::idleHint);
+
+    // A drag of the cam chip onto a slot clears whatever was armed.
+    drawer.setArmed(WidgetKind::globe);
+    EXPECT_TRUE(drop(1, strip->chip(WidgetKind::cam)->payload()));
+    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind::cam);
+    EXPECT_FALSE(drawer.armed());
+
+    // The row scrolls sideways when the drawer is narrower than the chips.
+    EXPECT_GT(strip->chipRow()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(Drawer, HeaderCountsSlotsAndShowsTheMode)
+{
+    const CyberTheme theme = DrawerUi::theme();
+    EXPECT_EQ(view->countText(), "3 slots");
+    EXPECT_EQ(view->badgeText(), "PINNED");
+    drawer.setShuffle(true);
+    EXPECT_EQ(view->badgeText(), "SHUFFLE 30s");
+    EXPECT_EQ(view->badgeColor(), theme.okColor());
+    drawer.togglePanic();
+    ASSERT_TRUE(drawer.panicOn());
+    EXPECT_EQ(view->badgeText(), "HACK MODE");
+    EXPECT_EQ(view->badgeColor(), theme.alertColor());
+    drawer.togglePanic();
+    drawer.setShuffle(false);
+    EXPECT_EQ(view->badgeText(), "PINNED");
+
+    drawer.setSlotList({WidgetSlot(WidgetKind::ports)});
+    EXPECT_EQ(view->countText(), "1 slots");
+    // One slot fills the height below the chip strip.
+    QCoreApplication::processEvents();
+    EXPECT_GT(slot(0)->height(), 500);
+    EXPECT_EQ(view->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly).size(), 0)
+        << "the header has no buttons";
+}
+
+TEST_F(Drawer, FiveTallSlotsScroll)
+{
+    view->resize(370, 420);
+    for (int i = 0; i < 2; ++i)
+        drawer.addSlot();
+    ASSERT_EQ(drawer.slotCount(), 5);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->slotScroll()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(Drawer, RemovingASlotKeepsTheOtherViewsAndRenumbersThem)
+{
+    SlotView* second = slot(1);
+    SlotView* third = slot(2);
+    CyberWidget* thirdWidget = third->widget();
+    drawer.remove(drawer.slotList()[0]);
+    ASSERT_EQ(view->slotViews().size(), 2);
+    EXPECT_EQ(slot(0), second);
+    EXPECT_EQ(slot(1), third);
+    EXPECT_EQ(third->widget(), thirdWidget);
+    EXPECT_EQ(second->badgeText(), "⌃⇧1");
+    EXPECT_EQ(third->badgeText(), "⌃⇧2");
+    EXPECT_EQ(third->widget()->context().widgetSlotIndex, 1);
+
+    drawer.set(1, WidgetKind::hex);
+    EXPECT_NE(third->widget(), thirdWidget) << "a new kind builds a new widget";
+    EXPECT_TRUE(third->widget()->graphicsEffect()) << "it fades in";
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !third->widget()->graphicsEffect(); }))
+        << "and draws plainly once it is in";
+}
+
+TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
+{
+    SlotView* s = slot(0); // stats: has settings
+    EXPECT_EQ(s->titleButton()->text(), "SYS STATS");
+    EXPECT_EQ(s->titleButton()->toolTip(), "Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+1)");
+    EXPECT_FALSE(s->gearButton()->isHidden());
+    EXPECT_TRUE(s->switchButton()->showsTitle());
+    EXPECT_EQ(s->switchButton()->text(), "Switch");
+    QTest::mouseClick(s->titleButton(), Qt::LeftButton);
+    EXPECT_EQ(drawer.pickerSlot(), 0);
+    drawer.closePanels();
+    QTest::mouseClick(s->gearButton(), Qt::LeftButton);
+    EXPECT_EQ(drawer.settingsSlot(), 0);
+    drawer.closePanels();
+
+    // Pin from the header and from the menu flip one flag.
+    EXPECT_EQ(s->pinButton()->toolTip(), "Pin (shuffle skips)");
+    QTest::mouseClick(s->pinButton(), Qt::LeftButton);
+    EXPECT_TRUE(drawer.slotList()[0].pinned);
+    EXPECT_EQ(s->pinButton()->toolTip(), "Unpin (shuffle may rotate)");
+    std::unique_ptr<QMenu> menu = s->makeContextMenu();
+    QStringList labels;
+    QAction* unpin = nullptr;
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+        labels << (action->isSeparator() && !action->text().isEmpty() ? "[" + action->text() + "]" : action->text());
+        if (action->text() == "Unpin")
+            unpin = action;
+        if (action->text() == "Remove Slot")
+            remove = action;
+    }
+    EXPECT_EQ(labels.mid(0, 2), (QStringList{"[Useful]", "Sys Stats"}));
+    EXPECT_TRUE(labels.contains("[Eye Candy]"));
+    EXPECT_TRUE(labels.contains("[Fun]"));
+    EXPECT_EQ(labels.mid(labels.size() - 4),
+              (QStringList{"Open Widget Picker…", "Widget Settings…", "Unpin", "Remove Slot"}));
+    ASSERT_TRUE(unpin && remove);
+    unpin->trigger();
+    EXPECT_FALSE(drawer.slotList()[0].pinned);
+
+    // A kind without settings has neither gear nor menu item.
+    drawer.set(0, WidgetKind::ports);
+    EXPECT_TRUE(s->gearButton()->isHidden());
+    const std::unique_ptr<QMenu> portsMenu = s->makeContextMenu();
+    for (QAction* action : portsMenu->actions())
+        EXPECT_NE(action->text(), "Widget Settings…");
+
+    // A long title in a narrow drawer: the switch button shows only its symbol.
+    drawer.set(0, WidgetKind::thermal);
+    view->resize(300, 720);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s->switchButton()->showsTitle());
+    EXPECT_EQ(s->switchButton()->toolTip(), "Switch widget");
+    view->resize(520, 720);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->switchButton()->showsTitle());
+    EXPECT_EQ(s->switchButton()->toolTip(), "");
+
+    // Remove Slot on the only slot leaves it.
+    drawer.setSlotList({WidgetSlot(WidgetKind::hex)});
+    const std::unique_ptr<QMenu> only = slot(0)->makeContextMenu();
+    only->actions().last()->trigger();
+    EXPECT_EQ(drawer.slotCount(), 1);
+}
+
+TEST_F(Drawer, WidgetsWriteTheirSettingsBackThroughTheirSlot)
+{
+    CyberWidget* widget = slot(1)->widget();
+    widget->context().widgetSetConfig(QStringLiteral("units"), QStringLiteral("C"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.slotList()[1].config.value("units") == "C"; }));
+    EXPECT_EQ(widget->context().widgetConfig.value("units"), "C") << "the widget sees its new settings";
+    widget->context().widgetSetConfig(QStringLiteral("units"), QStringLiteral(" "));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !drawer.slotList()[1].config.contains("units"); }));
+
+    // After its slot is gone the writer does nothing.
+    const WidgetSetConfig writer = widget->context().widgetSetConfig;
+    drawer.remove(drawer.slotList()[1]);
+    writer(QStringLiteral("units"), QStringLiteral("F"));
+    TestLoop::spin(50);
+    for (const WidgetSlot& s : drawer.slotList())
+        EXPECT_FALSE(s.config.contains("units"));
+}
+
+TEST_F(Drawer, TheHostsRunFlagAndScaleReachEveryWidget)
+{
+    view->setWidgetsActive(false);
+    view->setPanelWidth(555);
+    for (SlotView* s : view->slotViews()) {
+        EXPECT_FALSE(s->widget()->context().widgetsActive);
+        EXPECT_DOUBLE_EQ(s->widget()->context().widgetPanelScale, 1.5);
+    }
+    drawer.addSlot();
+    EXPECT_FALSE(slot(3)->widget()->context().widgetsActive) << "a new slot gets them too";
+}
+
+TEST_F(Drawer, ASlotFocusedBeforeTheDrawerShowedTakesTheKeyboardWhenItShows)
+{
+    view.reset();
+    drawer.focus(2);
+    make();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return slot(2)->hasFocus(); }));
+    EXPECT_EQ(drawer.keyFocusSlot(), 2);
+}
+
+TEST_F(Drawer, TheScaleFollowsThePanelsWidth)
+{
+    view->resize(740, 720);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(slot(0)->widget()->context().widgetPanelScale, 1.5);
+    view->resize(407, 720);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(slot(0)->widget()->context().widgetPanelScale, 1.1);
+}
