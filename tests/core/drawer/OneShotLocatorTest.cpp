@@ -1,5 +1,6 @@
 // The one-shot locator's permission and answer rules, over a scripted location source and virtual time.
 #include "DrawerTestSupport.h"
+#include "ScriptedLocationSource.h"
 #include "core/drawer/OneShotLocator.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +9,16 @@ using Authorization = LocationSource::Authorization;
 
 namespace {
 
-class ScriptedSource final : public LocationSource {
-public:
-    Authorization status = Authorization::notDetermined;
-    int prompts = 0;
-    int fixRequests = 0;
-
-    Authorization authorization() const override { return status; }
-    void requestWhenInUseAuthorization() override { ++prompts; }
-    void requestLocation() override { ++fixRequests; }
-
-    void answerPrompt(Authorization answer)
-    {
-        status = answer;
-        emit authorizationChanged(answer);
-    }
-};
-
 struct LocatorFixture : ::testing::Test {
     DrawerTest::ManualTimers timers;
-    ScriptedSource* source = nullptr;
+    ScriptedLocationSource* source = nullptr;
     std::unique_ptr<OneShotLocator> locator;
     QList<OneShotLocator::Result> results;
 
     void SetUp() override
     {
         DrawerTest::app();
-        auto owned = std::make_unique<ScriptedSource>();
+        auto owned = std::make_unique<ScriptedLocationSource>();
         source = owned.get();
         locator = std::make_unique<OneShotLocator>(std::move(owned), timers.factory());
     }
