@@ -1,0 +1,42 @@
+#include "ui/drawer/FloatingPanel.h"
+
+#include "ui/theme/NeonShadow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+FloatingPanel::FloatingPanel(const CyberTheme& theme, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_body(new QWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(glowRadius, glowRadius, glowRadius, glowRadius);
+    layout->addWidget(m_body);
+    QPalette palette = m_body->palette();
+    palette.setColor(QPalette::WindowText, theme.fgColor());
+    palette.setColor(QPalette::Text, theme.fgColor());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, theme.panelColor());
+    palette.setColor(QPalette::PlaceholderText, CyberTheme::color(theme.fg, 0.4));
+    palette.setColor(QPalette::Highlight, CyberTheme::color(theme.primary, 0.5));
+    m_body->setPalette(palette);
+}
+
+void FloatingPanel::setPanelSize(const QSize& size)
+{
+    setFixedSize(size + QSize(2 * glowRadius, 2 * glowRadius));
+}
+
+void FloatingPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(glowRadius, glowRadius, -glowRadius, -glowRadius);
+    QPainterPath shape;
+    shape.addRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+    const double glow = std::clamp(m_theme.glow, 0.0, 1.0) * 0.6;
+    NeonShadow::paint(painter, frame, glowRadius, CyberTheme::color(m_theme.primary, glow),
+                      [&](QPainter& mask) { mask.fillPath(shape, Qt::black); });
+    painter.fillPath(shape, m_theme.panelColor());
+    painter.strokePath(shape, QPen(m_theme.primaryColor(), 1.5));
+}

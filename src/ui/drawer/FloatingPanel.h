@@ -1,0 +1,28 @@
+#pragma once
+// The frame the drawer's floating panels (widget picker, slot settings editor) share: a `panel` fill, a
+// 1.5-pixel `primary` border on a rounded rectangle of radius 6 and a `primary` glow around it. The widget
+// keeps a margin of the glow's radius around the panel so the glow is not clipped; content goes into
+// body().
+#include "core/theme/CyberTheme.h"
+
+#include <QWidget>
+
+class FloatingPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int glowRadius = 16;
+
+    explicit FloatingPanel(const CyberTheme& theme, QWidget* parent = nullptr);
+
+    QWidget* body() const { return m_body; }
+    const CyberTheme& theme() const { return m_theme; }
+    // The panel's own size, glow margin left out.
+    void setPanelSize(const QSize& size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CyberTheme m_theme;
+    QWidget* m_body;
+};
