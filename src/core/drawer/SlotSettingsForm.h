@@ -23,16 +23,18 @@
 
 class DrawerModel;
 
+// What tests replace; an empty member takes the real one.
+struct SlotSettingsEnvironment {
+    std::function<QStringList()> sshHosts = {};
+    std::optional<GeoLookup::Hosts> geoHosts = std::nullopt;
+    std::function<std::unique_ptr<LocationSource>()> locationSource = {};
+    TaskTimer::Factory timers = {};
+};
+
 class SlotSettingsForm : public QObject {
     Q_OBJECT
 public:
-    // What tests replace; an empty member takes the real one.
-    struct Environment {
-        std::function<QStringList()> sshHosts;
-        std::optional<GeoLookup::Hosts> geoHosts;
-        std::function<std::unique_ptr<LocationSource>()> locationSource;
-        TaskTimer::Factory timers;
-    };
+    using Environment = SlotSettingsEnvironment;
 
     static inline const QString latKey = QStringLiteral("lat");
     static inline const QString lonKey = QStringLiteral("lon");

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 FloatingPanel::FloatingPanel(const CyberTheme& theme, QWidget* parent)
@@ -39,4 +41,22 @@ void FloatingPanel::paintEvent(QPaintEvent*)
                       [&](QPainter& mask) { mask.fillPath(shape, Qt::black); });
     painter.fillPath(shape, m_theme.panelColor());
     painter.strokePath(shape, QPen(m_theme.primaryColor(), 1.5));
+}
+
+void FloatingPanel::styleScrollArea(QScrollArea* area) const
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    const QColor handle = CyberTheme::color(m_theme.primary, 0.5);
+    area->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(%1,%2,%3,%4); border-radius: 3px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(handle.red())
+            .arg(handle.green())
+            .arg(handle.blue())
+            .arg(handle.alphaF()));
 }

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 class FloatingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,8 @@ public:
     const CyberTheme& theme() const { return m_theme; }
     // The panel's own size, glow margin left out.
     void setPanelSize(const QSize& size);
+    // A scroll area inside the panel: no frame, no fill, a thin scroll bar in the theme's colours.
+    void styleScrollArea(QScrollArea* area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

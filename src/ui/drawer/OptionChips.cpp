@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <limits>
 
 namespace {
 
@@ -130,7 +131,8 @@ QSize OptionChips::minimumSizeHint() const
     int widest = 0;
     for (QAbstractButton* chip : m_chips)
         widest = std::max(widest, chip->sizeHint().width());
-    return {widest, heightForWidth(widest)};
+    // One row: the height the chips need comes from heightForWidth once the width is known.
+    return {widest, heightForWidth(std::numeric_limits<int>::max() / 2)};
 }
 
 void OptionChips::resizeEvent(QResizeEvent*)

@@ -66,13 +66,11 @@ SlotSettingsEditor::SlotSettingsEditor(const CyberTheme& theme, DrawerModel& dra
 {
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(body());
-    outer->setContentsMargins(0, 0, 0, 0);
+    // Inside the border, so the scroll bar never covers it.
+    outer->setContentsMargins(2, 2, 2, 2);
     m_scroll = new QScrollArea(body());
     m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    styleScrollArea(m_scroll);
     outer->addWidget(m_scroll);
 
     m_content = new QWidget;
@@ -143,7 +141,7 @@ QWidget* SlotSettingsEditor::buildField(const WidgetSetting& setting, QWidget* p
         connect(field, &QLineEdit::textEdited, this, [this, key](const QString& text) { m_form->setValue(key, text); });
         m_inputs.insert(key, field);
         row->addWidget(field, 1);
-        auto* remove = new PanelButton(QStringLiteral("🗑 Remove"), colours.alertColor(), block);
+        auto* remove = new PanelButton(QStringLiteral("Remove"), colours.alertColor(), block);
         connect(remove, &QAbstractButton::clicked, this, [this, setting] { m_form->removeSecret(setting); });
         m_buttons.insert(QStringLiteral("remove:") + key, remove);
         row->addWidget(remove);
@@ -167,7 +165,7 @@ QWidget* SlotSettingsEditor::buildField(const WidgetSetting& setting, QWidget* p
     if (setting.isGeo) {
         auto* lookUp = new PanelButton(QStringLiteral("⌕ Look up"), colours.primaryColor(), block);
         connect(lookUp, &QAbstractButton::clicked, this, [this, key] { m_form->lookUpPlace(m_form->value(key)); });
-        auto* locate = new PanelButton(QStringLiteral("⌖ Use my location"), colours.secondaryColor(), block);
+        auto* locate = new PanelButton(QStringLiteral("◎ Use my location"), colours.secondaryColor(), block);
         connect(locate, &QAbstractButton::clicked, this, [this] { m_form->useMyLocation(); });
         m_buttons.insert(QStringLiteral("lookup"), lookUp);
         m_buttons.insert(QStringLiteral("locate"), locate);
@@ -227,16 +225,22 @@ void SlotSettingsEditor::refresh()
     const QStringList lines = m_form->errorLines();
     m_errors->setText(lines.join(u'\n'));
     m_errors->setVisible(!lines.isEmpty());
+    // Messages and the status line make the form taller: the panel grows with it, up to the limit.
+    if (m_available.isValid())
+        fitTo(m_available);
 }
 
 void SlotSettingsEditor::fitTo(const QSize& available)
 {
-    const int width = std::min(available.width() - 24, maxWidth);
-    m_content->setFixedWidth(std::max(0, width));
-    const int formHeight = m_content->heightForWidth(width) > 0 ? m_content->heightForWidth(width)
-                                                                 : m_content->sizeHint().height();
-    const int height = std::min(formHeight, available.height() - 40);
-    setPanelSize(QSize(std::max(0, width), std::max(0, height)));
+    m_available = available;
+    const int width = std::max(0, std::min(available.width() - 24, maxWidth));
+    QLayout* layout = m_content->layout();
+    layout->invalidate();
+    const int inner = width - 4;
+    // Nested rows do not always pass their height-for-width up, so the minimum size bounds it from below.
+    const int forWidth = layout->hasHeightForWidth() ? layout->totalHeightForWidth(inner) : 0;
+    const int formHeight = std::max(forWidth, m_content->minimumSizeHint().height()) + 4;
+    setPanelSize(QSize(width, std::max(0, std::min(formHeight, available.height() - 40))));
 }
 
 QAbstractButton* SlotSettingsEditor::removeButton(const QString& key) const

@@ -71,4 +71,5 @@ private:
     QHash<QString, QToolButton*> m_hostMenus;
     QLabel* m_status = nullptr;
     QLabel* m_errors = nullptr;
+    QSize m_available;
 };

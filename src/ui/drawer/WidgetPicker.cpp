@@ -168,10 +168,8 @@ WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerModel& drawer, int slo
 
     m_scroll = new QScrollArea(body());
     m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleScrollArea(m_scroll);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_cards = new QWidget;
     m_cards->setAutoFillBackground(false);
     m_cardsLayout = new QVBoxLayout(m_cards);
