@@ -2,6 +2,7 @@
 
 #include "ui/theme/NeonShadow.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -34,8 +35,7 @@ void FloatingPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(glowRadius, glowRadius, -glowRadius, -glowRadius);
-    QPainterPath shape;
-    shape.addRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+    const QPainterPath shape = PanelStyle::roundedRect(frame, 6, 1.5);
     const double glow = std::clamp(m_theme.glow, 0.0, 1.0) * 0.6;
     NeonShadow::paint(painter, frame, glowRadius, CyberTheme::color(m_theme.primary, glow),
                       [&](QPainter& mask) { mask.fillPath(shape, Qt::black); });
@@ -59,4 +59,23 @@ void FloatingPanel::styleScrollArea(QScrollArea* area) const
             .arg(handle.green())
             .arg(handle.blue())
             .arg(handle.alphaF()));
+}
+
+QPainterPath PanelStyle::roundedRect(const QRectF& bounds, qreal radius, qreal stroke)
+{
+    QPainterPath path;
+    path.addRoundedRect(bounds.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), radius, radius);
+    return path;
+}
+
+QLabel* PanelStyle::label(const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wrap)
+{
+    auto* made = new QLabel(text, parent);
+    made->setFont(font);
+    made->setWordWrap(wrap);
+    made->setTextFormat(Qt::PlainText);
+    QPalette palette = made->palette();
+    palette.setColor(QPalette::WindowText, color);
+    made->setPalette(palette);
+    return made;
 }

@@ -5,8 +5,10 @@
 // body().
 #include "core/theme/CyberTheme.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
+class QLabel;
 class QScrollArea;
 
 class FloatingPanel : public QWidget {
@@ -30,3 +32,13 @@ private:
     CyberTheme m_theme;
     QWidget* m_body;
 };
+
+// Drawing helpers the drawer's panels share.
+namespace PanelStyle {
+
+// A rounded rectangle inset by half a stroke, so that a stroke of that width stays inside `bounds`.
+QPainterPath roundedRect(const QRectF& bounds, qreal radius, qreal stroke = 1);
+// A plain-text label in one font and colour.
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wrap = false);
+
+} // namespace PanelStyle

@@ -1,5 +1,6 @@
 #include "ui/drawer/OptionChips.h"
 
+#include "ui/drawer/FloatingPanel.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QAbstractButton>
@@ -40,8 +41,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const QPainterPath shape = PanelStyle::roundedRect(rect(), 4);
         if (m_selected)
             painter.fillPath(shape, m_theme.primaryColor());
         painter.strokePath(shape, QPen(CyberTheme::color(m_theme.primary, m_selected ? 1.0 : 0.6), 1));

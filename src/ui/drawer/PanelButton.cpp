@@ -1,5 +1,6 @@
 #include "ui/drawer/PanelButton.h"
 
+#include "ui/drawer/FloatingPanel.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QPainter>
@@ -25,8 +26,7 @@ void PanelButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.35);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const QPainterPath outline = PanelStyle::roundedRect(rect(), 4);
     if (isDown())
         painter.fillPath(outline, QColor(m_color.red(), m_color.green(), m_color.blue(), 40));
     painter.strokePath(outline, QPen(m_color, 1));

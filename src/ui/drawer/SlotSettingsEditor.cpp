@@ -20,14 +20,7 @@ namespace {
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wrap = true)
 {
-    auto* made = new QLabel(text, parent);
-    made->setFont(font);
-    made->setWordWrap(wrap);
-    made->setTextFormat(Qt::PlainText);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, color);
-    made->setPalette(palette);
-    return made;
+    return PanelStyle::label(text, font, color, parent, wrap);
 }
 
 QLineEdit* textField(const CyberTheme& theme, QWidget* parent)

@@ -17,18 +17,10 @@
 
 namespace {
 
+using PanelStyle::label;
+
 const QString kHint = QStringLiteral(
     "↑ ↓ ← → move   ⏎ select   esc close   · Ctrl+Shift+E opens this · right-click a slot or drag a chip");
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* made = new QLabel(text, parent);
-    made->setFont(font);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, color);
-    made->setPalette(palette);
-    return made;
-}
 
 // The outlined row around the search field.
 class SearchRow final : public QWidget {
@@ -40,9 +32,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.strokePath(outline, QPen(m_color, 1));
+        painter.strokePath(PanelStyle::roundedRect(rect(), 4), QPen(m_color, 1));
     }
 
 private:
@@ -82,9 +72,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
         const qreal stroke = m_highlighted ? 2 : 1;
-        shape.addRoundedRect(QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 5, 5);
+        const QPainterPath shape = PanelStyle::roundedRect(rect(), 5, stroke);
         painter.fillPath(shape, m_highlighted ? CyberTheme::color(m_theme.secondary, 0.15) : m_theme.bgColor());
         painter.strokePath(shape, QPen(m_highlighted ? m_theme.secondaryColor() : m_theme.lineColor(), stroke));
 
