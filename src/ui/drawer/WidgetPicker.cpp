@@ -122,6 +122,8 @@ WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerModel& drawer, int slo
     : FloatingPanel(theme, parent), m_drawer(drawer), m_slot(slot), m_close(std::move(close))
 {
     setPanelSize(panelSize);
+    if (drawer.contains(slot))
+        m_slotID = drawer.slotList().at(slot).id;
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -282,7 +284,9 @@ void WidgetPicker::move(int delta)
 
 void WidgetPicker::choose(WidgetKind kind)
 {
-    m_drawer.set(m_slot, kind);
+    // By id: if slots moved while the panel was open, the kind still goes to the slot it was opened for.
+    if (m_slotID)
+        m_drawer.set(*m_slotID, kind);
     if (m_close)
         m_close();
 }

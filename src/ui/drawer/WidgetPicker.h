@@ -4,11 +4,14 @@
 // three-column grid, Return to choose and Escape to close. Choosing gives the slot that kind and runs
 // `close`; the panel never closes itself otherwise.
 //
-// Opened stand-alone with the drawer and a slot index; the host removes it after `close`.
+// Opened stand-alone with the drawer and a slot index; the host removes it after `close`. The choice goes to
+// the slot that had that index when the picker opened, wherever it has moved since (nowhere if it is gone).
 #include "core/drawer/WidgetKind.h"
 #include "ui/drawer/FloatingPanel.h"
 
+#include <QUuid>
 #include <functional>
+#include <optional>
 
 class DrawerModel;
 class QLabel;
@@ -53,6 +56,7 @@ private:
 
     DrawerModel& m_drawer;
     int m_slot;
+    std::optional<QUuid> m_slotID;
     std::function<void()> m_close;
     QString m_query;
     int m_sel = 0;

@@ -3,6 +3,7 @@
 // its own.
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
+#include "core/theme/BuiltInThemes.h"
 #include "core/theme/CyberTheme.h"
 #include "platform/Defaults.h"
 #include "support/TestLoop.h"
@@ -14,18 +15,10 @@
 
 namespace PanelTest {
 
+// The first built-in theme ("neon-tokyo").
 inline CyberTheme theme()
 {
-    return CyberTheme(CyberTheme::Init{.id = "panel-test",
-                                       .name = "Panel Test",
-                                       .bg = 0x0A0A12,
-                                       .panel = 0x12121E,
-                                       .fg = 0xE0E0F0,
-                                       .primary = 0x00F0FF,
-                                       .secondary = 0xFF2A6D,
-                                       .ok = 0x39FF14,
-                                       .alert = 0xFF3355,
-                                       .glow = 0.8});
+    return BuiltInThemes::make().first();
 }
 
 struct DrawerWorld : ::testing::Test {

@@ -197,3 +197,19 @@ TEST_F(PickerFixture, ASlotThatIsGoneMarksNothingAndChangesNothing)
     EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::matrix});
     EXPECT_EQ(closes, 1);
 }
+
+TEST_F(PickerFixture, TheChoiceFollowsItsSlotWhenSlotsMove)
+{
+    makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::clocks), WidgetSlot(WidgetKind::ping)});
+    open(1);
+    show();
+    drawer->remove(drawer->slotList().at(0));
+    picker->choose(WidgetKind::matrix);
+    EXPECT_EQ(kinds(), (QList<WidgetKind>{WidgetKind::matrix, WidgetKind::ping}));
+
+    open(1);
+    drawer->remove(drawer->slotList().at(1));
+    picker->choose(WidgetKind::hex);
+    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::matrix});
+    EXPECT_EQ(closes, 2);
+}
