@@ -7,6 +7,7 @@ PACKAGES=(
     # build
     build-essential cmake ninja-build pkg-config ccache clang-format libssl-dev openssl
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libgl1-mesa-dri
+    qt6-positioning-dev libqt6positioning6-plugins
     # run time: the SVG image plugin that reads resources/icons
     libqt6svg6
     # tests and benchmarks

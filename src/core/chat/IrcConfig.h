@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 struct IrcConfig {
     QString host;
@@ -60,4 +61,12 @@ struct IrcConfig {
     static QStringList parseChannels(const QString& text);
     // "irc-server-pass:<host>:<port>:<nick>", host and nick sanitised and lower-cased.
     static QString keychainAccount(const QString& host, std::uint16_t port, const QString& nick);
+
+    // The per-server password in the keyring (IrcPassword.cpp). Reads find nothing rather than fail.
+    static std::optional<QString> passwordFromKeychain(const IrcConfig& config);
+    static bool hasPassword(const IrcConfig& config);
+    // Keychain::set under the per-server account; once that holds, the old global item goes too.
+    static bool savePassword(const std::optional<QString>& password, const IrcConfig& config);
+    static void clearPassword(const IrcConfig& config);
+    static void dropLegacyGlobalPassword();
 };

@@ -26,6 +26,8 @@ signals:
     // Show the command at absolute buffer row `row` in the terminal whose model is `session`. The row
     // comes from outside the terminal: receivers act only when it holds an integer.
     void quorLedgerJump(SessionContext* session, const QVariant& row);
+    // A widget secret in the keyring was written or removed; widgets holding one read it again.
+    void quorTermSecretsChanged();
 
 private:
     Notifications() = default;

@@ -1,0 +1,231 @@
+#include "core/drawer/SlotSettingsForm.h"
+
+#include "core/ambient/BusyStyle.h"
+#include "core/chat/IrcConfig.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/network/SSHConfig.h"
+#include "core/shell/Keychain.h"
+#include "core/shell/Notifications.h"
+#include "platform/Defaults.h"
+
+namespace {
+
+const QString kStyleKey = QStringLiteral("style");
+
+QString coordinate(double degrees, int decimals)
+{
+    return QString::number(degrees, 'f', decimals);
+}
+
+} // namespace
+
+SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment environment, QObject* parent)
+    : QObject(parent), m_drawer(drawer), m_slot(slot), m_kind(WidgetKind::stats), m_env(std::move(environment))
+{
+    if (drawer.contains(slot)) {
+        const WidgetSlot& current = drawer.slotList().at(slot);
+        m_slotID = current.id;
+        m_kind = current.kind;
+        m_values = current.config;
+    }
+    for (const WidgetSetting& setting : settings())
+        if (setting.keychainAccount)
+            m_values.insert(setting.key, QString());
+    m_hosts = m_env.sshHosts ? m_env.sshHosts() : SSH::hosts();
+}
+
+SlotSettingsForm::~SlotSettingsForm() = default;
+
+QString SlotSettingsForm::title() const
+{
+    return m_drawer.displayTitle(m_slot) + QStringLiteral(" SETTINGS — SLOT ") + QString::number(m_slot + 1);
+}
+
+void SlotSettingsForm::setValue(const QString& key, const QString& text)
+{
+    if (m_values.value(key) == text && m_values.contains(key))
+        return;
+    m_values.insert(key, text);
+    emit changed();
+}
+
+QStringList SlotSettingsForm::errorLines() const
+{
+    QStringList lines;
+    for (const WidgetSetting& setting : settings())
+        if (const auto it = m_errors.constFind(setting.key); it != m_errors.constEnd())
+            lines << QStringLiteral("\u26A0\uFE0E ") + setting.label + QStringLiteral(": ") + *it;
+    return lines;
+}
+
+bool SlotSettingsForm::hasHostField() const
+{
+    for (const WidgetSetting& setting : settings())
+        if (setting.isHost)
+            return true;
+    return false;
+}
+
+bool SlotSettingsForm::isIrcPassword(const WidgetSetting& setting) const
+{
+    return m_kind == WidgetKind::irc && setting.key == IrcConfig::passwordKey;
+}
+
+std::optional<QString> SlotSettingsForm::keychainAccount(const WidgetSetting& setting) const
+{
+    if (!setting.keychainAccount)
+        return std::nullopt;
+    if (isIrcPassword(setting))
+        return IrcConfig::resolve(m_values).keychainAccount();
+    return setting.keychainAccount;
+}
+
+bool SlotSettingsForm::secretStored(const WidgetSetting& setting) const
+{
+    const std::optional<QString> account = keychainAccount(setting);
+    if (!account)
+        return false;
+    if (isIrcPassword(setting))
+        return IrcConfig::hasPassword(IrcConfig::resolve(m_values));
+    return Keychain::get(*account).has_value();
+}
+
+QString SlotSettingsForm::placeholder(const WidgetSetting& setting) const
+{
+    if (!secretStored(setting))
+        return setting.placeholder;
+    QString text = QStringLiteral("•••••••• saved in the keyring");
+    if (m_kind == WidgetKind::irc)
+        text += QStringLiteral(" for ") + IrcConfig::resolve(m_values).host;
+    return text + QStringLiteral(" (type to replace)");
+}
+
+QString SlotSettingsForm::selectedOption(const WidgetSetting& setting) const
+{
+    const QString current = m_values.value(setting.key);
+    return setting.options.contains(current) ? current : setting.placeholder;
+}
+
+QString SlotSettingsForm::optionLabel(const WidgetSetting& setting, const QString& option) const
+{
+    if (m_kind == WidgetKind::busy && setting.key == kStyleKey)
+        if (const std::optional<BusyStyle> style = BusyStyle::fromRawValue(option))
+            return style->title();
+    return option;
+}
+
+void SlotSettingsForm::pickOption(const WidgetSetting& setting, const QString& option)
+{
+    m_values.insert(setting.key, option);
+    m_errors.remove(setting.key);
+    emit changed();
+}
+
+bool SlotSettingsForm::save()
+{
+    WidgetConfig checked = m_values;
+    for (const WidgetSetting& setting : settings())
+        if (setting.keychainAccount)
+            checked.remove(setting.key);
+    m_errors = WidgetValidation::validate(checked, m_kind);
+    if (!m_errors.isEmpty()) {
+        emit changed();
+        return false;
+    }
+
+    WidgetConfig out = m_values;
+    bool writeFailed = false;
+    for (const WidgetSetting& setting : settings()) {
+        if (!setting.keychainAccount)
+            continue;
+        const QString secret = m_values.value(setting.key).trimmed();
+        if (!secret.isEmpty()) {
+            const bool irc = isIrcPassword(setting);
+            const bool stored = irc ? IrcConfig::savePassword(secret, IrcConfig::resolve(m_values))
+                                    : Keychain::set(*keychainAccount(setting), secret);
+            if (stored) {
+                emit Notifications::shared().quorTermSecretsChanged();
+            } else {
+                m_errors.insert(setting.key, irc ? ircSaveFailed : secretSaveFailed);
+                writeFailed = true;
+            }
+        }
+        out.remove(setting.key);
+    }
+    if (writeFailed) {
+        emit changed();
+        return false;
+    }
+    if (m_slotID)
+        m_drawer.setConfig(*m_slotID, m_kind, out);
+    emit changed();
+    return true;
+}
+
+void SlotSettingsForm::removeSecret(const WidgetSetting& setting)
+{
+    const std::optional<QString> account = keychainAccount(setting);
+    if (!account)
+        return;
+    if (isIrcPassword(setting)) {
+        IrcConfig::clearPassword(IrcConfig::resolve(m_values));
+        Keychain::set(IrcConfig::legacyKeychainAccount, std::nullopt);
+    } else {
+        Keychain::set(*account, std::nullopt);
+    }
+    m_values.insert(setting.key, QString());
+    emit Notifications::shared().quorTermSecretsChanged();
+    emit changed();
+}
+
+void SlotSettingsForm::setGeoStatus(const QString& status)
+{
+    m_geoStatus = status;
+    emit changed();
+}
+
+void SlotSettingsForm::lookUpPlace(const QString& query)
+{
+    const QString text = trimmedBlanks(query);
+    if (text.isEmpty())
+        return setGeoStatus(emptyQueryStatus);
+    setGeoStatus(QStringLiteral("Looking up ") + text + QStringLiteral("…"));
+    const GeoLookup::Hosts hosts = m_env.geoHosts.value_or(GeoLookup::Hosts::fromDefaults(Defaults::shared()));
+    GeoLookup::lookup(text, hosts, this, [this](const GeoLookup::Outcome& outcome) {
+        const auto* place = std::get_if<GeoLookup::Place>(&outcome);
+        if (!place)
+            return setGeoStatus(GeoLookup::failureText(outcome));
+        m_values.insert(latKey, coordinate(place->lat, 4));
+        m_values.insert(lonKey, coordinate(place->lon, 4));
+        m_values.insert(labelKey, place->name);
+        m_errors.remove(latKey);
+        m_errors.remove(lonKey);
+        setGeoStatus(QStringLiteral("Found %1 (%2, %3)")
+                         .arg(place->name, coordinate(place->lat, 3), coordinate(place->lon, 3)));
+    });
+}
+
+OneShotLocator& SlotSettingsForm::locator()
+{
+    // Made on first use: opening the editor should not wake the location service.
+    if (!m_locator)
+        m_locator = std::make_unique<OneShotLocator>(m_env.locationSource ? m_env.locationSource() : nullptr,
+                                                     m_env.timers);
+    return *m_locator;
+}
+
+void SlotSettingsForm::useMyLocation()
+{
+    setGeoStatus(locatingStatus);
+    locator().request([this](const OneShotLocator::Result& result) {
+        if (const auto* error = std::get_if<OneShotLocator::Msg>(&result))
+            return setGeoStatus(error->localizedDescription());
+        const auto& at = std::get<OneShotLocator::Coordinate>(result);
+        m_values.insert(latKey, coordinate(at.latitude, 4));
+        m_values.insert(lonKey, coordinate(at.longitude, 4));
+        if (m_values.value(labelKey).isEmpty())
+            m_values.insert(labelKey, hereLabel);
+        m_errors.remove(latKey);
+        setGeoStatus(usingLocationStatus);
+    });
+}

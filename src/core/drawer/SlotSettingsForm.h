@@ -1,0 +1,123 @@
+#pragma once
+// What the slot settings editor edits and the rules of its buttons: the values being typed, the messages
+// under the form, the look-up status line, and Save, Remove, option picks, the place look-up and the
+// location fix. The editor's window only draws this and forwards input, so the rules run without one.
+//
+// Secrets typed into the form go to the keyring and never into the slot's settings; a blank secret field
+// leaves a stored secret alone. Nothing reaches the slot until save() succeeds.
+//
+// The form is bound to the slot it was opened on by id: if that slot goes away or changes kind while the
+// form is open, Save stores nothing. Main thread only.
+#include "core/drawer/GeoLookup.h"
+#include "core/drawer/OneShotLocator.h"
+#include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetKind.h"
+#include "core/drawer/WidgetValidation.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DrawerModel;
+
+// What tests replace; an empty member takes the real one.
+struct SlotSettingsEnvironment {
+    std::function<QStringList()> sshHosts = {};
+    std::optional<GeoLookup::Hosts> geoHosts = std::nullopt;
+    std::function<std::unique_ptr<LocationSource>()> locationSource = {};
+    TaskTimer::Factory timers = {};
+};
+
+class SlotSettingsForm : public QObject {
+    Q_OBJECT
+public:
+    using Environment = SlotSettingsEnvironment;
+
+    static inline const QString latKey = QStringLiteral("lat");
+    static inline const QString lonKey = QStringLiteral("lon");
+    static inline const QString labelKey = QStringLiteral("label");
+
+    static inline const QString noSettingsText = QStringLiteral("This widget has no settings.");
+    static inline const QString sshNote = QStringLiteral(
+        "SSH uses /usr/bin/ssh with your ~/.ssh/config, keys and agent (BatchMode, shared ControlMaster). "
+        "QuorTerm never stores passwords or keys.");
+    static inline const QString noHostsText = QStringLiteral("No hosts in ~/.ssh/config");
+    static inline const QString emptyQueryStatus = QStringLiteral("Type a US ZIP code (e.g. 80202) or a city name first");
+    static inline const QString locatingStatus = QStringLiteral("Locating…");
+    static inline const QString usingLocationStatus = QStringLiteral("Using current location");
+    static inline const QString hereLabel = QStringLiteral("Here");
+    static inline const QString ircSaveFailed = QStringLiteral(
+        "Could not save the server password to the keyring. It was not stored — try again, or check your keyring.");
+    static inline const QString secretSaveFailed =
+        QStringLiteral("Could not save to the keyring. The value was not stored.");
+
+    // Loads the slot's settings (every key, also those of an earlier kind), empties the secret fields and
+    // reads the ssh host aliases once. A slot index outside the list gives stats' fields, empty.
+    SlotSettingsForm(DrawerModel& drawer, int slot, Environment environment = {}, QObject* parent = nullptr);
+    ~SlotSettingsForm() override;
+
+    int slot() const { return m_slot; }
+    WidgetKind kind() const { return m_kind; }
+    const QList<WidgetSetting>& settings() const { return m_kind.settings(); }
+    // "<display title> SETTINGS — SLOT <n>"
+    QString title() const;
+
+    const WidgetConfig& values() const { return m_values; }
+    QString value(const QString& key) const { return m_values.value(key); }
+    // Typing: the entry changes; messages stay until the next save.
+    void setValue(const QString& key, const QString& text);
+
+    const WidgetValidation::Messages& errors() const { return m_errors; }
+    // "⚠︎ <label>: <message>" for each field with a message, in form order.
+    QStringList errorLines() const;
+    const QString& geoStatus() const { return m_geoStatus; }
+    const QStringList& hosts() const { return m_hosts; }
+    bool hasHostField() const;
+
+    // The keyring account of a secret field, for the IRC password that of the server, port and nick as
+    // typed now; none for other fields.
+    std::optional<QString> keychainAccount(const WidgetSetting& setting) const;
+    bool isSecret(const WidgetSetting& setting) const { return keychainAccount(setting).has_value(); }
+    // Reads the keyring on every call, so it follows the host, port and nick being typed.
+    bool secretStored(const WidgetSetting& setting) const;
+    // The field's placeholder; for a stored secret the "saved" text.
+    QString placeholder(const WidgetSetting& setting) const;
+
+    // The value shown as selected: the entry when it is one of the options, else the default.
+    QString selectedOption(const WidgetSetting& setting) const;
+    QString optionLabel(const WidgetSetting& setting, const QString& option) const;
+    void pickOption(const WidgetSetting& setting, const QString& option);
+
+    // Checks, writes non-blank secrets to the keyring and stores the rest. True when the editor may close;
+    // false leaves it open with the messages.
+    bool save();
+    void removeSecret(const WidgetSetting& setting);
+
+    // The weather place look-up and the one-shot location fix; their answers land in the values and the
+    // status line later (nothing happens if the form is gone by then).
+    void lookUpPlace(const QString& query);
+    void useMyLocation();
+
+signals:
+    // Values, messages, the status line or a stored secret changed: redraw.
+    void changed();
+
+private:
+    bool isIrcPassword(const WidgetSetting& setting) const;
+    void setGeoStatus(const QString& status);
+    OneShotLocator& locator();
+
+    DrawerModel& m_drawer;
+    int m_slot;
+    std::optional<QUuid> m_slotID;
+    WidgetKind m_kind;
+    Environment m_env;
+    WidgetConfig m_values;
+    QStringList m_hosts;
+    WidgetValidation::Messages m_errors;
+    QString m_geoStatus;
+    std::unique_ptr<OneShotLocator> m_locator;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// What the panel tests share: a QApplication for the suite, a theme, and a drawer on a settings file of
+// its own.
+#include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerStore.h"
+#include "core/theme/BuiltInThemes.h"
+#include "core/theme/CyberTheme.h"
+#include "platform/Defaults.h"
+#include "support/TestLoop.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace PanelTest {
+
+// The first built-in theme ("neon-tokyo").
+inline CyberTheme theme()
+{
+    return BuiltInThemes::make().first();
+}
+
+struct DrawerWorld : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<DrawerModel> drawer;
+    int closes = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("settings.json")));
+    }
+    void TearDown() override { drawer.reset(); }
+
+    DrawerModel& makeWith(const QList<WidgetSlot>& slotList)
+    {
+        DrawerStore::storeSlots(*defaults, slotList);
+        drawer = std::make_unique<DrawerModel>(*defaults);
+        return *drawer;
+    }
+
+    std::function<void()> closer()
+    {
+        return [this] { ++closes; };
+    }
+};
+
+} // namespace PanelTest
