@@ -1,0 +1,42 @@
+#pragma once
+// What the window tests share: one QApplication, the shared models a window needs, and typing into a
+// session's shell until the integration reports the command's end.
+#include "core/drawer/DrawerModel.h"
+#include "core/shell/SessionContext.h"
+#include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "ui/app/ThemeFollower.h"
+#include "ui/term/ShellTestSupport.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include "support/TestLoop.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace AppTest {
+
+// The models the application would make, on the test's throwaway settings.
+struct Models {
+    ThemeStore themes;
+    DrawerModel drawer{Defaults::shared()};
+    ThemeFollower follower{themes, ThemeLibrary::shared()};
+};
+
+inline bool hasZsh()
+{
+    return QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable();
+}
+
+// Types a command line and waits until the shell reports that it ended.
+inline bool type(TermSession& session, const QByteArray& line, int timeoutMs = 20000)
+{
+    const qsizetype before = session.ctx().tracker().records().size();
+    session.view()->sendInput(line + "\r");
+    return TestLoop::waitUntil([&] { return session.ctx().tracker().records().size() > before; }, timeoutMs);
+}
+
+} // namespace AppTest
