@@ -66,7 +66,8 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     m_steps << QStringLiteral("identity");
 
     if (m_options.singleInstance) {
-        m_single = new SingleInstance(SingleInstance::defaultName(), this);
+        m_single = new SingleInstance(
+            m_options.instanceName.isEmpty() ? SingleInstance::defaultName() : m_options.instanceName, this);
         m_steps << QStringLiteral("single instance");
         if (!m_single->claim()) {
             m_alreadyRunning = true;
@@ -190,7 +191,8 @@ MainWindow* QuorTermApp::mainWindow() const
 void QuorTermApp::showMainWindow()
 {
     if (!m_mainWindow) {
-        m_mainWindow = new MainWindow(themes(), drawer());
+        ThemeStore& store = themes(); // the store first, then the drawer
+        m_mainWindow = new MainWindow(store, drawer());
         connect(m_mainWindow, &MainWindow::hiddenByClose, this, &QuorTermApp::mainWindowClosed);
     }
     m_mainWindow->showMain();

@@ -39,6 +39,7 @@ public:
         std::optional<QString> applicationID;          // none: the release identity
         Defaults* defaults = nullptr;                  // Defaults::shared() when none
         bool singleInstance = true;                    // claim the per-user channel
+        QString instanceName = {};                     // SingleInstance::defaultName() when empty
         bool trayIcon = true;                          // use the desktop's tray when it has one
         AppDefaults100::Sweep keychainSweep = {};      // Keychain::migrateLegacyItems when empty
         std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
