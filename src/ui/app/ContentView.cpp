@@ -95,6 +95,9 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
         if (QWidget* footer = h.makeFooter(*this))
             column->addWidget(footer);
 
+    if (h.makeOverlays)
+        if ((m_overlays = h.makeOverlays(*this)))
+            m_overlays->setParent(this); // hidden until its maker shows it
     m_scanlines = new Scanlines(0, this);
     m_scanlines->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -215,6 +218,10 @@ void ContentView::layoutDrawer()
 void ContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_overlays) {
+        m_overlays->setGeometry(rect());
+        m_overlays->raise();
+    }
     m_scanlines->setGeometry(rect());
     m_scanlines->raise();
     layoutDrawer();

@@ -33,6 +33,10 @@ public:
         std::function<QWidget*(ContentView& view)> makeDrawer;
         std::function<QWidget*(ContentView& view)> makeStatusBar;
         std::function<QWidget*(ContentView& view)> makeFooter;
+        // A layer over the whole view, under the scanlines, for the modal overlays (shown only where
+        // showsOverlays() holds, closed through closeOverlays()). It starts hidden; its maker shows it
+        // while it has something to show, since a shown layer takes the clicks meant for the terminal.
+        std::function<QWidget*(ContentView& view)> makeOverlays;
     };
     static Hooks& hooks();
 
@@ -97,6 +101,7 @@ private:
     MainPane* m_mainPane = nullptr;
     QWidget* m_mainArea = nullptr;
     QWidget* m_drawerHost = nullptr;
+    QWidget* m_overlays = nullptr;
     Scanlines* m_scanlines = nullptr;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QObject> m_watchedHandle;

@@ -19,6 +19,16 @@
 
 namespace AppTest {
 
+// Settings and data folders of the test's own. Tests of one run share a home folder, and a setting one
+// stores (Idle-Zero, the prompt style) or an integration folder one rewrites would reach the others.
+// The first member of a fixture, so it is in place before anything reads Defaults::shared().
+struct PrivateFolders {
+    QTemporaryDir root;
+    ShellTest::ScopedEnv config{"XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8()};
+    ShellTest::ScopedEnv data{"XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8()};
+    QString dataPath() const { return root.filePath(QStringLiteral("data")); }
+};
+
 // The models the application would make, on the test's throwaway settings.
 struct Models {
     ThemeStore themes;

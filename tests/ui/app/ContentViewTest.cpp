@@ -12,6 +12,7 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct ContentViewTest : ::testing::Test {
+    AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     ShellTest::FakeActivation activation; // in the background until a test says otherwise
     AppTest::Models models;

@@ -20,10 +20,8 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct ControlVerbs : ::testing::Test {
+    AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/usr/bin/zsh"};
-    // A data folder of its own: suites running side by side would otherwise share the integration folder.
-    QTemporaryDir data;
-    ShellTest::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().toUtf8().constData()};
     QTemporaryDir out;
     std::unique_ptr<AppTest::Models> models;
     std::unique_ptr<MainWindow> window;

@@ -16,6 +16,7 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct MainWindowTest : ::testing::Test {
+    AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     AppTest::Models models;
     MainWindow w{models.themes, models.drawer};

@@ -20,9 +20,8 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct QuorTermAppTest : ::testing::Test {
+    AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
-    QTemporaryDir data;
-    ShellTest::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().toUtf8().constData()};
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     std::atomic<int> sweeps{0};
@@ -61,7 +60,7 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     EXPECT_EQ(app.steps(), (QStringList{"identity", "defaults", "theme library", "network section", "updater"}));
     EXPECT_EQ(seenAtHooks, (QStringList{"network section", "updater"}));
     EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
-    EXPECT_TRUE(AppIdentity::themesFolder().startsWith(data.path() + QStringLiteral("/QuorTerm-Dev/")));
+    EXPECT_TRUE(AppIdentity::themesFolder().startsWith(folders.dataPath() + QStringLiteral("/QuorTerm-Dev/")));
     EXPECT_FALSE(settings.boolValue(AppDefaults100::screenContextKey));
     EXPECT_TRUE(settings.boolValue(AppDefaults100::migratedKey));
     EXPECT_EQ(app.mainWindow(), nullptr); // no window before the launch
