@@ -493,12 +493,15 @@ __quor_git_refresh() {
         done
     fi
     [[ -n $__quor_git_dir && -f $__quor_git_dir/HEAD ]] || { __quor_git=''; return }
-    # git replaces HEAD whole, so its time changes with it.
+    # git replaces HEAD whole (a new inode). The time alone is not enough: two writes within one clock
+    # tick of the file system share it.
     local key=$__quor_git_dir
     if (( ${+builtins[zstat]} )); then
-        local -a st
-        zstat -A st -F '%s.%N' +mtime -- $__quor_git_dir/HEAD 2>/dev/null && key+=:$st[1]
-        [[ $key == $__quor_git_head ]] && return
+        local -A st
+        if zstat -H st -F '%s.%N' -- $__quor_git_dir/HEAD 2>/dev/null; then
+            key+=:$st[inode]:$st[size]:$st[mtime]
+            [[ $key == $__quor_git_head ]] && return
+        fi
     fi
     __quor_git_head=$key
     line=''

@@ -14,10 +14,13 @@ struct ScriptedDialogs : ThemeDialogs {
     std::optional<QString> saveAnswer;
     // Button indexes for the questions, in order; an unscripted question is cancelled.
     std::deque<int> answers;
+    // The text questions' answers, in order; an unscripted question is cancelled.
+    std::deque<std::optional<QString>> textAnswers;
 
     std::vector<OpenPanel> opened;
     std::vector<SavePanel> saved;
     std::vector<Alert> shown;
+    std::vector<TextPrompt> prompted;
 
     std::optional<QString> chooseOpen(const OpenPanel& panel) override
     {
@@ -38,6 +41,15 @@ struct ScriptedDialogs : ThemeDialogs {
             return int(alert.buttons.size()) - 1;
         const int answer = answers.front();
         answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> askText(const TextPrompt& prompt) override
+    {
+        prompted.push_back(prompt);
+        if (textAnswers.empty())
+            return std::nullopt;
+        auto answer = textAnswers.front();
+        textAnswers.pop_front();
         return answer;
     }
 };

@@ -13,4 +13,10 @@ inline constexpr qsizetype maxLength = 40; // characters
 // printable is left.
 std::optional<QString> clean(const std::optional<QString>& name);
 
+// What a tab shows: the user's name when it has one, else the automatic title.
+inline QString display(const std::optional<QString>& custom, const QString& automatic)
+{
+    return custom.value_or(automatic);
+}
+
 } // namespace TabName

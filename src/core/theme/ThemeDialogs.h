@@ -1,6 +1,6 @@
 #pragma once
-// The modal questions the theme actions put to the user: a file to open, a file to save to, and an
-// alert with its buttons. The desktop answers with real dialogs (ui/theme/QtThemeDialogs); tests
+// The modal questions the theme actions put to the user: a file to open, a file to save to, an alert
+// with its buttons, and a line of text (a new name). The desktop answers with real dialogs (ui/theme/QtThemeDialogs); tests
 // answer with their own.
 #include <QString>
 #include <QStringList>
@@ -24,6 +24,13 @@ public:
         QString informative;
         QStringList buttons;
     };
+    // A single-line field holding `text` at first, under `message`, with the accepting button first
+    // and "Cancel" second.
+    struct TextPrompt {
+        QString message;
+        QString text;
+        QString acceptButton;
+    };
 
     virtual ~ThemeDialogs() = default;
 
@@ -32,4 +39,6 @@ public:
     virtual std::optional<QString> chooseSave(const SavePanel& panel) = 0;
     // The index of the button pressed; dismissing the alert any other way answers the "Cancel" button.
     virtual int ask(const Alert& alert) = 0;
+    // The text as it stands when accepted, untrimmed; none when the user cancelled.
+    virtual std::optional<QString> askText(const TextPrompt& prompt) = 0;
 };

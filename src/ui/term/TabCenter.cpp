@@ -4,9 +4,11 @@
 #include "core/term/ShellSetup.h"
 #include "core/term/TabName.h"
 #include "core/term/TabRules.h"
+#include "core/term/TabSwitch.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/ActiveWindow.h"
+#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
@@ -20,6 +22,7 @@ TabCenter& TabCenter::shared()
     static TabCenter* const instance = [] {
         auto* center = new TabCenter(TermSession::main());
         ShellSetup::setSessions(&center->shells());
+        center->openTab = [center](const QUuid&) { TabWindow::open(*center); };
         return center;
     }();
     return *instance;
@@ -295,6 +298,13 @@ void TabCenter::selectTab(int delta)
     if (at < 0)
         return;
     show(*list[TabRules::step(at, list.size(), delta)]);
+}
+
+void TabCenter::selectTabNumber(int digit)
+{
+    const QList<std::shared_ptr<TermSession>> list = members(groupID(*current()));
+    if (const std::optional<int> at = TabSwitch::index(digit, int(list.size())))
+        show(*list[*at]);
 }
 
 void TabCenter::closeTab(const QUuid& id)

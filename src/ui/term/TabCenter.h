@@ -91,6 +91,9 @@ public:
     void newTab();
     void select(const QUuid& id);
     void selectTab(int delta);
+    // The numbered tab items: digit 1 to 8 by position in the current group, 9 the last; nothing when
+    // the group has no such tab.
+    void selectTabNumber(int digit);
     // A chip's close: the main window hides; any other tab's window closes.
     void closeTab(const QUuid& id);
     // Forgets a session whose window closes or whose view goes, and ends its shell: SIGHUP now, SIGKILL
@@ -103,6 +106,13 @@ public:
     void adopt(QWidget* window, const std::shared_ptr<TermSession>& session);
     // Shows a session's window as its group's selected member (optionally at `frame`); the others hide.
     void show(TermSession& session, const std::optional<QRect>& frame = std::nullopt);
+    // Opens a tab window in a group of its own, in the current tab's directory.
+    void newWindow();
+    // Every window becomes a tab of the current window's group; only the current one stays on screen.
+    void mergeAll();
+    // The current tab leaves its group for one of its own, 30 px right of and below where it was; its
+    // neighbour takes its place.
+    void moveTabToNewWindow();
     // The main window is about to hide: it leaves its group, and a neighbour takes its place when it was shown.
     void mainWillHide();
     void mainShown();

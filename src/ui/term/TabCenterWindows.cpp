@@ -1,6 +1,7 @@
 // The registry's operations on windows and window groups.
 #include "ui/term/TabCenter.h"
 
+#include "core/shell/SessionContext.h"
 #include "core/term/TabRules.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TermSession.h"
@@ -69,6 +70,59 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     m_lastActive = session.weak_from_this();
     refreshCurrent();
     bump();
+}
+
+void TabCenter::newWindow()
+{
+    pendingTabHost.clear();
+    m_pendingCwd = current()->ctx().cwd();
+    if (openTab)
+        openTab(QUuid::createUuid());
+}
+
+void TabCenter::mergeAll()
+{
+    const std::shared_ptr<TermSession> now = current();
+    const QUuid group = groupID(*now);
+    const bool mainShown = m_mainWindow && m_mainWindow->isVisible();
+    for (const std::shared_ptr<TermSession>& session : all()) {
+        if (session == now)
+            continue;
+        // A hidden main window still standing in the group it founded stays out of the merge.
+        if (session->isMain() && !mainShown && groupID(*session) == session->id())
+            continue;
+        m_groupOf.insert(session->id(), group);
+    }
+    for (const QUuid& key : m_selectedIn.keys())
+        if (key != group && members(key).isEmpty())
+            m_selectedIn.remove(key);
+    QWidget* w = window(*now);
+    show(*now, w ? std::optional(w->geometry()) : std::nullopt);
+}
+
+void TabCenter::moveTabToNewWindow()
+{
+    const std::shared_ptr<TermSession> now = current();
+    const QUuid oldGroup = groupID(*now);
+    const QList<std::shared_ptr<TermSession>> list = members(oldGroup);
+    if (list.size() < 2)
+        return;
+    const qsizetype at = list.indexOf(now);
+    QWidget* w = window(*now);
+    if (at < 0 || !w)
+        return;
+    const std::shared_ptr<TermSession> neighbour = list[*TabRules::neighbour(at, list.size())];
+    const QRect frame = w->geometry();
+
+    const QUuid newGroup = QUuid::createUuid();
+    m_groupOf.insert(now->id(), newGroup);
+    m_selectedIn.insert(newGroup, now->id());
+    if (selectedIn(oldGroup) == now->id())
+        m_selectedIn.remove(oldGroup);
+    show(*neighbour, frame);
+    // Screen coordinates grow downwards here: right and below is +30, +30.
+    w->setGeometry(frame.translated(30, 30));
+    show(*now);
 }
 
 void TabCenter::mainWillHide()

@@ -1,11 +1,12 @@
 #include "ui/term/TermSession.h"
 
 #include "core/shell/SessionContext.h"
+#include "core/term/TabName.h"
+#include "core/term/TabTitle.h"
 #include "core/term/TerminalPaneRules.h"
 #include "ui/term/ShellBridge.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 TermSession::TermSession(bool main)
     : m_id(QUuid::createUuid()), m_isMain(main), m_ownCtx(main ? nullptr : std::make_unique<SessionContext>()),
@@ -41,17 +42,13 @@ void TermSession::restartShell()
 
 QString TermSession::automaticTitle() const
 {
-    // A plain stand-in until the tab strip's title rule takes over: the shell's own title, else the
-    // folder, else the shell's name.
-    if (!m_terminalTitle.isEmpty())
-        return m_terminalTitle;
-    const QString cwd = m_ctx->cwd();
-    if (!cwd.isEmpty()) {
-        if (QDir::cleanPath(cwd) == QDir::cleanPath(QDir::homePath()))
-            return QStringLiteral("~");
-        const QString name = QFileInfo(QDir::cleanPath(cwd)).fileName();
-        return name.isEmpty() ? QStringLiteral("/") : name;
-    }
     const QString shell = qEnvironmentVariable("SHELL");
-    return QFileInfo(TerminalPaneRules::shellPath(shell.isEmpty() ? std::nullopt : std::optional(shell))).fileName();
+    const QString cwd = m_ctx->cwd();
+    return TabTitle::make(m_terminalTitle, cwd.isEmpty() ? std::nullopt : std::optional(cwd), QDir::homePath(),
+                          TerminalPaneRules::shellPath(shell.isEmpty() ? std::nullopt : std::optional(shell)));
+}
+
+QString TermSession::displayTitle() const
+{
+    return TabName::display(m_customName, automaticTitle());
 }

@@ -59,7 +59,7 @@ public:
     void setCustomName(const std::optional<QString>& name) { m_customName = name; }
 
     QString automaticTitle() const;
-    QString displayTitle() const { return m_customName.value_or(automaticTitle()); }
+    QString displayTitle() const;
 
     // ---- what prompt changes need of a tab ----
     SessionContext& model() override { return *m_ctx; }

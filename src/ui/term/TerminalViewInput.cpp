@@ -1,4 +1,5 @@
 // TerminalView: keyboard, input method, mouse, selection and clipboard.
+#include "core/app/ShortcutTable.h"
 #include "ui/term/Links.h"
 #include "ui/term/SelectionRules.h"
 #include "ui/term/TerminalView.h"
@@ -135,6 +136,19 @@ vt::MouseButton buttonOf(Qt::MouseButton b)
 
 bool TerminalView::event(QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // The program's own chords go to their shortcuts. Any other bare Ctrl chord is the shell's, even
+        // when some window-wide shortcut outside the one table would take it.
+        if (ShortcutTable::command(k->keyCombination())) {
+            e->ignore();
+            return true;
+        }
+        if ((k->modifiers() & Qt::ControlModifier) && !(k->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+            e->accept();
+            return true;
+        }
+    }
     // Tab belongs to the program in the terminal, not to focus navigation.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

@@ -36,3 +36,32 @@ QColor ChromeStyle::secondaryText(const QPalette& palette)
     colour.setAlphaF(0.55f);
     return colour;
 }
+
+QPalette ChromeStyle::darkPalette()
+{
+    const QColor window(0x1E, 0x1E, 0x1E);
+    const QColor text(0xEB, 0xEB, 0xEB);
+    const QColor field(0x2A, 0x2A, 0x2A);
+    QPalette palette(window);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, field);
+    palette.setColor(QPalette::AlternateBase, window.lighter(115));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xD0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, field);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8C, 0x8C, 0x8C));
+    palette.setColor(QPalette::Light, QColor(0x4A, 0x4A, 0x4A));
+    palette.setColor(QPalette::Midlight, QColor(0x3C, 0x3C, 0x3C));
+    palette.setColor(QPalette::Mid, QColor(0x2E, 0x2E, 0x2E));
+    palette.setColor(QPalette::Dark, QColor(0x14, 0x14, 0x14));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return palette;
+}

@@ -15,6 +15,9 @@ QFont system(qreal pixels, QFont::Weight weight = QFont::Normal);
 // Text colours of the surrounding chrome, taken from the palette so a dark window gets light text.
 QColor primaryText(const QPalette& palette);
 QColor secondaryText(const QPalette& palette);
+// The dark appearance of the program's own windows (the theme editor), whatever the desktop's.
+QPalette darkPalette();
+
 // The "modified" mark: a warm orange that reads on dark and light chrome alike.
 inline constexpr QColor systemOrange{0xFF, 0x9F, 0x0A};
 

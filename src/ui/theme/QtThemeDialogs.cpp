@@ -1,6 +1,7 @@
 #include "ui/theme/QtThemeDialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,4 +62,18 @@ int QtThemeDialogs::ask(const Alert& alert)
     box.exec();
     const qsizetype pressed = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return int(pressed >= 0 ? pressed : buttons.size() - 1);
+}
+
+std::optional<QString> QtThemeDialogs::askText(const TextPrompt& prompt)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt.message);
+    dialog.setTextValue(prompt.text);
+    dialog.setOkButtonText(prompt.acceptButton);
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The theme actions' questions as desktop dialogs: QFileDialog for the files, QMessageBox for the
-// alerts, each application-modal over the given window.
+// alerts, QInputDialog for a line of text, each application-modal over the given window.
 #include "core/theme/ThemeDialogs.h"
 
 #include <QPointer>
@@ -16,6 +16,7 @@ public:
     std::optional<QString> chooseOpen(const OpenPanel& panel) override;
     std::optional<QString> chooseSave(const SavePanel& panel) override;
     int ask(const Alert& alert) override;
+    std::optional<QString> askText(const TextPrompt& prompt) override;
 
 private:
     std::optional<QString> run(QFileDialog& dialog);

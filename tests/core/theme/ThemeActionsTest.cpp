@@ -1,6 +1,6 @@
 #include "core/theme/ThemeActions.h"
 
-#include "LibraryTestSupport.h"
+#include "ActionsTestSupport.h"
 #include "core/shell/LinkOpener.h"
 #include "core/theme/AccountName.h"
 #include "core/theme/ThemeDialogs.h"
@@ -20,30 +20,7 @@ std::string describe(const ThemeDialogs::Alert& alert)
         .toStdString();
 }
 
-struct ThemeActionsTest : LibraryTest {
-    ScriptedDialogs dialogs;
-    RecordingOpener opener;
-    std::unique_ptr<Defaults> defaults;
-    std::unique_ptr<ThemeStore> store;
-    std::unique_ptr<ThemeActions::Env> env;
-
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
-        store = std::make_unique<ThemeStore>(*defaults);
-        env = std::make_unique<ThemeActions::Env>(
-            ThemeActions::Env{*library, dialogs, opener, QStringLiteral("Ada Lovelace")});
-        library->start();
-    }
-
-    CyberTheme userTheme(const QString& id, const QString& name)
-    {
-        putTheme(id + QStringLiteral(".quortheme"), themeDocument(id, name));
-        library->reload();
-        return loaded(id);
-    }
-
+struct ThemeActionsTest : ActionsTest {
     void overrideBuiltIn(const QString& id, const QString& name)
     {
         CyberTheme edited = builtIn(id);

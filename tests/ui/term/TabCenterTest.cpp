@@ -306,3 +306,167 @@ TEST_F(Registry, ClosingATabLeavesNoProcessBehind)
     EXPECT_EQ(log.starting("QuorTerm: close — shell"),
               QStringList{QStringLiteral("QuorTerm: close — shell %1 still alive, SIGKILL").arg(stubbornPid)});
 }
+
+TEST_F(Registry, ANewWindowAlwaysFoundsAGroupOfItsOwn)
+{
+    Tab a;
+    open(a);
+    a.session->ctx().setCwd(QStringLiteral("/srv"));
+    center.pendingTabHost = a.window.get();
+    QList<QUuid> requests;
+    center.openTab = [&](const QUuid& id) { requests << id; };
+    center.newWindow();
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_EQ(center.pendingTabHost, nullptr);
+    EXPECT_EQ(center.pendingCwd(), QStringLiteral("/srv"));
+
+    Tab b;
+    open(b);
+    EXPECT_EQ(b.session->ctx().cwd(), "/srv");
+    EXPECT_EQ(center.groupID(*b.session), b.session->id());
+    EXPECT_TRUE(a.window->isVisible()) << "the other window stays";
+
+    center.openTab = nullptr;
+    center.newWindow(); // nothing to open with: nothing happens
+}
+
+TEST_F(Registry, AHiddenHostLeavesThePendingHostForLater)
+{
+    Tab hidden, b;
+    open(hidden);
+    hidden.window->hide();
+    open(b, hidden.window.get());
+    EXPECT_EQ(center.groupID(*b.session), b.session->id());
+    EXPECT_EQ(center.pendingTabHost, hidden.window.get());
+}
+
+TEST_F(Registry, DigitsSelectTabsOfTheCurrentGroup)
+{
+    Tab a, b, c;
+    open(a);
+    open(b, a.window.get());
+    open(c, b.window.get());
+    struct Case {
+        int digit;
+        Tab* expected;
+    };
+    for (const Case& row : {Case{1, &a}, Case{3, &c}, Case{2, &b}, Case{9, &c}, Case{4, &c}, Case{0, &c}}) {
+        SCOPED_TRACE(row.digit);
+        center.selectTabNumber(row.digit);
+        activation.activate(center.window(*center.lastActive()));
+        EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), row.expected->session->id());
+        for (Tab* t : {&a, &b, &c})
+            EXPECT_EQ(t->window->isVisible(), t == row.expected);
+    }
+}
+
+TEST_F(Registry, MovingTheMiddleTabLeavesItsNeighbourInItsPlace)
+{
+    Tab a, b, c;
+    open(a);
+    a.window->setGeometry(100, 120, 320, 200);
+    open(b, a.window.get());
+    open(c, b.window.get());
+    center.show(*b.session);
+    activation.activate(b.window.get());
+    const QRect frame = b.window->geometry();
+    const QUuid oldGroup = center.groupID(*a.session);
+
+    center.moveTabToNewWindow();
+    EXPECT_NE(center.groupID(*b.session), oldGroup);
+    EXPECT_EQ(center.selectedIn(center.groupID(*b.session)), b.session->id());
+    EXPECT_EQ(ids(center.members(oldGroup)), (QList<QUuid>{a.session->id(), c.session->id()}));
+    EXPECT_EQ(center.selectedIn(oldGroup), c.session->id()) << "the following tab takes its place";
+    EXPECT_TRUE(c.window->isVisible());
+    EXPECT_EQ(c.window->geometry(), frame);
+    EXPECT_TRUE(b.window->isVisible());
+    EXPECT_EQ(b.window->geometry(), frame.translated(30, 30));
+    EXPECT_EQ(center.stripItems(*b.session).size(), 1);
+
+    activation.activate(b.window.get());
+    center.moveTabToNewWindow(); // a group of one: nothing
+    EXPECT_EQ(b.window->geometry(), frame.translated(30, 30));
+}
+
+TEST_F(Registry, MergingAllWindowsLeavesOnlyTheCurrentOneOnScreen)
+{
+    Tab a, b, c;
+    open(a);
+    open(b);
+    open(c, b.window.get());
+    mainTab.window->show();
+    activation.activate(a.window.get());
+
+    center.mergeAll();
+    const QUuid group = center.groupID(*a.session);
+    EXPECT_EQ(ids(center.members(group)),
+              (QList<QUuid>{mainTab.session->id(), a.session->id(), b.session->id(), c.session->id()}))
+        << "the main window is on screen: it joins";
+    EXPECT_EQ(center.selectedIn(group), a.session->id());
+    for (Tab* t : {&mainTab, &b, &c})
+        EXPECT_FALSE(t->window->isVisible());
+    EXPECT_TRUE(a.window->isVisible());
+    EXPECT_EQ(center.selectedIn(b.session->id()), std::nullopt) << "an emptied group's entry goes";
+}
+
+TEST_F(Registry, AHiddenMainWindowInItsOwnGroupStaysOutOfAMerge)
+{
+    Tab a, b;
+    open(a);
+    open(b);
+    mainTab.window->hide();
+    activation.activate(a.window.get());
+    center.mergeAll();
+    EXPECT_EQ(center.groupID(*mainTab.session), mainTab.session->id());
+    EXPECT_EQ(center.members(center.groupID(*a.session)).size(), 2);
+}
+
+TEST_F(Registry, HidingTheSelectedMainWindowPutsItsNeighbourInItsPlace)
+{
+    mainTab.window->setGeometry(50, 60, 320, 200);
+    mainTab.window->show();
+    activation.activate(mainTab.window.get());
+    Tab a, b;
+    open(a, mainTab.window.get());
+    open(b, a.window.get());
+    center.show(*mainTab.session);
+    activation.activate(mainTab.window.get());
+    const QRect frame = mainTab.window->geometry();
+
+    center.closeTab(mainTab.session->id()); // the main window hides, never closes
+    EXPECT_FALSE(mainTab.window->isVisible());
+    EXPECT_EQ(center.session(mainTab.session->id()), mainTab.session);
+    const QUuid rest = center.groupID(*a.session);
+    EXPECT_EQ(ids(center.members(rest)), (QList<QUuid>{a.session->id(), b.session->id()}));
+    EXPECT_EQ(center.selectedIn(rest), a.session->id());
+    EXPECT_TRUE(a.window->isVisible());
+    EXPECT_EQ(a.window->geometry(), frame);
+    EXPECT_EQ(center.members(center.groupID(*mainTab.session)).size(), 1);
+
+    // Back again: selected in its lone group, the others untouched.
+    mainTab.window->show();
+    center.mainShown();
+    EXPECT_EQ(center.selectedIn(center.groupID(*mainTab.session)), mainTab.session->id());
+    EXPECT_TRUE(a.window->isVisible());
+
+    // A hidden main window out of a shared group is taken in by a merge and stays hidden.
+    mainTab.window->hide();
+    activation.activate(a.window.get());
+    center.mergeAll();
+    EXPECT_EQ(center.groupID(*mainTab.session), center.groupID(*a.session));
+    EXPECT_FALSE(mainTab.window->isVisible());
+}
+
+TEST_F(Registry, HidingTheMainWindowWhileAnotherTabIsShownLeavesThatTab)
+{
+    mainTab.window->show();
+    activation.activate(mainTab.window.get());
+    Tab a, b;
+    open(a, mainTab.window.get());
+    open(b, a.window.get());
+    center.show(*a.session);
+    center.mainWillHide();
+    EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
+    EXPECT_TRUE(a.window->isVisible());
+    EXPECT_FALSE(b.window->isVisible());
+}

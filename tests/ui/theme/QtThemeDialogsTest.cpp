@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,6 +89,29 @@ TEST(QtThemeDialogs, AnAlertWithoutButtonsShowsOneOK)
     });
     EXPECT_EQ(dialogs.ask({QStringLiteral("Export failed"), QStringLiteral("disk full"), {}}), 0);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST(QtThemeDialogs, AsksForTextWithTheActionFirstAndCancel)
+{
+    QtThemeDialogs dialogs;
+    QStringList buttons;
+    QString shown;
+    whenShown<QInputDialog>([&](QInputDialog* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            buttons << button->text();
+        shown = dialog->labelText() + u'|' + dialog->textValue();
+        dialog->setTextValue(QStringLiteral("  Night Shift "));
+        dialog->accept();
+    });
+    const ThemeDialogs::TextPrompt prompt{QStringLiteral("Rename theme"), QStringLiteral("Night"),
+                                          QStringLiteral("Rename")};
+    EXPECT_EQ(dialogs.askText(prompt), QStringLiteral("  Night Shift "));
+    EXPECT_EQ(shown, QStringLiteral("Rename theme|Night"));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Rename")}));
+
+    whenShown<QInputDialog>([](QInputDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(dialogs.askText(prompt).has_value());
 }
 
 TEST(QtThemeDialogs, OpenOffersTheFiltersAndAnswersTheChosenFile)

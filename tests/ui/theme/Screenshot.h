@@ -1,5 +1,5 @@
 #pragma once
-// Compares a widget's picture with a reviewed reference PNG in tests/fixtures/ui-theme.
+// Compares a widget's picture with a reviewed reference PNG in tests/fixtures/<area> (ui-theme unless told).
 // QUORTERM_BLESS=1 rewrites the reference instead; the actual picture is always saved in the build
 // folder so a failure can be looked at.
 #include <QDir>
@@ -37,11 +37,11 @@ inline Diff compare(const QImage& a, const QImage& b, int tolerance)
 }
 
 // Antialiased text may move by a shade between font builds; a broken view changes far more.
-inline void expectMatches(const QImage& actual, const QString& name)
+inline void expectMatches(const QImage& actual, const QString& name, const QString& area = QStringLiteral("ui-theme"))
 {
     ASSERT_FALSE(actual.isNull());
-    const QString reference = QStringLiteral(QUORTERM_FIXTURES "/ui-theme/") + name + QStringLiteral(".png");
-    const QString actualPath = QStringLiteral(QUORTERM_BINARY_DIR "/ui-theme-") + name + QStringLiteral(".png");
+    const QString reference = QStringLiteral(QUORTERM_FIXTURES "/") + area + u'/' + name + QStringLiteral(".png");
+    const QString actualPath = QStringLiteral(QUORTERM_BINARY_DIR "/") + area + u'-' + name + QStringLiteral(".png");
     actual.save(actualPath);
     if (qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1) {
         QDir().mkpath(QFileInfo(reference).absolutePath());

@@ -1,0 +1,129 @@
+#include "ui/term/TabWindow.h"
+
+#include "core/term/RenderSettings.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/term/CommandGutter.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabShortcuts.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalView.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+TabWindow::ContentFactory& factory()
+{
+    static TabWindow::ContentFactory instance;
+    return instance;
+}
+
+QPointer<ThemeStore>& themeStore()
+{
+    static QPointer<ThemeStore> instance;
+    return instance;
+}
+
+// The default content: the strip over the command gutter and the terminal, in the current theme.
+class TabContent : public QWidget {
+public:
+    explicit TabContent(std::shared_ptr<TermSession> session)
+        : m_themes(themeStore() ? themeStore().data() : new ThemeStore(this))
+    {
+        const CyberTheme theme = m_themes->theme();
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_strip = new TabStrip(TabCenter::shared(), session, theme, this);
+        column->addWidget(m_strip);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        m_gutter = new CommandGutter(theme, session, this);
+        m_pane = new TerminalPane(session, theme, m_themes->fontSize(), false, this);
+        row->addWidget(m_gutter);
+        row->addWidget(m_pane, 1);
+        column->addLayout(row, 1);
+        setFocusProxy(m_pane);
+
+        for (const auto signal : {&ThemeStore::themeIDChanged, &ThemeStore::fontSizeChanged,
+                                  &ThemeStore::revisionChanged})
+            connect(m_themes, signal, this, &TabContent::applyTheme);
+        connect(&RenderSettings::shared(), &RenderSettings::changed, this, &TabContent::applyTheme);
+    }
+
+private:
+    void applyTheme()
+    {
+        const CyberTheme theme = m_themes->theme();
+        m_pane->apply(theme, m_themes->fontSize(), false);
+        m_gutter->setTheme(theme);
+        m_strip->setTheme(theme);
+    }
+
+    ThemeStore* m_themes;
+    TabStrip* m_strip = nullptr;
+    CommandGutter* m_gutter = nullptr;
+    TerminalPane* m_pane = nullptr;
+};
+
+} // namespace
+
+void TabWindow::setContentFactory(ContentFactory make)
+{
+    factory() = std::move(make);
+}
+
+QWidget* TabWindow::defaultContent(std::shared_ptr<TermSession> session)
+{
+    return new TabContent(std::move(session));
+}
+
+void TabWindow::setThemeStore(ThemeStore* themes)
+{
+    themeStore() = themes;
+}
+
+TabWindow* TabWindow::open(TabCenter& tabs)
+{
+    auto* window = new TabWindow(tabs);
+    // Adopted over a host it is on screen already; a window of its own group is shown here.
+    if (!window->isVisible())
+        tabs.show(*window->session());
+    return window;
+}
+
+TabWindow::TabWindow(TabCenter& tabs) : m_tabs(tabs), m_session(std::make_shared<TermSession>(false))
+{
+    setObjectName(QStringLiteral("quorterm-tab"));
+    setMinimumSize(minWidth, minHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_content = factory() ? factory()(m_session) : defaultContent(m_session);
+    if (m_content) {
+        layout->addWidget(m_content);
+        setFocusProxy(m_content);
+    }
+    TabShortcuts::install(*this, m_tabs);
+    m_tabs.registerSession(m_session);
+    m_tabs.adopt(this, m_session);
+}
+
+TabWindow::~TabWindow()
+{
+    m_tabs.close(*m_session);
+}
+
+void TabWindow::closeEvent(QCloseEvent* event)
+{
+    m_tabs.close(*m_session); // hangs the shell up and puts a neighbour in this window's place
+    event->accept();
+    // The view goes once the shell had its grace period (the registry sees to that); the window after it.
+    QTimer::singleShot(TabCenter::closeGraceMs + 100, this, &QObject::deleteLater);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A tab window: a top-level window that owns one new session and shows it. Whatever the window shows
+// comes from an installable content factory (the application installs its root view); the default is
+// the tab strip over the session's terminal pane with its command gutter. On opening, the window enters
+// the registry, which puts it over the window it was opened from or gives it a group of its own; on
+// closing, the registry forgets its session and shows a neighbour in its place.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class TabCenter;
+class TermSession;
+class ThemeStore;
+
+class TabWindow : public QWidget {
+    Q_OBJECT
+public:
+    using ContentFactory = std::function<QWidget*(std::shared_ptr<TermSession>)>;
+    static constexpr int minWidth = 980;
+    static constexpr int minHeight = 600;
+
+    // An empty factory restores the default content.
+    static void setContentFactory(ContentFactory factory);
+    // The strip over the gutter and the terminal pane, following `themes` (see setThemeStore).
+    static QWidget* defaultContent(std::shared_ptr<TermSession> session);
+    // The store the default content follows; a store of the window's own when none is set.
+    static void setThemeStore(ThemeStore* themes);
+
+    // What TabCenter::openTab does: a new tab window, on screen.
+    static TabWindow* open(TabCenter& tabs);
+
+    explicit TabWindow(TabCenter& tabs);
+    ~TabWindow() override;
+
+    const std::shared_ptr<TermSession>& session() const { return m_session; }
+    QWidget* content() const { return m_content; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TabCenter& m_tabs;
+    std::shared_ptr<TermSession> m_session;
+    QWidget* m_content = nullptr;
+};

@@ -1,0 +1,127 @@
+#include "ui/theme/ThemeEditorWindow.h"
+
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeEditor.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/theme/ChromeStyle.h"
+#include "ui/theme/ThemeActionContext.h"
+#include "ui/theme/ThemeEditorForm.h"
+#include "ui/theme/ThemePreview.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<ThemeEditorWindow>& openWindow()
+{
+    static QPointer<ThemeEditorWindow> window;
+    return window;
+}
+
+} // namespace
+
+ThemeEditorWindow* ThemeEditorWindow::showShared(ThemeStore& themes)
+{
+    QPointer<ThemeEditorWindow>& window = openWindow();
+    if (!window) {
+        window = new ThemeEditorWindow(themes);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+ThemeEditorWindow* ThemeEditorWindow::shared()
+{
+    return openWindow();
+}
+
+ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env, Favorites* favs,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    if (!env) {
+        m_context = std::make_unique<ThemeActionContext>(this);
+        env = &m_context->env();
+    }
+    m_editor = std::make_unique<ThemeEditor>(themes, *env);
+    setWindowTitle(title);
+    setObjectName(identifier);
+    setPalette(ChromeStyle::darkPalette());
+    setAutoFillBackground(true);
+    setMinimumSize(minimumContentSize);
+    resize(defaultSize);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+
+    m_form = new ThemeEditorForm(*m_editor, env->library, favs ? *favs : Favorites::shared());
+    m_scroller = new QScrollArea(m_splitter);
+    m_scroller->setWidget(m_form);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroller->setMinimumWidth(380);
+
+    auto* right = new QWidget(m_splitter);
+    right->setMinimumWidth(420);
+    auto* column = new QVBoxLayout(right);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    m_preview = new ThemePreview(m_editor->draft(), right);
+    column->addWidget(m_preview);
+    m_status = new QLabel(right);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setFont(ChromeStyle::mono(11));
+    m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_status->setMaximumHeight(QFontMetrics(m_status->font()).lineSpacing() * statusLines);
+    column->addWidget(m_status);
+    column->addStretch(1);
+
+    m_splitter->addWidget(m_scroller);
+    m_splitter->addWidget(right);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({420, defaultSize.width() - 420});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(m_editor.get(), &ThemeEditor::draftChanged, this, &ThemeEditorWindow::showDraft);
+    connect(m_editor.get(), &ThemeEditor::statusChanged, this, &ThemeEditorWindow::showStatus);
+    // The status colours belong to the current theme.
+    connect(&themes, &ThemeStore::themeIDChanged, this, &ThemeEditorWindow::showStatus);
+    connect(&themes, &ThemeStore::revisionChanged, this, &ThemeEditorWindow::showStatus);
+    m_editor->start();
+    showDraft();
+    showStatus();
+}
+
+ThemeEditorWindow::~ThemeEditorWindow()
+{
+    // The form and its rows call into the editor until they are gone.
+    delete m_splitter;
+}
+
+void ThemeEditorWindow::showDraft()
+{
+    m_preview->setTheme(m_editor->draft());
+}
+
+void ThemeEditorWindow::showStatus()
+{
+    const CyberTheme current = m_editor->themes().theme();
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::WindowText, m_editor->statusIsError() ? current.alertColor() : current.okColor());
+    m_status->setPalette(palette);
+    m_status->setText(m_editor->status());
+}

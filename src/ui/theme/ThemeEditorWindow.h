@@ -1,0 +1,60 @@
+#pragma once
+// The "Theme Editor" window: the editor's form in a scrolling pane on the left, the live preview of
+// the draft with the status line on the right. At most one exists in the program (showShared());
+// closing it drops unsaved edits.
+#include "core/theme/ThemeActions.h"
+
+#include <QWidget>
+#include <memory>
+
+class Favorites;
+class QLabel;
+class QScrollArea;
+class QSplitter;
+class ThemeActionContext;
+class ThemeEditor;
+class ThemeEditorForm;
+class ThemePreview;
+class ThemeStore;
+
+class ThemeEditorWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString title = QStringLiteral("Theme Editor");
+    static inline const QString identifier = QStringLiteral("theme-editor");
+    static constexpr QSize defaultSize{980, 720};
+    static constexpr QSize minimumContentSize{860, 600};
+    static constexpr int statusLines = 4;
+
+    // Opens the program's one theme editor over ThemeLibrary::shared(), or raises the one already
+    // open. The window deletes itself when closed.
+    static ThemeEditorWindow* showShared(ThemeStore& themes);
+    // The open one, if any.
+    static ThemeEditorWindow* shared();
+
+    // Without `env` the window asks its own questions over the shared library. The editor loads the
+    // current theme at once.
+    explicit ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env = nullptr,
+                               Favorites* favs = nullptr, QWidget* parent = nullptr);
+    ~ThemeEditorWindow() override;
+
+    ThemeEditor& editor() const { return *m_editor; }
+    ThemeEditorForm* form() const { return m_form; }
+    ThemePreview* preview() const { return m_preview; }
+    QLabel* statusLine() const { return m_status; }
+    QSplitter* splitter() const { return m_splitter; }
+    QScrollArea* formScroller() const { return m_scroller; }
+
+private:
+    void showDraft();
+    void showStatus();
+
+    std::unique_ptr<ThemeActionContext> m_context;
+    std::unique_ptr<ThemeEditor> m_editor;
+    QSplitter* m_splitter = nullptr;
+    QScrollArea* m_scroller = nullptr;
+    ThemeEditorForm* m_form = nullptr;
+    ThemePreview* m_preview = nullptr;
+    QLabel* m_status = nullptr;
+};

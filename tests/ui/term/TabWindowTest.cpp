@@ -1,0 +1,177 @@
+#include "ShellTestSupport.h"
+#include "TestApp.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabChip.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TabWindow.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QShortcut>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shared registry with a stand-in main window on screen, as the application has at start-up.
+struct TabWindows : ::testing::Test {
+    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
+    ShellTest::FakeActivation activation;
+    TabCenter& center = TabCenter::shared();
+    QWidget mainWindow;
+
+    void SetUp() override
+    {
+        mainWindow.setGeometry(40, 50, 1000, 640);
+        mainWindow.show();
+        center.setMainWindow(&mainWindow);
+        center.adopt(&mainWindow, TermSession::main());
+        activation.activate(&mainWindow);
+    }
+    void TearDown() override { TabWindow::setContentFactory({}); }
+
+    // The tab window a newTab() or newWindow() just opened.
+    TabWindow* opened(const std::function<void()>& open)
+    {
+        QSet<TabWindow*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TabWindow*>(w))
+                before.insert(t);
+        open();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TabWindow*>(w); t && !before.contains(t)) {
+                activation.activate(t);
+                return t;
+            }
+        return nullptr;
+    }
+    bool shellRuns(TabWindow* w)
+    {
+        return TestApp::waitUntil([w] { return w->session()->view() && w->session()->view()->childPid() > 0; });
+    }
+};
+
+} // namespace
+
+TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
+{
+    // A new tab lies exactly over the window it was opened from, which leaves the screen.
+    TabWindow* first = opened([&] { center.newTab(); });
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->geometry(), mainWindow.geometry());
+    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_EQ(first->objectName(), "quorterm-tab");
+    ASSERT_TRUE(shellRuns(first));
+    auto* strip = first->findChild<TabStrip*>();
+    ASSERT_NE(strip, nullptr);
+    TestApp::waitUntil([&] { return strip->chips().size() == 2; });
+    ASSERT_EQ(strip->chips().size(), 2);
+
+    // Renaming in the strip titles the window.
+    TabChip* chip = strip->chips().back();
+    ASSERT_EQ(chip->item().id, first->session()->id());
+    QTest::mouseDClick(chip, Qt::LeftButton);
+    ASSERT_NE(chip->field(), nullptr);
+    chip->field()->setText(QStringLiteral("build"));
+    QTest::keyClick(chip->field(), Qt::Key_Return);
+    EXPECT_EQ(first->windowTitle(), "build");
+
+    TabWindow* second = opened([&] { center.newTab(); });
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->geometry(), first->geometry());
+    EXPECT_FALSE(first->isVisible());
+    const QUuid group = center.groupID(*TermSession::main());
+    EXPECT_EQ(center.members(group).size(), 3);
+
+    // Digits select within the group; the main window comes back at the shared frame.
+    center.selectTabNumber(1);
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_EQ(mainWindow.geometry(), second->geometry());
+    EXPECT_FALSE(second->isVisible());
+    center.selectTabNumber(9);
+    activation.activate(second);
+    EXPECT_TRUE(second->isVisible());
+
+    // Moved out: the neighbour takes its place, the moved window sits 30 px right and down.
+    const QRect frame = second->geometry();
+    center.moveTabToNewWindow();
+    EXPECT_EQ(center.members(group).size(), 2);
+    EXPECT_TRUE(first->isVisible()) << "the tab before the last one takes its place";
+    EXPECT_EQ(first->geometry(), frame);
+    EXPECT_EQ(second->geometry(), frame.translated(30, 30));
+
+    // Closing the window shows its neighbour at its frame and ends its shell.
+    activation.activate(first);
+    const qint64 pid = first->session()->view()->childPid();
+    const QPointer<TabWindow> closing = first;
+    first->close();
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_EQ(mainWindow.geometry(), frame);
+    EXPECT_EQ(center.members(group).size(), 1);
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }));
+    EXPECT_TRUE(TestApp::waitUntil([&] { return closing.isNull(); })) << "the window goes after its shell";
+
+    // The main window hides and keeps its session.
+    center.closeTab(TermSession::main()->id());
+    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_EQ(center.session(TermSession::main()->id()), TermSession::main());
+
+    // A chip's close closes the other window too.
+    activation.activate(second);
+    center.closeTab(second->session()->id());
+    EXPECT_EQ(center.all().size(), 1);
+}
+
+TEST_F(TabWindows, ANewWindowFoundsItsOwnGroup)
+{
+    TabWindow* w = opened([&] { center.newWindow(); });
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_EQ(center.groupID(*w->session()), w->session()->id());
+    EXPECT_GE(w->width(), TabWindow::minWidth);
+    EXPECT_GE(w->height(), TabWindow::minHeight);
+    w->close();
+}
+
+TEST_F(TabWindows, TheApplicationCanFillTheWindow)
+{
+    std::shared_ptr<TermSession> given;
+    TabWindow::setContentFactory([&](std::shared_ptr<TermSession> session) -> QWidget* {
+        given = session;
+        return new QLabel(QStringLiteral("root view"));
+    });
+    TabWindow* w = opened([&] { center.newWindow(); });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(given, w->session());
+    ASSERT_NE(qobject_cast<QLabel*>(w->content()), nullptr);
+    EXPECT_EQ(w->content()->window(), w);
+    w->close();
+}
+
+TEST_F(TabWindows, TheTerminalLetsTheTableChordsThroughAndKeepsTheShellsOwn)
+{
+    TabWindow* w = opened([&] { center.newWindow(); });
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(shellRuns(w));
+    TerminalView* view = w->session()->view();
+    QApplication::setActiveWindow(w);
+    view->setFocus();
+
+    int opened = 0;
+    center.openTab = [&](const QUuid&) { ++opened; };
+    int stolen = 0;
+    auto* rogue = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_C), w);
+    QObject::connect(rogue, &QShortcut::activated, [&] { ++stolen; });
+
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, 1) << "Ctrl+Shift+T reaches the New Tab shortcut";
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(stolen, 0) << "Ctrl+C stays the shell's";
+    center.openTab = [&center = center](const QUuid&) { TabWindow::open(center); };
+    w->close();
+}
