@@ -98,6 +98,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     if (h.makeOverlays)
         if ((m_overlays = h.makeOverlays(*this)))
             m_overlays->setParent(this); // hidden until its maker shows it
+    setFocusProxy(m_mainPane->terminalPane());
     m_scanlines = new Scanlines(0, this);
     m_scanlines->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -4,11 +4,11 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "ui/app/ChromeFonts.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
+#include "ui/theme/OutlineButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -154,8 +154,8 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, const CyberTheme& t
     m_cwd->setFont(ChromeFonts::chrome());
     m_cwd->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cwd->installEventFilter(this);
-    m_clear = new OutlineButton(QStringLiteral("Clear"), CyberTheme::color(theme.fg, 0.7), m_header);
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { clearTerminal(*m_term); });
+    m_clear = new OutlineButton(QStringLiteral("Clear"), QStringLiteral("clear"), CyberTheme::color(theme.fg, 0.7),
+                                [this] { clearTerminal(*m_term); }, m_header);
     row->addWidget(m_square);
     row->addWidget(m_badge);
     row->addWidget(m_title);

@@ -7,6 +7,7 @@
 #include "ui/term/LoggingTerminalView.h"
 #include "ui/term/RendererStep.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TabShortcuts.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
@@ -41,6 +42,7 @@ MainWindow::MainWindow(ThemeStore& themes, DrawerModel& drawer, QWidget* parent)
     resize(defaultWidth, defaultHeight);
 
     TabCenter& tabs = TabCenter::shared();
+    TabShortcuts::install(*this, tabs);
     tabs.setMainWindow(this);
     tabs.adopt(this, TermSession::main());
 }

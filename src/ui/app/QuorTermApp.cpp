@@ -12,6 +12,9 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TabWindow.h"
+#include "ui/theme/ThemeEditorWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,9 +128,29 @@ void QuorTermApp::launch()
 {
     startNetLinksTimer();
     setUpTray();
+    installWindowPieces();
     TabCenter::shared().showMainWindow = [this] { showMainWindow(); };
     showMainWindow();
     m_steps << QStringLiteral("main window");
+}
+
+void QuorTermApp::installWindowPieces()
+{
+    // Tab windows show the same root view as the main window, on the same models.
+    TabWindow::setThemeStore(&themes());
+    TabWindow::setContentFactory(rootViewFactory());
+    ContentView::Hooks& hooks = ContentView::hooks();
+    if (!hooks.makeTabStrip)
+        hooks.makeTabStrip = [](ContentView& view) -> QWidget* {
+            ThemeStore* store = &view.themes();
+            auto* strip = new TabStrip(TabCenter::shared(), view.session(), store->theme(), &view);
+            const auto restyle = [strip, store] { strip->setTheme(store->theme()); };
+            QObject::connect(store, &ThemeStore::themeIDChanged, strip, restyle);
+            QObject::connect(store, &ThemeStore::revisionChanged, strip, restyle);
+            return strip;
+        };
+    if (!openThemeEditor)
+        openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
 }
 
 void QuorTermApp::startNetLinksTimer()

@@ -84,7 +84,7 @@ public:
     QWidget* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);
     std::function<QWidget*(std::shared_ptr<TermSession>)> rootViewFactory();
 
-    // Opens the theme editor window (at most one); installed by the theme editor.
+    // Opens the theme editor window (at most one); the shared editor window unless replaced.
     std::function<void()> openThemeEditor;
     void showThemeEditor();
 
@@ -92,6 +92,7 @@ public:
     QThread* netLinksThread() const { return m_netThread; }
 
 private:
+    void installWindowPieces();
     void startNetLinksTimer();
     void setUpTray();
     void mainWindowClosed();

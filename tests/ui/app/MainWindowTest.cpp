@@ -2,7 +2,7 @@
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/theme/OutlineButton.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
 

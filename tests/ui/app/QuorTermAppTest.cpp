@@ -6,6 +6,9 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TabWindow.h"
+#include "ui/theme/ThemeEditorWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -178,4 +181,36 @@ TEST_F(QuorTermAppTest, TheThemeEditorOpensThroughItsHook)
     app.openThemeEditor = [&] { ++opened; };
     app.showThemeEditor();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
+{
+    QuorTermApp app(options());
+    app.launch();
+    const qsizetype before = TabCenter::shared().all().size();
+    TabCenter::shared().newTab();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before + 1; }));
+    const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
+    auto* window = qobject_cast<TabWindow*>(TabCenter::shared().window(*tab));
+    ASSERT_NE(window, nullptr);
+    auto* root = qobject_cast<ContentView*>(window->content());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->session(), tab);
+    EXPECT_EQ(&root->themes(), &app.themes());
+    EXPECT_NE(root->findChild<TabStrip*>(), nullptr);
+    EXPECT_NE(app.mainWindow()->content()->findChild<TabStrip*>(), nullptr);
+    TabCenter::shared().closeTab(tab->id());
+}
+
+TEST_F(QuorTermAppTest, TheThemeEditorIsOneWindowOnTheApplicationsThemeStore)
+{
+    QuorTermApp app(options());
+    app.launch();
+    app.showThemeEditor();
+    ThemeEditorWindow* editor = ThemeEditorWindow::shared();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    app.showThemeEditor();
+    EXPECT_EQ(ThemeEditorWindow::shared(), editor);
+    delete editor;
 }
