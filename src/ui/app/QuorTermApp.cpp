@@ -93,7 +93,17 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
 
 QuorTermApp::~QuorTermApp()
 {
+    // Nothing may reach this object or its models once it is gone.
+    if (m_launched) {
+        TabWindow::setContentFactory({});
+        TabWindow::setThemeStore(nullptr);
+        TabCenter::shared().showMainWindow = {};
+    }
     // The windows read the models; they go first.
+    for (const QPointer<QWidget> window : QApplication::topLevelWidgets())
+        if (window && qobject_cast<TabWindow*>(window.data()))
+            delete window.data();
+    delete ThemeEditorWindow::shared();
     delete m_mainWindow.data();
     if (m_netThread) {
         m_netThread->quit();
@@ -126,6 +136,7 @@ DrawerModel& QuorTermApp::drawer()
 
 void QuorTermApp::launch()
 {
+    m_launched = true;
     startNetLinksTimer();
     setUpTray();
     installWindowPieces();

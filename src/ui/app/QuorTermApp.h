@@ -102,6 +102,7 @@ private:
     Defaults& m_defaults;
     QStringList m_steps;
     bool m_alreadyRunning = false;
+    bool m_launched = false;
     SingleInstance* m_single = nullptr;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<DrawerModel> m_drawer;
