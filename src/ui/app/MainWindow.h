@@ -1,32 +1,44 @@
 #pragma once
+// The window of the main session. Its shell outlives it: closing the window only hides it, and the
+// session, its shell and its scroll-back keep running until the window is shown again.
 #include <QMainWindow>
-#include <QPointer>
 
-class CommandGutter;
+class ContentView;
+class DrawerModel;
+class MainPane;
 class TerminalPane;
 class TerminalView;
 class ThemeStore;
 
-// The program's main window: the main session's terminal pane with its command gutter. The tabs, the
-// drawer, the bars and the exited banner move in around it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Follows `themes` (one of its own when none is given).
-    explicit MainWindow(ThemeStore* themes = nullptr, QWidget* parent = nullptr);
+    static constexpr int defaultWidth = 1320;
+    static constexpr int defaultHeight = 820;
+    inline static const QString identifier = QStringLiteral("quorterm-main");
+
+    MainWindow(ThemeStore& themes, DrawerModel& drawer, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    TerminalPane* pane() const { return m_pane; }
+    // Brings the window back: restored when minimised, shown, raised and given the keyboard.
+    void showMain();
+
+    ContentView* content() const { return m_content; }
+    MainPane* mainPane() const;
+    TerminalPane* pane() const;
     TerminalView* terminal() const;
-    CommandGutter* gutter() const { return m_gutter; }
+
+    // The terminal views' pieces that live in other features (the logging view, the renderer step, the
+    // start-up intro); installed once, by the first window.
+    static void installTerminalHooks();
+
+signals:
+    // The user closed the window and it went out of sight.
+    void hiddenByClose();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void applyTheme();
-
-    QPointer<ThemeStore> m_themes;
-    TerminalPane* m_pane = nullptr;
-    CommandGutter* m_gutter = nullptr;
+    ContentView* m_content = nullptr;
 };

@@ -1,9 +1,6 @@
-#include "core/shell/AppIdentity.h"
-#include "core/theme/ThemeLibrary.h"
-#include "core/theme/ThemeStore.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
-#include "ui/app/MainWindow.h"
+#include "ui/app/QuorTermApp.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -17,19 +14,14 @@ int main(int argc, char** argv)
         return 1;
     }
     LogHandler::install();
-    // Before anything reads a folder or a secret: a development build keeps its own.
-    AppIdentity::configure(BuildIdentity::applicationId());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorTerm"));
     QApplication::setOrganizationName(QStringLiteral("QuorTerm"));
     QApplication::setApplicationVersion(QStringLiteral(QUORTERM_VERSION));
 
-    // The user's theme folder is read and watched from the start; a reload redraws what shows a theme.
-    ThemeStore themes;
-    ThemeLibrary::shared().start();
-    QObject::connect(&ThemeLibrary::shared(), &ThemeLibrary::revisionChanged, &themes, &ThemeStore::bumpRevision);
-
-    MainWindow window(&themes);
-    window.show();
+    QuorTermApp quor({.applicationID = BuildIdentity::applicationId()});
+    if (quor.alreadyRunning())
+        return 0; // the running copy shows its window
+    quor.launch();
     return app.exec();
 }

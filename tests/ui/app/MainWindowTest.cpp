@@ -1,42 +1,131 @@
+#include "AppTestSupport.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
-#include "ui/term/TermSession.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
-#include "ui/term/TerminalView.h"
-
-#include "support/TestLoop.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+struct MainWindowTest : ::testing::Test {
+    AppTest::PrivateFolders folders;
+    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
+    AppTest::Models models;
+    MainWindow w{models.themes, models.drawer};
+    TerminalView& view() { return *w.terminal(); }
+};
+
 } // namespace
 
-TEST(MainWindow, RunsTheLoginShellInADarkWindow)
+TEST_F(MainWindowTest, RunsTheLoginShellInADarkWindowOfTheMainSession)
 {
-    qputenv("SHELL", "/bin/sh");
-    MainWindow w;
     w.show();
     EXPECT_EQ(w.windowTitle(), TermSession::main()->displayTitle());
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->childPid() > 0; })) << "the shell never started";
+    EXPECT_EQ(w.objectName(), QStringLiteral("quorterm-main"));
+    EXPECT_EQ(w.content()->session(), TermSession::main());
+    EXPECT_EQ(TabCenter::shared().mainWindow(), &w);
+    EXPECT_GE(w.content()->minimumWidth(), 980);
+    EXPECT_GE(w.content()->minimumHeight(), 600);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; })) << "the shell never started";
 
-    w.terminal()->sendInput("echo main-$((6*7))\n");
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->screenText().contains("main-42"); }))
-        << w.terminal()->screenText().toStdString();
+    view().sendInput("echo main-$((6*7))\n");
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return view().screenText().contains("main-42"); }))
+        << view().screenText().toStdString();
 
     const QImage shot = w.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_LT(shot.pixelColor(shot.width() - 20, shot.height() - 20).lightness(), 40) << "the window should be dark";
+}
 
-    w.terminal()->sendInput("exit\n");
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->childPid() == 0; }));
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return !w.pane()->alive(); }));
+TEST_F(MainWindowTest, AnExitedShellShowsTheBannerAndReturnStartsANewOne)
+{
+    w.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; }));
+    MainPane& pane = *w.mainPane();
+    EXPECT_FALSE(pane.banner()->isVisible());
 
-    // Return on the dead terminal starts the shell again.
+    view().sendInput("exit 3\n");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !pane.alive(); }));
+    EXPECT_TRUE(pane.banner()->isVisible());
+    EXPECT_EQ(pane.banner()->text(), QStringLiteral("[Process exited (3)]"));
+    EXPECT_FALSE(w.content()->shellAlive());
+    // Over the bottom of the terminal.
+    const QRect banner(pane.banner()->mapTo(&w, QPoint(0, 0)), pane.banner()->size());
+    const QRect terminal(view().mapTo(&w, QPoint(0, 0)), view().size());
+    EXPECT_TRUE(terminal.intersects(banner));
+    EXPECT_NEAR(banner.bottom(), terminal.bottom(), 2);
+
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(w.terminal(), &press);
-    EXPECT_TRUE(w.pane()->alive());
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return w.terminal()->childPid() > 0; }));
+    QCoreApplication::sendEvent(&view(), &press);
+    EXPECT_TRUE(pane.alive()); // at once, before the new shell is up
+    EXPECT_FALSE(pane.banner()->isVisible());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; }));
+}
+
+TEST(ShellExitedBanner, ExitText)
+{
+    struct Case {
+        std::optional<int> code;
+        const char* text;
+    };
+    for (const Case& row : {Case{0, "[Process exited (0)]"}, Case{127, "[Process exited (127)]"},
+                            Case{std::nullopt, "[Process exited (?)]"}})
+        EXPECT_EQ(ShellExitedBanner::exitText(row.code), QString::fromUtf8(row.text));
+}
+
+TEST_F(MainWindowTest, ClosingOnlyHidesTheWindowAndItsShellKeepsRunning)
+{
+    w.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; }));
+    const qint64 pid = view().childPid();
+    view().sendInput("echo before-$((2*21))\n");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().bufferText().contains("before-42"); }));
+    int hidden = 0;
+    QObject::connect(&w, &MainWindow::hiddenByClose, [&] { ++hidden; });
+
+    EXPECT_FALSE(w.close()); // refused: the window stays
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(hidden, 1);
+
+    // Output keeps arriving while nobody sees it.
+    view().sendInput("echo during-$((2*21))\n");
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return view().bufferText().contains("during-42"); }));
+    EXPECT_EQ(view().childPid(), pid);
+
+    w.showMain();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(view().childPid(), pid);
+    EXPECT_TRUE(view().bufferText().contains("before-42"));
+}
+
+TEST_F(MainWindowTest, ShowingAMinimisedWindowRestoresIt)
+{
+    w.show();
+    w.showMinimized();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return w.isMinimized(); }, 5000));
+    w.showMain();
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, TheHeaderShowsTheDirectoryAndClearEmptiesTheTerminal)
+{
+    w.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; }));
+    TermSession::main()->ctx().setCwd(QDir::homePath() + QStringLiteral("/projects/quor"));
+    EXPECT_EQ(w.mainPane()->cwdText(), QStringLiteral("~/projects/quor"));
+
+    view().sendInput("echo gone-$((2*21))\n");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().bufferText().contains("gone-42"); }));
+    w.mainPane()->clearButton()->click();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !view().bufferText().contains("gone-42"); }))
+        << view().bufferText().toStdString();
 }

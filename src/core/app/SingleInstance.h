@@ -1,0 +1,39 @@
+#pragma once
+// One running copy per user and program identity. Starting the program again asks the running copy to
+// show its main window and ends; this stands in for clicking the program's icon in a dock.
+//
+// The channel is a local socket that only this user can open: its name holds the user id and the
+// support folder's name, so a development copy and the release keep apart.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    inline static const QByteArray showRequest = QByteArrayLiteral("show\n");
+
+    explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // "quorterm-<uid>-<support folder name>".
+    static QString defaultName();
+
+    // True when this is the first copy: it now listens for later ones. False when a running copy took
+    // the request to show itself; the caller then ends. A socket left behind by a copy that crashed is
+    // cleared and taken over.
+    bool claim();
+    bool listening() const;
+    const QString& name() const { return m_name; }
+
+signals:
+    // A later start asked for the main window.
+    void showRequested();
+
+private:
+    void onConnection();
+
+    QString m_name;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,392 @@
+#include "ui/app/ContentView.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "core/drawer/ScreenLockState.h"
+#include "core/shell/IdleZero.h"
+#include "core/shell/Notifications.h"
+#include "core/shell/PerformanceMods.h"
+#include "core/shell/SessionContext.h"
+#include "core/term/RenderSettings.h"
+#include "core/term/ShellSetup.h"
+#include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "ui/app/MainPane.h"
+#include "ui/app/WindowSnapshot.h"
+#include "ui/shell/WindowVisibility.h"
+#include "ui/term/ActiveWindow.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalView.h"
+#include "ui/theme/Scanlines.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QString abbreviatedHome(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+} // namespace
+
+ContentView::Hooks& ContentView::hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore& themes, DrawerModel& drawer,
+                         QWidget* parent)
+    : QWidget(parent), m_session(session), m_themes(themes), m_drawer(drawer), m_theme(themes.theme())
+{
+    setMinimumSize(int(minWidth), int(minHeight));
+    setAutoFillBackground(true);
+    m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), Defaults::shared());
+    m_locked = ScreenLockState::shared().locked();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const Hooks& h = hooks();
+    if (h.makeTitleBar)
+        if (QWidget* bar = h.makeTitleBar(*this))
+            column->addWidget(bar);
+    if (h.makeTabStrip)
+        if (QWidget* strip = h.makeTabStrip(*this))
+            column->addWidget(strip);
+
+    auto* work = new QWidget(this);
+    auto* row = new QHBoxLayout(work);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_mainArea = new QWidget(work);
+    auto* mainLayout = new QVBoxLayout(m_mainArea);
+    mainLayout->setContentsMargins(10, 10, 10, 10);
+    m_mainPane = new MainPane(session, m_theme, themes.fontSize(), false, m_mainArea);
+    mainLayout->addWidget(m_mainPane);
+    row->addWidget(m_mainArea, 1);
+    m_drawerHost = new QWidget(work);
+    m_drawerHost->setObjectName(QStringLiteral("drawerHost"));
+    auto* drawerLayout = new QVBoxLayout(m_drawerHost);
+    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    if (h.makeDrawer)
+        if (QWidget* widget = h.makeDrawer(*this))
+            drawerLayout->addWidget(widget);
+    row->addWidget(m_drawerHost);
+    column->addWidget(work, 1);
+
+    if (h.makeStatusBar)
+        if (QWidget* bar = h.makeStatusBar(*this))
+            column->addWidget(bar);
+    if (h.makeFooter)
+        if (QWidget* footer = h.makeFooter(*this))
+            column->addWidget(footer);
+
+    if (h.makeOverlays)
+        if ((m_overlays = h.makeOverlays(*this)))
+            m_overlays->setParent(this); // hidden until its maker shows it
+    setFocusProxy(m_mainPane->terminalPane());
+    m_scanlines = new Scanlines(0, this);
+    m_scanlines->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(&themes, &ThemeStore::themeIDChanged, this, &ContentView::applyTheme);
+    connect(&themes, &ThemeStore::fontSizeChanged, this, &ContentView::applyTheme);
+    connect(&themes, &ThemeStore::revisionChanged, this, &ContentView::applyTheme);
+    connect(&RenderSettings::shared(), &RenderSettings::changed, this, &ContentView::applyTheme);
+    if (TerminalView* view = m_mainPane->terminal())
+        // A GPU surface that fails falls back by itself; the renderer step must hear of it.
+        connect(view, &TerminalView::rendererChanged, this, &ContentView::applyTheme, Qt::QueuedConnection);
+
+    connect(&drawer, &DrawerModel::openChanged, this, &ContentView::layoutDrawer);
+    connect(&Notifications::shared(), &Notifications::quorControl, this, &ContentView::onControl);
+
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key != PerformanceMods::idleZero().key)
+            return;
+        m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), Defaults::shared());
+        recompute();
+    });
+    connect(&ScreenLockState::shared(), &ScreenLockState::lockedChanged, this, [this](bool locked) {
+        m_locked = locked;
+        recompute();
+    });
+    ActiveWindow::watch(this, [this](QWidget*) { refreshWindowState(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+        if (m_firstShown)
+            refreshWindowState();
+    });
+
+    applyTheme();
+    layoutDrawer();
+    recompute();
+}
+
+ContentView::~ContentView() = default;
+
+bool ContentView::shellAlive() const
+{
+    return m_mainPane->alive();
+}
+
+bool ContentView::idle() const
+{
+    return m_idle;
+}
+
+bool ContentView::widgetsRun() const
+{
+    return m_widgetsRun;
+}
+
+bool ContentView::showsOverlays() const
+{
+    TabCenter& tabs = TabCenter::shared();
+    return tabs.currentID() == m_session->id() || tabs.all().size() == 1;
+}
+
+void ContentView::closeOverlays()
+{
+    m_drawer.setPickerSlot(std::nullopt);
+    m_drawer.setPaletteOpen(false);
+    m_drawer.setSettingsSlot(std::nullopt);
+    TerminalFocus::refocus();
+}
+
+// ---- drawer width ---------------------------------------------------------------------------------
+
+double ContentView::drawerWidth() const
+{
+    std::optional<double> stored = m_dragWidth;
+    if (!stored) {
+        const QVariant value = Defaults::shared().object(DrawerWidth::key);
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (value.isValid() && ok)
+            stored = number;
+    }
+    return DrawerWidth::restored(stored, width());
+}
+
+void ContentView::dividerDragged(double width)
+{
+    if (!m_frozenMainWidth) {
+        // The terminal keeps its size for the whole drag and re-wraps once, at the end.
+        m_frozenMainWidth = m_mainArea->width();
+        m_mainArea->setFixedWidth(int(*m_frozenMainWidth));
+    }
+    m_dragWidth = width;
+    layoutDrawer();
+}
+
+void ContentView::dividerReleased(const DrawerWidth::Drag& result)
+{
+    if (result.kind == DrawerWidth::Drag::Kind::collapse)
+        m_drawer.toggle();
+    else
+        Defaults::shared().set(DrawerWidth::key, result.value);
+    m_dragWidth.reset();
+    m_frozenMainWidth.reset();
+    m_mainArea->setMinimumWidth(0);
+    m_mainArea->setMaximumWidth(QWIDGETSIZE_MAX);
+    layoutDrawer();
+}
+
+void ContentView::dividerDoubleClicked()
+{
+    m_drawer.toggle();
+}
+
+void ContentView::layoutDrawer()
+{
+    m_drawerHost->setVisible(m_drawer.isOpen());
+    if (m_drawer.isOpen())
+        m_drawerHost->setFixedWidth(int(drawerWidth()));
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_overlays) {
+        m_overlays->setGeometry(rect());
+        m_overlays->raise();
+    }
+    m_scanlines->setGeometry(rect());
+    m_scanlines->raise();
+    layoutDrawer();
+}
+
+// ---- theme and idle -------------------------------------------------------------------------------
+
+void ContentView::applyTheme()
+{
+    m_theme = m_themes.theme();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, m_theme.bgColor());
+    setPalette(palette);
+    m_mainPane->apply(m_theme, m_themes.fontSize(), m_idle);
+    m_scanlines->setOpacity(m_idle ? 0 : m_theme.scanlines);
+}
+
+void ContentView::recompute()
+{
+    const bool idle = IdleZero::isIdle(m_idleZeroOn, m_windowKey, m_appActive, m_windowVisible, m_locked);
+    const bool run = IdleZero::widgetsActive(m_idleZeroOn, m_windowKey, m_appActive, m_windowVisible, m_locked);
+    const bool idleChanged = idle != m_idle;
+    const bool runChanged = run != m_widgetsRun;
+    m_idle = idle;
+    m_widgetsRun = run;
+    if (idleChanged) {
+        applyTheme();
+        emit this->idleChanged(idle);
+    }
+    if (runChanged)
+        emit widgetsRunChanged(run);
+}
+
+QWidget* ContentView::hostWindow() const
+{
+    const TerminalView* view = m_session->view();
+    return view ? view->window() : nullptr;
+}
+
+void ContentView::refreshWindowState()
+{
+    QWidget* top = hostWindow();
+    if (!top || !top->isWindow())
+        return;
+    m_windowVisible = quorVisible(top);
+    m_windowKey = ActiveWindow::isKey(top);
+    m_appActive = ActiveWindow::applicationActive();
+    recompute();
+}
+
+void ContentView::watchWindow()
+{
+    QWidget* top = window();
+    if (top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    QWindow* handle = top->windowHandle();
+    if (handle && handle != m_watchedHandle) {
+        if (m_watchedHandle)
+            m_watchedHandle->removeEventFilter(this);
+        m_watchedHandle = handle;
+        handle->installEventFilter(this);
+    }
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // Starts as attended (scanlines and widgets at once) and corrects itself once the window settled.
+    QTimer::singleShot(firstLookMs, this, [this] { refreshWindowState(); });
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_firstShown && (watched == m_watchedWindow || watched == m_watchedHandle)) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            QTimer::singleShot(0, this, [this] { refreshWindowState(); });
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- control verbs --------------------------------------------------------------------------------
+
+void ContentView::onControl(const QuorCommand& command, const std::optional<QUuid>& from)
+{
+    // A verb whose tab has gone is nobody's; only the posting session's window acts.
+    if (!from || *from != m_session->id())
+        return;
+    perform(command);
+}
+
+void ContentView::perform(const QuorCommand& command)
+{
+    SessionContext& ctx = m_session->ctx();
+    using Kind = QuorCommand::Kind;
+    switch (command.kind) {
+    case Kind::theme: {
+        const std::optional<CyberTheme> theme = ThemeCatalog::find(command.text);
+        if (!theme) {
+            ctx.showToast(QStringLiteral("✗ Unknown theme ") + command.text, 3);
+            return;
+        }
+        m_themes.setThemeID(theme->id);
+        ctx.showToast(QStringLiteral("Theme: ") + theme->name, 2);
+        return;
+    }
+    case Kind::prompt:
+        ShellSetup::setPromptStyle(command.text);
+        return;
+    case Kind::widget: {
+        const int slot = int(command.slot);
+        while (!m_drawer.contains(slot) && m_drawer.slotCount() < DrawerModel::maxSlots) {
+            const int before = m_drawer.slotCount();
+            m_drawer.addSlot();
+            if (m_drawer.slotCount() == before)
+                break; // the model refused; never spin
+        }
+        m_drawer.set(slot, command.widgetKind);
+        if (!m_drawer.isOpen())
+            m_drawer.toggle();
+        return;
+    }
+    case Kind::snap: {
+        const QString path = command.path;
+        QTimer::singleShot(snapDelayMs, this, [this, path] { snap(path); });
+        return;
+    }
+    case Kind::tabName:
+        TabCenter::shared().rename(m_session->id(), command.name);
+        return;
+    case Kind::hack:
+        m_drawer.togglePanic();
+        return;
+    case Kind::drawer:
+        m_drawer.toggle();
+        return;
+    case Kind::clear:
+        MainPane::clearTerminal(*m_session);
+        return;
+    }
+}
+
+void ContentView::snap(const QString& path)
+{
+    // The window of the session that asked, whichever other windows are open.
+    if (WindowSnapshot::save(window(), path))
+        m_session->ctx().showToast(QStringLiteral("Snapshot saved: ") + abbreviatedHome(path), 4);
+    else
+        m_session->ctx().showToast(QStringLiteral("Snapshot failed: ") + path, 4);
+}

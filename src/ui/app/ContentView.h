@@ -1,0 +1,119 @@
+#pragma once
+// The root view of every terminal window, for one session: the main pane with its terminal, the place of
+// the widget drawer, the scanline layer, and the slots where the title bar, tab strip, status bar and
+// footer plug in. It follows whether its window is visible and key and whether the program is in front,
+// and from that decides whether the window is idle (Idle-Zero drops the scanlines and the glow) and
+// whether the drawer's widgets may run. It carries out the shell's control verbs posted by its own
+// session and ignores everyone else's.
+#include "core/drawer/DrawerWidth.h"
+#include "core/shell/QuorCommand.h"
+#include "core/theme/CyberTheme.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DrawerModel;
+class MainPane;
+class Scanlines;
+class TermSession;
+class ThemeStore;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    // Pieces made elsewhere; each is optional and made once per view.
+    struct Hooks {
+        std::function<QWidget*(ContentView& view)> makeTitleBar;
+        std::function<QWidget*(ContentView& view)> makeTabStrip;
+        // The divider and the drawer; put beside the main pane while the drawer is open.
+        std::function<QWidget*(ContentView& view)> makeDrawer;
+        std::function<QWidget*(ContentView& view)> makeStatusBar;
+        std::function<QWidget*(ContentView& view)> makeFooter;
+        // A layer over the whole view, under the scanlines, for the modal overlays (shown only where
+        // showsOverlays() holds, closed through closeOverlays()). It starts hidden; its maker shows it
+        // while it has something to show, since a shown layer takes the clicks meant for the terminal.
+        std::function<QWidget*(ContentView& view)> makeOverlays;
+    };
+    static Hooks& hooks();
+
+    static constexpr int firstLookMs = 600;
+    static constexpr int snapDelayMs = 300;
+    static constexpr double minWidth = 980;
+    static constexpr double minHeight = 600;
+
+    ContentView(const std::shared_ptr<TermSession>& session, ThemeStore& themes, DrawerModel& drawer,
+                QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    const std::shared_ptr<TermSession>& session() const { return m_session; }
+    ThemeStore& themes() const { return m_themes; }
+    DrawerModel& drawer() const { return m_drawer; }
+    MainPane* mainPane() const { return m_mainPane; }
+    QWidget* drawerHost() const { return m_drawerHost; }
+    Scanlines* scanlines() const { return m_scanlines; }
+
+    bool shellAlive() const;
+    bool idle() const;
+    bool widgetsRun() const;
+    // Whether the modal overlays of the shared drawer model show here: this window shows the current
+    // session, or there is only one session.
+    bool showsOverlays() const;
+    // Closes the picker, the slot settings and the palette, and gives the keyboard back to the terminal.
+    void closeOverlays();
+
+    // The drawer's width for this window: the width being dragged, else the stored one, within limits.
+    double drawerWidth() const;
+    // The divider's three actions.
+    void dividerDragged(double width);
+    void dividerReleased(const DrawerWidth::Drag& result);
+    void dividerDoubleClicked();
+
+    // Carries out a verb as if this view's session had posted it.
+    void perform(const QuorCommand& command);
+
+signals:
+    void idleChanged(bool idle);
+    void widgetsRunChanged(bool run);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onControl(const QuorCommand& command, const std::optional<QUuid>& from);
+    void applyTheme();
+    void refreshWindowState();
+    void recompute();
+    void layoutDrawer();
+    void watchWindow();
+    QWidget* hostWindow() const;
+    void snap(const QString& path);
+
+    std::shared_ptr<TermSession> m_session;
+    ThemeStore& m_themes;
+    DrawerModel& m_drawer;
+    CyberTheme m_theme;
+    MainPane* m_mainPane = nullptr;
+    QWidget* m_mainArea = nullptr;
+    QWidget* m_drawerHost = nullptr;
+    QWidget* m_overlays = nullptr;
+    Scanlines* m_scanlines = nullptr;
+    QPointer<QWidget> m_watchedWindow;
+    QPointer<QObject> m_watchedHandle;
+
+    bool m_idleZeroOn = true;
+    bool m_locked = false;
+    bool m_windowVisible = true;
+    bool m_windowKey = true;
+    bool m_appActive = true;
+    bool m_firstShown = false;
+    bool m_idle = false;
+    bool m_widgetsRun = true;
+    std::optional<double> m_dragWidth;
+    std::optional<double> m_frozenMainWidth;
+};

@@ -1,0 +1,275 @@
+#include "ui/app/QuorTermApp.h"
+
+#include "core/app/SingleInstance.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/shell/AppIdentity.h"
+#include "core/shell/NetLinks.h"
+#include "core/system/IfStats.h"
+#include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/ThemeFollower.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TabWindow.h"
+#include "ui/theme/ThemeEditorWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+QuorTermApp* g_instance = nullptr;
+
+// The tray's picture: a prompt on a dark tile, drawn so that no image file has to ship.
+QIcon trayPicture()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x0B, 0x0F, 0x1A));
+    p.setPen(QPen(QColor(0x00, 0xF0, 0xFF), 4));
+    p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+    QFont font(QStringLiteral("monospace"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QStringLiteral(">_"));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QuorTermApp::Hooks& QuorTermApp::hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+QuorTermApp* QuorTermApp::instance()
+{
+    return g_instance;
+}
+
+QuorTermApp::QuorTermApp(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)),
+      m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared())
+{
+    g_instance = this;
+    // Before anything resolves a folder or the keyring service: a development copy keeps its own.
+    AppIdentity::configure(m_options.applicationID);
+    m_steps << QStringLiteral("identity");
+
+    if (m_options.singleInstance) {
+        m_single = new SingleInstance(
+            m_options.instanceName.isEmpty() ? SingleInstance::defaultName() : m_options.instanceName, this);
+        m_steps << QStringLiteral("single instance");
+        if (!m_single->claim()) {
+            m_alreadyRunning = true;
+            return;
+        }
+        connect(m_single, &SingleInstance::showRequested, this, &QuorTermApp::reopen);
+    }
+
+    AppDefaults100::apply(m_defaults, m_options.keychainSweep);
+    m_steps << QStringLiteral("defaults");
+    ThemeLibrary::shared().start();
+    m_steps << QStringLiteral("theme library");
+    if (hooks().installNetworkSection)
+        hooks().installNetworkSection();
+    m_steps << QStringLiteral("network section");
+    if (hooks().startUpdater)
+        hooks().startUpdater();
+    m_steps << QStringLiteral("updater");
+}
+
+QuorTermApp::~QuorTermApp()
+{
+    // Nothing may reach this object or its models once it is gone.
+    if (m_launched) {
+        TabWindow::setContentFactory({});
+        TabWindow::setThemeStore(nullptr);
+        TabCenter::shared().showMainWindow = {};
+    }
+    // The windows read the models; they go first.
+    for (const QPointer<QWidget> window : QApplication::topLevelWidgets())
+        if (window && qobject_cast<TabWindow*>(window.data()))
+            delete window.data();
+    delete ThemeEditorWindow::shared();
+    delete m_mainWindow.data();
+    if (m_netThread) {
+        m_netThread->quit();
+        m_netThread->wait();
+    }
+    if (m_tray)
+        m_tray->hide();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+ThemeStore& QuorTermApp::themes()
+{
+    if (!m_themes) {
+        m_themes = std::make_unique<ThemeStore>(m_defaults);
+        m_follower = new ThemeFollower(*m_themes, ThemeLibrary::shared(), this);
+        m_steps << QStringLiteral("theme store");
+    }
+    return *m_themes;
+}
+
+DrawerModel& QuorTermApp::drawer()
+{
+    if (!m_drawer) {
+        m_drawer = std::make_unique<DrawerModel>(m_defaults);
+        m_steps << QStringLiteral("drawer model");
+    }
+    return *m_drawer;
+}
+
+void QuorTermApp::launch()
+{
+    m_launched = true;
+    startNetLinksTimer();
+    setUpTray();
+    installWindowPieces();
+    TabCenter::shared().showMainWindow = [this] { showMainWindow(); };
+    showMainWindow();
+    m_steps << QStringLiteral("main window");
+}
+
+void QuorTermApp::installWindowPieces()
+{
+    // Tab windows show the same root view as the main window, on the same models.
+    TabWindow::setThemeStore(&themes());
+    TabWindow::setContentFactory(rootViewFactory());
+    ContentView::Hooks& hooks = ContentView::hooks();
+    if (!hooks.makeTabStrip)
+        hooks.makeTabStrip = [](ContentView& view) -> QWidget* {
+            ThemeStore* store = &view.themes();
+            auto* strip = new TabStrip(TabCenter::shared(), view.session(), store->theme(), &view);
+            const auto restyle = [strip, store] { strip->setTheme(store->theme()); };
+            QObject::connect(store, &ThemeStore::themeIDChanged, strip, restyle);
+            QObject::connect(store, &ThemeStore::revisionChanged, strip, restyle);
+            return strip;
+        };
+    if (!openThemeEditor)
+        openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
+}
+
+void QuorTermApp::startNetLinksTimer()
+{
+    if (m_netThread)
+        return;
+    std::function<void()> tick = m_options.netLinksTick;
+    if (!tick)
+        tick = [] { NetLinks::write(IfStats::addresses(), NetLinks::url(), NetLinks::Clock::now()); };
+    const std::chrono::milliseconds first = m_options.netLinksFirst;
+    const std::chrono::milliseconds every = m_options.netLinksEvery;
+
+    // Its own thread: a tick reads the interfaces and writes a file, and the windows never wait for it.
+    m_netThread = new QThread(this);
+    m_netThread->setObjectName(QStringLiteral("net-links"));
+    auto* worker = new QObject;
+    worker->moveToThread(m_netThread);
+    connect(m_netThread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(m_netThread, &QThread::started, worker, [worker, tick, first, every] {
+        auto* timer = new QTimer(worker);
+        timer->setTimerType(Qt::CoarseTimer); // lets the system bundle the wake-ups
+        QObject::connect(timer, &QTimer::timeout, worker, tick);
+        QTimer::singleShot(first, Qt::CoarseTimer, worker, [timer, tick, every] {
+            tick();
+            timer->start(every);
+        });
+    });
+    m_netThread->start(QThread::LowPriority);
+    m_steps << QStringLiteral("net-links timer");
+}
+
+void QuorTermApp::setUpTray()
+{
+    if (m_options.trayIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(trayPicture(), this);
+        m_tray->setToolTip(QStringLiteral("QuorTerm"));
+        auto* menu = new QMenu;
+        connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
+        menu->addAction(QStringLiteral("Show Main Window"), this, &QuorTermApp::showMainWindow);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Quit QuorTerm"), qApp, &QCoreApplication::quit);
+        m_tray->setContextMenu(menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                showMainWindow();
+        });
+        m_tray->show();
+        QApplication::setQuitOnLastWindowClosed(false);
+    } else {
+        // No tray: the last window to go takes the program with it.
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+    m_steps << QStringLiteral("tray");
+}
+
+MainWindow* QuorTermApp::mainWindow() const
+{
+    return m_mainWindow.data();
+}
+
+void QuorTermApp::showMainWindow()
+{
+    if (!m_mainWindow) {
+        ThemeStore& store = themes(); // the store first, then the drawer
+        m_mainWindow = new MainWindow(store, drawer());
+        connect(m_mainWindow, &MainWindow::hiddenByClose, this, &QuorTermApp::mainWindowClosed);
+    }
+    m_mainWindow->showMain();
+}
+
+void QuorTermApp::reopen()
+{
+    const bool visibleWindows = anyOtherWindowVisible(nullptr);
+    if (visibleWindows && m_mainWindow && m_mainWindow->isVisible())
+        return;
+    showMainWindow();
+}
+
+bool QuorTermApp::anyOtherWindowVisible(const QWidget* except)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != except && window->isVisible() && window->isWindow() && window->windowType() != Qt::Popup &&
+            window->windowType() != Qt::ToolTip)
+            return true;
+    return false;
+}
+
+void QuorTermApp::mainWindowClosed()
+{
+    // The main window hides instead of closing, which the toolkit does not count as a last window.
+    if (!m_tray && !anyOtherWindowVisible(m_mainWindow))
+        QCoreApplication::quit();
+}
+
+QWidget* QuorTermApp::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
+{
+    return new ContentView(session, themes(), drawer(), parent);
+}
+
+std::function<QWidget*(std::shared_ptr<TermSession>)> QuorTermApp::rootViewFactory()
+{
+    return [this](std::shared_ptr<TermSession> session) { return makeRootView(session); };
+}
+
+void QuorTermApp::showThemeEditor()
+{
+    if (openThemeEditor)
+        openThemeEditor();
+    else
+        qInfo("QuorTerm: the theme editor is not available in this build");
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The application: its start-up sequence, the two models every window shares (the current-theme store
+// and the drawer model), the main window and what brings it back, and the background work of a run.
+//
+// Start-up, in this order: program identity (a development copy keeps its own folders and keyring
+// service) → one running copy per user → the release's one-time defaults, with the keyring sweep on a
+// worker thread → the watched theme library → the network section hook → the updater hook. The theme
+// store and the drawer model are made on first use, once. launch() then starts the network-links timer
+// on a thread of its own, sets up the tray icon and shows the main window.
+//
+// Without a dock the program must stay reachable: where the desktop has a tray, closing every window
+// leaves the tray icon; where it has none, closing the last visible window quits, so no invisible
+// process is left behind. Starting the program again shows the running copy's main window.
+#include "core/app/AppDefaults100.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Defaults;
+class DrawerModel;
+class MainWindow;
+class QSystemTrayIcon;
+class QThread;
+class QWidget;
+class SingleInstance;
+class TermSession;
+class ThemeFollower;
+class ThemeStore;
+
+class QuorTermApp : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<QString> applicationID;          // none: the release identity
+        Defaults* defaults = nullptr;                  // Defaults::shared() when none
+        bool singleInstance = true;                    // claim the per-user channel
+        QString instanceName = {};                     // SingleInstance::defaultName() when empty
+        bool trayIcon = true;                          // use the desktop's tray when it has one
+        AppDefaults100::Sweep keychainSweep = {};      // Keychain::migrateLegacyItems when empty
+        std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
+        std::chrono::milliseconds netLinksFirst{2000}; // first tick after launch
+        std::chrono::milliseconds netLinksEvery{20000};
+    };
+
+    // Pieces that come with other features; each runs at its step of the start-up when set.
+    struct Hooks {
+        std::function<void()> installNetworkSection;
+        std::function<void()> startUpdater;
+    };
+    static Hooks& hooks();
+
+    explicit QuorTermApp(Options options, QObject* parent = nullptr);
+    ~QuorTermApp() override;
+
+    // The one application object while it lives.
+    static QuorTermApp* instance();
+
+    // Another copy was running: it was asked to show its window and this one should end.
+    bool alreadyRunning() const { return m_alreadyRunning; }
+
+    // The steps taken so far, in order ("identity", "single instance", "defaults", "theme library",
+    // "network section", "updater", "theme store", "drawer model", "net-links timer", "tray",
+    // "main window").
+    const QStringList& steps() const { return m_steps; }
+
+    ThemeStore& themes();
+    DrawerModel& drawer();
+
+    // The launch: network-links timer, tray icon (or quitting with the last window), main window.
+    void launch();
+
+    MainWindow* mainWindow() const;
+    // Shows the main window, making it when there is none.
+    void showMainWindow();
+    // A later start of the program (the stand-in for a dock click).
+    void reopen();
+
+    // The root view of a terminal window for `session`; tab windows make theirs through this.
+    QWidget* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);
+    std::function<QWidget*(std::shared_ptr<TermSession>)> rootViewFactory();
+
+    // Opens the theme editor window (at most one); the shared editor window unless replaced.
+    std::function<void()> openThemeEditor;
+    void showThemeEditor();
+
+    bool hasTray() const { return m_tray != nullptr; }
+    QThread* netLinksThread() const { return m_netThread; }
+
+private:
+    void installWindowPieces();
+    void startNetLinksTimer();
+    void setUpTray();
+    void mainWindowClosed();
+    static bool anyOtherWindowVisible(const QWidget* except);
+
+    Options m_options;
+    Defaults& m_defaults;
+    QStringList m_steps;
+    bool m_alreadyRunning = false;
+    bool m_launched = false;
+    SingleInstance* m_single = nullptr;
+    std::unique_ptr<ThemeStore> m_themes;
+    std::unique_ptr<DrawerModel> m_drawer;
+    ThemeFollower* m_follower = nullptr;
+    QPointer<MainWindow> m_mainWindow;
+    QThread* m_netThread = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+};

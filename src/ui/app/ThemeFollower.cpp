@@ -1,0 +1,40 @@
+#include "ui/app/ThemeFollower.h"
+
+#include "core/term/ShellSetup.h"
+#include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/term/TabCenter.h"
+
+#include <QWidget>
+
+ThemeFollower::ThemeFollower(ThemeStore& themes, ThemeLibrary& library, QObject* parent)
+    : QObject(parent), m_themes(themes), m_lastID(themes.themeID())
+{
+    connect(&themes, &ThemeStore::themeIDChanged, this, [this] { themeChanged(m_themes.themeID()); });
+    connect(&library, &ThemeLibrary::revisionChanged, this, &ThemeFollower::libraryReloaded);
+}
+
+void ThemeFollower::themeChanged(const QString& id)
+{
+    if (id == m_lastID)
+        return;
+    m_lastID = id;
+    follow(id);
+}
+
+void ThemeFollower::libraryReloaded()
+{
+    m_themes.bumpRevision();
+    ShellSetup::writeThemeList();
+    m_lastID = m_themes.themeID();
+    follow(m_lastID);
+}
+
+void ThemeFollower::follow(const QString& id)
+{
+    TabCenter::shared().restyleAll();
+    if (!ShellSetup::wouldUseNative(ShellSetup::promptStyle()))
+        return; // the user's own prompt does not read our theme file
+    ShellSetup::writePromptTheme(id);
+    ShellSetup::signalPromptReloadIfReady(std::nullopt);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the window tests share: one QApplication, the shared models a window needs, and typing into a
+// session's shell until the integration reports the command's end.
+#include "core/drawer/DrawerModel.h"
+#include "core/shell/SessionContext.h"
+#include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "ui/app/ThemeFollower.h"
+#include "ui/term/ShellTestSupport.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include "support/TestLoop.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace AppTest {
+
+// Settings and data folders of the test's own. Tests of one run share a home folder, and a setting one
+// stores (Idle-Zero, the prompt style) or an integration folder one rewrites would reach the others.
+// The first member of a fixture, so it is in place before anything reads Defaults::shared().
+struct PrivateFolders {
+    QTemporaryDir root;
+    ShellTest::ScopedEnv config{"XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8()};
+    ShellTest::ScopedEnv data{"XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8()};
+    QString dataPath() const { return root.filePath(QStringLiteral("data")); }
+};
+
+// The models the application would make, on the test's throwaway settings.
+struct Models {
+    ThemeStore themes;
+    DrawerModel drawer{Defaults::shared()};
+    ThemeFollower follower{themes, ThemeLibrary::shared()};
+};
+
+inline bool hasZsh()
+{
+    return QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable();
+}
+
+// Types a command line and waits until the shell reports that it ended.
+inline bool type(TermSession& session, const QByteArray& line, int timeoutMs = 20000)
+{
+    const qsizetype before = session.ctx().tracker().records().size();
+    session.view()->sendInput(line + "\r");
+    return TestLoop::waitUntil([&] { return session.ctx().tracker().records().size() > before; }, timeoutMs);
+}
+
+} // namespace AppTest

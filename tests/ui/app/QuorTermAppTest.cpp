@@ -1,0 +1,216 @@
+#include "AppTestSupport.h"
+#include "core/app/AppDefaults100.h"
+#include "core/app/SingleInstance.h"
+#include "core/shell/AppIdentity.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/QuorTermApp.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TabWindow.h"
+#include "ui/theme/ThemeEditorWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+struct QuorTermAppTest : ::testing::Test {
+    AppTest::PrivateFolders folders;
+    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    std::atomic<int> sweeps{0};
+
+    QuorTermApp::Options options()
+    {
+        QuorTermApp::Options o;
+        o.applicationID = QStringLiteral("studio.zelvane.QuorTerm.dev");
+        o.defaults = &settings;
+        o.singleInstance = false;
+        o.trayIcon = false;
+        o.keychainSweep = [this] {
+            ++sweeps;
+            return KeychainMigration::Report{true, {}, {}};
+        };
+        o.netLinksTick = [] {};
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
+{
+    settings.set(AppDefaults100::screenContextKey, true);
+    QStringList seenAtHooks;
+    QuorTermApp::hooks().installNetworkSection = [&] {
+        // The theme library runs by now, in the development copy's folder.
+        seenAtHooks << QStringLiteral("network section");
+        EXPECT_TRUE(QDir(AppIdentity::themesFolder()).exists());
+    };
+    QuorTermApp::hooks().startUpdater = [&] { seenAtHooks << QStringLiteral("updater"); };
+
+    QuorTermApp app(options());
+    QuorTermApp::hooks() = {};
+    EXPECT_EQ(app.steps(), (QStringList{"identity", "defaults", "theme library", "network section", "updater"}));
+    EXPECT_EQ(seenAtHooks, (QStringList{"network section", "updater"}));
+    EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
+    EXPECT_TRUE(AppIdentity::themesFolder().startsWith(folders.dataPath() + QStringLiteral("/QuorTerm-Dev/")));
+    EXPECT_FALSE(settings.boolValue(AppDefaults100::screenContextKey));
+    EXPECT_TRUE(settings.boolValue(AppDefaults100::migratedKey));
+    EXPECT_EQ(app.mainWindow(), nullptr); // no window before the launch
+
+    app.launch();
+    EXPECT_EQ(app.steps().mid(5),
+              (QStringList{"net-links timer", "tray", "theme store", "drawer model", "main window"}));
+    ASSERT_NE(app.mainWindow(), nullptr);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_EQ(QuorTermApp::instance(), &app);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return sweeps == 1; }));
+
+    // Tab windows get a root view on the same models.
+    auto tab = std::make_shared<TermSession>(false);
+    std::unique_ptr<QWidget> root(app.rootViewFactory()(tab));
+    auto* view = qobject_cast<ContentView*>(root.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->session(), tab);
+    EXPECT_EQ(&view->themes(), &app.themes());
+    EXPECT_EQ(&view->drawer(), &app.drawer());
+}
+
+TEST_F(QuorTermAppTest, TheNetworkLinksTimerTicksOffTheMainThread)
+{
+    std::mutex mutex;
+    QList<QThread*> threads;
+    QuorTermApp::Options o = options();
+    o.netLinksFirst = std::chrono::milliseconds(20);
+    o.netLinksEvery = std::chrono::milliseconds(30);
+    o.netLinksTick = [&] {
+        std::lock_guard lock(mutex);
+        threads << QThread::currentThread();
+    };
+    QuorTermApp app(o);
+    app.launch();
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return threads.size() >= 3;
+    }));
+    std::lock_guard lock(mutex);
+    for (QThread* thread : threads) {
+        EXPECT_NE(thread, QThread::currentThread());
+        EXPECT_EQ(thread, app.netLinksThread());
+    }
+}
+
+TEST_F(QuorTermAppTest, TheRealTickWritesTheNetworkLinksFile)
+{
+    QuorTermApp::Options o = options();
+    o.netLinksTick = {};
+    o.netLinksFirst = std::chrono::milliseconds(10);
+    QuorTermApp app(o);
+    app.launch();
+    const QString path = QDir(AppIdentity::stateFolder()).filePath(QStringLiteral("net-links"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(path); })) << path.toStdString();
+}
+
+TEST_F(QuorTermAppTest, ClosingTheMainWindowHidesItAndAReopenBringsItBack)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    // A second visible window keeps the program running without a tray.
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(app.mainWindow(), window);
+
+    app.reopen();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.mainWindow(), window); // the same window, not a new one
+
+    // The tab registry brings it back the same way (a new tab with no window to host it).
+    window->close();
+    other.hide();
+    ASSERT_TRUE(TabCenter::shared().showMainWindow);
+    TabCenter::shared().showMainWindow();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(QuorTermAppTest, WithoutATrayClosingTheLastWindowQuits)
+{
+    QuorTermApp app(options());
+    app.launch();
+    ASSERT_FALSE(app.hasTray());
+    QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(7); }); // the program stayed
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(QuorTermAppTest, ALaterStartShowsTheRunningCopysWindowAndEnds)
+{
+    QuorTermApp::Options o = options();
+    o.singleInstance = true;
+    o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    QuorTermApp first(o);
+    ASSERT_FALSE(first.alreadyRunning());
+    first.launch();
+    first.mainWindow()->hide();
+
+    SingleInstance later(o.instanceName);
+    EXPECT_FALSE(later.claim());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return first.mainWindow()->isVisible(); }));
+}
+
+TEST_F(QuorTermAppTest, TheThemeEditorOpensThroughItsHook)
+{
+    QuorTermApp app(options());
+    ShellTest::LogCapture log;
+    app.showThemeEditor(); // nothing installed yet: a log line, no failure
+    EXPECT_FALSE(log.starting(QStringLiteral("QuorTerm: the theme editor")).isEmpty());
+    int opened = 0;
+    app.openThemeEditor = [&] { ++opened; };
+    app.showThemeEditor();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
+{
+    QuorTermApp app(options());
+    app.launch();
+    const qsizetype before = TabCenter::shared().all().size();
+    TabCenter::shared().newTab();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before + 1; }));
+    const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
+    auto* window = qobject_cast<TabWindow*>(TabCenter::shared().window(*tab));
+    ASSERT_NE(window, nullptr);
+    auto* root = qobject_cast<ContentView*>(window->content());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->session(), tab);
+    EXPECT_EQ(&root->themes(), &app.themes());
+    EXPECT_NE(root->findChild<TabStrip*>(), nullptr);
+    EXPECT_NE(app.mainWindow()->content()->findChild<TabStrip*>(), nullptr);
+    TabCenter::shared().closeTab(tab->id());
+}
+
+TEST_F(QuorTermAppTest, TheThemeEditorIsOneWindowOnTheApplicationsThemeStore)
+{
+    QuorTermApp app(options());
+    app.launch();
+    app.showThemeEditor();
+    ThemeEditorWindow* editor = ThemeEditorWindow::shared();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    app.showThemeEditor();
+    EXPECT_EQ(ThemeEditorWindow::shared(), editor);
+    delete editor;
+}
