@@ -12,7 +12,10 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/app/MainPane.h"
+#include "ui/app/ResizeEdges.h"
 #include "ui/app/WindowSnapshot.h"
+#include "ui/drawer/DrawerDivider.h"
+#include "ui/drawer/PullTab.h"
 #include "ui/shell/WindowVisibility.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
@@ -62,8 +65,8 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     column->setSpacing(0);
     const Hooks& h = hooks();
     if (h.makeTitleBar)
-        if (QWidget* bar = h.makeTitleBar(*this))
-            column->addWidget(bar);
+        if ((m_titleBar = h.makeTitleBar(*this)))
+            column->addWidget(m_titleBar);
     if (h.makeTabStrip)
         if (QWidget* strip = h.makeTabStrip(*this))
             column->addWidget(strip);
@@ -78,6 +81,9 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     m_mainPane = new MainPane(session, m_theme, themes.fontSize(), false, m_mainArea);
     mainLayout->addWidget(m_mainPane);
     row->addWidget(m_mainArea, 1);
+    m_pullTab = new PullTab(m_theme, drawer.isOpen(), m_mainArea);
+    connect(m_pullTab, &PullTab::clicked, &drawer, &DrawerModel::toggle);
+    m_mainArea->installEventFilter(this);
     m_drawerHost = new QWidget(work);
     m_drawerHost->setObjectName(QStringLiteral("drawerHost"));
     auto* drawerLayout = new QVBoxLayout(m_drawerHost);
@@ -132,6 +138,24 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     applyTheme();
     layoutDrawer();
     recompute();
+    takeOverFrame();
+}
+
+void ContentView::takeOverFrame()
+{
+    // Our title bar stands in for the system's; the window keeps resize handles of its own.
+    QWidget* host = window();
+    if (!m_titleBar || host == this || host->isVisible() || host->windowFlags() & Qt::FramelessWindowHint)
+        return;
+    host->setWindowFlag(Qt::FramelessWindowHint, true);
+    ResizeEdges::attach(*host);
+}
+
+bool ContentView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        takeOverFrame();
+    return QWidget::event(event);
 }
 
 ContentView::~ContentView() = default;
@@ -212,8 +236,25 @@ void ContentView::dividerDoubleClicked()
 void ContentView::layoutDrawer()
 {
     m_drawerHost->setVisible(m_drawer.isOpen());
-    if (m_drawer.isOpen())
-        m_drawerHost->setFixedWidth(int(drawerWidth()));
+    m_pullTab->setOpen(m_drawer.isOpen());
+    if (m_drawer.isOpen()) {
+        const double width = drawerWidth();
+        // The divider stands left of the drawer and adds its own width.
+        const bool divided = m_drawerHost->layout()->count() > 0;
+        m_drawerHost->setFixedWidth(int(width) + (divided ? DrawerDivider::thickness : 0));
+        if (width != m_shownDrawerWidth) {
+            m_shownDrawerWidth = width;
+            emit drawerWidthChanged(width);
+        }
+    }
+}
+
+void ContentView::placePullTab()
+{
+    const QSize size = m_pullTab->sizeHint();
+    m_pullTab->setGeometry(m_mainArea->width() - size.width(), (m_mainArea->height() - size.height()) / 2,
+                           size.width(), size.height());
+    m_pullTab->raise();
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)
@@ -237,6 +278,7 @@ void ContentView::applyTheme()
     palette.setColor(QPalette::Window, m_theme.bgColor());
     setPalette(palette);
     m_mainPane->apply(m_theme, m_themes.fontSize(), m_idle);
+    m_pullTab->setTheme(m_theme);
     m_scanlines->setOpacity(m_idle ? 0 : m_theme.scanlines);
 }
 
@@ -304,6 +346,8 @@ void ContentView::showEvent(QShowEvent* event)
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_mainArea && event->type() == QEvent::Resize)
+        placePullTab();
     if (m_firstShown && (watched == m_watchedWindow || watched == m_watchedHandle)) {
         switch (event->type()) {
         case QEvent::Show:

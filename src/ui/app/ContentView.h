@@ -18,6 +18,7 @@
 
 class DrawerModel;
 class MainPane;
+class PullTab;
 class Scanlines;
 class TermSession;
 class ThemeStore;
@@ -53,6 +54,7 @@ public:
     ThemeStore& themes() const { return m_themes; }
     DrawerModel& drawer() const { return m_drawer; }
     MainPane* mainPane() const { return m_mainPane; }
+    PullTab* pullTab() const { return m_pullTab; }
     QWidget* drawerHost() const { return m_drawerHost; }
     Scanlines* scanlines() const { return m_scanlines; }
 
@@ -78,8 +80,11 @@ public:
 signals:
     void idleChanged(bool idle);
     void widgetsRunChanged(bool run);
+    // The drawer's width as laid out (while open).
+    void drawerWidthChanged(double width);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +95,8 @@ private:
     void refreshWindowState();
     void recompute();
     void layoutDrawer();
+    void placePullTab();
+    void takeOverFrame();
     void watchWindow();
     QWidget* hostWindow() const;
     void snap(const QString& path);
@@ -101,6 +108,9 @@ private:
     MainPane* m_mainPane = nullptr;
     QWidget* m_mainArea = nullptr;
     QWidget* m_drawerHost = nullptr;
+    QWidget* m_titleBar = nullptr;
+    PullTab* m_pullTab = nullptr;
+    double m_shownDrawerWidth = -1;
     QWidget* m_overlays = nullptr;
     Scanlines* m_scanlines = nullptr;
     QPointer<QWidget> m_watchedWindow;

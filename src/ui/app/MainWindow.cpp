@@ -1,5 +1,7 @@
 #include "ui/app/MainWindow.h"
 
+#include <QScreen>
+
 #include "core/term/RenderSettings.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
@@ -39,7 +41,11 @@ MainWindow::MainWindow(ThemeStore& themes, DrawerModel& drawer, QWidget* parent)
 
     m_content = new ContentView(TermSession::main(), themes, drawer, this);
     setCentralWidget(m_content);
-    resize(defaultWidth, defaultHeight);
+    // A smaller screen gets a window that fits on it.
+    QSize size(defaultWidth, defaultHeight);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     TabCenter& tabs = TabCenter::shared();
     TabShortcuts::install(*this, tabs);

@@ -11,6 +11,7 @@
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/ThemeFollower.h"
+#include "ui/app/WindowPieces.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
@@ -98,11 +99,16 @@ QuorTermApp::~QuorTermApp()
         TabWindow::setContentFactory({});
         TabWindow::setThemeStore(nullptr);
         TabCenter::shared().showMainWindow = {};
+        ContentView::hooks() = {};
     }
-    // The windows read the models; they go first.
-    for (const QPointer<QWidget> window : QApplication::topLevelWidgets())
-        if (window && qobject_cast<TabWindow*>(window.data()))
-            delete window.data();
+    // The windows read the models; they go first. Deleting one also deletes its menus, which are
+    // top-level widgets of their own, so every pointer is guarded before the first delete.
+    QList<QPointer<TabWindow>> tabWindows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* tab = qobject_cast<TabWindow*>(window))
+            tabWindows << tab;
+    for (const QPointer<TabWindow>& window : tabWindows)
+        delete window.data();
     delete ThemeEditorWindow::shared();
     delete m_mainWindow.data();
     if (m_netThread) {
@@ -150,16 +156,7 @@ void QuorTermApp::installWindowPieces()
     // Tab windows show the same root view as the main window, on the same models.
     TabWindow::setThemeStore(&themes());
     TabWindow::setContentFactory(rootViewFactory());
-    ContentView::Hooks& hooks = ContentView::hooks();
-    if (!hooks.makeTabStrip)
-        hooks.makeTabStrip = [](ContentView& view) -> QWidget* {
-            ThemeStore* store = &view.themes();
-            auto* strip = new TabStrip(TabCenter::shared(), view.session(), store->theme(), &view);
-            const auto restyle = [strip, store] { strip->setTheme(store->theme()); };
-            QObject::connect(store, &ThemeStore::themeIDChanged, strip, restyle);
-            QObject::connect(store, &ThemeStore::revisionChanged, strip, restyle);
-            return strip;
-        };
+    WindowPieces::install(*this);
     if (!openThemeEditor)
         openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
 }

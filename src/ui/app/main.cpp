@@ -1,3 +1,4 @@
+#include "core/app/UpdaterCenter.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
 #include "ui/app/QuorTermApp.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuorTerm"));
     QApplication::setApplicationVersion(QStringLiteral(QUORTERM_VERSION));
 
+    // Created with the program; with automatic checks on, it schedules the first one.
+    QuorTermApp::hooks().startUpdater = [] { UpdaterCenter::shared(); };
     QuorTermApp quor({.applicationID = BuildIdentity::applicationId()});
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window

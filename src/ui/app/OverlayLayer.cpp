@@ -1,0 +1,82 @@
+#include "ui/app/OverlayLayer.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainPane.h"
+#include "ui/drawer/SlotSettingsEditor.h"
+#include "ui/drawer/WidgetPicker.h"
+#include "ui/term/TabCenter.h"
+
+#include <QTimer>
+
+OverlayLayer::OverlayLayer(ContentView& view) : QWidget(&view), m_view(view)
+{
+    hide();
+    m_dimmer = new Dimmer([&view] { view.closeOverlays(); }, this);
+    DrawerModel& drawer = view.drawer();
+    connect(&drawer, &DrawerModel::panelsChanged, this, &OverlayLayer::refresh);
+    connect(&drawer, &DrawerModel::slotsChanged, this, &OverlayLayer::refresh);
+    // The layer belongs to the current session's window; a switch of tabs moves it.
+    connect(&TabCenter::shared(), &TabCenter::currentIDChanged, this, &OverlayLayer::refresh);
+    connect(&TabCenter::shared(), &TabCenter::stripRevisionChanged, this, &OverlayLayer::refresh);
+    // After the root view has taken the layer in (a change of parent hides a widget).
+    QTimer::singleShot(0, this, &OverlayLayer::refresh);
+}
+
+void OverlayLayer::refresh()
+{
+    DrawerModel& drawer = m_view.drawer();
+    char kind = 0;
+    int slot = -1;
+    if (m_view.showsOverlays()) {
+        if (drawer.pickerSlot()) {
+            kind = 'p';
+            slot = *drawer.pickerSlot();
+        } else if (drawer.settingsSlot()) {
+            kind = 's';
+            slot = *drawer.settingsSlot();
+        }
+    }
+    if (kind != m_kind || slot != m_slot || (kind && !m_panel)) {
+        if (m_panel) {
+            // Its own key handler may be what closed it.
+            m_panel->hide();
+            m_panel->deleteLater();
+        }
+        m_kind = kind;
+        m_slot = slot;
+        const auto close = [view = &m_view] { view->closeOverlays(); };
+        const CyberTheme theme = m_view.themes().theme();
+        if (kind == 'p')
+            m_panel = new WidgetPicker(theme, drawer, slot, close, this);
+        else if (kind == 's')
+            m_panel = new SlotSettingsEditor(theme, drawer, slot, close, {}, this);
+        else
+            m_panel = nullptr;
+    }
+    setVisible(m_panel != nullptr);
+    if (m_panel) {
+        raise();
+        place();
+        m_panel->show();
+        m_panel->setFocus();
+    }
+}
+
+void OverlayLayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void OverlayLayer::place()
+{
+    m_dimmer->setGeometry(rect());
+    if (!m_panel)
+        return;
+    if (auto* editor = qobject_cast<SlotSettingsEditor*>(m_panel.data()))
+        editor->fitTo(size());
+    QSize size = m_panel->sizeHint().boundedTo(this->size());
+    m_panel->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The root view's modal layer: while the shared drawer model asks for the widget picker or a slot's
+// settings, and this window shows the current session, a dimmer over the window with the panel centred
+// on it. Hidden otherwise, so that it never takes the terminal's clicks.
+#include <QPointer>
+#include <QWidget>
+
+class ContentView;
+class Dimmer;
+
+class OverlayLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverlayLayer(ContentView& view);
+
+    // The panel on show (a WidgetPicker or a SlotSettingsEditor), if any.
+    QWidget* panel() const { return m_panel; }
+
+    // Shows, replaces or drops the panel after the drawer model's panels changed.
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    ContentView& m_view;
+    Dimmer* m_dimmer = nullptr;
+    QPointer<QWidget> m_panel;
+    // What the panel on show is for: 'p' picker, 's' settings; and its slot.
+    char m_kind = 0;
+    int m_slot = -1;
+};

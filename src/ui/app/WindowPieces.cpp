@@ -1,0 +1,103 @@
+#include "ui/app/WindowPieces.h"
+
+#include "core/theme/ThemeStore.h"
+#include "ui/app/AppFooter.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainPane.h"
+#include "ui/app/OverlayLayer.h"
+#include "ui/app/QuorTermApp.h"
+#include "ui/app/StatusBar.h"
+#include "ui/app/TitleBar.h"
+#include "ui/app/ToastView.h"
+#include "ui/drawer/DrawerDivider.h"
+#include "ui/drawer/WidgetDrawer.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabStrip.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+// Runs `apply` now and on every change of the store's theme.
+template <typename Apply>
+void followTheme(ThemeStore& store, QObject* receiver, Apply apply)
+{
+    QObject::connect(&store, &ThemeStore::themeIDChanged, receiver, apply);
+    QObject::connect(&store, &ThemeStore::revisionChanged, receiver, apply);
+    apply();
+}
+
+// The divider and the drawer side by side; the root view shows it only while the drawer is open.
+QWidget* makeDrawerColumn(ContentView& view)
+{
+    ThemeStore& store = view.themes();
+    auto* column = new QWidget(&view);
+    auto* row = new QHBoxLayout(column);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
+    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column);
+    drawer->setSession(&view.session()->ctx());
+    drawer->setWidgetsActive(view.widgetsRun());
+    row->addWidget(divider);
+    row->addWidget(drawer, 1);
+
+    QObject::connect(divider, &DrawerDivider::dragged, &view, &ContentView::dividerDragged);
+    QObject::connect(divider, &DrawerDivider::dragEnded, &view, &ContentView::dividerReleased);
+    QObject::connect(divider, &DrawerDivider::doubleClicked, &view, &ContentView::dividerDoubleClicked);
+    QObject::connect(&view, &ContentView::widgetsRunChanged, drawer, &WidgetDrawer::setWidgetsActive);
+    QObject::connect(&view, &ContentView::drawerWidthChanged, divider,
+                     [divider, &view](double width) { divider->setWidths(width, view.width()); });
+    followTheme(store, column, [divider, drawer, &store] {
+        divider->setTheme(store.theme());
+        drawer->setTheme(store.theme());
+    });
+    return column;
+}
+
+} // namespace
+
+void WindowPieces::install(QuorTermApp& app)
+{
+    ContentView::Hooks& hooks = ContentView::hooks();
+    if (!hooks.makeTitleBar)
+        hooks.makeTitleBar = [](ContentView& view) -> QWidget* {
+            return new TitleBar(view.themes(), view.session()->ctx(), &view);
+        };
+    if (!hooks.makeTabStrip)
+        hooks.makeTabStrip = [](ContentView& view) -> QWidget* {
+            ThemeStore& store = view.themes();
+            auto* strip = new TabStrip(TabCenter::shared(), view.session(), store.theme(), &view);
+            followTheme(store, strip, [strip, &store] { strip->setTheme(store.theme()); });
+            return strip;
+        };
+    if (!hooks.makeDrawer)
+        hooks.makeDrawer = makeDrawerColumn;
+    if (!hooks.makeStatusBar)
+        hooks.makeStatusBar = [&app](ContentView& view) -> QWidget* {
+            StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
+            models.openThemeEditor = [&app] { app.showThemeEditor(); };
+            auto* bar = new StatusBar(models, &view);
+            bar->setShellAlive(view.shellAlive());
+            QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar,
+                             &StatusBar::setShellAlive);
+            return bar;
+        };
+    if (!hooks.makeFooter)
+        hooks.makeFooter = [](ContentView& view) -> QWidget* {
+            auto* footer = new AppFooter(view.themes(), view.session()->ctx(), ChromeStyle::chrome(), &view);
+            footer->setShellAlive(view.shellAlive());
+            QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, footer,
+                             &AppFooter::setShellAlive);
+            return footer;
+        };
+    if (!hooks.makeOverlays)
+        hooks.makeOverlays = [](ContentView& view) -> QWidget* {
+            // The toast floats over the window too; it places itself.
+            new ToastView(view.themes(), view.session()->ctx(), &view);
+            return new OverlayLayer(view);
+        };
+}
