@@ -1,0 +1,122 @@
+// The pieces every terminal window is built of, as the application puts them together.
+#include "AppTestSupport.h"
+#include "core/drawer/DrawerModel.h"
+#include "ui/app/AppFooter.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/OverlayLayer.h"
+#include "ui/app/QuorTermApp.h"
+#include "ui/app/ResizeEdges.h"
+#include "ui/app/StatusBar.h"
+#include "ui/app/TitleBar.h"
+#include "ui/drawer/DrawerDivider.h"
+#include "ui/drawer/PullTab.h"
+#include "ui/drawer/SlotSettingsEditor.h"
+#include "ui/drawer/WidgetDrawer.h"
+#include "ui/drawer/WidgetPicker.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+struct WindowPieces : ::testing::Test {
+    AppTest::PrivateFolders folders;
+    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+
+    QuorTermApp::Options options()
+    {
+        QuorTermApp::Options o;
+        o.applicationID = QStringLiteral("studio.zelvane.QuorTerm.dev");
+        o.defaults = &settings;
+        o.singleInstance = false;
+        o.trayIcon = false;
+        o.keychainSweep = [] { return KeychainMigration::Report{true, {}, {}}; };
+        o.netLinksTick = [] {};
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowPieces, TheMainWindowHasEveryPieceAndOurOwnFrame)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    ContentView* root = window->content();
+    EXPECT_NE(root->findChild<TitleBar*>(), nullptr);
+    EXPECT_NE(root->findChild<StatusBar*>(), nullptr);
+    EXPECT_NE(root->findChild<AppFooter*>(), nullptr);
+    EXPECT_NE(root->findChild<DrawerDivider*>(), nullptr);
+    EXPECT_NE(root->findChild<WidgetDrawer*>(), nullptr);
+    // The title bar stands in for the system's, so the window has no frame but can still be resized.
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_NE(window->findChild<ResizeEdges*>(), nullptr);
+    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("resizeEdge")).size(), 8);
+}
+
+TEST_F(WindowPieces, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
+{
+    QuorTermApp app(options());
+    app.launch();
+    ContentView* root = app.mainWindow()->content();
+    DrawerModel& drawer = app.drawer();
+    if (!drawer.isOpen())
+        drawer.toggle();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+    const int width = int(root->drawerWidth());
+    EXPECT_EQ(root->drawerHost()->width(), width + DrawerDivider::thickness);
+    EXPECT_EQ(root->findChild<DrawerDivider*>()->drawerWidth(), root->drawerWidth());
+
+    // The pull tab at the main area's edge closes and opens it again.
+    PullTab* tab = root->pullTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isOpen());
+    QTest::mouseClick(tab, Qt::LeftButton);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !drawer.isOpen(); }));
+    EXPECT_FALSE(root->drawerHost()->isVisible());
+    EXPECT_FALSE(tab->isOpen());
+    QTest::mouseClick(tab, Qt::LeftButton);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen() && root->drawerHost()->isVisible(); }));
+}
+
+TEST_F(WindowPieces, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
+{
+    QuorTermApp app(options());
+    app.launch();
+    ContentView* root = app.mainWindow()->content();
+    auto* layer = root->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->isVisible(); }));
+    EXPECT_FALSE(layer->isVisible()) << "an empty layer must not take the terminal's clicks";
+
+    DrawerModel& drawer = app.drawer();
+    drawer.openPicker(0);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    auto* picker = qobject_cast<WidgetPicker*>(layer->panel());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->slot(), 0);
+    auto* search = picker->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("radar"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
+    EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+
+    // A slot's settings come up the same way; Esc closes them and changes nothing.
+    drawer.openSettings(0);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    EXPECT_NE(qobject_cast<SlotSettingsEditor*>(layer->panel()), nullptr);
+    root->closeOverlays();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
+    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
+}
