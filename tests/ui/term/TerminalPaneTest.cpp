@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -191,7 +193,12 @@ TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
     int announced = 0;
     const auto listening = QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted,
                                             [&] { ++announced; });
-    // No descriptor can be opened, so no pty: the start fails inside the program.
+    // No descriptor can be opened, so no pty: the start fails inside the program. The limit holds for
+    // every thread of the process, so threads still starting up (their event loops need a descriptor)
+    // get the time to finish first.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QThread::msleep(200);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
