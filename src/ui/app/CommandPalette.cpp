@@ -3,13 +3,13 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/term/SessionLog.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/app/ChromeSymbol.h"
 #include "ui/app/ChromeTheme.h"
 #include "ui/app/SessionActions.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"
-#include "ui/theme/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,8 +56,9 @@ public:
                            : active ? m_theme.primaryColor()
                                     : CyberTheme::color(m_theme.fg, 0.85);
         const QRectF inner = box.adjusted(8, 4, -8, -4);
-        SymbolIcon::paint(*p, QRectF(inner.left(), inner.center().y() - 7, 14, 14), index.data(IconRole).toString(),
-                          ink);
+        const QPixmap icon = ChromeSymbol::pixmap(index.data(IconRole).toString(), ink, 14, p->device()->devicePixelRatioF());
+        if (!icon.isNull())
+            p->drawPixmap(QPointF(inner.left(), inner.center().y() - 7), icon);
         p->setPen(ink);
         p->setFont(ChromeStyle::chromeBig());
         QRectF text = inner.adjusted(18 + 6, 0, 0, 0);
@@ -154,6 +155,7 @@ CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::fun
     m_list->setSpacing(1);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setItemDelegate(new RowDelegate(m_theme, m_list));
     column->addWidget(m_list, 1);
 
@@ -217,6 +219,10 @@ QString CommandPalette::query() const
 
 void CommandPalette::setQuery(const QString& query)
 {
+    if (query == m_field->text()) {
+        m_sel = 0;
+        rebuild();
+    }
     m_field->setText(query);
 }
 
@@ -312,6 +318,6 @@ void CommandPalette::applyTheme()
     m_list->setPalette(palette);
     m_list->viewport()->setAutoFillBackground(false);
     if (auto* symbol = findChild<QLabel*>(QStringLiteral("paletteSymbol")))
-        symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("command"), 16, m_theme.primaryColor(), devicePixelRatioF()));
+        symbol->setPixmap(ChromeSymbol::pixmap(QStringLiteral("command"), m_theme.primaryColor(), 16, devicePixelRatioF()));
     update();
 }
