@@ -76,8 +76,8 @@ HelpSection whatsNew()
                 }},
                 Heading{s("From 1.3 — still here")},
                 Bullets{{
-                    s("**Tabs with their own shell.** ") + key(ShortcutTable::newTab) + s(" opens a tab in the same folder, ") +
-                        key(ShortcutTable::newWindow) +
+                    s("**Tabs with their own shell.** ") + key(ShortcutTable::newTab) +
+                        s(" opens a tab in the same folder, ") + key(ShortcutTable::newWindow) +
                         s(" a new window. Every tab keeps its own shell, history of marks, folder and title."),
                     s("**Themed tab bar**: outlined tabs, close buttons and a **New Tab** button follow the theme; it "
                       "shows when a window has two or more tabs, and **Settings ▸ Tabs ▸ Always show tab bar** keeps "
@@ -85,8 +85,8 @@ HelpSection whatsNew()
                     s("**Rename tabs**: double-click a tab, right-click ▸ **Rename Tab…**, or run `tabname NAME` in "
                       "the shell; **Reset Tab Name** (or `tabname` on its own) goes back to the automatic title."),
                     s("**Tab titles** show the folder you're in (\"zsh ~\" at home) or the title your shell sets."),
-                    QStringLiteral("**") + tabRange() + s("** jump to a tab, **") + tabDigit(9) + s("** to the last one; **") +
-                        stepTabs() + s("** step through them."),
+                    QStringLiteral("**") + tabRange() + s("** jump to a tab, **") + tabDigit(9) +
+                        s("** to the last one; **") + stepTabs() + s("** step through them."),
                     s("**20 themes** from 1.3: ") + newThemes().join(QStringLiteral(", ")) + QLatin1Char('.'),
                     s("**8 prompt styles** from 1.3: ") + styles.join(QStringLiteral(", ")) + QLatin1Char('.'),
                     s("**Favorites** ✦ for themes and prompt styles, listed first everywhere."),
@@ -128,45 +128,47 @@ HelpSection shortcuts()
 
 HelpSection tabs()
 {
-    return {tabsID,
-            s("Tabs"),
-            s("rectangle.stack"),
-            {
-                Text{s("Each tab is a separate shell session: its own folder, scrollback, command marks, Command "
-                       "Ledger and title. Theme, font, widgets and settings are shared by the whole app.")},
-                Heading{s("Open, switch and close")},
-                Bullets{{
-                    bold(ShortcutTable::newTab) + s(" or the **New Tab** button opens a tab in the current tab's folder. ") +
-                        bold(ShortcutTable::newWindow) + s(" opens a new window."),
-                    s("Click a tab to show it. ") + bold(ShortcutTable::nextTab) + s(" / ") + bold(ShortcutTable::previousTab) +
-                        s(" step through the tabs, **") + tabRange() + s("** jump to one, **") + tabDigit(9) +
-                        s("** goes to the last."),
-                    bold(ShortcutTable::closeTab) +
-                        s(" or a tab's **×** closes it and ends its shell and whatever runs in it; closing the main "
-                          "window only hides it, and ") +
-                        bold(ShortcutTable::mainWindow) + s(" or starting QuorTerm again brings it back with its shell."),
-                    s("**Window ▸ Merge All Windows** collects every window as tabs of one window; **Move Tab to New "
-                      "Window** splits one off."),
-                }},
-                Heading{s("Tab names")},
-                Bullets{{
-                    s("By default a tab shows the title the shell sets, else the folder (\"zsh ~\" at home), else the "
-                      "shell's name, and follows you as you `cd`."),
-                    s("**Rename**: double-click the tab, or right-click ▸ **Rename Tab…**. Type the name and press "
-                      "Return (Esc cancels)."),
-                    s("**From the shell**: `tabname build server` names the current tab; `tabname` on its own resets "
-                      "it."),
-                    s("A name you set stays until you choose **Reset Tab Name** (or run `tabname`), even if programs "
-                      "change the title."),
-                    s("The standard title sequence works too: `printf '\\e]2;NAME\\a'` sets the automatic title; the "
-                      "prompt may set it again at the next prompt, and a name you set by hand wins over it."),
-                    s("Names are trimmed and limited to ") + QString::number(40) + s(" characters."),
-                }},
-                Heading{s("Tab bar")},
-                Text{s("The tab bar uses the theme's colours and shows when a window has two or more tabs; "
-                       "**Settings ▸ Tabs ▸ Always show tab bar** (or Window ▸ Show/Hide Tab Bar) keeps it visible "
-                       "all the time.")},
-            }};
+    return {
+        tabsID,
+        s("Tabs"),
+        s("rectangle.stack"),
+        {
+            Text{s("Each tab is a separate shell session: its own folder, scrollback, command marks, Command "
+                   "Ledger and title. Theme, font, widgets and settings are shared by the whole app.")},
+            Heading{s("Open, switch and close")},
+            Bullets{{
+                bold(ShortcutTable::newTab) +
+                    s(" or the **New Tab** button opens a tab in the current tab's folder. ") +
+                    bold(ShortcutTable::newWindow) + s(" opens a new window."),
+                s("Click a tab to show it. ") + bold(ShortcutTable::nextTab) + s(" / ") +
+                    bold(ShortcutTable::previousTab) + s(" step through the tabs, **") + tabRange() +
+                    s("** jump to one, **") + tabDigit(9) + s("** goes to the last."),
+                bold(ShortcutTable::closeTab) +
+                    s(" or a tab's **×** closes it and ends its shell and whatever runs in it; closing the main "
+                      "window only hides it, and ") +
+                    bold(ShortcutTable::mainWindow) + s(" or starting QuorTerm again brings it back with its shell."),
+                s("**Window ▸ Merge All Windows** collects every window as tabs of one window; **Move Tab to New "
+                  "Window** splits one off."),
+            }},
+            Heading{s("Tab names")},
+            Bullets{{
+                s("By default a tab shows the title the shell sets, else the folder (\"zsh ~\" at home), else the "
+                  "shell's name, and follows you as you `cd`."),
+                s("**Rename**: double-click the tab, or right-click ▸ **Rename Tab…**. Type the name and press "
+                  "Return (Esc cancels)."),
+                s("**From the shell**: `tabname build server` names the current tab; `tabname` on its own resets "
+                  "it."),
+                s("A name you set stays until you choose **Reset Tab Name** (or run `tabname`), even if programs "
+                  "change the title."),
+                s("The standard title sequence works too: `printf '\\e]2;NAME\\a'` sets the automatic title; the "
+                  "prompt may set it again at the next prompt, and a name you set by hand wins over it."),
+                s("Names are trimmed and limited to ") + QString::number(40) + s(" characters."),
+            }},
+            Heading{s("Tab bar")},
+            Text{s("The tab bar uses the theme's colours and shows when a window has two or more tabs; "
+                   "**Settings ▸ Tabs ▸ Always show tab bar** (or Window ▸ Show/Hide Tab Bar) keeps it visible "
+                   "all the time.")},
+        }};
 }
 
 HelpSection themes()
@@ -215,8 +217,8 @@ HelpSection widgets()
             s("New Widgets"),
             s("square.grid.2x2"),
             {
-                Text{s("Open the widget drawer (") + key(ShortcutTable::toggleDrawer) + s(") and pick a widget for a slot (") +
-                     key(ShortcutTable::switchFocusedWidget) + s(").")},
+                Text{s("Open the widget drawer (") + key(ShortcutTable::toggleDrawer) +
+                     s(") and pick a widget for a slot (") + key(ShortcutTable::switchFocusedWidget) + s(").")},
                 Heading{s("W8 · Thermal & Power")},
                 Text{s("Thermal pressure, battery level and charging state, power draw in watts and the power-saver "
                        "profile, refreshed every few seconds, from the power and thermal information Linux publishes "

@@ -1,7 +1,6 @@
 #include "core/app/PaletteCommands.h"
 
 #include "core/app/ShortcutTable.h"
-
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/term/SessionLog.h"
@@ -90,21 +89,23 @@ QList<Cmd> all(const Env& env)
     out.append({drawer.shuffle() ? s("Shuffle: turn off") : s("Shuffle: turn on"), s("shuffle"), false,
                 [d] { d->setShuffle(!d->shuffle()); }});
     out.append({s("Focus terminal / main window") + chord(ShortcutTable::mainWindow) + s(" · ") +
-                    ShortcutTable::text(ShortcutTable::focusTerminal), s("terminal"), false, [d, refocus = env.refocus] {
+                    ShortcutTable::text(ShortcutTable::focusTerminal),
+                s("terminal"), false, [d, refocus = env.refocus] {
                     d->focusTerminal();
                     if (refocus)
                         refocus();
                 }});
     for (int index = 0; index < slotsNow.size(); ++index)
-        out.append({s("Focus slot ") + QString::number(index + 1) + s(" (") + capitalized(slotsNow[index].kind.title()) +
-                        s(")") + chord(ShortcutTable::focusSlot(index + 1)),
+        out.append({s("Focus slot ") + QString::number(index + 1) + s(" (") +
+                        capitalized(slotsNow[index].kind.title()) + s(")") + chord(ShortcutTable::focusSlot(index + 1)),
                     s("rectangle.righthalf.inset.filled"), false,
                     later(drawer, [index](DrawerModel& m) { m.focus(index); })});
     out.append({s("Focus next pane") + chord(ShortcutTable::focusNextPane), s("arrow.right.square"), false,
                 later(drawer, [](DrawerModel& m) { m.cycleFocus(1); })});
     out.append({s("Focus previous pane") + chord(ShortcutTable::focusPreviousPane), s("arrow.left.square"), false,
                 later(drawer, [](DrawerModel& m) { m.cycleFocus(-1); })});
-    out.append({s("Toggle drawer") + chord(ShortcutTable::toggleDrawer), s("sidebar.right"), false, [d] { d->toggle(); }});
+    out.append(
+        {s("Toggle drawer") + chord(ShortcutTable::toggleDrawer), s("sidebar.right"), false, [d] { d->toggle(); }});
     out.append({s("Slot keys: space play/pause · ←/→ prev/next · esc → terminal"), s("keyboard"), false, [] {}});
 
     const auto call = [](const std::function<void()>& action) {
@@ -113,14 +114,16 @@ QList<Cmd> all(const Env& env)
                 action();
         };
     };
-    out.append({s("Jump to previous prompt") + chord(ShortcutTable::previousPrompt), s("arrow.up.to.line"), false, call(env.previousPrompt)});
-    out.append({s("Jump to next prompt") + chord(ShortcutTable::nextPrompt), s("arrow.down.to.line"), false, call(env.nextPrompt)});
-    out.append({s("Copy last command output") + chord(ShortcutTable::copyLastOutput), s("doc.on.clipboard"), false, call(env.copyLastOutput)});
+    out.append({s("Jump to previous prompt") + chord(ShortcutTable::previousPrompt), s("arrow.up.to.line"), false,
+                call(env.previousPrompt)});
+    out.append({s("Jump to next prompt") + chord(ShortcutTable::nextPrompt), s("arrow.down.to.line"), false,
+                call(env.nextPrompt)});
+    out.append({s("Copy last command output") + chord(ShortcutTable::copyLastOutput), s("doc.on.clipboard"), false,
+                call(env.copyLastOutput)});
     const bool integration = ShellSetup::integrationEnabled();
-    out.append({integration ? s("Shell integration: turn off (next launch)")
-                            : s("Shell integration: turn on (next launch)"),
-                s("terminal"), false,
-                [integration] { ShellSetup::ud().set(ShellSetup::integrationKey, !integration); }});
+    out.append(
+        {integration ? s("Shell integration: turn off (next launch)") : s("Shell integration: turn on (next launch)"),
+         s("terminal"), false, [integration] { ShellSetup::ud().set(ShellSetup::integrationKey, !integration); }});
     out.append({s("quor CLI help (theme, widget, hack, drawer, snap, clear)"), s("questionmark.circle"), false,
                 call(env.typeHelp)});
     const bool h24 = ClockStyle::is24h();

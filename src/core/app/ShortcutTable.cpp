@@ -23,10 +23,8 @@ const QList<Entry>& entries()
         const Qt::KeyboardModifiers shifted = Qt::ControlModifier | Qt::AltModifier;
         const Qt::KeyboardModifiers option = command | Qt::AltModifier;
         QList<Entry> out{
-            {newTab, QKeySequence(command | Qt::Key_T)},
-            {newWindow, QKeySequence(command | Qt::Key_N)},
-            {closeTab, QKeySequence(command | Qt::Key_W)},
-            {nextTab, QKeySequence(ctrl | Qt::Key_PageDown)},
+            {newTab, QKeySequence(command | Qt::Key_T)},        {newWindow, QKeySequence(command | Qt::Key_N)},
+            {closeTab, QKeySequence(command | Qt::Key_W)},      {nextTab, QKeySequence(ctrl | Qt::Key_PageDown)},
             {previousTab, QKeySequence(ctrl | Qt::Key_PageUp)},
         };
         const QStringList& titles = TabSwitch::menuTitles();

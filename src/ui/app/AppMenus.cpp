@@ -124,13 +124,6 @@ QMenu* AppMenus::menu(const QString& title) const
     return nullptr;
 }
 
-void AppMenus::openPalette(DrawerModel& drawer)
-{
-    // A picker open at the same time would sit over the palette.
-    drawer.setPickerSlot(std::nullopt);
-    drawer.setPaletteOpen(true);
-}
-
 void AppMenus::buildFile()
 {
     QMenu* file = m_bar->addMenu(s("&File"));
@@ -149,7 +142,7 @@ void AppMenus::buildWidgets()
     add(widgets, ShortcutTable::toggleWidgetDrawer, [d] { d->toggle(); });
     add(widgets, ShortcutTable::switchFocusedWidget, [d] { d->openPicker(std::nullopt); });
     add(widgets, ShortcutTable::focusedWidgetSettings, [d] { d->openSettings(d->focusedSlot()); });
-    add(widgets, ShortcutTable::commandPalette, [d] { openPalette(*d); });
+    add(widgets, ShortcutTable::commandPalette, [d] { d->openPalette(); });
     add(widgets, ShortcutTable::hackPanic, [d] { d->togglePanic(); });
     add(widgets, s("Disconnect All IRC"), m_hooks.disconnectAllIrc);
     add(widgets, ShortcutTable::toggleDrawer, [d] { d->toggle(); });
@@ -175,8 +168,9 @@ void AppMenus::buildTheme()
     QMenu* theme = m_bar->addMenu(s("Theme"));
     m_themeActions = std::make_unique<ThemeActionContext>(&m_window);
     ThemeStore* themes = &m_themes;
-    auto* items = new ThemeMenuItems(m_themes, m_themeActions->env(),
-                                     [themes] { ThemeEditorWindow::showShared(*themes); }, Favorites::shared(), theme);
+    auto* items = new ThemeMenuItems(
+        m_themes, m_themeActions->env(), [themes] { ThemeEditorWindow::showShared(*themes); }, Favorites::shared(),
+        theme);
     items->bind(theme);
 }
 
@@ -212,7 +206,8 @@ void AppMenus::buildShell()
     connect(shell, &QMenu::aboutToShow, favorite,
             [favorite] { favorite->setText(FavoriteCurrentMenuItem(Favorites::Kind::prompt).title()); });
     addCheck(
-        shell, s("Hazard Mode for Root / Production Hosts"), [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
+        shell, s("Hazard Mode for Root / Production Hosts"),
+        [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
         [](bool on) {
             ShellSetup::ud().set(HazardPolicy::autoKey, on);
             ShellSetup::hazardChanged();

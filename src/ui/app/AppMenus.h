@@ -26,8 +26,8 @@ public:
     struct Context {
         ThemeStore& themes;
         DrawerModel& drawer;
-        TabCenter* tabs = nullptr;          // the shared registry when none
-        UpdaterCenter* updater = nullptr;   // the shared update controls when none
+        TabCenter* tabs = nullptr;        // the shared registry when none
+        UpdaterCenter* updater = nullptr; // the shared update controls when none
         // What only the application can do; an unset hook leaves its item doing nothing (showMainWindow
         // falls back to the registry's own).
         std::function<void()> showMainWindow = {};
@@ -45,9 +45,6 @@ public:
     // The item with that title anywhere in the bar (the first one); none when there is no such item.
     QAction* action(const QString& title) const;
     QMenu* menu(const QString& title) const;
-
-    // The command palette of the menus' models (the terminal actions are the menus' own).
-    static void openPalette(DrawerModel& drawer);
 
 private:
     AppMenus(QWidget& window, QMenuBar* bar, const Context& context);

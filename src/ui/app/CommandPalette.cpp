@@ -10,6 +10,7 @@
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,7 +57,8 @@ public:
                            : active ? m_theme.primaryColor()
                                     : CyberTheme::color(m_theme.fg, 0.85);
         const QRectF inner = box.adjusted(8, 4, -8, -4);
-        const QPixmap icon = ChromeSymbol::pixmap(index.data(IconRole).toString(), ink, 14, p->device()->devicePixelRatioF());
+        const QPixmap icon =
+            ChromeSymbol::pixmap(index.data(IconRole).toString(), ink, 14, p->device()->devicePixelRatioF());
         if (!icon.isNull())
             p->drawPixmap(QPointF(inner.left(), inner.center().y() - 7), icon);
         p->setPen(ink);
@@ -88,7 +90,22 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 115)); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 115));
+        // The palette's glow spills past its edge, so it is drawn here, under the palette.
+        for (auto* palette : findChildren<CommandPalette*>(Qt::FindDirectChildrenOnly)) {
+            const CyberTheme& theme = palette->theme();
+            const QRectF box = QRectF(palette->geometry()).adjusted(0.75, 0.75, -0.75, -0.75);
+            NeonShadow::paint(p, QRectF(palette->geometry()).adjusted(-40, -40, 40, 40), 16,
+                              CyberTheme::color(theme.primary, theme.glow * 0.6), [box](QPainter& shape) {
+                                  shape.setPen(QPen(Qt::black, 1.5));
+                                  shape.setBrush(Qt::black);
+                                  shape.drawRoundedRect(box, 6, 6);
+                              });
+        }
+    }
     void mousePressEvent(QMouseEvent*) override
     {
         if (m_tapped)
@@ -174,8 +191,8 @@ CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::fun
     rebuild();
 }
 
-void CommandPalette::attach(QWidget& host, ThemeStore& themes, DrawerModel& drawer,
-                            std::function<bool()> showsCurrent, TabCenter* tabs)
+void CommandPalette::attach(QWidget& host, ThemeStore& themes, DrawerModel& drawer, std::function<bool()> showsCurrent,
+                            TabCenter* tabs)
 {
     auto sync = [host = QPointer<QWidget>(&host), &themes, d = QPointer<DrawerModel>(&drawer), showsCurrent, tabs] {
         if (!host || !d)
@@ -318,6 +335,7 @@ void CommandPalette::applyTheme()
     m_list->setPalette(palette);
     m_list->viewport()->setAutoFillBackground(false);
     if (auto* symbol = findChild<QLabel*>(QStringLiteral("paletteSymbol")))
-        symbol->setPixmap(ChromeSymbol::pixmap(QStringLiteral("command"), m_theme.primaryColor(), 16, devicePixelRatioF()));
+        symbol->setPixmap(
+            ChromeSymbol::pixmap(QStringLiteral("command"), m_theme.primaryColor(), 16, devicePixelRatioF()));
     update();
 }

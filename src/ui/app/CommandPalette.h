@@ -42,6 +42,7 @@ public:
     // Runs the selected result, then close; nothing when no result is selected.
     void run();
 
+    const CyberTheme& theme() const { return m_theme; }
     QLineEdit* field() const { return m_field; }
     QListWidget* list() const { return m_list; }
 

@@ -66,8 +66,8 @@ TEST(PaletteCommands, CapitalizesEachWord)
     struct Case {
         QString in, out;
     };
-    for (const Case& c : std::vector<Case>{{"SYS STATS", "Sys Stats"}, {"RADAR SWEEP", "Radar Sweep"}, {"", ""},
-                                           {"a  b", "A  B"}, {"ÉTÉ", "Été"}})
+    for (const Case& c : std::vector<Case>{
+             {"SYS STATS", "Sys Stats"}, {"RADAR SWEEP", "Radar Sweep"}, {"", ""}, {"a  b", "A  B"}, {"ÉTÉ", "Été"}})
         EXPECT_EQ(PaletteCommands::capitalized(c.in), c.out) << c.in.toStdString();
 }
 
@@ -149,13 +149,14 @@ TEST_F(Palette, TitlesFollowTheModelsAndEntriesFlipThem)
 
 TEST_F(Palette, TerminalEntriesRunTheSharedActions)
 {
-    for (const char* id : {"Jump to previous prompt", "Jump to next prompt", "Copy last command output",
-                           "quor CLI help (theme, widget, hack, drawer, snap, clear)", "Clear terminal",
-                           "Focus terminal / main window"})
+    for (const char* id :
+         {"Jump to previous prompt", "Jump to next prompt", "Copy last command output",
+          "quor CLI help (theme, widget, hack, drawer, snap, clear)", "Clear terminal", "Focus terminal / main window"})
         PaletteCommands::run(PaletteCommands::results(PaletteCommands::all(env), QString::fromUtf8(id)), 0, {});
     EXPECT_EQ(terminal, QStringList({"previous", "next", "copy", "help", "clear", "refocus"}));
-    EXPECT_TRUE(ids(QStringLiteral("Jump to previous prompt")).front().endsWith(
-        ShortcutTable::text(ShortcutTable::previousPrompt)));
+    EXPECT_TRUE(ids(QStringLiteral("Jump to previous prompt"))
+                    .front()
+                    .endsWith(ShortcutTable::text(ShortcutTable::previousPrompt)));
 }
 
 TEST_F(Palette, FocusAndSettingsEntriesActAfterThePaletteClosed)

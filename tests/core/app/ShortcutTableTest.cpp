@@ -66,9 +66,9 @@ TEST(ShortcutTable, TabChordsAndLookUps)
     EXPECT_EQ(ShortcutTable::command(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier | Qt::Key_T),
               ShortcutTable::newTab)
         << "the keypad state does not matter";
-    for (const QKeyCombination shell : {Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_D,
-                                        Qt::ControlModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_R,
-                                        Qt::ControlModifier | Qt::Key_T, QKeyCombination(Qt::Key_T)})
+    for (const QKeyCombination shell :
+         {Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_D, Qt::ControlModifier | Qt::Key_Z,
+          Qt::ControlModifier | Qt::Key_R, Qt::ControlModifier | Qt::Key_T, QKeyCombination(Qt::Key_T)})
         EXPECT_EQ(ShortcutTable::command(shell), std::nullopt) << QKeySequence(shell).toString().toStdString();
 }
 
@@ -95,7 +95,7 @@ TEST(ShortcutTable, MenuChordsSettleTheirCollisionsWithCtrlAlt)
     for (const Case& row : cases)
         EXPECT_EQ(ShortcutTable::text(row.command), row.text) << row.command.toStdString();
     // The terminal's own copy and paste stay free.
-    for (const QKeyCombination own : {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C,
-                                      Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_V})
+    for (const QKeyCombination own :
+         {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_V})
         EXPECT_EQ(ShortcutTable::command(own), std::nullopt);
 }

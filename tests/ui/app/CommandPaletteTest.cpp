@@ -3,11 +3,9 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
-#include "ui/app/AppMenus.h"
+#include "support/TestLoop.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
-
-#include "support/TestLoop.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -118,7 +116,7 @@ TEST(PaletteOverlay, OpensOverTheCurrentWindowAndClosesThroughTheDrawer)
     other.show();
 
     drawer.setPickerSlot(0);
-    AppMenus::openPalette(drawer);
+    drawer.openPalette();
     EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
     auto* shown = current.findChild<CommandPalette*>();
     ASSERT_NE(shown, nullptr);
@@ -137,7 +135,7 @@ TEST(PaletteOverlay, OpensOverTheCurrentWindowAndClosesThroughTheDrawer)
     EXPECT_EQ(current.findChild<CommandPalette*>(), nullptr);
 
     // Escape closes too; a new palette starts empty.
-    AppMenus::openPalette(drawer);
+    drawer.openPalette();
     shown = current.findChild<CommandPalette*>();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->query().isEmpty());

@@ -10,6 +10,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/TestLoop.h"
 #include "ui/app/AppMenus.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
@@ -17,8 +18,6 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-
-#include "support/TestLoop.h"
 
 #include <QApplication>
 #include <QClipboard>
