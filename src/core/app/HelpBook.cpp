@@ -1,5 +1,8 @@
 #include "core/app/HelpBook.h"
 
+#include "core/app/ShortcutTable.h"
+#include "core/term/TabSwitch.h"
+
 #include <QtGlobal>
 
 namespace HelpBook {
@@ -15,6 +18,32 @@ using Heading = HelpSection::Heading;
 QString s(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// Every chord text comes from the one table, so the help and the menus cannot disagree.
+QString key(const QString& command)
+{
+    return ShortcutTable::text(command);
+}
+
+QString bold(const QString& command)
+{
+    return QStringLiteral("**") + key(command) + QStringLiteral("**");
+}
+
+QString tabDigit(int digit)
+{
+    return key(TabSwitch::menuTitles()[digit - 1]);
+}
+
+QString tabRange() // "Ctrl+1 … Ctrl+8"
+{
+    return tabDigit(1) + s(" … ") + tabDigit(8);
+}
+
+QString stepTabs() // "Ctrl+PgDown / Ctrl+PgUp"
+{
+    return key(ShortcutTable::nextTab) + s(" / ") + key(ShortcutTable::previousTab);
 }
 
 HelpSection whatsNew()
@@ -47,16 +76,17 @@ HelpSection whatsNew()
                 }},
                 Heading{s("From 1.3 — still here")},
                 Bullets{{
-                    s("**Tabs with their own shell.** Ctrl+Shift+T opens a tab in the same folder, Ctrl+Shift+N a new "
-                      "window. Every tab keeps its own shell, history of marks, folder and title."),
+                    s("**Tabs with their own shell.** ") + key(ShortcutTable::newTab) +
+                        s(" opens a tab in the same folder, ") + key(ShortcutTable::newWindow) +
+                        s(" a new window. Every tab keeps its own shell, history of marks, folder and title."),
                     s("**Themed tab bar**: outlined tabs, close buttons and a **New Tab** button follow the theme; it "
                       "shows when a window has two or more tabs, and **Settings ▸ Tabs ▸ Always show tab bar** keeps "
                       "it with a single tab."),
                     s("**Rename tabs**: double-click a tab, right-click ▸ **Rename Tab…**, or run `tabname NAME` in "
                       "the shell; **Reset Tab Name** (or `tabname` on its own) goes back to the automatic title."),
                     s("**Tab titles** show the folder you're in (\"zsh ~\" at home) or the title your shell sets."),
-                    s("**Ctrl+1 … Ctrl+8** jump to a tab, **Ctrl+9** to the last one; **Ctrl+Alt+] / Ctrl+Alt+[** "
-                      "step through them."),
+                    QStringLiteral("**") + tabRange() + s("** jump to a tab, **") + tabDigit(9) +
+                        s("** to the last one; **") + stepTabs() + s("** step through them."),
                     s("**20 themes** from 1.3: ") + newThemes().join(QStringLiteral(", ")) + QLatin1Char('.'),
                     s("**8 prompt styles** from 1.3: ") + styles.join(QStringLiteral(", ")) + QLatin1Char('.'),
                     s("**Favorites** ✦ for themes and prompt styles, listed first everywhere."),
@@ -82,11 +112,15 @@ HelpSection shortcuts()
                        "New Window** does the opposite; **Show/Hide Tab Bar** flips *Always show tab bar*.")},
                 Heading{s("Terminal, drawer and app")},
                 Shortcuts{otherShortcuts()},
-                Heading{s("About Ctrl+1 … Ctrl+9")},
-                Text{s("QuorTerm takes Ctrl+1 … Ctrl+9 only when the window has more than one tab and that tab "
-                       "exists (Ctrl+9 always means the last tab); otherwise the key goes to the terminal as before. "
-                       "Old terminals sent control codes for some of these keys (Ctrl+2, Ctrl+3 … Ctrl+8), so if you "
-                       "rely on them, keep that window to one tab. When your desktop binds Ctrl+1 … Ctrl+9 itself "
+                Heading{s("About ") + tabDigit(1) + s(" … ") + tabDigit(9)},
+                Text{s("QuorTerm takes ") + tabDigit(1) + s(" … ") + tabDigit(9) +
+                     s(" only when the window has more than one tab and that tab exists (") + tabDigit(9) +
+                     s(" always means the last tab); otherwise the key goes to the terminal as before. "
+                       "Old terminals sent control codes for some of these keys (") +
+                     tabDigit(2) + s(", ") + tabDigit(3) + s(" … ") + tabDigit(8) +
+                     s("), so if you rely on them, keep that window to one tab. When your desktop binds ") +
+                     tabDigit(1) + s(" … ") + tabDigit(9) +
+                     s(" itself "
                        "(for example to switch workspaces, set in your desktop's keyboard settings), the desktop takes "
                        "the key first.")},
             }};
@@ -94,43 +128,47 @@ HelpSection shortcuts()
 
 HelpSection tabs()
 {
-    return {tabsID,
-            s("Tabs"),
-            s("rectangle.stack"),
-            {
-                Text{s("Each tab is a separate shell session: its own folder, scrollback, command marks, Command "
-                       "Ledger and title. Theme, font, widgets and settings are shared by the whole app.")},
-                Heading{s("Open, switch and close")},
-                Bullets{{
-                    s("**Ctrl+Shift+T** or the **New Tab** button opens a tab in the current tab's folder. "
-                      "**Ctrl+Shift+N** opens a new window."),
-                    s("Click a tab to show it. **Ctrl+Alt+]** / **Ctrl+Alt+[** step through the tabs, **Ctrl+1 … "
-                      "Ctrl+8** jump to one, **Ctrl+9** goes to the last."),
-                    s("**Ctrl+Shift+W** or a tab's **×** closes it and ends its shell and whatever runs in it; "
-                      "closing the main window only hides it, and **Ctrl+Shift+0** or starting QuorTerm again brings "
-                      "it back with its shell."),
-                    s("**Window ▸ Merge All Windows** collects every window as tabs of one window; **Move Tab to New "
-                      "Window** splits one off."),
-                }},
-                Heading{s("Tab names")},
-                Bullets{{
-                    s("By default a tab shows the title the shell sets, else the folder (\"zsh ~\" at home), else the "
-                      "shell's name, and follows you as you `cd`."),
-                    s("**Rename**: double-click the tab, or right-click ▸ **Rename Tab…**. Type the name and press "
-                      "Return (Esc cancels)."),
-                    s("**From the shell**: `tabname build server` names the current tab; `tabname` on its own resets "
-                      "it."),
-                    s("A name you set stays until you choose **Reset Tab Name** (or run `tabname`), even if programs "
-                      "change the title."),
-                    s("The standard title sequence works too: `printf '\\e]2;NAME\\a'` sets the automatic title; the "
-                      "prompt may set it again at the next prompt, and a name you set by hand wins over it."),
-                    s("Names are trimmed and limited to ") + QString::number(40) + s(" characters."),
-                }},
-                Heading{s("Tab bar")},
-                Text{s("The tab bar uses the theme's colours and shows when a window has two or more tabs; "
-                       "**Settings ▸ Tabs ▸ Always show tab bar** (or Window ▸ Show/Hide Tab Bar) keeps it visible "
-                       "all the time.")},
-            }};
+    return {
+        tabsID,
+        s("Tabs"),
+        s("rectangle.stack"),
+        {
+            Text{s("Each tab is a separate shell session: its own folder, scrollback, command marks, Command "
+                   "Ledger and title. Theme, font, widgets and settings are shared by the whole app.")},
+            Heading{s("Open, switch and close")},
+            Bullets{{
+                bold(ShortcutTable::newTab) +
+                    s(" or the **New Tab** button opens a tab in the current tab's folder. ") +
+                    bold(ShortcutTable::newWindow) + s(" opens a new window."),
+                s("Click a tab to show it. ") + bold(ShortcutTable::nextTab) + s(" / ") +
+                    bold(ShortcutTable::previousTab) + s(" step through the tabs, **") + tabRange() +
+                    s("** jump to one, **") + tabDigit(9) + s("** goes to the last."),
+                bold(ShortcutTable::closeTab) +
+                    s(" or a tab's **×** closes it and ends its shell and whatever runs in it; closing the main "
+                      "window only hides it, and ") +
+                    bold(ShortcutTable::mainWindow) + s(" or starting QuorTerm again brings it back with its shell."),
+                s("**Window ▸ Merge All Windows** collects every window as tabs of one window; **Move Tab to New "
+                  "Window** splits one off."),
+            }},
+            Heading{s("Tab names")},
+            Bullets{{
+                s("By default a tab shows the title the shell sets, else the folder (\"zsh ~\" at home), else the "
+                  "shell's name, and follows you as you `cd`."),
+                s("**Rename**: double-click the tab, or right-click ▸ **Rename Tab…**. Type the name and press "
+                  "Return (Esc cancels)."),
+                s("**From the shell**: `tabname build server` names the current tab; `tabname` on its own resets "
+                  "it."),
+                s("A name you set stays until you choose **Reset Tab Name** (or run `tabname`), even if programs "
+                  "change the title."),
+                s("The standard title sequence works too: `printf '\\e]2;NAME\\a'` sets the automatic title; the "
+                  "prompt may set it again at the next prompt, and a name you set by hand wins over it."),
+                s("Names are trimmed and limited to ") + QString::number(40) + s(" characters."),
+            }},
+            Heading{s("Tab bar")},
+            Text{s("The tab bar uses the theme's colours and shows when a window has two or more tabs; "
+                   "**Settings ▸ Tabs ▸ Always show tab bar** (or Window ▸ Show/Hide Tab Bar) keeps it visible "
+                   "all the time.")},
+        }};
 }
 
 HelpSection themes()
@@ -179,7 +217,8 @@ HelpSection widgets()
             s("New Widgets"),
             s("square.grid.2x2"),
             {
-                Text{s("Open the widget drawer (Ctrl+Shift+D) and pick a widget for a slot (Ctrl+Shift+E).")},
+                Text{s("Open the widget drawer (") + key(ShortcutTable::toggleDrawer) +
+                     s(") and pick a widget for a slot (") + key(ShortcutTable::switchFocusedWidget) + s(").")},
                 Heading{s("W8 · Thermal & Power")},
                 Text{s("Thermal pressure, battery level and charging state, power draw in watts and the power-saver "
                        "profile, refreshed every few seconds, from the power and thermal information Linux publishes "
@@ -293,14 +332,14 @@ HelpSection shell()
 const std::vector<HelpSection::Shortcut>& tabShortcuts()
 {
     static const std::vector<HelpSection::Shortcut> rows{
-        {s("Ctrl+Shift+T"), s("New tab (opens in the current tab's folder)")},
-        {s("Ctrl+Shift+N"), s("New window")},
-        {s("Ctrl+Shift+W"), s("Close the tab (the main window hides instead and keeps its shell)")},
-        {s("Ctrl+Alt+]"), s("Next tab (wraps around)")},
-        {s("Ctrl+Alt+["), s("Previous tab (wraps around)")},
-        {s("Ctrl+1 … Ctrl+8"), s("Go to tab 1 … 8")},
-        {s("Ctrl+9"), s("Go to the last tab")},
-        {s("Ctrl+Shift+0"), s("Main window (brings it back if you closed it)")},
+        {key(ShortcutTable::newTab), s("New tab (opens in the current tab's folder)")},
+        {key(ShortcutTable::newWindow), s("New window")},
+        {key(ShortcutTable::closeTab), s("Close the tab (the main window hides instead and keeps its shell)")},
+        {key(ShortcutTable::nextTab), s("Next tab (wraps around)")},
+        {key(ShortcutTable::previousTab), s("Previous tab (wraps around)")},
+        {tabRange(), s("Go to tab 1 … 8")},
+        {tabDigit(9), s("Go to the last tab")},
+        {key(ShortcutTable::mainWindow), s("Main window (brings it back if you closed it)")},
         {s("Double-click a tab"), s("Rename the tab")},
         {s("Right-click a tab"), s("Rename Tab… / Reset Tab Name / Close Tab")},
     };
@@ -309,25 +348,26 @@ const std::vector<HelpSection::Shortcut>& tabShortcuts()
 
 const std::vector<HelpSection::Shortcut>& otherShortcuts()
 {
+    using namespace ShortcutTable;
     static const std::vector<HelpSection::Shortcut> rows{
-        {s("Ctrl+Shift+K"), s("Clear the terminal and scrollback")},
-        {s("Ctrl+Shift++ / Ctrl+Shift+-"), s("Bigger / smaller text")},
-        {s("Ctrl+Shift+↑ / Ctrl+Shift+↓"), s("Jump to the previous / next prompt")},
-        {s("Ctrl+Alt+C"), s("Copy the last command's output")},
-        {s("Ctrl+Shift+R"), s("Restart the shell")},
-        {s("Ctrl+Shift+L"), s("Session logging on / off")},
-        {s("Ctrl+Shift+D or Ctrl+Alt+W"), s("Show / hide the widget drawer")},
-        {s("Ctrl+Shift+E"), s("Switch the widget in the focused slot")},
-        {s("Ctrl+Shift+Alt+,"), s("Settings for the focused widget")},
-        {s("Ctrl+Alt+K"), s("Command palette")},
-        {s("Ctrl+Shift+`"), s("Focus the terminal")},
-        {s("Ctrl+Shift+] / Ctrl+Shift+["), s("Focus the next / previous pane")},
-        {s("Ctrl+Shift+1 … Ctrl+Shift+5"), s("Focus widget slot 1 … 5")},
-        {s("Ctrl+Shift+Alt+1 … Ctrl+Shift+Alt+5"), s("Switch the widget in slot 1 … 5")},
-        {s("Ctrl+Shift+H"), s("Hack Mode panic")},
-        {s("Ctrl+Shift+G"), s("Neon glow on / off")},
-        {s("Ctrl+Shift+,"), s("Settings")},
-        {s("Ctrl+Shift+?"), s("This help")},
+        {key(clearTerminal), s("Clear the terminal and scrollback")},
+        {key(biggerText) + s(" / ") + key(smallerText), s("Bigger / smaller text")},
+        {key(previousPrompt) + s(" / ") + key(nextPrompt), s("Jump to the previous / next prompt")},
+        {key(copyLastOutput), s("Copy the last command's output")},
+        {key(restartShell), s("Restart the shell")},
+        {key(sessionLogging), s("Session logging on / off")},
+        {key(toggleDrawer) + s(" or ") + key(toggleWidgetDrawer), s("Show / hide the widget drawer")},
+        {key(switchFocusedWidget), s("Switch the widget in the focused slot")},
+        {key(focusedWidgetSettings), s("Settings for the focused widget")},
+        {key(commandPalette), s("Command palette")},
+        {key(focusTerminal), s("Focus the terminal")},
+        {key(focusNextPane) + s(" / ") + key(focusPreviousPane), s("Focus the next / previous pane")},
+        {key(focusSlot(1)) + s(" … ") + key(focusSlot(5)), s("Focus widget slot 1 … 5")},
+        {key(switchSlot(1)) + s(" … ") + key(switchSlot(5)), s("Switch the widget in slot 1 … 5")},
+        {key(hackPanic), s("Hack Mode panic")},
+        {key(toggleGlow), s("Neon glow on / off")},
+        {key(settings), s("Settings")},
+        {key(help), s("This help")},
     };
     return rows;
 }

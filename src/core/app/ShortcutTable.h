@@ -1,9 +1,10 @@
 #pragma once
-// The one table of keyboard chords, shared by the tab strip, the windows and the menus. The other
-// platform's Command chords become Ctrl+Shift chords here, so that every bare Ctrl+letter stays the
-// shell's (Ctrl+C, Ctrl+D, Ctrl+Z, Ctrl+R, ...). Next and previous tab use the Linux terminals'
-// Ctrl+PgDown and Ctrl+PgUp: the Shift of their original chords would make them collide with other
-// Command chords once Command is Ctrl+Shift. Control chords (Ctrl+1 to Ctrl+9) stay Control chords.
+// The one table of keyboard chords, shared by the tab strip, the windows, the menus and the help book.
+// The other platform's Command chords become Ctrl+Shift chords here, so that every bare Ctrl+letter
+// stays the shell's (Ctrl+C, Ctrl+D, Ctrl+Z, Ctrl+R, ...). A Shift+Command chord that would then land
+// on another command's chord (or on the terminal's own Ctrl+Shift+C copy) takes Ctrl+Alt instead.
+// Next and previous tab use the Linux terminals' Ctrl+PgDown and Ctrl+PgUp. Control chords (Ctrl+1 to
+// Ctrl+9) stay Control chords; Option becomes Alt.
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
@@ -25,10 +26,38 @@ inline const QString nextTab = QStringLiteral("Show Next Tab");
 inline const QString previousTab = QStringLiteral("Show Previous Tab");
 // "Select Tab 1" to "Select Tab 8" and "Select Last Tab" are the tab-switch menu titles.
 
+// The other menu commands that have a chord.
+inline const QString mainWindow = QStringLiteral("Main Window");
+inline const QString help = QStringLiteral("QuorTerm Help");
+inline const QString settings = QStringLiteral("Settings…");
+inline const QString toggleWidgetDrawer = QStringLiteral("Toggle Widget Drawer");
+inline const QString switchFocusedWidget = QStringLiteral("Switch Widget in Focused Slot…");
+inline const QString focusedWidgetSettings = QStringLiteral("Widget Settings for Focused Slot…");
+inline const QString commandPalette = QStringLiteral("Command Palette…");
+inline const QString hackPanic = QStringLiteral("Hack Mode Panic");
+inline const QString toggleDrawer = QStringLiteral("Toggle Drawer");
+inline const QString focusTerminal = QStringLiteral("Focus Terminal");
+inline const QString focusNextPane = QStringLiteral("Focus Next Pane");
+inline const QString focusPreviousPane = QStringLiteral("Focus Previous Pane");
+inline const QString previousPrompt = QStringLiteral("Jump to Previous Prompt");
+inline const QString nextPrompt = QStringLiteral("Jump to Next Prompt");
+inline const QString copyLastOutput = QStringLiteral("Copy Last Command Output");
+inline const QString restartShell = QStringLiteral("Restart Shell");
+inline const QString sessionLogging = QStringLiteral("Session Logging");
+inline const QString clearTerminal = QStringLiteral("Clear Terminal");
+inline const QString biggerText = QStringLiteral("Bigger Text");
+inline const QString smallerText = QStringLiteral("Smaller Text");
+inline const QString toggleGlow = QStringLiteral("Toggle Neon Glow");
+// "Focus Slot 1" … "Focus Slot 5" and "Switch Slot 1…" … "Switch Slot 5…".
+QString focusSlot(int number);
+QString switchSlot(int number);
+
 const QList<Entry>& entries();
 
 // The command's chord; empty when the command has none.
 QKeySequence chord(const QString& command);
+// The chord as the help book and the menus show it ("Ctrl+Shift+↑"); empty when the command has none.
+QString text(const QString& command);
 // The command a pressed chord runs (keypad state ignored); none for a chord the table does not hold.
 std::optional<QString> command(QKeyCombination pressed);
 

@@ -171,6 +171,12 @@ void DrawerModel::setArmed(std::optional<WidgetKind> kind)
     emit armedChanged();
 }
 
+void DrawerModel::openPalette()
+{
+    setPickerSlot(std::nullopt);
+    setPaletteOpen(true);
+}
+
 void DrawerModel::closePanels()
 {
     const bool changed = m_pickerSlot || m_settingsSlot || m_paletteOpen || m_pickerSlotID || m_settingsSlotID;

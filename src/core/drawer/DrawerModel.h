@@ -93,6 +93,8 @@ public:
     void setArmed(std::optional<WidgetKind> kind);
     // The hosts' close action: picker, settings editor and palette all go.
     void closePanels();
+    // The command palette opens; a picker open at the same time would sit over it, so it goes.
+    void openPalette();
     // Stores the flag and restarts the 30-second wait (also when it is already on).
     void setShuffle(bool shuffle);
 

@@ -84,13 +84,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     sizeRow->addWidget(m_larger);
 
     m_commands = new OutlineButton(
-        QStringLiteral("Commands"), QStringLiteral("command"), {},
-        [&drawer] {
-            // A picker open at the same time would sit over the palette.
-            drawer.setPickerSlot(std::nullopt);
-            drawer.setPaletteOpen(true);
-        },
-        this);
+        QStringLiteral("Commands"), QStringLiteral("command"), {}, [&drawer] { drawer.openPalette(); }, this);
     m_addPane = new OutlineButton(
         QStringLiteral("Add Pane"), QStringLiteral("plus.rectangle"), {}, [&drawer] { drawer.addSlot(); }, this);
     m_widgets = new OutlineButton(

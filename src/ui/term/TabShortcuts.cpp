@@ -10,6 +10,15 @@
 
 namespace TabShortcuts {
 
+namespace {
+
+QString actionName(const QString& command)
+{
+    return QStringLiteral("tab-shortcut:") + command;
+}
+
+} // namespace
+
 bool run(TabCenter& tabs, const QString& command)
 {
     if (command == ShortcutTable::newTab)
@@ -29,6 +38,13 @@ bool run(TabCenter& tabs, const QString& command)
     return true;
 }
 
+bool isTabCommand(const QString& command)
+{
+    return command == ShortcutTable::newTab || command == ShortcutTable::newWindow ||
+           command == ShortcutTable::closeTab || command == ShortcutTable::nextTab ||
+           command == ShortcutTable::previousTab || TabSwitch::menuTitles().contains(command);
+}
+
 void install(QWidget& window, TabCenter& tabs)
 {
     static const char* const marker = "quortermTabShortcuts";
@@ -36,13 +52,24 @@ void install(QWidget& window, TabCenter& tabs)
         return;
     window.setProperty(marker, true);
     for (const ShortcutTable::Entry& entry : ShortcutTable::entries()) {
+        if (!isTabCommand(entry.command))
+            continue;
         auto* action = new QAction(entry.command, &window);
+        action->setObjectName(actionName(entry.command));
         action->setShortcut(entry.chord);
         action->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(action, &QAction::triggered, &window,
                          [&tabs, command = entry.command] { run(tabs, command); });
         window.addAction(action);
     }
+}
+
+QAction* action(const QWidget& window, const QString& command)
+{
+    for (QAction* candidate : window.actions())
+        if (candidate->objectName() == actionName(command))
+            return candidate;
+    return nullptr;
 }
 
 } // namespace TabShortcuts

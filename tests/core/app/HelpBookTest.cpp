@@ -1,6 +1,7 @@
 #include "core/app/HelpBook.h"
 
 #include "core/app/HelpNav.h"
+#include "core/app/ShortcutTable.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -152,4 +153,18 @@ TEST(HelpNav, StartsAtWhatsNewAndTellsOfChanges)
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(HelpNav::shared().selected(), HelpBook::whatsNewID);
     EXPECT_EQ(&HelpNav::shared(), &HelpNav::shared());
+}
+
+TEST(HelpBook, ChordTextsAreTheTablesOwn)
+{
+    const QString text = HelpBook::section(HelpBook::shortcutsID)->plainText();
+    for (const ShortcutTable::Entry& entry : ShortcutTable::entries()) {
+        if (entry.command.startsWith("Select Tab ") && entry.command != "Select Tab 1" &&
+            entry.command != "Select Tab 8")
+            continue; // shown as a range
+        if (entry.command.startsWith("Focus Slot ") || entry.command.startsWith("Switch Slot "))
+            if (!entry.command.contains('1') && !entry.command.contains('5'))
+                continue;
+        EXPECT_TRUE(text.contains(ShortcutTable::text(entry.command))) << entry.command.toStdString();
+    }
 }

@@ -66,8 +66,36 @@ TEST(ShortcutTable, TabChordsAndLookUps)
     EXPECT_EQ(ShortcutTable::command(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier | Qt::Key_T),
               ShortcutTable::newTab)
         << "the keypad state does not matter";
-    for (const QKeyCombination shell : {Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_D,
-                                        Qt::ControlModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_R,
-                                        Qt::ControlModifier | Qt::Key_T, QKeyCombination(Qt::Key_T)})
+    for (const QKeyCombination shell :
+         {Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_D, Qt::ControlModifier | Qt::Key_Z,
+          Qt::ControlModifier | Qt::Key_R, Qt::ControlModifier | Qt::Key_T, QKeyCombination(Qt::Key_T)})
         EXPECT_EQ(ShortcutTable::command(shell), std::nullopt) << QKeySequence(shell).toString().toStdString();
+}
+
+TEST(ShortcutTable, MenuChordsSettleTheirCollisionsWithCtrlAlt)
+{
+    struct Case {
+        QString command;
+        QString text; // as the help and the menus show it
+    };
+    const std::vector<Case> cases{
+        {ShortcutTable::toggleWidgetDrawer, "Ctrl+Alt+W"}, // Ctrl+Shift+W closes the tab
+        {ShortcutTable::copyLastOutput, "Ctrl+Alt+C"},     // Ctrl+Shift+C copies the selection
+        {ShortcutTable::commandPalette, "Ctrl+Alt+K"},     // Ctrl+Shift+K clears
+        {ShortcutTable::clearTerminal, "Ctrl+Shift+K"},
+        {ShortcutTable::previousPrompt, "Ctrl+Shift+↑"},
+        {ShortcutTable::nextPrompt, "Ctrl+Shift+↓"},
+        {ShortcutTable::mainWindow, "Ctrl+Shift+0"},
+        {ShortcutTable::biggerText, "Ctrl+Shift++"},
+        {ShortcutTable::focusSlot(5), "Ctrl+Shift+5"},
+        {ShortcutTable::switchSlot(1), "Ctrl+Alt+Shift+1"},
+        {ShortcutTable::nextTab, "Ctrl+PgDown"},
+        {QStringLiteral("Rename Tab…"), ""},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ShortcutTable::text(row.command), row.text) << row.command.toStdString();
+    // The terminal's own copy and paste stay free.
+    for (const QKeyCombination own :
+         {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_V})
+        EXPECT_EQ(ShortcutTable::command(own), std::nullopt);
 }

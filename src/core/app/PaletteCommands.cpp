@@ -1,0 +1,194 @@
+#include "core/app/PaletteCommands.h"
+
+#include "core/app/ShortcutTable.h"
+#include "core/drawer/ClockStyle.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/term/SessionLog.h"
+#include "core/term/ShellSetup.h"
+#include "core/theme/PromptStyle.h"
+#include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace PaletteCommands {
+
+namespace {
+
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Runs a drawer operation on the next turn of the event loop, when the palette is gone.
+std::function<void()> later(DrawerModel& drawer, std::function<void(DrawerModel&)> operation)
+{
+    return [target = QPointer<DrawerModel>(&drawer), operation = std::move(operation)] {
+        QTimer::singleShot(0, target.data(), [target, operation] {
+            if (target)
+                operation(*target);
+        });
+    };
+}
+
+void addThemes(QList<Cmd>& out, ThemeStore& themes)
+{
+    const QString current = themes.themeID();
+    const auto add = [&](const CyberTheme& theme, bool builtIn) {
+        QString title = s("Theme: ") + theme.name;
+        if (builtIn && ThemeCatalog::isModified(theme.id))
+            title += s("  ● modified");
+        const bool active = theme.id == current;
+        if (active)
+            title += s("  ✓ ACTIVE");
+        ThemeStore* store = &themes;
+        out.append({title, active ? s("checkmark.circle.fill") : s("paintpalette"), active,
+                    [store, id = theme.id] { store->setThemeID(id); }});
+    };
+    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+        add(theme, true);
+    for (const CyberTheme& theme : ThemeCatalog::user())
+        add(theme, false);
+}
+
+// "  " and the command's chord as the menus show it.
+QString chord(const QString& command)
+{
+    return QStringLiteral("  ") + ShortcutTable::text(command);
+}
+
+} // namespace
+
+QString capitalized(const QString& title)
+{
+    QStringList words = title.split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
+QList<Cmd> all(const Env& env)
+{
+    DrawerModel& drawer = env.drawer;
+    DrawerModel* d = &drawer;
+    const QList<WidgetSlot>& slotsNow = drawer.slotList();
+    QList<Cmd> out;
+
+    for (int index = 0; index < slotsNow.size(); ++index)
+        for (const WidgetKind kind : WidgetKind::allCases())
+            out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + capitalized(kind.title()),
+                        kind.symbol(), false, [d, index, kind] { d->set(index, kind); }});
+
+    out.append({drawer.panicOn() ? s("Hack Mode Panic: restore widgets") : s("Hack Mode Panic: all slotsNow Busy Mode"),
+                s("exclamationmark.triangle"), false, [d] { d->togglePanic(); }});
+    out.append({drawer.isOpen() ? s("Hide widget drawer") : s("Show widget drawer"), s("sidebar.right"), false,
+                [d] { d->toggle(); }});
+    out.append({drawer.shuffle() ? s("Shuffle: turn off") : s("Shuffle: turn on"), s("shuffle"), false,
+                [d] { d->setShuffle(!d->shuffle()); }});
+    out.append({s("Focus terminal / main window") + chord(ShortcutTable::mainWindow) + s(" · ") +
+                    ShortcutTable::text(ShortcutTable::focusTerminal),
+                s("terminal"), false, [d, refocus = env.refocus] {
+                    d->focusTerminal();
+                    if (refocus)
+                        refocus();
+                }});
+    for (int index = 0; index < slotsNow.size(); ++index)
+        out.append({s("Focus slot ") + QString::number(index + 1) + s(" (") +
+                        capitalized(slotsNow[index].kind.title()) + s(")") + chord(ShortcutTable::focusSlot(index + 1)),
+                    s("rectangle.righthalf.inset.filled"), false,
+                    later(drawer, [index](DrawerModel& m) { m.focus(index); })});
+    out.append({s("Focus next pane") + chord(ShortcutTable::focusNextPane), s("arrow.right.square"), false,
+                later(drawer, [](DrawerModel& m) { m.cycleFocus(1); })});
+    out.append({s("Focus previous pane") + chord(ShortcutTable::focusPreviousPane), s("arrow.left.square"), false,
+                later(drawer, [](DrawerModel& m) { m.cycleFocus(-1); })});
+    out.append(
+        {s("Toggle drawer") + chord(ShortcutTable::toggleDrawer), s("sidebar.right"), false, [d] { d->toggle(); }});
+    out.append({s("Slot keys: space play/pause · ←/→ prev/next · esc → terminal"), s("keyboard"), false, [] {}});
+
+    const auto call = [](const std::function<void()>& action) {
+        return [action] {
+            if (action)
+                action();
+        };
+    };
+    out.append({s("Jump to previous prompt") + chord(ShortcutTable::previousPrompt), s("arrow.up.to.line"), false,
+                call(env.previousPrompt)});
+    out.append({s("Jump to next prompt") + chord(ShortcutTable::nextPrompt), s("arrow.down.to.line"), false,
+                call(env.nextPrompt)});
+    out.append({s("Copy last command output") + chord(ShortcutTable::copyLastOutput), s("doc.on.clipboard"), false,
+                call(env.copyLastOutput)});
+    const bool integration = ShellSetup::integrationEnabled();
+    out.append(
+        {integration ? s("Shell integration: turn off (next launch)") : s("Shell integration: turn on (next launch)"),
+         s("terminal"), false, [integration] { ShellSetup::ud().set(ShellSetup::integrationKey, !integration); }});
+    out.append({s("quor CLI help (theme, widget, hack, drawer, snap, clear)"), s("questionmark.circle"), false,
+                call(env.typeHelp)});
+    const bool h24 = ClockStyle::is24h();
+    out.append({h24 ? s("Clock: switch to 12-hour") : s("Clock: switch to 24-hour"), s("clock"), false,
+                [h24] { Defaults::shared().set(ClockStyle::key, !h24); }});
+
+    QList<std::pair<QString, QString>> choices{{s("keep"), s("Built-in (my own prompt)")}, {s("auto"), s("Auto")}};
+    for (const PromptStyle style : PromptStyle::allCases())
+        choices.append({style.rawValue(), style.title()});
+    const QString currentStyle = ShellSetup::promptStyle();
+    for (const auto& [tag, title] : choices) {
+        const bool current = tag == currentStyle;
+        out.append({s("Prompt style: ") + title + (current ? s("  ✓ current") : QString()),
+                    current ? s("checkmark.circle.fill") : s("text.cursor"), current,
+                    [tag = tag] { ShellSetup::setPromptStyle(tag); }});
+    }
+
+    SessionLog* log = &env.log;
+    out.append({log->enabled() ? s("Session logging: stop") : s("Session logging: start"), s("doc.text"), false,
+                [log] { log->enabled() ? log->stop() : log->start(); }});
+    out.append({s("Open session logs folder"), s("folder"), false, [log] { log->openFolder(); }});
+    out.append({s("Add pane (slot)"), s("plus.rectangle"), false, [d] { d->addSlot(); }});
+    out.append({s("Clear terminal"), s("clear"), false, call(env.clearTerminal)});
+
+    for (int index = 0; index < slotsNow.size(); ++index)
+        if (!slotsNow[index].kind.settings().isEmpty())
+            out.append({s("Settings for slot ") + QString::number(index + 1) + s(" (") +
+                            capitalized(slotsNow[index].kind.title()) + s(")"),
+                        s("gearshape"), false, later(drawer, [index](DrawerModel& m) { m.openSettings(index); })});
+
+    addThemes(out, env.themes);
+    return out;
+}
+
+QList<Cmd> results(const QList<Cmd>& all, const QString& query)
+{
+    const QStringList tokens = query.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<Cmd> out;
+    for (const Cmd& cmd : all) {
+        const QString id = cmd.id.toLower();
+        if (std::all_of(tokens.begin(), tokens.end(), [&](const QString& token) { return id.contains(token); }))
+            out.append(cmd);
+    }
+    return out;
+}
+
+int down(int sel, qsizetype count)
+{
+    return std::min(sel + 1, int(count) - 1);
+}
+
+int up(int sel)
+{
+    return std::max(sel - 1, 0);
+}
+
+bool run(const QList<Cmd>& results, int sel, const std::function<void()>& close)
+{
+    if (sel < 0 || sel >= results.size())
+        return false;
+    if (results[sel].run)
+        results[sel].run();
+    if (close)
+        close();
+    return true;
+}
+
+} // namespace PaletteCommands

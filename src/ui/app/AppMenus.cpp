@@ -1,0 +1,309 @@
+#include "ui/app/AppMenus.h"
+
+#include "core/app/HelpBook.h"
+#include "core/app/HelpNav.h"
+#include "core/app/ShortcutTable.h"
+#include "core/app/UpdaterCenter.h"
+#include "core/drawer/ClockStyle.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/shell/HazardPolicy.h"
+#include "core/term/RenderSettings.h"
+#include "core/term/SessionLog.h"
+#include "core/term/ShellSetup.h"
+#include "core/term/TabStripVisibility.h"
+#include "core/term/TabSwitch.h"
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "ui/app/CheckForUpdatesMenuItem.h"
+#include "ui/app/HelpWindow.h"
+#include "ui/app/SessionActions.h"
+#include "ui/term/SessionLogController.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabShortcuts.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/theme/EntryMenu.h"
+#include "ui/theme/FavoriteCurrentMenuItem.h"
+#include "ui/theme/PromptStylePicker.h"
+#include "ui/theme/ThemeActionContext.h"
+#include "ui/theme/ThemeEditorWindow.h"
+#include "ui/theme/ThemeMenuItems.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace {
+
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QString shellSection = QStringLiteral("shell");
+
+} // namespace
+
+AppMenus* AppMenus::install(QWidget& window, const Context& context)
+{
+    TabCenter& tabs = context.tabs ? *context.tabs : TabCenter::shared();
+    TabShortcuts::install(window, tabs);
+    auto* bar = new QMenuBar(&window);
+    if (auto* main = qobject_cast<QMainWindow*>(&window))
+        main->setMenuBar(bar);
+    else if (window.layout())
+        window.layout()->setMenuBar(bar);
+    return new AppMenus(window, bar, context);
+}
+
+AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
+    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_drawer(context.drawer),
+      m_tabs(context.tabs ? context.tabs : &TabCenter::shared()),
+      m_updater(context.updater ? context.updater : &UpdaterCenter::shared()), m_hooks(context)
+{
+    buildFile();
+    buildWidgets();
+    buildTheme();
+    buildShell();
+    buildText();
+    buildWindow();
+    buildHelp();
+    connect(m_tabs, &TabCenter::stripRevisionChanged, this, &AppMenus::refreshTabItems);
+    connect(m_tabs, &TabCenter::currentIDChanged, this, &AppMenus::refreshTabItems);
+    refreshTabItems();
+}
+
+AppMenus::~AppMenus() = default;
+
+QAction* AppMenus::add(QMenu* menu, const QString& title, std::function<void()> run)
+{
+    auto* item = menu->addAction(title);
+    const QKeySequence chord = ShortcutTable::chord(title);
+    if (!chord.isEmpty())
+        item->setShortcut(chord);
+    connect(item, &QAction::triggered, this, [run = std::move(run)] {
+        if (run)
+            run();
+    });
+    return item;
+}
+
+QAction* AppMenus::addCheck(QMenu* menu, const QString& title, std::function<bool()> state,
+                            std::function<void(bool)> set)
+{
+    QAction* item = add(menu, title, {});
+    item->setCheckable(true);
+    item->setChecked(state());
+    // The model decides: the tick is read back after the change, not taken from the click.
+    connect(item, &QAction::triggered, this, [item, state, set = std::move(set)](bool checked) {
+        set(checked);
+        item->setChecked(state());
+    });
+    connect(menu, &QMenu::aboutToShow, item, [item, state = std::move(state)] { item->setChecked(state()); });
+    return item;
+}
+
+QAction* AppMenus::action(const QString& title) const
+{
+    for (QAction* candidate : m_bar->findChildren<QAction*>())
+        if (candidate->text() == title)
+            return candidate;
+    // The tab items belong to the window.
+    for (QAction* candidate : m_window.actions())
+        if (candidate->text() == title)
+            return candidate;
+    return nullptr;
+}
+
+QMenu* AppMenus::menu(const QString& title) const
+{
+    for (QMenu* candidate : m_bar->findChildren<QMenu*>())
+        if (candidate->title() == title)
+            return candidate;
+    return nullptr;
+}
+
+void AppMenus::buildFile()
+{
+    QMenu* file = m_bar->addMenu(s("&File"));
+    file->setObjectName(QStringLiteral("File"));
+    for (const QString& command : {ShortcutTable::newTab, ShortcutTable::newWindow, ShortcutTable::closeTab})
+        if (QAction* shared = TabShortcuts::action(m_window, command))
+            file->addAction(shared);
+    file->addSeparator();
+    add(file, ShortcutTable::settings, m_hooks.openSettings);
+}
+
+void AppMenus::buildWidgets()
+{
+    QMenu* widgets = m_bar->addMenu(s("Widgets"));
+    DrawerModel* d = &m_drawer;
+    add(widgets, ShortcutTable::toggleWidgetDrawer, [d] { d->toggle(); });
+    add(widgets, ShortcutTable::switchFocusedWidget, [d] { d->openPicker(std::nullopt); });
+    add(widgets, ShortcutTable::focusedWidgetSettings, [d] { d->openSettings(d->focusedSlot()); });
+    add(widgets, ShortcutTable::commandPalette, [d] { d->openPalette(); });
+    add(widgets, ShortcutTable::hackPanic, [d] { d->togglePanic(); });
+    add(widgets, s("Disconnect All IRC"), m_hooks.disconnectAllIrc);
+    add(widgets, ShortcutTable::toggleDrawer, [d] { d->toggle(); });
+    addCheck(
+        widgets, s("Use 24-Hour Clock"), [] { return ClockStyle::is24h(); },
+        [](bool on) { Defaults::shared().set(ClockStyle::key, on); });
+    widgets->addSeparator();
+    add(widgets, ShortcutTable::focusTerminal, [d] {
+        d->focusTerminal();
+        TerminalFocus::refocus();
+    });
+    add(widgets, ShortcutTable::focusNextPane, [d] { d->cycleFocus(1); });
+    add(widgets, ShortcutTable::focusPreviousPane, [d] { d->cycleFocus(-1); });
+    for (int n = 1; n <= 5; ++n)
+        add(widgets, ShortcutTable::focusSlot(n), [d, n] { d->focus(n - 1); });
+    widgets->addSeparator();
+    for (int n = 1; n <= 5; ++n)
+        add(widgets, ShortcutTable::switchSlot(n), [d, n] { d->openPicker(n - 1); });
+}
+
+void AppMenus::buildTheme()
+{
+    QMenu* theme = m_bar->addMenu(s("Theme"));
+    m_themeActions = std::make_unique<ThemeActionContext>(&m_window);
+    ThemeStore* themes = &m_themes;
+    auto* items = new ThemeMenuItems(
+        m_themes, m_themeActions->env(), [themes] { ThemeEditorWindow::showShared(*themes); }, Favorites::shared(),
+        theme);
+    items->bind(theme);
+}
+
+void AppMenus::buildShell()
+{
+    QMenu* shell = m_bar->addMenu(s("Shell"));
+    TabCenter* tabs = m_tabs;
+    add(shell, ShortcutTable::previousPrompt, [tabs] { SessionActions::previousPrompt(*tabs); });
+    add(shell, ShortcutTable::nextPrompt, [tabs] { SessionActions::nextPrompt(*tabs); });
+    add(shell, ShortcutTable::copyLastOutput, [tabs] { SessionActions::copyLastOutput(*tabs); });
+    add(shell, ShortcutTable::restartShell, [tabs] {
+        if (const std::shared_ptr<TermSession> session = tabs->current(); session && session->hasRestartAction())
+            session->restartShell();
+    });
+    shell->addSeparator();
+    addCheck(
+        shell, s("QuorTerm Shell Integration (next launch)"), [] { return ShellSetup::integrationEnabled(); },
+        [](bool on) { ShellSetup::ud().set(ShellSetup::integrationKey, on); });
+    addCheck(
+        shell, s("Cyberpunk Prompt"), [] { return ShellSetup::promptStyle() != QLatin1String("keep"); },
+        [](bool on) {
+            if (!on)
+                ShellSetup::setPromptStyle(QStringLiteral("keep"));
+            else if (ShellSetup::promptStyle() == QLatin1String("keep"))
+                ShellSetup::setPromptStyle(QStringLiteral("auto"));
+        });
+    QMenu* styles = shell->addMenu(PromptStylePicker::title);
+    new EntryMenu(
+        styles, [] { return PromptStylePicker::items(Favorites::shared()); },
+        [](const QString& id) { PromptStylePicker::trigger(id, Favorites::shared()); });
+    QAction* favorite = add(shell, FavoriteCurrentMenuItem(Favorites::Kind::prompt).title(),
+                            [] { FavoriteCurrentMenuItem(Favorites::Kind::prompt).trigger(); });
+    connect(shell, &QMenu::aboutToShow, favorite,
+            [favorite] { favorite->setText(FavoriteCurrentMenuItem(Favorites::Kind::prompt).title()); });
+    addCheck(
+        shell, s("Hazard Mode for Root / Production Hosts"),
+        [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
+        [](bool on) {
+            ShellSetup::ud().set(HazardPolicy::autoKey, on);
+            ShellSetup::hazardChanged();
+        });
+    addCheck(
+        shell, s("Share My SSH Login with Widgets (new shells)"),
+        [] { return ShellSetup::ud().boolValue(QStringLiteral("sshShareLogin")); },
+        [](bool on) { ShellSetup::ud().set(QStringLiteral("sshShareLogin"), on); });
+    shell->addSeparator();
+    addCheck(
+        shell, ShortcutTable::sessionLogging, [] { return SessionLog::shared().enabled(); },
+        [](bool) { SessionLogController::toggle(); });
+    QWidget* window = &m_window;
+    add(shell, s("Choose Log Folder…"), [window] { SessionLogController::chooseFolder(window); });
+    add(shell, s("Open Logs Folder"), [] { SessionLogController::openFolder(); });
+    add(shell, s("quor Help (type `quor help`)"), [tabs] { SessionActions::typeHelp(*tabs); });
+}
+
+void AppMenus::buildText()
+{
+    QMenu* text = m_bar->addMenu(s("Text"));
+    TabCenter* tabs = m_tabs;
+    ThemeStore* themes = &m_themes;
+    add(text, ShortcutTable::clearTerminal, [tabs] { SessionActions::clearTerminal(*tabs); });
+    text->addSeparator();
+    add(text, ShortcutTable::biggerText, [themes] { themes->bumpFont(+1.0); });
+    add(text, ShortcutTable::smallerText, [themes] { themes->bumpFont(-1.0); });
+    text->addSeparator();
+    add(text, ShortcutTable::toggleGlow, [] { RenderSettings::shared().toggleFX(); });
+}
+
+void AppMenus::buildWindow()
+{
+    QMenu* window = m_bar->addMenu(s("Window"));
+    TabCenter* tabs = m_tabs;
+    DrawerModel* d = &m_drawer;
+    std::function<void()> showMain = m_hooks.showMainWindow;
+    add(window, ShortcutTable::mainWindow, [tabs, d, showMain] {
+        if (showMain)
+            showMain();
+        else if (tabs->showMainWindow)
+            tabs->showMainWindow();
+        else if (QWidget* main = tabs->mainWindow())
+            main->show();
+        d->focusTerminal();
+        TerminalFocus::refocus();
+    });
+    window->addSeparator();
+    for (const QString& command : {ShortcutTable::nextTab, ShortcutTable::previousTab})
+        if (QAction* shared = TabShortcuts::action(m_window, command))
+            window->addAction(shared);
+    for (const QString& title : TabSwitch::menuTitles())
+        if (QAction* shared = TabShortcuts::action(m_window, title)) {
+            window->addAction(shared);
+            m_tabNumberItems.append(shared);
+        }
+    window->addSeparator();
+    add(window, s("Rename Tab…"), [tabs] { tabs->beginRename(tabs->current()->id()); });
+    m_resetName = add(window, s("Reset Tab Name"), [tabs] { tabs->rename(tabs->current()->id(), std::nullopt); });
+    window->addSeparator();
+    add(window, s("Show/Hide Tab Bar"), [] {
+        Defaults& defaults = Defaults::shared();
+        defaults.set(TabStripVisibility::alwaysKey, !defaults.boolValue(TabStripVisibility::alwaysKey));
+    });
+    add(window, s("Merge All Windows"), [tabs] { tabs->mergeAll(); });
+    add(window, s("Move Tab to New Window"), [tabs] { tabs->moveTabToNewWindow(); });
+    connect(window, &QMenu::aboutToShow, this, &AppMenus::refreshTabItems);
+}
+
+void AppMenus::buildHelp()
+{
+    QMenu* help = m_bar->addMenu(s("&Help"));
+    add(help, ShortcutTable::help, [this] { showHelp(HelpBook::whatsNewID); });
+    help->addSeparator();
+    add(help, s("What's New in 1.4"), [this] { showHelp(HelpBook::whatsNewID); });
+    add(help, s("Keyboard Shortcuts"), [this] { showHelp(HelpBook::shortcutsID); });
+    add(help, s("Tabs"), [this] { showHelp(HelpBook::tabsID); });
+    add(help, s("Shell Commands (tabname, quor)"), [this] { showHelp(shellSection); });
+    help->addSeparator();
+    help->addAction(new CheckForUpdatesMenuItem(*m_updater, help));
+    add(help, s("About QuorTerm"), m_hooks.about);
+}
+
+void AppMenus::refreshTabItems()
+{
+    const std::shared_ptr<TermSession> current = m_tabs->current();
+    const int count = current ? int(m_tabs->members(m_tabs->groupID(*current)).size()) : 0;
+    for (int digit = 1; digit <= m_tabNumberItems.size(); ++digit)
+        if (QAction* item = m_tabNumberItems[digit - 1])
+            item->setEnabled(TabSwitch::index(digit, count).has_value());
+    if (m_resetName)
+        m_resetName->setEnabled(current && current->customName().has_value());
+}
+
+void AppMenus::showHelp(const QString& section)
+{
+    HelpNav::shared().setSelected(section);
+    HelpWindow::showShared(m_themes);
+}

@@ -1,0 +1,341 @@
+#include "ui/app/CommandPalette.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "core/term/SessionLog.h"
+#include "core/theme/ThemeStore.h"
+#include "ui/app/ChromeSymbol.h"
+#include "ui/app/ChromeTheme.h"
+#include "ui/app/SessionActions.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalView.h"
+#include "ui/theme/ChromeStyle.h"
+#include "ui/theme/NeonShadow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Role { IconRole = Qt::UserRole + 1, ActiveRole };
+
+// One result row: icon, title, and "⏎" on the selected one.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(const CyberTheme& theme, QObject* parent) : QStyledItemDelegate(parent), m_theme(theme) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {CommandPalette::paletteWidth - 40, QFontMetrics(ChromeStyle::chromeBig()).height() + 10 + 2};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool active = index.data(ActiveRole).toBool();
+        const QRectF box = QRectF(option.rect).adjusted(0.5, 1.5, -0.5, -1.5);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (selected)
+            p->setBrush(CyberTheme::color(m_theme.secondary, 0.15));
+        else if (active)
+            p->setBrush(CyberTheme::color(m_theme.primary, 0.12));
+        else
+            p->setBrush(Qt::NoBrush);
+        p->setPen(active ? QPen(m_theme.primaryColor(), 1) : Qt::NoPen);
+        p->drawRoundedRect(box, 4, 4);
+
+        const QColor ink = selected ? m_theme.secondaryColor()
+                           : active ? m_theme.primaryColor()
+                                    : CyberTheme::color(m_theme.fg, 0.85);
+        const QRectF inner = box.adjusted(8, 4, -8, -4);
+        const QPixmap icon =
+            ChromeSymbol::pixmap(index.data(IconRole).toString(), ink, 14, p->device()->devicePixelRatioF());
+        if (!icon.isNull())
+            p->drawPixmap(QPointF(inner.left(), inner.center().y() - 7), icon);
+        p->setPen(ink);
+        p->setFont(ChromeStyle::chromeBig());
+        QRectF text = inner.adjusted(18 + 6, 0, 0, 0);
+        if (selected) {
+            p->setFont(ChromeStyle::chrome());
+            p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("⏎"));
+            text.adjust(0, 0, -20, 0);
+            p->setFont(ChromeStyle::chromeBig());
+        }
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+        p->restore();
+    }
+
+    void setTheme(const CyberTheme& theme) { m_theme = theme; }
+
+private:
+    CyberTheme m_theme;
+};
+
+// Dims the window under the palette; a click on it closes the palette.
+class Dimmer : public QWidget {
+public:
+    Dimmer(QWidget* host, std::function<void()> tapped) : QWidget(host), m_tapped(std::move(tapped))
+    {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 115));
+        // The palette's glow spills past its edge, so it is drawn here, under the palette.
+        for (auto* palette : findChildren<CommandPalette*>(Qt::FindDirectChildrenOnly)) {
+            const CyberTheme& theme = palette->theme();
+            const QRectF box = QRectF(palette->geometry()).adjusted(0.75, 0.75, -0.75, -0.75);
+            NeonShadow::paint(p, QRectF(palette->geometry()).adjusted(-40, -40, 40, 40), 16,
+                              CyberTheme::color(theme.primary, theme.glow * 0.6), [box](QPainter& shape) {
+                                  shape.setPen(QPen(Qt::black, 1.5));
+                                  shape.setBrush(Qt::black);
+                                  shape.drawRoundedRect(box, 6, 6);
+                              });
+        }
+    }
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (m_tapped)
+            m_tapped();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                child->move((width() - child->width()) / 2, (height() - child->height()) / 2);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+} // namespace
+
+PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs)
+{
+    TabCenter* t = &tabs;
+    return {drawer,
+            themes,
+            SessionLog::shared(),
+            [t] { SessionActions::previousPrompt(*t); },
+            [t] { SessionActions::nextPrompt(*t); },
+            [t] { SessionActions::copyLastOutput(*t); },
+            [t] { SessionActions::typeHelp(*t); },
+            [t] { SessionActions::clearTerminal(*t); },
+            [] { TerminalFocus::refocus(); }};
+}
+
+CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::function<void()> close, QWidget* parent,
+                               TabCenter* tabs)
+    : QWidget(parent), m_themes(themes), m_drawer(drawer), m_tabs(tabs ? *tabs : TabCenter::shared()),
+      m_close(std::move(close)), m_theme(themes.theme())
+{
+    setFixedSize(paletteWidth, paletteHeight);
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+
+    auto* queryRow = new QWidget(this);
+    queryRow->setObjectName(QStringLiteral("paletteQueryRow"));
+    auto* row = new QHBoxLayout(queryRow);
+    row->setContentsMargins(10, 10, 10, 10);
+    auto* symbol = new QLabel(queryRow);
+    symbol->setObjectName(QStringLiteral("paletteSymbol"));
+    row->addWidget(symbol);
+    m_field = new QLineEdit(queryRow);
+    m_field->setPlaceholderText(placeholder);
+    m_field->setFrame(false);
+    QFont font = ChromeStyle::mono(15);
+    m_field->setFont(font);
+    row->addWidget(m_field, 1);
+    column->addWidget(queryRow);
+
+    m_list = new QListWidget(this);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSpacing(1);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setItemDelegate(new RowDelegate(m_theme, m_list));
+    column->addWidget(m_list, 1);
+
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        m_sel = 0;
+        rebuild();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, &CommandPalette::run);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_sel = m_list->row(item);
+        run();
+    });
+    ChromeTheme::follow(m_themes, this, [this] { applyTheme(); });
+    applyTheme();
+    rebuild();
+}
+
+void CommandPalette::attach(QWidget& host, ThemeStore& themes, DrawerModel& drawer, std::function<bool()> showsCurrent,
+                            TabCenter* tabs)
+{
+    auto sync = [host = QPointer<QWidget>(&host), &themes, d = QPointer<DrawerModel>(&drawer), showsCurrent, tabs] {
+        if (!host || !d)
+            return;
+        auto* dimmer = host->findChild<QWidget*>(QStringLiteral("paletteDimmer"), Qt::FindDirectChildrenOnly);
+        const bool wanted = d->paletteOpen() && (!showsCurrent || showsCurrent());
+        if (!wanted) {
+            if (dimmer) {
+                // Closing runs inside the palette's own key and click handlers: it goes once they are done.
+                dimmer->setObjectName(QString());
+                dimmer->hide();
+                dimmer->deleteLater();
+            }
+            return;
+        }
+        if (dimmer)
+            return;
+        const auto close = [d] {
+            if (!d)
+                return;
+            d->closePanels();
+            TerminalFocus::refocus();
+        };
+        dimmer = new Dimmer(host, close);
+        dimmer->setObjectName(QStringLiteral("paletteDimmer"));
+        auto* palette = new CommandPalette(themes, *d, close, dimmer, tabs);
+        palette->move((dimmer->width() - palette->width()) / 2, (dimmer->height() - palette->height()) / 2);
+        dimmer->show();
+        dimmer->raise();
+        palette->show();
+    };
+    connect(&drawer, &DrawerModel::panelsChanged, &host, sync);
+    connect(tabs ? tabs : &TabCenter::shared(), &TabCenter::currentIDChanged, &host, sync);
+    sync();
+}
+
+QString CommandPalette::query() const
+{
+    return m_field->text();
+}
+
+void CommandPalette::setQuery(const QString& query)
+{
+    if (query == m_field->text()) {
+        m_sel = 0;
+        rebuild();
+    }
+    m_field->setText(query);
+}
+
+QList<PaletteCommands::Cmd> CommandPalette::results() const
+{
+    return PaletteCommands::results(PaletteCommands::all(env(m_themes, m_drawer, m_tabs)), query());
+}
+
+void CommandPalette::run()
+{
+    // Close may delete the palette: keep what run() needs off `this`.
+    PaletteCommands::run(results(), m_sel, m_close);
+}
+
+void CommandPalette::rebuild()
+{
+    const QList<PaletteCommands::Cmd> found = results();
+    m_list->clear();
+    for (const PaletteCommands::Cmd& cmd : found) {
+        auto* item = new QListWidgetItem(cmd.id, m_list);
+        item->setData(IconRole, cmd.icon);
+        item->setData(ActiveRole, cmd.active);
+    }
+    select(m_sel);
+}
+
+void CommandPalette::select(int index)
+{
+    m_sel = index;
+    if (m_sel >= 0 && m_sel < m_list->count()) {
+        m_list->setCurrentRow(m_sel);
+        m_list->scrollToItem(m_list->item(m_sel));
+    } else {
+        m_list->clearSelection();
+        m_list->setCurrentRow(-1);
+    }
+}
+
+bool CommandPalette::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Down:
+            select(PaletteCommands::down(m_sel, m_list->count()));
+            return true;
+        case Qt::Key_Up:
+            select(PaletteCommands::up(m_sel));
+            return true;
+        case Qt::Key_Escape:
+            if (m_close)
+                m_close();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommandPalette::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(QPen(m_theme.primaryColor(), 1.5));
+    p.setBrush(m_theme.panelColor());
+    p.drawRoundedRect(box, 6, 6);
+    if (QWidget* query = findChild<QWidget*>(QStringLiteral("paletteQueryRow"))) {
+        p.setPen(QPen(m_theme.primaryColor(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(query->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+}
+
+void CommandPalette::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void CommandPalette::applyTheme()
+{
+    m_theme = m_themes.theme();
+    if (auto* delegate = dynamic_cast<RowDelegate*>(m_list->itemDelegate()))
+        delegate->setTheme(m_theme);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, m_theme.panelColor());
+    palette.setColor(QPalette::Text, m_theme.fgColor());
+    palette.setColor(QPalette::PlaceholderText, CyberTheme::color(m_theme.fg, 0.5));
+    setPalette(palette);
+    m_field->setPalette(palette);
+    m_list->setPalette(palette);
+    m_list->viewport()->setAutoFillBackground(false);
+    if (auto* symbol = findChild<QLabel*>(QStringLiteral("paletteSymbol")))
+        symbol->setPixmap(
+            ChromeSymbol::pixmap(QStringLiteral("command"), m_theme.primaryColor(), 16, devicePixelRatioF()));
+    update();
+}

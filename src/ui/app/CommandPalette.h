@@ -1,0 +1,67 @@
+#pragma once
+// The command palette: a query field over the filtered list of PaletteCommands, driven by the keyboard
+// (Up, Down, Return, Escape) or a click. It opens over a window while the drawer model's paletteOpen is
+// set; choosing an entry runs it and then the host's close action. The list is built again from the live
+// models for every key press and every run, so its titles always show the present state.
+#include "core/app/PaletteCommands.h"
+#include "core/theme/CyberTheme.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class DrawerModel;
+class QLineEdit;
+class QListWidget;
+class TabCenter;
+class ThemeStore;
+
+class CommandPalette : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int paletteWidth = 560;
+    static constexpr int paletteHeight = 420;
+    static inline const QString placeholder = QStringLiteral("Type a command…  e.g. “slot 2 radar”");
+
+    // The palette's models, with the menus' terminal actions on `tabs`' current session.
+    static PaletteCommands::Env env(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs);
+
+    CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::function<void()> close, QWidget* parent = nullptr,
+                   TabCenter* tabs = nullptr);
+
+    // Shows the palette over `host` (with a dimmer) whenever the drawer's paletteOpen turns true and
+    // `showsCurrent` says the host shows the current session; the dimmer, Escape and a run close it
+    // through DrawerModel::closePanels() and give the keyboard back to the terminal.
+    static void attach(QWidget& host, ThemeStore& themes, DrawerModel& drawer, std::function<bool()> showsCurrent,
+                       TabCenter* tabs = nullptr);
+
+    QString query() const;
+    void setQuery(const QString& query);
+    int selected() const { return m_sel; }
+    QList<PaletteCommands::Cmd> results() const;
+    // Runs the selected result, then close; nothing when no result is selected.
+    void run();
+
+    const CyberTheme& theme() const { return m_theme; }
+    QLineEdit* field() const { return m_field; }
+    QListWidget* list() const { return m_list; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void select(int index);
+    void applyTheme();
+
+    ThemeStore& m_themes;
+    DrawerModel& m_drawer;
+    TabCenter& m_tabs;
+    std::function<void()> m_close;
+    CyberTheme m_theme;
+    QLineEdit* m_field = nullptr;
+    QListWidget* m_list = nullptr;
+    int m_sel = 0;
+};

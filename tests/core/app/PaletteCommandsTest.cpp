@@ -1,0 +1,212 @@
+#include "core/app/PaletteCommands.h"
+
+#include "core/app/ShortcutTable.h"
+#include "core/drawer/ClockStyle.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/term/SessionLog.h"
+#include "core/term/ShellSetup.h"
+#include "core/theme/PromptStyle.h"
+#include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "support/TestLoop.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QGuiApplication>);
+
+struct Palette : ::testing::Test {
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    ThemeStore themes{defaults};
+    DrawerModel drawer{defaults};
+    QStringList terminal; // the terminal actions that ran
+    PaletteCommands::Env env{drawer,
+                             themes,
+                             SessionLog::shared(),
+                             [this] { terminal << "previous"; },
+                             [this] { terminal << "next"; },
+                             [this] { terminal << "copy"; },
+                             [this] { terminal << "help"; },
+                             [this] { terminal << "clear"; },
+                             [this] { terminal << "refocus"; }};
+
+    void SetUp() override
+    {
+        ShellSetup::setDefaults(&defaults);
+        drawer.setSlotList({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::radar)});
+    }
+    void TearDown() override { ShellSetup::setDefaults(nullptr); }
+
+    QStringList ids(const QString& query) const
+    {
+        QStringList out;
+        for (const PaletteCommands::Cmd& cmd : PaletteCommands::results(PaletteCommands::all(env), query))
+            out << cmd.id;
+        return out;
+    }
+    PaletteCommands::Cmd entry(const QString& id) const
+    {
+        for (const PaletteCommands::Cmd& cmd : PaletteCommands::all(env))
+            if (cmd.id == id)
+                return cmd;
+        ADD_FAILURE() << "no entry " << id.toStdString();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST(PaletteCommands, CapitalizesEachWord)
+{
+    struct Case {
+        QString in, out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"SYS STATS", "Sys Stats"}, {"RADAR SWEEP", "Radar Sweep"}, {"", ""}, {"a  b", "A  B"}, {"ÉTÉ", "Été"}})
+        EXPECT_EQ(PaletteCommands::capitalized(c.in), c.out) << c.in.toStdString();
+}
+
+TEST_F(Palette, EmptyQueryListsEverythingInOrder)
+{
+    const QList<PaletteCommands::Cmd> all = PaletteCommands::all(env);
+    const qsizetype kinds = qsizetype(WidgetKind::allCases().size());
+    int withSettings = 0;
+    for (const WidgetSlot& slot : drawer.slotList())
+        withSettings += slot.kind.settings().isEmpty() ? 0 : 1;
+    const qsizetype prompts = 2 + qsizetype(PromptStyle::allCases().size());
+    EXPECT_EQ(all.size(), 2 * kinds + 18 + 2 + prompts + withSettings + ThemeCatalog::all().size());
+    EXPECT_EQ(all.front().id, "Set slot 1 to " + PaletteCommands::capitalized(WidgetKind::allCases().front().title()));
+    EXPECT_EQ(ids(QString()).size(), all.size());
+    EXPECT_EQ(ids(QStringLiteral("   ")).size(), all.size());
+}
+
+TEST_F(Palette, TokensMatchInAnyOrderIgnoringCase)
+{
+    const QStringList found = ids(QStringLiteral("slot 2 radar"));
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.front(), "Set slot 2 to Radar Sweep");
+    EXPECT_TRUE(found.contains("Focus slot 2 (Radar Sweep)  " + ShortcutTable::text(ShortcutTable::focusSlot(2))));
+    for (const QString& id : found)
+        for (const char* token : {"slot", "2", "radar"})
+            EXPECT_TRUE(id.toLower().contains(token)) << id.toStdString();
+    EXPECT_EQ(ids(QStringLiteral("RADAR  2 Slot")), found);
+    EXPECT_TRUE(ids(QStringLiteral("no such thing anywhere")).isEmpty());
+}
+
+TEST_F(Palette, SelectionStaysWithinTheResults)
+{
+    struct Case {
+        int sel;
+        qsizetype count;
+        int down, up;
+    };
+    for (const Case& c : std::vector<Case>{{0, 5, 1, 0}, {4, 5, 4, 3}, {0, 0, -1, 0}, {-1, 0, -1, 0}, {0, 1, 0, 0}}) {
+        EXPECT_EQ(PaletteCommands::down(c.sel, c.count), c.down) << c.sel << "/" << c.count;
+        EXPECT_EQ(PaletteCommands::up(c.sel), c.up) << c.sel;
+    }
+    int closed = 0;
+    const auto close = [&] { ++closed; };
+    EXPECT_FALSE(PaletteCommands::run({}, 0, close));
+    EXPECT_FALSE(PaletteCommands::run(PaletteCommands::all(env), -1, close));
+    EXPECT_EQ(closed, 0) << "nothing selectable: the palette stays open";
+}
+
+TEST_F(Palette, TitlesFollowTheModelsAndEntriesFlipThem)
+{
+    struct Case {
+        QString before, after;
+        std::function<bool()> state;
+    };
+    const std::vector<Case> cases{
+        {"Hide widget drawer", "Show widget drawer", [&] { return drawer.isOpen(); }},
+        {"Shuffle: turn on", "Shuffle: turn off", [&] { return drawer.shuffle(); }},
+        {"Clock: switch to 24-hour", "Clock: switch to 12-hour", [] { return ClockStyle::is24h(); }},
+        {"Shell integration: turn off (next launch)", "Shell integration: turn on (next launch)",
+         [] { return ShellSetup::integrationEnabled(); }},
+        {"Hack Mode Panic: all slots Busy Mode", "Hack Mode Panic: restore widgets", [&] { return drawer.panicOn(); }},
+    };
+    Defaults::shared().set(ClockStyle::key, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        const bool was = c.state();
+        int closed = 0;
+        const QList<PaletteCommands::Cmd> found = PaletteCommands::results(PaletteCommands::all(env), c.before);
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_TRUE(PaletteCommands::run(found, 0, [&] { ++closed; }));
+        EXPECT_EQ(closed, 1);
+        EXPECT_NE(c.state(), was);
+        EXPECT_EQ(ids(c.after).size(), 1);
+        entry(c.after).run();
+        EXPECT_EQ(c.state(), was);
+    }
+    Defaults::shared().remove(ClockStyle::key);
+}
+
+TEST_F(Palette, TerminalEntriesRunTheSharedActions)
+{
+    for (const char* id :
+         {"Jump to previous prompt", "Jump to next prompt", "Copy last command output",
+          "quor CLI help (theme, widget, hack, drawer, snap, clear)", "Clear terminal", "Focus terminal / main window"})
+        PaletteCommands::run(PaletteCommands::results(PaletteCommands::all(env), QString::fromUtf8(id)), 0, {});
+    EXPECT_EQ(terminal, QStringList({"previous", "next", "copy", "help", "clear", "refocus"}));
+    EXPECT_TRUE(ids(QStringLiteral("Jump to previous prompt"))
+                    .front()
+                    .endsWith(ShortcutTable::text(ShortcutTable::previousPrompt)));
+}
+
+TEST_F(Palette, FocusAndSettingsEntriesActAfterThePaletteClosed)
+{
+    drawer.setKeyFocusSlot(std::nullopt);
+    drawer.setPaletteOpen(true);
+    const QList<PaletteCommands::Cmd> found = PaletteCommands::results(PaletteCommands::all(env), "focus slot 2");
+    ASSERT_EQ(found.size(), 1);
+    std::optional<int> focusAtClose = -1;
+    PaletteCommands::run(found, 0, [&] {
+        focusAtClose = drawer.keyFocusSlot();
+        drawer.closePanels();
+    });
+    EXPECT_EQ(focusAtClose, std::nullopt) << "not before close";
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.keyFocusSlot() == 1; }));
+
+    if (!WidgetKind(WidgetKind::radar).settings().isEmpty()) {
+        PaletteCommands::run(PaletteCommands::results(PaletteCommands::all(env), "settings for slot 2"), 0,
+                             [&] { drawer.closePanels(); });
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.settingsSlot() == 1; }));
+        EXPECT_FALSE(drawer.paletteOpen());
+    }
+    const QList<PaletteCommands::Cmd> keys = PaletteCommands::results(PaletteCommands::all(env), "slot keys");
+    ASSERT_EQ(keys.size(), 1);
+    int closed = 0;
+    EXPECT_TRUE(PaletteCommands::run(keys, 0, [&] { ++closed; }));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Palette, CurrentPromptStyleAndActiveModifiedThemeAreMarked)
+{
+    defaults.set(QStringLiteral("promptStyle"), QStringLiteral("keep"));
+    const PaletteCommands::Cmd keep = entry("Prompt style: Built-in (my own prompt)  ✓ current");
+    EXPECT_TRUE(keep.active);
+    EXPECT_EQ(keep.icon, "checkmark.circle.fill");
+    EXPECT_FALSE(entry("Prompt style: Auto").active);
+    EXPECT_EQ(entry("Prompt style: Auto").icon, "text.cursor");
+
+    const CyberTheme first = ThemeCatalog::builtIns().front();
+    CyberTheme edited = first;
+    edited.glow += 0.1;
+    const QHash<QString, CyberTheme> saved = ThemeCatalog::overrides();
+    ThemeCatalog::setOverrides({{first.id, edited}});
+    themes.setThemeID(first.id);
+    const PaletteCommands::Cmd theme = entry("Theme: " + first.name + "  ● modified  ✓ ACTIVE");
+    EXPECT_TRUE(theme.active);
+    EXPECT_EQ(theme.icon, "checkmark.circle.fill");
+    ThemeCatalog::setOverrides(saved);
+
+    const CyberTheme second = ThemeCatalog::builtIns().at(1);
+    entry("Theme: " + second.name).run();
+    EXPECT_EQ(themes.themeID(), second.id);
+}

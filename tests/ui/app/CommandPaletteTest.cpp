@@ -1,0 +1,146 @@
+#include "ui/app/CommandPalette.h"
+
+#include "core/drawer/DrawerModel.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "support/TestLoop.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+struct PaletteView : ::testing::Test {
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    ThemeStore themes{defaults};
+    DrawerModel drawer{defaults};
+    int closed = 0;
+    std::unique_ptr<CommandPalette> palette;
+
+    void SetUp() override
+    {
+        drawer.setSlotList({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::radar)});
+        palette = std::make_unique<CommandPalette>(themes, drawer, [this] { ++closed; });
+        palette->show();
+        palette->field()->setFocus();
+    }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < palette->list()->count(); ++i)
+            out << palette->list()->item(i)->text();
+        return out;
+    }
+    void type(const QString& text) { QTest::keyClicks(palette->field(), text); }
+    void key(Qt::Key k) { QTest::keyClick(palette->field(), k); }
+};
+
+} // namespace
+
+TEST_F(PaletteView, TypedQueriesFilterTheRowsAndSelectTheFirst)
+{
+    EXPECT_EQ(palette->field()->placeholderText(), CommandPalette::placeholder);
+    EXPECT_EQ(palette->size(), QSize(560, 420));
+    EXPECT_EQ(rows().front(), "Set slot 1 to Sys Stats");
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(palette->selected(), 2);
+
+    type("slot 2 radar");
+    EXPECT_EQ(palette->selected(), 0) << "typing selects the first result again";
+    ASSERT_FALSE(rows().isEmpty());
+    EXPECT_EQ(rows().front(), "Set slot 2 to Radar Sweep");
+    for (const QString& row : rows())
+        EXPECT_TRUE(row.toLower().contains("radar") && row.contains("2")) << row.toStdString();
+    EXPECT_EQ(palette->list()->currentRow(), 0);
+
+    palette->setQuery("SHUFFLE");
+    EXPECT_EQ(rows(), QStringList{"Shuffle: turn on"});
+}
+
+TEST_F(PaletteView, NoMatchLeavesNothingToRunAndUpComesBack)
+{
+    type("zzz nothing");
+    EXPECT_TRUE(rows().isEmpty());
+    key(Qt::Key_Down);
+    EXPECT_EQ(palette->selected(), -1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(closed, 0) << "the palette stays open";
+    key(Qt::Key_Up);
+    EXPECT_EQ(palette->selected(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(PaletteView, ReturnAndClickRunTheChosenRowThenClose)
+{
+    type("shuffle");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(drawer.shuffle());
+    EXPECT_EQ(closed, 1);
+
+    palette->setQuery("shuffle");
+    EXPECT_EQ(rows(), QStringList{"Shuffle: turn off"}) << "the list is rebuilt from the live models";
+    QListWidget* list = palette->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(drawer.shuffle());
+    EXPECT_EQ(closed, 2);
+
+    palette->setQuery("toggle drawer");
+    const bool open = drawer.isOpen();
+    key(Qt::Key_Return);
+    EXPECT_NE(drawer.isOpen(), open);
+}
+
+TEST(PaletteOverlay, OpensOverTheCurrentWindowAndClosesThroughTheDrawer)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    ThemeStore themes(defaults);
+    DrawerModel drawer(defaults);
+    QWidget current, other;
+    current.resize(900, 600);
+    other.resize(900, 600);
+    CommandPalette::attach(current, themes, drawer, [] { return true; });
+    CommandPalette::attach(other, themes, drawer, [] { return false; });
+    current.show();
+    other.show();
+
+    drawer.setPickerSlot(0);
+    drawer.openPalette();
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    auto* shown = current.findChild<CommandPalette*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(other.findChild<CommandPalette*>(), nullptr) << "one window only";
+    EXPECT_EQ(shown->mapTo(&current, QPoint()), QPoint((900 - 560) / 2, (600 - 420) / 2));
+
+    // A chosen row runs, then the palette goes and the drawer's panels are closed.
+    drawer.setSettingsSlot(1);
+    shown->setQuery("shuffle");
+    QTest::keyClick(shown->field(), Qt::Key_Return);
+    EXPECT_TRUE(drawer.shuffle());
+    EXPECT_FALSE(drawer.paletteOpen());
+    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(current.findChild<CommandPalette*>(), nullptr);
+
+    // Escape closes too; a new palette starts empty.
+    drawer.openPalette();
+    shown = current.findChild<CommandPalette*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->query().isEmpty());
+    QTest::keyClick(shown->field(), Qt::Key_Escape);
+    EXPECT_FALSE(drawer.paletteOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(current.findChild<CommandPalette*>(), nullptr);
+}
