@@ -50,7 +50,9 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
     TabCenter& tabs = context.tabs ? *context.tabs : TabCenter::shared();
     TabShortcuts::install(window, tabs);
     auto* bar = new QMenuBar(&window);
-    if (auto* main = qobject_cast<QMainWindow*>(&window))
+    if (context.place)
+        context.place(*bar);
+    else if (auto* main = qobject_cast<QMainWindow*>(&window))
         main->setMenuBar(bar);
     else if (window.layout())
         window.layout()->setMenuBar(bar);

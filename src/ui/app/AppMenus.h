@@ -34,10 +34,12 @@ public:
         std::function<void()> about = {};
         std::function<void()> openSettings = {};
         std::function<void()> disconnectAllIrc = {};
+        // Where the bar goes; unset: the window's own menu-bar place (see install).
+        std::function<void(QMenuBar& bar)> place = {};
     };
 
-    // Builds the menus into a new menu bar of `window` and puts it in place: QMainWindow::setMenuBar, else
-    // the window's layout's menu bar, else a plain child. Also installs the window's tab shortcuts. The
+    // Builds the menus into a new menu bar of `window` and puts it in place: the context's `place`, else
+    // QMainWindow::setMenuBar, else the window's layout's menu bar, else a plain child. Also installs the window's tab shortcuts. The
     // returned object belongs to the menu bar.
     static AppMenus* install(QWidget& window, const Context& context);
 

@@ -138,23 +138,29 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     applyTheme();
     layoutDrawer();
     recompute();
-    takeOverFrame();
+    adoptWindow();
 }
 
-void ContentView::takeOverFrame()
+void ContentView::adoptWindow()
 {
-    // Our title bar stands in for the system's; the window keeps resize handles of its own.
     QWidget* host = window();
-    if (!m_titleBar || host == this || host->isVisible() || host->windowFlags() & Qt::FramelessWindowHint)
+    if (host == this || host == m_adoptedWindow)
         return;
-    host->setWindowFlag(Qt::FramelessWindowHint, true);
-    ResizeEdges::attach(*host);
+    m_adoptedWindow = host;
+    // Our title bar stands in for the system's (a change of flags must come before the window shows);
+    // the window keeps resize handles of its own.
+    if (m_titleBar && !host->isVisible() && !(host->windowFlags() & Qt::FramelessWindowHint)) {
+        host->setWindowFlag(Qt::FramelessWindowHint, true);
+        ResizeEdges::attach(*host);
+    }
+    if (hooks().adoptWindow)
+        hooks().adoptWindow(*host, *this);
 }
 
 bool ContentView::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
-        takeOverFrame();
+        adoptWindow();
     return QWidget::event(event);
 }
 

@@ -38,6 +38,8 @@ public:
         // showsOverlays() holds, closed through closeOverlays()). It starts hidden; its maker shows it
         // while it has something to show, since a shown layer takes the clicks meant for the terminal.
         std::function<QWidget*(ContentView& view)> makeOverlays;
+        // Once for each window the view is placed in (menus and the like).
+        std::function<void(QWidget& window, ContentView& view)> adoptWindow;
     };
     static Hooks& hooks();
 
@@ -54,6 +56,7 @@ public:
     ThemeStore& themes() const { return m_themes; }
     DrawerModel& drawer() const { return m_drawer; }
     MainPane* mainPane() const { return m_mainPane; }
+    QWidget* titleBar() const { return m_titleBar; }
     PullTab* pullTab() const { return m_pullTab; }
     QWidget* drawerHost() const { return m_drawerHost; }
     Scanlines* scanlines() const { return m_scanlines; }
@@ -96,7 +99,7 @@ private:
     void recompute();
     void layoutDrawer();
     void placePullTab();
-    void takeOverFrame();
+    void adoptWindow();
     void watchWindow();
     QWidget* hostWindow() const;
     void snap(const QString& path);
@@ -114,6 +117,7 @@ private:
     QWidget* m_overlays = nullptr;
     Scanlines* m_scanlines = nullptr;
     QPointer<QWidget> m_watchedWindow;
+    QPointer<QWidget> m_adoptedWindow;
     QPointer<QObject> m_watchedHandle;
 
     bool m_idleZeroOn = true;

@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/drawer/SlotSettingsEditor.h"
@@ -36,6 +37,8 @@ void OverlayLayer::refresh()
         } else if (drawer.settingsSlot()) {
             kind = 's';
             slot = *drawer.settingsSlot();
+        } else if (drawer.paletteOpen()) {
+            kind = 'c';
         }
     }
     if (kind != m_kind || slot != m_slot || (kind && !m_panel)) {
@@ -52,6 +55,8 @@ void OverlayLayer::refresh()
             m_panel = new WidgetPicker(theme, drawer, slot, close, this);
         else if (kind == 's')
             m_panel = new SlotSettingsEditor(theme, drawer, slot, close, {}, this);
+        else if (kind == 'c')
+            m_panel = new CommandPalette(m_view.themes(), drawer, close, this);
         else
             m_panel = nullptr;
     }
@@ -77,6 +82,9 @@ void OverlayLayer::place()
         return;
     if (auto* editor = qobject_cast<SlotSettingsEditor*>(m_panel.data()))
         editor->fitTo(size());
-    QSize size = m_panel->sizeHint().boundedTo(this->size());
+    QSize size = qobject_cast<CommandPalette*>(m_panel.data())
+                     ? QSize(CommandPalette::paletteWidth, CommandPalette::paletteHeight)
+                     : m_panel->sizeHint();
+    size = size.boundedTo(this->size());
     m_panel->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The root view's modal layer: while the shared drawer model asks for the widget picker or a slot's
-// settings, and this window shows the current session, a dimmer over the window with the panel centred
+// The root view's modal layer: while the shared drawer model asks for the widget picker, a slot's
+// settings or the command palette, and this window shows the current session, a dimmer over the window with the panel centred
 // on it. Hidden otherwise, so that it never takes the terminal's clicks.
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +13,7 @@ class OverlayLayer : public QWidget {
 public:
     explicit OverlayLayer(ContentView& view);
 
-    // The panel on show (a WidgetPicker or a SlotSettingsEditor), if any.
+    // The panel on show (a WidgetPicker, a SlotSettingsEditor or a CommandPalette), if any.
     QWidget* panel() const { return m_panel; }
 
     // Shows, replaces or drops the panel after the drawer model's panels changed.
@@ -28,7 +28,7 @@ private:
     ContentView& m_view;
     Dimmer* m_dimmer = nullptr;
     QPointer<QWidget> m_panel;
-    // What the panel on show is for: 'p' picker, 's' settings; and its slot.
+    // What the panel on show is for: 'p' picker, 's' settings, 'c' palette; and its slot.
     char m_kind = 0;
     int m_slot = -1;
 };

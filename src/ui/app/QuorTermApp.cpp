@@ -270,3 +270,11 @@ void QuorTermApp::showThemeEditor()
     else
         qInfo("QuorTerm: the theme editor is not available in this build");
 }
+
+void QuorTermApp::showSettings()
+{
+    if (openSettings)
+        openSettings();
+    else
+        qInfo("QuorTerm: the settings window is not available in this build");
+}

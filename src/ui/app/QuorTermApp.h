@@ -87,6 +87,9 @@ public:
     // Opens the theme editor window (at most one); the shared editor window unless replaced.
     std::function<void()> openThemeEditor;
     void showThemeEditor();
+    // The settings window; how to open it.
+    std::function<void()> openSettings;
+    void showSettings();
 
     bool hasTray() const { return m_tray != nullptr; }
     QThread* netLinksThread() const { return m_netThread; }

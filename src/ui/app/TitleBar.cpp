@@ -8,6 +8,7 @@
 #include "ui/theme/NeonShadow.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -25,7 +26,11 @@ TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
 {
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ChromeTheme::keep(themes, this, m_theme);
+    ChromeTheme::follow(themes, this, [this, &themes] {
+        m_theme = themes.theme();
+        styleMenuBar();
+        update();
+    });
     connect(&session, &SessionContext::cwdChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -114,11 +119,14 @@ void TitleBar::paintEvent(QPaintEvent*)
 
     // The subtitle gives way before the name: the row stays centred and clear of the version.
     const qreal nameWidth = nameMetrics.horizontalAdvance(ChromeText::appName);
-    const qreal room = std::max(0.0, width() - 2 * (versionWidth + kVersionPad + kItemGap) - nameWidth - kItemGap);
+    // The menu bar at the left end takes its room out of both sides, so the row stays centred.
+    const qreal menuEnd = m_menuBar ? m_menuBar->geometry().right() + 1 : 0;
+    const qreal side = std::max(versionWidth + kVersionPad, menuEnd);
+    const qreal room = std::max(0.0, width() - 2 * (side + kItemGap) - nameWidth - kItemGap);
     const QString sub = chromeMetrics.elidedText(subtitle(), Qt::ElideLeft, room);
     const qreal subWidth = chromeMetrics.horizontalAdvance(sub);
     const qreal rowWidth = nameWidth + (sub.isEmpty() ? 0 : kItemGap + subWidth);
-    qreal x = (width() - rowWidth) / 2;
+    qreal x = std::max((width() - rowWidth) / 2, menuEnd + kItemGap);
 
     const QRectF nameRect(x, 0, nameWidth + 4, height());
     const auto drawName = [&](QPainter& painter) {
@@ -138,4 +146,48 @@ void TitleBar::paintEvent(QPaintEvent*)
     p.setPen(CyberTheme::color(m_theme.fg, 0.4));
     p.drawText(QRectF(width() - kVersionPad - versionWidth - 1, 0, versionWidth + 1, height()),
                Qt::AlignRight | Qt::AlignVCenter, version);
+}
+
+void TitleBar::setMenuBar(QMenuBar* bar)
+{
+    m_menuBar = bar;
+    if (!bar)
+        return;
+    bar->setParent(this);
+    bar->setNativeMenuBar(false);
+    bar->setFont(ChromeStyle::chrome());
+    styleMenuBar();
+    placeMenuBar();
+    bar->show();
+    update();
+}
+
+void TitleBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeMenuBar();
+}
+
+void TitleBar::placeMenuBar()
+{
+    if (!m_menuBar)
+        return;
+    const QSize size = m_menuBar->sizeHint();
+    m_menuBar->setGeometry(kVersionPad, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+void TitleBar::styleMenuBar()
+{
+    if (!m_menuBar)
+        return;
+    // Only the bar and its titles: the menus that drop from it keep the desktop's look.
+    const QString muted = CyberTheme::color(m_theme.fg, 0.75).name(QColor::HexArgb);
+    const QString hover = CyberTheme::color(m_theme.primary, 0.18).name(QColor::HexArgb);
+    const QString text = m_theme.primaryColor().name();
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; border: none; }"
+                                            "QMenuBar::item { color: %1; background: transparent; padding: 2px 7px;"
+                                            " border-radius: 3px; }"
+                                            "QMenuBar::item:selected, QMenuBar::item:pressed { color: %2;"
+                                            " background: %3; }")
+                                 .arg(muted, text, hover));
 }

@@ -5,6 +5,7 @@
 // dragged, and a double click maximises or restores it.
 #include "core/theme/CyberTheme.h"
 
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -28,6 +29,10 @@ public:
     // The window's maximise toggle, as a double click does it.
     void toggleMaximized();
 
+    // Puts the window's menu bar at the bar's left end, so the window has one top row.
+    void setMenuBar(QMenuBar* bar);
+    QMenuBar* menuBar() const { return m_menuBar; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -36,11 +41,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QFont nameFont() const;
+    void placeMenuBar();
+    void styleMenuBar();
 
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     std::optional<QPointF> m_pressAt; // a left press that may still become a move
+    QPointer<QMenuBar> m_menuBar;
 };

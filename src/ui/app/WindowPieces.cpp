@@ -2,6 +2,8 @@
 
 #include "core/theme/ThemeStore.h"
 #include "ui/app/AppFooter.h"
+#include "ui/app/AppMenus.h"
+#include "ui/app/ChromeTheme.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/OverlayLayer.h"
@@ -22,11 +24,9 @@
 namespace {
 
 // Runs `apply` now and on every change of the store's theme.
-template <typename Apply>
-void followTheme(ThemeStore& store, QObject* receiver, Apply apply)
+void followTheme(ThemeStore& store, QObject* receiver, const std::function<void()>& apply)
 {
-    QObject::connect(&store, &ThemeStore::themeIDChanged, receiver, apply);
-    QObject::connect(&store, &ThemeStore::revisionChanged, receiver, apply);
+    ChromeTheme::follow(store, receiver, apply);
     apply();
 }
 
@@ -93,6 +93,15 @@ void WindowPieces::install(QuorTermApp& app)
             QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, footer,
                              &AppFooter::setShellAlive);
             return footer;
+        };
+    if (!hooks.adoptWindow)
+        hooks.adoptWindow = [&app](QWidget& window, ContentView& view) {
+            AppMenus::Context context{view.themes(), view.drawer()};
+            context.showMainWindow = [&app] { app.showMainWindow(); };
+            context.openSettings = [&app] { app.showSettings(); };
+            if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
+                context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };
+            AppMenus::install(window, context);
         };
     if (!hooks.makeOverlays)
         hooks.makeOverlays = [](ContentView& view) -> QWidget* {
