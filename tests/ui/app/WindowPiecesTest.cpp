@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "core/drawer/DrawerModel.h"
 #include "ui/app/AppFooter.h"
+#include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OverlayLayer.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -119,4 +121,42 @@ TEST_F(WindowPieces, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
+}
+
+TEST_F(WindowPieces, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
+{
+    QuorTermApp app(options());
+    int settingsOpened = 0;
+    app.openSettings = [&] { ++settingsOpened; };
+    app.launch();
+    ContentView* root = app.mainWindow()->content();
+    auto* bar = qobject_cast<TitleBar*>(root->titleBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->menuBar(), nullptr);
+    EXPECT_EQ(bar->menuBar()->parentWidget(), bar);
+    QStringList titles;
+    for (QAction* menu : bar->menuBar()->actions())
+        titles << menu->text().remove(u'&');
+    EXPECT_EQ(titles, (QStringList{"File", "Widgets", "Theme", "Shell", "Text", "Window", "Help"}));
+    EXPECT_EQ(app.mainWindow()->findChildren<QMenuBar*>().size(), 1) << "one bar, in the title bar only";
+
+    // "Settings…" reaches the application's hook.
+    QAction* settings = nullptr;
+    for (QAction* action : bar->menuBar()->findChildren<QAction*>())
+        if (action->text().startsWith(QStringLiteral("Settings")))
+            settings = action;
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    EXPECT_EQ(settingsOpened, 1);
+
+    // The palette comes up in the overlay layer and goes with Escape.
+    auto* layer = root->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+    app.drawer().openPalette();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    auto* palette = qobject_cast<CommandPalette*>(layer->panel());
+    ASSERT_NE(palette, nullptr);
+    QTest::keyClick(palette->field(), Qt::Key_Escape);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
+    EXPECT_FALSE(app.drawer().paletteOpen());
 }
