@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -115,6 +116,16 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
         m_view->setBackgroundColor(CyberTheme::color(theme.bg));
         m_view->setCaretColor(CyberTheme::color(theme.cursor));
         m_view->setSelectionBackground(CyberTheme::color(theme.selection, 0.4));
+        // A thin bar in the theme's colours; the desktop's light one would glare beside the page.
+        m_view->scrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: %1; width: 8px; margin: 0; border: none; }"
+                           "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px;"
+                           " margin: 1px; }"
+                           "QScrollBar::handle:vertical:hover { background: %3; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                .arg(CyberTheme::color(theme.bg).name(), CyberTheme::color(theme.primary, 0.3).name(QColor::HexArgb),
+                     CyberTheme::color(theme.primary, 0.6).name(QColor::HexArgb)));
         // The glow pass reads its page colour on the render thread, under its own lock.
         if (NeonGlowProcessor* glow = NeonGlowProcessor::shared())
             glow->setBackground(theme.bg);

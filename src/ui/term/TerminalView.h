@@ -71,7 +71,7 @@ public:
     static QStringList defaultEnvironment(const QString& termName, bool trueColor);
     // Runs `exe` with argv {argv0, args...} and exactly `env` on a pty sized to the view, in `cwd`.
     // False when no child could be made (or one still runs); lastStartError() says why.
-    bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
+    virtual bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
                     const QString& cwd);
     QString lastStartError() const { return m_startError; }
     qint64 childPid() const;                 // 0 before a start and once the child has exited
@@ -84,6 +84,7 @@ public:
     void setBackgroundColor(const QColor& c);
     void setCaretColor(const QColor& c);
     void setSelectionBackground(const QColor& c); // its alpha is kept (0.4 for the themes)
+    QScrollBar* scrollBar() const { return m_scrollBar; }
     QColor foregroundColor() const;
     QColor backgroundColor() const;
     QColor caretColor() const;

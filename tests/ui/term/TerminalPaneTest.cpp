@@ -13,11 +13,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <utility>
 
 using ShellTest::LogCapture;
 using ShellTest::ScopedEnv;
@@ -30,6 +28,20 @@ bool processGone(qint64 pid)
 }
 
 // A tab's pane in a window of its own, running SHELL (sh unless a test says otherwise).
+// A view whose next start fails before any child exists, as PtyChild's does when no pty can be had.
+// (Lowering the process's descriptor limit instead would also break every other thread's poll().)
+struct StartFailingView : TerminalView {
+    using TerminalView::TerminalView;
+    bool failNext = false;
+    bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
+                    const QString& cwd) override
+    {
+        if (std::exchange(failNext, false))
+            return false;
+        return TerminalView::startChild(exe, args, env, argv0, cwd);
+    }
+};
+
 struct Pane : ::testing::Test {
     ScopedEnv shellVariable{"SHELL", "/bin/sh"};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
@@ -184,7 +196,11 @@ TEST_F(Pane, AShellThatIgnoresTheHangUpIsKilled)
 TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
 {
     LogCapture log;
+    TerminalPane::Hooks& hooks = TerminalPane::hooks();
+    const auto keptMakeView = hooks.makeView;
+    hooks.makeView = [](TermSession&, QWidget* parent) -> TerminalView* { return new StartFailingView(parent); };
     make();
+    hooks.makeView = keptMakeView;
     ASSERT_TRUE(started());
     view().sendInput("exit 0\n");
     ASSERT_TRUE(screenHas("[Process exited (0)]"));
@@ -193,19 +209,9 @@ TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
     int announced = 0;
     const auto listening = QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted,
                                             [&] { ++announced; });
-    // No descriptor can be opened, so no pty: the start fails inside the program. The limit holds for
-    // every thread of the process, so threads still starting up (their event loops need a descriptor)
-    // get the time to finish first.
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    QThread::msleep(200);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    // The pty cannot be made (descriptors or ptys used up): the start fails inside the program.
+    static_cast<StartFailingView&>(view()).failNext = true;
     session->restartShell();
-    setrlimit(RLIMIT_NOFILE, &saved);
     QObject::disconnect(listening);
 
     ASSERT_TRUE(screenHas("[Process exited (?)] Press Return to restart"));
