@@ -2,9 +2,8 @@
 
 #include "core/shell/HazardPolicy.h"
 #include "core/term/JackInIntro.h"
+#include "core/theme/CanonicalOrder.h"
 #include "core/theme/ThemeCatalog.h"
-
-#include <algorithm>
 
 namespace SettingsText {
 
@@ -52,11 +51,14 @@ QString modifiedThemesLine(const QHash<QString, CyberTheme>& overrides)
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         if (const std::optional<CyberTheme> original = ThemeCatalog::original(it.key()))
             names << original->name;
-    // By code point, so names outside the basic plane sort as the user's text, not as UTF-16 halves.
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    return modifiedThemesLine(names);
+}
+
+QString modifiedThemesLine(QStringList names)
+{
     if (names.isEmpty())
         return noModifiedThemes; // only strays without a built-in of their id: nothing the user can restore
+    CanonicalOrder::sort(names);
     return QStringLiteral("Modified: ") + names.join(QStringLiteral(", "));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace SettingsText {
@@ -48,5 +49,6 @@ QString hazardExplanation(const QString& fieldText, const QString& computerName,
 QString currentThemeLine(const CyberTheme& theme);
 // The names of the edited built-ins in code-point order (capitals first), or the "none" line.
 QString modifiedThemesLine(const QHash<QString, CyberTheme>& overrides);
+QString modifiedThemesLine(QStringList names);
 
 } // namespace SettingsText

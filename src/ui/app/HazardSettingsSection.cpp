@@ -13,9 +13,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+HazardSettingsSection::Names HazardSettingsSection::machineNames()
+{
+    return {DisplayHostName::cached(), LocalCwd::hostName()};
+}
+
 HazardSettingsSection::HazardSettingsSection(const CyberTheme& theme, Defaults& defaults, std::function<void()> changed,
-                                             QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_defaults(defaults), m_changed(std::move(changed))
+                                             const Names& names, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_defaults(defaults), m_changed(std::move(changed)), m_names(names)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +68,7 @@ void HazardSettingsSection::setTheme(const CyberTheme& theme)
 void HazardSettingsSection::refresh()
 {
     m_explanation->setText(
-        SettingsText::hazardExplanation(m_patterns->text(), DisplayHostName::cached(), LocalCwd::hostName()));
+        SettingsText::hazardExplanation(m_patterns->text(), m_names.computer, m_names.host));
     SettingsForm::tint(m_header, m_theme.primaryColor());
     SettingsForm::tint(m_explanation, m_theme.mutedColor());
 }

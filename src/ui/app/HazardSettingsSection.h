@@ -17,9 +17,16 @@ class HazardSettingsSection : public QWidget {
 public:
     static inline const QString title = QStringLiteral("PROMPT");
 
+    // This machine's names as the patterns are matched against them.
+    struct Names {
+        QString computer;
+        QString host;
+    };
+    static Names machineNames();
+
     // `changed` runs after each stored change (the shell setup's hazard update in the program).
     HazardSettingsSection(const CyberTheme& theme, Defaults& defaults, std::function<void()> changed,
-                          QWidget* parent = nullptr);
+                          const Names& names = machineNames(), QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
 
@@ -33,6 +40,7 @@ private:
     CyberTheme m_theme;
     Defaults& m_defaults;
     std::function<void()> m_changed;
+    Names m_names;
     QLabel* m_header = nullptr;
     QCheckBox* m_on = nullptr;
     QLineEdit* m_patterns = nullptr;

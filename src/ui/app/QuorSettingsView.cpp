@@ -27,6 +27,7 @@
 #include "ui/theme/ThemeEditorList.h"
 
 #include <QFrame>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -82,10 +83,36 @@ private:
     QString m_path;
 };
 
-QFrame* group(QWidget* content, QWidget* parent)
+// One section's rounded box. Painted rather than styled: a style sheet on the form would take the
+// dark palette away from every label inside it.
+class GroupBox : public QWidget {
+public:
+    explicit GroupBox(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("settingsGroup")); }
+    void setColors(const QColor& fill, const QColor& line)
+    {
+        m_fill = fill;
+        m_line = line;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_line, 1));
+        p.setBrush(m_fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_line;
+};
+
+GroupBox* group(QWidget* content, QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("settingsGroup"));
+    auto* frame = new GroupBox(parent);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(12, 10, 12, 12);
     content->setParent(frame);
@@ -111,17 +138,15 @@ QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes)
             ThemeLibrary::shared(),
             Favorites::shared(),
             UpdaterCenter::shared(),
-            RenderSettings::shared(),
-            nullptr,
-            {},
-            {},
-            {}};
+            RenderSettings::shared()};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     : QScrollArea(parent), m_services(services), m_theme(services.themes.theme())
 {
     setObjectName(QStringLiteral("settings"));
+    // Before any section is made: rows work out their text colours from the palette they start with.
+    setPalette(ChromeStyle::darkPalette());
     setFixedSize(side, side);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -139,6 +164,9 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_appearance = new JackInSettingsSection(m_theme, defaults, form);
     m_hazard = new HazardSettingsSection(m_theme, defaults,
                                          services.hazardChanged ? services.hazardChanged : &ShellSetup::hazardChanged,
+                                         services.machineNames ? HazardSettingsSection::Names{services.machineNames->first,
+                                                                                              services.machineNames->second}
+                                                               : HazardSettingsSection::machineNames(),
                                          form);
     m_ssh = new SSHShareSettingsSection(m_theme, defaults, form);
     m_grok = new GrokPrivacySettingsSection(m_theme, defaults, services.askConsent, form);
@@ -150,12 +178,13 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
                   m_grok,      m_rendering,        m_promptStyles,    m_tabs,       m_performance};
     for (QWidget* section : m_sections)
         column->addWidget(group(section, form));
+    form->setAutoFillBackground(true);
     column->addStretch(1);
     setWidget(form);
 
     connect(&services.themes, &ThemeStore::themeIDChanged, this, &QuorSettingsView::applyTheme);
     connect(&services.themes, &ThemeStore::revisionChanged, this, &QuorSettingsView::applyTheme);
-    connect(&services.library, &ThemeLibrary::revisionChanged, this, &QuorSettingsView::refreshThemes);
+    connect(&services.library, &ThemeLibrary::revisionChanged, this, &QuorSettingsView::applyTheme);
     connect(&services.favs, &Favorites::revisionChanged, this, &QuorSettingsView::refreshThemes);
     connect(&services.log, &SessionLog::changed, this, &QuorSettingsView::refreshLogging);
     connect(&defaults, &Defaults::changed, this, [this](const QString& key) {
@@ -259,11 +288,11 @@ const ThemeActions::Env& QuorSettingsView::actions()
 void QuorSettingsView::applyTheme()
 {
     m_theme = m_services.themes.theme();
-    widget()->setStyleSheet(QStringLiteral("#settingsForm { background: %1; } "
-                                           "QFrame#settingsGroup { background: %2; border: 1px solid %3; "
-                                           "border-radius: 8px; }")
-                                .arg(SettingsForm::css(m_theme.bgColor()), SettingsForm::css(m_theme.panelColor()),
-                                     SettingsForm::css(m_theme.lineColor())));
+    QPalette backdrop = widget()->palette();
+    backdrop.setColor(QPalette::Window, m_theme.bgColor());
+    widget()->setPalette(backdrop);
+    for (GroupBox* box : widget()->findChildren<GroupBox*>(Qt::FindDirectChildrenOnly))
+        box->setColors(m_theme.panelColor(), m_theme.lineColor());
     m_updates->setTheme(m_theme);
     m_appearance->setTheme(m_theme);
     m_hazard->setTheme(m_theme);

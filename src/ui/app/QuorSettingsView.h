@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class Defaults;
 class Favorites;
@@ -55,11 +57,13 @@ public:
         // None: the desktop's dialogs over this window.
         const ThemeActions::Env* themeActions = nullptr;
         // After a stored hazard change; none: the shell setup's update of the prompts.
-        std::function<void()> hazardChanged;
+        std::function<void()> hazardChanged = {};
         // The screen-sharing consent question; none: the program's alert.
-        std::function<bool(QWidget*)> askConsent;
+        std::function<bool(QWidget*)> askConsent = {};
         // The folder chooser; none: the desktop's folder dialog.
-        std::function<void(QWidget*)> chooseLogFolder;
+        std::function<void(QWidget*)> chooseLogFolder = {};
+        // The computer and host names the hazard patterns are tried on; none: this machine's.
+        std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
     static Services shared(ThemeStore& themes);
 
