@@ -19,7 +19,7 @@ SSHShareSettingsSection::SSHShareSettingsSection(const CyberTheme& theme, Defaul
     column->addWidget(m_note);
     m_status = SettingsForm::statusLine(this);
     column->addWidget(m_status);
-    connect(m_on, &QCheckBox::toggled, this, &SSHShareSettingsSection::refresh);
+    connect(m_on, &SettingsForm::BoundToggle::synced, this, &SSHShareSettingsSection::refresh);
     refresh();
 }
 

@@ -66,8 +66,12 @@ BoundToggle::BoundToggle(const QString& title, Defaults& defaults, const QString
 
 void BoundToggle::sync()
 {
-    const QSignalBlocker quiet(this);
-    setChecked(stored());
+    const bool on = stored();
+    {
+        const QSignalBlocker quiet(this);
+        setChecked(on);
+    }
+    emit synced(on);
 }
 
 bool BoundToggle::stored() const

@@ -37,6 +37,10 @@ public:
     void sync();
     bool stored() const;
 
+signals:
+    // The switch shows a newly stored value (from a click or from elsewhere).
+    void synced(bool on);
+
 private:
     Defaults& m_defaults;
     QString m_key;

@@ -165,6 +165,8 @@ TEST_F(SettingsWindowTest, SwitchStatusLinesAndColours)
     v->ssh()->toggle()->click();
     EXPECT_EQ(v->ssh()->statusLine()->text(), "\u25CF OFF");
     EXPECT_EQ(inkOf(v->ssh()->statusLine()), theme().alertColor());
+    defaults->set(QStringLiteral("sshShareLogin"), true); // changed elsewhere
+    EXPECT_EQ(v->ssh()->statusLine()->text(), "\u25CF ON \u2014 reconnect ssh sessions to share them");
 
     JackInSettingsSection* jack = v->appearance();
     EXPECT_EQ(jack->statusLine()->text(), "\u25CF OFF");
