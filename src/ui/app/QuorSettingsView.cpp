@@ -34,15 +34,14 @@
 
 namespace {
 
-// A path shown whole when it fits in two lines, else with its middle left out; the whole path stays
-// selectable through the tooltip and the copy of the text kept here.
+// A path shown whole when it fits, else with its middle left out (the two ends say the most); the whole
+// path is in the tooltip. Selectable, so the shown text can be copied.
 class PathLabel : public QLabel {
 public:
     explicit PathLabel(QWidget* parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setWordWrap(true);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     void setPath(const QString& path)
@@ -63,21 +62,9 @@ protected:
 private:
     void fit()
     {
-        // Two lines' worth, broken anywhere: a path has no spaces to wrap at.
-        const int room = std::max(1, width()) * 2 - fontMetrics().averageCharWidth() * 2;
-        QString shown = fontMetrics().elidedText(m_path, Qt::ElideMiddle, room);
-        QString broken;
-        int line = 0;
-        for (const QChar c : shown) {
-            line += fontMetrics().horizontalAdvance(c);
-            if (line > width() && !broken.isEmpty()) {
-                broken += QChar(0x200B); // a break opportunity that copies as nothing visible
-                line = fontMetrics().horizontalAdvance(c);
-            }
-            broken += c;
-        }
-        if (text() != broken)
-            setText(broken);
+        const QString shown = fontMetrics().elidedText(m_path, Qt::ElideMiddle, std::max(1, width()));
+        if (text() != shown)
+            setText(shown);
     }
 
     QString m_path;
