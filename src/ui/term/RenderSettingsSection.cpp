@@ -1,23 +1,15 @@
 #include "ui/term/RenderSettingsSection.h"
 
 #include "core/term/RenderSettings.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
-
-QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(points);
-    f.setWeight(weight);
-    return f;
-}
 
 template <typename T, size_t N> QComboBox* picker(const std::array<T, N>& cases, QString (*label)(T), QWidget* parent)
 {
@@ -40,7 +32,7 @@ RenderSettingsSection::RenderSettingsSection(const CyberTheme& theme, RenderSett
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_header = new QLabel(QStringLiteral("RENDERING"), this);
-    m_header->setFont(monospaced(11, QFont::DemiBold));
+    m_header->setFont(ChromeStyle::mono(11, QFont::DemiBold));
     column->addWidget(m_header);
 
     auto* form = new QFormLayout();
@@ -55,7 +47,7 @@ RenderSettingsSection::RenderSettingsSection(const CyberTheme& theme, RenderSett
     }
     column->addLayout(form);
     m_status = new QLabel(this);
-    m_status->setFont(monospaced(10));
+    m_status->setFont(ChromeStyle::mono(10));
     m_status->setWordWrap(true);
     column->addWidget(m_status);
 

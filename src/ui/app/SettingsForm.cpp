@@ -1,0 +1,82 @@
+#include "ui/app/SettingsForm.h"
+
+#include "platform/Defaults.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QSignalBlocker>
+
+namespace SettingsForm {
+
+QString css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+void tint(QWidget* widget, const QColor& color)
+{
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+}
+
+QLabel* header(const QString& title, QWidget* parent)
+{
+    auto* label = new QLabel(title, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ChromeStyle::mono(11, QFont::DemiBold));
+    return label;
+}
+
+QLabel* note(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ChromeStyle::mono(10));
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
+
+QLabel* statusLine(QWidget* parent)
+{
+    return note(QString(), parent);
+}
+
+void setStatus(QLabel* line, const QString& text, const QColor& color)
+{
+    line->setText(text);
+    tint(line, color);
+}
+
+bool storedBool(const Defaults& defaults, const QString& key, bool fallback)
+{
+    const QVariant value = defaults.object(key);
+    return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
+}
+
+BoundToggle::BoundToggle(const QString& title, Defaults& defaults, const QString& key, bool fallback, QWidget* parent)
+    : QCheckBox(title, parent), m_defaults(defaults), m_key(key), m_fallback(fallback)
+{
+    sync();
+    // `clicked` and not `toggled`: showing the stored value must never write it back.
+    connect(this, &QCheckBox::clicked, this, [this](bool on) { m_defaults.set(m_key, on); });
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& changed) {
+        if (changed == m_key)
+            sync();
+    });
+}
+
+void BoundToggle::sync()
+{
+    const bool on = stored();
+    {
+        const QSignalBlocker quiet(this);
+        setChecked(on);
+    }
+    emit synced(on);
+}
+
+bool BoundToggle::stored() const
+{
+    return storedBool(m_defaults, m_key, m_fallback);
+}
+
+} // namespace SettingsForm

@@ -1,0 +1,26 @@
+#pragma once
+// The one settings window of the program, titled "QuorTerm Settings": the settings form at its fixed
+// size. Opening it again brings the open window to the front.
+#include <QWidget>
+
+class QuorSettingsView;
+class ThemeStore;
+
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString title = QStringLiteral("QuorTerm Settings");
+
+    // Shows the settings window, creating it on first use over the shared settings, session log,
+    // theme library and updater, and raises it. It follows `themes` and is deleted with it.
+    static SettingsWindow* showShared(ThemeStore& themes);
+    // The window showShared() made, while it exists.
+    static SettingsWindow* shared();
+
+    explicit SettingsWindow(QuorSettingsView* view, QWidget* parent = nullptr);
+
+    QuorSettingsView* view() const { return m_view; }
+
+private:
+    QuorSettingsView* m_view;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The modal question before the terminal screen is shared with xAI. Cancel is the default, and Return,
+// Enter and Escape all cancel whichever button has the focus, so no key press ever confirms sharing.
+class QWidget;
+
+namespace GrokConsentAlert {
+
+// Shows the alert over the parent's window and waits; true only when the user chose to share. While
+// another consent alert is up it shows nothing and answers false.
+bool run(QWidget* parent = nullptr);
+
+} // namespace GrokConsentAlert
