@@ -9,7 +9,9 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/app/ContentView.h"
+#include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowPieces.h"
 #include "ui/term/TabCenter.h"
@@ -110,6 +112,8 @@ QuorTermApp::~QuorTermApp()
     for (const QPointer<TabWindow>& window : tabWindows)
         delete window.data();
     delete ThemeEditorWindow::shared();
+    delete SettingsWindow::shared();
+    delete HelpWindow::shared();
     delete m_mainWindow.data();
     if (m_netThread) {
         m_netThread->quit();
@@ -159,6 +163,8 @@ void QuorTermApp::installWindowPieces()
     WindowPieces::install(*this);
     if (!openThemeEditor)
         openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
+    if (!openSettings)
+        openSettings = [this] { SettingsWindow::showShared(themes()); };
 }
 
 void QuorTermApp::startNetLinksTimer()

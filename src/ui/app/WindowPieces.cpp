@@ -1,6 +1,7 @@
 #include "ui/app/WindowPieces.h"
 
 #include "core/theme/ThemeStore.h"
+#include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/AppMenus.h"
 #include "ui/app/ChromeTheme.h"
@@ -99,6 +100,7 @@ void WindowPieces::install(QuorTermApp& app)
             AppMenus::Context context{view.themes(), view.drawer()};
             context.showMainWindow = [&app] { app.showMainWindow(); };
             context.openSettings = [&app] { app.showSettings(); };
+            context.about = [&window] { AboutPanel::show(&window); };
             if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
                 context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };
             AppMenus::install(window, context);

@@ -1,6 +1,8 @@
 // The pieces every terminal window is built of, as the application puts them together.
 #include "AppTestSupport.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/app/UpdaterCenter.h"
+#include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
@@ -8,6 +10,7 @@
 #include "ui/app/OverlayLayer.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ResizeEdges.h"
+#include "ui/app/SettingsWindow.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/drawer/DrawerDivider.h"
@@ -159,4 +162,28 @@ TEST_F(WindowPieces, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     QTest::keyClick(palette->field(), Qt::Key_Escape);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_FALSE(app.drawer().paletteOpen());
+}
+
+TEST_F(WindowPieces, AboutAndSettingsAreOneWindowEach)
+{
+    QuorTermApp app(options());
+    app.launch();
+    EXPECT_TRUE(AboutPanel::credits().startsWith(QStringLiteral("A fun cyberpunk terminal")));
+    EXPECT_TRUE(AboutPanel::credits().endsWith(UpdaterCenter::updateNote()));
+    AboutPanel::show(app.mainWindow());
+    AboutPanel::show(app.mainWindow());
+    const auto boxes = [] {
+        int count = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            count += window->isVisible() && window->windowTitle() == QStringLiteral("About QuorTerm");
+        return count;
+    };
+    EXPECT_EQ(boxes(), 1);
+
+    app.showSettings();
+    SettingsWindow* settings = SettingsWindow::shared();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    app.showSettings();
+    EXPECT_EQ(SettingsWindow::shared(), settings);
 }
