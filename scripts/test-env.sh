@@ -45,7 +45,9 @@ for _ in $(seq 200); do
 done
 
 # A display of our own, whatever the caller had.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$TEST_TMP/display" 2>"$TEST_TMP/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves, and refuses new clients while
+# it does; tests come and go all the time.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$TEST_TMP/display" 2>"$TEST_TMP/xvfb.log" &
 PIDS+=($!)
 for _ in $(seq 200); do [ -s "$TEST_TMP/display" ] && break; sleep 0.025; done
 if [ ! -s "$TEST_TMP/display" ]; then
