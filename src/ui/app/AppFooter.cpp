@@ -41,7 +41,7 @@ QString AppFooter::directoryToolTip() const
     return m_session ? m_session->cwd() : QString();
 }
 
-QList<ChromePiece> AppFooter::pieces() const
+QList<ChromeSegment> AppFooter::pieces() const
 {
     const std::optional<QString> host = m_session ? m_session->sshHost() : std::nullopt;
     const QString displayCwd = m_session ? m_session->displayCwd() : QString();
@@ -51,7 +51,7 @@ QList<ChromePiece> AppFooter::pieces() const
     const QFont strong = ChromeStyle::mono(11, QFont::DemiBold);
     const QFont motto = ChromeStyle::system(11, QFont::Medium);
 
-    QList<ChromePiece> row{
+    QList<ChromeSegment> row{
         {ChromeText::footerVersion(QCoreApplication::applicationVersion()), m_foot, muted, {}},
         {ChromeText::separator, m_foot, muted, {}},
         {connection.text, strong, connection.alive ? m_theme.okColor() : m_theme.alertColor(), {}},
@@ -65,7 +65,7 @@ QList<ChromePiece> AppFooter::pieces() const
     qreal x = kPad;
     qreal room = width() - kPad - mottoWidth - kMinSpace;
     for (qsizetype i = 0; i < row.size(); ++i) {
-        ChromePiece& piece = row[i];
+        ChromeSegment& piece = row[i];
         const QFontMetricsF metrics(piece.font);
         if (i > 0)
             x += kGap;
@@ -91,7 +91,7 @@ bool AppFooter::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QList<ChromePiece> row = pieces();
+        const QList<ChromeSegment> row = pieces();
         if (row.size() > 4 && row[4].rect.contains(help->pos()) && !directoryToolTip().isEmpty())
             QToolTip::showText(help->globalPos(), directoryToolTip(), this, row[4].rect.toRect());
         else
@@ -107,5 +107,5 @@ void AppFooter::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.fillRect(rect(), m_theme.panelColor());
     p.fillRect(QRectF(0, 0, width(), 1), CyberTheme::color(m_theme.primary, 0.18));
-    ChromePiece::paint(p, pieces());
+    ChromeSegment::paint(p, pieces());
 }

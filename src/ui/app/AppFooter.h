@@ -3,7 +3,7 @@
 // shell, ssh host or disconnected), the working directory (its full path as tooltip), the latest
 // toast, and a fixed text at the right end.
 #include "core/theme/CyberTheme.h"
-#include "ui/app/ChromePiece.h"
+#include "ui/app/ChromeSegment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +23,7 @@ public:
     void setShellAlive(bool alive);
 
     // The row as laid out for the current width, left to right.
-    QList<ChromePiece> pieces() const;
+    QList<ChromeSegment> pieces() const;
     // The tooltip over the directory: the full working directory.
     QString directoryToolTip() const;
 

@@ -13,7 +13,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
-#include "ui/app/WindowPieces.h"
+#include "ui/app/WindowParts.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
@@ -149,18 +149,18 @@ void QuorTermApp::launch()
     m_launched = true;
     startNetLinksTimer();
     setUpTray();
-    installWindowPieces();
+    installWindowParts();
     TabCenter::shared().showMainWindow = [this] { showMainWindow(); };
     showMainWindow();
     m_steps << QStringLiteral("main window");
 }
 
-void QuorTermApp::installWindowPieces()
+void QuorTermApp::installWindowParts()
 {
     // Tab windows show the same root view as the main window, on the same models.
     TabWindow::setThemeStore(&themes());
     TabWindow::setContentFactory(rootViewFactory());
-    WindowPieces::install(*this);
+    WindowParts::install(*this);
     if (!openThemeEditor)
         openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
     if (!openSettings)

@@ -95,7 +95,7 @@ public:
     QThread* netLinksThread() const { return m_netThread; }
 
 private:
-    void installWindowPieces();
+    void installWindowParts();
     void startNetLinksTimer();
     void setUpTray();
     void mainWindowClosed();

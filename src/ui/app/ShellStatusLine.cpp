@@ -66,9 +66,9 @@ void ShellStatusLine::scheduleTick()
         m_tick.stop();
 }
 
-QList<ChromePiece> ShellStatusLine::items() const
+QList<ChromeSegment> ShellStatusLine::items() const
 {
-    QList<ChromePiece> row;
+    QList<ChromeSegment> row;
     if (!m_session)
         return row;
     const QFont font = ChromeStyle::chrome();
@@ -83,12 +83,12 @@ QList<ChromePiece> ShellStatusLine::items() const
     return row;
 }
 
-QList<ChromePiece> ShellStatusLine::pieces() const
+QList<ChromeSegment> ShellStatusLine::pieces() const
 {
-    QList<ChromePiece> row = items();
+    QList<ChromeSegment> row = items();
     qreal x = 0;
     for (qsizetype i = 0; i < row.size(); ++i) {
-        ChromePiece& piece = row[i];
+        ChromeSegment& piece = row[i];
         const QFontMetricsF metrics(piece.font);
         if (i > 0)
             x += kGap;
@@ -105,7 +105,7 @@ QList<ChromePiece> ShellStatusLine::pieces() const
 QSize ShellStatusLine::sizeHint() const
 {
     qreal w = 0;
-    const QList<ChromePiece> row = items();
+    const QList<ChromeSegment> row = items();
     for (qsizetype i = 0; i < row.size(); ++i)
         w += (i ? kGap : 0) + QFontMetricsF(row[i].font).horizontalAdvance(row[i].text) + 1;
     return {int(std::ceil(w)), fontMetrics().height()};
@@ -120,5 +120,5 @@ void ShellStatusLine::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    ChromePiece::paint(p, pieces());
+    ChromeSegment::paint(p, pieces());
 }

@@ -3,7 +3,7 @@
 // seconds (or the last exit status), and the latest toast. While a command counts, the line redraws on
 // every whole second of the shared timeline.
 #include "core/theme/CyberTheme.h"
-#include "ui/app/ChromePiece.h"
+#include "ui/app/ChromeSegment.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -18,7 +18,7 @@ public:
     ShellStatusLine(ThemeStore& themes, SessionContext& session, QWidget* parent = nullptr);
 
     // The items as laid out now, left to right.
-    QList<ChromePiece> pieces() const;
+    QList<ChromeSegment> pieces() const;
     // Whether the seconds are counting (the once-a-second redraw runs).
     bool counting() const { return m_tick.isActive(); }
 
@@ -31,7 +31,7 @@ protected:
 private:
     void refresh();
     void scheduleTick();
-    QList<ChromePiece> items() const;
+    QList<ChromeSegment> items() const;
 
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;

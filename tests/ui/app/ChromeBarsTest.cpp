@@ -30,10 +30,10 @@ namespace {
 
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-QStringList texts(const QList<ChromePiece>& pieces)
+QStringList texts(const QList<ChromeSegment>& pieces)
 {
     QStringList out;
-    for (const ChromePiece& piece : pieces)
+    for (const ChromeSegment& piece : pieces)
         out << piece.text;
     return out;
 }
@@ -348,7 +348,7 @@ TEST_F(ChromeBars, FooterTells)
 
     // A long directory stays on one line and leaves the fixed text in place.
     session->setCwd(home() + QStringLiteral("/") + QString(300, u'd'));
-    const QList<ChromePiece> pieces = footer.pieces();
+    const QList<ChromeSegment> pieces = footer.pieces();
     EXPECT_LE(pieces[4].rect.right(), pieces.last().rect.left());
     EXPECT_LE(pieces.last().rect.right(), footer.width());
     EXPECT_TRUE(pieces[4].text.contains(QChar(0x2026))) << "elided";

@@ -9,12 +9,12 @@
 
 class QPainter;
 
-struct ChromePiece {
+struct ChromeSegment {
     QString text;
     QFont font;
     QColor color;
     QRectF rect;
 
     // Draws every piece on one line, vertically centred in its rect.
-    static void paint(QPainter& painter, const QList<ChromePiece>& pieces);
+    static void paint(QPainter& painter, const QList<ChromeSegment>& pieces);
 };

@@ -1,10 +1,10 @@
-#include "ui/app/ChromePiece.h"
+#include "ui/app/ChromeSegment.h"
 
 #include <QPainter>
 
-void ChromePiece::paint(QPainter& painter, const QList<ChromePiece>& pieces)
+void ChromeSegment::paint(QPainter& painter, const QList<ChromeSegment>& pieces)
 {
-    for (const ChromePiece& piece : pieces) {
+    for (const ChromeSegment& piece : pieces) {
         painter.setFont(piece.font);
         painter.setPen(piece.color);
         painter.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.text);

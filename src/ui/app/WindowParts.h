@@ -4,8 +4,8 @@
 // slot settings). Installed once by the application into ContentView's hooks.
 class QuorTermApp;
 
-namespace WindowPieces {
+namespace WindowParts {
 
 void install(QuorTermApp& app);
 
-} // namespace WindowPieces
+} // namespace WindowParts

@@ -28,7 +28,7 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct WindowPieces : ::testing::Test {
+struct WindowParts : ::testing::Test {
     AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     QTemporaryDir settingsDir;
@@ -49,7 +49,7 @@ struct WindowPieces : ::testing::Test {
 
 } // namespace
 
-TEST_F(WindowPieces, TheMainWindowHasEveryPieceAndOurOwnFrame)
+TEST_F(WindowParts, TheMainWindowHasEveryPieceAndOurOwnFrame)
 {
     QuorTermApp app(options());
     app.launch();
@@ -67,7 +67,7 @@ TEST_F(WindowPieces, TheMainWindowHasEveryPieceAndOurOwnFrame)
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("resizeEdge")).size(), 8);
 }
 
-TEST_F(WindowPieces, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
+TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
 {
     QuorTermApp app(options());
     app.launch();
@@ -92,7 +92,7 @@ TEST_F(WindowPieces, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen() && root->drawerHost()->isVisible(); }));
 }
 
-TEST_F(WindowPieces, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
+TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
 {
     QuorTermApp app(options());
     app.launch();
@@ -126,7 +126,7 @@ TEST_F(WindowPieces, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
 }
 
-TEST_F(WindowPieces, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
+TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
 {
     QuorTermApp app(options());
     int settingsOpened = 0;
@@ -164,7 +164,7 @@ TEST_F(WindowPieces, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     EXPECT_FALSE(app.drawer().paletteOpen());
 }
 
-TEST_F(WindowPieces, AboutAndSettingsAreOneWindowEach)
+TEST_F(WindowParts, AboutAndSettingsAreOneWindowEach)
 {
     QuorTermApp app(options());
     app.launch();

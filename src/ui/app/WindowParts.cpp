@@ -1,4 +1,4 @@
-#include "ui/app/WindowPieces.h"
+#include "ui/app/WindowParts.h"
 
 #include "core/theme/ThemeStore.h"
 #include "ui/app/AboutPanel.h"
@@ -61,7 +61,7 @@ QWidget* makeDrawerColumn(ContentView& view)
 
 } // namespace
 
-void WindowPieces::install(QuorTermApp& app)
+void WindowParts::install(QuorTermApp& app)
 {
     ContentView::Hooks& hooks = ContentView::hooks();
     if (!hooks.makeTitleBar)
