@@ -6,6 +6,7 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/term/ShellTestSupport.h"
 #include "ui/term/TermSession.h"
@@ -15,6 +16,8 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace AppTest {
@@ -27,6 +30,31 @@ struct PrivateFolders {
     ShellTest::ScopedEnv config{"XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8()};
     ShellTest::ScopedEnv data{"XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8()};
     QString dataPath() const { return root.filePath(QStringLiteral("data")); }
+};
+
+// An application that starts in folders and settings of its own, with no single-instance channel, no
+// tray, no network-links ticks and a keyring sweep that only counts its runs.
+struct LaunchFixture : ::testing::Test {
+    PrivateFolders folders;
+    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    std::atomic<int> sweeps{0};
+
+    QuorTermApp::Options options()
+    {
+        QuorTermApp::Options o;
+        o.applicationID = QStringLiteral("studio.zelvane.QuorTerm.dev");
+        o.defaults = &settings;
+        o.singleInstance = false;
+        o.trayIcon = false;
+        o.keychainSweep = [this] {
+            ++sweeps;
+            return KeychainMigration::Report{true, {}, {}};
+        };
+        o.netLinksTick = [] {};
+        return o;
+    }
 };
 
 // The models the application would make, on the test's throwaway settings.

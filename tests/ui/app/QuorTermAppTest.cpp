@@ -22,28 +22,7 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct QuorTermAppTest : ::testing::Test {
-    AppTest::PrivateFolders folders;
-    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
-    QTemporaryDir settingsDir;
-    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    std::atomic<int> sweeps{0};
-
-    QuorTermApp::Options options()
-    {
-        QuorTermApp::Options o;
-        o.applicationID = QStringLiteral("studio.zelvane.QuorTerm.dev");
-        o.defaults = &settings;
-        o.singleInstance = false;
-        o.trayIcon = false;
-        o.keychainSweep = [this] {
-            ++sweeps;
-            return KeychainMigration::Report{true, {}, {}};
-        };
-        o.netLinksTick = [] {};
-        return o;
-    }
-};
+struct QuorTermAppTest : AppTest::LaunchFixture {};
 
 } // namespace
 

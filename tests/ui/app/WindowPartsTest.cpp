@@ -28,24 +28,7 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct WindowParts : ::testing::Test {
-    AppTest::PrivateFolders folders;
-    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
-    QTemporaryDir settingsDir;
-    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-
-    QuorTermApp::Options options()
-    {
-        QuorTermApp::Options o;
-        o.applicationID = QStringLiteral("studio.zelvane.QuorTerm.dev");
-        o.defaults = &settings;
-        o.singleInstance = false;
-        o.trayIcon = false;
-        o.keychainSweep = [] { return KeychainMigration::Report{true, {}, {}}; };
-        o.netLinksTick = [] {};
-        return o;
-    }
-};
+struct WindowParts : AppTest::LaunchFixture {};
 
 } // namespace
 
