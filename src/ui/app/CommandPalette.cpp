@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -334,6 +335,7 @@ void CommandPalette::applyTheme()
     m_field->setPalette(palette);
     m_list->setPalette(palette);
     m_list->viewport()->setAutoFillBackground(false);
+    ChromeStyle::styleScrollBar(m_list->verticalScrollBar(), CyberTheme::color(m_theme.primary, 0.5));
     if (auto* symbol = findChild<QLabel*>(QStringLiteral("paletteSymbol")))
         symbol->setPixmap(
             ChromeSymbol::pixmap(QStringLiteral("command"), m_theme.primaryColor(), 16, devicePixelRatioF()));

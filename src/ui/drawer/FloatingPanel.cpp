@@ -1,5 +1,6 @@
 #include "ui/drawer/FloatingPanel.h"
 
+#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QLabel>
@@ -48,17 +49,7 @@ void FloatingPanel::styleScrollArea(QScrollArea* area) const
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    const QColor handle = CyberTheme::color(m_theme.primary, 0.5);
-    area->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(%1,%2,%3,%4); border-radius: 3px;"
-                       " min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(handle.red())
-            .arg(handle.green())
-            .arg(handle.blue())
-            .arg(handle.alphaF()));
+    ChromeStyle::styleScrollBar(area->verticalScrollBar(), CyberTheme::color(m_theme.primary, 0.5));
 }
 
 QPainterPath PanelStyle::roundedRect(const QRectF& bounds, qreal radius, qreal stroke)

@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "ui/app/OutlineButton.h"
+#include "ui/drawer/Symbols.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QGridLayout>
@@ -78,12 +79,10 @@ protected:
         painter.strokePath(shape, QPen(m_highlighted ? m_theme.secondaryColor() : m_theme.lineColor(), stroke));
 
         const QRect inner = rect().adjusted(9, 9, -9, -9);
-        // The kind's mark: its symbol name has no icon set here, so the card shows its first letter boxed.
+        // The kind's symbol, drawn as the drawer's chips and slot headers draw it.
         const QRect mark(inner.left(), inner.top(), 20, 20);
-        painter.setPen(QPen(m_highlighted ? m_theme.secondaryColor() : m_theme.primaryColor(), 1.5));
-        painter.drawRoundedRect(QRectF(mark).adjusted(1, 1, -1, -1), 4, 4);
-        painter.setFont(ChromeStyle::mono(12, QFont::Bold));
-        painter.drawText(mark, Qt::AlignCenter, m_kind.title().left(1));
+        Symbols::paint(painter, m_kind.symbol(), mark,
+                       m_highlighted ? m_theme.secondaryColor() : m_theme.primaryColor(), 16);
         if (m_current) {
             painter.setFont(ChromeStyle::mono(9, QFont::Bold));
             painter.setPen(m_theme.okColor());

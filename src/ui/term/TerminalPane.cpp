@@ -1,7 +1,5 @@
 #include "ui/term/TerminalPane.h"
 
-#include "ui/term/NeonGlowProcessor.h"
-
 #include "core/shell/LocalCwd.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
@@ -9,15 +7,16 @@
 #include "core/term/ShellSetup.h"
 #include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/theme/ChromeStyle.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -116,16 +115,7 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
         m_view->setBackgroundColor(CyberTheme::color(theme.bg));
         m_view->setCaretColor(CyberTheme::color(theme.cursor));
         m_view->setSelectionBackground(CyberTheme::color(theme.selection, 0.4));
-        // A thin bar in the theme's colours; the desktop's light one would glare beside the page.
-        m_view->scrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { background: %1; width: 8px; margin: 0; border: none; }"
-                           "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px;"
-                           " margin: 1px; }"
-                           "QScrollBar::handle:vertical:hover { background: %3; }"
-                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
-                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                .arg(CyberTheme::color(theme.bg).name(), CyberTheme::color(theme.primary, 0.3).name(QColor::HexArgb),
-                     CyberTheme::color(theme.primary, 0.6).name(QColor::HexArgb)));
+        ChromeStyle::styleScrollBar(m_view->scrollBar(), CyberTheme::color(theme.primary, 0.3));
         // The glow pass reads its page colour on the render thread, under its own lock.
         if (NeonGlowProcessor* glow = NeonGlowProcessor::shared())
             glow->setBackground(theme.bg);
@@ -185,29 +175,29 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
         view.setFocus(Qt::OtherFocusReason);
     session.setThemeID(themeID);
 
-    session.setRestartAction([weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(),
-                              themeID] {
-        TerminalView* v = weakView.data();
-        const std::shared_ptr<TermSession> s = weakSession.lock();
-        if (!v || !s)
-            return;
-        const qint64 pid = v->childPid();
-        if (pid <= 0) {
-            s->setPendingRestart(false);
-            launchShell(*v, *s, s->themeID().value_or(themeID));
-            return;
-        }
-        // The new shell starts from the exit handling, once the old one has gone.
-        s->setPendingRestart(true);
-        qInfo("QuorTerm: restart — SIGHUP old shell pid=%d", int(pid));
-        ::kill(pid_t(pid), SIGHUP);
-        QTimer::singleShot(Rules::killGraceMs, v, [v, pid] {
-            if (v->childPid() == pid && ::kill(pid_t(pid), 0) == 0) {
-                qInfo("QuorTerm: restart — old shell %d still alive, SIGKILL", int(pid));
-                ::kill(pid_t(pid), SIGKILL);
+    session.setRestartAction(
+        [weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(), themeID] {
+            TerminalView* v = weakView.data();
+            const std::shared_ptr<TermSession> s = weakSession.lock();
+            if (!v || !s)
+                return;
+            const qint64 pid = v->childPid();
+            if (pid <= 0) {
+                s->setPendingRestart(false);
+                launchShell(*v, *s, s->themeID().value_or(themeID));
+                return;
             }
+            // The new shell starts from the exit handling, once the old one has gone.
+            s->setPendingRestart(true);
+            qInfo("QuorTerm: restart — SIGHUP old shell pid=%d", int(pid));
+            ::kill(pid_t(pid), SIGHUP);
+            QTimer::singleShot(Rules::killGraceMs, v, [v, pid] {
+                if (v->childPid() == pid && ::kill(pid_t(pid), 0) == 0) {
+                    qInfo("QuorTerm: restart — old shell %d still alive, SIGKILL", int(pid));
+                    ::kill(pid_t(pid), SIGKILL);
+                }
+            });
         });
-    });
 
     if (started) {
         emit Notifications::shared().quorShellStarted(session.id());

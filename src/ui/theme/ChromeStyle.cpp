@@ -1,6 +1,8 @@
 #include "ui/theme/ChromeStyle.h"
 
 #include <QFontDatabase>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -76,4 +78,20 @@ QPalette ChromeStyle::darkPalette()
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     return palette;
+}
+
+void ChromeStyle::styleScrollBar(QScrollBar* bar, const QColor& handle)
+{
+    if (!bar)
+        return;
+    QColor hover = handle;
+    hover.setAlphaF(std::min(1.0f, handle.alphaF() * 2));
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px;"
+                       " margin: 1px; }"
+                       "QScrollBar::handle:vertical:hover { background: %2; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(handle.name(QColor::HexArgb), hover.name(QColor::HexArgb)));
 }

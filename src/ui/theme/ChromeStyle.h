@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QScrollBar;
+
 namespace ChromeStyle {
 
 // The system's fixed-pitch font at the given pixel size.
@@ -22,6 +24,10 @@ QColor primaryText(const QPalette& palette);
 QColor secondaryText(const QPalette& palette);
 // The dark appearance of the program's own windows (the theme editor), whatever the desktop's.
 QPalette darkPalette();
+
+// A thin vertical scroll bar: no arrows, a transparent track and a rounded handle in `handle`, brighter
+// under the pointer. The desktop's own bar would glare beside the dark panels.
+void styleScrollBar(QScrollBar* bar, const QColor& handle);
 
 // The "modified" mark: a warm orange that reads on dark and light chrome alike.
 inline constexpr QColor systemOrange{0xFF, 0x9F, 0x0A};
