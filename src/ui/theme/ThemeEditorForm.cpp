@@ -4,9 +4,9 @@
 #include "core/theme/ThemeEditor.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/ColorWell.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/theme/ThemeEditorList.h"
 
 #include <QComboBox>
@@ -34,18 +34,18 @@ namespace {
 using ColorRow = ThemeEditorForm::ColorRow;
 
 const ColorRow kChromeRows[] = {
-    {"Background", &CyberTheme::bg},   {"Panel", &CyberTheme::panel},         {"Card", &CyberTheme::card},
-    {"Text", &CyberTheme::fg},         {"Muted", &CyberTheme::muted},         {"Accent", &CyberTheme::primary},
-    {"Accent 2", &CyberTheme::secondary}, {"Success", &CyberTheme::ok},       {"Warning", &CyberTheme::warning},
-    {"Failure", &CyberTheme::alert},   {"Hairline", &CyberTheme::hairline},   {"Cursor", &CyberTheme::cursor},
+    {"Background", &CyberTheme::bg},       {"Panel", &CyberTheme::panel},
+    {"Card", &CyberTheme::card},           {"Text", &CyberTheme::fg},
+    {"Muted", &CyberTheme::muted},         {"Accent", &CyberTheme::primary},
+    {"Accent 2", &CyberTheme::secondary},  {"Success", &CyberTheme::ok},
+    {"Warning", &CyberTheme::warning},     {"Failure", &CyberTheme::alert},
+    {"Hairline", &CyberTheme::hairline},   {"Cursor", &CyberTheme::cursor},
     {"Selection", &CyberTheme::selection},
 };
 
 const ColorRow kPromptRows[] = {
-    {"Path", &CyberTheme::PromptColors::path},
-    {"Git", &CyberTheme::PromptColors::git},
-    {"OK \u276F", &CyberTheme::PromptColors::ok},
-    {"Failed \u276F", &CyberTheme::PromptColors::fail},
+    {"Path", &CyberTheme::PromptColors::path},    {"Git", &CyberTheme::PromptColors::git},
+    {"OK \u276F", &CyberTheme::PromptColors::ok}, {"Failed \u276F", &CyberTheme::PromptColors::fail},
     {"Muted", &CyberTheme::PromptColors::muted},
 };
 
@@ -171,9 +171,10 @@ QWidget* ThemeEditorForm::nameRow()
 }
 
 OutlineButton* ThemeEditorForm::addButton(Action action, const QString& title, const QString& symbol,
-                                          void (ThemeEditor::*run)())
+                                          std::function<void(ThemeEditor&)> run)
 {
-    auto* button = new OutlineButton(title, symbol, QColor(), [this, run] { (m_editor.*run)(); }, this);
+    auto* button = new OutlineButton(
+        title, symbol, QColor(), [this, run = std::move(run)] { run(m_editor); }, this);
     m_buttons.insert(action, button);
     return button;
 }
@@ -199,21 +200,22 @@ QWidget* ThemeEditorForm::actions()
     };
     const QString ellipsis(QChar(0x2026));
     rowOf({addButton(Action::save, QStringLiteral("Save"), QStringLiteral("square.and.arrow.down"),
-                     static_cast<void (ThemeEditor::*)()>(&ThemeEditor::save)),
+                     [](ThemeEditor& editor) { editor.save(); }),
            addButton(Action::duplicate, QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"),
-                     &ThemeEditor::duplicate),
+                     [](ThemeEditor& editor) { editor.duplicate(); }),
            addButton(Action::rename, QStringLiteral("Rename") + ellipsis, QStringLiteral("pencil"),
-                     &ThemeEditor::rename),
+                     [](ThemeEditor& editor) { editor.rename(); }),
            addButton(Action::remove, QStringLiteral("Delete") + ellipsis, QStringLiteral("trash"),
-                     &ThemeEditor::deleteTheme)},
+                     [](ThemeEditor& editor) { editor.deleteTheme(); })},
           false);
     rowOf({addButton(Action::exportTheme, QStringLiteral("Export") + ellipsis, QStringLiteral("square.and.arrow.up"),
-                     &ThemeEditor::exportTheme),
+                     [](ThemeEditor& editor) { editor.exportTheme(); }),
            addButton(Action::reset, QStringLiteral("Reset"), QStringLiteral("arrow.uturn.backward"),
-                     &ThemeEditor::reset),
+                     [](ThemeEditor& editor) { editor.reset(); }),
            addButton(Action::restoreDefault, QStringLiteral("Restore Default") + ellipsis,
-                     QStringLiteral("clock.arrow.circlepath"), &ThemeEditor::restoreDefault),
-           addButton(Action::apply, QStringLiteral("Apply"), QStringLiteral("checkmark.circle"), &ThemeEditor::apply)},
+                     QStringLiteral("clock.arrow.circlepath"), [](ThemeEditor& editor) { editor.restoreDefault(); }),
+           addButton(Action::apply, QStringLiteral("Apply"), QStringLiteral("checkmark.circle"),
+                     [](ThemeEditor& editor) { editor.apply(); })},
           true);
     button(Action::save)->setToolTip(QStringLiteral("Save (Ctrl+Shift+S)"));
     return block;
@@ -236,12 +238,12 @@ ColorWell* ThemeEditorForm::colorRow(const QString& key, const ColorRow& row)
     return well;
 }
 
-QSlider* ThemeEditorForm::slider(void (ThemeEditor::*write)(double))
+QSlider* ThemeEditorForm::slider(std::function<void(ThemeEditor&, double)> write)
 {
     auto* bar = new QSlider(Qt::Horizontal, this);
     bar->setRange(0, sliderSteps);
     connect(bar, &QSlider::valueChanged, this,
-            [this, write](int value) { (m_editor.*write)(double(value) / sliderSteps); });
+            [this, write = std::move(write)](int value) { write(m_editor, double(value) / sliderSteps); });
     return bar;
 }
 
@@ -258,10 +260,10 @@ QWidget* ThemeEditorForm::chromeSection()
         row->addWidget(bar, 1);
         column->addLayout(row);
     };
-    m_glow = slider(&ThemeEditor::setGlow);
+    m_glow = slider([](ThemeEditor& editor, double value) { editor.setGlow(value); });
     m_glow->setObjectName(QStringLiteral("glow"));
     sliderRow(QStringLiteral("Glow"), m_glow);
-    m_scanlines = slider(&ThemeEditor::setScanlines);
+    m_scanlines = slider([](ThemeEditor& editor, double value) { editor.setScanlines(value); });
     m_scanlines->setObjectName(QStringLiteral("scanlines"));
     sliderRow(QStringLiteral("Scanlines"), m_scanlines);
     return box;

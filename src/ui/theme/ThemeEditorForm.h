@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 class ColorWell;
 class Favorites;
@@ -72,10 +73,11 @@ private:
     QWidget* ansiSection();
     QWidget* promptSection();
     QWidget* fontSection();
-    OutlineButton* addButton(Action action, const QString& title, const QString& symbol, void (ThemeEditor::*run)());
+    OutlineButton* addButton(Action action, const QString& title, const QString& symbol,
+                             std::function<void(ThemeEditor&)> run);
     ColorWell* addWell(const QString& key, const QString& label, bool showsHex);
     ColorWell* colorRow(const QString& key, const ColorRow& row);
-    QSlider* slider(void (ThemeEditor::*write)(double));
+    QSlider* slider(std::function<void(ThemeEditor&, double)> write);
     void refreshButtons(const CyberTheme& current);
     void refreshFields();
     void showSize(bool force);
