@@ -14,8 +14,18 @@ UpdateFeedChecker::UpdateFeedChecker(UpdateFeed::Config config, Defaults& defaul
     // Hourly look at whether a day has passed, so a laptop that slept through the due time catches up.
     m_schedule.setInterval(60 * 60 * 1000);
     connect(&m_schedule, &QTimer::timeout, this, &UpdateFeedChecker::checkIfDue);
-    m_schedule.start();
-    QTimer::singleShot(30 * 1000, this, &UpdateFeedChecker::checkIfDue);
+    reschedule();
+    if (m_schedule.isActive())
+        QTimer::singleShot(30 * 1000, this, &UpdateFeedChecker::checkIfDue);
+}
+
+void UpdateFeedChecker::reschedule()
+{
+    // No timer at all while automatic checks are off (the default) or the build cannot check.
+    if (automaticallyChecksForUpdates() && canCheckForUpdates())
+        m_schedule.start();
+    else
+        m_schedule.stop();
 }
 
 UpdateFeedChecker::~UpdateFeedChecker()
@@ -41,6 +51,7 @@ void UpdateFeedChecker::setAutomaticallyChecksForUpdates(bool on)
     if (on == automaticallyChecksForUpdates() && m_defaults.contains(automaticChecksKey))
         return;
     m_defaults.set(automaticChecksKey, on);
+    reschedule();
     emit automaticallyChecksForUpdatesChanged(on);
 }
 

@@ -69,6 +69,7 @@ signals:
     void checkFinished(bool userInitiated);
 
 private:
+    void reschedule();
     void start(bool userInitiated);
     void finish(QNetworkReply* reply);
     void fail(int code, const QString& message);

@@ -82,7 +82,7 @@ QList<Cmd> all(const Env& env)
             out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + capitalized(kind.title()),
                         kind.symbol(), false, [d, index, kind] { d->set(index, kind); }});
 
-    out.append({drawer.panicOn() ? s("Hack Mode Panic: restore widgets") : s("Hack Mode Panic: all slotsNow Busy Mode"),
+    out.append({drawer.panicOn() ? s("Hack Mode Panic: restore widgets") : s("Hack Mode Panic: all slots Busy Mode"),
                 s("exclamationmark.triangle"), false, [d] { d->togglePanic(); }});
     out.append({drawer.isOpen() ? s("Hide widget drawer") : s("Show widget drawer"), s("sidebar.right"), false,
                 [d] { d->toggle(); }});

@@ -41,6 +41,7 @@ void OverlayLayer::refresh()
             kind = 'c';
         }
     }
+    bool made = false;
     if (kind != m_kind || slot != m_slot || (kind && !m_panel)) {
         if (m_panel) {
             // Its own key handler may be what closed it.
@@ -59,13 +60,21 @@ void OverlayLayer::refresh()
             m_panel = new CommandPalette(m_view.themes(), drawer, close, this);
         else
             m_panel = nullptr;
+        made = m_panel != nullptr;
     }
     setVisible(m_panel != nullptr);
     if (m_panel) {
         raise();
         place();
+    }
+    // Only a new panel takes the keyboard: a refresh for an unrelated change must not pull it out of the
+    // field the user is typing in.
+    if (made) {
         m_panel->show();
-        m_panel->setFocus();
+        // A panel that put the keyboard in its own field on showing keeps it there.
+        const QWidget* focused = m_panel->window()->focusWidget();
+        if (!focused || (focused != m_panel && !m_panel->isAncestorOf(focused)))
+            m_panel->setFocus();
     }
 }
 

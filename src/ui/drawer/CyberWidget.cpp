@@ -14,6 +14,15 @@ void CyberWidget::setTheme(const CyberTheme& theme)
 
 void CyberWidget::setContext(const WidgetContext& context)
 {
+    // The host passes the context on every slot or focus change; widgets rebuild only on a real change.
+    // (The write-back function is made anew for the same slot each time; it is not compared.)
+    const WidgetContext& old = m_context;
+    if (old.widgetsActive == context.widgetsActive && old.widgetConfig == context.widgetConfig &&
+        old.widgetPanelScale == context.widgetPanelScale && old.widgetSlotIndex == context.widgetSlotIndex &&
+        old.widgetSlotID == context.widgetSlotID) {
+        m_context.widgetSetConfig = context.widgetSetConfig;
+        return;
+    }
     m_context = context;
     contextChanged();
 }

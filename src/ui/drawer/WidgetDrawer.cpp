@@ -7,9 +7,9 @@
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,10 +156,8 @@ void WidgetDrawer::syncSlots()
         }
     }
     m_order = order;
-    for (int i = 0; i < m_order.size(); ++i)
-        m_order[i]->sync(i, i == m_drawer.focusedSlot());
     syncHeader();
-    syncFocus();
+    syncFocus(); // syncs every view with its index and focus
 }
 
 void WidgetDrawer::syncFocus()

@@ -137,6 +137,7 @@ TEST_F(Palette, TitlesFollowTheModelsAndEntriesFlipThem)
         int closed = 0;
         const QList<PaletteCommands::Cmd> found = PaletteCommands::results(PaletteCommands::all(env), c.before);
         ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.front().id, c.before); // the whole title, not only a row that contains it
         ASSERT_TRUE(PaletteCommands::run(found, 0, [&] { ++closed; }));
         EXPECT_EQ(closed, 1);
         EXPECT_NE(c.state(), was);

@@ -1,7 +1,8 @@
 // The pieces every terminal window is built of, as the application puts them together.
 #include "AppTestSupport.h"
-#include "core/drawer/DrawerModel.h"
 #include "core/app/UpdaterCenter.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/shell/SessionContext.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/CommandPalette.h"
@@ -18,6 +19,8 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/drawer/WidgetPicker.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -135,13 +138,23 @@ TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     settings->trigger();
     EXPECT_EQ(settingsOpened, 1);
 
-    // The palette comes up in the overlay layer and goes with Escape.
+    // The palette comes up in the overlay layer and goes with Escape. (Once the shell runs: a starting
+    // shell gives its terminal the keyboard.)
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->session()->ctx().shellPID() > 0; }));
     auto* layer = root->findChild<OverlayLayer*>();
     ASSERT_NE(layer, nullptr);
     app.drawer().openPalette();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
     auto* palette = qobject_cast<CommandPalette*>(layer->panel());
     ASSERT_NE(palette, nullptr);
+    // A tab's title or folder changing meanwhile leaves the keyboard in the field.
+    QTest::keyClicks(palette->field(), QStringLiteral("sh"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return palette->window()->focusWidget() == palette->field(); }));
+    TabCenter::shared().bump();
+    TestLoop::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(layer->panel(), palette);
+    EXPECT_EQ(palette->window()->focusWidget(), palette->field());
+    EXPECT_EQ(palette->query(), QStringLiteral("sh"));
     QTest::keyClick(palette->field(), Qt::Key_Escape);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_FALSE(app.drawer().paletteOpen());
