@@ -32,6 +32,7 @@ SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment en
         if (setting.keychainAccount)
             m_values.insert(setting.key, QString());
     m_hosts = m_env.sshHosts ? m_env.sshHosts() : SSH::hosts();
+    connect(&Notifications::shared(), &Notifications::quorTermSecretsChanged, this, [this] { m_storedCache.clear(); });
 }
 
 SlotSettingsForm::~SlotSettingsForm() = default;
@@ -85,9 +86,14 @@ bool SlotSettingsForm::secretStored(const WidgetSetting& setting) const
     const std::optional<QString> account = keychainAccount(setting);
     if (!account)
         return false;
-    if (isIrcPassword(setting))
-        return IrcConfig::hasPassword(IrcConfig::resolve(m_values));
-    return Keychain::get(*account).has_value();
+    // Each look-up is a call to the keyring; the form asks on every keystroke. The answers are kept until
+    // a secret changes (here or anywhere: the notification clears them).
+    if (const auto it = m_storedCache.constFind(*account); it != m_storedCache.constEnd())
+        return *it;
+    const bool stored = isIrcPassword(setting) ? IrcConfig::hasPassword(IrcConfig::resolve(m_values))
+                                               : Keychain::get(*account).has_value();
+    m_storedCache.insert(*account, stored);
+    return stored;
 }
 
 QString SlotSettingsForm::placeholder(const WidgetSetting& setting) const
@@ -200,8 +206,8 @@ void SlotSettingsForm::lookUpPlace(const QString& query)
         m_values.insert(labelKey, place->name);
         m_errors.remove(latKey);
         m_errors.remove(lonKey);
-        setGeoStatus(QStringLiteral("Found %1 (%2, %3)")
-                         .arg(place->name, coordinate(place->lat, 3), coordinate(place->lon, 3)));
+        setGeoStatus(
+            QStringLiteral("Found %1 (%2, %3)").arg(place->name, coordinate(place->lat, 3), coordinate(place->lon, 3)));
     });
 }
 
@@ -209,8 +215,8 @@ OneShotLocator& SlotSettingsForm::locator()
 {
     // Made on first use: opening the editor should not wake the location service.
     if (!m_locator)
-        m_locator = std::make_unique<OneShotLocator>(m_env.locationSource ? m_env.locationSource() : nullptr,
-                                                     m_env.timers);
+        m_locator =
+            std::make_unique<OneShotLocator>(m_env.locationSource ? m_env.locationSource() : nullptr, m_env.timers);
     return *m_locator;
 }
 

@@ -14,6 +14,7 @@
 #include "core/drawer/WidgetKind.h"
 #include "core/drawer/WidgetValidation.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QUuid>
@@ -45,7 +46,8 @@ public:
         "SSH uses /usr/bin/ssh with your ~/.ssh/config, keys and agent (BatchMode, shared ControlMaster). "
         "QuorTerm never stores passwords or keys.");
     static inline const QString noHostsText = QStringLiteral("No hosts in ~/.ssh/config");
-    static inline const QString emptyQueryStatus = QStringLiteral("Type a US ZIP code (e.g. 80202) or a city name first");
+    static inline const QString emptyQueryStatus =
+        QStringLiteral("Type a US ZIP code (e.g. 80202) or a city name first");
     static inline const QString locatingStatus = QStringLiteral("Locating…");
     static inline const QString usingLocationStatus = QStringLiteral("Using current location");
     static inline const QString hereLabel = QStringLiteral("Here");
@@ -116,6 +118,7 @@ private:
     WidgetKind m_kind;
     Environment m_env;
     WidgetConfig m_values;
+    mutable QHash<QString, bool> m_storedCache; // keyring account -> a secret is stored
     QStringList m_hosts;
     WidgetValidation::Messages m_errors;
     QString m_geoStatus;

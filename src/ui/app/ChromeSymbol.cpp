@@ -144,6 +144,12 @@ QPixmap ChromeSymbol::pixmap(const QString& name, const QColor& color, int size,
     if (size <= 0 || (found == symbols().cend() && !Symbols::known(name)))
         return {};
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    // Buttons repaint often with the same few symbols, sizes and colours.
+    static QHash<QString, QPixmap> cache;
+    const QString key =
+        name + u'/' + QString::number(size) + u'/' + QString::number(color.rgba(), 16) + u'/' + QString::number(dpr);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -151,6 +157,8 @@ QPixmap ChromeSymbol::pixmap(const QString& name, const QColor& color, int size,
     if (found == symbols().cend()) {
         // The widget kinds' symbols are glyphs of a text font.
         Symbols::paint(p, name, QRectF(0, 0, size, size), color, size);
+        p.end();
+        cache.insert(key, pm);
         return pm;
     }
     p.setRenderHint(QPainter::Antialiasing);
@@ -160,5 +168,7 @@ QPixmap ChromeSymbol::pixmap(const QString& name, const QColor& color, int size,
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     (*found)(p, qreal(size));
+    p.end();
+    cache.insert(key, pm);
     return pm;
 }

@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/ResizeEdges.h"
+#include "ui/app/SessionActions.h"
 #include "ui/app/WindowSnapshot.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
@@ -258,8 +259,8 @@ void ContentView::layoutDrawer()
 void ContentView::placePullTab()
 {
     const QSize size = m_pullTab->sizeHint();
-    m_pullTab->setGeometry(m_mainArea->width() - size.width(), (m_mainArea->height() - size.height()) / 2,
-                           size.width(), size.height());
+    m_pullTab->setGeometry(m_mainArea->width() - size.width(), (m_mainArea->height() - size.height()) / 2, size.width(),
+                           size.height());
     m_pullTab->raise();
 }
 
@@ -427,7 +428,7 @@ void ContentView::perform(const QuorCommand& command)
         m_drawer.toggle();
         return;
     case Kind::clear:
-        MainPane::clearTerminal(*m_session);
+        SessionActions::clearTerminal(*m_session);
         return;
     }
 }

@@ -3,12 +3,13 @@
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/app/SessionActions.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -154,8 +155,9 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, const CyberTheme& t
     m_cwd->setFont(ChromeStyle::chrome());
     m_cwd->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cwd->installEventFilter(this);
-    m_clear = new OutlineButton(QStringLiteral("Clear"), QStringLiteral("clear"), CyberTheme::color(theme.fg, 0.7),
-                                [this] { clearTerminal(*m_term); }, m_header);
+    m_clear = new OutlineButton(
+        QStringLiteral("Clear"), QStringLiteral("clear"), CyberTheme::color(theme.fg, 0.7),
+        [this] { SessionActions::clearTerminal(*m_term); }, m_header);
     row->addWidget(m_square);
     row->addWidget(m_badge);
     row->addWidget(m_title);
@@ -178,7 +180,8 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, const CyberTheme& t
     column->addWidget(m_area, 1);
     m_area->installEventFilter(this);
 
-    m_banner = new ShellExitedBanner(theme, [this] { restart(); }, m_area);
+    m_banner = new ShellExitedBanner(
+        theme, [this] { restart(); }, m_area);
     m_banner->hide();
 
     connect(m_pane, &TerminalPane::aliveChanged, this, [this](bool alive) {
@@ -221,16 +224,6 @@ void MainPane::restart()
 {
     setAlive(true);
     m_term->restartShell();
-}
-
-void MainPane::clearTerminal(TermSession& term)
-{
-    TerminalView* view = term.view();
-    if (!view)
-        return;
-    view->feed(QByteArrayLiteral("\x1b[H\x1b[2J\x1b[3J"));
-    view->sendInput(QByteArrayLiteral("\x0c"));
-    view->update();
 }
 
 QString MainPane::cwdText() const

@@ -68,10 +68,6 @@ public:
     // Shows the banner's state at once, then starts a new shell in the same view when one can be.
     void restart();
 
-    // Home, erase the screen and the scroll-back, then Ctrl-L so the shell draws a fresh prompt. Nothing
-    // once the session's view is gone.
-    static void clearTerminal(TermSession& term);
-
     TerminalPane* terminalPane() const { return m_pane; }
     TerminalView* terminal() const;
     CommandGutter* gutter() const { return m_gutter; }

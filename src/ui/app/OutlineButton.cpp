@@ -14,7 +14,7 @@ constexpr int kGap = 4; // between symbol and title
 
 OutlineButton::OutlineButton(const QString& title, const QString& systemImage, const QColor& color,
                              std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_systemImage(systemImage), m_color(color)
+    : QAbstractButton(parent), m_systemImage(systemImage), m_hasSymbol(ChromeSymbol::known(systemImage)), m_color(color)
 {
     setText(title);
     setAccessibleName(title);
@@ -63,7 +63,7 @@ bool OutlineButton::showsTitle() const
 
 int OutlineButton::symbolSize() const
 {
-    return ChromeSymbol::known(m_systemImage) ? fontMetrics().ascent() : 0;
+    return m_hasSymbol ? fontMetrics().ascent() : 0;
 }
 
 QSize OutlineButton::sizeWith(bool title) const

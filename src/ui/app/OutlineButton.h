@@ -46,6 +46,7 @@ private:
     QSize sizeWith(bool title) const;
 
     QString m_systemImage;
+    bool m_hasSymbol; // looked up once: the name never changes
     QColor m_color;
     QPointer<QMenu> m_menu;
     std::optional<QString> m_collapsedTip;

@@ -65,15 +65,20 @@ void typeHelp(TabCenter& tabs)
     view->sendInput(QByteArrayLiteral("\x15quor help\r"));
 }
 
-void clearTerminal(TabCenter& tabs)
+void clearTerminal(TermSession& session)
 {
-    const std::shared_ptr<TermSession> session = tabs.current();
-    TerminalView* view = session ? session->view() : nullptr;
+    TerminalView* view = session.view();
     if (!view)
         return;
     view->feed(QByteArrayLiteral("\x1b[H\x1b[2J\x1b[3J"));
     view->sendInput(QByteArrayLiteral("\x0c"));
     view->requestRedraw();
+}
+
+void clearTerminal(TabCenter& tabs)
+{
+    if (const std::shared_ptr<TermSession> session = tabs.current())
+        clearTerminal(*session);
 }
 
 } // namespace SessionActions

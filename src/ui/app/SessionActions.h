@@ -2,6 +2,7 @@
 // The terminal actions the menus and the command palette share, each on the registry's current session.
 // A session without a bridge or a terminal view makes every action do nothing.
 class TabCenter;
+class TermSession;
 
 namespace SessionActions {
 
@@ -16,5 +17,7 @@ void copyLastOutput(TabCenter& tabs);
 void typeHelp(TabCenter& tabs);
 // Clears screen and scrollback here, and has the shell draw its prompt again.
 void clearTerminal(TabCenter& tabs);
+// The same for one session (its pane's Clear button, `quor clear`).
+void clearTerminal(TermSession& session);
 
 } // namespace SessionActions

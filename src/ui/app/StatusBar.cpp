@@ -33,13 +33,6 @@ QLabel* chromeLabel(QWidget* parent)
     return label;
 }
 
-void tint(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 StatusBar::StatusBar(const Models& models, QWidget* parent)
@@ -138,8 +131,8 @@ void StatusBar::applyTheme()
     m_logging->setTheme(m_theme);
     m_render->setTheme(m_theme);
     const QColor fg80 = CyberTheme::color(m_theme.fg, 0.8);
-    tint(m_themeName, m_theme.primaryColor());
-    tint(m_fontSize, fg80);
+    ChromeStyle::setTextColor(m_themeName, m_theme.primaryColor());
+    ChromeStyle::setTextColor(m_fontSize, fg80);
     m_smaller->setColor(fg80);
     m_larger->setColor(fg80);
     m_commands->setColor(fg80);
@@ -154,7 +147,7 @@ void StatusBar::refresh()
 {
     const StatusLine::Item state = StatusLine::shellState(m_alive);
     m_shellState->setText(state.text);
-    tint(m_shellState, m_alive ? m_theme.okColor() : m_theme.alertColor());
+    ChromeStyle::setTextColor(m_shellState, m_alive ? m_theme.okColor() : m_theme.alertColor());
     m_themeName->setText(StatusLine::themeLabel(m_theme.name));
     m_fontSize->setText(StatusLine::fontSizeText(m_themes.fontSize()));
 

@@ -1,7 +1,9 @@
 #include "core/app/UpdaterCenter.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
+#include "ui/app/UpdateAlert.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,5 +28,7 @@ int main(int argc, char** argv)
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window
     quor.launch();
+    // The one-time question the update note promises (none in a build without an update key).
+    UpdateAlert::askAboutAutomaticChecksOnce(UpdaterCenter::shared(), quor.mainWindow());
     return app.exec();
 }

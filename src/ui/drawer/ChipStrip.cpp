@@ -2,7 +2,6 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "ui/drawer/Symbols.h"
-#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -219,8 +218,8 @@ void ChipStrip::restyle()
 {
     const bool armed = m_drawer.armed().has_value();
     m_hint->setText(armed ? armedHint : idleHint);
-    setTextColor(m_hint, armed ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.5));
-    setTextColor(m_title, m_theme.secondaryColor());
+    ChromeStyle::setTextColor(m_hint, armed ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.5));
+    ChromeStyle::setTextColor(m_title, m_theme.secondaryColor());
     for (WidgetChip* chip : m_chips)
         chip->update();
     update();

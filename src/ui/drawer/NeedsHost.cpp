@@ -1,8 +1,8 @@
 #include "ui/drawer/NeedsHost.h"
 
 #include "core/network/SSHConfig.h"
-#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,7 +19,7 @@ NeedsHost::NeedsHost(const CyberTheme& theme, const QStringList& hosts, QWidget*
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setFont(font);
-        setTextColor(label, color);
+        ChromeStyle::setTextColor(label, color);
         column->addWidget(label);
         m_lines << label;
     };

@@ -4,11 +4,10 @@
 #include "core/drawer/SlotKeys.h"
 #include "core/drawer/WidgetContext.h"
 #include "core/shell/SessionContext.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/Symbols.h"
-#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
@@ -343,7 +342,7 @@ void SlotView::refreshHeader()
                  m_theme.bgColor());
     m_title->set(slot.kind.symbol(), m_drawer.displayTitle(m_index), m_theme.primaryColor());
     m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+%1)").arg(m_index + 1));
-    setTextColor(m_keyboard, m_theme.okColor());
+    ChromeStyle::setTextColor(m_keyboard, m_theme.okColor());
     m_keyboard->setFont(QFont(font().family(), 11));
     m_keyboard->setVisible(hasFocus());
     m_switch->setColor(m_theme.secondaryColor());

@@ -5,7 +5,6 @@
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
-#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
@@ -67,8 +67,9 @@ void WidgetDrawer::setTheme(const CyberTheme& theme)
     m_chips->setTheme(theme);
     for (SlotView* view : std::as_const(m_order))
         view->setTheme(theme);
-    setTextColor(m_title, theme.primaryColor());
-    setTextColor(m_count, CyberTheme::color(theme.fg, 0.5));
+    ChromeStyle::setTextColor(m_title, theme.primaryColor());
+    ChromeStyle::setTextColor(m_count, CyberTheme::color(theme.fg, 0.5));
+    ChromeStyle::styleScrollBar(m_scroll->verticalScrollBar(), CyberTheme::color(theme.primary, 0.5));
     syncHeader();
     update();
 }
@@ -185,13 +186,13 @@ void WidgetDrawer::syncHeader()
     m_count->setText(QString::number(m_drawer.slotCount()) + QStringLiteral(" slots"));
     if (m_drawer.panicOn()) {
         m_badge->setText(QStringLiteral("HACK MODE"));
-        setTextColor(m_badge, m_theme.alertColor());
+        ChromeStyle::setTextColor(m_badge, m_theme.alertColor());
     } else if (m_drawer.shuffle()) {
         m_badge->setText(QStringLiteral("SHUFFLE 30s"));
-        setTextColor(m_badge, m_theme.okColor());
+        ChromeStyle::setTextColor(m_badge, m_theme.okColor());
     } else {
         m_badge->setText(QStringLiteral("PINNED"));
-        setTextColor(m_badge, CyberTheme::color(m_theme.fg, 0.5));
+        ChromeStyle::setTextColor(m_badge, CyberTheme::color(m_theme.fg, 0.5));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "ui/drawer/WidgetMessage.h"
 
-#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
+#include "ui/theme/ChromeStyle.h"
 
 WidgetMessage::WidgetMessage(const CyberTheme& theme, const QString& text, std::optional<QColor> color, QWidget* parent)
     : QLabel(parent), m_theme(theme), m_color(color)
@@ -35,5 +35,5 @@ QColor WidgetMessage::color() const
 
 void WidgetMessage::restyle()
 {
-    setTextColor(this, color());
+    ChromeStyle::setTextColor(this, color());
 }

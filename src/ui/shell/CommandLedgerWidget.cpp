@@ -3,9 +3,9 @@
 #include "core/drawer/WidgetConfig.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
-#include "ui/drawer/TextColor.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -209,7 +209,7 @@ void CommandLedgerWidget::refresh()
     m_summary =
         LedgerSummary::make(session().tracker().records(), m_clearedThrough, limit, QDateTime::currentDateTime());
 
-    setTextColor(m_caption, CyberTheme::color(t.fg, 0.5));
+    ChromeStyle::setTextColor(m_caption, CyberTheme::color(t.fg, 0.5));
     m_hideButton->setText(hide ? QStringLiteral("Show text") : QStringLiteral("Hide text"));
     static_cast<PlainButton*>(m_hideButton)->setColor(t.secondaryColor());
     static_cast<PlainButton*>(m_clearButton)->setColor(t.alertColor());
@@ -220,7 +220,7 @@ void CommandLedgerWidget::refresh()
         if (!hide)
             line += QStringLiteral(" · ") + slowest->text;
         m_slowest->setText(line);
-        setTextColor(m_slowest, t.warningColor());
+        ChromeStyle::setTextColor(m_slowest, t.warningColor());
     }
     m_slowest->setVisible(m_summary.slowestToday.has_value());
 
@@ -229,7 +229,7 @@ void CommandLedgerWidget::refresh()
         m_streak->setText(QStringLiteral("FAIL STREAK %1 · LONGEST TODAY %2")
                               .arg(m_summary.failStreak)
                               .arg(m_summary.longestStreakToday));
-        setTextColor(m_streak, m_summary.failStreak >= 2 ? t.alertColor() : CyberTheme::color(t.fg, 0.6));
+        ChromeStyle::setTextColor(m_streak, m_summary.failStreak >= 2 ? t.alertColor() : CyberTheme::color(t.fg, 0.6));
     }
     m_streak->setVisible(streaks);
 

@@ -54,7 +54,6 @@ TabChip::TabChip(TabCenter& tabs, const TabCenter::StripItem& item, const TabStr
     setFocusPolicy(Qt::NoFocus);
     m_close = new CloseButton(this);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_tabs.closeTab(m_item.id); });
-    connect(&m_tabs, &TabCenter::renamingIDChanged, this, &TabChip::syncEditing);
     refreshTexts();
     syncEditing();
 }
@@ -219,8 +218,8 @@ QMenu* TabChip::makeContextMenu(QWidget* parent)
         tabs->select(id);
         tabs->beginRename(id);
     });
-    QAction* reset = menu->addAction(QStringLiteral("Reset Tab Name"), this,
-                                     [tabs, id] { tabs->rename(id, std::nullopt); });
+    QAction* reset =
+        menu->addAction(QStringLiteral("Reset Tab Name"), this, [tabs, id] { tabs->rename(id, std::nullopt); });
     reset->setEnabled(m_item.renamed);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Close Tab"), this, [tabs, id] { tabs->closeTab(id); });

@@ -18,10 +18,7 @@
 // The chips' row: paints the current chip's glow behind it, where the chip itself cannot reach.
 class TabStrip::ChipRow : public QWidget {
 public:
-    explicit ChipRow(TabStrip* strip) : QWidget(strip), m_strip(strip)
-    {
-        setAccessibleName(QStringLiteral("Tabs"));
-    }
+    explicit ChipRow(TabStrip* strip) : QWidget(strip), m_strip(strip) { setAccessibleName(QStringLiteral("Tabs")); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -81,7 +78,7 @@ TabStrip::TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const 
     outer->addWidget(m_newTab, 0, Qt::AlignVCenter);
 
     connect(&m_tabs, &TabCenter::stripRevisionChanged, this, &TabStrip::rebuild);
-    connect(&m_tabs, &TabCenter::currentIDChanged, this, &TabStrip::rebuild);
+    // (A change of the current tab always comes with a strip revision; the items do not read it.)
     connect(&m_tabs, &TabCenter::renamingIDChanged, this, &TabStrip::rebuild);
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
         if (key == TabStripVisibility::alwaysKey)
@@ -130,8 +127,11 @@ void TabStrip::rebuild()
             chip->setItem(item, m_palette);
         else
             chip = new TabChip(m_tabs, item, m_palette, m_row);
-        m_chipLayout->removeWidget(chip);
-        m_chipLayout->insertWidget(i, chip);
+        // Only a chip out of place moves: re-inserting every chip would lay the row out anew each time.
+        if (m_chipLayout->indexOf(chip) != i) {
+            m_chipLayout->removeWidget(chip);
+            m_chipLayout->insertWidget(i, chip);
+        }
         chip->show();
         kept.insert(item.id, chip);
     }

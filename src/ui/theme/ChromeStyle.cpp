@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QScrollBar>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -94,4 +95,11 @@ void ChromeStyle::styleScrollBar(QScrollBar* bar, const QColor& handle)
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(handle.name(QColor::HexArgb), hover.name(QColor::HexArgb)));
+}
+
+void ChromeStyle::setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }

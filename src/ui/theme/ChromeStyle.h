@@ -6,6 +6,7 @@
 #include <QPalette>
 
 class QScrollBar;
+class QWidget;
 
 namespace ChromeStyle {
 
@@ -24,6 +25,9 @@ QColor primaryText(const QPalette& palette);
 QColor secondaryText(const QPalette& palette);
 // The dark appearance of the program's own windows (the theme editor), whatever the desktop's.
 QPalette darkPalette();
+
+// The colour a label's text is drawn in, through its palette (so style sheets stay free for the frame).
+void setTextColor(QWidget* widget, const QColor& color);
 
 // A thin vertical scroll bar: no arrows, a transparent track and a rounded handle in `handle`, brighter
 // under the pointer. The desktop's own bar would glare beside the dark panels.

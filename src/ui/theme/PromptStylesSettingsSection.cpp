@@ -11,17 +11,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-void setTextColor(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 QString PromptStylesSettingsSection::hint()
 {
     return QStringLiteral("Hover a row and click ") + FavoriteMark::glyph.toString() +
@@ -74,8 +63,8 @@ QList<QWidget*> PromptStylesSettingsSection::items() const
 
 void PromptStylesSettingsSection::applyColors()
 {
-    setTextColor(m_header, CyberTheme::color(m_theme.primary));
-    setTextColor(m_hint, CyberTheme::color(m_theme.muted));
+    ChromeStyle::setTextColor(m_header, CyberTheme::color(m_theme.primary));
+    ChromeStyle::setTextColor(m_hint, CyberTheme::color(m_theme.muted));
     for (PromptStyleRow* row : std::as_const(m_rows))
         row->setAccent(CyberTheme::color(m_theme.primary));
 }

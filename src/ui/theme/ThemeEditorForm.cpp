@@ -68,13 +68,6 @@ QString ansiKey(int index)
     return QStringLiteral("ansi:") + QString::number(index);
 }
 
-void setTextColor(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* fixedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -111,7 +104,7 @@ ThemeEditorForm::ThemeEditorForm(ThemeEditor& editor, ThemeLibrary& library, Fav
     column->addWidget(themesSection());
     m_modified = new QLabel(modifiedText, this);
     m_modified->setFont(ChromeStyle::mono(10, QFont::DemiBold));
-    setTextColor(m_modified, ChromeStyle::systemOrange);
+    ChromeStyle::setTextColor(m_modified, ChromeStyle::systemOrange);
     column->addWidget(m_modified);
     column->addWidget(nameRow());
     column->addWidget(actions());
@@ -375,7 +368,7 @@ void ThemeEditorForm::refresh()
     refreshFields();
     const bool ok = m_editor.promptCharOK();
     m_promptCharIndicator->setText(ok ? promptCharOKText : promptCharBadText);
-    setTextColor(m_promptCharIndicator, ok ? current.okColor() : current.alertColor());
+    ChromeStyle::setTextColor(m_promptCharIndicator, ok ? current.okColor() : current.alertColor());
     m_paletteCaption->setText(draft.ansiOverride ? customPaletteText : derivedPaletteText);
     m_derive->setEnabled(m_editor.canDeriveFromChrome());
 }
@@ -383,7 +376,7 @@ void ThemeEditorForm::refresh()
 void ThemeEditorForm::tintCaptions()
 {
     for (QLabel* caption : std::as_const(m_captions))
-        setTextColor(caption, ChromeStyle::secondaryText(palette()));
+        ChromeStyle::setTextColor(caption, ChromeStyle::secondaryText(palette()));
 }
 
 void ThemeEditorForm::changeEvent(QEvent* event)
