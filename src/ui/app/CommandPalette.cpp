@@ -10,7 +10,6 @@
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"
-#include "ui/theme/NeonShadow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -81,51 +80,6 @@ private:
     CyberTheme m_theme;
 };
 
-// Dims the window under the palette; a click on it closes the palette.
-class Dimmer : public QWidget {
-public:
-    Dimmer(QWidget* host, std::function<void()> tapped) : QWidget(host), m_tapped(std::move(tapped))
-    {
-        setGeometry(host->rect());
-        host->installEventFilter(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 115));
-        // The palette's glow spills past its edge, so it is drawn here, under the palette.
-        for (auto* palette : findChildren<CommandPalette*>(Qt::FindDirectChildrenOnly)) {
-            const CyberTheme& theme = palette->theme();
-            const QRectF box = QRectF(palette->geometry()).adjusted(0.75, 0.75, -0.75, -0.75);
-            NeonShadow::paint(p, QRectF(palette->geometry()).adjusted(-40, -40, 40, 40), 16,
-                              CyberTheme::color(theme.primary, theme.glow * 0.6), [box](QPainter& shape) {
-                                  shape.setPen(QPen(Qt::black, 1.5));
-                                  shape.setBrush(Qt::black);
-                                  shape.drawRoundedRect(box, 6, 6);
-                              });
-        }
-    }
-    void mousePressEvent(QMouseEvent*) override
-    {
-        if (m_tapped)
-            m_tapped();
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                child->move((width() - child->width()) / 2, (height() - child->height()) / 2);
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
-
 } // namespace
 
 PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs)
@@ -190,44 +144,6 @@ CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::fun
     ChromeTheme::follow(m_themes, this, [this] { applyTheme(); });
     applyTheme();
     rebuild();
-}
-
-void CommandPalette::attach(QWidget& host, ThemeStore& themes, DrawerModel& drawer, std::function<bool()> showsCurrent,
-                            TabCenter* tabs)
-{
-    auto sync = [host = QPointer<QWidget>(&host), &themes, d = QPointer<DrawerModel>(&drawer), showsCurrent, tabs] {
-        if (!host || !d)
-            return;
-        auto* dimmer = host->findChild<QWidget*>(QStringLiteral("paletteDimmer"), Qt::FindDirectChildrenOnly);
-        const bool wanted = d->paletteOpen() && (!showsCurrent || showsCurrent());
-        if (!wanted) {
-            if (dimmer) {
-                // Closing runs inside the palette's own key and click handlers: it goes once they are done.
-                dimmer->setObjectName(QString());
-                dimmer->hide();
-                dimmer->deleteLater();
-            }
-            return;
-        }
-        if (dimmer)
-            return;
-        const auto close = [d] {
-            if (!d)
-                return;
-            d->closePanels();
-            TerminalFocus::refocus();
-        };
-        dimmer = new Dimmer(host, close);
-        dimmer->setObjectName(QStringLiteral("paletteDimmer"));
-        auto* palette = new CommandPalette(themes, *d, close, dimmer, tabs);
-        palette->move((dimmer->width() - palette->width()) / 2, (dimmer->height() - palette->height()) / 2);
-        dimmer->show();
-        dimmer->raise();
-        palette->show();
-    };
-    connect(&drawer, &DrawerModel::panelsChanged, &host, sync);
-    connect(tabs ? tabs : &TabCenter::shared(), &TabCenter::currentIDChanged, &host, sync);
-    sync();
 }
 
 QString CommandPalette::query() const

@@ -29,12 +29,6 @@ public:
     CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::function<void()> close, QWidget* parent = nullptr,
                    TabCenter* tabs = nullptr);
 
-    // Shows the palette over `host` (with a dimmer) whenever the drawer's paletteOpen turns true and
-    // `showsCurrent` says the host shows the current session; the dimmer, Escape and a run close it
-    // through DrawerModel::closePanels() and give the keyboard back to the terminal.
-    static void attach(QWidget& host, ThemeStore& themes, DrawerModel& drawer, std::function<bool()> showsCurrent,
-                       TabCenter* tabs = nullptr);
-
     QString query() const;
     void setQuery(const QString& query);
     int selected() const { return m_sel; }

@@ -31,14 +31,15 @@ void OverlayLayer::refresh()
     char kind = 0;
     int slot = -1;
     if (m_view.showsOverlays()) {
-        if (drawer.pickerSlot()) {
-            kind = 'p';
-            slot = *drawer.pickerSlot();
+        // The overlays stack picker, settings, palette from the bottom up; the top one is what shows.
+        if (drawer.paletteOpen()) {
+            kind = 'c';
         } else if (drawer.settingsSlot()) {
             kind = 's';
             slot = *drawer.settingsSlot();
-        } else if (drawer.paletteOpen()) {
-            kind = 'c';
+        } else if (drawer.pickerSlot()) {
+            kind = 'p';
+            slot = *drawer.pickerSlot();
         }
     }
     bool made = false;

@@ -20,6 +20,7 @@
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 
 #include <QApplication>
@@ -182,4 +183,57 @@ TEST_F(WindowParts, AboutAndSettingsAreOneWindowEach)
     EXPECT_TRUE(settings->isVisible());
     app.showSettings();
     EXPECT_EQ(SettingsWindow::shared(), settings);
+}
+
+TEST_F(WindowParts, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)
+{
+    QuorTermApp app(options());
+    app.launch();
+    DrawerModel& drawer = app.drawer();
+    TabCenter::shared().newTab();
+    ASSERT_TRUE(TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2; }));
+    const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
+    auto* tabRoot = qobject_cast<ContentView*>(qobject_cast<TabWindow*>(TabCenter::shared().window(*tab))->content());
+    ASSERT_NE(tabRoot, nullptr);
+    // Whichever window shows the current session has the palette; the other has none.
+    const bool tabIsCurrent = TabCenter::shared().currentID() == tab->id();
+    ContentView* current = tabIsCurrent ? tabRoot : app.mainWindow()->content();
+    ContentView* other = tabIsCurrent ? app.mainWindow()->content() : tabRoot;
+    auto* layer = current->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+
+    drawer.setPickerSlot(0);
+    drawer.openPalette();
+    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return layer->isVisible() && qobject_cast<CommandPalette*>(layer->panel()); }));
+    auto* shown = qobject_cast<CommandPalette*>(layer->panel());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(other->findChild<CommandPalette*>(), nullptr) << "one window only";
+    EXPECT_EQ(shown->geometry().topLeft(), QPoint((layer->width() - CommandPalette::paletteWidth) / 2,
+                                                  (layer->height() - CommandPalette::paletteHeight) / 2));
+
+    // A chosen row runs, then the palette goes and the drawer's panels are closed.
+    drawer.setSettingsSlot(1);
+    drawer.setPaletteOpen(true);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return qobject_cast<CommandPalette*>(layer->panel()); }));
+    shown = qobject_cast<CommandPalette*>(layer->panel());
+    shown->setQuery("shuffle");
+    QTest::keyClick(shown->field(), Qt::Key_Return);
+    EXPECT_TRUE(drawer.shuffle());
+    EXPECT_FALSE(drawer.paletteOpen());
+    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(current->findChild<CommandPalette*>(), nullptr);
+
+    // Escape closes too; a new palette starts empty.
+    drawer.openPalette();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return qobject_cast<CommandPalette*>(layer->panel()); }));
+    shown = qobject_cast<CommandPalette*>(layer->panel());
+    EXPECT_TRUE(shown->query().isEmpty());
+    QTest::keyClick(shown->field(), Qt::Key_Escape);
+    EXPECT_FALSE(drawer.paletteOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(current->findChild<CommandPalette*>(), nullptr);
+    TabCenter::shared().closeTab(tab->id());
 }
