@@ -98,17 +98,22 @@ void SessionContext::clearToast()
 
 QString SessionContext::displayCwd() const
 {
+    return abbreviateHome(m_cwd);
+}
+
+QString SessionContext::abbreviateHome(const QString& path)
+{
     QString home = QDir::homePath();
     while (home.size() > 1 && home.endsWith(u'/'))
         home.chop(1);
     if (home.isEmpty())
-        return m_cwd;
-    if (m_cwd == home)
+        return path;
+    if (path == home)
         return QStringLiteral("~");
     // Only a whole folder name is home: "/home/bobby" is not "~by" for the user bob.
-    if (home != QLatin1String("/") && m_cwd.startsWith(home + u'/'))
-        return u'~' + m_cwd.mid(home.size());
-    return m_cwd;
+    if (home != QLatin1String("/") && path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
 }
 
 std::optional<QString> SessionContext::processCwd(qint32 pid)

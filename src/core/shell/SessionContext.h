@@ -63,6 +63,8 @@ public:
 
     // cwd with the home folder shortened to "~".
     QString displayCwd() const;
+    // A path with the home folder shown as "~".
+    static QString abbreviateHome(const QString& path);
 
     // Asks the system for the shell's directory off the main thread and sets cwd when it differs; `done`
     // then runs on the main thread (also when nothing was found). An answer that arrives after the shell

@@ -32,20 +32,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace {
-
-QString abbreviatedHome(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + u'/'))
-        return u'~' + path.mid(home.size());
-    return path;
-}
-
-} // namespace
-
 ContentView::Hooks& ContentView::hooks()
 {
     static Hooks h;
@@ -437,7 +423,7 @@ void ContentView::snap(const QString& path)
 {
     // The window of the session that asked, whichever other windows are open.
     if (WindowSnapshot::save(window(), path))
-        m_session->ctx().showToast(QStringLiteral("Snapshot saved: ") + abbreviatedHome(path), 4);
+        m_session->ctx().showToast(QStringLiteral("Snapshot saved: ") + SessionContext::abbreviateHome(path), 4);
     else
         m_session->ctx().showToast(QStringLiteral("Snapshot failed: ") + path, 4);
 }

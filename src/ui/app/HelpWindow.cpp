@@ -24,18 +24,13 @@ QPointer<HelpWindow>& sharedWindow()
     return window;
 }
 
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent, bool rich = false)
 {
     auto* l = new QLabel(parent);
     l->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
     l->setText(text);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(css(colour)));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(colour)));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return l;
 }
@@ -55,7 +50,7 @@ QLabel* keyChip(const QString& keys, const CyberTheme& theme, QWidget* parent)
     chip->setFont(ChromeStyle::mono(12, QFont::DemiBold));
     chip->setStyleSheet(
         QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 4px; padding: 2px 6px; }")
-            .arg(css(theme.primaryColor()), css(CyberTheme::color(theme.primary, 0.5))));
+            .arg(ChromeStyle::css(theme.primaryColor()), ChromeStyle::css(CyberTheme::color(theme.primary, 0.5))));
     chip->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
@@ -194,9 +189,9 @@ void HelpWindow::applyTheme()
         QStringLiteral("QListWidget { background: %1; color: %2; border: none; padding: 6px; outline: 0; }"
                        "QListWidget::item { padding: 5px 6px; }"
                        "QListWidget::item:selected { background: %3; color: %4; }")
-            .arg(css(m_theme.panelColor()), css(m_theme.fgColor()), css(CyberTheme::color(m_theme.primary, 0.25)),
-                 css(m_theme.primaryColor())));
-    m_detail->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(css(m_theme.bgColor())));
+            .arg(ChromeStyle::css(m_theme.panelColor()), ChromeStyle::css(m_theme.fgColor()),
+                 ChromeStyle::css(CyberTheme::color(m_theme.primary, 0.25)), ChromeStyle::css(m_theme.primaryColor())));
+    m_detail->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(ChromeStyle::css(m_theme.bgColor())));
     showSection(true);
 }
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-QString css(const QColor& color)
-{
-    return color.name(QColor::HexArgb);
-}
-
 QFont monoFont(qreal pixels, QFont::Weight weight)
 {
     QFont font = ChromeStyle::chrome();
@@ -83,11 +78,11 @@ QString ShellExitedBanner::text() const
 void ShellExitedBanner::setTheme(const CyberTheme& theme)
 {
     m_theme = theme;
-    m_exit->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.alertColor())));
-    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(css(CyberTheme::color(theme.fg, 0.85))));
+    m_exit->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(theme.alertColor())));
+    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(CyberTheme::color(theme.fg, 0.85))));
     m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; "
                                            "padding: 3px 10px; }")
-                                .arg(css(theme.primaryColor()), css(theme.bgColor())));
+                                .arg(ChromeStyle::css(theme.primaryColor()), ChromeStyle::css(theme.bgColor())));
     update();
 }
 
@@ -255,9 +250,9 @@ void MainPane::restyle()
     square.setColor(QPalette::Window, m_theme.secondaryColor());
     m_square->setPalette(square);
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px;")
-                               .arg(css(m_theme.bgColor()), css(m_theme.primaryColor())));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(css(m_theme.primaryColor())));
-    m_cwd->setStyleSheet(QStringLiteral("color: %1;").arg(css(CyberTheme::color(m_theme.fg, 0.5))));
+                               .arg(ChromeStyle::css(m_theme.bgColor()), ChromeStyle::css(m_theme.primaryColor())));
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.primaryColor())));
+    m_cwd->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(CyberTheme::color(m_theme.fg, 0.5))));
     m_clear->setColor(CyberTheme::color(m_theme.fg, 0.7));
     update();
 }

@@ -7,14 +7,9 @@
 
 namespace SettingsForm {
 
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
 void tint(QWidget* widget, const QColor& color)
 {
-    widget->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(color)));
 }
 
 QLabel* header(const QString& title, QWidget* parent)

@@ -14,7 +14,6 @@ namespace SettingsForm {
 // The window's form font; a control that names another size sets its own.
 inline constexpr qreal formPoints = 12;
 
-QString css(const QColor& color);
 // Sets the text colour through the style sheet, which beats the palette of the dark window.
 void tint(QWidget* widget, const QColor& color);
 

@@ -10,15 +10,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
-} // namespace
-
 UpdateSettingsSection::Line UpdateSettingsSection::line(const std::optional<UpdaterCenter::Status>& status,
                                                         bool autoChecks, const CyberTheme& theme)
 {
@@ -86,20 +77,20 @@ void UpdateSettingsSection::setTheme(const CyberTheme& theme)
 
 void UpdateSettingsSection::refresh()
 {
-    m_header->setStyleSheet(QStringLiteral("color: %1;").arg(css(m_theme.primaryColor())));
-    m_switch->setStyleSheet(QStringLiteral("color: %1;").arg(css(m_theme.fgColor())));
+    m_header->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.primaryColor())));
+    m_switch->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.fgColor())));
     {
         const QSignalBlocker quiet(m_switch);
         m_switch->setChecked(m_updater.autoChecks());
     }
     const Line current = line();
     m_status->setText(current.text);
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(css(current.color)));
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(current.color)));
     const bool can = m_updater.canCheck();
     m_button->setEnabled(can);
     const QColor ink = can ? m_theme.primaryColor() : m_theme.mutedColor();
     m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
                                            "border-radius: 4px; padding: 0 12px; }")
-                                .arg(css(ink)));
-    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(css(m_theme.mutedColor())));
+                                .arg(ChromeStyle::css(ink)));
+    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.mutedColor())));
 }

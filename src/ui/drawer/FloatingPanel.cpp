@@ -38,8 +38,8 @@ void FloatingPanel::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect()).adjusted(glowRadius, glowRadius, -glowRadius, -glowRadius);
     const QPainterPath shape = PanelStyle::roundedRect(frame, 6, 1.5);
     const double glow = std::clamp(m_theme.glow, 0.0, 1.0) * 0.6;
-    NeonShadow::paint(painter, frame, glowRadius, CyberTheme::color(m_theme.primary, glow),
-                      [&](QPainter& mask) { mask.fillPath(shape, Qt::black); });
+    m_glow.paint(painter, frame, glowRadius, CyberTheme::color(m_theme.primary, glow),
+                 [&](QPainter& mask) { mask.fillPath(shape, Qt::black); });
     painter.fillPath(shape, m_theme.panelColor());
     painter.strokePath(shape, QPen(m_theme.primaryColor(), 1.5));
 }

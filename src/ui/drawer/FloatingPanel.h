@@ -4,6 +4,7 @@
 // keeps a margin of the glow's radius around the panel so the glow is not clipped; content goes into
 // body().
 #include "core/theme/CyberTheme.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QPainterPath>
 #include <QWidget>
@@ -31,6 +32,7 @@ protected:
 private:
     CyberTheme m_theme;
     QWidget* m_body;
+    NeonShadow::Cache m_glow; // a caret blink inside repaints the panel under it
 };
 
 // Drawing helpers the drawer's panels share.

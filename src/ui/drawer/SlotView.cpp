@@ -446,21 +446,9 @@ void SlotView::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect()).adjusted(kGlowRoom + 0.5, kGlowRoom + 0.5, -kGlowRoom - 0.5, -kGlowRoom - 0.5);
     QPainterPath shape;
     shape.addRoundedRect(frame, 4, 4);
-    // The blur is costly and widgets that animate make their slot repaint often: keep it until the
-    // size or the colour changes.
     const double glow = std::clamp(m_theme.glow, 0.0, 1.0) * (m_focused ? 0.5 : 0.25);
     const QColor glowColor = CyberTheme::color(m_theme.primary, glow);
-    const qreal dpr = devicePixelRatioF();
-    if (m_glow.size() != size() * dpr || m_glowColor != glowColor) {
-        m_glowColor = glowColor;
-        m_glow = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        m_glow.setDevicePixelRatio(dpr);
-        m_glow.fill(Qt::transparent);
-        QPainter glowPainter(&m_glow);
-        NeonShadow::paint(glowPainter, QRectF(rect()), 4, glowColor,
-                          [&](QPainter& mask) { mask.strokePath(shape, QPen(Qt::black, 2)); });
-    }
-    p.drawImage(QPointF(0, 0), m_glow);
+    m_glow.paint(p, QRectF(rect()), 4, glowColor, [&](QPainter& mask) { mask.strokePath(shape, QPen(Qt::black, 2)); });
     p.fillPath(shape, m_theme.cardColor());
     QPen border(m_theme.lineColor(), 1);
     if (m_dropTarget)

@@ -6,6 +6,7 @@
 // slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
 #include "core/drawer/WidgetKind.h"
 #include "core/theme/CyberTheme.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QImage>
 #include <QPointer>
@@ -104,6 +105,5 @@ private:
     QAbstractButton* m_pin;
     CyberWidget* m_widget = nullptr;
     PlacementOverlay* m_overlay;
-    QImage m_glow;
-    QColor m_glowColor;
+    NeonShadow::Cache m_glow; // widgets that animate make their slot repaint often
 };

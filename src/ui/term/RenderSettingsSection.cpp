@@ -19,11 +19,6 @@ template <typename T, size_t N> QComboBox* picker(const std::array<T, N>& cases,
     return box;
 }
 
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
 } // namespace
 
 RenderSettingsSection::RenderSettingsSection(const CyberTheme& theme, RenderSettings& render, QWidget* parent)
@@ -90,9 +85,9 @@ QColor RenderSettingsSection::statusColor() const
 
 void RenderSettingsSection::refresh()
 {
-    m_header->setStyleSheet(QStringLiteral("color: %1;").arg(css(CyberTheme::color(m_theme.primary))));
+    m_header->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(CyberTheme::color(m_theme.primary))));
     for (QLabel* label : m_labels)
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(css(CyberTheme::color(m_theme.fg))));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(CyberTheme::color(m_theme.fg))));
     {
         const QSignalBlocker a(m_renderer), b(m_fx), c(m_parser);
         m_renderer->setCurrentIndex(m_renderer->findData(int(m_render.renderer())));
@@ -101,5 +96,5 @@ void RenderSettingsSection::refresh()
     }
     m_fx->setEnabled(m_render.renderer() == TermRenderer::metal && !m_render.metalFailure());
     m_status->setText(statusText());
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(css(statusColor())));
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(statusColor())));
 }

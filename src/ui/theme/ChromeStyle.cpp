@@ -103,3 +103,8 @@ void ChromeStyle::setTextColor(QWidget* widget, const QColor& color)
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
 }
+
+QString ChromeStyle::css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}

@@ -26,6 +26,9 @@ QColor secondaryText(const QPalette& palette);
 // The dark appearance of the program's own windows (the theme editor), whatever the desktop's.
 QPalette darkPalette();
 
+// A colour as a style-sheet value, alpha included.
+QString css(const QColor& color);
+
 // The colour a label's text is drawn in, through its palette (so style sheets stay free for the frame).
 void setTextColor(QWidget* widget, const QColor& color);
 

@@ -103,3 +103,26 @@ void NeonShadow::paint(QPainter& painter, const QRectF& bounds, qreal radius, co
     tinted.setDevicePixelRatio(dpr);
     painter.drawImage(area.topLeft(), tinted);
 }
+
+void NeonShadow::Cache::paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
+                              const std::function<void(QPainter&)>& shape)
+{
+    QPaintDevice* device = painter.device();
+    if (!device)
+        return;
+    const qreal dpr = device->devicePixelRatioF();
+    const QSize pixels = QSize(device->width(), device->height()) * dpr;
+    if (m_image.size() != pixels || m_image.devicePixelRatio() != dpr || m_bounds != bounds || m_radius != radius ||
+        m_color != color) {
+        m_bounds = bounds;
+        m_radius = radius;
+        m_color = color;
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(dpr);
+        m_image.fill(Qt::transparent);
+        QPainter glow(&m_image);
+        glow.setRenderHints(painter.renderHints());
+        NeonShadow::paint(glow, bounds, radius, color, shape);
+    }
+    painter.drawImage(QPointF(0, 0), m_image);
+}

@@ -2,6 +2,7 @@
 // A soft coloured shadow behind painted content, the neon glow of the theme views: the shape's
 // coverage is blurred and filled with one colour, then drawn under the shape.
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <functional>
 
@@ -12,6 +13,21 @@ namespace NeonShadow {
 // radius of 0 draws nothing, and so does an empty bounds.
 void paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
            const std::function<void(QPainter&)>& shape);
+
+// The shadow kept between paints: the blur is costly, and a panel repaints for every caret blink or
+// hover inside it. The picture is made again only when the bounds, radius, colour or the device's
+// size or pixel ratio change, so the shape must depend on nothing else.
+class Cache {
+public:
+    void paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
+               const std::function<void(QPainter&)>& shape);
+
+private:
+    QImage m_image;
+    QRectF m_bounds;
+    qreal m_radius = -1;
+    QColor m_color;
+};
 
 // Blurs an 8-bit coverage image in place: three box passes each way approximating a Gaussian of the
 // given deviation in pixels. Pixels outside the image count as empty.
