@@ -29,10 +29,4 @@ struct TabStripPalette {
     // The first candidate with at least `min` contrast on `background`; else the most contrasting of the
     // candidates, white and black (the earlier on a tie).
     static std::uint32_t pick(const QList<std::uint32_t>& candidates, std::uint32_t background, double min);
-    // The WCAG 2 contrast ratio, 1 to 21, in either order.
-    static double contrast(std::uint32_t a, std::uint32_t b);
-    // WCAG 2 relative luminance of an sRGB colour.
-    static double luminance(std::uint32_t colour);
-    // Per channel round(alpha × colour + (1 − alpha) × background), halves away from zero.
-    static std::uint32_t blend(std::uint32_t colour, std::uint32_t background, double alpha);
 };

@@ -135,3 +135,40 @@ size_t qHash(const CyberTheme& theme, size_t seed)
     feedOptional(seed, theme.sourcePath);
     return seed;
 }
+
+double CyberTheme::luminance(std::uint32_t colour)
+{
+    const auto linear = [](std::uint32_t channel) {
+        const double c = double(channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
+}
+
+double CyberTheme::contrast(std::uint32_t a, std::uint32_t b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::uint32_t CyberTheme::readable(const QList<std::uint32_t>& candidates, std::uint32_t background, double min)
+{
+    for (const std::uint32_t c : candidates)
+        if (contrast(c, background) >= min)
+            return c & 0xFFFFFF;
+    std::uint32_t best = candidates.isEmpty() ? 0xFFFFFF : candidates.front();
+    double bestRatio = -1;
+    const auto consider = [&](std::uint32_t c) {
+        const double ratio = contrast(c, background);
+        if (ratio > bestRatio) {
+            best = c;
+            bestRatio = ratio;
+        }
+    };
+    for (const std::uint32_t c : candidates)
+        consider(c);
+    consider(0xFFFFFF);
+    consider(0x000000);
+    return best & 0xFFFFFF;
+}

@@ -5,6 +5,7 @@
 #include "core/theme/PromptStyle.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -93,6 +94,12 @@ struct CyberTheme {
 
     // Per-channel blend from a (t = 0) to b (t = 1), rounded half away from zero.
     static std::uint32_t mix(std::uint32_t a, std::uint32_t b, double t);
+    // WCAG 2 relative luminance of an sRGB colour, and the contrast ratio of two (1 to 21, either order).
+    static double luminance(std::uint32_t colour);
+    static double contrast(std::uint32_t a, std::uint32_t b);
+    // The first candidate with at least `min` contrast on `background`; else the most contrasting of the
+    // candidates, white and black (the earlier on a tie).
+    static std::uint32_t readable(const QList<std::uint32_t>& candidates, std::uint32_t background, double min);
     static PromptStyle defaultStyle(QStringView themeId) { return PromptStyle::defaultStyle(themeId); }
 
     // Terminal palette: 0–7 normal, 8–15 bright.

@@ -2,46 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-
-namespace {
-
-double linear(std::uint32_t channel)
-{
-    const double c = double(channel & 0xFF) / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(std::uint32_t colour)
-{
-    return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
-}
-
-} // namespace
-
-double FavoriteMark::contrastRatio(std::uint32_t a, std::uint32_t b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 std::uint32_t FavoriteMark::color(const CyberTheme& theme, std::uint32_t background)
 {
-    const std::initializer_list<std::uint32_t> accents{theme.primary, theme.secondary, theme.fg};
-    for (std::uint32_t candidate : accents)
-        if (contrastRatio(candidate, background) >= minContrast)
-            return candidate;
-    std::uint32_t best = theme.primary;
-    double bestRatio = -1;
-    for (std::uint32_t candidate : {theme.primary, theme.secondary, theme.fg, 0xFFFFFFu, 0x000000u}) {
-        const double ratio = contrastRatio(candidate, background);
-        if (ratio > bestRatio) {
-            best = candidate;
-            bestRatio = ratio;
-        }
-    }
-    return best;
+    return CyberTheme::readable({theme.primary, theme.secondary, theme.fg}, background, minContrast);
 }
 
 double FavoriteMark::glowOpacity(double themeGlow)

@@ -32,7 +32,4 @@ QString toggleTitle(bool favorite);
 // The menu item that marks the current theme or prompt style.
 QString currentItemTitle(Favorites::Kind kind, bool favorite);
 
-// WCAG 2 contrast ratio of two 0xRRGGBB colours, 1 to 21.
-double contrastRatio(std::uint32_t a, std::uint32_t b);
-
 } // namespace FavoriteMark

@@ -22,12 +22,12 @@ CyberTheme accents(std::uint32_t primary, std::uint32_t secondary, std::uint32_t
 
 TEST(FavoriteMark, ContrastRatioFollowsWcag)
 {
-    EXPECT_DOUBLE_EQ(FavoriteMark::contrastRatio(0xFFFFFF, 0x000000), 21.0);
-    EXPECT_DOUBLE_EQ(FavoriteMark::contrastRatio(0x000000, 0xFFFFFF), 21.0);
-    EXPECT_DOUBLE_EQ(FavoriteMark::contrastRatio(0x777777, 0x777777), 1.0);
+    EXPECT_DOUBLE_EQ(CyberTheme::contrast(0xFFFFFF, 0x000000), 21.0);
+    EXPECT_DOUBLE_EQ(CyberTheme::contrast(0x000000, 0xFFFFFF), 21.0);
+    EXPECT_DOUBLE_EQ(CyberTheme::contrast(0x777777, 0x777777), 1.0);
     // #767676 on white is the classic just-passing grey; #777777 just fails.
-    EXPECT_GE(FavoriteMark::contrastRatio(0x767676, 0xFFFFFF), 4.5);
-    EXPECT_LT(FavoriteMark::contrastRatio(0x777777, 0xFFFFFF), 4.5);
+    EXPECT_GE(CyberTheme::contrast(0x767676, 0xFFFFFF), 4.5);
+    EXPECT_LT(CyberTheme::contrast(0x777777, 0xFFFFFF), 4.5);
 }
 
 TEST(FavoriteMark, ColourIsTheFirstReadableAccentElseTheMostContrastingChoice)
@@ -56,8 +56,8 @@ TEST(FavoriteMark, GlowOpacityGrowsFromPoint4WithTheThemesGlow)
         double glow;
         double expected;
     };
-    const Case cases[] = {{0, 0.4}, {0.5, 0.7}, {1, 1.0}, {3, 1.0}, {-1, 0.4},
-                          {std::numeric_limits<double>::quiet_NaN(), 0.4}};
+    const Case cases[] = {{0, 0.4}, {0.5, 0.7}, {1, 1.0},
+                          {3, 1.0}, {-1, 0.4},  {std::numeric_limits<double>::quiet_NaN(), 0.4}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(FavoriteMark::glowOpacity(c.glow), c.expected) << c.glow;
 }
