@@ -4,9 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace TestLoop {
 
@@ -22,6 +21,13 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
         QThread::msleep(2);
     }
     return true;
+}
+
+// Delivers what is posted now (queued calls, deferred refreshes) without waiting for more.
+inline void flush()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // Runs the loop for `ms` whatever happens.

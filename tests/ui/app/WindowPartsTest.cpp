@@ -152,7 +152,7 @@ TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     QTest::keyClicks(palette->field(), QStringLiteral("sh"));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return palette->window()->focusWidget() == palette->field(); }));
     TabCenter::shared().bump();
-    TestLoop::waitUntil([] { return false; }, 50);
+    TestLoop::spin(50);
     EXPECT_EQ(layer->panel(), palette);
     EXPECT_EQ(palette->window()->focusWidget(), palette->field());
     EXPECT_EQ(palette->query(), QStringLiteral("sh"));

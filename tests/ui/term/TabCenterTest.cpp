@@ -1,7 +1,9 @@
+#include "ui/term/TabCenter.h"
+
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
-#include "ui/term/TabCenter.h"
+#include "support/TestLoop.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
@@ -25,11 +27,7 @@ struct Tab {
     TerminalView* view = nullptr;
 };
 
-void flush()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using TestLoop::flush;
 
 struct Registry : ::testing::Test {
     ShellTest::FakeActivation activation;

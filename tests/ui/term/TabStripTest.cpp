@@ -1,13 +1,15 @@
+#include "ui/term/TabStrip.h"
+
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/TabStripVisibility.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
+#include "support/TestLoop.h"
 #include "ui/term/NewTabButton.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabChip.h"
-#include "ui/term/TabStrip.h"
 #include "ui/term/TermSession.h"
 #include "ui/theme/Screenshot.h"
 #include "ui/theme/SymbolIcon.h"
@@ -19,11 +21,7 @@
 
 namespace {
 
-void flush()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using TestLoop::flush;
 
 // A registry with the main session and tabs in windows of their own, and a strip for the main session.
 struct Strip : ::testing::Test {
