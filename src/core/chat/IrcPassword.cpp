@@ -2,19 +2,6 @@
 #include "core/chat/IrcConfig.h"
 #include "core/shell/Keychain.h"
 
-namespace {
-
-// Deletes from the preferred store first, then the legacy one; statuses are not looked at.
-void removeEverywhere(const QString& account)
-{
-    const KeychainVault stores = Keychain::vault();
-    if (stores.modern)
-        stores.modern->remove(account);
-    stores.legacy->remove(account);
-}
-
-} // namespace
-
 std::optional<QString> IrcConfig::passwordFromKeychain(const IrcConfig& config)
 {
     std::optional<QString> password = Keychain::get(config.keychainAccount());
@@ -38,10 +25,10 @@ bool IrcConfig::savePassword(const std::optional<QString>& password, const IrcCo
 
 void IrcConfig::clearPassword(const IrcConfig& config)
 {
-    removeEverywhere(config.keychainAccount());
+    Keychain::set(config.keychainAccount(), std::nullopt); // removes it from every store
 }
 
 void IrcConfig::dropLegacyGlobalPassword()
 {
-    removeEverywhere(legacyKeychainAccount);
+    Keychain::set(legacyKeychainAccount, std::nullopt);
 }

@@ -175,7 +175,7 @@ void SlotSettingsForm::removeSecret(const WidgetSetting& setting)
         return;
     if (isIrcPassword(setting)) {
         IrcConfig::clearPassword(IrcConfig::resolve(m_values));
-        Keychain::set(IrcConfig::legacyKeychainAccount, std::nullopt);
+        IrcConfig::dropLegacyGlobalPassword();
     } else {
         Keychain::set(*account, std::nullopt);
     }
