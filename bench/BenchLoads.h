@@ -14,7 +14,6 @@ namespace benchloads {
 constexpr int kColumns = 120;
 constexpr int kRows = 40;
 
-
 class Gen {
 public:
     explicit Gen(uint32_t seed) : m_rng(seed) {}
@@ -49,8 +48,12 @@ inline std::string denseSgr(size_t bytes)
     while (s.size() < bytes) {
         for (int col = 0; col < kColumns - 1; ++col) {
             switch (g.between(0, 3)) {
-            case 0: s += "\x1b[38;5;" + std::to_string(g.between(0, 255)) + "m"; break;
-            case 1: s += "\x1b[48;5;" + std::to_string(g.between(0, 255)) + "m"; break;
+            case 0:
+                s += "\x1b[38;5;" + std::to_string(g.between(0, 255)) + "m";
+                break;
+            case 1:
+                s += "\x1b[48;5;" + std::to_string(g.between(0, 255)) + "m";
+                break;
             case 2:
                 s += "\x1b[38;2;" + std::to_string(g.between(0, 255)) + ";" + std::to_string(g.between(0, 255)) + ";" +
                      std::to_string(g.between(0, 255)) + "m";
@@ -77,10 +80,22 @@ inline std::string unicodeWide(size_t bytes)
         int width = 0;
         while (width < kColumns - 4) {
             switch (g.between(0, 3)) {
-            case 0: vt::appendUtf8(s, char32_t(g.between(0x4E00, 0x9FFF))); width += 2; break; // CJK
-            case 1: vt::appendUtf8(s, char32_t(g.between(0x1F600, 0x1F64F))); width += 2; break; // emoji
-            case 2: vt::appendUtf8(s, char32_t(g.between(0xC0, 0xFF))); width += 1; break;       // Latin-1
-            default: s += g.printable(); width += 1; break;
+            case 0:
+                vt::appendUtf8(s, char32_t(g.between(0x4E00, 0x9FFF)));
+                width += 2;
+                break; // CJK
+            case 1:
+                vt::appendUtf8(s, char32_t(g.between(0x1F600, 0x1F64F)));
+                width += 2;
+                break; // emoji
+            case 2:
+                vt::appendUtf8(s, char32_t(g.between(0xC0, 0xFF)));
+                width += 1;
+                break; // Latin-1
+            default:
+                s += g.printable();
+                width += 1;
+                break;
             }
         }
         s += "\r\n";

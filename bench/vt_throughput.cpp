@@ -39,8 +39,7 @@ const Load* loads()
 }
 constexpr int kLoadCount = 5;
 
-template <typename Feed>
-void feedInReads(const std::string& bytes, Feed&& feed)
+template <typename Feed> void feedInReads(const std::string& bytes, Feed&& feed)
 {
     for (size_t at = 0; at < bytes.size(); at += kReadSize)
         feed(std::string_view(bytes).substr(at, std::min(kReadSize, bytes.size() - at)));

@@ -12,7 +12,8 @@ namespace {
 
 void require(bool ok)
 {
-    if (!ok) std::abort();
+    if (!ok)
+        std::abort();
 }
 
 // Keeps a compact log of events so two runs can be compared; adjacent prints are merged because the
@@ -29,7 +30,8 @@ public:
             require(c < 0xD800 || c > 0xDFFF);
             require(c >= 0x20 && c != 0x7F); // controls never reach print()
         }
-        if (!m_inPrint) log += U'P';
+        if (!m_inPrint)
+            log += U'P';
         m_inPrint = true;
         log.append(run);
     }
@@ -100,7 +102,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const size_t cut = input.empty() ? 0 : (static_cast<size_t>(data[0]) * input.size()) / 255;
 

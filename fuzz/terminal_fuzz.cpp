@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3) return 0;
+    if (size < 3)
+        return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 3, size - 3);
     const size_t cut = input.empty() ? 0 : (static_cast<size_t>(data[0]) * input.size()) / 255;
     // Includes degenerate sizes (0 and 1) that a misbehaving view could ask for.

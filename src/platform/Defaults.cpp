@@ -16,8 +16,8 @@ void keepUnreadable(QIODevice& device)
     auto* file = qobject_cast<QFile*>(&device);
     if (!file)
         return;
-    const QString aside =
-        file->fileName() + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = file->fileName() + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::copy(file->fileName(), aside);
     qWarning("QuorTerm: settings file %s is not valid JSON; kept a copy at %s", qPrintable(file->fileName()),
              qPrintable(aside));
@@ -93,9 +93,15 @@ void Defaults::registerDefaults(const QVariantMap& defaults)
         m_registered.insert(it.key(), it.value());
 }
 
-QVariant Defaults::registeredDefault(const QString& key) const { return m_registered.value(key); }
+QVariant Defaults::registeredDefault(const QString& key) const
+{
+    return m_registered.value(key);
+}
 
-bool Defaults::contains(const QString& key) const { return m_settings->contains(key); }
+bool Defaults::contains(const QString& key) const
+{
+    return m_settings->contains(key);
+}
 
 QVariant Defaults::object(const QString& key) const
 {
@@ -191,4 +197,7 @@ bool Defaults::sync()
     return m_settings->status() == QSettings::NoError;
 }
 
-QString Defaults::fileName() const { return m_settings->fileName(); }
+QString Defaults::fileName() const
+{
+    return m_settings->fileName();
+}

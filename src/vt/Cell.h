@@ -12,7 +12,8 @@ struct Color {
 
     static constexpr Color defaultColor() { return Color{}; }
     static constexpr Color indexed(uint8_t i) { return Color{(uint32_t(Indexed) << 24) | i}; }
-    static constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b) {
+    static constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b)
+    {
         return Color{(uint32_t(Rgb) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b};
     }
     constexpr Kind kind() const { return Kind(packed >> 24); }

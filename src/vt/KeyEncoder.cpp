@@ -1,4 +1,5 @@
 #include "vt/KeyEncoder.h"
+
 #include "vt/Utf8.h"
 
 #include <optional>
@@ -53,7 +54,6 @@ std::optional<char> controlOf(unsigned char c)
         return '\x1f';
     return std::nullopt;
 }
-
 
 // Length of the well-formed UTF-8 sequence at s[i] and its code point; 0 when it is not well formed.
 size_t decodeUtf8(std::string_view s, size_t i, char32_t& cp)
@@ -187,9 +187,8 @@ std::string KeyEncoder::encodeText(std::string_view utf8, Mods mods)
     std::string body;
     if (has(mods, Mods::Alt))
         body += kEsc;
-    const std::optional<char> control = has(mods, Mods::Ctrl) && utf8.size() == 1
-                                            ? controlOf(static_cast<unsigned char>(utf8[0]))
-                                            : std::nullopt;
+    const std::optional<char> control =
+        has(mods, Mods::Ctrl) && utf8.size() == 1 ? controlOf(static_cast<unsigned char>(utf8[0])) : std::nullopt;
     if (control)
         body += *control;
     else

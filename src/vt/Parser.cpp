@@ -19,7 +19,10 @@ constexpr uint8_t kDel = 0x7F;
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr int32_t kMaxParamValue = 65535;
 
-constexpr bool isControl(uint8_t b) { return b < 0x20 || b == kDel; }
+constexpr bool isControl(uint8_t b)
+{
+    return b < 0x20 || b == kDel;
+}
 
 // Index of the first C0 control or DEL in p[0, n), or n.
 size_t findControl(const uint8_t* p, size_t n)
@@ -33,11 +36,13 @@ size_t findControl(const uint8_t* p, size_t n)
         // min(v, 0x1F) == v exactly when v <= 0x1F (unsigned)
         const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, c1f), v);
         const int mask = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, del)));
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
     for (; i < n; ++i) {
-        if (isControl(p[i])) return i;
+        if (isControl(p[i]))
+            return i;
     }
     return n;
 }
@@ -54,11 +59,13 @@ size_t findNonAscii(const uint8_t* p, size_t n)
         const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, c1f), v);
         // the sign bit of v itself marks bytes >= 0x80
         const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, _mm_cmpeq_epi8(v, del)), v));
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
     for (; i < n; ++i) {
-        if (p[i] < 0x20 || p[i] >= 0x7F) return i;
+        if (p[i] < 0x20 || p[i] >= 0x7F)
+            return i;
     }
     return n;
 }
@@ -73,7 +80,8 @@ inline uint32_t parseDigits(const uint8_t* s, int len)
     w <<= 8 * (8 - len);
     w = w * 10 + (w >> 8);
     w = (((w & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-         (((w >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
+         (((w >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
     return uint32_t(w);
 }
 
@@ -90,11 +98,7 @@ inline uint32_t parseDigits4(const uint8_t* s, int len)
 
 } // namespace
 
-Parser::Parser(ParserHandler& handler)
-    : m_handler(handler)
-    , m_text(std::make_unique<char32_t[]>(kTextChunk))
-{
-}
+Parser::Parser(ParserHandler& handler) : m_handler(handler), m_text(std::make_unique<char32_t[]>(kTextChunk)) {}
 
 void Parser::reset()
 {
@@ -141,7 +145,8 @@ void Parser::feed(std::string_view bytes)
             }
             [[fallthrough]];
         default:
-            if (step(p[i])) ++i;
+            if (step(p[i]))
+                ++i;
             break;
         }
     }
@@ -176,16 +181,19 @@ void Parser::feed(std::string_view bytes)
         colons |= colonsHi << 16;
         seps |= sepsHi << 16;
         other = ~(digits | seps);
-        if (other == 0) return false;
+        if (other == 0)
+            return false;
     }
     const int stop = __builtin_ctz(other);
-    if (stop == 0) return true; // no parameters at all
+    if (stop == 0)
+        return true;                          // no parameters at all
     const uint32_t inside = (1u << stop) - 1; // stop <= 31
     // Bit i of fourPlus: digits at i..i+3; likewise five and nine. A run that starts inside ends there.
     uint32_t fourPlus = digits & (digits >> 1);
     fourPlus &= fourPlus >> 2;
     const uint32_t five = fourPlus & (digits >> 4) & inside;
-    if ((fourPlus & (fourPlus >> 4) & (digits >> 8) & inside) != 0) return false;
+    if ((fourPlus & (fourPlus >> 4) & (digits >> 8) & inside) != 0)
+        return false;
 
     int32_t* const first = m_params.values.data();
     int32_t* value = first;
@@ -220,7 +228,8 @@ void Parser::feed(std::string_view bytes)
 // The byte after the parameters: the final byte dispatches, anything else is step()'s.
 inline size_t Parser::finishCsi(const uint8_t* p, size_t i, size_t n)
 {
-    if (i == n) return n;
+    if (i == n)
+        return n;
     const uint8_t b = p[i];
     if (b >= 0x40 && b < kDel)
         csiDispatch(b);
@@ -238,8 +247,10 @@ size_t Parser::ground(const uint8_t* p, size_t i, size_t n)
             // Nothing is pending, so a run of plain ASCII goes to the handler as it stands in the input.
             const size_t end = i + findNonAscii(p + i, n - i);
             if (end == n || p[end] < 0x20) {
-                if (end > i) m_handler.printAscii(std::string_view(reinterpret_cast<const char*>(p + i), end - i));
-                if (end == n) return n;
+                if (end > i)
+                    m_handler.printAscii(std::string_view(reinterpret_cast<const char*>(p + i), end - i));
+                if (end == n)
+                    return n;
                 if (p[end] == kEsc && end + 1 < n && p[end + 1] == '[') {
                     // What control() does for "ESC [", less what is already known: no text pending.
                     m_afterString = false;
@@ -273,7 +284,8 @@ size_t Parser::groundText(const uint8_t* p, size_t i, size_t n)
 {
     while (i < n) {
         if (m_fast && m_utf8Need == 0) {
-            if (m_textLen == kTextChunk) flushText();
+            if (m_textLen == kTextChunk)
+                flushText();
             const size_t j = decodeText(p, i, n);
             if (j != i) {
                 i = j;
@@ -281,14 +293,16 @@ size_t Parser::groundText(const uint8_t* p, size_t i, size_t n)
             }
         }
         const uint8_t b = p[i];
-        if (isControl(b)) return control(p, i, n);
+        if (isControl(b))
+            return control(p, i, n);
         if (b < 0x80 && m_utf8Need == 0) {
             const size_t end = i + findNonAscii(p + i, n - i);
             appendAscii(p + i, end - i);
             i = end;
             continue;
         }
-        if (kTextChunk - m_textLen < 2) flushText();
+        if (kTextChunk - m_textLen < 2)
+            flushText();
         utf8Byte(b);
         ++i;
     }
@@ -306,30 +320,37 @@ size_t Parser::decodeText(const uint8_t* p, size_t i, size_t n)
     while (i < n && out != outEnd) {
         const uint32_t b0 = p[i];
         if (b0 < 0x80) {
-            if (b0 < 0x20 || b0 == kDel) break;
+            if (b0 < 0x20 || b0 == kDel)
+                break;
             *out++ = b0;
             ++i;
             continue;
         }
-        if (n - i < 4) break; // the last few bytes of a read go byte by byte
+        if (n - i < 4)
+            break; // the last few bytes of a read go byte by byte
         // The sequence's bytes as one little-endian word: lead in the low byte.
         uint32_t w;
         std::memcpy(&w, p + i, sizeof w);
         if (b0 < 0xE0) {
-            if (b0 < 0xC2 || (w & 0xC000u) != 0x8000u) break;
+            if (b0 < 0xC2 || (w & 0xC000u) != 0x8000u)
+                break;
             *out++ = ((b0 & 0x1F) << 6) | ((w >> 8) & 0x3F);
             i += 2;
         } else if (b0 < 0xF0) {
-            if ((w & 0xC0C000u) != 0x808000u) break;
+            if ((w & 0xC0C000u) != 0x808000u)
+                break;
             const char32_t cp = ((b0 & 0x0F) << 12) | (((w >> 8) & 0x3F) << 6) | ((w >> 16) & 0x3F);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break; // overlong, surrogate
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                break; // overlong, surrogate
             *out++ = cp;
             i += 3;
         } else {
-            if (b0 >= 0xF5 || (w & 0xC0C0C000u) != 0x80808000u) break;
+            if (b0 >= 0xF5 || (w & 0xC0C0C000u) != 0x80808000u)
+                break;
             const char32_t cp =
                 ((b0 & 0x07) << 18) | (((w >> 8) & 0x3F) << 12) | (((w >> 16) & 0x3F) << 6) | ((w >> 24) & 0x3F);
-            if (cp < 0x10000 || cp > 0x10FFFF) break; // overlong, past the last code point
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                break; // overlong, past the last code point
             *out++ = cp;
             i += 4;
         }
@@ -355,7 +376,8 @@ size_t Parser::control(const uint8_t* p, size_t i, size_t n)
 void Parser::appendAscii(const uint8_t* p, size_t n)
 {
     while (n > 0) {
-        if (m_textLen == kTextChunk) flushText();
+        if (m_textLen == kTextChunk)
+            flushText();
         const size_t k = std::min(n, kTextChunk - m_textLen);
         std::copy(p, p + k, m_text.get() + m_textLen);
         m_textLen += k;
@@ -366,8 +388,10 @@ void Parser::appendAscii(const uint8_t* p, size_t n)
 
 void Parser::groundControl(uint8_t b)
 {
-    if (m_utf8Need != 0) utf8Abandon();
-    if (b == kDel) return; // ignored, and it does not split the text run
+    if (m_utf8Need != 0)
+        utf8Abandon();
+    if (b == kDel)
+        return; // ignored, and it does not split the text run
     flushText();
     if (b == kEsc)
         enterEscape(false);
@@ -382,7 +406,8 @@ void Parser::utf8Byte(uint8_t b)
             m_utf8Cp = (m_utf8Cp << 6) | (b & 0x3Fu);
             m_utf8Lo = 0x80;
             m_utf8Hi = 0xBF;
-            if (--m_utf8Need == 0) m_text[m_textLen++] = m_utf8Cp;
+            if (--m_utf8Need == 0)
+                m_text[m_textLen++] = m_utf8Cp;
             return;
         }
         // The maximal valid prefix ends here: one U+FFFD for it, and b starts over.
@@ -398,13 +423,17 @@ void Parser::utf8Byte(uint8_t b)
     } else if (b < 0xF0) {
         m_utf8Need = 2;
         m_utf8Cp = b & 0x0Fu;
-        if (b == 0xE0) m_utf8Lo = 0xA0; // overlong
-        if (b == 0xED) m_utf8Hi = 0x9F; // surrogates
+        if (b == 0xE0)
+            m_utf8Lo = 0xA0; // overlong
+        if (b == 0xED)
+            m_utf8Hi = 0x9F; // surrogates
     } else if (b < 0xF5) {
         m_utf8Need = 3;
         m_utf8Cp = b & 0x07u;
-        if (b == 0xF0) m_utf8Lo = 0x90; // overlong
-        if (b == 0xF4) m_utf8Hi = 0x8F; // past U+10FFFF
+        if (b == 0xF0)
+            m_utf8Lo = 0x90; // overlong
+        if (b == 0xF4)
+            m_utf8Hi = 0x8F; // past U+10FFFF
     } else {
         m_text[m_textLen++] = kReplacement;
     }
@@ -415,13 +444,15 @@ void Parser::utf8Abandon()
     m_utf8Need = 0;
     m_utf8Lo = 0x80;
     m_utf8Hi = 0xBF;
-    if (m_textLen == kTextChunk) flushText();
+    if (m_textLen == kTextChunk)
+        flushText();
     m_text[m_textLen++] = kReplacement;
 }
 
 void Parser::flushText()
 {
-    if (m_textLen == 0) return;
+    if (m_textLen == 0)
+        return;
     const size_t len = m_textLen;
     m_textLen = 0;
     m_handler.print(std::u32string_view(m_text.get(), len));
@@ -437,8 +468,8 @@ bool Parser::step(uint8_t b)
         return true;
     }
     if (b == kEsc) {
-        const bool inString = m_state == State::DcsPassthrough || m_state == State::DcsIgnore
-                              || m_state == State::SosPmApcString;
+        const bool inString =
+            m_state == State::DcsPassthrough || m_state == State::DcsIgnore || m_state == State::SosPmApcString;
         enterEscape(inString);
         return true;
     }
@@ -479,7 +510,8 @@ bool Parser::step(uint8_t b)
         } else {
             escDispatch(b);
         }
-        if (m_state != State::Escape) m_afterString = false;
+        if (m_state != State::Escape)
+            m_afterString = false;
         break;
 
     case State::CsiEntry:
@@ -580,13 +612,15 @@ size_t Parser::csiParams(const uint8_t* p, size_t i, size_t n)
 #if defined(__SSE2__)
     if (m_paramIndex < 0 && n - i >= 40) {
         const uint8_t* q = p + i;
-        if (csiParamsBlock(q)) return finishCsi(p, size_t(q - p), n);
+        if (csiParamsBlock(q))
+            return finishCsi(p, size_t(q - p), n);
     }
 #endif
     constexpr int kMax = CsiParams::kMax;
     int idx = m_paramIndex;
     if (idx < 0) {
-        if (i == n || uint8_t(p[i] - '0') > ';' - '0') return finishCsi(p, i, n); // not a digit, ':' or ';'
+        if (i == n || uint8_t(p[i] - '0') > ';' - '0')
+            return finishCsi(p, i, n); // not a digit, ':' or ';'
         idx = 0;
         m_params.values[0] = CsiParams::kOmitted;
         m_params.isSub[0] = false;
@@ -606,15 +640,18 @@ size_t Parser::csiParams(const uint8_t* p, size_t i, size_t n)
         const uint8_t* const digits = q;
         for (; q != end; ++q) {
             const uint32_t digit = uint32_t(*q) - '0';
-            if (digit > 9) break;
+            if (digit > 9)
+                break;
             cur = std::min(cur * 10 + int32_t(digit), kMaxParamValue);
         }
         const bool has = had || q != digits;
         if (q == end || (*q != ';' && *q != ':')) {
-            if (idx < kMax) m_params.values[static_cast<size_t>(idx)] = has ? cur : CsiParams::kOmitted;
+            if (idx < kMax)
+                m_params.values[static_cast<size_t>(idx)] = has ? cur : CsiParams::kOmitted;
             break;
         }
-        if (idx < kMax) m_params.values[static_cast<size_t>(idx)] = has ? cur : CsiParams::kOmitted;
+        if (idx < kMax)
+            m_params.values[static_cast<size_t>(idx)] = has ? cur : CsiParams::kOmitted;
         cur = 0;
         had = false;
         if (++idx < kMax)
@@ -651,7 +688,8 @@ void Parser::param(uint8_t b)
         m_paramIndex = std::min(m_paramIndex, CsiParams::kMax); // stays put once past the end
         return;
     }
-    if (m_paramIndex >= CsiParams::kMax) return;
+    if (m_paramIndex >= CsiParams::kMax)
+        return;
     int32_t& v = m_params.values[static_cast<size_t>(m_paramIndex)];
     const int32_t digit = b - '0';
     v = v == CsiParams::kOmitted ? digit : std::min(v * 10 + digit, kMaxParamValue);
@@ -660,7 +698,8 @@ void Parser::param(uint8_t b)
 void Parser::csiDispatch(uint8_t final)
 {
     m_state = State::Ground;
-    if (m_imOverflow) return;
+    if (m_imOverflow)
+        return;
     m_params.count = m_paramIndex < 0 ? 0 : std::min(m_paramIndex + 1, CsiParams::kMax);
     m_handler.csiDispatch(m_prefix, m_params, m_im, final);
 }
@@ -668,7 +707,8 @@ void Parser::csiDispatch(uint8_t final)
 void Parser::escDispatch(uint8_t final)
 {
     m_state = State::Ground;
-    if (m_imOverflow) return;
+    if (m_imOverflow)
+        return;
     m_handler.escDispatch(m_im, final);
 }
 
@@ -678,7 +718,8 @@ size_t Parser::oscString(const uint8_t* p, size_t i, size_t n)
 {
     const size_t end = i + findControl(p + i, n - i);
     oscPut(p + i, end - i);
-    if (end == n) return n;
+    if (end == n)
+        return n;
     const uint8_t b = p[end];
     if (b == kBel) {
         oscEnd(true);
@@ -696,7 +737,8 @@ size_t Parser::oscString(const uint8_t* p, size_t i, size_t n)
 
 void Parser::oscPut(const uint8_t* p, size_t n)
 {
-    if (m_oscOverflow || n == 0) return;
+    if (m_oscOverflow || n == 0)
+        return;
     if (m_osc.size() + n > kMaxStringBytes) {
         // Dropped whole: a cut-off title or path would be worse than none.
         m_oscOverflow = true;
@@ -708,7 +750,8 @@ void Parser::oscPut(const uint8_t* p, size_t n)
 
 void Parser::oscEnd(bool dispatch)
 {
-    if (dispatch && !m_oscOverflow) m_handler.oscDispatch(m_osc);
+    if (dispatch && !m_oscOverflow)
+        m_handler.oscDispatch(m_osc);
     m_oscOverflow = false;
     // Keep a small buffer for the next string; give back what one large string took.
     if (m_osc.capacity() > 4096)

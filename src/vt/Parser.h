@@ -15,14 +15,17 @@ namespace vt {
 struct CsiParams {
     static constexpr int kMax = 32;
     static constexpr int32_t kOmitted = -1;
-    std::array<int32_t, kMax> values{};  // kOmitted or 0..65535
-    std::array<bool, kMax> isSub{};      // values[i] was preceded by ':'
+    std::array<int32_t, kMax> values{}; // kOmitted or 0..65535
+    std::array<bool, kMax> isSub{};     // values[i] was preceded by ':'
     int count = 0;
 
     // value i, or def when absent or omitted; zero also reads as def when zeroIsDefault
-    int get(int i, int def, bool zeroIsDefault = false) const {
-        if (i >= count || values[i] == kOmitted) return def;
-        if (zeroIsDefault && values[i] == 0) return def;
+    int get(int i, int def, bool zeroIsDefault = false) const
+    {
+        if (i >= count || values[i] == kOmitted)
+            return def;
+        if (zeroIsDefault && values[i] == 0)
+            return def;
         return values[i];
     }
 };

@@ -38,17 +38,17 @@ struct CursorState {
 enum class MouseTracking : uint8_t { None, Click /*1000*/, Drag /*1002*/, Any /*1003*/ };
 
 struct Modes {
-    bool autowrap = true;         // DECAWM (7)
-    bool originMode = false;      // DECOM (6)
-    bool insert = false;          // IRM (4)
-    bool newline = false;         // LNM (20)
-    bool appCursorKeys = false;   // DECCKM (1)
-    bool appKeypad = false;       // DECKPAM / DECKPNM
-    bool reverseVideo = false;    // DECSCNM (5)
-    bool cursorBlink = false;     // (12)
-    bool bracketedPaste = false;  // (2004)
-    bool focusReporting = false;  // (1004)
-    bool sgrMouse = false;        // (1006)
+    bool autowrap = true;            // DECAWM (7)
+    bool originMode = false;         // DECOM (6)
+    bool insert = false;             // IRM (4)
+    bool newline = false;            // LNM (20)
+    bool appCursorKeys = false;      // DECCKM (1)
+    bool appKeypad = false;          // DECKPAM / DECKPNM
+    bool reverseVideo = false;       // DECSCNM (5)
+    bool cursorBlink = false;        // (12)
+    bool bracketedPaste = false;     // (2004)
+    bool focusReporting = false;     // (1004)
+    bool sgrMouse = false;           // (1006)
     bool synchronizedOutput = false; // (2026)
     MouseTracking mouse = MouseTracking::None;
 };
@@ -84,9 +84,9 @@ public:
     void setFastPaths(bool on);
 
     // ---- callbacks, called synchronously from write() on the caller's thread ----
-    std::function<void(std::string_view)> replyToChild;      // DA, DSR, CPR, DECRQM, colour queries...
-    std::function<void(const OscReport&)> escapeObserver;    // codes 7, 133, 1337, 7717
-    std::function<void(const std::string&)> titleChanged;    // OSC 0 and 2
+    std::function<void(std::string_view)> replyToChild;   // DA, DSR, CPR, DECRQM, colour queries...
+    std::function<void(const OscReport&)> escapeObserver; // codes 7, 133, 1337, 7717
+    std::function<void(const std::string&)> titleChanged; // OSC 0 and 2
     std::function<void()> bell;
     // pixel size of the text area and of one cell, for XTWINOPS 14/16/18 replies; set by the view
     int cellPixelWidth = 8;
@@ -101,14 +101,14 @@ public:
     const std::string& title() const;
 
     // ---- rows ----
-    AbsRow firstRow() const;      // oldest row still kept (scrollback included)
+    AbsRow firstRow() const; // oldest row still kept (scrollback included)
     // Absolute row of screen row 0 of the active screen. The alternate screen has no scrollback and
     // borrows the numbers of the main screen's visible rows, so this stays put while it is shown.
     AbsRow topVisibleRow() const;
-    AbsRow endRow() const;        // one past the last row (topVisibleRow() + rows())
+    AbsRow endRow() const; // one past the last row (topVisibleRow() + rows())
     // cells of a kept row; empty when the row was evicted or does not exist yet
     std::vector<Cell> rowCells(AbsRow row) const;
-    const Cell* cellAt(int screenRow, int col) const;   // visible screen of the active buffer
+    const Cell* cellAt(int screenRow, int col) const;      // visible screen of the active buffer
     std::u32string combiningAt(AbsRow row, int col) const; // marks attached to that cell
     std::optional<Hyperlink> hyperlinkAt(AbsRow row, int col) const;
     std::optional<Color> underlineColorAt(AbsRow row, int col) const;

@@ -8,7 +8,6 @@ namespace vt {
 
 namespace {
 
-
 // A spacer is never blank: it is the right half of a wide character.
 bool isBlankText(const Cell& c, const CellExtra* e)
 {

@@ -1,6 +1,7 @@
 // The location fix over Qt Positioning answers every request, whatever the machine has: a fix, a failure
 // or a refusal (the test machines have no location service, so it is usually a failure).
 #include "platform/PositioningLocationSource.h"
+
 #include "support/TestLoop.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,7 @@
 
 namespace {
 
-[[maybe_unused]] auto* const kApp =
-    ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QCoreApplication>);
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QCoreApplication>);
 
 } // namespace
 

@@ -1,8 +1,7 @@
 #include "vt/CharWidth.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "vt/Parser.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <string>
@@ -58,10 +57,12 @@ public:
     void csiDispatch(char prefix, const vt::CsiParams& params, const vt::Intermediates& im, uint8_t final) override
     {
         std::string e = "csi:";
-        if (prefix != 0) e += prefix;
+        if (prefix != 0)
+            e += prefix;
         e += '|';
         for (int i = 0; i < params.count; ++i) {
-            if (i > 0) e += params.isSub[static_cast<size_t>(i)] ? ':' : ';';
+            if (i > 0)
+                e += params.isSub[static_cast<size_t>(i)] ? ':' : ';';
             if (params.values[static_cast<size_t>(i)] != vt::CsiParams::kOmitted)
                 e += std::to_string(params.values[static_cast<size_t>(i)]);
         }
@@ -156,8 +157,14 @@ const std::vector<Case>& cases()
         {"controls split text", "a\tb\r\n", {"print:a", "exec:09", "print:b", "exec:0d", "exec:0a"}},
         {"NUL is a control", "a\0b"s, {"print:a", "exec:00", "print:b"}},
         {"BEL in ground", "\a", {"exec:07"}},
-        {"DEL ignored in text", "a\x7F" "b", {"print:ab"}},
-        {"CAN and SUB alone do nothing", "a\x18\x1A" "b", {"print:ab"}},
+        {"DEL ignored in text",
+         "a\x7F"
+         "b",
+         {"print:ab"}},
+        {"CAN and SUB alone do nothing",
+         "a\x18\x1A"
+         "b",
+         {"print:ab"}},
         {"empty input", "", {}},
 
         // UTF-8
@@ -165,38 +172,73 @@ const std::vector<Case>& cases()
         {"three-byte", "x\xE2\x82\xACy", {"print:x<20AC>y"}},
         {"four-byte", "\xF0\x9F\x98\x80", {"print:<1F600>"}},
         {"highest code point", "\xF4\x8F\xBF\xBF", {"print:<10FFFF>"}},
-        {"lone continuation bytes", "a\x80\xBF" "b", {"print:a<FFFD><FFFD>b"}},
-        {"C1 byte is not a control", "\x9B" "1m", {"print:<FFFD>1m"}},
-        {"encoded C1 is text", "\xC2\x9B" "1m", {"print:<9B>1m"}},
+        {"lone continuation bytes",
+         "a\x80\xBF"
+         "b",
+         {"print:a<FFFD><FFFD>b"}},
+        {"C1 byte is not a control",
+         "\x9B"
+         "1m",
+         {"print:<FFFD>1m"}},
+        {"encoded C1 is text",
+         "\xC2\x9B"
+         "1m",
+         {"print:<9B>1m"}},
         {"overlong two-byte", "\xC0\xAF\xC1\xBF", {"print:<FFFD><FFFD><FFFD><FFFD>"}},
         {"overlong three-byte", "\xE0\x80\xAF", {"print:<FFFD><FFFD><FFFD>"}},
         {"overlong four-byte", "\xF0\x8F\xBF\xBF", {"print:<FFFD><FFFD><FFFD><FFFD>"}},
-        {"surrogate", "\xED\xA0\x80" "a", {"print:<FFFD><FFFD><FFFD>a"}},
+        {"surrogate",
+         "\xED\xA0\x80"
+         "a",
+         {"print:<FFFD><FFFD><FFFD>a"}},
         {"last before surrogates", "\xED\x9F\xBF", {"print:<D7FF>"}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {"print:<FFFD><FFFD><FFFD><FFFD>"}},
         {"never-valid leads", "\xF5\x80\xFE\xFF", {"print:<FFFD><FFFD><FFFD><FFFD>"}},
-        {"truncated three-byte then ASCII", "\xE2\x82" "a", {"print:<FFFD>a"}},
-        {"truncated then a long ASCII run", "\xE2\x82" "abcdefghijklmnopqrstuvwxyz",
+        {"truncated three-byte then ASCII",
+         "\xE2\x82"
+         "a",
+         {"print:<FFFD>a"}},
+        {"truncated then a long ASCII run",
+         "\xE2\x82"
+         "abcdefghijklmnopqrstuvwxyz",
          {"print:<FFFD>abcdefghijklmnopqrstuvwxyz"}},
         {"truncated then bad continuation", "\xE2\x28\xA1", {"print:<FFFD>(<FFFD>"}},
         {"truncated four-byte then lead", "\xF0\x9F\x98\xC3\xA9", {"print:<FFFD><E9>"}},
         {"truncated by control", "\xF0\x9F\x98\n", {"print:<FFFD>", "exec:0a"}},
-        {"truncated by DEL", "\xC3\x7F" "a", {"print:<FFFD>a"}},
+        {"truncated by DEL",
+         "\xC3\x7F"
+         "a",
+         {"print:<FFFD>a"}},
         {"truncated by ESC", "\xE2\x82\x1B[m", {"print:<FFFD>", "csi:|||m"}},
         {"unfinished at the end waits", "a\xF0\x9F", {"print:a"}},
 
         // ESC sequences
-        {"ESC final", "\x1B" "7", {"esc:|7"}},
-        {"ESC RIS", "\x1B" "c", {"esc:|c"}},
+        {"ESC final",
+         "\x1B"
+         "7",
+         {"esc:|7"}},
+        {"ESC RIS",
+         "\x1B"
+         "c",
+         {"esc:|c"}},
         {"ESC charset", "\x1B(B", {"esc:(|B"}},
         {"ESC two intermediates", "\x1B(%5", {"esc:(%|5"}},
         {"ESC three intermediates ignored", "\x1B( !BX", {"print:X"}},
         {"ESC with control inside", "\x1B\n7", {"exec:0a", "esc:|7"}},
-        {"ESC with DEL inside", "\x1B\x7F" "7", {"esc:|7"}},
-        {"ESC ESC restarts", "\x1B\x1B" "8", {"esc:|8"}},
+        {"ESC with DEL inside",
+         "\x1B\x7F"
+         "7",
+         {"esc:|7"}},
+        {"ESC ESC restarts",
+         "\x1B\x1B"
+         "8",
+         {"esc:|8"}},
         {"ESC backslash alone", "\x1B\\", {"esc:|\\"}},
         {"ESC then UTF-8 drops the ESC", "\x1B\xC3\xA9", {"print:<E9>"}},
-        {"ESC aborted by CAN", "\x1B(\x18" "B", {"print:B"}},
+        {"ESC aborted by CAN",
+         "\x1B(\x18"
+         "B",
+         {"print:B"}},
 
         // CSI parameters
         {"CSI no params", "\x1B[m", {"csi:|||m"}},
@@ -210,7 +252,8 @@ const std::vector<Case>& cases()
         {"CSI value saturates", "\x1B[65536;99999999999999999999m", {"csi:|65535;65535||m"}},
         {"CSI 32 params", "\x1B[" + numberList(1, 32) + "m", {"csi:|" + numberList(1, 32) + "||m"}},
         {"CSI past 32 params", "\x1B[" + numberList(1, 40) + "m", {"csi:|" + numberList(1, 32) + "||m"}},
-        {"CSI past 32 with trailing separators", "\x1B[" + numberList(1, 32) + ";;;:7m",
+        {"CSI past 32 with trailing separators",
+         "\x1B[" + numberList(1, 32) + ";;;:7m",
          {"csi:|" + numberList(1, 32) + "||m"}},
         {"CSI tilde final", "\x1B[3~", {"csi:|3||~"}},
 
@@ -247,12 +290,19 @@ const std::vector<Case>& cases()
         {"OSC ended by ST", "\x1B]0;title\x1B\\", {"osc:0;title"}},
         {"OSC empty", "\x1B]\a", {"osc:"}},
         {"OSC keeps UTF-8 bytes", "\x1B]2;t\xC3\xA9\xFF\a", {"osc:2;t\\xC3\\xA9\\xFF"}},
-        {"OSC ignores C0 and DEL", "\x1B]0;a\x01\x7F" "b\r\a", {"osc:0;ab"}},
+        {"OSC ignores C0 and DEL",
+         "\x1B]0;a\x01\x7F"
+         "b\r\a",
+         {"osc:0;ab"}},
         {"OSC ended by ESC of a new sequence", "\x1B]0;a\x1B[m", {"osc:0;a", "csi:|||m"}},
         {"OSC aborted by CAN", "\x1B]0;ti\x18tle\a", {"print:tle", "exec:07"}},
-        {"OSC aborted by SUB", "\x1B]0;ti\x1A" "x", {"print:x"}},
+        {"OSC aborted by SUB",
+         "\x1B]0;ti\x1A"
+         "x",
+         {"print:x"}},
         {"OSC then a second backslash is text", "\x1B]7;x\x1B\\\\", {"osc:7;x", "print:\\"}},
-        {"OSC 8 link around text", "\x1B]8;;http://x\x1B\\link\x1B]8;;\x1B\\",
+        {"OSC 8 link around text",
+         "\x1B]8;;http://x\x1B\\link\x1B]8;;\x1B\\",
          {"osc:8;;http://x", "print:link", "osc:8;;"}},
         {"OSC 133 marks", "\x1B]133;A\a$ \x1B]133;B\a", {"osc:133;A", "print:$ ", "osc:133;B"}},
 
@@ -348,7 +398,8 @@ TEST(Parser, EveryCodePointRoundTrips)
     std::u32string expected;
     std::string input;
     for (char32_t c = 0x20; c <= 0x10FFFF; c += (c < 0x800 ? 1 : 97)) {
-        if (c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) continue;
+        if (c == 0x7F || (c >= 0xD800 && c <= 0xDFFF))
+            continue;
         expected += c;
         input += utf8(c);
     }
@@ -365,12 +416,8 @@ TEST(Parser, ResetDropsPartialState)
         std::string before;
     };
     const Reset rows[] = {
-        {"partial UTF-8", "\xE2\x82"},
-        {"partial CSI", "\x1B[1;2"},
-        {"partial ESC", "\x1B("},
-        {"partial OSC", "\x1B]0;tit"},
-        {"partial DCS", "\x1BPq##"},
-        {"ESC after a string", "\x1B]0;t\x1B"},
+        {"partial UTF-8", "\xE2\x82"}, {"partial CSI", "\x1B[1;2"}, {"partial ESC", "\x1B("},
+        {"partial OSC", "\x1B]0;tit"}, {"partial DCS", "\x1BPq##"}, {"ESC after a string", "\x1B]0;t\x1B"},
     };
     for (const Reset& r : rows) {
         SCOPED_TRACE(r.name);
@@ -408,8 +455,8 @@ TEST(Parser, OscAtTheLimitIsDispatched)
 
 TEST(Parser, OscOverTheLimitIsDroppedWhole)
 {
-    const std::string input = "\x1B]2;" + std::string(vt::Parser::kMaxStringBytes, 'y') + "\a"
-                              + "\x1B[1mok\x1B]0;t\x1B\\";
+    const std::string input =
+        "\x1B]2;" + std::string(vt::Parser::kMaxStringBytes, 'y') + "\a" + "\x1B[1mok\x1B]0;t\x1B\\";
     const std::vector<std::string> expected = {"csi:|1||m", "print:ok", "osc:0;t"};
     for (size_t chunk : {input.size(), size_t{65536}, size_t{4093}, size_t{7}}) {
         SCOPED_TRACE("chunk " + std::to_string(chunk));
@@ -433,9 +480,11 @@ TEST(Parser, FuzzInputsSplitAnywhere)
     };
     ASSERT_TRUE(std::filesystem::is_directory(dirs[0]));
     for (const auto& dir : dirs) {
-        if (!std::filesystem::is_directory(dir)) continue;
+        if (!std::filesystem::is_directory(dir))
+            continue;
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file())
+                continue;
             SCOPED_TRACE(entry.path().string());
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -461,8 +510,8 @@ std::string randomStream(std::mt19937& rng, size_t bytes)
         for (int d = 0; d < digits; ++d)
             s += static_cast<char>('0' + pick(10));
     };
-    const char* odd[] = {"\n", "\b", "\x18", "\x1A", "\x1B", "\x7F", "\xC3\xA9",
-                         "\x80", "?", ">", " ", "$", "\x1B[", "<"};
+    const char* odd[] = {"\n",   "\b", "\x18", "\x1A", "\x1B", "\x7F",  "\xC3\xA9",
+                         "\x80", "?",  ">",    " ",    "$",    "\x1B[", "<"};
     std::string s;
     while (s.size() < bytes) {
         switch (pick(8)) {
@@ -470,14 +519,19 @@ std::string randomStream(std::mt19937& rng, size_t bytes)
         case 1:
         case 2: {
             s += "\x1B[";
-            if (pick(6) == 0) s += "?>=<"[pick(4)];
+            if (pick(6) == 0)
+                s += "?>=<"[pick(4)];
             const int params = pick(12) == 0 ? 20 + pick(20) : pick(7);
             for (int i = 0; i < params; ++i) {
-                if (i > 0) s += pick(5) == 0 ? ':' : ';';
-                if (pick(8) != 0) number(s);
-                if (pick(40) == 0) s += odd[pick(static_cast<int>(std::size(odd)))];
+                if (i > 0)
+                    s += pick(5) == 0 ? ':' : ';';
+                if (pick(8) != 0)
+                    number(s);
+                if (pick(40) == 0)
+                    s += odd[pick(static_cast<int>(std::size(odd)))];
             }
-            if (pick(15) == 0) s += " !\"$"[pick(4)];
+            if (pick(15) == 0)
+                s += " !\"$"[pick(4)];
             s += "@ABCHJKmhlrqpu~"[pick(15)];
             break;
         }
@@ -495,8 +549,15 @@ std::string randomStream(std::mt19937& rng, size_t bytes)
             s += odd[pick(static_cast<int>(std::size(odd)))];
             break;
         default: {
-            const char* other[] = {"\r\n",  "\x1B]0;title\a", "\x1B]8;;x\x1B\\", "\x1BP1$qm\x1B\\",
-                                   "\x1B(0", "\x1B" "7",        "\xE2\x82",        "\xF0\x9F\x98"};
+            const char* other[] = {"\r\n",
+                                   "\x1B]0;title\a",
+                                   "\x1B]8;;x\x1B\\",
+                                   "\x1BP1$qm\x1B\\",
+                                   "\x1B(0",
+                                   "\x1B"
+                                   "7",
+                                   "\xE2\x82",
+                                   "\xF0\x9F\x98"};
             s += other[pick(static_cast<int>(std::size(other)))];
             break;
         }
@@ -552,8 +613,8 @@ TEST(Parser, LongParameterListsReadLikeShortOnes)
                 std::string n(static_cast<size_t>(digits), static_cast<char>('1' + (i % 9)));
                 params += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") + n;
                 if (i < vt::CsiParams::kMax)
-                    expected += (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") +
-                                std::to_string(std::min(std::stoll(n), 65535LL));
+                    expected +=
+                        (i > 0 ? (i % 3 == 0 ? ":" : ";") : "") + std::to_string(std::min(std::stoll(n), 65535LL));
             }
             const std::string input = "\x1B[" + params + "m" + std::string(48, 'x');
             SCOPED_TRACE(input);

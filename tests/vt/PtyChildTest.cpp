@@ -5,12 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -481,7 +481,8 @@ TEST(PtyChild, ChildStartsWithDefaultSignalHandling)
     // refuses to change them, so whatever an ancestor set there is inherited.
     auto mask = [&](const char* field) {
         const size_t at = status.find(std::string("\n") + field + ":\t");
-        return at == std::string::npos ? ~0ull : std::stoull(status.substr(at + std::strlen(field) + 3, 16), nullptr, 16);
+        return at == std::string::npos ? ~0ull
+                                       : std::stoull(status.substr(at + std::strlen(field) + 3, 16), nullptr, 16);
     };
     EXPECT_EQ(mask("SigBlk") & 0x7fffffffull, 0u) << status;
     EXPECT_EQ(mask("SigIgn") & 0x7fffffffull, 0u) << status;

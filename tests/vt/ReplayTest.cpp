@@ -2,14 +2,12 @@
 // with reviewed screens, taken whenever the user typed and at the end: full-screen programs leave the
 // alternate screen when they quit, which would hide everything they drew.
 #include "support/ScreenDump.h"
-
 #include "vt/Terminal.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -118,7 +116,7 @@ TEST_P(Replay, SplitReadsGiveTheSameScreens)
     for (const Split& s : {Split{1, 0}, Split{7, 1}, Split{64, 2}, Split{997, 3}}) {
         const std::string split = replay(c, bytes, s.maxChunk, s.seed);
         EXPECT_TRUE(whole == split) << "chunks of up to " << s.maxChunk << " bytes (seed " << s.seed << ")\n"
-                                << vt::test::dumpDiff(whole, split);
+                                    << vt::test::dumpDiff(whole, split);
     }
 }
 

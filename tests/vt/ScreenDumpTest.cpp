@@ -3,11 +3,10 @@
 
 #include "vt/Terminal.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -84,8 +83,7 @@ TEST(ScreenDump, ReviewedFileNotesAreNotCompared)
 {
     if (vt::test::blessing())
         GTEST_SKIP() << "compares on purpose";
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("quorterm-dump-" + std::to_string(getpid()) + ".dump");
+    const auto file = std::filesystem::temp_directory_path() / ("quorterm-dump-" + std::to_string(getpid()) + ".dump");
     std::ofstream(file) << "# why this screen differs\nsize 1x1\n";
     EXPECT_TRUE(vt::test::matchesReviewedDump("size 1x1\n", file));
     EXPECT_FALSE(vt::test::matchesReviewedDump("size 2x1\n", file));

@@ -1,7 +1,7 @@
 #include "ScreenTestTerminal.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 
 using vt::test::lines;
@@ -185,11 +185,41 @@ TEST(ScreenRobustness, HowReadsAreCutDoesNotChangeTheScreen)
     // Whole reads take the fast paths (ASCII runs straight to the cells, CSI parameters read in
     // blocks), a byte at a time fewer of them, and with them off none. The screens must be the same.
     const char* fragments[] = {
-        "\u4e2d", "\U0001F600", "e\u0301", "\u00e9", "\r\n", "\n", "\b", "\t", "\x1b(0", "\x1b(B", "\x0e", "\x0f",
-        "\x1b[4h", "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b]8;;http://x\a", "\x1b]8;;\a", "\x1b]2;t\a",
-        "\x1b[38:2::1:2:3m", "\x1b[58;5;3m", "\x1b[4:3m", "\x1b[0m", "\x1b[6n", "\x1b[1;48;2;10;20;30m",
-        "\x1b[38;5;200;48;5;17m", "\x1b[3b", "\x1b[2@", "\x1b[3P", "\x1b[K", "\x1b[2;9r", "\x1b[r", "\033M",
-        "\xe2\x82", "\x7f",
+        "\u4e2d",
+        "\U0001F600",
+        "e\u0301",
+        "\u00e9",
+        "\r\n",
+        "\n",
+        "\b",
+        "\t",
+        "\x1b(0",
+        "\x1b(B",
+        "\x0e",
+        "\x0f",
+        "\x1b[4h",
+        "\x1b[4l",
+        "\x1b[?7l",
+        "\x1b[?7h",
+        "\x1b]8;;http://x\a",
+        "\x1b]8;;\a",
+        "\x1b]2;t\a",
+        "\x1b[38:2::1:2:3m",
+        "\x1b[58;5;3m",
+        "\x1b[4:3m",
+        "\x1b[0m",
+        "\x1b[6n",
+        "\x1b[1;48;2;10;20;30m",
+        "\x1b[38;5;200;48;5;17m",
+        "\x1b[3b",
+        "\x1b[2@",
+        "\x1b[3P",
+        "\x1b[K",
+        "\x1b[2;9r",
+        "\x1b[r",
+        "\033M",
+        "\xe2\x82",
+        "\x7f",
     };
     std::mt19937 rng(11);
     std::string input;
@@ -235,8 +265,8 @@ TEST(ScreenRobustness, HowReadsAreCutDoesNotChangeTheScreen)
             return ::testing::AssertionSuccess();
         const size_t at = size_t(std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin());
         const size_t from = at < 200 ? 0 : at - 200;
-        return ::testing::AssertionFailure() << "differs at " << at << "\n got: " << got.substr(from, 400)
-                                             << "\nwant: " << want.substr(from, 400);
+        return ::testing::AssertionFailure()
+               << "differs at " << at << "\n got: " << got.substr(from, 400) << "\nwant: " << want.substr(from, 400);
     };
     const std::string classic = run(input.size(), 0, false);
     EXPECT_TRUE(same(run(input.size(), 0), classic));

@@ -5,9 +5,8 @@
 #include "support/ScreenDump.h"
 #include "support/VttestSession.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,8 +38,7 @@ void addScreens(std::vector<VttestScreen>& out, const std::vector<std::string>& 
 // Engine faults, by dump name; the dump shows the correct screen.
 const std::map<std::string, std::string>& knownBugs()
 {
-    static const std::map<std::string, std::string> bugs = {
-    };
+    static const std::map<std::string, std::string> bugs = {};
     return bugs;
 }
 
@@ -48,8 +46,8 @@ std::vector<VttestScreen> allScreens()
 {
     std::vector<VttestScreen> screens;
     screens.push_back({"menu", {}, {}});
-    addScreens(screens, {"1"}, 6);  // cursor movements
-    addScreens(screens, {"2"}, 15); // screen features
+    addScreens(screens, {"1"}, 6);       // cursor movements
+    addScreens(screens, {"2"}, 15);      // screen features
     addScreens(screens, {"3", "8"}, 1);  // VT100 character sets
     addScreens(screens, {"3", "9"}, 1);  // shift in / shift out
     addScreens(screens, {"3", "10"}, 1); // VT220 locking shifts
@@ -61,7 +59,7 @@ std::vector<VttestScreen> allScreens()
     addScreens(screens, {"6", "5"}, 1);  // secondary DA
     addScreens(screens, {"6", "7"}, 1);  // DECREQTPARM
     // The second pass of menu 8 repeats it for 132 columns, which the engine never offers.
-    addScreens(screens, {"8"}, 7);       // VT102 insert/delete line and character, insert mode
+    addScreens(screens, {"8"}, 7); // VT102 insert/delete line and character, insert mode
     for (VttestScreen& s : screens)
         if (auto it = knownBugs().find(s.dump); it != knownBugs().end())
             s.knownBug = it->second;

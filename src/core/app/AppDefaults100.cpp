@@ -36,10 +36,12 @@ void startKeychainSweep(Sweep sweep)
 std::optional<QString> logLine(const KeychainMigration::Report& report)
 {
     if (!report.available)
-        return QStringLiteral("QuorTerm keychain: data-protection keyring not available; secrets stay in the login keyring");
+        return QStringLiteral(
+            "QuorTerm keychain: data-protection keyring not available; secrets stay in the login keyring");
     if (report.migrated.isEmpty() && report.failed.isEmpty())
         return std::nullopt;
-    return QStringLiteral("QuorTerm keychain: migrated %1 item(s) to this-device-only storage, %2 left in the login keyring (%3)")
+    return QStringLiteral(
+               "QuorTerm keychain: migrated %1 item(s) to this-device-only storage, %2 left in the login keyring (%3)")
         .arg(report.migrated.size())
         .arg(report.failed.size())
         .arg(report.failed.join(u','));

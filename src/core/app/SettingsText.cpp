@@ -19,21 +19,20 @@ QString jackInExplanation(const std::optional<QString>& storedHandle, const std:
            QStringLiteral("Not on new shells or restarts. Any key, a paste or a burst of shell output skips it (the "
                           "key isn't typed into the shell). Just text on screen: ") +
            QStringLiteral("no network, no commands. Custom handle (up to ") +
-           QString::number(JackInIntro::maxHandleLength) +
-           QStringLiteral(" characters) replaces your login name. ") + QStringLiteral("Takes effect next launch.");
+           QString::number(JackInIntro::maxHandleLength) + QStringLiteral(" characters) replaces your login name. ") +
+           QStringLiteral("Takes effect next launch.");
 }
 
 QString hazardExplanation(const QString& fieldText, const QString& computerName, const QString& hostName)
 {
     const QStringList patterns = HazardPolicy::sanitize(fieldText);
-    const bool verdict =
-        HazardPolicy::matches(computerName, patterns) || HazardPolicy::matches(hostName, patterns);
+    const bool verdict = HazardPolicy::matches(computerName, patterns) || HazardPolicy::matches(hostName, patterns);
     return QStringLiteral("Switches the QuorTerm prompt to J \u00B7 Hazard Mode when the shell is root or this "
                           "computer's name or host name matches a pattern ") +
            QStringLiteral("(* = anything, ? = one character; letters, digits, . - _ only). Active: ") +
            (patterns.isEmpty() ? QStringLiteral("root only") : patterns.join(QStringLiteral(", "))) +
-           QStringLiteral(". ") + QStringLiteral("This computer (") + computerName + QStringLiteral(" / ") +
-           hostName + QStringLiteral(") ") + (verdict ? QStringLiteral("MATCHES") : QStringLiteral("does not match")) +
+           QStringLiteral(". ") + QStringLiteral("This computer (") + computerName + QStringLiteral(" / ") + hostName +
+           QStringLiteral(") ") + (verdict ? QStringLiteral("MATCHES") : QStringLiteral("does not match")) +
            QStringLiteral(". Press Return to apply.");
 }
 

@@ -98,7 +98,11 @@ public:
         if (m_query.isEmpty()) {
             // Still answered on a later turn of the loop, like every other outcome.
             QMetaObject::invokeMethod(
-                this, [this] { finish(GeoError{GeoError::notFound, m_query}); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    finish(GeoError{GeoError::notFound, m_query});
+                },
+                Qt::QueuedConnection);
             return;
         }
         fetch(openMeteoUrl(m_hosts.geocoder, m_query, std::nullopt), [this](const Answer& geo) {
@@ -214,8 +218,7 @@ std::optional<Place> parseOpenMeteo(const QByteArray& body)
     const QJsonValue lon = first->value(QStringLiteral("longitude"));
     if (!lat.isDouble() || !lon.isDouble())
         return std::nullopt;
-    return Place{joinPresent(*first, QStringLiteral("name"), QStringLiteral("admin1")), lat.toDouble(),
-                 lon.toDouble()};
+    return Place{joinPresent(*first, QStringLiteral("name"), QStringLiteral("admin1")), lat.toDouble(), lon.toDouble()};
 }
 
 std::optional<Place> parseZippopotam(const QByteArray& body)

@@ -1,7 +1,6 @@
 #include "core/shell/HazardPolicy.h"
 
 #include "core/shell/Graphemes.h"
-
 #include "platform/Defaults.h"
 
 #include <QDir>
@@ -11,7 +10,6 @@
 namespace HazardPolicy {
 
 namespace {
-
 
 bool isAllowed(const QString& character)
 {

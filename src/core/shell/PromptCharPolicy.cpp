@@ -21,7 +21,6 @@ bool isSafeCharacter(QStringView character)
     return true;
 }
 
-
 } // namespace
 
 const QSet<char16_t>& forbidden()

@@ -20,8 +20,8 @@ QString longCommandToast(const CommandRecord& record)
     if (command.isEmpty())
         command = QStringLiteral("command");
 
-    const QString status = (!record.exit || *record.exit == 0) ? QStringLiteral("✓")
-                                                                : QStringLiteral("✗ exit %1").arg(*record.exit);
+    const QString status =
+        (!record.exit || *record.exit == 0) ? QStringLiteral("✓") : QStringLiteral("✗ exit %1").arg(*record.exit);
     QString duration;
     if (seconds >= 60)
         duration = QStringLiteral("%1m ").arg(seconds / 60);

@@ -15,7 +15,7 @@
 
 namespace ShellBridgeRules {
 
-inline constexpr qsizetype markWindow = 300;   // newest finished records that may carry a gutter mark
+inline constexpr qsizetype markWindow = 300;        // newest finished records that may carry a gutter mark
 inline constexpr qsizetype toastCommandLength = 40; // characters of a command shown in a toast
 inline constexpr double longCommandToastSeconds = 10;
 inline constexpr double copiedToastSeconds = 3;

@@ -3,7 +3,6 @@
 #include "core/shell/AppIdentity.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/theme/ThemeCatalog.h"
-
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>

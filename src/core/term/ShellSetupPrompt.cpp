@@ -1,23 +1,20 @@
 // The prompt half of ShellSetup: which prompt the shells draw, the state files the zsh integration reads
 // when it draws one, and how a change reaches shells that are already running.
-#include "core/term/ShellSetup.h"
-
 #include "core/shell/HazardPolicy.h"
 #include "core/shell/PromptCharPolicy.h"
 #include "core/shell/PromptSelection.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/StrictDecode.h"
+#include "core/term/ShellSetup.h"
 #include "core/theme/CyberTheme.h"
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeCodec.h"
-
 #include "platform/Defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <csignal>
 #include <sys/types.h>
 
@@ -115,16 +112,11 @@ QString promptThemeLine(const QString& themeID)
     const CyberTheme theme = usable ? ThemeCatalog::theme(themeID) : ThemeCatalog::builtIns().constFirst();
     const PromptStyle style = PromptStyle::parse(promptStyle()).value_or(theme.prompt.style);
     const QStringList fields{
-        usable ? themeID : theme.id,
-        style.rawValue(),
-        ThemeCodec::hex(theme.prompt.path),
-        ThemeCodec::hex(theme.prompt.git),
-        ThemeCodec::hex(theme.prompt.ok),
-        ThemeCodec::hex(theme.prompt.fail),
-        ThemeCodec::hex(theme.prompt.muted),
-        PromptCharPolicy::sanitize(theme.prompt.character, QStringLiteral(">")),
-        ThemeCodec::hex(theme.warning),
-        ThemeCodec::hex(theme.bg),
+        usable ? themeID : theme.id,         style.rawValue(),
+        ThemeCodec::hex(theme.prompt.path),  ThemeCodec::hex(theme.prompt.git),
+        ThemeCodec::hex(theme.prompt.ok),    ThemeCodec::hex(theme.prompt.fail),
+        ThemeCodec::hex(theme.prompt.muted), PromptCharPolicy::sanitize(theme.prompt.character, QStringLiteral(">")),
+        ThemeCodec::hex(theme.warning),      ThemeCodec::hex(theme.bg),
     };
     return fields.join(u' ');
 }

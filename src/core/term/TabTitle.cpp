@@ -25,8 +25,7 @@ bool hasAlphanumeric(const QString& text)
 
 } // namespace
 
-QString make(const QString& terminalTitle, const std::optional<QString>& cwd, const QString& home,
-             const QString& shell)
+QString make(const QString& terminalTitle, const std::optional<QString>& cwd, const QString& home, const QString& shell)
 {
     QString shellName = shell.mid(shell.lastIndexOf(u'/') + 1);
     if (shellName.isEmpty())

@@ -8,12 +8,12 @@
 
 namespace TerminalPaneRules {
 
-inline constexpr int retryMs = 50;       // between checks of a waiting pane
-inline constexpr int retryLimit = 40;    // a check counted above this launches whatever the view's state
-inline constexpr int waitLogEvery = 10;  // wait checks that write a log line
-inline constexpr double minWidth = 100;  // points; the view must be wider
-inline constexpr int killGraceMs = 600;  // a hung-up shell still there after this gets SIGKILL
-inline constexpr int relaunchMs = 50;    // from a restarted shell's exit to the new launch
+inline constexpr int retryMs = 50;      // between checks of a waiting pane
+inline constexpr int retryLimit = 40;   // a check counted above this launches whatever the view's state
+inline constexpr int waitLogEvery = 10; // wait checks that write a log line
+inline constexpr double minWidth = 100; // points; the view must be wider
+inline constexpr int killGraceMs = 600; // a hung-up shell still there after this gets SIGKILL
+inline constexpr int relaunchMs = 50;   // from a restarted shell's exit to the new launch
 inline constexpr qsizetype contextSelectionLength = 6000; // characters of a selection handed on
 inline constexpr qsizetype contextLines = 60;             // last non-blank lines otherwise
 

@@ -6,7 +6,6 @@
 
 #include <QStringView>
 #include <QTextBoundaryFinder>
-
 #include <cmath>
 #include <utility>
 
@@ -70,10 +69,7 @@ class Checks {
 public:
     QStringList problems;
 
-    std::uint32_t required(const char* key, const QString& text)
-    {
-        return optional(key, text).value_or(0);
-    }
+    std::uint32_t required(const char* key, const QString& text) { return optional(key, text).value_or(0); }
 
     std::optional<std::uint32_t> optional(const char* key, const std::optional<QString>& text)
     {
@@ -194,8 +190,8 @@ ThemeResult<CyberTheme> ThemeCodec::build(const ThemeFile& file, const QString& 
     if (file.ansi) {
         const QStringList& entries = *file.ansi;
         if (entries.size() != 16) {
-            checks.problems.append(
-                QStringLiteral("ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got %1").arg(entries.size()));
+            checks.problems.append(QStringLiteral("ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got %1")
+                                       .arg(entries.size()));
         } else {
             std::vector<std::uint32_t> colours;
             for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // The modal questions the theme actions put to the user: a file to open, a file to save to, an alert
-// with its buttons, and a line of text (a new name). The desktop answers with real dialogs (ui/theme/QtThemeDialogs); tests
-// answer with their own.
+// with its buttons, and a line of text (a new name). The desktop answers with real dialogs (ui/theme/QtThemeDialogs);
+// tests answer with their own.
 #include <QString>
 #include <QStringList>
 #include <optional>

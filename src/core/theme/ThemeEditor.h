@@ -24,10 +24,7 @@ public:
     public:
         constexpr ColorPath(std::uint32_t CyberTheme::*member) : m_chrome(member) {}
         constexpr ColorPath(std::uint32_t CyberTheme::PromptColors::*member) : m_prompt(member) {}
-        std::uint32_t get(const CyberTheme& theme) const
-        {
-            return m_chrome ? theme.*m_chrome : theme.prompt.*m_prompt;
-        }
+        std::uint32_t get(const CyberTheme& theme) const { return m_chrome ? theme.*m_chrome : theme.prompt.*m_prompt; }
         void set(CyberTheme& theme, std::uint32_t value) const
         {
             (m_chrome ? theme.*m_chrome : theme.prompt.*m_prompt) = value;

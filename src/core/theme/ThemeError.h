@@ -3,7 +3,6 @@
 // theme file is judged whole, so the user fixes everything in one pass instead of one error per load.
 #include <QString>
 #include <QStringList>
-
 #include <utility>
 #include <variant>
 

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -405,7 +404,8 @@ private:
         std::vector<std::size_t> order(node.keys.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return node.keys[a] < node.keys[b]; });
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return node.keys[a] < node.keys[b]; });
         out += "{\n";
         for (std::size_t i = 0; i < order.size(); ++i) {
             const QString& key = node.keys[order[i]];
@@ -429,7 +429,8 @@ std::variant<ThemeFile, ThemeFile::ReadFailure> ThemeFile::read(const QByteArray
     if (parseError.error != QJsonParseError::NoError) {
         if (const auto scalar = topLevelScalar(bytes)) {
             if (scalar->isNull())
-                return Failure{FailureKind::other, QString(), QStringLiteral("the document is null; expected an object")};
+                return Failure{FailureKind::other, QString(),
+                               QStringLiteral("the document is null; expected an object")};
             return Failure{FailureKind::wrongType, QString(), mismatch(QJsonValue::Object, scalar->type())};
         }
         if (bytes.trimmed().isEmpty())

@@ -4,7 +4,6 @@
 // exponent notation ("1e+20") beyond.
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace ThemeNumbers {

@@ -39,8 +39,8 @@ public:
     };
 
     // Builds the menus into a new menu bar of `window` and puts it in place: the context's `place`, else
-    // QMainWindow::setMenuBar, else the window's layout's menu bar, else a plain child. Also installs the window's tab shortcuts. The
-    // returned object belongs to the menu bar.
+    // QMainWindow::setMenuBar, else the window's layout's menu bar, else a plain child. Also installs the window's tab
+    // shortcuts. The returned object belongs to the menu bar.
     static AppMenus* install(QWidget& window, const Context& context);
 
     QMenuBar* menuBar() const { return m_bar; }

@@ -67,8 +67,7 @@ void HazardSettingsSection::setTheme(const CyberTheme& theme)
 
 void HazardSettingsSection::refresh()
 {
-    m_explanation->setText(
-        SettingsText::hazardExplanation(m_patterns->text(), m_names.computer, m_names.host));
+    m_explanation->setText(SettingsText::hazardExplanation(m_patterns->text(), m_names.computer, m_names.host));
     SettingsForm::tint(m_header, m_theme.primaryColor());
     SettingsForm::tint(m_explanation, m_theme.mutedColor());
 }

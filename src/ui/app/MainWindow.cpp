@@ -1,7 +1,5 @@
 #include "ui/app/MainWindow.h"
 
-#include <QScreen>
-
 #include "core/term/RenderSettings.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
@@ -15,6 +13,7 @@
 #include "ui/term/TerminalView.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 void MainWindow::installTerminalHooks()
 {

@@ -27,9 +27,9 @@
 #include "ui/theme/ThemeEditorList.h"
 
 #include <QFrame>
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,20 +149,20 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     Defaults& defaults = services.defaults;
     m_updates = new UpdateSettingsSection(m_theme, services.updater, form);
     m_appearance = new JackInSettingsSection(m_theme, defaults, form);
-    m_hazard = new HazardSettingsSection(m_theme, defaults,
-                                         services.hazardChanged ? services.hazardChanged : &ShellSetup::hazardChanged,
-                                         services.machineNames ? HazardSettingsSection::Names{services.machineNames->first,
-                                                                                              services.machineNames->second}
-                                                               : HazardSettingsSection::machineNames(),
-                                         form);
+    m_hazard = new HazardSettingsSection(
+        m_theme, defaults, services.hazardChanged ? services.hazardChanged : &ShellSetup::hazardChanged,
+        services.machineNames
+            ? HazardSettingsSection::Names{services.machineNames->first, services.machineNames->second}
+            : HazardSettingsSection::machineNames(),
+        form);
     m_ssh = new SSHShareSettingsSection(m_theme, defaults, form);
     m_grok = new GrokPrivacySettingsSection(m_theme, defaults, services.askConsent, form);
     m_rendering = new RenderSettingsSection(m_theme, services.render, form);
     m_promptStyles = new PromptStylesSettingsSection(m_theme, services.favs, form);
     m_tabs = new TabsSettingsSection(m_theme, defaults, form);
     m_performance = new PerformanceModsSection(m_theme, defaults, form);
-    m_sections = {m_updates,   buildLogging(form), buildThemes(form), m_appearance, m_hazard,     m_ssh,
-                  m_grok,      m_rendering,        m_promptStyles,    m_tabs,       m_performance};
+    m_sections = {m_updates, buildLogging(form), buildThemes(form), m_appearance, m_hazard,     m_ssh,
+                  m_grok,    m_rendering,        m_promptStyles,    m_tabs,       m_performance};
     for (QWidget* section : m_sections)
         column->addWidget(group(section, form));
     form->setAutoFillBackground(true);
@@ -203,17 +203,24 @@ QWidget* QuorSettingsView::buildLogging(QWidget* parent)
 
     auto* buttons = new QHBoxLayout();
     SessionLog& log = m_services.log;
-    m_choose = button(QStringLiteral("Choose\u2026"), [this] {
-        if (m_services.chooseLogFolder)
-            m_services.chooseLogFolder(window());
-        else
-            SessionLogController::chooseFolder(m_services.log, window());
-    }, section);
-    m_useDefault = button(SettingsText::useDefaultFolder, [this] {
-        m_services.defaults.remove(SessionLog::folderKey);
-        m_services.log.folderChanged();
-    }, section);
-    m_openFolder = button(QStringLiteral("Open in File Manager"), [&log] { log.openFolder(); }, section);
+    m_choose = button(
+        QStringLiteral("Choose\u2026"),
+        [this] {
+            if (m_services.chooseLogFolder)
+                m_services.chooseLogFolder(window());
+            else
+                SessionLogController::chooseFolder(m_services.log, window());
+        },
+        section);
+    m_useDefault = button(
+        SettingsText::useDefaultFolder,
+        [this] {
+            m_services.defaults.remove(SessionLog::folderKey);
+            m_services.log.folderChanged();
+        },
+        section);
+    m_openFolder = button(
+        QStringLiteral("Open in File Manager"), [&log] { log.openFolder(); }, section);
     for (OutlineButton* b : {m_choose, m_useDefault, m_openFolder})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -222,7 +229,8 @@ QWidget* QuorSettingsView::buildLogging(QWidget* parent)
     m_notes << SettingsForm::note(SettingsText::logFilesNote, section);
     column->addWidget(m_notes.last());
 
-    m_logging = button(QString(), [&log] { log.enabled() ? log.stop() : log.start(); }, section);
+    m_logging = button(
+        QString(), [&log] { log.enabled() ? log.stop() : log.start(); }, section);
     column->addWidget(m_logging, 0, Qt::AlignLeft);
     return section;
 }
@@ -245,17 +253,19 @@ QWidget* QuorSettingsView::buildThemes(QWidget* parent)
     column->addLayout(row);
 
     auto* buttons = new QHBoxLayout();
-    m_restore = button(QStringLiteral("Restore Default Theme\u2026"),
-                       [this] { ThemeActions::confirmRestore(actions(), m_services.themes.theme().id); }, section);
-    m_restoreAll = button(QStringLiteral("Restore All Built-in Themes\u2026"),
-                          [this] { ThemeActions::confirmRestoreAll(actions()); }, section);
+    m_restore = button(
+        QStringLiteral("Restore Default Theme\u2026"),
+        [this] { ThemeActions::confirmRestore(actions(), m_services.themes.theme().id); }, section);
+    m_restoreAll = button(
+        QStringLiteral("Restore All Built-in Themes\u2026"), [this] { ThemeActions::confirmRestoreAll(actions()); },
+        section);
     buttons->addWidget(m_restore);
     buttons->addWidget(m_restoreAll);
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    m_themeList = new ThemeEditorList([this](const QString& id) { m_services.themes.setThemeID(id); },
-                                      m_services.favs, section);
+    m_themeList =
+        new ThemeEditorList([this](const QString& id) { m_services.themes.setThemeID(id); }, m_services.favs, section);
     column->addWidget(m_themeList);
     m_modified = SettingsForm::note(QString(), section);
     m_notes << m_modified;

@@ -39,10 +39,10 @@ class QuorSettingsView : public QScrollArea {
 public:
     static constexpr int side = 560;
     static inline const QStringList headers{
-        QStringLiteral("UPDATES"), QStringLiteral("LOGGING"),       QStringLiteral("THEMES"),
-        QStringLiteral("APPEARANCE"), QStringLiteral("PROMPT"),     QStringLiteral("SSH"),
-        QStringLiteral("GROK BOT"), QStringLiteral("RENDERING"),    QStringLiteral("PROMPT STYLES"),
-        QStringLiteral("TABS"),     QStringLiteral("PERFORMANCE MODS"),
+        QStringLiteral("UPDATES"),    QStringLiteral("LOGGING"),          QStringLiteral("THEMES"),
+        QStringLiteral("APPEARANCE"), QStringLiteral("PROMPT"),           QStringLiteral("SSH"),
+        QStringLiteral("GROK BOT"),   QStringLiteral("RENDERING"),        QStringLiteral("PROMPT STYLES"),
+        QStringLiteral("TABS"),       QStringLiteral("PERFORMANCE MODS"),
     };
 
     // What the form reads and changes. The program's are the shared ones (see shared()).

@@ -49,10 +49,9 @@ void ResizeEdges::attach(QWidget& window)
 
 ResizeEdges::ResizeEdges(QWidget& window) : QObject(&window), m_window(window)
 {
-    for (const Qt::Edges edges :
-         {Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge), Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge),
-          Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::LeftEdge,
-          Qt::BottomEdge | Qt::RightEdge})
+    for (const Qt::Edges edges : {Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge), Qt::Edges(Qt::LeftEdge),
+                                  Qt::Edges(Qt::RightEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+                                  Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
         m_handles << new Handle(edges, &window);
     window.installEventFilter(this);
     place();
@@ -61,9 +60,8 @@ ResizeEdges::ResizeEdges(QWidget& window) : QObject(&window), m_window(window)
 bool ResizeEdges::eventFilter(QObject* watched, QEvent* event)
 {
     // Children added later would cover the handles; keep them on top.
-    if (watched == &m_window &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::ChildAdded ||
-         event->type() == QEvent::WindowStateChange))
+    if (watched == &m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                                 event->type() == QEvent::ChildAdded || event->type() == QEvent::WindowStateChange))
         place();
     return QObject::eventFilter(watched, event);
 }

@@ -5,8 +5,7 @@
 
 #include <QVBoxLayout>
 
-TabsSettingsSection::TabsSettingsSection(const CyberTheme& theme, Defaults& defaults, QWidget* parent)
-    : QWidget(parent)
+TabsSettingsSection::TabsSettingsSection(const CyberTheme& theme, Defaults& defaults, QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

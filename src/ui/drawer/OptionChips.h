@@ -13,8 +13,9 @@ class QAbstractButton;
 class OptionChips : public QWidget {
     Q_OBJECT
 public:
-    OptionChips(const CyberTheme& theme, const QStringList& options, const std::function<QString(const QString&)>& label,
-                const QString& selected, std::function<void(const QString&)> pick, QWidget* parent = nullptr);
+    OptionChips(const CyberTheme& theme, const QStringList& options,
+                const std::function<QString(const QString&)>& label, const QString& selected,
+                std::function<void(const QString&)> pick, QWidget* parent = nullptr);
 
     void setSelected(const QString& selected);
     QString selected() const { return m_selected; }

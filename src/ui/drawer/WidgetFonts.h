@@ -5,7 +5,7 @@
 
 namespace WidgetFonts {
 
-QFont mono();      // 11, regular
-QFont small();     // 10, regular
+QFont mono();  // 11, regular
+QFont small(); // 10, regular
 
 } // namespace WidgetFonts

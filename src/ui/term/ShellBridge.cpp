@@ -18,8 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 
-ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session)
-    : m_tv(tv), m_session(session)
+ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session) : m_tv(tv), m_session(session)
 {
     if (tv) {
         // Reader thread: filter and decode only, then one queued hop per report, so reports reach

@@ -1,9 +1,8 @@
 // The registry's operations on windows and window groups.
-#include "ui/term/TabCenter.h"
-
 #include "core/shell/SessionContext.h"
 #include "core/term/TabRules.h"
 #include "ui/term/ActiveWindow.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
 #include <QWidget>

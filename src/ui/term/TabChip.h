@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 class QMenu;
 
 class TabChip : public QWidget {

@@ -28,8 +28,7 @@ public:
     static constexpr int chipSpacing = 8;
     static constexpr double glowRadius = 6;
 
-    TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const CyberTheme& theme,
-             QWidget* parent = nullptr);
+    TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const CyberTheme& theme, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     const std::shared_ptr<TermSession>& session() const { return m_session; }

@@ -52,8 +52,8 @@ public:
         column->addLayout(row, 1);
         setFocusProxy(m_pane);
 
-        for (const auto signal : {&ThemeStore::themeIDChanged, &ThemeStore::fontSizeChanged,
-                                  &ThemeStore::revisionChanged})
+        for (const auto signal :
+             {&ThemeStore::themeIDChanged, &ThemeStore::fontSizeChanged, &ThemeStore::revisionChanged})
             connect(m_themes, signal, this, &TabContent::applyTheme);
         connect(&RenderSettings::shared(), &RenderSettings::changed, this, &TabContent::applyTheme);
     }

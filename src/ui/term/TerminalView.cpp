@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
-
 #include <limits>
 
 namespace {

@@ -72,7 +72,7 @@ public:
     // Runs `exe` with argv {argv0, args...} and exactly `env` on a pty sized to the view, in `cwd`.
     // False when no child could be made (or one still runs); lastStartError() says why.
     virtual bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
-                    const QString& cwd);
+                            const QString& cwd);
     QString lastStartError() const { return m_startError; }
     qint64 childPid() const;                 // 0 before a start and once the child has exited
     void sendInput(const QByteArray& bytes); // to the child as if typed (the will-send hook is not called)

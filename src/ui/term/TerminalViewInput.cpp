@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
-
 #include <limits>
 
 namespace {

@@ -46,8 +46,8 @@ void ThemeEditorList::rebuild(const State& state)
         delete item;
     }
 
-    const auto split = m_favs.grouped(ThemeCatalog::all(), Favorites::Kind::theme,
-                                      [](const CyberTheme& theme) { return theme.id; });
+    const auto split =
+        m_favs.grouped(ThemeCatalog::all(), Favorites::Kind::theme, [](const CyberTheme& theme) { return theme.id; });
     if (!split.favorites.isEmpty())
         m_column->addWidget(new FavoritesGroupHeader(favoritesTitle, this));
     const auto place = [&](const CyberTheme& theme) {

@@ -43,8 +43,7 @@ ThemeEditorWindow* ThemeEditorWindow::shared()
     return openWindow();
 }
 
-ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env, Favorites* favs,
-                                     QWidget* parent)
+ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env, Favorites* favs, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     if (!env) {

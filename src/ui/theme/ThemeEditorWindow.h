@@ -35,8 +35,8 @@ public:
 
     // Without `env` the window asks its own questions over the shared library. The editor loads the
     // current theme at once.
-    explicit ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env = nullptr,
-                               Favorites* favs = nullptr, QWidget* parent = nullptr);
+    explicit ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env = nullptr, Favorites* favs = nullptr,
+                               QWidget* parent = nullptr);
     ~ThemeEditorWindow() override;
 
     ThemeEditor& editor() const { return *m_editor; }

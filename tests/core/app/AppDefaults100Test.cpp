@@ -79,7 +79,8 @@ TEST(AppDefaults100, LogLineOfTheKeyringSweep)
          QStringLiteral("QuorTerm keychain: migrated 2 item(s) to this-device-only storage, 2 left in the login "
                         "keyring (irc,bot token)")},
         {{true, {"a"}, {}},
-         QStringLiteral("QuorTerm keychain: migrated 1 item(s) to this-device-only storage, 0 left in the login keyring ()")},
+         QStringLiteral(
+             "QuorTerm keychain: migrated 1 item(s) to this-device-only storage, 0 left in the login keyring ()")},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.report.migrated.join(u' ').toStdString());
@@ -89,10 +90,11 @@ TEST(AppDefaults100, LogLineOfTheKeyringSweep)
 
 TEST_F(AppDefaults100Store, ApplyReturnsBeforeTheSweepWhichRunsOffTheCallersThread)
 {
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        std::lock_guard lock(logMutex());
-        logged() << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            std::lock_guard lock(logMutex());
+            logged() << text;
+        });
     std::atomic<bool> release{false};
     std::atomic<QThread*> ranOn{nullptr};
     Defaults defaults(path());
@@ -113,6 +115,8 @@ TEST_F(AppDefaults100Store, ApplyReturnsBeforeTheSweepWhichRunsOffTheCallersThre
     qInstallMessageHandler(previous);
     EXPECT_NE(ranOn.load(), QThread::currentThread());
     std::lock_guard lock(logMutex());
-    EXPECT_EQ(logged(), QStringList{QStringLiteral(
-                            "QuorTerm keychain: migrated 1 item(s) to this-device-only storage, 1 left in the login keyring (y)")});
+    EXPECT_EQ(
+        logged(),
+        QStringList{QStringLiteral(
+            "QuorTerm keychain: migrated 1 item(s) to this-device-only storage, 1 left in the login keyring (y)")});
 }

@@ -37,7 +37,8 @@ TEST(SettingsText, JackInGreetingNamesTheHandleOnlyWhenOneSurvivesCleaning)
         {std::nullopt, QStringLiteral("your login name")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SettingsText::jackInExplanation(c.handle, QStringLiteral("ada")), kGreetingHead + c.name + kGreetingTail)
+        EXPECT_EQ(SettingsText::jackInExplanation(c.handle, QStringLiteral("ada")),
+                  kGreetingHead + c.name + kGreetingTail)
             << c.handle.value_or(QStringLiteral("(none)")).toStdString();
 }
 

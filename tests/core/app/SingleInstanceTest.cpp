@@ -8,8 +8,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QUuid>
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>

@@ -15,8 +15,8 @@ struct IrcPasswordFixture : ::testing::Test {
 
     void SetUp() override
     {
-        Keychain::setStoreFactory({.legacy = [this](const QString&) { return legacy; },
-                                   .modern = [this](const QString&) { return modern; }});
+        Keychain::setStoreFactory(
+            {.legacy = [this](const QString&) { return legacy; }, .modern = [this](const QString&) { return modern; }});
     }
     void TearDown() override { Keychain::setStoreFactory(Keychain::platformStores()); }
 };

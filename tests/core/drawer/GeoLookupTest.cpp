@@ -1,6 +1,7 @@
 // The place look-up against a local server standing in for the geocoding and ZIP-code services.
-#include "DrawerTestSupport.h"
 #include "core/drawer/GeoLookup.h"
+
+#include "DrawerTestSupport.h"
 #include "support/LocalHttpServer.h"
 
 #include <QUrlQuery>
@@ -102,20 +103,26 @@ TEST_F(GeoLookupFixture, FailuresEndAsNotFoundOrTheNetworkError)
         {"empty results", "Atlantis", {200, R"({"results":[]})"}, {}, "No place found for \"Atlantis\"", 1},
         {"server error", "Denver", {500, "<html>Internal Server Error</html>"}, {}, "No place found for \"Denver\"", 1},
         {"malformed json", "Denver", {200, R"({"results":[{"latitude":1,)"}, {}, "No place found for \"Denver\"", 1},
-        {"coordinates as text", "Denver", {200, R"({"results":[{"latitude":"1","longitude":"2"}]})"}, {},
-         "No place found for \"Denver\"", 1},
+        {"coordinates as text",
+         "Denver",
+         {200, R"({"results":[{"latitude":"1","longitude":"2"}]})"},
+         {},
+         "No place found for \"Denver\"",
+         1},
         {"zip unknown to both", "80202-1234", {200, "{}"}, {404, R"({})"}, "No place found for \"80202-1234\"", 2},
-        {"zip with numeric coordinates", "80202", {200, "{}"},
-         {200, R"({"places":[{"place name":"X","latitude":39.7,"longitude":-105}]})"}, "No place found for \"80202\"", 2},
+        {"zip with numeric coordinates",
+         "80202",
+         {200, "{}"},
+         {200, R"({"places":[{"place name":"X","latitude":39.7,"longitude":-105}]})"},
+         "No place found for \"80202\"",
+         2},
         {"zip servers unreachable", "80202", {0, {}, true}, {0, {}, true}, "No place found for \"80202\"", -1},
         {"blank query", " \t ", {}, {}, "No place found for \"\"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.targets.clear();
-        answer = [&c](const QString& path, const QUrlQuery&) {
-            return path.startsWith("/us/") ? c.zip : c.geocoder;
-        };
+        answer = [&c](const QString& path, const QUrlQuery&) { return path.startsWith("/us/") ? c.zip : c.geocoder; };
         const Outcome outcome = run(c.query);
         EXPECT_TRUE(std::holds_alternative<GeoError>(outcome));
         EXPECT_EQ(failureText(outcome), c.text);
@@ -164,8 +171,8 @@ TEST(GeoLookup, ZipCodes)
         bool zip;
     };
     const QList<Case> cases = {
-        {"80202", true},       {"80202-1234", true},  {"1234", false},       {"123456", false},
-        {"80202-123", false},  {"80202 ", false},     {" 80202", false},     {"8020a", false},
+        {"80202", true},        {"80202-1234", true}, {"1234", false},   {"123456", false},
+        {"80202-123", false},   {"80202 ", false},    {" 80202", false}, {"8020a", false},
         {"80202-12345", false}, {"", false},          {"80202-", false},
     };
     for (const Case& c : cases)

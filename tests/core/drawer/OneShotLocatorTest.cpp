@@ -1,7 +1,8 @@
 // The one-shot locator's permission and answer rules, over a scripted location source and virtual time.
+#include "core/drawer/OneShotLocator.h"
+
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
-#include "core/drawer/OneShotLocator.h"
 
 #include <gtest/gtest.h>
 

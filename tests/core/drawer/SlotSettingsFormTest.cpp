@@ -1,9 +1,10 @@
 // The slot settings editor's rules: loading, Save with its checks and keyring writes, Remove, option picks,
 // the place look-up and the location fix. Secrets go to an in-memory keyring that can be made to fail.
+#include "core/drawer/SlotSettingsForm.h"
+
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
 #include "core/chat/IrcConfig.h"
-#include "core/drawer/SlotSettingsForm.h"
 #include "core/shell/FakeKeychainStore.h"
 #include "core/shell/Keychain.h"
 #include "core/shell/Notifications.h"
@@ -39,7 +40,8 @@ struct FormFixture : DrawerFixture {
             const QString name = QUrlQuery(QUrl(target)).queryItemValue("name");
             if (name == "Denver")
                 return LocalHttpServer::Response{
-                    200, R"({"results":[{"name":"Denver","admin1":"Colorado","latitude":39.73915,"longitude":-104.9847}]})"};
+                    200,
+                    R"({"results":[{"name":"Denver","admin1":"Colorado","latitude":39.73915,"longitude":-104.9847}]})"};
             return LocalHttpServer::Response{200, R"({"results":[]})"};
         });
     }

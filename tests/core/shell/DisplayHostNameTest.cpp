@@ -4,8 +4,8 @@
 #include "FakeHostnamed.h"
 #include "ScopedEnv.h"
 #include "ShellPrinters.h"
-#include "platform/FakeDesktopBus.h"
 #include "core/shell/LocalCwd.h"
+#include "platform/FakeDesktopBus.h"
 #include "platform/HostNames.h"
 
 #include <future>

@@ -146,8 +146,7 @@ TEST(ShellBridgeRules, VisibleMarksTakeTheNewestFinishedCommandsOnView)
     // Rows the terminal no longer keeps, records without a status and stale ones give none.
     EXPECT_TRUE(ShellBridgeRules::visibleMarks(records, 1140, 24, 1170).isEmpty());
     records[160].exit.reset();
-    marks = ShellBridgeRules::visibleMarks(records, 1150, 24, 1155,
-                                           [](const CommandRecord& r) { return r.id == 170; });
+    marks = ShellBridgeRules::visibleMarks(records, 1150, 24, 1155, [](const CommandRecord& r) { return r.id == 170; });
     QList<qint64> rows;
     for (const auto& m : marks)
         rows << m.row + 1150;

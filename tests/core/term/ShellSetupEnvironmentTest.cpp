@@ -1,6 +1,5 @@
-#include "core/term/ShellSetup.h"
-
 #include "ShellSetupFixture.h"
+#include "core/term/ShellSetup.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -167,10 +166,11 @@ TEST_F(ShellSetupFixture, UnmakeableFoldersDisableTheIntegrationAndAreRetried)
     QString logged;
     static QString* sink = nullptr;
     sink = &logged;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (sink)
-            *sink += m + u'\n';
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (sink)
+                *sink += m + u'\n';
+        });
     const QStringList entries = ShellSetup::environment(QStringLiteral("neon-tokyo"));
     qInstallMessageHandler(previous);
     sink = nullptr;

@@ -1,11 +1,10 @@
 #pragma once
 // A private world for ShellSetup: its own data and home folders, settings file, zsh resources, fake tab
 // registry and a signal recorder, all put back after each test.
-#include "core/term/ShellSetup.h"
-
 #include "core/shell/AppIdentity.h"
 #include "core/shell/ScopedEnv.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 #include <utility>

@@ -1,6 +1,5 @@
-#include "core/term/ShellSetup.h"
-
 #include "ShellSetupFixture.h"
+#include "core/term/ShellSetup.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

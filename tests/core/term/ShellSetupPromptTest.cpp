@@ -1,6 +1,5 @@
-#include "core/term/ShellSetup.h"
-
 #include "ShellSetupFixture.h"
+#include "core/term/ShellSetup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -109,14 +108,18 @@ TEST_F(ShellSetupFixture, PromptFrameworksAreFoundInTheUsersFiles)
         {"starship in .zshrc", {{".zshrc", "eval \"$(starship init zsh)\"\n"}}, true, "Starship"},
         {"p10k in .zshenv", {{".zshenv", "[[ -f ~/.p10k.zsh ]] && source ~/.p10k.zsh\n"}}, true, "Powerlevel10k"},
         {"oh-my-posh in .zprofile", {{".zprofile", "eval \"$(oh-my-posh init zsh)\"\n"}}, true, "Oh My Posh"},
-        {"powerlevel10k beats starship within a file", {{".zshrc", "starship init\npowerlevel10k\n"}}, true,
+        {"powerlevel10k beats starship within a file",
+         {{".zshrc", "starship init\npowerlevel10k\n"}},
+         true,
          "Powerlevel10k"},
         {"starship beats oh-my-posh within a file", {{".zshrc", "oh-my-posh\nstarship init\n"}}, true, "Starship"},
         {"the first file in order decides", {{".zprofile", "p10k"}, {".zshenv", "oh-my-posh"}}, true, "Oh My Posh"},
         {".zshrc comes first", {{".zshenv", "p10k"}, {".zshrc", "starship init"}}, true, "Starship"},
         {"letter case counts", {{".zshrc", "STARSHIP INIT\nPowerLevel10K\n"}}, false, "zsh default"},
         {"\"starship\" alone is no framework", {{".zshrc", "# starship someday\n"}}, false, "zsh default"},
-        {"a file that is no UTF-8 is skipped", {{".zshrc", "\xff\xfe starship init"}, {".zshenv", "oh-my-posh"}}, true,
+        {"a file that is no UTF-8 is skipped",
+         {{".zshrc", "\xff\xfe starship init"}, {".zshenv", "oh-my-posh"}},
+         true,
          "Oh My Posh"},
         {"other files do not count", {{".zlogin", "starship init"}, {"zshrc", "p10k"}}, false, "zsh default"},
     };
@@ -152,7 +155,8 @@ TEST_F(ShellSetupFixture, StoringAChoiceKeepsItsCanonicalTag)
         const char* stored;
     };
     const std::vector<Case> cases{
-        {"Neural", "a"}, {"MINE", "keep"}, {"", "auto"}, {"whatever", "auto"}, {"theme", "auto"}, {"builtin", "builtin"},
+        {"Neural", "a"},      {"MINE", "keep"},  {"", "auto"},
+        {"whatever", "auto"}, {"theme", "auto"}, {"builtin", "builtin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);

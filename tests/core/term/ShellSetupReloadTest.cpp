@@ -1,8 +1,6 @@
-#include "core/term/ShellSetup.h"
-
 #include "ShellSetupFixture.h"
-
 #include "core/shell/ShellEvent.h"
+#include "core/term/ShellSetup.h"
 #include "support/TestLoop.h"
 
 #include <QDateTime>
@@ -82,17 +80,31 @@ TEST_F(PromptReload, ChangesReachEachShellTheRightWay)
     const std::vector<Case> cases{
         {"native to native, ready: reload in place", "a", "c", false, true, false, {true, 0, false, ""}},
         {"native to native, not ready: restart", "a", "c", false, false, false, {false, 1, false, cyber}},
-        {"native to native while a command runs, ready: still a signal", "a", "c", false, true, true,
+        {"native to native while a command runs, ready: still a signal",
+         "a",
+         "c",
+         false,
+         true,
+         true,
          {true, 0, false, ""}},
-        {"keep to native, not ready, command running: deferred", "keep", "a", false, false, true,
+        {"keep to native, not ready, command running: deferred",
+         "keep",
+         "a",
+         false,
+         false,
+         true,
          {false, 0, true, deferred}},
         {"native to keep, ready: restart", "a", "keep", false, true, false, {false, 1, false, yours}},
         {"native to keep, not ready: restart", "a", "keep", false, false, false, {false, 1, false, yours}},
         {"native to keep while a command runs: deferred", "a", "keep", false, true, true, {false, 0, true, deferred}},
-        {"keep to auto with a framework, not ready: left alone", "keep", "auto", true, false, false,
+        {"keep to auto with a framework, not ready: left alone",
+         "keep",
+         "auto",
+         true,
+         false,
+         false,
          {false, 0, false, ""}},
-        {"keep to auto with a framework, ready: restart", "keep", "auto", true, true, false,
-         {false, 1, false, yours}},
+        {"keep to auto with a framework, ready: restart", "keep", "auto", true, true, false, {false, 1, false, yours}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +220,8 @@ TEST_F(PromptReload, RestartWithoutAnActionStillTellsTheUser)
     session.restartInstalled = false;
     session.context.setCwd(QStringLiteral("/srv"));
     ShellSetup::restartShellForPromptChange(true, session);
-    EXPECT_EQ(session.context.toast(), std::optional<QString>(QStringLiteral("Prompt: Cyberpunk — shell restarted in /srv")));
+    EXPECT_EQ(session.context.toast(),
+              std::optional<QString>(QStringLiteral("Prompt: Cyberpunk — shell restarted in /srv")));
     EXPECT_EQ(session.restarts, 0);
 }
 
@@ -226,7 +239,11 @@ TEST_F(PromptReload, PromptReloadSignalsReadyShellsOnly)
         {"no sessions", {}, QStringLiteral("t"), false, {}, std::nullopt},
         {"none ready", {{11, false}, {12, false}}, QStringLiteral("t"), false, {}, std::nullopt},
         {"ready without a shell", {{0, true}}, QStringLiteral("t"), false, {}, std::nullopt},
-        {"ready ones, with a toast", {{11, true}, {12, false}, {13, true}}, QStringLiteral("t"), true, {11, 13},
+        {"ready ones, with a toast",
+         {{11, true}, {12, false}, {13, true}},
+         QStringLiteral("t"),
+         true,
+         {11, 13},
          QStringLiteral("t")},
         {"ready one, no toast", {{11, true}}, std::nullopt, true, {11}, std::nullopt},
     };
@@ -298,10 +315,11 @@ TEST_F(PromptReload, ReloadsAreLogged)
     static QStringList* lines = nullptr;
     QStringList captured;
     lines = &captured;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (lines)
-            lines->append(m);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (lines)
+                lines->append(m);
+        });
     registry.add(4242, true);
     registry.add(77, false);
     ShellSetup::applyPromptChange(QStringLiteral("a"), QStringLiteral("b"));

@@ -1,7 +1,5 @@
-#include "core/term/ShellSetup.h"
-
 #include "ShellSetupFixture.h"
-
+#include "core/term/ShellSetup.h"
 #include "core/theme/CyberTheme.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +10,8 @@ CyberTheme userTheme(const QString& id, const QString& name)
 {
     CyberTheme theme(CyberTheme::Init{.id = id, .name = name, .bg = 0x010203, .warning = 0x0A0B0C});
     theme.isBuiltIn = false;
-    theme.prompt = CyberTheme::PromptColors(PromptStyle::c, 0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF,
-                                            QStringLiteral("λ"));
+    theme.prompt =
+        CyberTheme::PromptColors(PromptStyle::c, 0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF, QStringLiteral("λ"));
     return theme;
 }
 
@@ -43,8 +41,8 @@ TEST_F(ShellSetupFixture, PromptStyleFileHoldsTheResolvedChoice)
         QByteArray expected;
     };
     const std::vector<Case> cases{
-        {std::nullopt, "auto"}, {"AUTO ", "auto"}, {"mine", "keep"}, {"keep", "keep"}, {"hazard-mode", "j"},
-        {"builtin", "builtin"},
+        {std::nullopt, "auto"}, {"AUTO ", "auto"},    {"mine", "keep"},
+        {"keep", "keep"},       {"hazard-mode", "j"}, {"builtin", "builtin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
@@ -106,7 +104,8 @@ TEST_F(ShellSetupFixture, PromptThemeLineHasTenFields)
     const std::vector<Case> cases{
         {"auto takes the theme's style", "my-theme", std::nullopt,
          "my-theme c #112233 #445566 #778899 #AABBCC #DDEEFF λ #0A0B0C #010203"},
-        {"a chosen style", "my-theme", "netrunner", "my-theme e #112233 #445566 #778899 #AABBCC #DDEEFF λ #0A0B0C #010203"},
+        {"a chosen style", "my-theme", "netrunner",
+         "my-theme e #112233 #445566 #778899 #AABBCC #DDEEFF λ #0A0B0C #010203"},
         {"keep takes the theme's style", "my-theme", "keep",
          "my-theme c #112233 #445566 #778899 #AABBCC #DDEEFF λ #0A0B0C #010203"},
         {"a forbidden prompt character", "dollar", std::nullopt,

@@ -84,8 +84,12 @@ TEST(ShellSetup, ScrubDropsZdotdirAndOurVariablesOnly)
         {"names only alike stay",
          {"ZDOTDIR2=/x", "XZDOTDIR=/x", "QUORTERMX=1", "quorterm_token=lower", "zdotdir=/x"},
          {"ZDOTDIR2=/x", "XZDOTDIR=/x", "QUORTERMX=1", "quorterm_token=lower", "zdotdir=/x"}},
-        {"entries without = stay, in order", {"ZDOTDIR", "QUORTERM_TOKEN", "A=1"}, {"ZDOTDIR", "QUORTERM_TOKEN", "A=1"}},
-        {"the name ends at the first =", {"ZDOTDIR==x", "A=QUORTERM_X=1", "=QUORTERM_X"}, {"A=QUORTERM_X=1", "=QUORTERM_X"}},
+        {"entries without = stay, in order",
+         {"ZDOTDIR", "QUORTERM_TOKEN", "A=1"},
+         {"ZDOTDIR", "QUORTERM_TOKEN", "A=1"}},
+        {"the name ends at the first =",
+         {"ZDOTDIR==x", "A=QUORTERM_X=1", "=QUORTERM_X"},
+         {"A=QUORTERM_X=1", "=QUORTERM_X"}},
         {"empty", {}, {}},
     };
     for (const Case& c : cases) {
@@ -109,12 +113,16 @@ TEST(ShellSetup, MergedEnvironmentKeepsTheContractOrder)
     const std::vector<Case> cases{
         {"integration on: defaults without COLORTERM, TERM_PROGRAM, the 13 entries", componentDefaults, integrationList,
          without(componentDefaults, "COLORTERM=truecolor") + QStringList{"TERM_PROGRAM=QuorTerm"} + integrationList},
-        {"integration off: defaults as they are and TERM_PROGRAM", componentDefaults, {},
+        {"integration off: defaults as they are and TERM_PROGRAM",
+         componentDefaults,
+         {},
          componentDefaults + QStringList{"TERM_PROGRAM=QuorTerm"}},
         {"inherited integration values never pass, ours replace theirs", componentDefaults + inherited, integrationList,
          without(componentDefaults, "COLORTERM=truecolor") + QStringList{"PLAIN", "TERM_PROGRAM=QuorTerm"} +
              integrationList},
-        {"integration off scrubs inherited values too", componentDefaults + inherited, {},
+        {"integration off scrubs inherited values too",
+         componentDefaults + inherited,
+         {},
          componentDefaults + QStringList{"PLAIN", "TERM_PROGRAM=QuorTerm"}},
         {"no true colour in the defaults", without(componentDefaults, "COLORTERM=truecolor"), integrationList,
          without(componentDefaults, "COLORTERM=truecolor") + QStringList{"TERM_PROGRAM=QuorTerm"} + integrationList},

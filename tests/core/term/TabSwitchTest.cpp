@@ -1,5 +1,6 @@
-#include "core/term/TabStripVisibility.h"
 #include "core/term/TabSwitch.h"
+
+#include "core/term/TabStripVisibility.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,20 @@ TEST(TabSwitch, DigitsSelectByPositionAndNineTheLastTab)
         std::optional<int> expected;
     };
     const std::vector<Case> cases{
-        {1, 3, 0},  {3, 3, 2},  {4, 3, std::nullopt}, {8, 8, 7},  {8, 12, 7}, {9, 3, 2},
-        {9, 2, 1},  {9, 12, 11}, {1, 1, std::nullopt}, {9, 1, std::nullopt}, {1, 0, std::nullopt},
-        {0, 3, std::nullopt}, {10, 12, std::nullopt}, {-1, 3, std::nullopt},
+        {1, 3, 0},
+        {3, 3, 2},
+        {4, 3, std::nullopt},
+        {8, 8, 7},
+        {8, 12, 7},
+        {9, 3, 2},
+        {9, 2, 1},
+        {9, 12, 11},
+        {1, 1, std::nullopt},
+        {9, 1, std::nullopt},
+        {1, 0, std::nullopt},
+        {0, 3, std::nullopt},
+        {10, 12, std::nullopt},
+        {-1, 3, std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(testing::Message() << "digit " << row.digit << " of " << row.tabs);

@@ -49,10 +49,14 @@ TEST(TabTitle, FolderAndMeaning)
         QString expected;
     };
     const std::vector<FolderCase> folders{
-        {"/Users/me/", "/Users/me", "zsh ~"},  {"/Users/me", "/Users/me/", "zsh ~"},
-        {"~/projects/", "/Users/me", "projects"}, {"~", "/Users/me", "zsh ~"},
-        {"/", "/Users/me", "/"},                {"///", "/Users/me", "/"},
-        {"/a/b", "/", "b"},                     {"", "/Users/me", "zsh ~"},
+        {"/Users/me/", "/Users/me", "zsh ~"},
+        {"/Users/me", "/Users/me/", "zsh ~"},
+        {"~/projects/", "/Users/me", "projects"},
+        {"~", "/Users/me", "zsh ~"},
+        {"/", "/Users/me", "/"},
+        {"///", "/Users/me", "/"},
+        {"/a/b", "/", "b"},
+        {"", "/Users/me", "zsh ~"},
     };
     for (const FolderCase& row : folders) {
         SCOPED_TRACE(row.path.toStdString());
@@ -63,9 +67,9 @@ TEST(TabTitle, FolderAndMeaning)
         QString title;
         bool expected;
     };
-    const std::vector<MeaningCase> meanings{{"", false},    {"--", false},    {"~", true},   {"/", true},
-                                            {"-zsh", false}, {"-vim", true},   {"sh", false}, {"fish", false},
-                                            {"zsh", false},  {"日本", true},   {"é", true},   {"-", false}};
+    const std::vector<MeaningCase> meanings{{"", false},     {"--", false},  {"~", true},   {"/", true},
+                                            {"-zsh", false}, {"-vim", true}, {"sh", false}, {"fish", false},
+                                            {"zsh", false},  {"日本", true}, {"é", true},   {"-", false}};
     for (const MeaningCase& row : meanings) {
         SCOPED_TRACE(row.title.toStdString());
         EXPECT_EQ(TabTitle::isMeaningful(row.title, "zsh"), row.expected);

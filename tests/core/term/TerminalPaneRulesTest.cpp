@@ -18,8 +18,8 @@ TEST(TerminalPaneRules, LaunchWaitsForAWindowWiderThan100OrTheLastCheck)
         bool launch;
     };
     const Case cases[] = {
-        {true, 100.5, 0, true},  {true, 100, 0, false}, {false, 800, 0, false}, {true, 400, 7, true},
-        {false, 0, 40, false},   {false, 0, 41, true},  {true, 100, 41, true},
+        {true, 100.5, 0, true}, {true, 100, 0, false}, {false, 800, 0, false}, {true, 400, 7, true},
+        {false, 0, 40, false},  {false, 0, 41, true},  {true, 100, 41, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.inWindow << " " << c.width << " " << c.tries);
@@ -40,7 +40,8 @@ TEST(TerminalPaneRules, WaitLinesEveryTenthCheckWithTheWidthAsWritten)
 TEST(TerminalPaneRules, ExitBannerIsOneRedLineWithTheCode)
 {
     EXPECT_EQ(Rules::exitBanner(0), QByteArray("\r\n\x1b[91m[Process exited (0)]\x1b[0m Press Return to restart\r\n"));
-    EXPECT_EQ(Rules::exitBanner(130), QByteArray("\r\n\x1b[91m[Process exited (130)]\x1b[0m Press Return to restart\r\n"));
+    EXPECT_EQ(Rules::exitBanner(130),
+              QByteArray("\r\n\x1b[91m[Process exited (130)]\x1b[0m Press Return to restart\r\n"));
     EXPECT_EQ(Rules::exitBanner(std::nullopt),
               QByteArray("\r\n\x1b[91m[Process exited (?)]\x1b[0m Press Return to restart\r\n"));
 }

@@ -1,9 +1,8 @@
 // The favourite lists in the settings: order, independence of the two kinds, revision and grouping.
 #include "core/theme/Favorites.h"
 
-#include "platform/Defaults.h"
-
 #include "CodecTestSupport.h"
+#include "platform/Defaults.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,8 +54,10 @@ TEST_F(FavoritesTest, KindsAreStoredUnderTheirOwnKeys)
     favorites.set(QStringLiteral("matrix"), Kind::theme, true);
     EXPECT_TRUE(favorites.isFavorite(QStringLiteral("b"), Kind::prompt));
     EXPECT_FALSE(favorites.isFavorite(QStringLiteral("b"), Kind::theme));
-    EXPECT_EQ(texts(defaults->object(QStringLiteral("favoriteThemes")).toStringList()), std::vector<std::string>{"matrix"});
-    EXPECT_EQ(texts(defaults->object(QStringLiteral("favoritePromptStyles")).toStringList()), std::vector<std::string>{"b"});
+    EXPECT_EQ(texts(defaults->object(QStringLiteral("favoriteThemes")).toStringList()),
+              std::vector<std::string>{"matrix"});
+    EXPECT_EQ(texts(defaults->object(QStringLiteral("favoritePromptStyles")).toStringList()),
+              std::vector<std::string>{"b"});
 }
 
 TEST_F(FavoritesTest, MarkingAppendsOrMovesToTheEndAndUnmarkingRemoves)

@@ -1,8 +1,7 @@
 // The validator and the theme it builds: every problem of a file at once, then the defaults.
-#include "core/theme/ThemeCodec.h"
-
 #include "CodecTestSupport.h"
 #include "ThemeTestSupport.h"
+#include "core/theme/ThemeCodec.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -50,7 +49,8 @@ TEST(ThemeCodecBuild, CollectsEveryProblemInTheFilesOrder)
              f.colors.background = QString();
              f.colors.text = QStringLiteral(" #FFF ");
          },
-         {"background: \"\" is not a hex color like \"#00F0FF\"", "accent: \"#12345\" is not a hex color like \"#00F0FF\""}},
+         {"background: \"\" is not a hex color like \"#00F0FF\"",
+          "accent: \"#12345\" is not a hex color like \"#00F0FF\""}},
         {"every optional colour, reported in the file's order",
          [](ThemeFile& f) {
              f.colors.selection = QStringLiteral("j");
@@ -69,19 +69,39 @@ TEST(ThemeCodecBuild, CollectsEveryProblemInTheFilesOrder)
           "success: \"e\" is not a hex color like \"#00F0FF\"", "warning: \"f\" is not a hex color like \"#00F0FF\"",
           "failure: \"g\" is not a hex color like \"#00F0FF\"", "hairline: \"h\" is not a hex color like \"#00F0FF\"",
           "cursor: \"i\" is not a hex color like \"#00F0FF\"", "selection: \"j\" is not a hex color like \"#00F0FF\""}},
-        {"glow and scanlines at their limits", [](ThemeFile& f) { f.effects = ThemeFile::Effects{1.0, 0.0}; }, {}},
-        {"glow 0 and scanlines 1", [](ThemeFile& f) { f.effects = ThemeFile::Effects{0.0, 1.0}; }, {}},
-        {"glow just over", [](ThemeFile& f) { f.effects = ThemeFile::Effects{1.01, std::nullopt}; },
+        {"glow and scanlines at their limits",
+         [](ThemeFile& f) {
+             f.effects = ThemeFile::Effects{1.0, 0.0};
+         },
+         {}},
+        {"glow 0 and scanlines 1",
+         [](ThemeFile& f) {
+             f.effects = ThemeFile::Effects{0.0, 1.0};
+         },
+         {}},
+        {"glow just over",
+         [](ThemeFile& f) {
+             f.effects = ThemeFile::Effects{1.01, std::nullopt};
+         },
          {"effects.glow must be between 0 and 1 (got 1.01)"}},
-        {"glow just under and scanlines whole", [](ThemeFile& f) { f.effects = ThemeFile::Effects{-0.01, 2.0}; },
+        {"glow just under and scanlines whole",
+         [](ThemeFile& f) {
+             f.effects = ThemeFile::Effects{-0.01, 2.0};
+         },
          {"effects.glow must be between 0 and 1 (got -0.01)", "effects.scanlines must be between 0 and 1 (got 2.0)"}},
-        {"glow no number", [](ThemeFile& f) { f.effects = ThemeFile::Effects{kNaN, kNaN}; },
+        {"glow no number",
+         [](ThemeFile& f) {
+             f.effects = ThemeFile::Effects{kNaN, kNaN};
+         },
          {"effects.glow must be between 0 and 1 (got nan)", "effects.scanlines must be between 0 and 1 (got nan)"}},
-        {"15 palette entries, bad ones not looked at", [](ThemeFile& f) { f.ansi = QStringList(15, QStringLiteral("x")); },
+        {"15 palette entries, bad ones not looked at",
+         [](ThemeFile& f) { f.ansi = QStringList(15, QStringLiteral("x")); },
          {"ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got 15"}},
-        {"empty palette", [](ThemeFile& f) { f.ansi = QStringList(); },
+        {"empty palette",
+         [](ThemeFile& f) { f.ansi = QStringList(); },
          {"ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got 0"}},
-        {"17 palette entries", [](ThemeFile& f) { f.ansi = QStringList(17, QStringLiteral("#000")); },
+        {"17 palette entries",
+         [](ThemeFile& f) { f.ansi = QStringList(17, QStringLiteral("#000")); },
          {"ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got 17"}},
         {"bad palette entries by index",
          [](ThemeFile& f) {
@@ -91,19 +111,44 @@ TEST(ThemeCodecBuild, CollectsEveryProblemInTheFilesOrder)
          },
          {"ansi[3]: \"nope\" is not a hex color", "ansi[15]: \" #12 \" is not a hex color"}},
         {"font sizes at the limits and a family alone",
-         [](ThemeFile& f) { f.font = ThemeFile::Font{QStringLiteral("Mono"), std::nullopt}; }, {}},
-        {"font size 8", [](ThemeFile& f) { f.font = ThemeFile::Font{std::nullopt, 8.0}; }, {}},
-        {"font size 40", [](ThemeFile& f) { f.font = ThemeFile::Font{std::nullopt, 40.0}; }, {}},
-        {"font size 7.5", [](ThemeFile& f) { f.font = ThemeFile::Font{std::nullopt, 7.5}; },
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{QStringLiteral("Mono"), std::nullopt};
+         },
+         {}},
+        {"font size 8",
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{std::nullopt, 8.0};
+         },
+         {}},
+        {"font size 40",
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{std::nullopt, 40.0};
+         },
+         {}},
+        {"font size 7.5",
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{std::nullopt, 7.5};
+         },
          {"font.size must be 8\u201340 (got 7.5)"}},
-        {"font size 40.5", [](ThemeFile& f) { f.font = ThemeFile::Font{std::nullopt, 40.5}; },
+        {"font size 40.5",
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{std::nullopt, 40.5};
+         },
          {"font.size must be 8\u201340 (got 40.5)"}},
-        {"font size 41", [](ThemeFile& f) { f.font = ThemeFile::Font{std::nullopt, 41.0}; },
+        {"font size 41",
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{std::nullopt, 41.0};
+         },
          {"font.size must be 8\u201340 (got 41.0)"}},
-        {"font size no number", [](ThemeFile& f) { f.font = ThemeFile::Font{std::nullopt, kNaN}; },
+        {"font size no number",
+         [](ThemeFile& f) {
+             f.font = ThemeFile::Font{std::nullopt, kNaN};
+         },
          {"font.size must be 8\u201340 (got nan)"}},
         {"a bad prompt colour is no problem",
-         [](ThemeFile& f) { f.prompt = ThemeFile::Prompt{.style = QStringLiteral("?"), .path = QStringLiteral("green")}; },
+         [](ThemeFile& f) {
+             f.prompt = ThemeFile::Prompt{.style = QStringLiteral("?"), .path = QStringLiteral("green")};
+         },
          {}},
     };
     for (const Case& c : cases) {
@@ -155,21 +200,21 @@ TEST(ThemeCodecBuild, PromptCharacterNeedsOneToThreeSafeCharacters)
 
 TEST(ThemeCodecBuild, ReportsEveryKindOfProblemTogether)
 {
-    const QByteArray doc = R"({"schema": 2, "name": " ", "colors": {"background": "red", "text": "#fff", "accent": "#0ff",
+    const QByteArray doc =
+        R"({"schema": 2, "name": " ", "colors": {"background": "red", "text": "#fff", "accent": "#0ff",
         "panel": "x"}, "effects": {"glow": 3, "scanlines": -1}, "ansi": ["#000"], "font": {"size": 100},
         "prompt": {"char": "a b c d"}})";
     const auto result = ThemeCodec::decode(doc, QStringLiteral("fallback"));
-    EXPECT_EQ(problemsOf(result),
-              "schema 2 is not supported (this QuorTerm reads schema 1)\n"
-              "name must not be empty\n"
-              "background: \"red\" is not a hex color like \"#00F0FF\"\n"
-              "panel: \"x\" is not a hex color like \"#00F0FF\"\n"
-              "effects.glow must be between 0 and 1 (got 3.0)\n"
-              "effects.scanlines must be between 0 and 1 (got -1.0)\n"
-              "ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got 1\n"
-              "font.size must be 8\u201340 (got 100.0)\n"
-              "prompt.char should be 1\u20133 characters\n"
-              "prompt.char must not contain spaces or any of $ ` \\ %");
+    EXPECT_EQ(problemsOf(result), "schema 2 is not supported (this QuorTerm reads schema 1)\n"
+                                  "name must not be empty\n"
+                                  "background: \"red\" is not a hex color like \"#00F0FF\"\n"
+                                  "panel: \"x\" is not a hex color like \"#00F0FF\"\n"
+                                  "effects.glow must be between 0 and 1 (got 3.0)\n"
+                                  "effects.scanlines must be between 0 and 1 (got -1.0)\n"
+                                  "ansi must list exactly 16 colors (0-7 normal, 8-15 bright); got 1\n"
+                                  "font.size must be 8\u201340 (got 100.0)\n"
+                                  "prompt.char should be 1\u20133 characters\n"
+                                  "prompt.char must not contain spaces or any of $ ` \\ %");
 }
 
 TEST(ThemeCodecBuild, TheMinimalFileTakesEveryDefault)
@@ -179,10 +224,9 @@ TEST(ThemeCodecBuild, TheMinimalFileTakesEveryDefault)
     EXPECT_EQ(theme.name, QStringLiteral("Sample"));
     EXPECT_EQ(theme.author, QString());
     const std::pair<std::uint32_t, std::uint32_t> colours[] = {
-        {theme.bg, 0x04080F},        {theme.fg, 0xE8EEF7},      {theme.primary, 0x00F0FF},
-        {theme.panel, 0x12161D},     {theme.secondary, 0x5DEFFC}, {theme.card, 0x0B0F16},
-        {theme.muted, 0x81878F},     {theme.hairline, 0x03424B}, {theme.cursor, 0x00F0FF},
-        {theme.selection, 0x5DEFFC}, {theme.ok, 0x39FF14},       {theme.warning, 0xF5D90A},
+        {theme.bg, 0x04080F},        {theme.fg, 0xE8EEF7},        {theme.primary, 0x00F0FF}, {theme.panel, 0x12161D},
+        {theme.secondary, 0x5DEFFC}, {theme.card, 0x0B0F16},      {theme.muted, 0x81878F},   {theme.hairline, 0x03424B},
+        {theme.cursor, 0x00F0FF},    {theme.selection, 0x5DEFFC}, {theme.ok, 0x39FF14},      {theme.warning, 0xF5D90A},
         {theme.alert, 0xFF3355},
     };
     for (const auto& [actual, expected] : colours)
@@ -222,7 +266,8 @@ TEST(ThemeCodecBuild, IdComesFromTheFileThenTheFallbackThenTheName)
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("My Theme (Night)"), QStringLiteral("file"), QStringLiteral("Name"), QStringLiteral("my-theme-night")},
+        {QStringLiteral("My Theme (Night)"), QStringLiteral("file"), QStringLiteral("Name"),
+         QStringLiteral("my-theme-night")},
         // An empty id is still the file's id; it slugs to nothing.
         {QString(), QStringLiteral("file"), QStringLiteral("Name"), QStringLiteral("user-theme")},
         {std::nullopt, QStringLiteral("my-file"), QStringLiteral("Name"), QStringLiteral("my-file")},
@@ -254,8 +299,9 @@ TEST(ThemeCodecBuild, PromptTakesWhatItCanUseAndIgnoresTheRest)
         .character = QStringLiteral("\u03BB"),
     };
     const CyberTheme theme = built(file);
-    EXPECT_EQ(theme.prompt, CyberTheme::PromptColors(PromptStyle::a, 0x00F0FF, 0x112233, 0x00FF00, 0xABCDEF,
-                                                     CyberTheme::mix(0x00F0FF, 0x04080F, 0.55), QStringLiteral("\u03BB")));
+    EXPECT_EQ(theme.prompt,
+              CyberTheme::PromptColors(PromptStyle::a, 0x00F0FF, 0x112233, 0x00FF00, 0xABCDEF,
+                                       CyberTheme::mix(0x00F0FF, 0x04080F, 0.55), QStringLiteral("\u03BB")));
 
     // A style that names nothing leaves the theme's own default.
     file.prompt = ThemeFile::Prompt{.style = QStringLiteral(" b")};

@@ -1,8 +1,7 @@
 // Files from anywhere (a download, a hand edit, a broken disk) end in a clear message or a theme that
 // writes and reads back unchanged; never in a crash.
-#include "core/theme/ThemeCodec.h"
-
 #include "CodecTestSupport.h"
+#include "core/theme/ThemeCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,8 @@ TEST(ThemeCodecHostileInput, EndsInAMessageOrAThemeThatSurvivesItsOwnFile)
     };
     const Case cases[] = {
         {"deep nesting", QByteArray(100000, '['), false},
-        {"deep nesting inside a key", R"({"schema": 1, "name": "x", "future": )" + QByteArray(5000, '[') +
-                                          QByteArray(5000, ']') + "}",
-         false},
+        {"deep nesting inside a key",
+         R"({"schema": 1, "name": "x", "future": )" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}", false},
         {"a number beyond double", R"({"schema": 1e999})", false},
         {"a NUL byte", QByteArray("{\"schema\": 1,\0 \"name\": \"x\"}", 28), false},
         {"a byte order mark", "\xEF\xBB\xBF" + withName(R"("Marked")"), true},

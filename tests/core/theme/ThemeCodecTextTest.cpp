@@ -1,8 +1,7 @@
 // Colour text, identifier slugs and number text: the small helpers every theme file goes through.
+#include "CodecTestSupport.h"
 #include "core/theme/ThemeCodec.h"
 #include "core/theme/ThemeNumbers.h"
-
-#include "CodecTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -15,11 +14,7 @@ TEST(ThemeCodecHex, WritesSixUpperCaseDigitsOfTheLow24Bits)
         const char* expected;
     };
     const Case cases[] = {
-        {0x00F0FF, "#00F0FF"},
-        {0x1234567, "#234567"},
-        {0, "#000000"},
-        {0xABCDEF, "#ABCDEF"},
-        {0xFFFFFFFF, "#FFFFFF"},
+        {0x00F0FF, "#00F0FF"}, {0x1234567, "#234567"}, {0, "#000000"}, {0xABCDEF, "#ABCDEF"}, {0xFFFFFFFF, "#FFFFFF"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(ThemeCodec::hex(c.colour)), c.expected) << std::hex << c.colour;
@@ -147,7 +142,8 @@ TEST(ThemeNumbers, FileNumbersDropTheFractionOfWholeNumbersAndRefuseWhatJsonCann
 
 TEST(ThemeNumbers, EveryTextReadsBackAsTheSameDouble)
 {
-    for (double value : {0.1, 0.13, 1.0 / 3.0, 2.0 / 3.0, 1e-7, 123456789.123, 9007199254740993.0, 5e-324, 1.7976931348623157e308}) {
+    for (double value :
+         {0.1, 0.13, 1.0 / 3.0, 2.0 / 3.0, 1e-7, 123456789.123, 9007199254740993.0, 5e-324, 1.7976931348623157e308}) {
         const auto text = ThemeNumbers::jsonText(value);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->toDouble(), value) << text->toStdString();

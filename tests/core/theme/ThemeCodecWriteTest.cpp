@@ -1,9 +1,8 @@
 // Writing theme files: the exact bytes, and that what is written reads back as the same theme.
-#include "core/theme/ThemeCatalog.h"
-#include "core/theme/ThemeCodec.h"
-
 #include "CodecTestSupport.h"
 #include "ThemeTestSupport.h"
+#include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeCodec.h"
 
 #include <cmath>
 #include <functional>
@@ -34,9 +33,9 @@ CyberTheme nightShift()
     theme.cursor = 0xFFFFFF;
     theme.selection = 0x334455;
     theme.scanlines = 0.3333;
-    theme.ansiOverride = std::vector<std::uint32_t>{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                                    0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    theme.ansiOverride =
+        std::vector<std::uint32_t>{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                   0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     theme.prompt = CyberTheme::PromptColors(PromptStyle::k, 0xFEE715, 0x00A6ED, 0x7FB800, 0xF6511D, 0x6B6A1A,
                                             QStringLiteral("\u03BB>"));
     theme.fontFamily = QStringLiteral("JetBrains Mono");
@@ -199,7 +198,8 @@ TEST(ThemeFileWrite, EscapesOnlyWhatJsonNeedsAndKeepsEveryTextIntact)
         file.name = QString::fromUtf16(c.name);
         const auto bytes = file.toJson();
         ASSERT_TRUE(bytes.ok());
-        EXPECT_TRUE(bytes.value().contains("\"name\" : " + QByteArray(c.written) + ",\n")) << bytes.value().toStdString();
+        EXPECT_TRUE(bytes.value().contains("\"name\" : " + QByteArray(c.written) + ",\n"))
+            << bytes.value().toStdString();
         const auto read = ThemeFile::read(bytes.value());
         ASSERT_TRUE(std::holds_alternative<ThemeFile>(read)) << c.written;
         EXPECT_EQ(std::get<ThemeFile>(read).name, file.name) << c.written;
@@ -211,12 +211,12 @@ TEST(ThemeFileWrite, LeavesOutWhatIsAbsentAndNeverWritesNull)
     const auto bytes = minimalFile().toJson();
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(bytes.value().toStdString(), std::string("{\n"
-                                        "  \"colors\" : {\n"
-                                        "    \"accent\" : \"#00F0FF\",\n"
-                                        "    \"background\" : \"#04080F\",\n"
-                                        "    \"text\" : \"#E8EEF7\"\n"
-                                        "  },\n"
-                                        "  \"name\" : \"Sample\",\n"
-                                        "  \"schema\" : 1\n"
-                                        "}"));
+                                                       "  \"colors\" : {\n"
+                                                       "    \"accent\" : \"#00F0FF\",\n"
+                                                       "    \"background\" : \"#04080F\",\n"
+                                                       "    \"text\" : \"#E8EEF7\"\n"
+                                                       "  },\n"
+                                                       "  \"name\" : \"Sample\",\n"
+                                                       "  \"schema\" : 1\n"
+                                                       "}"));
 }

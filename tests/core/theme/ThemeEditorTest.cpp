@@ -45,8 +45,9 @@ struct ThemeEditorTest : ActionsTest {
     };
     Snapshot snapshot() const
     {
-        return {editor->draft(), editor->loadedID(), store->themeID(), store->revision(), themeFiles(),
-                QDir(themesPath() + QStringLiteral("/Overrides")).entryList(QDir::Files)};
+        return {editor->draft(),  editor->loadedID(),
+                store->themeID(), store->revision(),
+                themeFiles(),     QDir(themesPath() + QStringLiteral("/Overrides")).entryList(QDir::Files)};
     }
     void expectUnchanged(const Snapshot& before) const
     {
@@ -258,7 +259,8 @@ TEST_F(ThemeEditorTest, RenameAsksWithTheNameAndKeepsTheActiveThemeActive)
         EXPECT_EQ(dialogs.prompted[0].acceptButton, QStringLiteral("Rename"));
         EXPECT_EQ(editor->draft().id, QStringLiteral("night-shift"));
         EXPECT_EQ(editor->loadedID(), QStringLiteral("night-shift"));
-        EXPECT_EQ(themeFiles(), (QStringList{QStringLiteral("night-shift.quortheme"), QStringLiteral("other.quortheme")}));
+        EXPECT_EQ(themeFiles(),
+                  (QStringList{QStringLiteral("night-shift.quortheme"), QStringLiteral("other.quortheme")}));
         // The unsaved edit went to disk with the new name.
         EXPECT_EQ(hexText(loaded(QStringLiteral("night-shift")).ok), "#00FF00");
         EXPECT_EQ(store->themeID(), c.activeAfter);
@@ -334,8 +336,9 @@ TEST_F(ThemeEditorTest, RestoreDefaultReloadsTheBuiltInEvenWhenCancelled)
         EXPECT_EQ(ThemeCatalog::isModified(kMatrix), c.modified);
         EXPECT_EQ(editor->canRestoreDefault(), c.modified);
     }
-    EXPECT_EQ(editor->status(),
-              QStringLiteral("Built-in theme \u2014 Save keeps your edits as an override; Restore Default undoes them."));
+    EXPECT_EQ(
+        editor->status(),
+        QStringLiteral("Built-in theme \u2014 Save keeps your edits as an override; Restore Default undoes them."));
 }
 
 TEST_F(ThemeEditorTest, ApplyMakesTheSavedVersionCurrentAndKeepsTheEdits)
@@ -421,8 +424,8 @@ TEST_F(ThemeEditorTest, TextAndNumberBindings)
         std::optional<double> size;
     };
     const Case cases[] = {
-        {"family", [](ThemeEditor& e) { e.setFontFamily(QStringLiteral("MesloLGS NF")); }, QStringLiteral("MesloLGS NF"),
-         std::nullopt},
+        {"family", [](ThemeEditor& e) { e.setFontFamily(QStringLiteral("MesloLGS NF")); },
+         QStringLiteral("MesloLGS NF"), std::nullopt},
         {"size", [](ThemeEditor& e) { e.setFontSize(14.5); }, QStringLiteral("MesloLGS NF"), 14.5},
         {"infinite size ignored", [](ThemeEditor& e) { e.setFontSize(qInf()); }, QStringLiteral("MesloLGS NF"), 14.5},
         {"zero size removes it", [](ThemeEditor& e) { e.setFontSize(0); }, QStringLiteral("MesloLGS NF"), std::nullopt},

@@ -1,8 +1,7 @@
 // Reading a .quortheme document: the JSON shape, the key order of failures and what absent keys mean.
+#include "CodecTestSupport.h"
 #include "core/theme/ThemeCodec.h"
 #include "core/theme/ThemeFile.h"
-
-#include "CodecTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -34,7 +33,8 @@ TEST(ThemeFileRead, MalformedDocumentsReportTheFirstFailureInKeyOrder)
         {"only white space", " \n\t", "Not valid JSON: the file is empty"},
         {"cut short", "{\"schema\": 1,\n  \"name\": ", "Not valid JSON: unterminated object (line 2, column 11)"},
         {"trailing garbage", "{} x", "Not valid JSON: garbage at the end of the document (line 1, column 4)"},
-        {"broken UTF-8", "{\"schema\": 1, \"name\": \"\xFF\"}", "Not valid JSON: invalid UTF8 string (line 1, column 24)"},
+        {"broken UTF-8", "{\"schema\": 1, \"name\": \"\xFF\"}",
+         "Not valid JSON: invalid UTF8 string (line 1, column 24)"},
         // The document itself.
         {"top-level array", "[1, 2]", "Wrong type at \"\" \u2014 expected an object, found an array"},
         {"top-level number", " 5 ", "Wrong type at \"\" \u2014 expected an object, found a number"},
@@ -42,14 +42,17 @@ TEST(ThemeFileRead, MalformedDocumentsReportTheFirstFailureInKeyOrder)
         {"top-level null", "null", "Could not read theme: the document is null; expected an object"},
         {"empty object", "{}", "Missing required field \"schema\""},
         // Keys in declaration order, the first failure only.
-        {"schema as text", R"({"schema": "1", "name": 5})", "Wrong type at \"schema\" \u2014 expected a number, found a string"},
+        {"schema as text", R"({"schema": "1", "name": 5})",
+         "Wrong type at \"schema\" \u2014 expected a number, found a string"},
         {"schema with a fraction", R"({"schema": 1.5})", "Not valid JSON: \"schema\" must be a whole number (got 1.5)"},
         {"schema too large", R"({"schema": 1e30})", "Not valid JSON: \"schema\" is out of range (got 1e+30)"},
         {"schema null", R"({"schema": null})", "Could not read theme: \"schema\" is null; expected a number"},
-        {"id of another type", R"({"schema": 1, "id": 7, "name": 5})", "Wrong type at \"id\" \u2014 expected a string, found a number"},
+        {"id of another type", R"({"schema": 1, "id": 7, "name": 5})",
+         "Wrong type at \"id\" \u2014 expected a string, found a number"},
         {"name missing", R"({"schema": 1, "colors": 5})", "Missing required field \"name\""},
         {"name null", R"({"schema": 1, "name": null})", "Could not read theme: \"name\" is null; expected a string"},
-        {"name a number", R"({"schema": 1, "name": 5})", "Wrong type at \"name\" \u2014 expected a string, found a number"},
+        {"name a number", R"({"schema": 1, "name": 5})",
+         "Wrong type at \"name\" \u2014 expected a string, found a number"},
         {"author a Boolean", R"({"schema": 1, "name": "x", "author": true})",
          "Wrong type at \"author\" \u2014 expected a string, found a Boolean"},
         {"colors missing", R"({"schema": 1, "name": "x", "effects": 5})", "Missing required field \"colors\""},
@@ -57,7 +60,8 @@ TEST(ThemeFileRead, MalformedDocumentsReportTheFirstFailureInKeyOrder)
          "Could not read theme: \"colors\" is null; expected an object"},
         {"colors an array", R"({"schema": 1, "name": "x", "colors": []})",
          "Wrong type at \"colors\" \u2014 expected an object, found an array"},
-        {"accent missing", R"({"schema": 1, "name": "x", "colors": {"background": "#000", "text": "#fff"}, "effects": 5})",
+        {"accent missing",
+         R"({"schema": 1, "name": "x", "colors": {"background": "#000", "text": "#fff"}, "effects": 5})",
          "Missing required field \"colors.accent\""},
         {"background before text", R"({"schema": 1, "name": "x", "colors": {"text": 1}})",
          "Missing required field \"colors.background\""},
@@ -69,7 +73,8 @@ TEST(ThemeFileRead, MalformedDocumentsReportTheFirstFailureInKeyOrder)
          "Wrong type at \"effects\" \u2014 expected an object, found a string"},
         {"glow as text", documentWith(R"("effects": {"glow": "0.5"})"),
          "Wrong type at \"effects.glow\" \u2014 expected a number, found a string"},
-        {"ansi an object", documentWith(R"("ansi": {})"), "Wrong type at \"ansi\" \u2014 expected an array, found an object"},
+        {"ansi an object", documentWith(R"("ansi": {})"),
+         "Wrong type at \"ansi\" \u2014 expected an array, found an object"},
         {"ansi entry a number", documentWith(R"("ansi": ["#000", 5, true])"),
          "Wrong type at \"ansi[1]\" \u2014 expected a string, found a number"},
         {"ansi entry null", documentWith(R"("ansi": ["#000", null])"),
@@ -78,7 +83,8 @@ TEST(ThemeFileRead, MalformedDocumentsReportTheFirstFailureInKeyOrder)
          "Wrong type at \"prompt.path\" \u2014 expected a string, found a number"},
         {"prompt char an array", documentWith(R"("prompt": {"char": []})"),
          "Wrong type at \"prompt.char\" \u2014 expected a string, found an array"},
-        {"font a number", documentWith(R"("font": 12)"), "Wrong type at \"font\" \u2014 expected an object, found a number"},
+        {"font a number", documentWith(R"("font": 12)"),
+         "Wrong type at \"font\" \u2014 expected an object, found a number"},
         {"font size as text", documentWith(R"("font": {"size": "13"})"),
          "Wrong type at \"font.size\" \u2014 expected a number, found a string"},
         {"family before size", documentWith(R"("font": {"size": "13", "family": 1})"),
@@ -147,7 +153,8 @@ TEST(ThemeFileRead, SchemaTakesAnyWholeNumberForTheCodecToJudge)
         const char* json;
         qint64 expected;
     };
-    const Case cases[] = {{"1", 1}, {"1.0", 1}, {"2", 2}, {"-7", -7}, {"1e3", 1000}, {"9223372036854775807", std::numeric_limits<qint64>::max()}};
+    const Case cases[] = {{"1", 1},   {"1.0", 1},    {"2", 2},
+                          {"-7", -7}, {"1e3", 1000}, {"9223372036854775807", std::numeric_limits<qint64>::max()}};
     for (const Case& c : cases) {
         const QByteArray doc = QByteArray(R"({"schema": )") + c.json +
                                R"(, "name": "x", "colors": {"background": "#000", "text": "#fff", "accent": "#0ff"}})";

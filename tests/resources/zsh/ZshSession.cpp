@@ -1,5 +1,4 @@
 #include "ZshSession.h"
-#include "vt/Utf8.h"
 
 #include "core/shell/HazardPolicy.h"
 #include "core/shell/LocalCwd.h"
@@ -10,6 +9,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeCodec.h"
 #include "support/ScreenDump.h"
+#include "vt/Utf8.h"
 
 #include <QStringList>
 #include <fstream>
@@ -26,7 +26,6 @@ void writeFile(const fs::path& path, const std::string& text)
     std::ofstream out{path, std::ios::binary | std::ios::trunc};
     out << text;
 }
-
 
 } // namespace
 

@@ -6,13 +6,12 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/TestLoop.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/term/ShellTestSupport.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
-
-#include "support/TestLoop.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

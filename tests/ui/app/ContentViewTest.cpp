@@ -1,6 +1,7 @@
+#include "ui/app/ContentView.h"
+
 #include "AppTestSupport.h"
 #include "core/shell/PerformanceMods.h"
-#include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/theme/Scanlines.h"
@@ -71,7 +72,8 @@ TEST_F(ContentViewTest, IdleFollowsTheKeyWindowAndTheIdleZeroSwitch)
         SCOPED_TRACE(::testing::Message() << "idleZero " << row.idleZero << " key " << row.key);
         setIdleZero(row.idleZero);
         activation.activate(row.key ? static_cast<QWidget*>(view.get()) : &elsewhere);
-        EXPECT_TRUE(TestLoop::waitUntil([&] { return view->idle() == row.idle && view->widgetsRun() == row.widgets; }, 3000));
+        EXPECT_TRUE(
+            TestLoop::waitUntil([&] { return view->idle() == row.idle && view->widgetsRun() == row.widgets; }, 3000));
         EXPECT_DOUBLE_EQ(view->scanlines()->opacity(), row.idle ? 0 : models.themes.theme().scanlines);
     }
 }

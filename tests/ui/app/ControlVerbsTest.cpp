@@ -62,8 +62,9 @@ TEST_F(ControlVerbs, ThemeChangesTheThemeToastsItsNameAndReloadsReadyPrompts)
     EXPECT_EQ(models->themes.themeID(), QStringLiteral("matrix"));
     EXPECT_EQ(toast(main), QStringLiteral("Theme: ") + ThemeCatalog::find(QStringLiteral("matrix"))->name);
     EXPECT_TRUE(readAll(stateFile(ShellSetup::promptThemeFileName)).startsWith("matrix"));
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return !log.starting(QStringLiteral("QuorTerm: SIGUSR1 → zsh ")).isEmpty(); }))
-        << log.all().join(u'\n').toStdString();
+    EXPECT_TRUE(TestLoop::waitUntil([&] {
+        return !log.starting(QStringLiteral("QuorTerm: SIGUSR1 → zsh ")).isEmpty();
+    })) << log.all().join(u'\n').toStdString();
     // The window took the theme's colours.
     EXPECT_EQ(window->content()->palette().color(QPalette::Window),
               ThemeCatalog::find(QStringLiteral("matrix"))->bgColor());

@@ -1,7 +1,8 @@
+#include "ui/app/MainWindow.h"
+
 #include "AppTestSupport.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/OutlineButton.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"

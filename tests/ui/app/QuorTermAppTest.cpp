@@ -1,10 +1,11 @@
+#include "ui/app/QuorTermApp.h"
+
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
 #include "core/app/SingleInstance.h"
 #include "core/shell/AppIdentity.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
-#include "ui/app/QuorTermApp.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"

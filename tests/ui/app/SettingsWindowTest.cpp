@@ -1,3 +1,5 @@
+#include "ui/app/SettingsWindow.h"
+
 #include "core/app/UpdaterCenter.h"
 #include "core/chat/GrokScreenConsent.h"
 #include "core/shell/HazardPolicy.h"
@@ -14,7 +16,6 @@
 #include "ui/app/PerformanceModsSection.h"
 #include "ui/app/QuorSettingsView.h"
 #include "ui/app/SSHShareSettingsSection.h"
-#include "ui/app/SettingsWindow.h"
 #include "ui/app/TabsSettingsSection.h"
 #include "ui/theme/FavoritesGroupHeader.h"
 #include "ui/theme/Screenshot.h"

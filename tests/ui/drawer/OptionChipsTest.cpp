@@ -1,6 +1,7 @@
 // Option chips: selection from the owner, clicks report their option, rows wrap.
-#include "PanelTestSupport.h"
 #include "ui/drawer/OptionChips.h"
+
+#include "PanelTestSupport.h"
 
 #include <QAbstractButton>
 #include <QTest>

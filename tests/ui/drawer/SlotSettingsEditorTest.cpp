@@ -1,10 +1,11 @@
 // The slot settings editor's window: typing, Save with messages, secrets kept out of the slot, Remove,
 // option chips, the host menu, the chooser and closing.
+#include "ui/drawer/SlotSettingsEditor.h"
+
 #include "PanelTestSupport.h"
 #include "core/shell/FakeKeychainStore.h"
 #include "core/shell/Keychain.h"
 #include "ui/drawer/OptionChips.h"
-#include "ui/drawer/SlotSettingsEditor.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -3,9 +3,9 @@
 
 #include "DrawerUiSupport.h"
 #include "core/drawer/SlotKeys.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/CyberWidget.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/UnavailableWidget.h"
 

@@ -1,8 +1,8 @@
 // The widgets' shared views and the view table.
 #include "DrawerUiSupport.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
 #include "ui/drawer/NeedsHost.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/Sparkline.h"
 #include "ui/drawer/WidgetMessage.h"
 

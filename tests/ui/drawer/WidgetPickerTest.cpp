@@ -1,6 +1,7 @@
 // The widget picker: search, the highlight's keyboard moves, choosing and closing.
-#include "PanelTestSupport.h"
 #include "ui/drawer/WidgetPicker.h"
+
+#include "PanelTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,8 +79,9 @@ TEST_F(PickerFixture, ArrowsMoveThroughOneThreeColumnGridAndStayInside)
     };
     const int last = WidgetKind::caseCount - 1;
     const QList<Case> cases = {
-        {5, Qt::Key_Down, 8},   {1, Qt::Key_Up, 0},         {0, Qt::Key_Left, 0},       {4, Qt::Key_Right, 5},
-        {4, Qt::Key_Left, 3},   {last - 1, Qt::Key_Down, last}, {last, Qt::Key_Right, last}, {7, Qt::Key_Up, 4},
+        {5, Qt::Key_Down, 8},        {1, Qt::Key_Up, 0},   {0, Qt::Key_Left, 0},
+        {4, Qt::Key_Right, 5},       {4, Qt::Key_Left, 3}, {last - 1, Qt::Key_Down, last},
+        {last, Qt::Key_Right, last}, {7, Qt::Key_Up, 4},
     };
     for (const Case& c : cases) {
         // Reach the start by arrows too, from the first card.

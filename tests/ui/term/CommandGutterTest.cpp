@@ -1,8 +1,9 @@
+#include "ui/term/CommandGutter.h"
+
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
-#include "ui/term/CommandGutter.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"

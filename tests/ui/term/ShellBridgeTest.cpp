@@ -1,3 +1,5 @@
+#include "ui/term/ShellBridge.h"
+
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/LocalCwd.h"
@@ -5,7 +7,6 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
 #include "platform/Defaults.h"
-#include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
@@ -68,12 +69,18 @@ struct Bridged : ::testing::Test {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    qint64 cursorRow() { return view.withTerminal([](const vt::Terminal& t) { return t.cursor().row.value; }); }
+    qint64 cursorRow()
+    {
+        return view.withTerminal([](const vt::Terminal& t) { return t.cursor().row.value; });
+    }
     bool promptMarkAt(qint64 row)
     {
         return view.withTerminal([row](const vt::Terminal& t) { return t.rowPromptMark(vt::AbsRow(row)); });
     }
-    qint64 firstRow() { return view.withTerminal([](const vt::Terminal& t) { return t.firstRow().value; }); }
+    qint64 firstRow()
+    {
+        return view.withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
+    }
 
     // One command, as the integration reports it around the shell's own output.
     void runCommand(const QByteArray& line, const QByteArray& output, int exit)
@@ -194,8 +201,8 @@ TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
     const qint64 top = view.snapshot().topRow;
     const ShellBridge::VisibleMarks marks = bridge->visibleMarks();
     EXPECT_EQ(marks.marks, (QList<ShellBridgeRules::Mark>{{records[0].promptRow - top, true},
-                                                         {records[1].promptRow - top, false},
-                                                         {records[2].promptRow - top, false}}));
+                                                          {records[1].promptRow - top, false},
+                                                          {records[2].promptRow - top, false}}));
 
     // Without a view there is nothing to show.
     ShellBridge orphan(nullptr, session);

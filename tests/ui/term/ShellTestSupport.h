@@ -6,9 +6,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <mutex>
 #include <optional>
 
@@ -95,9 +95,8 @@ class FakeActivation {
 public:
     FakeActivation()
     {
-        ActiveWindow::setSource({[this] { return m_active; }, [this]() -> QWidget* {
-                                     return m_active ? m_window.data() : nullptr;
-                                 }});
+        ActiveWindow::setSource(
+            {[this] { return m_active; }, [this]() -> QWidget* { return m_active ? m_window.data() : nullptr; }});
     }
     ~FakeActivation() { ActiveWindow::setSource({}); }
     FakeActivation(const FakeActivation&) = delete;

@@ -1,9 +1,10 @@
+#include "ui/term/TabWindow.h"
+
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabChip.h"
 #include "ui/term/TabStrip.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 

@@ -1,3 +1,5 @@
+#include "ui/term/TerminalPane.h"
+
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/Notifications.h"
@@ -5,7 +7,6 @@
 #include "core/theme/ThemeCatalog.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
-#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -57,7 +58,10 @@ struct Pane : ::testing::Test {
     }
     TerminalView& view() { return *pane->view(); }
     SessionContext& ctx() { return session->ctx(); }
-    bool started() { return TestApp::waitUntil([&] { return view().childPid() > 0; }); }
+    bool started()
+    {
+        return TestApp::waitUntil([&] { return view().childPid() > 0; });
+    }
     bool screenHas(const QString& text)
     {
         return TestApp::waitUntil([&] { return view().bufferText().contains(text); });
@@ -207,8 +211,8 @@ TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
     pane->setAlive(true);
 
     int announced = 0;
-    const auto listening = QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted,
-                                            [&] { ++announced; });
+    const auto listening =
+        QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted, [&] { ++announced; });
     // The pty cannot be made (descriptors or ptys used up): the start fails inside the program.
     static_cast<StartFailingView&>(view()).failNext = true;
     session->restartShell();

@@ -1,8 +1,7 @@
 #include "TestApp.h"
 
-#include "ui/term/TerminalView.h"
-
 #include "support/TestLoop.h"
+#include "ui/term/TerminalView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

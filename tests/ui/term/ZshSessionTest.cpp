@@ -93,8 +93,8 @@ TEST_F(Zsh, ALongFailingCommandIsRecordedToastedAndMarkedWhileTheUserIsElsewhere
     EXPECT_TRUE(ctx().toast()->startsWith("✗ exit 1  sleep 11; false finished in 1")) << ctx().toast()->toStdString();
 
     // The record's prompt row is the row the engine marked as a prompt, and the gutter puts its mark there.
-    EXPECT_TRUE(view().withTerminal(
-        [&](const vt::Terminal& t) { return t.rowPromptMark(vt::AbsRow(record.promptRow)); }));
+    EXPECT_TRUE(
+        view().withTerminal([&](const vt::Terminal& t) { return t.rowPromptMark(vt::AbsRow(record.promptRow)); }));
     // Scrolled back just far enough to keep the prompt on view, the mark sits on the prompt's row.
     view().scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
     const qint64 top = view().snapshot().topRow - 2;

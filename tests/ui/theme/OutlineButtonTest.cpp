@@ -28,9 +28,9 @@ int pixelsOf(const QImage& image, const QColor& colour)
 
 TEST(SymbolIcon, EverySymbolOfTheThemeEditorIsDrawnInTheGivenColour)
 {
-    const char* const names[] = {"square.and.arrow.down", "plus.square.on.square", "pencil",
-                                 "trash",                 "square.and.arrow.up",   "arrow.uturn.backward",
-                                 "clock.arrow.circlepath", "checkmark.circle"};
+    const char* const names[] = {
+        "square.and.arrow.down", "plus.square.on.square",  "pencil",          "trash", "square.and.arrow.up",
+        "arrow.uturn.backward",  "clock.arrow.circlepath", "checkmark.circle"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(SymbolIcon::exists(QString::fromLatin1(name)));

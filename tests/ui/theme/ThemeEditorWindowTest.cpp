@@ -6,9 +6,9 @@
 #include "ThemeViewFixture.h"
 #include "core/theme/ThemeEditor.h"
 #include "support/TestLoop.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/theme/ColorWell.h"
 #include "ui/theme/FavoritesGroupHeader.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/theme/ThemeEditorForm.h"
 #include "ui/theme/ThemeEditorList.h"
 #include "ui/theme/ThemeListRow.h"
@@ -151,9 +151,10 @@ TEST_F(ThemeEditorWindowTest, APickedPaletteColourRepaintsThePreviewAndSaveRepor
     QTest::mouseClick(button(Action::save), Qt::LeftButton);
 
     EXPECT_TRUE(QFileInfo::exists(themesPath() + QStringLiteral("/Overrides/neon-tokyo.quortheme")));
-    EXPECT_EQ(window->statusLine()->text(),
-              QStringLiteral("Saved your edits to built-in \u201CNeon Tokyo\u201D (original kept \u2014 Restore Default "
-                             "to undo)"));
+    EXPECT_EQ(
+        window->statusLine()->text(),
+        QStringLiteral("Saved your edits to built-in \u201CNeon Tokyo\u201D (original kept \u2014 Restore Default "
+                       "to undo)"));
     EXPECT_EQ(statusColour(), themes->theme().okColor());
     EXPECT_TRUE(form().modifiedLabel()->isVisibleTo(window.get()));
     EXPECT_TRUE(button(Action::restoreDefault)->isEnabled());
@@ -217,8 +218,8 @@ TEST_F(ThemeEditorWindowTest, ThePromptCharacterIndicatorFollowsTyping)
         QTest::keyClick(field, Qt::Key_Backspace);
         type(field, c.typed);
         EXPECT_EQ(window->editor().draft().prompt.character, c.typed);
-        EXPECT_EQ(indicator->text(), c.ok ? QStringLiteral("\u25CF OK")
-                                          : QStringLiteral("\u25CF 1\u20133 chars, no spaces or $ ` \\ %"));
+        EXPECT_EQ(indicator->text(),
+                  c.ok ? QStringLiteral("\u25CF OK") : QStringLiteral("\u25CF 1\u20133 chars, no spaces or $ ` \\ %"));
         EXPECT_EQ(indicator->palette().color(QPalette::WindowText),
                   c.ok ? themes->theme().okColor() : themes->theme().alertColor());
         for (Action action : {Action::save, Action::duplicate, Action::exportTheme})

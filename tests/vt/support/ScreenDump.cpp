@@ -1,7 +1,7 @@
 #include "ScreenDump.h"
-#include "vt/Utf8.h"
 
 #include "vt/Terminal.h"
+#include "vt/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +14,6 @@
 
 namespace vt::test {
 namespace {
-
 
 // Controls never belong in a cell; if one gets there it must be visible in the dump, not garble it.
 // A no-break space would look like a plain one, so it is spelled out too.
@@ -70,10 +69,7 @@ struct Look {
     std::optional<Color> underlineColor;
     std::optional<std::string> link;
 
-    bool isDefault() const
-    {
-        return fg == Color{} && bg == Color{} && attrs == 0 && !underlineColor && !link;
-    }
+    bool isDefault() const { return fg == Color{} && bg == Color{} && attrs == 0 && !underlineColor && !link; }
     bool operator==(const Look&) const = default;
 
     std::string describe() const
@@ -82,9 +78,9 @@ struct Look {
             uint16_t bit;
             const char* name;
         } kFlags[] = {
-            {Attr::Bold, "bold"},       {Attr::Dim, "dim"},         {Attr::Italic, "italic"},
-            {Attr::Blink, "blink"},     {Attr::Inverse, "inverse"}, {Attr::Invisible, "invisible"},
-            {Attr::Strike, "strike"},   {Attr::Overline, "overline"},
+            {Attr::Bold, "bold"},     {Attr::Dim, "dim"},           {Attr::Italic, "italic"},
+            {Attr::Blink, "blink"},   {Attr::Inverse, "inverse"},   {Attr::Invisible, "invisible"},
+            {Attr::Strike, "strike"}, {Attr::Overline, "overline"},
         };
         static constexpr const char* kUnderline[] = {"none", "single", "double", "curly", "dotted", "dashed"};
         std::string out;
@@ -142,8 +138,7 @@ std::string screenDump(const Terminal& term)
     std::ostringstream out;
     const CursorState cur = term.cursor();
     out << "size " << term.columns() << 'x' << term.rows() << '\n';
-    out << "cursor row=" << cur.screenRow << " col=" << cur.col.value << (cur.visible ? " visible" : " hidden")
-        << '\n';
+    out << "cursor row=" << cur.screenRow << " col=" << cur.col.value << (cur.visible ? " visible" : " hidden") << '\n';
     out << "title " << quoted(term.title()) << '\n';
     out << "screen " << (term.altScreenActive() ? "alt" : "main") << '\n';
     out << "modes" << modesText(term.modes()) << '\n';
@@ -308,9 +303,9 @@ testing::AssertionResult matchesReviewedDump(const std::string& actual, const st
         return testing::AssertionSuccess();
     }
     if (!exists)
-        return testing::AssertionFailure() << "no reviewed dump at " << file.string()
-                                           << "; run `make bless`, then review it. The screen was:\n"
-                                           << actual;
+        return testing::AssertionFailure()
+               << "no reviewed dump at " << file.string() << "; run `make bless`, then review it. The screen was:\n"
+               << actual;
     if (expected == actual)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "screen differs from " << file.string() << "\n"

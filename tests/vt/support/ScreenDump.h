@@ -13,9 +13,8 @@
 //   attrs
 //   r3 c0-4 fg=i1 bold
 //   r5 c9 bg=#102030 ul=curly
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace vt {

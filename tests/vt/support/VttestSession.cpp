@@ -1,15 +1,14 @@
 #include "VttestSession.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <thread>
+#include <unistd.h>
 
 namespace vt::test {
 namespace {
@@ -28,8 +27,7 @@ constexpr std::string_view kPrompts[] = {
 
 VttestSession::VttestSession() : VttestSession(Options{}) {}
 
-VttestSession::VttestSession(Options options)
-    : m_options(options), m_term(options.columns, options.rows)
+VttestSession::VttestSession(Options options) : m_options(options), m_term(options.columns, options.rows)
 {
     m_term.replyToChild = [this](std::string_view bytes) { sendToChild(bytes); };
 }
@@ -103,7 +101,8 @@ bool VttestSession::waitForPrompt(std::string& error)
         if (sawOutput && now - lastOutput >= m_options.quiet && promptShown(since))
             return true;
         if (now >= deadline) {
-            error = sawOutput ? "vttest showed no prompt before the deadline" : "vttest wrote nothing before the deadline";
+            error =
+                sawOutput ? "vttest showed no prompt before the deadline" : "vttest wrote nothing before the deadline";
             return false;
         }
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(

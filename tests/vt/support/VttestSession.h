@@ -5,11 +5,10 @@
 // machine is slower but never wrong.
 #include "vt/Terminal.h"
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace vt::test {
 
@@ -20,7 +19,7 @@ public:
     struct Options {
         int columns = 80;
         int rows = 24;
-        std::chrono::milliseconds quiet{250};     // no output for this long: vttest is waiting
+        std::chrono::milliseconds quiet{250};      // no output for this long: vttest is waiting
         std::chrono::milliseconds deadline{45000}; // per step
     };
 
