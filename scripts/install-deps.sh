@@ -17,7 +17,7 @@ PACKAGES=(
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
     # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)
-    fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei
+    fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji fonts-wqy-microhei fontconfig
     # Unicode data for the character-width table generator
     unicode-data python3
 )

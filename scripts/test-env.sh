@@ -31,6 +31,33 @@ export XDG_RUNTIME_DIR=$TEST_TMP/run XDG_DATA_HOME=$TEST_TMP/data XDG_CONFIG_HOM
 export XDG_CACHE_HOME=$TEST_TMP/cache XDG_STATE_HOME=$TEST_TMP/state
 mkdir -p -m 700 "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 
+# Fonts of our own: only the faces the project installs, with the generic names bound to them, so text is
+# measured and drawn the same whatever else the machine has (another "monospace" changes every picture).
+FONT_DIR=$TEST_TMP/fonts
+mkdir -p "$FONT_DIR" "$TEST_TMP/fontconfig-cache"
+for package in fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji fonts-wqy-microhei; do
+    dpkg-query -L "$package" 2>/dev/null | grep -E '\.(ttf|ttc|otf)$' | while read -r file; do
+        ln -sf "$file" "$FONT_DIR/"
+    done
+done
+cat >"$TEST_TMP/fonts.conf" <<FONTS
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$FONT_DIR</dir>
+  <cachedir>$TEST_TMP/fontconfig-cache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias binding="same"><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
+</fontconfig>
+FONTS
+export FONTCONFIG_FILE=$TEST_TMP/fonts.conf
+unset FONTCONFIG_PATH
+# One scan here instead of one in every test process.
+fc-cache "$FONT_DIR" >/dev/null 2>&1 || true
+
 # Secret service: unlock explicitly with a throwaway password, else it waits for a prompter that
 # cannot open.
 printf '%s' quorterm-test | gnome-keyring-daemon --foreground --unlock --components=secrets \
