@@ -7,6 +7,7 @@
 #include "core/term/ShellSetup.h"
 #include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/kit/FixedPitchFont.h"
 #include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
@@ -88,7 +89,7 @@ QFont TerminalPane::terminalFont(const std::optional<QString>& family, double po
     else if (families.contains(ShellSetup::nerdFontFamily))
         font = QFont(ShellSetup::nerdFontFamily);
     else
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font = FixedPitchFont::system();
     font.setWeight(QFont::Normal);
     font.setPointSizeF(points);
     return font;

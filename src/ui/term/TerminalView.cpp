@@ -1,5 +1,6 @@
 #include "ui/term/TerminalView.h"
 
+#include "ui/kit/FixedPitchFont.h"
 #include "ui/term/GlSupport.h"
 #include "ui/term/GpuRenderer.h"
 #include "ui/term/SnapshotBuilder.h"
@@ -88,7 +89,7 @@ TerminalView::TerminalView(QWidget* parent)
             updateRow(m_snap.cursorRow);
     });
 
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont f = FixedPitchFont::system();
     f.setPointSizeF(12);
     setFont(f);
     applyFont();

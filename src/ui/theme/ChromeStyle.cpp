@@ -1,5 +1,7 @@
 #include "ui/theme/ChromeStyle.h"
 
+#include "ui/kit/FixedPitchFont.h"
+
 #include <QFontDatabase>
 #include <QScrollBar>
 #include <QWidget>
@@ -18,7 +20,7 @@ QFont sized(QFont font, qreal pixels, QFont::Weight weight)
 
 QFont ChromeStyle::mono(qreal pixels, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = FixedPitchFont::system();
     font.setStyleHint(QFont::Monospace);
     return sized(font, pixels, weight);
 }
