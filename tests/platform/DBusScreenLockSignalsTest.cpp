@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <gmock/gmock.h>
@@ -52,7 +53,7 @@ const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_37
 
 struct LockSignals : ::testing::Test {
     FakeDesktop::PrivateBus systemBus;
-    std::optional<FakeDesktop::PrivateBus> ownSessionBus;
+    FakeDesktop::PrivateBus sessionBus;
     QList<QDBusConnection> connections;
     std::unique_ptr<FakeDesktop::Logind> logind;
     QDBusConnection logindConnection{QString()};
@@ -65,19 +66,13 @@ struct LockSignals : ::testing::Test {
     void SetUp() override
     {
         app();
-        ASSERT_FALSE(systemBus.address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_FALSE(systemBus.address().isEmpty() || sessionBus.address().isEmpty()) << "dbus-daemon did not start";
         logindConnection = keep(systemBus.connect("logind"));
         systemClient = keep(systemBus.connect("client"));
-        // The tests' private session bus; a bus of our own when the run has none.
-        sessionClient =
-            keep(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FakeDesktop::uniqueName("client")));
-        if (!sessionClient.isConnected()) {
-            ownSessionBus.emplace();
-            sessionClient = keep(ownSessionBus->connect("client"));
-        }
-        saver = keep(ownSessionBus ? ownSessionBus->connect("saver")
-                                   : QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                   FakeDesktop::uniqueName("saver")));
+        // A session bus of this test's own: the run's bus is shared by tests running in parallel, and their
+        // screen-saver signals would be heard here.
+        sessionClient = keep(sessionBus.connect("client"));
+        saver = keep(sessionBus.connect("saver"));
         ASSERT_TRUE(logindConnection.isConnected() && systemClient.isConnected() && sessionClient.isConnected());
         logind = std::make_unique<FakeDesktop::Logind>(logindConnection, kSessionPath);
         ASSERT_TRUE(logind->registered());
@@ -148,99 +143,127 @@ TEST_F(LockSignals, FollowsTheSessionLogindNamesAndStartsFromItsLockedHintWithou
         qunsetenv("XDG_SESSION_ID");
 }
 
-TEST_F(LockSignals, EachDesktopSignalBecomesItsCause)
+namespace {
+
+// Each case gets its own bus daemon, fake logind and listener, so a late signal of one case can never be
+// heard in another.
+struct SignalCase {
+    const char* name;
+    std::function<void(LockSignals&)> send;
+    QStringList expected;
+    bool sessionLocked;
+    bool startLocked = false;
+    bool startActive = true;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
 {
-    using Fixture = LockSignals;
-    struct Case {
-        const char* name;
-        std::function<void(Fixture&)> send;
-        QStringList expected;
-        bool sessionLocked;
-    };
-    const auto saverActive = [](bool active, const char* path, const char* interface) {
-        return [=](Fixture& f) {
-            FakeDesktop::sendScreenSaverActive(f.saver, active, QLatin1String(path), QLatin1String(interface));
-        };
-    };
-    const Case cases[] = {
-        {"Lock", [](Fixture& f) { f.logind->sendLock(); }, {"screenLocked true"}, false},
-        {"Unlock", [](Fixture& f) { f.logind->sendUnlock(); }, {"screenLocked false"}, false},
-        {"LockedHint on", [](Fixture& f) { f.logind->setLockedHint(true); }, {"screenLocked true"}, true},
-        {"LockedHint again",
-         [](Fixture& f) {
-             f.logind->setLockedHint(true);
-             f.logind->sendUnlock();
-         },
-         {"screenLocked false"},
-         true},
-        {"LockedHint off", [](Fixture& f) { f.logind->setLockedHint(false); }, {"screenLocked false"}, false},
-        {"going to sleep", [](Fixture& f) { f.logind->sendPrepareForSleep(true); }, {"systemAsleep true"}, false},
-        {"waking", [](Fixture& f) { f.logind->sendPrepareForSleep(false); }, {"systemAsleep false"}, false},
-        {"session switched away", [](Fixture& f) { f.logind->setActive(false); }, {"sessionInactive true"}, false},
-        {"session back", [](Fixture& f) { f.logind->setActive(true); }, {"sessionInactive false"}, false},
-        {"freedesktop screen saver",
-         saverActive(true, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"),
-         {"screensAsleep true"},
-         false},
-        {"KDE's second path",
-         saverActive(false, "/ScreenSaver", "org.freedesktop.ScreenSaver"),
-         {"screensAsleep false"},
-         false},
-        {"GNOME's screen saver",
-         saverActive(true, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"),
-         {"screensAsleep true"},
-         false},
-        {"another session's Lock is not ours",
-         [](Fixture& f) {
-             f.logind->sendLock(QStringLiteral("/org/freedesktop/login1/session/_38"));
-             f.logind->sendUnlock();
-         },
-         {"screenLocked false"},
-         false},
-        {"properties of another interface",
-         [](Fixture& f) {
-             f.logind->sendPropertiesChanged(QStringLiteral("org.example.Other"),
-                                             {{QStringLiteral("LockedHint"), true}}, {});
-             f.logind->sendUnlock();
-         },
-         {"screenLocked false"},
-         false},
-        {"a Lock that does not come from logind",
-         [](Fixture& f) {
-             QDBusConnection impostor = f.keep(f.systemBus.connect("impostor"));
-             impostor.send(
-                 QDBusMessage::createSignal(kSessionPath, FakeDesktop::sessionInterface(), QStringLiteral("Lock")));
-             flush(impostor);
-             f.logind->sendUnlock();
-         },
-         {"screenLocked false"},
-         false},
-        {"a screen saver on an unknown path",
-         [](Fixture& f) {
-             FakeDesktop::sendScreenSaverActive(f.saver, true, QStringLiteral("/elsewhere"));
-             FakeDesktop::sendScreenSaverActive(f.saver, false);
-         },
-         {"screensAsleep false"},
-         false},
-        {"an invalidated LockedHint is read again",
-         [](Fixture& f) {
-             f.logind->lockedHint = true;
-             f.logind->sendPropertiesChanged(FakeDesktop::sessionInterface(), {}, {QStringLiteral("LockedHint")});
-         },
-         {"screenLocked true"},
-         true},
-    };
-    start();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        heard.clear();
-        c.send(*this);
-        EXPECT_TRUE(waitUntil([&] { return heard.size() >= c.expected.size(); }));
-        // Anything wrongly delivered came before the last expected signal, so it is in by now.
-        EXPECT_EQ(heard, c.expected);
-        EXPECT_EQ(lockSignals->sessionLocked(), c.sessionLocked);
-    }
+    *os << c.name;
 }
+
+struct LockSignalCases : LockSignals, ::testing::WithParamInterface<SignalCase> {};
+
+std::function<void(LockSignals&)> saverActive(bool active, const char* path, const char* interface)
+{
+    return [=](LockSignals& f) {
+        FakeDesktop::sendScreenSaverActive(f.saver, active, QLatin1String(path), QLatin1String(interface));
+    };
+}
+
+const SignalCase kSignalCases[] = {
+    {"Lock", [](LockSignals& f) { f.logind->sendLock(); }, {"screenLocked true"}, false},
+    {"Unlock", [](LockSignals& f) { f.logind->sendUnlock(); }, {"screenLocked false"}, false},
+    {"LockedHint on", [](LockSignals& f) { f.logind->setLockedHint(true); }, {"screenLocked true"}, true},
+    {"LockedHint again",
+     [](LockSignals& f) {
+         f.logind->setLockedHint(true);
+         f.logind->sendUnlock();
+     },
+     {"screenLocked false"},
+     true,
+     true},
+    {"LockedHint off", [](LockSignals& f) { f.logind->setLockedHint(false); }, {"screenLocked false"}, false, true},
+    {"going to sleep", [](LockSignals& f) { f.logind->sendPrepareForSleep(true); }, {"systemAsleep true"}, false},
+    {"waking", [](LockSignals& f) { f.logind->sendPrepareForSleep(false); }, {"systemAsleep false"}, false},
+    {"session switched away", [](LockSignals& f) { f.logind->setActive(false); }, {"sessionInactive true"}, false},
+    {"session back", [](LockSignals& f) { f.logind->setActive(true); }, {"sessionInactive false"}, false, false, false},
+    {"freedesktop screen saver",
+     saverActive(true, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"),
+     {"screensAsleep true"},
+     false},
+    {"KDE's second path",
+     saverActive(false, "/ScreenSaver", "org.freedesktop.ScreenSaver"),
+     {"screensAsleep false"},
+     false},
+    {"GNOME's screen saver",
+     saverActive(true, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"),
+     {"screensAsleep true"},
+     false},
+    {"another session's Lock is not ours",
+     [](LockSignals& f) {
+         f.logind->sendLock(QStringLiteral("/org/freedesktop/login1/session/_38"));
+         f.logind->sendUnlock();
+     },
+     {"screenLocked false"},
+     false},
+    {"properties of another interface",
+     [](LockSignals& f) {
+         f.logind->sendPropertiesChanged(QStringLiteral("org.example.Other"), {{QStringLiteral("LockedHint"), true}},
+                                         {});
+         f.logind->sendUnlock();
+     },
+     {"screenLocked false"},
+     false},
+    {"a Lock that does not come from logind",
+     [](LockSignals& f) {
+         QDBusConnection impostor = f.keep(f.systemBus.connect("impostor"));
+         impostor.send(
+             QDBusMessage::createSignal(kSessionPath, FakeDesktop::sessionInterface(), QStringLiteral("Lock")));
+         flush(impostor);
+         f.logind->sendUnlock();
+     },
+     {"screenLocked false"},
+     false},
+    {"a screen saver on an unknown path",
+     [](LockSignals& f) {
+         FakeDesktop::sendScreenSaverActive(f.saver, true, QStringLiteral("/elsewhere"));
+         FakeDesktop::sendScreenSaverActive(f.saver, false);
+     },
+     {"screensAsleep false"},
+     false},
+    {"an invalidated LockedHint is read again",
+     [](LockSignals& f) {
+         f.logind->lockedHint = true;
+         f.logind->sendPropertiesChanged(FakeDesktop::sessionInterface(), {}, {QStringLiteral("LockedHint")});
+     },
+     {"screenLocked true"},
+     true},
+};
+
+} // namespace
+
+TEST_P(LockSignalCases, EachDesktopSignalBecomesItsCause)
+{
+    const SignalCase& c = GetParam();
+    logind->lockedHint = c.startLocked;
+    logind->active = c.startActive;
+    start();
+    ASSERT_EQ(lockSignals->sessionLocked(), c.startLocked);
+    heard.clear();
+    c.send(*this);
+    EXPECT_TRUE(waitUntil([&] { return heard.size() >= c.expected.size(); }));
+    // Anything wrongly delivered came before the last expected signal, so it is in by now.
+    EXPECT_EQ(heard, c.expected);
+    EXPECT_EQ(lockSignals->sessionLocked(), c.sessionLocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, LockSignalCases, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST_F(LockSignals, WithoutLogindTheScreenSaverStillCounts)
 {
