@@ -20,6 +20,8 @@ function(quorterm_test name)
     quorterm_warnings(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # Qt values print as text in failure messages, in every test that sees Qt.
+    target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")
     target_compile_definitions(${name} PRIVATE
         QUORTERM_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         QUORTERM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

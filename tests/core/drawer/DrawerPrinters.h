@@ -9,22 +9,6 @@
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[';
-    for (qsizetype index = 0; index < list.size(); ++index) {
-        if (index > 0)
-            *os << ", ";
-        PrintTo(list[index], os);
-    }
-    *os << ']';
-}
-
 inline void PrintTo(const std::optional<QString>& text, std::ostream* os)
 {
     if (text)

@@ -6,11 +6,6 @@
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 inline void PrintTo(WidgetKind kind, std::ostream* os)
 {
     *os << kind.rawValue().toStdString();
