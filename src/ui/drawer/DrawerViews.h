@@ -5,6 +5,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/GitPulseWidget.h"
 
 #include <memory>
 
@@ -19,7 +20,7 @@ struct DrawerViews {
     using PingGridWidget = UnavailableWidget<K::ping>;
     using PulseWidget = UnavailableWidget<K::pulse>;
     using PortWatchWidget = UnavailableWidget<K::ports>;
-    using GitPulseWidget = UnavailableWidget<K::git>;
+    using GitPulseWidget = ::GitPulseWidget;
     using ProcessesWidget = UnavailableWidget<K::procs>;
     using DockerWidget = UnavailableWidget<K::docker>;
     using ClipboardWidget = UnavailableWidget<K::clipboard>;
