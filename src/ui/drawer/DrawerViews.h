@@ -6,6 +6,7 @@
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/system/GitPulseWidget.h"
+#include "ui/system/PortWatchWidget.h"
 
 #include <memory>
 
@@ -19,7 +20,7 @@ struct DrawerViews {
     using NeonWeatherWidget = UnavailableWidget<K::weather>;
     using PingGridWidget = UnavailableWidget<K::ping>;
     using PulseWidget = UnavailableWidget<K::pulse>;
-    using PortWatchWidget = UnavailableWidget<K::ports>;
+    using PortWatchWidget = ::PortWatchWidget;
     using GitPulseWidget = ::GitPulseWidget;
     using ProcessesWidget = UnavailableWidget<K::procs>;
     using DockerWidget = UnavailableWidget<K::docker>;
