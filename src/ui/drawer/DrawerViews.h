@@ -5,6 +5,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/ClipboardWidget.h"
 #include "ui/system/GitPulseWidget.h"
 #include "ui/system/PortWatchWidget.h"
 
@@ -24,7 +25,7 @@ struct DrawerViews {
     using GitPulseWidget = ::GitPulseWidget;
     using ProcessesWidget = UnavailableWidget<K::procs>;
     using DockerWidget = UnavailableWidget<K::docker>;
-    using ClipboardWidget = UnavailableWidget<K::clipboard>;
+    using ClipboardWidget = ::ClipboardWidget;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
     using NetworkMapWidget = UnavailableWidget<K::netmap>;
     using SSHStatsWidget = UnavailableWidget<K::sshstats>;
