@@ -7,6 +7,7 @@
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/system/ClipboardWidget.h"
 #include "ui/system/GitPulseWidget.h"
+#include "ui/system/NetworkMapWidget.h"
 #include "ui/system/PortWatchWidget.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ struct DrawerViews {
     using DockerWidget = UnavailableWidget<K::docker>;
     using ClipboardWidget = ::ClipboardWidget;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
-    using NetworkMapWidget = UnavailableWidget<K::netmap>;
+    using NetworkMapWidget = ::NetworkMapWidget;
     using SSHStatsWidget = UnavailableWidget<K::sshstats>;
     using LogTailWidget = UnavailableWidget<K::logtail>;
     using ThermalPowerWidget = UnavailableWidget<K::thermal>;
