@@ -1,6 +1,7 @@
 // The clipboard history on the test display's real clipboard.
 #include "ui/system/ClipboardWidget.h"
 
+#include "../theme/Screenshot.h"
 #include "PrivateDisplay.h"
 #include "core/shell/PasteboardPrivacy.h"
 #include "core/system/ClipboardWatcher.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -164,4 +166,28 @@ TEST(ClipboardWidget, NoTickWhileInactive)
 TEST(ClipboardWatcher, OneHistoryPerClipboard)
 {
     EXPECT_EQ(&ClipboardWatcher::of(&clipboard()), &ClipboardWatcher::of(&clipboard()));
+}
+
+TEST(ClipboardWidget, Picture)
+{
+    ClipboardWatcher watcher(&clipboard());
+    for (const QString& text :
+         {QStringLiteral("git push origin main"), QStringLiteral("ghp_9fK2xQ7LmA3vB8nR1tY6wZ0cD4eH5jU2iO7p"),
+          QStringLiteral("first line\nsecond line"), QStringLiteral("https://example.invalid/docs")})
+        copyText(watcher, text);
+    auto* widget = new ClipboardWidget(theme(), watcher);
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, theme().cardColor());
+    frame.setPalette(palette);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(widget);
+    frame.resize(340, 200);
+    frame.show();
+    widget->rowButtons()[2]->click();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.items().front().startsWith(QStringLiteral("ghp_")); }));
+    TestLoop::flush();
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("clipboard"), QStringLiteral("ui-system"));
 }

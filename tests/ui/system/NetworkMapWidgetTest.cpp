@@ -1,6 +1,7 @@
 // The network map widget on project files in a temporary folder; its pings go to 127.0.0.1 only.
 #include "ui/system/NetworkMapWidget.h"
 
+#include "../theme/Screenshot.h"
 #include "SystemUiSupport.h"
 
 #include <QTemporaryDir>
@@ -71,4 +72,20 @@ TEST(NetworkMapWidget, FifosOversizeAndBrokenProjectsFallBackToArpWithoutAFreeze
         for (const MapRow& row : shown.widget->rows())
             EXPECT_EQ(row.up, true);
     }
+}
+
+TEST(NetworkMapWidget, Picture)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("Home.topolyx"));
+    SystemUi::write(project, R"({"name":"Home Lab","scan":{"devices":[
+        {"hostname":"loopback","managementAddress":"127.0.0.1","vendor":"Linux","model":"lo"},
+        {"hostname":"nas","vendor":"Synology","model":"DS920+"},
+        {"hostname":"printer","managementAddress":"fe80::1%eth0","vendor":"Brother"},
+        {"managementAddress":"127.0.0.1"}]}})");
+    Shown shown(project);
+    ASSERT_TRUE(shown.refreshed());
+    TestLoop::flush();
+    Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("network-map"),
+                              QStringLiteral("ui-system"));
 }
