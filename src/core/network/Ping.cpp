@@ -30,7 +30,9 @@ void once(const QString& host, int waitMs, QObject* context, std::function<void(
 {
     const auto ping = Run::which({QStringLiteral("/usr/bin/ping"), QStringLiteral("/bin/ping")});
     if (!isSafeHost(host) || !ping) {
-        done(std::nullopt);
+        // Always later, never from inside the call: callers chain one ping into the next.
+        QMetaObject::invokeMethod(
+            context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     const double timeout = std::max(1, int(std::ceil(waitMs / 1000.0))) + 2.0;

@@ -14,7 +14,7 @@ QStringList args(const QString& host, int waitMs);
 std::optional<double> replyTime(const QString& out);
 
 // The reply time, or none when the host is not a safe argument, ping is missing or fails, or no time
-// came back. `done` runs on the calling thread while `context` lives.
+// came back. `done` runs later on the calling thread while `context` lives, never from inside the call.
 void once(const QString& host, int waitMs, QObject* context, std::function<void(std::optional<double>)> done);
 
 } // namespace Ping

@@ -3,6 +3,7 @@
 
 #include "../theme/Screenshot.h"
 #include "SystemUiSupport.h"
+#include "core/network/Ping.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -88,4 +89,21 @@ TEST(NetworkMapWidget, Picture)
     TestLoop::flush();
     Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("network-map"),
                               QStringLiteral("ui-system"));
+}
+
+TEST(Ping, AnswersLaterAlsoWhenItRefusesAHost)
+{
+    QObject context;
+    struct Case {
+        QString host;
+        bool answers;
+    };
+    for (const Case& c : {Case{QStringLiteral("127.0.0.1"), true}, Case{QStringLiteral("-oProxyCommand=x"), false},
+                          Case{QStringLiteral("127.0.0.1 -c 9"), false}}) {
+        std::optional<std::optional<double>> result;
+        Ping::once(c.host, 2000, &context, [&result](std::optional<double> ms) { result = ms; });
+        EXPECT_FALSE(result) << "answered from inside the call: " << c.host.toStdString();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return result.has_value(); })) << c.host.toStdString();
+        EXPECT_EQ(result->has_value(), c.answers) << c.host.toStdString();
+    }
 }
