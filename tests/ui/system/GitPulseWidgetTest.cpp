@@ -90,7 +90,7 @@ TEST(GitPulseWidget, ShowsBranchChangesAndCommitsOfRealRepositories)
     }
 }
 
-TEST(GitPulseWidget, AFailingStatusShowsAQuestionMarkNotItsErrorLines)
+TEST(GitPulseWidget, FailingStatusAndLogShowNoneOfTheirErrorLines)
 {
     QTemporaryDir tmp;
     const QString repo = tmp.filePath(QStringLiteral("repo"));
@@ -109,6 +109,16 @@ TEST(GitPulseWidget, AFailingStatusShowsAQuestionMarkNotItsErrorLines)
     EXPECT_EQ(shown.widget->branch(), QStringLiteral("main"));
     EXPECT_EQ(shown.widget->dirty(), std::nullopt);
     EXPECT_EQ(shown.widget->countText(), QStringLiteral("?"));
+    EXPECT_EQ(shown.widget->commits().size(), 1);
+
+    // Lost objects: the branch name still reads, but `git log` only complains; no commit lines then.
+    ASSERT_TRUE(QDir(repo + QStringLiteral("/.git/objects")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(repo + QStringLiteral("/.git/objects")));
+    ASSERT_FALSE(SystemUi::git(repo, {QStringLiteral("log")}).ok);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_EQ(shown.widget->branch(), QStringLiteral("main"));
+    EXPECT_EQ(shown.widget->countText(), QStringLiteral("?"));
+    EXPECT_TRUE(shown.widget->commits().isEmpty()) << shown.widget->commits().join('\n').toStdString();
 }
 
 TEST(GitPulseWidget, FollowsTheShellIntoAnotherFolder)
