@@ -14,6 +14,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     xvfb xauth dbus gnome-keyring libsecret-1-dev
     zsh vttest vim less bsdutils procps
+    # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
+    lsof iproute2 git net-tools iputils-ping
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
     # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)

@@ -5,6 +5,10 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/ClipboardWidget.h"
+#include "ui/system/GitPulseWidget.h"
+#include "ui/system/NetworkMapWidget.h"
+#include "ui/system/PortWatchWidget.h"
 
 #include <memory>
 
@@ -18,13 +22,13 @@ struct DrawerViews {
     using NeonWeatherWidget = UnavailableWidget<K::weather>;
     using PingGridWidget = UnavailableWidget<K::ping>;
     using PulseWidget = UnavailableWidget<K::pulse>;
-    using PortWatchWidget = UnavailableWidget<K::ports>;
-    using GitPulseWidget = UnavailableWidget<K::git>;
+    using PortWatchWidget = ::PortWatchWidget;
+    using GitPulseWidget = ::GitPulseWidget;
     using ProcessesWidget = UnavailableWidget<K::procs>;
     using DockerWidget = UnavailableWidget<K::docker>;
-    using ClipboardWidget = UnavailableWidget<K::clipboard>;
+    using ClipboardWidget = ::ClipboardWidget;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
-    using NetworkMapWidget = UnavailableWidget<K::netmap>;
+    using NetworkMapWidget = ::NetworkMapWidget;
     using SSHStatsWidget = UnavailableWidget<K::sshstats>;
     using LogTailWidget = UnavailableWidget<K::logtail>;
     using ThermalPowerWidget = UnavailableWidget<K::thermal>;

@@ -25,8 +25,10 @@ QImage sparkline(const QList<double>& values)
 
 } // namespace
 
-TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheLedgerIsReal)
+TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
+    const QList<WidgetKind> real{WidgetKind::ledger, WidgetKind::ports, WidgetKind::git, WidgetKind::clipboard,
+                                 WidgetKind::netmap};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
@@ -35,10 +37,15 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheLedgerIsReal)
         if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get()))
             EXPECT_EQ(panel->kind(), kind);
         else
-            EXPECT_EQ(kind, WidgetKind::ledger);
+            EXPECT_TRUE(real.contains(kind)) << kind.id().toStdString();
     }
     EXPECT_EQ(types.size(), WidgetKind::caseCount);
-    EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, DrawerUi::theme()).get()));
+    const CyberTheme theme = DrawerUi::theme();
+    EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, theme).get()));
+    EXPECT_TRUE(dynamic_cast<PortWatchWidget*>(DrawerViews::view(WidgetKind::ports, theme).get()));
+    EXPECT_TRUE(dynamic_cast<GitPulseWidget*>(DrawerViews::view(WidgetKind::git, theme).get()));
+    EXPECT_TRUE(dynamic_cast<ClipboardWidget*>(DrawerViews::view(WidgetKind::clipboard, theme).get()));
+    EXPECT_TRUE(dynamic_cast<NetworkMapWidget*>(DrawerViews::view(WidgetKind::netmap, theme).get()));
 }
 
 TEST(Sparkline, DrawsNothingForOneValueAndClampsOthers)

@@ -1,0 +1,40 @@
+#include "core/system/GitPulse.h"
+
+namespace GitPulse {
+
+QStringList gitArgs(const QString& dir, const QStringList& tail)
+{
+    QStringList args{QStringLiteral("--no-optional-locks"),
+                     QStringLiteral("-c"),
+                     QStringLiteral("core.fsmonitor=false"),
+                     QStringLiteral("-c"),
+                     QStringLiteral("core.untrackedCache=false"),
+                     QStringLiteral("-C"),
+                     dir};
+    args += tail;
+    return args;
+}
+
+Step branch()
+{
+    return {{QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("HEAD")}, 4};
+}
+
+Step changes()
+{
+    return {{QStringLiteral("status"), QStringLiteral("--porcelain")}, 6};
+}
+
+Step commits()
+{
+    return {{QStringLiteral("log"), QStringLiteral("-n"), QStringLiteral("8"),
+             QStringLiteral("--pretty=format:%h %s (%cr)")},
+            4};
+}
+
+QStringList lines(const QString& out)
+{
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace GitPulse

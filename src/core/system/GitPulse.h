@@ -1,0 +1,27 @@
+#pragma once
+// The git commands of the git pulse widget and the reading of their output. git runs without a shell and
+// without taking optional locks or starting a file-system monitor, so polling a repository never gets in
+// the way of the user's own git commands.
+#include <QString>
+#include <QStringList>
+
+namespace GitPulse {
+
+inline const QString git = QStringLiteral("/usr/bin/git");
+
+struct Step {
+    QStringList tail;
+    double timeout;
+};
+
+// "--no-optional-locks", "-c", "core.fsmonitor=false", "-c", "core.untrackedCache=false", "-C", dir, tail...
+QStringList gitArgs(const QString& dir, const QStringList& tail);
+
+Step branch();
+Step changes();
+Step commits();
+
+// The output's lines, empty ones dropped.
+QStringList lines(const QString& out);
+
+} // namespace GitPulse

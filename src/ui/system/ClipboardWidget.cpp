@@ -1,0 +1,145 @@
+#include "ui/system/ClipboardWidget.h"
+
+#include "core/system/ClipboardWatcher.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/drawer/WidgetMessage.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// One entry: its display text on one line at the leading edge, the whole row clickable.
+class EntryButton : public QAbstractButton {
+public:
+    EntryButton(const QString& entry, QWidget* parent) : QAbstractButton(parent), m_entry(entry)
+    {
+        setText(ClipboardWatcher::displayText(entry));
+        setFont(WidgetFonts::mono());
+        setToolTip(QStringLiteral("Click to copy again"));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    const QString& entry() const { return m_entry; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+    QSize sizeHint() const override { return QSize(100, fontMetrics().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(m_color);
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_entry;
+    QColor m_color;
+};
+
+} // namespace
+
+ClipboardWidget::ClipboardWidget(const CyberTheme& theme, QWidget* parent)
+    : ClipboardWidget(theme, ClipboardWatcher::of(QGuiApplication::clipboard()), parent)
+{
+}
+
+ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent)
+    : CyberWidget(theme, parent), m_watcher(watcher), m_poller(this), m_caption(new QLabel(caption, this)),
+      m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)), m_scroll(new QScrollArea(this)),
+      m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+{
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setFont(WidgetFonts::small());
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(3);
+    m_listLayout->addStretch(1);
+    m_scroll->setWidget(m_list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(m_caption);
+    column->addWidget(m_empty);
+    column->addWidget(m_scroll, 1);
+
+    // The history may be longer than the widget (kept while no clipboard widget showed).
+    connect(&m_watcher, &ClipboardWatcher::itemsChanged, this, &ClipboardWidget::rebuild);
+    rebuild();
+    schedule();
+}
+
+QStringList ClipboardWidget::rowTexts() const
+{
+    QStringList out;
+    for (QAbstractButton* row : m_rows)
+        out << row->text();
+    return out;
+}
+
+bool ClipboardWidget::showsEmptyMessage() const
+{
+    return !m_empty->isHidden();
+}
+
+QColor ClipboardWidget::rowColor(int index) const
+{
+    return static_cast<EntryButton*>(m_rows.value(index))->color();
+}
+
+void ClipboardWidget::themeChanged()
+{
+    m_empty->setTheme(theme());
+    rebuild();
+}
+
+void ClipboardWidget::schedule()
+{
+    m_poller.poll(1.0, context().widgetsActive, QString(), [this] { m_watcher.tick(); });
+}
+
+void ClipboardWidget::rebuild()
+{
+    const CyberTheme& t = theme();
+    ChromeStyle::setTextColor(m_caption, CyberTheme::color(t.fg, 0.5));
+    const QStringList& items = m_watcher.items();
+    m_empty->setVisible(items.isEmpty());
+    // A click rebuilds the list from inside the clicked row's own signal.
+    for (QAbstractButton* old : std::as_const(m_rows)) {
+        m_listLayout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_rows.clear();
+    for (const QString& entry : items) {
+        auto* row = new EntryButton(entry, m_list);
+        row->setColor(entry == m_copied ? t.okColor() : t.primaryColor());
+        connect(row, &QAbstractButton::clicked, this, [this, entry] {
+            m_watcher.copy(entry);
+            m_copied = entry;
+            rebuild();
+        });
+        m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+        m_rows << row;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The drawer widget of kind "clipboard": the application's clipboard history, newest first, secret-looking
+// entries masked; a click puts an entry back on the clipboard. The history is looked at once a second
+// while the widget may run.
+#include "ui/drawer/CyberWidget.h"
+#include "ui/shell/Poller.h"
+
+#include <QList>
+#include <optional>
+
+class ClipboardWatcher;
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class WidgetMessage;
+
+class ClipboardWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    static inline const QString caption = QStringLiteral("memory only · never saved · secret-looking items masked");
+    static inline const QString emptyText = QStringLiteral("copy something…");
+
+    // The application clipboard's history.
+    explicit ClipboardWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent = nullptr);
+
+    QList<QAbstractButton*> rowButtons() const { return m_rows; }
+    QStringList rowTexts() const;
+    const std::optional<QString>& copied() const { return m_copied; }
+    bool showsEmptyMessage() const;
+    const Poller& poller() const { return m_poller; }
+    // The colour a row's text is drawn in.
+    QColor rowColor(int index) const;
+
+protected:
+    void themeChanged() override;
+    void contextChanged() override { schedule(); }
+
+private:
+    void schedule();
+    void rebuild();
+
+    ClipboardWatcher& m_watcher;
+    Poller m_poller;
+    std::optional<QString> m_copied;
+    QLabel* m_caption;
+    WidgetMessage* m_empty;
+    QScrollArea* m_scroll;
+    QWidget* m_list;
+    QVBoxLayout* m_listLayout;
+    QList<QAbstractButton*> m_rows;
+};

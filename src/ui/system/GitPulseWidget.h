@@ -1,0 +1,66 @@
+#pragma once
+// The drawer widget of kind "git": the git state of the folder the window's shell stands in — its path,
+// the branch, how many paths have changes and the last eight commits — every 4 seconds and at once when
+// the shell changes folder. Nothing is stored; a failed `git status` shows "?" rather than counting its
+// error lines as changes.
+#include "ui/drawer/CyberWidget.h"
+#include "ui/shell/Poller.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <optional>
+
+class ElidedLine;
+class QLabel;
+class TailLines;
+class WidgetMessage;
+
+class GitPulseWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    static inline const QString notRepoText = QStringLiteral("not a git repo — cd into one in the main pane");
+
+    explicit GitPulseWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    ~GitPulseWidget() override;
+
+    // The view state, for the tests.
+    const QString& branch() const { return m_branch; }
+    std::optional<int> dirty() const { return m_dirty; } // none: the last `git status` failed
+    const QStringList& commits() const { return m_commits; }
+    bool notRepo() const { return m_notRepo; }
+    int refreshes() const { return m_refreshes; }
+    QString pathText() const;
+    QString countText() const;
+    QColor countColor() const;
+    bool showsMessage() const;
+    const Poller& poller() const { return m_poller; }
+
+signals:
+    void refreshed();
+
+protected:
+    void themeChanged() override;
+    void contextChanged() override { schedule(); }
+    void sessionChanged() override;
+
+private:
+    void schedule();
+    void refresh(Poller::Done done);
+    void readRepository(Poller::Done done);
+    void render();
+
+    Poller m_poller;
+    QMetaObject::Connection m_cwdWatch;
+    QString m_branch;
+    std::optional<int> m_dirty = 0;
+    QStringList m_commits;
+    bool m_notRepo = false;
+    int m_refreshes = 0;
+
+    ElidedLine* m_path;
+    WidgetMessage* m_message;
+    QWidget* m_repo;
+    QLabel* m_branchLabel;
+    QLabel* m_count;
+    TailLines* m_lines;
+};

@@ -1,0 +1,183 @@
+#include "ui/system/NetworkMapWidget.h"
+
+#include "core/drawer/WidgetConfig.h"
+#include "core/network/Ping.h"
+#include "core/network/SSH.h"
+#include "core/shell/Run.h"
+#include "ui/drawer/ElidedLine.h"
+#include "ui/drawer/WidgetFonts.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// One device: the dot, the name, then the address and the detail at the right.
+class MapLine : public QWidget {
+public:
+    static constexpr int dot = 7;
+    static constexpr int gap = 6;
+    static constexpr int detailWidth = 110;
+
+    MapLine(const MapRow& row, const CyberTheme& theme, QWidget* parent) : QWidget(parent), m_row(row), m_theme(theme)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(QFontMetrics(WidgetFonts::mono()).height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int h = height();
+        const QColor dotColor =
+            !m_row.up ? CyberTheme::color(m_theme.fg, 0.3) : (*m_row.up ? m_theme.okColor() : m_theme.alertColor());
+        p.setPen(Qt::NoPen);
+        p.setBrush(dotColor);
+        p.drawEllipse(QRectF(0, (h - dot) / 2.0, dot, dot));
+
+        const QFont mono = WidgetFonts::mono();
+        const QFont small = WidgetFonts::small();
+        const QFontMetrics monoMetrics(mono);
+        const QFontMetrics smallMetrics(small);
+        int right = width();
+        if (!m_row.detail.isEmpty()) {
+            const QString detail = smallMetrics.elidedText(m_row.detail, Qt::ElideRight, detailWidth);
+            const int w = smallMetrics.horizontalAdvance(detail);
+            p.setFont(small);
+            p.setPen(CyberTheme::color(m_theme.fg, 0.5));
+            p.drawText(QRect(right - w, 0, w, h), Qt::AlignVCenter | Qt::AlignRight, detail);
+            right -= w + gap;
+        }
+        p.setFont(mono);
+        if (!m_row.ip.isEmpty()) {
+            const int w = monoMetrics.horizontalAdvance(m_row.ip);
+            p.setPen(m_theme.primaryColor());
+            p.drawText(QRect(right - w, 0, w, h), Qt::AlignVCenter | Qt::AlignRight, m_row.ip);
+            right -= w + gap;
+        }
+        const int x = dot + gap;
+        p.setPen(m_theme.fgColor());
+        p.drawText(QRect(x, 0, std::max(0, right - x), h), Qt::AlignVCenter | Qt::AlignLeft,
+                   monoMetrics.elidedText(m_row.name, Qt::ElideRight, std::max(0, right - x)));
+    }
+
+private:
+    MapRow m_row;
+    CyberTheme m_theme;
+};
+
+} // namespace
+
+NetworkMapWidget::NetworkMapWidget(const CyberTheme& theme, QWidget* parent)
+    : CyberWidget(theme, parent), m_poller(this), m_header(new ElidedLine(Qt::ElideMiddle, WidgetFonts::small(), this)),
+      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+{
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(2);
+    m_listLayout->addStretch(1);
+    m_scroll->setWidget(m_list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(m_header);
+    column->addWidget(m_scroll, 1);
+
+    render();
+    schedule();
+}
+
+void NetworkMapWidget::schedule()
+{
+    const QString setting = value(context().widgetConfig, NetworkMap::settingKey, QString());
+    m_poller.poll(15.0, context().widgetsActive, setting, [this](Poller::Done done) { refresh(done); });
+}
+
+void NetworkMapWidget::refresh(Poller::Done done)
+{
+    const QString setting = value(context().widgetConfig, NetworkMap::settingKey, QString());
+    Run::offMain<std::optional<MapProject>>(
+        this, [setting] { return NetworkMap::loadProject(setting); },
+        [this, done](std::optional<MapProject> project) {
+            if (!project) {
+                readArp(done);
+                return;
+            }
+            m_title = NetworkMap::projectTitle(*project);
+            render();
+            pingFrom(std::make_shared<QList<MapRow>>(project->rows), 0, done);
+        });
+}
+
+void NetworkMapWidget::pingFrom(std::shared_ptr<QList<MapRow>> rows, qsizetype index, Poller::Done done)
+{
+    // One device after another, never at once: a scan's worth of pings would flood a small network.
+    while (index < rows->size() && !isSafeHost((*rows)[index].ip))
+        ++index;
+    if (index >= rows->size()) {
+        publish(m_title, *rows, done);
+        return;
+    }
+    Ping::once((*rows)[index].ip, 2000, this, [this, rows, index, done](std::optional<double> ms) {
+        (*rows)[index].up = ms.has_value();
+        pingFrom(rows, index + 1, done);
+    });
+}
+
+void NetworkMapWidget::readArp(Poller::Done done)
+{
+    if (const auto arp = Run::which({QStringLiteral("/usr/sbin/arp"), QStringLiteral("/sbin/arp")})) {
+        Run::capture(*arp, {QStringLiteral("-an")}, 5, this, [this, done](const Run::Result& r) {
+            const QList<MapRow> rows = NetworkMap::parseArp(r.out);
+            publish(NetworkMap::arpTitle(rows.size()), rows, done);
+        });
+        return;
+    }
+    Run::offMain<QList<MapRow>>(
+        this,
+        [] {
+            QFile table(QStringLiteral("/proc/net/arp"));
+            if (!table.open(QIODevice::ReadOnly))
+                return QList<MapRow>();
+            return NetworkMap::parseProcArp(QString::fromUtf8(table.read(1 << 20)));
+        },
+        [this, done](QList<MapRow> rows) { publish(NetworkMap::arpTitle(rows.size()), rows, done); });
+}
+
+void NetworkMapWidget::publish(const QString& title, const QList<MapRow>& rows, Poller::Done done)
+{
+    m_title = title;
+    m_rows = rows;
+    ++m_refreshes;
+    render();
+    done();
+    emit refreshed();
+}
+
+void NetworkMapWidget::render()
+{
+    const CyberTheme& t = theme();
+    m_header->setText(m_title);
+    m_header->setColor(t.secondaryColor());
+    for (QWidget* old : std::as_const(m_lines)) {
+        m_listLayout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_lines.clear();
+    for (const MapRow& row : m_rows) {
+        auto* line = new MapLine(row, t, m_list);
+        m_listLayout->insertWidget(m_listLayout->count() - 1, line);
+        m_lines << line;
+    }
+}

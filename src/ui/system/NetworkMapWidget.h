@@ -1,0 +1,52 @@
+#pragma once
+// The drawer widget of kind "netmap": the devices of the local network with a dot that tells whether each
+// answered a ping, from a Topolyx project file (the "project" setting, else the newest one in Downloads,
+// Documents or Desktop) or, without one, from the ARP table. The project file is found and read on a
+// worker thread, and only when it is a regular file of sensible size.
+#include "core/system/NetworkMap.h"
+#include "ui/drawer/CyberWidget.h"
+#include "ui/shell/Poller.h"
+
+#include <QList>
+#include <memory>
+
+class ElidedLine;
+class QScrollArea;
+class QVBoxLayout;
+
+class NetworkMapWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    explicit NetworkMapWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+
+    const QString& title() const { return m_title; }
+    const QList<MapRow>& rows() const { return m_rows; }
+    int refreshes() const { return m_refreshes; }
+    const Poller& poller() const { return m_poller; }
+
+signals:
+    void refreshed();
+
+protected:
+    void themeChanged() override { render(); }
+    void contextChanged() override { schedule(); }
+
+private:
+    void schedule();
+    void refresh(Poller::Done done);
+    void pingFrom(std::shared_ptr<QList<MapRow>> rows, qsizetype index, Poller::Done done);
+    void readArp(Poller::Done done);
+    void publish(const QString& title, const QList<MapRow>& rows, Poller::Done done);
+    void render();
+
+    Poller m_poller;
+    QString m_title;
+    QList<MapRow> m_rows;
+    int m_refreshes = 0;
+
+    ElidedLine* m_header;
+    QScrollArea* m_scroll;
+    QWidget* m_list;
+    QVBoxLayout* m_listLayout;
+    QList<QWidget*> m_lines;
+};

@@ -1,0 +1,177 @@
+// The git pulse widget against real repositories in a temporary folder.
+#include "ui/system/GitPulseWidget.h"
+
+#include "../theme/Screenshot.h"
+#include "SystemUiSupport.h"
+#include "core/shell/SessionContext.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+struct Shown {
+    SessionContext session;
+    GitPulseWidget* widget;
+    std::unique_ptr<QWidget> frame;
+
+    explicit Shown(const QString& cwd, bool active = true)
+    {
+        session.setCwd(cwd);
+        session.setCwdFromOSC(true);
+        widget = new GitPulseWidget(SystemUi::theme());
+        widget->setSession(&session);
+        widget->setContext(SystemUi::context(active));
+        frame.reset(SystemUi::framed(widget, QSize(340, 220)));
+        frame->show();
+    }
+
+    // Waits for the next refresh to end.
+    bool refreshed()
+    {
+        const int before = widget->refreshes();
+        return TestLoop::waitUntil([&] { return widget->refreshes() > before; });
+    }
+};
+
+} // namespace
+
+TEST(GitPulseWidget, ShowsBranchChangesAndCommitsOfRealRepositories)
+{
+    QTemporaryDir tmp;
+    const QString plain = tmp.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    const QString clean = tmp.filePath(QStringLiteral("clean"));
+    SystemUi::makeRepo(clean, {QStringLiteral("first"), QStringLiteral("second")});
+    const QString changed = tmp.filePath(QStringLiteral("changed"));
+    SystemUi::makeRepo(changed, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    for (int i = 0; i < 3; ++i)
+        SystemUi::write(changed + QStringLiteral("/file%1.txt").arg(i), "edited\n");
+    SystemUi::write(changed + QStringLiteral("/new.txt"), "new\n");
+    const QString detached = tmp.filePath(QStringLiteral("detached"));
+    SystemUi::makeRepo(detached, {QStringLiteral("one"), QStringLiteral("two")});
+    ASSERT_TRUE(
+        SystemUi::git(detached, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("HEAD~1")}).ok);
+    const QString file = tmp.filePath(QStringLiteral("clean/file0.txt"));
+
+    const CyberTheme theme = SystemUi::theme();
+    struct Case {
+        QString cwd;
+        bool notRepo;
+        QString branch;
+        QString count;
+        QColor color;
+        QStringList subjects; // newest first
+    };
+    const Case cases[] = {
+        {plain, true, {}, {}, {}, {}},
+        {tmp.filePath(QStringLiteral("missing")), true, {}, {}, {}, {}},
+        {file, true, {}, {}, {}, {}},
+        {clean, false, QStringLiteral("main"), QStringLiteral("CLEAN"), theme.okColor(), {"second", "first"}},
+        {changed, false, QStringLiteral("main"), QStringLiteral("4 CHANGED"), theme.secondaryColor(), {"c", "b", "a"}},
+        {detached, false, QStringLiteral("HEAD"), QStringLiteral("CLEAN"), theme.okColor(), {"one"}},
+    };
+    for (const Case& c : cases) {
+        Shown shown(c.cwd);
+        ASSERT_TRUE(shown.refreshed()) << c.cwd.toStdString();
+        GitPulseWidget& w = *shown.widget;
+        EXPECT_EQ(w.notRepo(), c.notRepo) << c.cwd.toStdString();
+        EXPECT_EQ(w.showsMessage(), c.notRepo) << c.cwd.toStdString();
+        EXPECT_EQ(w.pathText(), SessionContext::abbreviateHome(c.cwd));
+        if (c.notRepo)
+            continue;
+        EXPECT_EQ(w.branch(), c.branch) << c.cwd.toStdString();
+        EXPECT_EQ(w.countText(), c.count) << c.cwd.toStdString();
+        EXPECT_EQ(w.countColor(), c.color) << c.cwd.toStdString();
+        ASSERT_EQ(w.commits().size(), c.subjects.size()) << w.commits().join('\n').toStdString();
+        for (qsizetype i = 0; i < c.subjects.size(); ++i)
+            EXPECT_TRUE(w.commits()[i].contains(u' ' + c.subjects[i] + QStringLiteral(" (in the future)")))
+                << w.commits()[i].toStdString();
+    }
+}
+
+TEST(GitPulseWidget, FailingStatusAndLogShowNoneOfTheirErrorLines)
+{
+    QTemporaryDir tmp;
+    const QString repo = tmp.filePath(QStringLiteral("repo"));
+    SystemUi::makeRepo(repo, {QStringLiteral("only")});
+    SystemUi::write(repo + QStringLiteral("/file0.txt"), "edited\n");
+
+    Shown shown(repo);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_EQ(shown.widget->countText(), QStringLiteral("1 CHANGED"));
+
+    // A broken index: the branch still reads, `git status` fails with several lines of complaint.
+    SystemUi::write(repo + QStringLiteral("/.git/index"), QByteArray("not an index at all\n"));
+    ASSERT_FALSE(SystemUi::git(repo, {QStringLiteral("status"), QStringLiteral("--porcelain")}).ok);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_FALSE(shown.widget->notRepo());
+    EXPECT_EQ(shown.widget->branch(), QStringLiteral("main"));
+    EXPECT_EQ(shown.widget->dirty(), std::nullopt);
+    EXPECT_EQ(shown.widget->countText(), QStringLiteral("?"));
+    EXPECT_EQ(shown.widget->commits().size(), 1);
+
+    // Lost objects: the branch name still reads, but `git log` only complains; no commit lines then.
+    ASSERT_TRUE(QDir(repo + QStringLiteral("/.git/objects")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(repo + QStringLiteral("/.git/objects")));
+    ASSERT_FALSE(SystemUi::git(repo, {QStringLiteral("log")}).ok);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_EQ(shown.widget->branch(), QStringLiteral("main"));
+    EXPECT_EQ(shown.widget->countText(), QStringLiteral("?"));
+    EXPECT_TRUE(shown.widget->commits().isEmpty()) << shown.widget->commits().join('\n').toStdString();
+}
+
+TEST(GitPulseWidget, FollowsTheShellIntoAnotherFolder)
+{
+    QTemporaryDir tmp;
+    const QString a = tmp.filePath(QStringLiteral("a"));
+    const QString b = tmp.filePath(QStringLiteral("b"));
+    SystemUi::makeRepo(a, {QStringLiteral("in a")});
+    ASSERT_TRUE(QDir().mkpath(b));
+
+    Shown shown(a);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_FALSE(shown.widget->notRepo());
+    shown.session.setCwd(b);
+    EXPECT_EQ(shown.widget->poller().identity(), QStringLiteral("true|") + b);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_TRUE(shown.widget->notRepo());
+    EXPECT_EQ(shown.widget->pathText(), SessionContext::abbreviateHome(b));
+}
+
+TEST(GitPulseWidget, RunsNoGitWhileInactive)
+{
+    QTemporaryDir tmp;
+    SystemUi::makeRepo(tmp.path(), {QStringLiteral("x")});
+    Shown shown(tmp.path(), false);
+    TestLoop::spin(200);
+    EXPECT_FALSE(shown.widget->poller().isRunning());
+    EXPECT_EQ(shown.widget->refreshes(), 0);
+    EXPECT_EQ(shown.widget->countText(), QStringLiteral("CLEAN"));
+    EXPECT_EQ(shown.widget->branch(), QString());
+
+    shown.widget->setContext(SystemUi::context(true));
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_EQ(shown.widget->branch(), QStringLiteral("main"));
+}
+
+TEST(GitPulseWidget, Picture)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString repo = home.filePath(QStringLiteral("projects/quorterm"));
+    SystemUi::makeRepo(repo, {QStringLiteral("Drawer: git pulse widget"), QStringLiteral("Port watch reads lsof or ss"),
+                              QStringLiteral("Clipboard history masks secrets"),
+                              QStringLiteral("Network map off the GUI thread")});
+    SystemUi::write(repo + QStringLiteral("/file1.txt"), "edited\n");
+    SystemUi::write(repo + QStringLiteral("/notes.md"), "new\n");
+    {
+        Shown shown(repo);
+        ASSERT_TRUE(shown.refreshed());
+        EXPECT_EQ(shown.widget->pathText(), QStringLiteral("~/projects/quorterm"));
+        Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("git-pulse"),
+                                  QStringLiteral("ui-system"));
+    }
+    qputenv("HOME", oldHome);
+}
