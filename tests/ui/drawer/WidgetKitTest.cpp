@@ -35,10 +35,11 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheLedgerIsReal)
         if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get()))
             EXPECT_EQ(panel->kind(), kind);
         else
-            EXPECT_EQ(kind, WidgetKind::ledger);
+            EXPECT_TRUE(kind == WidgetKind::ledger || kind == WidgetKind::busy) << kind.id().toStdString();
     }
     EXPECT_EQ(types.size(), WidgetKind::caseCount);
     EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<BusyModeWidget*>(DrawerViews::view(WidgetKind::busy, DrawerUi::theme()).get()));
 }
 
 TEST(Sparkline, DrawsNothingForOneValueAndClampsOthers)
