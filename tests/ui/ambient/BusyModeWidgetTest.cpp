@@ -114,10 +114,18 @@ TEST(BusyModeWidget, RunsOnlyWhileActiveAndResumesWithoutABoot)
     EXPECT_EQ(widget->feed().tick, stoppedAt);
     EXPECT_EQ(widget->feed().lines, lines);
 
+    // A boot would start the count again from 0.
     widget->setContext(slotContext(2));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->feed().tick > stoppedAt + 2; }));
-    EXPECT_TRUE(widget->feed().lines.mid(0, 1) == lines.mid(0, 1) || widget->feed().lines.size() == 40)
-        << "the same feed goes on";
+    bool restarted = false;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        restarted |= widget->feed().tick < stoppedAt;
+        return widget->feed().tick > stoppedAt + 2;
+    }));
+    EXPECT_FALSE(restarted) << "the same feed goes on";
+    const QStringList after = widget->feed().lines;
+    const qsizetype added = widget->feed().tick - stoppedAt;
+    ASSERT_LT(added, after.size());
+    EXPECT_EQ(after.at(after.size() - 1 - added), lines.last()) << "new lines follow the old ones";
 
     widget->hide();
     TestLoop::flush();
