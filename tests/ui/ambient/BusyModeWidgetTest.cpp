@@ -1,5 +1,5 @@
 // The busy-mode widget on its own: boot, the settings that reboot it, the loop gated by the run flag,
-// the install body, and its two line lists.
+// the loop gated by the run flag, the install body, its two line lists and the package rows.
 #include "ui/ambient/BusyModeWidget.h"
 
 #include "core/theme/ThemeCatalog.h"
@@ -10,6 +10,7 @@
 #include "ui/shell/Poller.h"
 
 #include <QApplication>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -235,4 +236,39 @@ TEST(TailLines, ColoursRowsByPosition)
                          Case{40, 0, 1}, Case{1e12, 1, 10000}})
         EXPECT_EQ(TailLines::rowsFor(c.height, c.lineHeight), c.rows) << c.height << " / " << c.lineHeight;
     EXPECT_TRUE(TailLines::visible({}, 3).isEmpty());
+}
+
+TEST(PackageInstallView, KeepsTheNewestRowAtTheBottomAndSlidesToIt)
+{
+    BusyRNG rng(5);
+    PackageQueue queue(1, rng);
+    const auto at = [](double seconds) {
+        return SlowProgress::Time(
+            std::chrono::duration_cast<SlowProgress::Time::duration>(std::chrono::duration<double>(1.8e9 + seconds)));
+    };
+    double clock = 0;
+    while (queue.lines.size() < 8) {
+        clock += 2;
+        queue.advance(2, at(clock), rng);
+    }
+    PackageInstallView view(theme(), queue, Qt::green, 15);
+    view.resize(300, 60);
+    view.show();
+    TestLoop::flush();
+    EXPECT_EQ(view.offset(), 60 - 15.0 * double(queue.lines.size())) << "the newest row sits at the bottom";
+
+    const qint64 batch = queue.batch;
+    while (queue.batch == batch) {
+        clock += 2;
+        queue.advance(2, at(clock), rng);
+    }
+    const double before = view.offset();
+    view.setQueue(queue);
+    const double target = view.targetOffset();
+    ASSERT_LT(target, before);
+    EXPECT_EQ(view.offset(), before) << "a new line slides in rather than jumping";
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view.offset() == target; }));
+
+    view.resize(300, 1000);
+    EXPECT_EQ(view.offset(), 0) << "rows that fit start at the top";
 }
