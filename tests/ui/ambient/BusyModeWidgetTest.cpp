@@ -1,5 +1,5 @@
 // The busy-mode widget on its own: boot, the settings that reboot it, the loop gated by the run flag,
-// the loop gated by the run flag, the install body, its two line lists and the package rows.
+// the install body, its two line lists and the package rows.
 #include "ui/ambient/BusyModeWidget.h"
 
 #include "core/theme/ThemeCatalog.h"
