@@ -2,19 +2,20 @@
 
 #include "ui/drawer/WidgetFonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
-TailLines::TailLines(Color color, int lineHeight, QWidget* parent)
-    : QWidget(parent), m_color(std::move(color)), m_lineHeight(std::max(1, lineHeight))
+TailLines::TailLines(const QStringList& lines, Color color, double lineHeight, QWidget* parent)
+    : QWidget(parent), m_lines(lines), m_color(std::move(color)), m_lineHeight(lineHeight)
 {
-    setFont(WidgetFonts::mono());
+    setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void TailLines::setLines(const QStringList& lines)
 {
-    if (lines == m_lines)
-        return;
     m_lines = lines;
     update();
 }
@@ -25,32 +26,43 @@ void TailLines::setColor(Color color)
     update();
 }
 
-QStringList TailLines::shown() const
+int TailLines::rowsFor(double height, double lineHeight)
 {
-    const int fit = std::max(1, height() / m_lineHeight);
-    return m_lines.mid(std::max<qsizetype>(0, m_lines.size() - fit));
+    if (!(lineHeight > 0) || !(height > 0))
+        return 1;
+    const double rows = std::floor(height / lineHeight);
+    return rows >= 1 ? int(std::min(rows, 10000.0)) : 1;
 }
 
-QSize TailLines::sizeHint() const
+QStringList TailLines::visible(const QStringList& lines, int rows)
 {
-    return QSize(160, m_lineHeight * int(std::max<qsizetype>(1, m_lines.size())));
+    return lines.mid(std::max<qsizetype>(0, lines.size() - std::max(rows, 1)));
 }
 
-QSize TailLines::minimumSizeHint() const
+void TailLines::paintRows(QPainter& painter, const QRectF& area, const QStringList& lines, double lineHeight,
+                          const RowColor& color)
 {
-    return QSize(0, m_lineHeight);
+    const QStringList shown = visible(lines, rowsFor(area.height(), lineHeight));
+    const QFont font = WidgetFonts::mono();
+    const QFontMetricsF metrics(font);
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(font);
+    const int rows = int(shown.size());
+    for (int row = 0; row < rows; ++row) {
+        const QRectF line(area.left(), area.top() + row * lineHeight, area.width(), lineHeight);
+        painter.setPen(color ? color(row, rows, shown[row]) : QColor(Qt::white));
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(shown[row], Qt::ElideRight, area.width()));
+    }
+    painter.restore();
 }
 
 void TailLines::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setClipRect(rect());
-    p.setFont(font());
-    const QStringList lines = shown();
-    const int count = int(lines.size());
-    for (int i = 0; i < count; ++i) {
-        p.setPen(m_color ? m_color(i, count) : palette().color(QPalette::WindowText));
-        p.drawText(QRect(0, i * m_lineHeight, width(), m_lineHeight),
-                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, lines[i]);
-    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Color color = m_color;
+    paintRows(painter, rect(), m_lines, m_lineHeight,
+              [&color](int row, int rows, const QString&) { return color ? color(row, rows) : QColor(Qt::white); });
 }

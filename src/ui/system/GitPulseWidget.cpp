@@ -19,7 +19,7 @@
 GitPulseWidget::GitPulseWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(this), m_path(new ElidedLine(Qt::ElideLeft, WidgetFonts::small(), this)),
       m_message(new WidgetMessage(theme, notRepoText, std::nullopt, this)), m_repo(new QWidget(this)),
-      m_branchLabel(new QLabel(m_repo)), m_count(new QLabel(m_repo)), m_lines(new TailLines({}, 14, m_repo))
+      m_branchLabel(new QLabel(m_repo)), m_count(new QLabel(m_repo)), m_lines(new TailLines({}, {}, 14, m_repo))
 {
     m_branchLabel->setTextFormat(Qt::PlainText);
     m_branchLabel->setFont(ChromeStyle::mono(13, QFont::Bold));

@@ -33,7 +33,7 @@ PortWatchWidget::PortWatchWidget(const CyberTheme& theme, Finder finder, QWidget
     : CyberWidget(theme, parent), m_finder(std::move(finder)), m_poller(this),
       m_portHead(head(QStringLiteral("PORT"), this)), m_procHead(head(QStringLiteral("PROCESS"), this)),
       m_pidHead(head(QStringLiteral("PID"), this)), m_message(new WidgetMessage(theme, {}, std::nullopt, this)),
-      m_lines(new TailLines({}, 14, this))
+      m_lines(new TailLines({}, {}, 14, this))
 {
     m_portHead->setFixedWidth(120);
     auto* header = new QHBoxLayout;

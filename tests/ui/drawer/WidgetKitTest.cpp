@@ -27,8 +27,8 @@ QImage sparkline(const QList<double>& values)
 
 TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
-    const QList<WidgetKind> real{WidgetKind::ledger, WidgetKind::ports, WidgetKind::git, WidgetKind::clipboard,
-                                 WidgetKind::netmap};
+    const QList<WidgetKind> real{WidgetKind::ledger,    WidgetKind::ports,  WidgetKind::git,
+                                 WidgetKind::clipboard, WidgetKind::netmap, WidgetKind::busy};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
@@ -46,6 +46,7 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
     EXPECT_TRUE(dynamic_cast<GitPulseWidget*>(DrawerViews::view(WidgetKind::git, theme).get()));
     EXPECT_TRUE(dynamic_cast<ClipboardWidget*>(DrawerViews::view(WidgetKind::clipboard, theme).get()));
     EXPECT_TRUE(dynamic_cast<NetworkMapWidget*>(DrawerViews::view(WidgetKind::netmap, theme).get()));
+    EXPECT_TRUE(dynamic_cast<BusyModeWidget*>(DrawerViews::view(WidgetKind::busy, theme).get()));
 }
 
 TEST(Sparkline, DrawsNothingForOneValueAndClampsOthers)
