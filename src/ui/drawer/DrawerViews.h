@@ -2,6 +2,7 @@
 // The view of every widget kind, one row per kind: WidgetLibrary builds from this table. A kind whose
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
+#include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
@@ -13,7 +14,7 @@ struct DrawerViews {
     using K = WidgetKind;
 
     using SystemStatsWidget = UnavailableWidget<K::stats>;
-    using WorldClocksWidget = UnavailableWidget<K::clocks>;
+    using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
     using NeonWeatherWidget = UnavailableWidget<K::weather>;
     using PingGridWidget = UnavailableWidget<K::ping>;

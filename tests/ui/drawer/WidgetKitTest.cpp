@@ -25,8 +25,9 @@ QImage sparkline(const QList<double>& values)
 
 } // namespace
 
-TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheLedgerIsReal)
+TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
+    const QSet<WidgetKind::Case> built{WidgetKind::ledger, WidgetKind::clocks};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
@@ -35,7 +36,7 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheLedgerIsReal)
         if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get()))
             EXPECT_EQ(panel->kind(), kind);
         else
-            EXPECT_EQ(kind, WidgetKind::ledger);
+            EXPECT_TRUE(built.contains(WidgetKind::Case(kind))) << kind.id().toStdString();
     }
     EXPECT_EQ(types.size(), WidgetKind::caseCount);
     EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, DrawerUi::theme()).get()));
