@@ -2,6 +2,9 @@
 // The view of every widget kind, one row per kind: WidgetLibrary builds from this table. A kind whose
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
+#include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/MatrixRainWidget.h"
+#include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
@@ -32,9 +35,9 @@ struct DrawerViews {
     using CommandLedgerWidget = ::CommandLedgerWidget;
     using GrokBotWidget = UnavailableWidget<K::grok>;
     using IrcWidget = UnavailableWidget<K::irc>;
-    using MatrixRainWidget = UnavailableWidget<K::matrix>;
-    using HexStreamWidget = UnavailableWidget<K::hex>;
-    using RadarSweepWidget = UnavailableWidget<K::radar>;
+    using MatrixRainWidget = ::MatrixRainWidget;
+    using HexStreamWidget = ::HexStreamWidget;
+    using RadarSweepWidget = ::RadarSweepWidget;
     using GlobeTraceWidget = UnavailableWidget<K::globe>;
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
     using BusyModeWidget = UnavailableWidget<K::busy>;

@@ -1,0 +1,75 @@
+// A reviewed picture of the ambient widgets at a fixed instant with seeded random sources: the world
+// clocks, the matrix rain, the radar sweep and the hex stream.
+#include "../theme/Screenshot.h"
+#include "DrawerUiSupport.h"
+#include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/MatrixRainWidget.h"
+#include "ui/ambient/RadarSweepWidget.h"
+#include "ui/ambient/WorldClocksWidget.h"
+
+#include <QGridLayout>
+#include <QPalette>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+} // namespace
+
+TEST(AmbientScreenshot, ClocksRainRadarAndHex)
+{
+    const CyberTheme theme = DrawerUi::theme();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    WidgetContext still;
+    still.widgetsActive = false;
+
+    QWidget panel;
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, CyberTheme::color(theme.panel));
+    panel.setPalette(palette);
+    panel.setAutoFillBackground(true);
+    auto* grid = new QGridLayout(&panel);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(14);
+
+    const QDateTime instant(QDate(2026, 3, 10), QTime(15, 15, 42), QTimeZone::utc());
+    auto* clocks = new WorldClocksWidget(theme, defaults, [instant] { return instant; });
+    clocks->setContext(still);
+    grid->addWidget(clocks, 0, 0);
+
+    QRandomGenerator rainRandom(2026);
+    double rainTime = 500;
+    auto* rain = new MatrixRainWidget(
+        theme, [&rainTime] { return rainTime; }, &rainRandom);
+    rain->setContext(still);
+    grid->addWidget(rain, 0, 1);
+
+    QRandomGenerator radarRandom(7);
+    const double radarTime = 1.05 / 1.6;
+    auto* radar = new RadarSweepWidget(
+        theme, [radarTime] { return radarTime; }, RadarSweep(&radarRandom));
+    WidgetContext radarContext = still;
+    radarContext.widgetConfig = {{"contacts", "12"}};
+    radar->setContext(radarContext);
+    grid->addWidget(radar, 1, 0);
+
+    QRandomGenerator hexRandom(99);
+    auto* hex = new HexStreamWidget(theme, &hexRandom);
+    hex->setContext(still);
+    for (int i = 0; i < 6; ++i)
+        hex->tick();
+    grid->addWidget(hex, 1, 1);
+
+    for (QWidget* w : {static_cast<QWidget*>(clocks), static_cast<QWidget*>(rain), static_cast<QWidget*>(radar),
+                       static_cast<QWidget*>(hex)})
+        w->setFixedSize(330, 170);
+    panel.show();
+    TestLoop::flush();
+    // A second of rain from the seeded start, in frames as the tick makes them.
+    for (int i = 0; i < 20; ++i) {
+        rainTime += 0.05;
+        rain->frame();
+    }
+    TestLoop::flush();
+    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex"),
+                              QStringLiteral("ui-drawer"));
+}
