@@ -73,6 +73,32 @@ void RadarSweepWidget::schedule()
     m_poller->poll(frameInterval, context().widgetsActive, {}, [this] { tick(); });
 }
 
+const QPixmap& RadarSweepWidget::scope(const RadarSweep::Frame& f)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_scope.size() == pixels && m_scope.devicePixelRatio() == ratio && m_scopeColor == theme().primary)
+        return m_scope;
+    m_scope = QPixmap(pixels);
+    m_scope.setDevicePixelRatio(ratio);
+    m_scope.fill(Qt::transparent);
+    m_scopeColor = theme().primary;
+    QColor ring = CyberTheme::color(theme().primary, 0.3);
+    QColor cross = CyberTheme::color(theme().primary, 0.2);
+    QPainter p(&m_scope);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = f.centre;
+    const double R = f.radius;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ring, 1));
+    for (int step = 1; step <= 4; ++step)
+        p.drawEllipse(c, R * step / 4, R * step / 4);
+    p.setPen(QPen(cross, 1));
+    p.drawLine(QPointF(c.x() - R, c.y()), QPointF(c.x() + R, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - R), QPointF(c.x(), c.y() + R));
+    return m_scope;
+}
+
 void RadarSweepWidget::paintEvent(QPaintEvent*)
 {
     const RadarSweep::Frame f = frame();
@@ -86,14 +112,7 @@ void RadarSweepWidget::paintEvent(QPaintEvent*)
     const QPointF c = f.centre;
     const double R = f.radius;
 
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(faded(primary, 0.3), 1));
-    for (int ring = 1; ring <= 4; ++ring)
-        p.drawEllipse(c, R * ring / 4, R * ring / 4);
-
-    p.setPen(QPen(faded(primary, 0.2), 1));
-    p.drawLine(QPointF(c.x() - R, c.y()), QPointF(c.x() + R, c.y()));
-    p.drawLine(QPointF(c.x(), c.y() - R), QPointF(c.x(), c.y() + R));
+    p.drawPixmap(0, 0, scope(f));
 
     // Angles grow clockwise on screen (y points down); Qt's arcs and conical gradients turn the other
     // way, hence the negated degrees.

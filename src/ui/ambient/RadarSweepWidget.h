@@ -5,6 +5,7 @@
 #include "core/ambient/RadarSweep.h"
 #include "ui/drawer/CyberWidget.h"
 
+#include <QPixmap>
 #include <functional>
 
 class Poller;
@@ -34,9 +35,13 @@ protected:
 
 private:
     void schedule();
+    // The rings and the crosshair, which change only with the size and the theme.
+    const QPixmap& scope(const RadarSweep::Frame& frame);
 
     Clock m_clock;
     RadarSweep m_sweep;
     double m_seconds;
     Poller* m_poller;
+    QPixmap m_scope;
+    quint32 m_scopeColor = 0;
 };
