@@ -25,7 +25,6 @@ MatrixRainWidget::MatrixRainWidget(const CyberTheme& theme, Clock clock, QRandom
     : CyberWidget(theme, parent), m_clock(std::move(clock)), m_model(m_clock(), random), m_poller(new Poller(this))
 {
     setFont(WidgetFonts::mono());
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     schedule();
 }
 
