@@ -59,7 +59,11 @@ QList<WorldClockRow> WorldClocksWidget::rows() const
 
 QColor WorldClocksWidget::timeColor(int row) const
 {
-    const qsizetype count = rows().size();
+    return timeColor(row, int(rows().size()));
+}
+
+QColor WorldClocksWidget::timeColor(int row, int count) const
+{
     return CyberTheme::color(count >= 2 && row == count - 1 ? theme().secondary : theme().primary);
 }
 
@@ -113,7 +117,7 @@ void WorldClocksWidget::paintEvent(QPaintEvent*)
         const double timeWidth = bigMetrics.horizontalAdvance(row.time);
         const double timeX = std::max(x, band.right() - timeWidth);
         p.setFont(big);
-        p.setPen(timeColor(index));
+        p.setPen(timeColor(index, int(shown.size())));
         p.drawText(QRectF(timeX, y, timeWidth + 1, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, row.time);
 
         const double dayWidth = monoMetrics.horizontalAdvance(row.weekday);

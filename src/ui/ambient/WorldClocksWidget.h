@@ -38,6 +38,8 @@ protected:
 
 private:
     void schedule();
+    // The last of two or more in the second accent, the others in the first.
+    QColor timeColor(int row, int count) const;
 
     Defaults& m_defaults;
     Clock m_clock;
