@@ -2,6 +2,7 @@
 // The view of every widget kind, one row per kind: WidgetLibrary builds from this table. A kind whose
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
+#include "ui/ambient/BusyModeWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
@@ -40,7 +41,7 @@ struct DrawerViews {
     using RadarSweepWidget = ::RadarSweepWidget;
     using GlobeTraceWidget = UnavailableWidget<K::globe>;
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
-    using BusyModeWidget = UnavailableWidget<K::busy>;
+    using BusyModeWidget = ::BusyModeWidget;
     using GlitchFaceWidget = UnavailableWidget<K::glitch>;
     using GlitchPetWidget = UnavailableWidget<K::glitchpet>;
     using CipherDropWidget = UnavailableWidget<K::cipherdrop>;

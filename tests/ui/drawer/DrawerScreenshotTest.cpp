@@ -1,9 +1,11 @@
-// A reviewed picture of the drawer: the command ledger and the statistics (not built yet). The clocks have
-// pictures of their own at a fixed instant (AmbientScreenshotTest).
+// Reviewed pictures of the drawer: the command ledger and the statistics (not built yet); hack mode. The
+// clocks have pictures of their own at a fixed instant (AmbientScreenshotTest).
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/WidgetDrawer.h"
+
+#include <QTimeZone>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -25,4 +27,27 @@ TEST(DrawerScreenshot, LedgerAndStats)
     QCoreApplication::processEvents();
     Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats"),
                               QStringLiteral("ui-drawer"));
+}
+
+// Hack mode with a fixed clock and shuffle, so the five feeds boot to the same screens every run; the
+// widgets are paused so that nothing moves past the boot.
+TEST(DrawerScreenshot, HackModeFiveBusyFeeds)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    DrawerModel::Environment environment;
+    environment.random = [](quint32 bound) { return bound / 2; };
+    environment.now = [] { return QDateTime(QDate(2026, 12, 12), QTime(20, 0), QTimeZone::utc()); };
+    DrawerModel model(defaults, environment);
+    model.setSlotList({WidgetSlot(WidgetKind::ledger), WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::clocks),
+                       WidgetSlot(WidgetKind::ping), WidgetSlot(WidgetKind::matrix)});
+    model.togglePanic();
+    ASSERT_TRUE(model.panicOn());
+
+    WidgetDrawer drawer(model, DrawerUi::theme());
+    drawer.setWidgetsActive(false);
+    drawer.resize(370, 1100);
+    drawer.show();
+    TestLoop::flush();
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-hack-mode"), QStringLiteral("ui-drawer"));
 }

@@ -27,8 +27,8 @@ QImage sparkline(const QList<double>& values)
 
 TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
-    const QSet<WidgetKind::Case> built{WidgetKind::ledger, WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex,
-                                       WidgetKind::radar};
+    const QSet<WidgetKind::Case> built{WidgetKind::ledger, WidgetKind::clocks, WidgetKind::matrix,
+                                       WidgetKind::hex,    WidgetKind::radar,  WidgetKind::busy};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
@@ -41,6 +41,7 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
     }
     EXPECT_EQ(types.size(), WidgetKind::caseCount);
     EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<BusyModeWidget*>(DrawerViews::view(WidgetKind::busy, DrawerUi::theme()).get()));
 }
 
 TEST(Sparkline, DrawsNothingForOneValueAndClampsOthers)

@@ -1,0 +1,42 @@
+#pragma once
+// A bottom-anchored list of lines: as many rows of `lineHeight` as the area holds (at least one), showing
+// the newest lines, each row coloured by its position among the rows on show. Used by the hex stream and
+// by the monitors' log panes; BusyLines colours by text instead.
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QPainter;
+
+class TailLines : public QWidget {
+    Q_OBJECT
+public:
+    // Row index (0 = top row on show) and the number of rows on show.
+    using Color = std::function<QColor(int row, int rows)>;
+    // The same with the row's text, for views that colour by what a line says.
+    using RowColor = std::function<QColor(int row, int rows, const QString& text)>;
+
+    TailLines(const QStringList& lines, Color color, double lineHeight, QWidget* parent = nullptr);
+
+    void setLines(const QStringList& lines);
+    void setColor(Color color);
+    const QStringList& lines() const { return m_lines; }
+    double lineHeight() const { return m_lineHeight; }
+
+    // The rows an area of `height` holds: its whole multiples of lineHeight, never fewer than one.
+    static int rowsFor(double height, double lineHeight);
+    // The newest `rows` lines (all when there are fewer), oldest first.
+    static QStringList visible(const QStringList& lines, int rows);
+    // Draws the rows top-down from area's top-left, clipped to area, one line each in the widgets' mono font.
+    static void paintRows(QPainter& painter, const QRectF& area, const QStringList& lines, double lineHeight,
+                          const RowColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList m_lines;
+    Color m_color;
+    double m_lineHeight;
+};
