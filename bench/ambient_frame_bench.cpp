@@ -4,6 +4,7 @@
 // Prints one line per widget: the frame interval it runs at and the mean and worst milliseconds.
 #include "core/theme/BuiltInThemes.h"
 #include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
@@ -89,5 +90,9 @@ int main(int argc, char** argv)
     clocks.setContext(six);
     measure(
         "clocks", 1.0, clocks, [&] { clocks.tick(); }, frames);
+
+    IncomingCallWidget call(theme);
+    measure(
+        "call", IncomingCall::tickInterval, call, [&] { call.tick(); }, frames);
     return 0;
 }

@@ -58,10 +58,3 @@ QColor HexStream::rowColor(const CyberTheme& theme, int i, int n)
         return CyberTheme::color(theme.secondary);
     return CyberTheme::color(theme.primary, i % 4 == 0 ? 1.0 : 0.65);
 }
-
-int HexStream::rowsThatFit(double height)
-{
-    if (!(height > 0))
-        return 1;
-    return std::max(1, int(std::min(height / rowHeight, 1e6)));
-}

@@ -37,8 +37,6 @@ public:
     // Row i of n shown (0 on top): the newest in the second accent, the others in the first, every
     // fourth at full strength and the rest at 65 %.
     static QColor rowColor(const CyberTheme& theme, int i, int n);
-    // Rows of 14 points that fit, at least one.
-    static int rowsThatFit(double height);
 
 private:
     QRandomGenerator* m_random;

@@ -1,5 +1,6 @@
 #include "ui/ambient/HexStreamWidget.h"
 
+#include "ui/ambient/TailLines.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
@@ -20,9 +21,7 @@ HexStreamWidget::HexStreamWidget(const CyberTheme& theme, QRandomGenerator* rand
 
 QStringList HexStreamWidget::shownLines() const
 {
-    const QStringList& lines = m_stream.lines();
-    const int rows = HexStream::rowsThatFit(height());
-    return lines.mid(std::max<qsizetype>(0, lines.size() - rows));
+    return TailLines::visible(m_stream.lines(), TailLines::rowsFor(height(), HexStream::rowHeight));
 }
 
 void HexStreamWidget::tick()
@@ -44,12 +43,9 @@ void HexStreamWidget::schedule()
 void HexStreamWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setFont(font());
-    const QStringList shown = shownLines();
-    const int n = int(shown.size());
-    for (int i = 0; i < n; ++i) {
-        p.setPen(HexStream::rowColor(theme(), i, n));
-        p.drawText(QRectF(0, i * HexStream::rowHeight, width(), HexStream::rowHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown[i]);
-    }
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const CyberTheme& colors = theme();
+    TailLines::paintRows(
+        p, rect(), m_stream.lines(), HexStream::rowHeight,
+        [&colors](int row, int rows, const QString&) { return HexStream::rowColor(colors, row, rows); });
 }

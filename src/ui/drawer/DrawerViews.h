@@ -4,6 +4,7 @@
 #include "core/drawer/WidgetLibrary.h"
 #include "ui/ambient/BusyModeWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
@@ -47,7 +48,7 @@ struct DrawerViews {
     using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
-    using IncomingCallWidget = UnavailableWidget<K::call>;
+    using IncomingCallWidget = ::IncomingCallWidget;
     using NightCityWireWidget = UnavailableWidget<K::wire>;
     using AsciiCamWidget = UnavailableWidget<K::cam>;
 

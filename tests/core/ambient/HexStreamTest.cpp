@@ -76,7 +76,4 @@ TEST(HexStream, RowColours)
     EXPECT_EQ(HexStream::rowColor(theme, 0, 10), CyberTheme::color(theme.primary));
     EXPECT_EQ(HexStream::rowColor(theme, 8, 10), CyberTheme::color(theme.primary));
     EXPECT_EQ(HexStream::rowColor(theme, 5, 10), CyberTheme::color(theme.primary, 0.65));
-    EXPECT_EQ(HexStream::rowsThatFit(14), 1);
-    EXPECT_EQ(HexStream::rowsThatFit(5), 1);
-    EXPECT_EQ(HexStream::rowsThatFit(300), 21);
 }

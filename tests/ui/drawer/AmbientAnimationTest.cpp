@@ -2,9 +2,11 @@
 // only while it may.
 #include "DrawerUiSupport.h"
 #include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
+#include "ui/app/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
 #include "ui/shell/Poller.h"
 
@@ -23,6 +25,8 @@ const Poller* pollerOf(CyberWidget* widget)
         return &w->poller();
     if (auto* w = qobject_cast<WorldClocksWidget*>(widget))
         return &w->poller();
+    if (auto* w = qobject_cast<IncomingCallWidget*>(widget))
+        return &w->poller();
     return nullptr;
 }
 
@@ -38,7 +42,8 @@ WidgetContext contextWith(bool active, const WidgetConfig& config = {})
 
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
-    for (const WidgetKind kind : {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar}) {
+    for (const WidgetKind kind :
+         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());
@@ -141,4 +146,37 @@ TEST(AmbientWidgets, TheRadarStandsStillWhileInactive)
     widget.setContext(contextWith(true, {{"speed", "0,5"}}));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.frame().angle != angle; }));
     EXPECT_NEAR(widget.frame().angle, RadarSweep::sweepAngle(0.5, 101), 1e-12);
+}
+
+TEST(AmbientWidgets, TheCallStandsStillWhileInactiveButItsButtonsWork)
+{
+    using Time = IncomingCall::Time;
+    Time now = Time(std::chrono::seconds(1800000000));
+    QRandomGenerator random(8);
+    IncomingCallWidget widget(
+        DrawerUi::theme(), [&] { return now; }, &random);
+    widget.resize(300, 140);
+    widget.setContext(contextWith(false));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    TestLoop::flush();
+    EXPECT_EQ(widget.call().state, IncomingCall::tracing);
+    EXPECT_EQ(widget.call().barAt, now); // a new bar on appearing
+    const bool blink = widget.call().blink;
+    now += std::chrono::minutes(10);
+    TestLoop::spin(300);
+    EXPECT_EQ(widget.call().blink, blink);
+    EXPECT_EQ(widget.call().bar.elapsed, 0);
+
+    QTest::mouseClick(widget.answerButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.call().state, IncomingCall::answered);
+    EXPECT_EQ(widget.call().percent(), "0%");
+    QTest::mouseClick(widget.declineButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.call().state, IncomingCall::declined);
+
+    widget.reset(IncomingCall::tracing);
+    now += std::chrono::minutes(10);
+    widget.setContext(contextWith(true));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.call().bar.elapsed > 0; }));
+    EXPECT_NEAR(widget.call().bar.elapsed, 2.0, 1e-9); // ten minutes away count as one capped step
 }

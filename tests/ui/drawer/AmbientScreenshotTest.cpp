@@ -1,8 +1,9 @@
 // A reviewed picture of the ambient widgets at a fixed instant with seeded random sources: the world
-// clocks, the matrix rain, the radar sweep and the hex stream.
+// clocks, the matrix rain, the radar sweep, the hex stream and the incoming call.
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
 #include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
@@ -14,7 +15,7 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 } // namespace
 
-TEST(AmbientScreenshot, ClocksRainRadarAndHex)
+TEST(AmbientScreenshot, ClocksRainRadarHexAndCall)
 {
     const CyberTheme theme = DrawerUi::theme();
     QTemporaryDir dir;
@@ -59,8 +60,15 @@ TEST(AmbientScreenshot, ClocksRainRadarAndHex)
         hex->tick();
     grid->addWidget(hex, 1, 1);
 
+    QRandomGenerator callRandom(5);
+    IncomingCall::Time callTime(std::chrono::seconds(1800000000));
+    auto* call = new IncomingCallWidget(
+        theme, [&callTime] { return callTime; }, &callRandom);
+    call->setContext(still);
+    grid->addWidget(call, 2, 0);
+
     for (QWidget* w : {static_cast<QWidget*>(clocks), static_cast<QWidget*>(rain), static_cast<QWidget*>(radar),
-                       static_cast<QWidget*>(hex)})
+                       static_cast<QWidget*>(hex), static_cast<QWidget*>(call)})
         w->setFixedSize(330, 170);
     panel.show();
     TestLoop::flush();
@@ -69,7 +77,12 @@ TEST(AmbientScreenshot, ClocksRainRadarAndHex)
         rainTime += 0.05;
         rain->frame();
     }
+    // Forty seconds of trace, the title caught in its bright phase (an odd number of ticks).
+    for (int i = 0; i < 161; ++i) {
+        callTime += std::chrono::milliseconds(250);
+        call->tick();
+    }
     TestLoop::flush();
-    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex"),
+    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex-call"),
                               QStringLiteral("ui-drawer"));
 }

@@ -27,8 +27,8 @@ QImage sparkline(const QList<double>& values)
 
 TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
-    const QSet<WidgetKind::Case> built{WidgetKind::ledger, WidgetKind::clocks, WidgetKind::matrix,
-                                       WidgetKind::hex,    WidgetKind::radar,  WidgetKind::busy};
+    const QSet<WidgetKind::Case> built{WidgetKind::ledger, WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex,
+                                       WidgetKind::radar,  WidgetKind::busy,   WidgetKind::call};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
