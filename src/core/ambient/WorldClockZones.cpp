@@ -1,7 +1,9 @@
 #include "core/ambient/WorldClockZones.h"
 
+#include "core/drawer/ClockStyle.h"
 #include "core/drawer/WidgetConfig.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -61,6 +63,36 @@ QList<WorldClock> parseZones(const QString& text)
 bool isKnownZone(const QString& zone)
 {
     return !zone.isEmpty() && QTimeZone::isTimeZoneIdAvailable(zone.toUtf8());
+}
+
+QList<WorldClock> shown(const QString& text)
+{
+    QList<WorldClock> clocks;
+    for (const WorldClock& clock : parseZones(text)) {
+        if (clocks.size() == maxShown)
+            break;
+        if (isKnownZone(clock.zone))
+            clocks.append(clock);
+    }
+    return clocks.isEmpty() ? parseZones(defaultZones) : clocks;
+}
+
+QTimeZone zoneOf(const QString& zone)
+{
+    return isKnownZone(zone) ? QTimeZone(zone.toUtf8()) : QTimeZone::systemTimeZone();
+}
+
+WorldClockRow row(const WorldClock& clock, const QDateTime& now, bool h24)
+{
+    const QTimeZone zone = zoneOf(clock.zone);
+    const QDateTime there = now.toTimeZone(zone);
+    const int hour = there.time().isValid() ? there.time().hour() : 12;
+    WorldClockRow row;
+    row.label = clock.label;
+    row.day = hour >= 6 && hour < 18;
+    row.weekday = QLocale::system().toString(there, QStringLiteral("ddd")).toUpper();
+    row.time = ClockStyle::string(now, h24, true, zone);
+    return row;
 }
 
 } // namespace WorldClockZones

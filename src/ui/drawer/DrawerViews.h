@@ -3,6 +3,11 @@
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
 #include "ui/ambient/BusyModeWidget.h"
+#include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
+#include "ui/ambient/MatrixRainWidget.h"
+#include "ui/ambient/RadarSweepWidget.h"
+#include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
@@ -18,7 +23,7 @@ struct DrawerViews {
     using K = WidgetKind;
 
     using SystemStatsWidget = UnavailableWidget<K::stats>;
-    using WorldClocksWidget = UnavailableWidget<K::clocks>;
+    using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
     using NeonWeatherWidget = UnavailableWidget<K::weather>;
     using PingGridWidget = UnavailableWidget<K::ping>;
@@ -36,9 +41,9 @@ struct DrawerViews {
     using CommandLedgerWidget = ::CommandLedgerWidget;
     using GrokBotWidget = UnavailableWidget<K::grok>;
     using IrcWidget = UnavailableWidget<K::irc>;
-    using MatrixRainWidget = UnavailableWidget<K::matrix>;
-    using HexStreamWidget = UnavailableWidget<K::hex>;
-    using RadarSweepWidget = UnavailableWidget<K::radar>;
+    using MatrixRainWidget = ::MatrixRainWidget;
+    using HexStreamWidget = ::HexStreamWidget;
+    using RadarSweepWidget = ::RadarSweepWidget;
     using GlobeTraceWidget = UnavailableWidget<K::globe>;
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
     using BusyModeWidget = ::BusyModeWidget;
@@ -47,7 +52,7 @@ struct DrawerViews {
     using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
-    using IncomingCallWidget = UnavailableWidget<K::call>;
+    using IncomingCallWidget = ::IncomingCallWidget;
     using NightCityWireWidget = UnavailableWidget<K::wire>;
     using AsciiCamWidget = UnavailableWidget<K::cam>;
 

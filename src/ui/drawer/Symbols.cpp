@@ -45,6 +45,9 @@ const QHash<QString, QString>& table()
         {QStringLiteral("phone.arrow.down.left"), QStringLiteral("☎")},
         {QStringLiteral("newspaper"), QStringLiteral("▥")},
         {QStringLiteral("camera"), QStringLiteral("◙")},
+        // widget controls
+        {QStringLiteral("phone.fill"), QStringLiteral("☎")},
+        {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
         // chrome
         {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
         {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},

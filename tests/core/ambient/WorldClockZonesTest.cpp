@@ -53,3 +53,71 @@ TEST(WorldClockZones, KnownZones)
     for (const char* zone : {"", "Mars/Base", "asia/tokyo", "Asia/Tokyo ", "../etc/passwd"})
         EXPECT_FALSE(WorldClockZones::isKnownZone(QString::fromUtf8(zone))) << zone;
 }
+
+TEST(WorldClockZones, ShowsTheFirstSixKnownClocksOrTheDefaults)
+{
+    const QList<WorldClock> defaults = WorldClockZones::parseZones(WorldClockZones::defaultZones);
+    ASSERT_EQ(defaults.size(), 4);
+    EXPECT_EQ(defaults[3], (WorldClock{"NIGHT CITY", "America/Los_Angeles"}));
+    struct Case {
+        const char* text;
+        QList<WorldClock> expected;
+    };
+    const Case cases[] = {
+        {"", defaults},
+        {"  \t ", defaults},
+        {"MARS=Mars/Base, Nowhere/Town", defaults},
+        {"TOKYO=Asia/Tokyo", {{"TOKYO", "Asia/Tokyo"}}},
+        {"X=Bad/Zone, berlin=Europe/Berlin", {{"BERLIN", "Europe/Berlin"}}},
+        {"UTC, Asia/Tokyo, Europe/Paris, Europe/Rome, America/Denver, Asia/Seoul, Europe/Oslo, Asia/Dubai",
+         {{"UTC", "UTC"},
+          {"TOKYO", "Asia/Tokyo"},
+          {"PARIS", "Europe/Paris"},
+          {"ROME", "Europe/Rome"},
+          {"DENVER", "America/Denver"},
+          {"SEOUL", "Asia/Seoul"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WorldClockZones::shown(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
+TEST(WorldClockZones, RowsReadTheTimeThereInTheChosenFormat)
+{
+    const QDateTime quarterPastThreeUtc(QDate(2026, 3, 10), QTime(15, 15, 0), QTimeZone::utc());
+    struct Case {
+        const char* zone;
+        QDateTime now;
+        bool h24;
+        const char* time;
+        bool day;
+    };
+    const Case cases[] = {
+        {"UTC", quarterPastThreeUtc, false, "3:15:00 PM", true},
+        {"UTC", quarterPastThreeUtc, true, "15:15:00", true},
+        {"Asia/Tokyo", quarterPastThreeUtc.addSecs(-9 * 3600), false, "3:15:00 PM", true},
+        {"Asia/Tokyo", quarterPastThreeUtc, true, "00:15:00", false},
+        {"UTC", QDateTime(QDate(2026, 3, 10), QTime(6, 0), QTimeZone::utc()), true, "06:00:00", true},
+        {"UTC", QDateTime(QDate(2026, 3, 10), QTime(5, 59, 59), QTimeZone::utc()), false, "5:59:59 AM", false},
+        {"UTC", QDateTime(QDate(2026, 3, 10), QTime(17, 59, 59), QTimeZone::utc()), true, "17:59:59", true},
+        {"UTC", QDateTime(QDate(2026, 3, 10), QTime(18, 0), QTimeZone::utc()), false, "6:00:00 PM", false},
+        {"UTC", QDateTime(QDate(2026, 3, 10), QTime(0, 5), QTimeZone::utc()), false, "12:05:00 AM", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.now.toString(Qt::ISODate).toStdString());
+        const WorldClockRow row = WorldClockZones::row({"HERE", QString::fromUtf8(c.zone)}, c.now, c.h24);
+        EXPECT_EQ(row.label, "HERE");
+        EXPECT_EQ(row.time, QString::fromUtf8(c.time));
+        EXPECT_EQ(row.day, c.day);
+        EXPECT_EQ(row.glyph(), c.day ? QStringLiteral("☀") : QStringLiteral("☾"));
+    }
+}
+
+TEST(WorldClockZones, AnUnknownZoneReadsInTheUsersOwn)
+{
+    const QDateTime now(QDate(2026, 7, 1), QTime(12, 0), QTimeZone::utc());
+    EXPECT_EQ(WorldClockZones::row({"X", "Mars/Base"}, now, true).time,
+              now.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("HH:mm:ss")));
+    EXPECT_FALSE(WorldClockZones::row({"X", "UTC"}, now, true).weekday.isEmpty());
+}

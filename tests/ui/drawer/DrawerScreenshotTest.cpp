@@ -1,5 +1,5 @@
-// Reviewed pictures of the drawer: the command ledger, the statistics and the clocks (not built yet);
-// hack mode.
+// Reviewed pictures of the drawer: the command ledger and the statistics (not built yet); hack mode. The
+// clocks have pictures of their own at a fixed instant (AmbientScreenshotTest).
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
@@ -11,9 +11,9 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 } // namespace
 
-TEST(DrawerScreenshot, LedgerStatsAndClocks)
+TEST(DrawerScreenshot, LedgerAndStats)
 {
-    DrawerUi::Model model({WidgetKind::ledger, WidgetKind::stats, WidgetKind::clocks});
+    DrawerUi::Model model({WidgetKind::ledger, WidgetKind::stats});
     SessionContext ctx;
     DrawerUi::runCommand(ctx.tracker(), "make -j8", 0, 74.5, 10);
     DrawerUi::runCommand(ctx.tracker(), "ctest --output-on-failure", 8, 12.34, 40);
@@ -25,7 +25,7 @@ TEST(DrawerScreenshot, LedgerStatsAndClocks)
     drawer.resize(370, 640);
     drawer.show();
     QCoreApplication::processEvents();
-    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats-clocks"),
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats"),
                               QStringLiteral("ui-drawer"));
 }
 

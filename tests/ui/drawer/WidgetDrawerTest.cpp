@@ -62,18 +62,18 @@ TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
     drawer.setArmed(WidgetKind::hex);
     ASSERT_EQ(drawer.slotCount(), 4);
 
-    EXPECT_TRUE(drop(2, QStringLiteral("radar")));
-    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind::radar);
+    EXPECT_TRUE(drop(2, QStringLiteral("globe")));
+    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind::globe);
     EXPECT_EQ(drawer.focusedSlot(), 2);
     EXPECT_FALSE(drawer.armed());
     auto* panel = qobject_cast<UnavailablePanel*>(slot(2)->widget());
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->kind(), WidgetKind::radar);
-    EXPECT_TRUE(panel->message().startsWith("RADAR SWEEP")) << panel->message().toStdString();
+    EXPECT_EQ(panel->kind(), WidgetKind::globe);
+    EXPECT_TRUE(panel->message().startsWith("GLOBE TRACE")) << panel->message().toStdString();
 
     const QList<WidgetSlot> before = drawer.slotList();
     drawer.setArmed(WidgetKind::hex);
-    for (const QString& text : {QStringLiteral("Radar"), QStringLiteral(" radar"), QStringLiteral("weather2")})
+    for (const QString& text : {QStringLiteral("Globe"), QStringLiteral(" globe"), QStringLiteral("weather2")})
         EXPECT_FALSE(drop(1, text)) << text.toStdString();
     EXPECT_EQ(drawer.slotList(), before);
     EXPECT_EQ(drawer.armed(), WidgetKind::hex);

@@ -27,8 +27,9 @@ QImage sparkline(const QList<double>& values)
 
 TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
-    const QList<WidgetKind> real{WidgetKind::ledger,    WidgetKind::ports,  WidgetKind::git,
-                                 WidgetKind::clipboard, WidgetKind::netmap, WidgetKind::busy};
+    const QList<WidgetKind> real{WidgetKind::ledger, WidgetKind::ports, WidgetKind::git,    WidgetKind::clipboard,
+                                 WidgetKind::netmap, WidgetKind::busy,  WidgetKind::clocks, WidgetKind::matrix,
+                                 WidgetKind::hex,    WidgetKind::radar, WidgetKind::call};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());

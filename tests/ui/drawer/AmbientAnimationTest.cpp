@@ -1,0 +1,182 @@
+// The animated ambient widgets: no timer runs while the slot may not run or is hidden, and each moves
+// only while it may.
+#include "DrawerUiSupport.h"
+#include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
+#include "ui/ambient/MatrixRainWidget.h"
+#include "ui/ambient/RadarSweepWidget.h"
+#include "ui/ambient/WorldClocksWidget.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/shell/Poller.h"
+
+#include <QTest>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+const Poller* pollerOf(CyberWidget* widget)
+{
+    if (auto* w = qobject_cast<MatrixRainWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<HexStreamWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<RadarSweepWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<WorldClocksWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<IncomingCallWidget*>(widget))
+        return &w->poller();
+    return nullptr;
+}
+
+WidgetContext contextWith(bool active, const WidgetConfig& config = {})
+{
+    WidgetContext context;
+    context.widgetsActive = active;
+    context.widgetConfig = config;
+    return context;
+}
+
+} // namespace
+
+TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
+{
+    for (const WidgetKind kind :
+         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call}) {
+        SCOPED_TRACE(kind.id().toStdString());
+        const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
+        const Poller* poller = pollerOf(widget.get());
+        ASSERT_TRUE(poller);
+        widget->resize(300, 200);
+        widget->setContext(contextWith(false));
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        TestLoop::flush();
+        EXPECT_FALSE(poller->isRunning());
+
+        widget->setContext(contextWith(true));
+        TestLoop::flush();
+        EXPECT_TRUE(poller->isRunning());
+
+        widget->hide();
+        TestLoop::flush();
+        EXPECT_FALSE(poller->isRunning());
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return poller->isRunning(); }));
+        widget->setContext(contextWith(false));
+        TestLoop::flush();
+        EXPECT_FALSE(poller->isRunning());
+    }
+}
+
+TEST(AmbientWidgets, TheRainMovesOnlyWhileActiveAndFollowsItsSettings)
+{
+    double now = 1000;
+    QRandomGenerator random(11);
+    MatrixRainWidget widget(
+        DrawerUi::theme(), [&] { return now; }, &random);
+    widget.resize(120, 60);
+    widget.setContext(contextWith(false, {{"charset", "custom"}, {"chars", "AB"}, {"color", "failure"}}));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    TestLoop::flush();
+    ASSERT_EQ(widget.model().drops.size(), 10U); // laid out on show, not moved
+    const std::vector<double> still = widget.model().drops;
+    now += 5;
+    TestLoop::spin(100);
+    EXPECT_EQ(widget.model().drops, still);
+    EXPECT_EQ(widget.rainColor(), CyberTheme::color(DrawerUi::theme().alert));
+
+    widget.frame(); // what a tick does: at most 0.2 s of fall, with the slot's glyphs
+    EXPECT_EQ(widget.model().glyphs, (QStringList{"A", "B"}));
+    for (std::size_t i = 0; i < still.size(); ++i) {
+        const double moved = widget.model().drops[i] - still[i];
+        EXPECT_NEAR(moved, 0.2 * widget.model().speeds[i], 1e-9);
+    }
+
+    widget.resize(130, 60); // still ten columns
+    TestLoop::flush();
+    widget.frame();
+    EXPECT_EQ(widget.model().drops.size(), 10U);
+    widget.resize(200, 60);
+    TestLoop::flush();
+    widget.frame();
+    EXPECT_EQ(widget.model().drops.size(), 16U);
+}
+
+TEST(AmbientWidgets, TheHexStreamSeedsEightLinesAndAddsOnlyWhileActive)
+{
+    QRandomGenerator random(4);
+    HexStreamWidget widget(DrawerUi::theme(), &random);
+    widget.resize(340, 14);
+    widget.setContext(contextWith(false));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    TestLoop::flush();
+    EXPECT_EQ(widget.stream().lines().size(), 8);
+    TestLoop::spin(300);
+    EXPECT_EQ(widget.stream().lines().size(), 8);
+    EXPECT_EQ(widget.shownLines(), QStringList{widget.stream().lines().last()});
+
+    widget.setContext(contextWith(true));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.stream().lines().size() >= 10; }));
+}
+
+TEST(AmbientWidgets, TheRadarStandsStillWhileInactive)
+{
+    double seconds = 100;
+    RadarSweepWidget widget(
+        DrawerUi::theme(), [&] { return seconds; }, RadarSweep(QList<RadarSweep::Blip>{{0, 0.5}}));
+    widget.resize(200, 100);
+    widget.setContext(contextWith(false, {{"speed", "0,5"}, {"contacts", "25"}}));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    TestLoop::flush();
+    EXPECT_DOUBLE_EQ(widget.speed(), 0.5);
+    EXPECT_EQ(widget.contacts(), 20);
+    const double angle = widget.frame().angle;
+    seconds = 101;
+    TestLoop::spin(100);
+    EXPECT_EQ(widget.frame().angle, angle);
+    EXPECT_DOUBLE_EQ(widget.frame().radius, 44);
+    EXPECT_EQ(widget.frame().contacts.size(), 1);
+
+    widget.setContext(contextWith(true, {{"speed", "0,5"}}));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.frame().angle != angle; }));
+    EXPECT_NEAR(widget.frame().angle, RadarSweep::sweepAngle(0.5, 101), 1e-12);
+}
+
+TEST(AmbientWidgets, TheCallStandsStillWhileInactiveButItsButtonsWork)
+{
+    using Time = IncomingCall::Time;
+    Time now = Time(std::chrono::seconds(1800000000));
+    QRandomGenerator random(8);
+    IncomingCallWidget widget(
+        DrawerUi::theme(), [&] { return now; }, &random);
+    widget.resize(300, 140);
+    widget.setContext(contextWith(false));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    TestLoop::flush();
+    EXPECT_EQ(widget.call().state, IncomingCall::tracing);
+    EXPECT_EQ(widget.call().barAt, now); // a new bar on appearing
+    const bool blink = widget.call().blink;
+    now += std::chrono::minutes(10);
+    TestLoop::spin(300);
+    EXPECT_EQ(widget.call().blink, blink);
+    EXPECT_EQ(widget.call().bar.elapsed, 0);
+
+    QTest::mouseClick(widget.answerButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.call().state, IncomingCall::answered);
+    EXPECT_EQ(widget.call().percent(), "0%");
+    QTest::mouseClick(widget.declineButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.call().state, IncomingCall::declined);
+
+    widget.reset(IncomingCall::tracing);
+    now += std::chrono::minutes(10);
+    widget.setContext(contextWith(true));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.call().bar.elapsed > 0; }));
+    EXPECT_NEAR(widget.call().bar.elapsed, 2.0, 1e-9); // ten minutes away count as one capped step
+}

@@ -1,0 +1,88 @@
+// A reviewed picture of the ambient widgets at a fixed instant with seeded random sources: the world
+// clocks, the matrix rain, the radar sweep, the hex stream and the incoming call.
+#include "../theme/Screenshot.h"
+#include "DrawerUiSupport.h"
+#include "ui/ambient/HexStreamWidget.h"
+#include "ui/ambient/IncomingCallWidget.h"
+#include "ui/ambient/MatrixRainWidget.h"
+#include "ui/ambient/RadarSweepWidget.h"
+#include "ui/ambient/WorldClocksWidget.h"
+
+#include <QGridLayout>
+#include <QPalette>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+} // namespace
+
+TEST(AmbientScreenshot, ClocksRainRadarHexAndCall)
+{
+    const CyberTheme theme = DrawerUi::theme();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    WidgetContext still;
+    still.widgetsActive = false;
+
+    QWidget panel;
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, CyberTheme::color(theme.panel));
+    panel.setPalette(palette);
+    panel.setAutoFillBackground(true);
+    auto* grid = new QGridLayout(&panel);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(14);
+
+    const QDateTime instant(QDate(2026, 3, 10), QTime(15, 15, 42), QTimeZone::utc());
+    auto* clocks = new WorldClocksWidget(theme, defaults, [instant] { return instant; });
+    clocks->setContext(still);
+    grid->addWidget(clocks, 0, 0);
+
+    QRandomGenerator rainRandom(2026);
+    double rainTime = 500;
+    auto* rain = new MatrixRainWidget(
+        theme, [&rainTime] { return rainTime; }, &rainRandom);
+    rain->setContext(still);
+    grid->addWidget(rain, 0, 1);
+
+    QRandomGenerator radarRandom(7);
+    const double radarTime = 1.05 / 1.6;
+    auto* radar = new RadarSweepWidget(
+        theme, [radarTime] { return radarTime; }, RadarSweep(&radarRandom));
+    WidgetContext radarContext = still;
+    radarContext.widgetConfig = {{"contacts", "12"}};
+    radar->setContext(radarContext);
+    grid->addWidget(radar, 1, 0);
+
+    QRandomGenerator hexRandom(99);
+    auto* hex = new HexStreamWidget(theme, &hexRandom);
+    hex->setContext(still);
+    for (int i = 0; i < 6; ++i)
+        hex->tick();
+    grid->addWidget(hex, 1, 1);
+
+    QRandomGenerator callRandom(5);
+    IncomingCall::Time callTime(std::chrono::seconds(1800000000));
+    auto* call = new IncomingCallWidget(
+        theme, [&callTime] { return callTime; }, &callRandom);
+    call->setContext(still);
+    grid->addWidget(call, 2, 0);
+
+    for (QWidget* w : {static_cast<QWidget*>(clocks), static_cast<QWidget*>(rain), static_cast<QWidget*>(radar),
+                       static_cast<QWidget*>(hex), static_cast<QWidget*>(call)})
+        w->setFixedSize(330, 170);
+    panel.show();
+    TestLoop::flush();
+    // A second of rain from the seeded start, in frames as the tick makes them.
+    for (int i = 0; i < 20; ++i) {
+        rainTime += 0.05;
+        rain->frame();
+    }
+    // Forty seconds of trace, the title caught in its bright phase (an odd number of ticks).
+    for (int i = 0; i < 161; ++i) {
+        callTime += std::chrono::milliseconds(250);
+        call->tick();
+    }
+    TestLoop::flush();
+    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex-call"),
+                              QStringLiteral("ui-drawer"));
+}
