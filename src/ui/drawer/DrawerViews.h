@@ -5,6 +5,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/SystemStatsWidget.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ struct DrawerViews {
     using Base = CyberWidget;
     using K = WidgetKind;
 
-    using SystemStatsWidget = UnavailableWidget<K::stats>;
+    using SystemStatsWidget = ::SystemStatsWidget;
     using WorldClocksWidget = UnavailableWidget<K::clocks>;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
     using NeonWeatherWidget = UnavailableWidget<K::weather>;

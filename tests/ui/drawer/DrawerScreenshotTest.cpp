@@ -2,7 +2,11 @@
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/system/SystemStatsWidget.h"
+
+#include <QLocale>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -19,9 +23,17 @@ TEST(DrawerScreenshot, LedgerStatsAndClocks)
 
     WidgetDrawer drawer(model.drawer, DrawerUi::theme());
     drawer.setSession(&ctx);
+    // Live figures and the date's spelling differ from run to run; the picture shows fixed ones.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    drawer.setWidgetsActive(false);
+    auto* stats = qobject_cast<SystemStatsWidget*>(drawer.slotView(1)->widget());
+    ASSERT_TRUE(stats);
+    stats->present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.37, 0.043, {11.2, 16}, QStringLiteral("forge")});
     drawer.resize(370, 640);
     drawer.show();
     QCoreApplication::processEvents();
     Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats-clocks"),
                               QStringLiteral("ui-drawer"));
+    QLocale::setDefault(locale);
 }

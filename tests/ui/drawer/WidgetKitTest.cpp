@@ -32,10 +32,9 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheLedgerIsReal)
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
         ASSERT_TRUE(view);
         types.insert(std::type_index(typeid(*view)));
-        if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get()))
+        if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get())) {
             EXPECT_EQ(panel->kind(), kind);
-        else
-            EXPECT_EQ(kind, WidgetKind::ledger);
+        }
     }
     EXPECT_EQ(types.size(), WidgetKind::caseCount);
     EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, DrawerUi::theme()).get()));
