@@ -5,6 +5,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ struct DrawerViews {
     using PulseWidget = UnavailableWidget<K::pulse>;
     using PortWatchWidget = UnavailableWidget<K::ports>;
     using GitPulseWidget = UnavailableWidget<K::git>;
-    using ProcessesWidget = UnavailableWidget<K::procs>;
+    using ProcessesWidget = ::ProcessesWidget;
     using DockerWidget = UnavailableWidget<K::docker>;
     using ClipboardWidget = UnavailableWidget<K::clipboard>;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
