@@ -7,6 +7,7 @@
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
+#include "ui/system/ThermalPowerWidget.h"
 
 #include <memory>
 
@@ -29,7 +30,7 @@ struct DrawerViews {
     using NetworkMapWidget = UnavailableWidget<K::netmap>;
     using SSHStatsWidget = UnavailableWidget<K::sshstats>;
     using LogTailWidget = UnavailableWidget<K::logtail>;
-    using ThermalPowerWidget = UnavailableWidget<K::thermal>;
+    using ThermalPowerWidget = ::ThermalPowerWidget;
     using CommandLedgerWidget = ::CommandLedgerWidget;
     using GrokBotWidget = UnavailableWidget<K::grok>;
     using IrcWidget = UnavailableWidget<K::irc>;
