@@ -5,6 +5,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/DockerWidget.h"
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/system/ThermalPowerWidget.h"
@@ -24,7 +25,7 @@ struct DrawerViews {
     using PortWatchWidget = UnavailableWidget<K::ports>;
     using GitPulseWidget = UnavailableWidget<K::git>;
     using ProcessesWidget = ::ProcessesWidget;
-    using DockerWidget = UnavailableWidget<K::docker>;
+    using DockerWidget = ::DockerWidget;
     using ClipboardWidget = UnavailableWidget<K::clipboard>;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
     using NetworkMapWidget = UnavailableWidget<K::netmap>;
