@@ -1,10 +1,13 @@
 #include "ui/system/SystemStatsWidget.h"
 
 #include "../drawer/DrawerUiSupport.h"
+#include "core/drawer/ClockStyle.h"
 #include "core/system/SystemStatsText.h"
+#include "platform/Defaults.h"
 #include "ui/drawer/DrawerViews.h"
 #include "ui/shell/Poller.h"
 
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -169,4 +172,30 @@ TEST(SystemStatsWidget, BuildsTheExtraSectionFromTheHookAndDropsItWhenOff)
     widget.setContext(contextWith(false, {{SystemStatsText::networkKey, QStringLiteral("Off")}}));
     ASSERT_NE(widget.extra(), nullptr);
     EXPECT_EQ(hook.built, 2);
+}
+
+TEST(SystemStatsWidget, FollowsTheTwentyFourHourSettingAtOnce)
+{
+    // Tests run side by side share one settings folder; this one writes the program's settings, so it
+    // takes a folder of its own when it is the first to open them (as it is when run on its own).
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    Defaults& defaults = Defaults::shared();
+    const bool was = defaults.contains(ClockStyle::key);
+    const QVariant old = defaults.object(ClockStyle::key);
+    defaults.set(ClockStyle::key, false);
+
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(false));
+    SystemStatsWidget::Figures figures;
+    figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    widget.present(figures);
+    EXPECT_EQ(widget.clockText(), QStringLiteral("9:04:05 PM"));
+    defaults.set(ClockStyle::key, true);
+    EXPECT_EQ(widget.clockText(), QStringLiteral("21:04:05"));
+
+    if (was)
+        defaults.set(ClockStyle::key, old);
+    else
+        defaults.remove(ClockStyle::key);
 }
