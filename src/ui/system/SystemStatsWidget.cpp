@@ -24,6 +24,9 @@ public:
         if (text == m_text && font == m_font && color == m_color && glow == m_glow)
             return;
         const bool resized = font != m_font;
+        // The kept glow is of the old text.
+        if (text != m_text)
+            m_shadow = NeonShadow::Cache();
         m_text = text;
         m_font = font;
         m_color = color;

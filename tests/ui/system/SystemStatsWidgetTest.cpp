@@ -199,3 +199,26 @@ TEST(SystemStatsWidget, FollowsTheTwentyFourHourSettingAtOnce)
     else
         defaults.remove(ClockStyle::key);
 }
+
+TEST(SystemStatsWidget, TheClocksGlowFollowsTheTime)
+{
+    CyberTheme theme = DrawerUi::theme();
+    theme.glow = 1;
+    SystemStatsWidget::Figures first;
+    first.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    first.host = QStringLiteral("forge");
+    SystemStatsWidget::Figures later = first;
+    later.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 6));
+
+    SystemStatsWidget ticking(theme);
+    SystemStatsWidget fresh(theme);
+    for (SystemStatsWidget* widget : {&ticking, &fresh}) {
+        widget->setContext(contextWith(false));
+        widget->resize(340, 260);
+    }
+    ticking.present(first);
+    ticking.grab();
+    ticking.present(later);
+    fresh.present(later);
+    EXPECT_EQ(ticking.grab().toImage(), fresh.grab().toImage());
+}
