@@ -12,9 +12,13 @@
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/system/ClipboardWidget.h"
+#include "ui/system/DockerWidget.h"
 #include "ui/system/GitPulseWidget.h"
 #include "ui/system/NetworkMapWidget.h"
 #include "ui/system/PortWatchWidget.h"
+#include "ui/system/ProcessesWidget.h"
+#include "ui/system/SystemStatsWidget.h"
+#include "ui/system/ThermalPowerWidget.h"
 
 #include <memory>
 
@@ -22,7 +26,7 @@ struct DrawerViews {
     using Base = CyberWidget;
     using K = WidgetKind;
 
-    using SystemStatsWidget = UnavailableWidget<K::stats>;
+    using SystemStatsWidget = ::SystemStatsWidget;
     using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
     using NeonWeatherWidget = UnavailableWidget<K::weather>;
@@ -30,14 +34,14 @@ struct DrawerViews {
     using PulseWidget = UnavailableWidget<K::pulse>;
     using PortWatchWidget = ::PortWatchWidget;
     using GitPulseWidget = ::GitPulseWidget;
-    using ProcessesWidget = UnavailableWidget<K::procs>;
-    using DockerWidget = UnavailableWidget<K::docker>;
+    using ProcessesWidget = ::ProcessesWidget;
+    using DockerWidget = ::DockerWidget;
     using ClipboardWidget = ::ClipboardWidget;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
     using NetworkMapWidget = ::NetworkMapWidget;
     using SSHStatsWidget = UnavailableWidget<K::sshstats>;
     using LogTailWidget = UnavailableWidget<K::logtail>;
-    using ThermalPowerWidget = UnavailableWidget<K::thermal>;
+    using ThermalPowerWidget = ::ThermalPowerWidget;
     using CommandLedgerWidget = ::CommandLedgerWidget;
     using GrokBotWidget = UnavailableWidget<K::grok>;
     using IrcWidget = UnavailableWidget<K::irc>;

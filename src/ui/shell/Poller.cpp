@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-Poller::Poller(QWidget* owner) : QObject(owner), m_owner(owner)
+Poller::Poller(QWidget* owner) : QObject(owner), m_owner(owner), m_sleep(this)
 {
     m_sleep.setSingleShot(true);
     connect(&m_sleep, &QTimer::timeout, this, [this] {

@@ -55,6 +55,7 @@ private:
 
     QWidget* m_owner;
     QPointer<QWindow> m_window;
+    // A child, so whoever looks for the timers of a widget's tree finds it.
     QTimer m_sleep;
     double m_every = 0;
     bool m_active = false;

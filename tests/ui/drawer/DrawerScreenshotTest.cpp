@@ -3,8 +3,11 @@
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/system/SystemStatsWidget.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 namespace {
@@ -22,11 +25,19 @@ TEST(DrawerScreenshot, LedgerAndStats)
 
     WidgetDrawer drawer(model.drawer, DrawerUi::theme());
     drawer.setSession(&ctx);
+    // Live figures and the date's spelling differ from run to run; the picture shows fixed ones.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    drawer.setWidgetsActive(false);
+    auto* stats = qobject_cast<SystemStatsWidget*>(drawer.slotView(1)->widget());
+    ASSERT_TRUE(stats);
+    stats->present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.37, 0.043, {11.2, 16}, QStringLiteral("forge")});
     drawer.resize(370, 640);
     drawer.show();
     QCoreApplication::processEvents();
     Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats"),
                               QStringLiteral("ui-drawer"));
+    QLocale::setDefault(locale);
 }
 
 // Hack mode with a fixed clock and shuffle, so the five feeds boot to the same screens every run; the

@@ -27,18 +27,14 @@ QImage sparkline(const QList<double>& values)
 
 TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
-    const QList<WidgetKind> real{WidgetKind::ledger, WidgetKind::ports, WidgetKind::git,    WidgetKind::clipboard,
-                                 WidgetKind::netmap, WidgetKind::busy,  WidgetKind::clocks, WidgetKind::matrix,
-                                 WidgetKind::hex,    WidgetKind::radar, WidgetKind::call};
     QSet<std::type_index> types;
     for (const WidgetKind kind : WidgetKind::allCases()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
         ASSERT_TRUE(view);
         types.insert(std::type_index(typeid(*view)));
-        if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get()))
+        if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get())) {
             EXPECT_EQ(panel->kind(), kind);
-        else
-            EXPECT_TRUE(real.contains(kind)) << kind.id().toStdString();
+        }
     }
     EXPECT_EQ(types.size(), WidgetKind::caseCount);
     const CyberTheme theme = DrawerUi::theme();

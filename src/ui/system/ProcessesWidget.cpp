@@ -1,0 +1,107 @@
+#include "ui/system/ProcessesWidget.h"
+
+#include "core/system/ProcessList.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/drawer/WidgetMessage.h"
+#include "ui/shell/Poller.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
+    : CyberWidget(theme, parent), m_poller(new Poller(this)), m_header(new QLabel(ProcessList::header, this)),
+      m_message(new WidgetMessage(theme, QString(), std::nullopt, this)), m_list(new QVBoxLayout)
+{
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setFont(WidgetFonts::small());
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(2);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(m_header);
+    column->addWidget(m_message);
+    column->addLayout(m_list);
+    column->addStretch(1);
+    // Rows that do not fit the slot are cut off at the bottom.
+    setMinimumHeight(60);
+    refresh();
+    sync();
+}
+
+void ProcessesWidget::sync()
+{
+    m_poller->poll(ProcessList::period, context().widgetsActive, QString(), [this](Poller::Done done) {
+        const auto ps = Run::which(ProcessList::candidates());
+        if (!ps) {
+            present({QStringLiteral("ps is not installed (procps)"), false});
+            done();
+            return;
+        }
+        Run::capture(*ps, ProcessList::arguments(), ProcessList::timeout, this, [this, done](const Run::Result& r) {
+            present(r);
+            done();
+        });
+    });
+}
+
+void ProcessesWidget::present(const Run::Result& result)
+{
+    ProcessList::Outcome outcome = ProcessList::read(result);
+    m_failure = outcome.failure;
+    if (!outcome.failure)
+        m_rows = std::move(outcome.rows);
+    refresh();
+}
+
+QString ProcessesWidget::headerText() const
+{
+    return m_header->text();
+}
+
+void ProcessesWidget::refresh()
+{
+    const CyberTheme& t = theme();
+    ChromeStyle::setTextColor(m_header, t.secondaryColor());
+    m_message->setTheme(t);
+    m_message->setMessage(m_failure.value_or(QString()));
+    m_message->setVisible(m_failure.has_value());
+
+    const QStringList shown = m_failure ? QStringList() : m_rows;
+    while (m_lines.size() < shown.size()) {
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(WidgetFonts::mono());
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_list->addWidget(label);
+        m_lines << label;
+    }
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        QLabel* label = m_lines[i];
+        if (i < shown.size()) {
+            label->setText(shown[i]);
+            ChromeStyle::setTextColor(label, i == 0 ? t.alertColor() : t.primaryColor());
+        }
+        label->setVisible(i < shown.size());
+    }
+}
+
+QStringList ProcessesWidget::shownLines() const
+{
+    QStringList lines;
+    for (const QLabel* label : m_lines)
+        if (!label->isHidden())
+            lines << label->text();
+    return lines;
+}
+
+QList<QColor> ProcessesWidget::shownColors() const
+{
+    QList<QColor> colors;
+    for (const QLabel* label : m_lines)
+        if (!label->isHidden())
+            colors << label->palette().color(QPalette::WindowText);
+    return colors;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The drawer widget of kind "procs": the busiest processes under a fixed header, from ps every 2 seconds
+// while the slot may run. A failed ps run says so instead of showing its error text as processes.
+#include "core/shell/Run.h"
+#include "ui/drawer/CyberWidget.h"
+
+#include <QStringList>
+#include <optional>
+
+class Poller;
+class QLabel;
+class QVBoxLayout;
+class WidgetMessage;
+
+class ProcessesWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    explicit ProcessesWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+
+    // Takes one ps run's result as a refresh does.
+    void present(const Run::Result& result);
+
+    const QStringList& rows() const { return m_rows; }
+    std::optional<QString> failure() const { return m_failure; }
+    QString headerText() const;
+    // The lines on show and their colours, in order.
+    QStringList shownLines() const;
+    QList<QColor> shownColors() const;
+    const Poller& poller() const { return *m_poller; }
+
+protected:
+    void themeChanged() override { refresh(); }
+    void contextChanged() override { sync(); }
+
+private:
+    void sync();
+    void refresh();
+
+    Poller* m_poller;
+    QLabel* m_header;
+    WidgetMessage* m_message;
+    QVBoxLayout* m_list;
+    QList<QLabel*> m_lines;
+    QStringList m_rows;
+    std::optional<QString> m_failure;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// The drawer widget of kind "stats": a large clock with the date, the host's processor load, this
+// program's own processor use, memory in use, the machine's name and, below them, an extra section that
+// the application supplies (the network section). It samples with a SystemSampler of its own on the
+// slot's "refresh" interval, on whole multiples of it from the timeline epoch, and only while its slot
+// may run and its window is seen: a paused or hidden widget runs no timer at all.
+#include "core/system/SystemSampler.h"
+#include "ui/drawer/CyberWidget.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class ClockFace;
+class Poller;
+class QLabel;
+class QVBoxLayout;
+
+class SystemStatsWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    // Builds the extra section for a theme and the slot's settings. The section is a widget like any
+    // other: later themes, settings and the run flag reach it through setTheme() and setContext().
+    using ExtraSection = std::function<std::unique_ptr<CyberWidget>(const CyberTheme&, const WidgetConfig&)>;
+
+    // The one process-wide hook, filled once by the application at start-up before any widget exists.
+    static void setExtraSection(ExtraSection section);
+    static const ExtraSection& extraSection();
+
+    // What the panel shows.
+    struct Figures {
+        QDateTime now;
+        double cpu = 0;
+        double selfCPU = 0;
+        SystemSampler::Memory mem;
+        QString host;
+    };
+
+    explicit SystemStatsWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    ~SystemStatsWidget() override;
+
+    const Figures& figures() const { return m_figures; }
+    // Shows these figures as they are, until the next sample (reviewed pictures use it).
+    void present(const Figures& figures);
+
+    // What is on show, for the tests.
+    QString clockText() const;
+    QString dateText() const;
+    QString cpuText() const;
+    QString selfCPUText() const; // empty while hidden
+    QString memText() const;
+    QString hostText() const;
+    CyberWidget* extra() const { return m_extra; }
+    const Poller& poller() const { return *m_poller; }
+    double interval() const;
+
+protected:
+    void themeChanged() override;
+    void contextChanged() override;
+    void sessionChanged() override;
+
+private:
+    void sync();
+    void sample();
+    void syncExtra();
+    void refresh();
+    bool h24() const;
+
+    SystemSampler m_sampler;
+    Figures m_figures;
+    Poller* m_poller;
+    QVBoxLayout* m_column;
+    ClockFace* m_clock;
+    QLabel* m_date;
+    QLabel* m_cpu;
+    QLabel* m_self;
+    QLabel* m_mem;
+    QLabel* m_host;
+    QPointer<CyberWidget> m_extra;
+};

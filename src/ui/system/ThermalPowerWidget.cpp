@@ -1,0 +1,155 @@
+#include "ui/system/ThermalPowerWidget.h"
+
+#include "core/shell/Run.h"
+#include "core/system/PowerProbe.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/drawer/WidgetMessage.h"
+#include "ui/shell/Poller.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+using ThermalPowerRows::Line;
+using ThermalPowerRows::Tone;
+
+// The reading's lines, painted: labels in a fixed column, values in bold beside them.
+class ThermalLines : public QWidget {
+public:
+    static constexpr qreal labelWidth = 78;
+    static constexpr qreal gap = 6;
+    static constexpr qreal spacing = 4;
+
+    explicit ThermalLines(const ThermalPowerWidget& owner) : QWidget(nullptr), m_owner(owner)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void set(const QList<Line>& lines, double scale)
+    {
+        m_lines = lines;
+        m_scale = scale > 0 ? scale : 1.0;
+        updateGeometry();
+        update();
+    }
+
+    QFont font(bool bold) const { return ChromeStyle::mono(11 * m_scale, bold ? QFont::Bold : QFont::Normal); }
+    qreal lineHeight(const Line& line) const
+    {
+        return QFontMetricsF(line.kind == Line::Kind::note ? WidgetFonts::small() : font(true)).height();
+    }
+
+    QSize sizeHint() const override
+    {
+        qreal h = 0;
+        for (const Line& line : m_lines)
+            h += lineHeight(line) + spacing;
+        return {int(labelWidth + 120), int(std::ceil(std::max<qreal>(h - spacing, 0)))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const CyberTheme& theme = m_owner.theme();
+        qreal y = 0;
+        for (const Line& line : m_lines) {
+            const qreal h = lineHeight(line);
+            if (line.kind == Line::Kind::note) {
+                p.setFont(WidgetFonts::small());
+                p.setPen(m_owner.color(line.tone));
+                p.drawText(QRectF(0, y, width(), h), Qt::AlignLeft | Qt::AlignVCenter, line.value);
+            } else {
+                p.setFont(font(false));
+                p.setPen(CyberTheme::color(theme.fg, 0.6));
+                p.drawText(QRectF(0, y, labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, line.label);
+                qreal x = labelWidth + gap;
+                const QFont value = line.kind == Line::Kind::row ? font(true) : font(false);
+                p.setFont(value);
+                p.setPen(m_owner.color(line.tone));
+                p.drawText(QRectF(x, y, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, line.value);
+                if (line.kind == Line::Kind::battery) {
+                    x += QFontMetricsF(value).horizontalAdvance(line.value) + gap;
+                    p.setPen(m_owner.color(line.barTone));
+                    p.drawText(QRectF(x, y, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, line.bar);
+                }
+            }
+            y += h + spacing;
+        }
+    }
+
+private:
+    const ThermalPowerWidget& m_owner;
+    QList<Line> m_lines;
+    double m_scale = 1.0;
+};
+
+ThermalPowerWidget::ThermalPowerWidget(const CyberTheme& theme, QWidget* parent)
+    : CyberWidget(theme, parent), m_poller(new Poller(this)),
+      m_waiting(new WidgetMessage(theme, ThermalPowerRows::waiting, std::nullopt, this)),
+      m_lines(new ThermalLines(*this))
+{
+    m_lines->setParent(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(m_waiting);
+    column->addWidget(m_lines);
+    column->addStretch(1);
+    refresh();
+    contextChanged();
+}
+
+void ThermalPowerWidget::contextChanged()
+{
+    refresh();
+    m_poller->poll(ThermalPowerRows::period, context().widgetsActive, QString(), [this](Poller::Done done) {
+        Run::offMain<PowerReading>(
+            this, [] { return PowerProbe::read(); },
+            [this, done](PowerReading reading) {
+                present(reading);
+                done();
+            });
+    });
+}
+
+void ThermalPowerWidget::present(const PowerReading& reading)
+{
+    m_reading = reading;
+    refresh();
+}
+
+bool ThermalPowerWidget::showsWaiting() const
+{
+    return !m_waiting->isHidden();
+}
+
+QColor ThermalPowerWidget::color(Tone tone) const
+{
+    const CyberTheme& t = theme();
+    switch (tone) {
+    case Tone::ok:
+        return t.okColor();
+    case Tone::warning:
+        return t.warningColor();
+    case Tone::alert:
+        return t.alertColor();
+    case Tone::primary:
+        return t.primaryColor();
+    case Tone::secondary:
+        return t.secondaryColor();
+    case Tone::dim:
+        return CyberTheme::color(t.fg, 0.7);
+    case Tone::faint:
+        break;
+    }
+    return CyberTheme::color(t.fg, 0.5);
+}
+
+void ThermalPowerWidget::refresh()
+{
+    m_waiting->setTheme(theme());
+    m_waiting->setVisible(!m_reading);
+    m_lines->setVisible(m_reading.has_value());
+    m_lines->set(m_reading ? ThermalPowerRows::lines(*m_reading) : QList<Line>(), context().widgetPanelScale);
+}

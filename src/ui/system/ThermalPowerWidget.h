@@ -1,0 +1,39 @@
+#pragma once
+// The drawer widget of kind "thermal": thermal pressure, the battery's charge, the power into or out of
+// it, the time to empty or full, mains power and Low Power Mode. It reads every 5 seconds, off the main
+// thread, while its slot may run; the last reading stays on screen while it is paused.
+#include "core/system/PowerReading.h"
+#include "core/system/ThermalPowerRows.h"
+#include "ui/drawer/CyberWidget.h"
+
+#include <optional>
+
+class Poller;
+class ThermalLines;
+class WidgetMessage;
+
+class ThermalPowerWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    explicit ThermalPowerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+
+    // Shows a reading as a poll does.
+    void present(const PowerReading& reading);
+
+    const std::optional<PowerReading>& reading() const { return m_reading; }
+    bool showsWaiting() const;
+    const Poller& poller() const { return *m_poller; }
+    QColor color(ThermalPowerRows::Tone tone) const;
+
+protected:
+    void themeChanged() override { refresh(); }
+    void contextChanged() override;
+
+private:
+    void refresh();
+
+    Poller* m_poller;
+    WidgetMessage* m_waiting;
+    ThermalLines* m_lines;
+    std::optional<PowerReading> m_reading;
+};

@@ -1,0 +1,61 @@
+#include "ui/system/DockerWidget.h"
+
+#include "../drawer/DrawerUiSupport.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/shell/Poller.h"
+
+#include <QTimer>
+
+namespace {
+
+WidgetContext running(bool active)
+{
+    WidgetContext context;
+    context.widgetsActive = active;
+    return context;
+}
+
+} // namespace
+
+TEST(DockerWidget, IsTheViewOfDocker)
+{
+    EXPECT_TRUE(dynamic_cast<DockerWidget*>(DrawerViews::view(WidgetKind::docker, DrawerUi::theme()).get()));
+}
+
+TEST(DockerWidget, ShowsTheListOrAMessageInFrontOfIt)
+{
+    DockerWidget widget(DrawerUi::theme());
+    widget.setContext(running(false));
+    widget.resize(340, 160);
+    widget.show();
+    TestLoop::spin(50);
+    // Paused from the start: an empty panel and no docker run.
+    EXPECT_FALSE(widget.poller().isRunning());
+    EXPECT_FALSE(widget.message());
+    EXPECT_TRUE(widget.shownLines().isEmpty());
+    for (const QTimer* timer : widget.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+
+    const QString docker = QStringLiteral("/usr/bin/docker");
+    widget.present(DockerList::read(docker, {QStringLiteral("web\tUp 3 hours\n"), true}));
+    EXPECT_EQ(widget.shownLines(), QStringList{QStringLiteral("web  Up 3 hours")});
+    widget.present(DockerList::read(docker, {QStringLiteral("Cannot connect"), false}));
+    EXPECT_EQ(widget.message(), DockerList::daemonDown);
+    EXPECT_TRUE(widget.shownLines().isEmpty());
+    EXPECT_EQ(widget.rows(), QStringList{QStringLiteral("web  Up 3 hours")});
+    widget.present(DockerList::read(docker, {QStringLiteral("db\tUp 1 minute\n"), true}));
+    EXPECT_EQ(widget.message(), std::nullopt);
+    EXPECT_EQ(widget.shownLines(), QStringList{QStringLiteral("db  Up 1 minute")});
+}
+
+TEST(DockerWidget, RefreshesWhileActive)
+{
+    DockerWidget widget(DrawerUi::theme());
+    widget.resize(340, 160);
+    widget.show();
+    // Whatever this machine has, the first refresh ends in a message or a list.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.message() || !widget.rows().isEmpty(); }));
+    if (!DockerWidget::path().get()) {
+        EXPECT_EQ(widget.message(), DockerList::notInstalled);
+    }
+}

@@ -1,0 +1,66 @@
+#include "ui/system/ProcessesWidget.h"
+
+#include "../drawer/DrawerUiSupport.h"
+#include "core/system/ProcessList.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/shell/Poller.h"
+
+#include <QTimer>
+
+namespace {
+
+WidgetContext running(bool active)
+{
+    WidgetContext context;
+    context.widgetsActive = active;
+    return context;
+}
+
+} // namespace
+
+TEST(ProcessesWidget, IsTheViewOfProcs)
+{
+    EXPECT_TRUE(dynamic_cast<ProcessesWidget*>(DrawerViews::view(WidgetKind::procs, DrawerUi::theme()).get()));
+}
+
+TEST(ProcessesWidget, ShowsTheHeaderThenRowsWithTheBusiestInAlert)
+{
+    const CyberTheme theme = DrawerUi::theme();
+    ProcessesWidget widget(theme);
+    widget.setContext(running(false));
+    EXPECT_EQ(widget.headerText(), ProcessList::header);
+    EXPECT_TRUE(widget.shownLines().isEmpty());
+
+    widget.present({QStringLiteral(" 512 12.5 204800 zsh\n 7 0.5 2048 Web Content\n 9 0.1 10\n"), true});
+    EXPECT_EQ(widget.shownLines(), (QStringList{QStringLiteral("   512   12.5   200M  zsh"),
+                                                QStringLiteral("     7    0.5     2M  Web Content")}));
+    EXPECT_EQ(widget.shownColors(), (QList<QColor>{theme.alertColor(), theme.primaryColor()}));
+
+    // A failed run says so and hides the list; the next good run replaces it.
+    widget.present({QStringLiteral("error: unsupported SysV option\n\nUsage:\n ps [options]\n"), false});
+    EXPECT_TRUE(widget.shownLines().isEmpty());
+    ASSERT_TRUE(widget.failure());
+    EXPECT_TRUE(widget.failure()->contains(QStringLiteral("unsupported SysV option")));
+    widget.present({QStringLiteral("1 3.0 1024 init\n"), true});
+    EXPECT_EQ(widget.failure(), std::nullopt);
+    EXPECT_EQ(widget.shownLines(), QStringList{QStringLiteral("     1    3.0     1M  init")});
+}
+
+TEST(ProcessesWidget, RunsPsOnlyWhileActive)
+{
+    ProcessesWidget widget(DrawerUi::theme());
+    widget.setContext(running(false));
+    widget.resize(340, 240);
+    widget.show();
+    TestLoop::spin(100);
+    EXPECT_FALSE(widget.poller().isRunning());
+    EXPECT_TRUE(widget.shownLines().isEmpty());
+    for (const QTimer* timer : widget.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+
+    widget.setContext(running(true));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget.shownLines().isEmpty(); }, 8000))
+        << widget.failure().value_or(QStringLiteral("no failure")).toStdString();
+    EXPECT_FALSE(widget.failure());
+    EXPECT_LE(widget.shownLines().size(), ProcessList::maxRows);
+}

@@ -1,0 +1,224 @@
+#include "ui/system/SystemStatsWidget.h"
+
+#include "../drawer/DrawerUiSupport.h"
+#include "core/drawer/ClockStyle.h"
+#include "core/system/SystemStatsText.h"
+#include "platform/Defaults.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/shell/Poller.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+WidgetContext contextWith(bool active, const WidgetConfig& config = {})
+{
+    WidgetContext context;
+    context.widgetsActive = active;
+    context.widgetConfig = config;
+    return context;
+}
+
+// Timers that would wake the program: the widget's own and any of its children's.
+int runningTimers(const QObject& root)
+{
+    int running = 0;
+    for (const QTimer* timer : root.findChildren<QTimer*>())
+        running += timer->isActive();
+    return running;
+}
+
+// A stand-in for the application's network section that tells what reached it.
+class RecordingSection : public CyberWidget {
+public:
+    explicit RecordingSection(const CyberTheme& theme) : CyberWidget(theme) {}
+    int contexts = 0;
+
+protected:
+    void contextChanged() override { ++contexts; }
+};
+
+// Sets the process-wide hook for one test and clears it after.
+struct HookScope {
+    int built = 0;
+    WidgetConfig builtWith;
+    HookScope()
+    {
+        SystemStatsWidget::setExtraSection([this](const CyberTheme& theme, const WidgetConfig& config) {
+            ++built;
+            builtWith = config;
+            return std::make_unique<RecordingSection>(theme);
+        });
+    }
+    ~HookScope() { SystemStatsWidget::setExtraSection({}); }
+};
+
+} // namespace
+
+TEST(SystemStatsWidget, IsTheViewOfStats)
+{
+    EXPECT_TRUE(dynamic_cast<SystemStatsWidget*>(DrawerViews::view(WidgetKind::stats, DrawerUi::theme()).get()));
+}
+
+TEST(SystemStatsWidget, RunsNoTimerWhileItsSlotIsInactive)
+{
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(false));
+    widget.resize(340, 260);
+    widget.show();
+    TestLoop::spin(50);
+    EXPECT_FALSE(widget.poller().isRunning());
+    EXPECT_EQ(runningTimers(widget), 0);
+
+    // Allowed to run: it samples at once and then waits for the next entry of its timeline.
+    widget.setContext(contextWith(true));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.poller().isRunning() && runningTimers(widget) == 1; }));
+
+    // Paused again: nothing left that could wake it.
+    widget.setContext(contextWith(false));
+    TestLoop::flush();
+    EXPECT_FALSE(widget.poller().isRunning());
+    EXPECT_EQ(runningTimers(widget), 0);
+
+    // Hidden while allowed: nothing runs either.
+    widget.setContext(contextWith(true));
+    TestLoop::flush();
+    widget.hide();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget.poller().isRunning(); }));
+    EXPECT_EQ(runningTimers(widget), 0);
+}
+
+TEST(SystemStatsWidget, APausedWidgetKeepsItsFiguresAndClock)
+{
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(false));
+    widget.show();
+    SystemStatsWidget::Figures figures;
+    figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    figures.cpu = 0.05;
+    figures.host = QStringLiteral("forge");
+    widget.present(figures);
+    TestLoop::spin(1200);
+    EXPECT_EQ(widget.figures().now, figures.now);
+    EXPECT_EQ(widget.cpuText(), SystemStatsText::cpuLine(0.05));
+    EXPECT_EQ(widget.hostText(), QStringLiteral("HOST forge"));
+}
+
+TEST(SystemStatsWidget, ShowsItsFiguresInTheirLines)
+{
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(false));
+    SystemStatsWidget::Figures figures;
+    figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    figures.cpu = 0.9;
+    figures.selfCPU = 0.0427;
+    figures.mem = {12.3, 16};
+    figures.host = QStringLiteral("forge");
+    widget.present(figures);
+    EXPECT_EQ(widget.cpuText(), SystemStatsText::cpuLine(0.9));
+    EXPECT_EQ(widget.selfCPUText(), QStringLiteral("QuorTerm CPU 4.3%"));
+    EXPECT_EQ(widget.memText(), SystemStatsText::memLine(12.3, 16));
+    EXPECT_TRUE(widget.clockText() == QStringLiteral("9:04:05 PM") || widget.clockText() == QStringLiteral("21:04:05"))
+        << widget.clockText().toStdString();
+    EXPECT_TRUE(widget.dateText().contains(QStringLiteral("2026")));
+
+    // "off" exactly hides the own-process line; "Off" does not.
+    widget.setContext(contextWith(false, {{SystemStatsText::selfCPUKey, QStringLiteral("off")}}));
+    EXPECT_EQ(widget.selfCPUText(), QString());
+    widget.setContext(contextWith(false, {{SystemStatsText::selfCPUKey, QStringLiteral("Off")}}));
+    EXPECT_EQ(widget.selfCPUText(), QStringLiteral("QuorTerm CPU 4.3%"));
+}
+
+TEST(SystemStatsWidget, SamplesTheMachineWhileActive)
+{
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(true, {{SystemStatsText::refreshKey, QStringLiteral("0,5")}}));
+    EXPECT_DOUBLE_EQ(widget.interval(), 0.5);
+    widget.show();
+    const QDateTime shown = widget.figures().now;
+    // A sample lands on a whole half second of the timeline.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.figures().now > shown; }));
+    EXPECT_EQ(widget.figures().now.toMSecsSinceEpoch() % 500, 0);
+    EXPECT_GT(widget.figures().mem.total, 0.0);
+    EXPECT_GE(widget.figures().cpu, 0.0);
+    EXPECT_LE(widget.figures().cpu, 1.0);
+}
+
+TEST(SystemStatsWidget, BuildsTheExtraSectionFromTheHookAndDropsItWhenOff)
+{
+    {
+        SystemStatsWidget plain(DrawerUi::theme());
+        EXPECT_EQ(plain.extra(), nullptr);
+    }
+    HookScope hook;
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(false, {{QStringLiteral("ssid"), QStringLiteral("off")}}));
+    ASSERT_NE(widget.extra(), nullptr);
+    EXPECT_EQ(hook.built, 1);
+    // The section follows the slot: its settings and run flag, and the theme.
+    EXPECT_EQ(widget.extra()->context().widgetConfig.value(QStringLiteral("ssid")), QStringLiteral("off"));
+    EXPECT_FALSE(widget.extra()->context().widgetsActive);
+    CyberTheme other = DrawerUi::theme();
+    other.primary ^= 0xFFFFFF;
+    widget.setTheme(other);
+    EXPECT_EQ(widget.extra()->theme(), other);
+    EXPECT_EQ(hook.built, 1);
+
+    widget.setContext(contextWith(false, {{SystemStatsText::networkKey, QStringLiteral("off")}}));
+    EXPECT_EQ(widget.extra(), nullptr);
+    widget.setContext(contextWith(false, {{SystemStatsText::networkKey, QStringLiteral("Off")}}));
+    ASSERT_NE(widget.extra(), nullptr);
+    EXPECT_EQ(hook.built, 2);
+}
+
+TEST(SystemStatsWidget, FollowsTheTwentyFourHourSettingAtOnce)
+{
+    // Tests run side by side share one settings folder; this one writes the program's settings, so it
+    // takes a folder of its own when it is the first to open them (as it is when run on its own).
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    Defaults& defaults = Defaults::shared();
+    const bool was = defaults.contains(ClockStyle::key);
+    const QVariant old = defaults.object(ClockStyle::key);
+    defaults.set(ClockStyle::key, false);
+
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(contextWith(false));
+    SystemStatsWidget::Figures figures;
+    figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    widget.present(figures);
+    EXPECT_EQ(widget.clockText(), QStringLiteral("9:04:05 PM"));
+    defaults.set(ClockStyle::key, true);
+    EXPECT_EQ(widget.clockText(), QStringLiteral("21:04:05"));
+
+    if (was)
+        defaults.set(ClockStyle::key, old);
+    else
+        defaults.remove(ClockStyle::key);
+}
+
+TEST(SystemStatsWidget, TheClocksGlowFollowsTheTime)
+{
+    CyberTheme theme = DrawerUi::theme();
+    theme.glow = 1;
+    SystemStatsWidget::Figures first;
+    first.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    first.host = QStringLiteral("forge");
+    SystemStatsWidget::Figures later = first;
+    later.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 6));
+
+    SystemStatsWidget ticking(theme);
+    SystemStatsWidget fresh(theme);
+    for (SystemStatsWidget* widget : {&ticking, &fresh}) {
+        widget->setContext(contextWith(false));
+        widget->resize(340, 260);
+    }
+    ticking.present(first);
+    ticking.grab();
+    ticking.present(later);
+    fresh.present(later);
+    EXPECT_EQ(ticking.grab().toImage(), fresh.grab().toImage());
+}

@@ -1,0 +1,65 @@
+#include "ui/system/ThermalPowerWidget.h"
+
+#include "../drawer/DrawerUiSupport.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/shell/Poller.h"
+
+#include <QTimer>
+
+namespace {
+
+WidgetContext running(bool active)
+{
+    WidgetContext context;
+    context.widgetsActive = active;
+    return context;
+}
+
+} // namespace
+
+TEST(ThermalPowerWidget, IsTheViewOfThermal)
+{
+    EXPECT_TRUE(dynamic_cast<ThermalPowerWidget*>(DrawerViews::view(WidgetKind::thermal, DrawerUi::theme()).get()));
+}
+
+TEST(ThermalPowerWidget, PausedBeforeTheFirstReadItKeepsWaiting)
+{
+    ThermalPowerWidget widget(DrawerUi::theme());
+    widget.setContext(running(false));
+    widget.resize(340, 200);
+    widget.show();
+    TestLoop::spin(100);
+    EXPECT_TRUE(widget.showsWaiting());
+    EXPECT_FALSE(widget.reading());
+    EXPECT_FALSE(widget.poller().isRunning());
+    for (const QTimer* timer : widget.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+
+    PowerReading r;
+    r.hasBattery = true;
+    r.percent = 87;
+    widget.present(r);
+    EXPECT_FALSE(widget.showsWaiting());
+    EXPECT_EQ(widget.reading(), r);
+}
+
+TEST(ThermalPowerWidget, ReadsThisMachineWhileActive)
+{
+    ThermalPowerWidget widget(DrawerUi::theme());
+    widget.resize(340, 200);
+    widget.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.reading().has_value(); }));
+    EXPECT_FALSE(widget.showsWaiting());
+    EXPECT_TRUE(widget.poller().isRunning());
+}
+
+TEST(ThermalPowerWidget, ColoursByRole)
+{
+    const CyberTheme theme = DrawerUi::theme();
+    ThermalPowerWidget widget(theme);
+    using Tone = ThermalPowerRows::Tone;
+    EXPECT_EQ(widget.color(Tone::ok), theme.okColor());
+    EXPECT_EQ(widget.color(Tone::alert), theme.alertColor());
+    EXPECT_EQ(widget.color(Tone::dim), CyberTheme::color(theme.fg, 0.7));
+    EXPECT_EQ(widget.color(Tone::faint), CyberTheme::color(theme.fg, 0.5));
+}
