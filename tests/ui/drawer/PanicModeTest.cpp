@@ -4,10 +4,10 @@
 #include "core/ambient/BusyStyle.h"
 #include "ui/ambient/BusyModeWidget.h"
 #include "ui/drawer/SlotView.h"
-#include "ui/drawer/UnavailableWidget.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/shell/Poller.h"
+#include "ui/system/SystemStatsWidget.h"
 
 #include <QAbstractButton>
 #include <QSet>
@@ -71,5 +71,5 @@ TEST(PanicMode, EverySlotRunsABusyFeedOfItsOwnStyle)
     model.drawer.togglePanic();
     TestLoop::flush();
     EXPECT_NE(qobject_cast<CommandLedgerWidget*>(view.slotView(0)->widget()), nullptr);
-    EXPECT_NE(qobject_cast<UnavailablePanel*>(view.slotView(1)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<SystemStatsWidget*>(view.slotView(1)->widget()), nullptr);
 }
