@@ -168,7 +168,12 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
 
     if (hooks().beginIntroIfFirstShell)
         hooks().beginIntroIfFirstShell(view);
-    const bool started = view.startChild(shell, {QStringLiteral("-l")}, env, Rules::loginArgv0(shell), cwd);
+    // A window started with a command runs it in place of the login shell, with the same environment, so
+    // a zsh started that way still gets the integration.
+    const QStringList& command = session.command();
+    const bool started = command.isEmpty()
+                             ? view.startChild(shell, {QStringLiteral("-l")}, env, Rules::loginArgv0(shell), cwd)
+                             : view.startChild(command.constFirst(), command.mid(1), env, command.constFirst(), cwd);
     ctx.setShellPID(qint32(view.childPid()));
     ctx.setShellExitCode(std::nullopt);
     if (started && view.isVisible())
@@ -205,7 +210,8 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     }
     // A shell that never ran must not leave the session looking alive: it ends like one that exited at
     // once, through the same path, so every listener sees the exit.
-    qWarning("QuorTerm: shell %s did not start — %s", qUtf8Printable(shell), qUtf8Printable(view.lastStartError()));
+    qWarning("QuorTerm: shell %s did not start — %s", qUtf8Printable(command.isEmpty() ? shell : command.constFirst()),
+             qUtf8Printable(view.lastStartError()));
     QPointer<TerminalView> weak(&view);
     QMetaObject::invokeMethod(
         &view,
