@@ -14,6 +14,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     xvfb xauth dbus gnome-keyring libsecret-1-dev
     zsh vttest vim less bsdutils procps
+    # packaging: the .deb and its checks (scripts/check-package.sh)
+    dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db x11-utils
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
     # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)
