@@ -94,14 +94,15 @@ TEST_F(LaunchCommandTest, TheFirstStartRunsItsCommandInTheMainWindow)
     const QString out = work.filePath(QStringLiteral("out"));
     QuorTermApp::Options o = options();
     o.launch = {{QStandardPaths::findExecutable(QStringLiteral("sh")), QStringLiteral("-c"),
-                 QStringLiteral("pwd > out.tmp && mv out.tmp out")},
+                 QStringLiteral("{ pwd; echo \"$PATH\"; } > out.tmp && mv out.tmp out")},
                 work.path()};
     QuorTermApp app(o);
     app.launch();
     const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
     EXPECT_EQ(main->command(), o.launch.command);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(out); }, 30000));
-    EXPECT_EQ(readTrimmed(out), work.path());
+    // With the program's PATH, which no login shell builds for it.
+    EXPECT_EQ(readTrimmed(out), work.path() + u'\n' + qEnvironmentVariable("PATH"));
 }
 
 TEST_F(LaunchCommandTest, APromptChangeLeavesACommandAlone)
