@@ -106,7 +106,9 @@ Parsed parse(const QStringList& arguments, const QString& startFolder)
             break;
         }
         options << arg;
-        if (arg == QLatin1String("--working-directory") && i + 1 < arguments.size())
+        if ((arg == QLatin1String("--working-directory") || arg == QLatin1String("-T") ||
+             arg == QLatin1String("--title")) &&
+            i + 1 < arguments.size())
             options << arguments.at(++i);
     }
 
@@ -117,6 +119,9 @@ Parsed parse(const QStringList& arguments, const QString& startFolder)
     const QCommandLineOption folder(workingDirectoryName, QStringLiteral("Start the shell or command in <dir>."),
                                     QStringLiteral("dir"));
     parser.addOption(folder);
+    const QCommandLineOption title(QStringList{QStringLiteral("T"), QStringLiteral("title")},
+                                   QStringLiteral("Name the window's tab <title>."), QStringLiteral("title"));
+    parser.addOption(title);
     const QCommandLineOption execute(
         QStringLiteral("e"), QStringLiteral("Run <command> and the arguments after it instead of the login shell."),
         QStringLiteral("command"));
@@ -155,6 +160,12 @@ Parsed parse(const QStringList& arguments, const QString& startFolder)
             return failure(QStringLiteral("No such folder: %1").arg(dir));
         p.launch.workingDirectory = QDir::cleanPath(info.absoluteFilePath());
     }
+    if (parser.isSet(title)) {
+        const QString name = parser.value(title);
+        if (hasNul(name))
+            return failure(QStringLiteral("A title cannot hold a NUL character."));
+        p.launch.title = name;
+    }
     if (command) {
         QStringList words = *command;
         if (words.isEmpty() || words.constFirst().isEmpty())
@@ -190,6 +201,8 @@ QByteArray encodeRequest(const Launch& launch)
     object.insert(QStringLiteral("command"), QJsonArray::fromStringList(launch.command));
     if (launch.workingDirectory)
         object.insert(QStringLiteral("cwd"), *launch.workingDirectory);
+    if (launch.title)
+        object.insert(QStringLiteral("title"), *launch.title);
     return requestLead + QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64() + '\n';
 }
 
@@ -223,6 +236,12 @@ std::optional<Launch> decodeRequest(const QByteArray& line)
         if (!cwd.isString() || hasNul(cwd.toString()))
             return std::nullopt;
         launch.workingDirectory = cwd.toString();
+    }
+    const QJsonValue title = object.value(QStringLiteral("title"));
+    if (!title.isUndefined()) {
+        if (!title.isString() || hasNul(title.toString()))
+            return std::nullopt;
+        launch.title = title.toString();
     }
     if (!launch.command.isEmpty() && !QDir::isAbsolutePath(launch.command.constFirst()))
         return std::nullopt;

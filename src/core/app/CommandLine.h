@@ -1,7 +1,7 @@
 #pragma once
 // The command line a terminal is expected to take:
 //
-//   quorterm [--working-directory DIR] [-e COMMAND [ARGS...] | -- COMMAND [ARGS...]]
+//   quorterm [--working-directory DIR] [-T TITLE] [-e COMMAND [ARGS...] | -- COMMAND [ARGS...]]
 //   quorterm --help | --version
 //
 // Everything after -e (or after --) is the command, options included, as x-terminal-emulator callers
@@ -10,7 +10,7 @@
 // taken from the folder the program was started in, and a bare name is looked up on PATH, so a copy that
 // is already running receives what the caller meant.
 //
-// A start that names a command or a folder is a request for a window; a running copy opens a new tab
+// A start that names a command, a folder or a title is a request for a window; a running copy opens a new tab
 // window for it. The request travels to the running copy as one line: "open " and the base64 of a small
 // JSON object.
 #include <QByteArray>
@@ -21,12 +21,13 @@
 namespace CommandLine {
 
 struct Launch {
-    QStringList command;                     // empty: the login shell; else an absolute program and its arguments
-    std::optional<QString> workingDirectory; // absolute; none: where the window would start anyway
+    QStringList command = {};                     // empty: the login shell; else an absolute program and its arguments
+    std::optional<QString> workingDirectory = {}; // absolute; none: where the window would start anyway
+    std::optional<QString> title = {};            // the tab's name (-T, as x-terminal-emulator callers pass it)
     bool operator==(const Launch&) const = default;
 
-    // A command or a folder was asked for.
-    bool asksForWindow() const { return !command.isEmpty() || workingDirectory.has_value(); }
+    // A command, a folder or a title was asked for.
+    bool asksForWindow() const { return !command.isEmpty() || workingDirectory.has_value() || title.has_value(); }
 };
 
 struct Parsed {

@@ -164,6 +164,8 @@ void QuorTermApp::launch()
             main->ctx().setCwd(*m_options.launch.workingDirectory);
     }
     showMainWindow();
+    if (m_options.launch.title && main)
+        TabCenter::shared().rename(main->id(), m_options.launch.title);
     m_steps << QStringLiteral("main window");
 }
 
@@ -264,6 +266,8 @@ void QuorTermApp::openWindow(const CommandLine::Launch& launch)
     // The caller is waiting in front of it: bring the new window forward.
     if (const std::shared_ptr<TermSession> newest = tabs.all().isEmpty() ? nullptr : tabs.all().last())
         if (QWidget* window = tabs.window(*newest)) {
+            if (launch.title)
+                tabs.rename(newest->id(), launch.title);
             window->raise();
             window->activateWindow();
         }

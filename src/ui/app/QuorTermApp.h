@@ -83,7 +83,7 @@ public:
     void showMainWindow();
     // A later start of the program (the stand-in for a dock click).
     void reopen();
-    // A later start with a command or a folder: a new tab window for it.
+    // A later start with a command, a folder or a title: a new tab window for it.
     void openWindow(const CommandLine::Launch& launch);
 
     // The root view of a terminal window for `session`; tab windows make theirs through this.

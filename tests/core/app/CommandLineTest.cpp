@@ -46,6 +46,7 @@ TEST(CommandLine, ParsesWhatATerminalIsGiven)
         QStringList command;
         std::optional<QString> folder;
         QString error = {}; // a piece of the message
+        std::optional<QString> title = {};
     };
     const QList<Case> cases{
         {{}, Action::Run, {}, std::nullopt},
@@ -65,6 +66,10 @@ TEST(CommandLine, ParsesWhatATerminalIsGiven)
         {{"-e", "sh -c 'open"}, Action::Error, {}, std::nullopt, "Unbalanced quotes"},
         {{"-e", "./run.sh", "x"}, Action::Run, {home + "/run.sh", "x"}, home},
         {{"-esh"}, Action::Run, {sh()}, home},
+        // -T names the tab, as x-terminal-emulator callers may ask.
+        {{"-T", "build", "-e", "sh"}, Action::Run, {sh()}, home, {}, QString("build")},
+        {{"--title=-e", "--", "sh"}, Action::Run, {sh()}, home, {}, QString("-e")},
+        {{"-T", ""}, Action::Run, {}, std::nullopt, {}, QString("")},
         {{"--help"}, Action::Help, {}, std::nullopt},
         {{"-h"}, Action::Help, {}, std::nullopt},
         {{"--version"}, Action::Version, {}, std::nullopt},
@@ -85,6 +90,7 @@ TEST(CommandLine, ParsesWhatATerminalIsGiven)
         EXPECT_EQ(p.action, c.action) << p.message.toStdString();
         EXPECT_EQ(p.launch.command, c.command);
         EXPECT_EQ(p.launch.workingDirectory, c.folder);
+        EXPECT_EQ(p.launch.title, c.title);
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(p.message.contains(c.error)) << p.message.toStdString();
         }
@@ -95,13 +101,15 @@ TEST(CommandLine, TheHelpNamesEveryOption)
 {
     const CommandLine::Parsed p = CommandLine::parse({"quorterm", "--help"}, QDir::homePath());
     ASSERT_EQ(p.action, Action::Help);
-    for (const char* piece : {"-e <command>", "--working-directory <dir>", "--help", "--version", "-- command"})
+    for (const char* piece :
+         {"-e <command>", "--working-directory <dir>", "-T, --title <title>", "--help", "--version", "-- command"})
         EXPECT_TRUE(p.message.contains(QLatin1String(piece))) << piece << "\n" << p.message.toStdString();
 }
 
 TEST(CommandLine, ARequestCrossesToTheRunningCopyIntact)
 {
-    const CommandLine::Launch launch{{"/bin/sh", "-c", "echo 'ü' \"$HOME\"\nnext"}, QStringLiteral("/tmp/a b")};
+    const CommandLine::Launch launch{
+        {"/bin/sh", "-c", "echo 'ü' \"$HOME\"\nnext"}, QStringLiteral("/tmp/a b"), QStringLiteral("ünï")};
     const QByteArray line = CommandLine::encodeRequest(launch);
     EXPECT_TRUE(line.startsWith("open "));
     EXPECT_TRUE(line.endsWith('\n'));
@@ -124,6 +132,7 @@ TEST(CommandLine, AMalformedRequestIsRefused)
         line("{\"command\":[\"sh\"]}"),                      // not absolute
         line("{\"command\":[\"/bin/sh\"],\"cwd\":\"tmp\"}"), // not absolute
         line("{\"cwd\":7}"),
+        line("{\"title\":[]}"),
         line("{}"), // asks for nothing
         line("{\"command\":[\"/bin/sh\",\"a\\u0000b\"]}"),
         CommandLine::encodeRequest({{"/bin/sh"}, QStringLiteral("/")}).chopped(1), // no line end

@@ -63,8 +63,9 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     later.setProcessEnvironment(env);
     later.setWorkingDirectory(QDir::homePath());
     later.start(QStringLiteral(QUORTERM_BINARY_DIR "/quorterm"),
-                {QStringLiteral("--working-directory"), work.path(), QStringLiteral("-e"), QStringLiteral("sh"),
-                 QStringLiteral("-c"), QStringLiteral("echo \"$PPID $(pwd)\" > out.tmp && mv out.tmp out")});
+                {QStringLiteral("--working-directory"), work.path(), QStringLiteral("-T"), QStringLiteral("job"),
+                 QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("echo \"$PPID $(pwd)\" > out.tmp && mv out.tmp out")});
     ASSERT_TRUE(later.waitForStarted());
 
     // The later start hands the command over and ends at once.
@@ -79,6 +80,7 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(window, static_cast<QWidget*>(first.mainWindow()));
     EXPECT_EQ(tab->command().value(0), QStandardPaths::findExecutable(QStringLiteral("sh")));
+    EXPECT_EQ(tab->customName(), QStringLiteral("job"));
 
     // Run by this process (the shell's parent), in the folder asked for.
     ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(out); }, 30000));
