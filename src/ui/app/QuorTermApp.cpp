@@ -262,15 +262,19 @@ void QuorTermApp::openWindow(const CommandLine::Launch& launch)
     if (!m_launched)
         return;
     TabCenter& tabs = TabCenter::shared();
+    const qsizetype before = tabs.all().size();
     tabs.newWindow(launch.workingDirectory, launch.command);
+    const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
+    if (sessions.size() <= before)
+        return; // no window could be made
+    const std::shared_ptr<TermSession>& newest = sessions.last();
+    if (launch.title)
+        tabs.rename(newest->id(), launch.title);
     // The caller is waiting in front of it: bring the new window forward.
-    if (const std::shared_ptr<TermSession> newest = tabs.all().isEmpty() ? nullptr : tabs.all().last())
-        if (QWidget* window = tabs.window(*newest)) {
-            if (launch.title)
-                tabs.rename(newest->id(), launch.title);
-            window->raise();
-            window->activateWindow();
-        }
+    if (QWidget* window = tabs.window(*newest)) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 bool QuorTermApp::anyOtherWindowVisible(const QWidget* except)
