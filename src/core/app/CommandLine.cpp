@@ -91,25 +91,30 @@ std::optional<QStringList> shellWords(const QString& line)
 
 } // namespace
 
-Parsed parse(const QStringList& arguments, const QString& startFolder)
+qsizetype commandStart(const QStringList& arguments)
 {
-    // The command takes everything after -e or --, so it is cut off before the options are read. The
-    // folder option's separate value is stepped over: "--working-directory -e" names a folder.
-    QStringList options = arguments.mid(0, 1);
-    std::optional<QStringList> command;
-    bool afterE = false;
+    // An option's separate value is stepped over: "--working-directory -e" names a folder.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
-        if (arg == QLatin1String("-e") || arg == QLatin1String("--")) {
-            afterE = arg == QLatin1String("-e");
-            command = arguments.mid(i + 1);
-            break;
-        }
-        options << arg;
-        if ((arg == QLatin1String("--working-directory") || arg == QLatin1String("-T") ||
-             arg == QLatin1String("--title")) &&
-            i + 1 < arguments.size())
-            options << arguments.at(++i);
+        if (arg == QLatin1String("-e") || arg == QLatin1String("--"))
+            return i;
+        if (arg == QLatin1String("--working-directory") || arg == QLatin1String("-T") ||
+            arg == QLatin1String("--title"))
+            ++i;
+    }
+    return arguments.size();
+}
+
+Parsed parse(const QStringList& arguments, const QString& startFolder)
+{
+    // The command takes everything after -e or --, so it is cut off before the options are read.
+    const qsizetype start = commandStart(arguments);
+    const QStringList options = arguments.mid(0, start);
+    std::optional<QStringList> command;
+    bool afterE = false;
+    if (start < arguments.size()) {
+        afterE = arguments.at(start) == QLatin1String("-e");
+        command = arguments.mid(start + 1);
     }
 
     QCommandLineParser parser;

@@ -37,6 +37,11 @@ struct Parsed {
     QString message; // the help text for Help, what went wrong for Error
 };
 
+// Where the command begins: the index of the first -e or -- that is not an option's value; the size of
+// `arguments` when there is none. The toolkit must only see what comes before, or it would take options
+// such as -display or -style out of the command.
+qsizetype commandStart(const QStringList& arguments);
+
 // `arguments` as the program received them (its name first, Qt's own options already taken out);
 // relative names are resolved against `startFolder`. Needs a QCoreApplication for the help text.
 Parsed parse(const QStringList& arguments, const QString& startFolder);

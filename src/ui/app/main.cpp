@@ -66,11 +66,18 @@ int main(int argc, char** argv)
     if (ownResourceName)
         qputenv("RESOURCE_NAME", appID.toUtf8());
 
-    QApplication app(argc, argv);
+    // The toolkit reads only the options: a command's own -display or -style stays the command's.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const qsizetype commandStart = CommandLine::commandStart(given);
+    int toolkitArgc = int(commandStart);
+    QApplication app(toolkitArgc, argv);
     nameApplication();
     QApplication::setWindowIcon(
         QIcon::fromTheme(BuildIdentity::releaseApplicationId, QIcon(QStringLiteral(":/app/quorterm.svg"))));
-    const CommandLine::Parsed parsed = CommandLine::parse(app.arguments(), QDir::currentPath());
+    const CommandLine::Parsed parsed =
+        CommandLine::parse(app.arguments() + given.mid(commandStart), QDir::currentPath());
     if (const std::optional<int> code = answer(parsed))
         return *code;
 

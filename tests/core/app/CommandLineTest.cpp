@@ -97,6 +97,24 @@ TEST(CommandLine, ParsesWhatATerminalIsGiven)
     }
 }
 
+TEST(CommandLine, TheCommandStartsAtTheFirstEOrDoubleDashThatIsNoValue)
+{
+    struct Case {
+        QStringList args;
+        qsizetype start;
+    };
+    const QList<Case> cases{
+        {{"quorterm"}, 1},
+        {{"quorterm", "-e", "sh"}, 1},
+        {{"quorterm", "--working-directory", "-e", "--", "x"}, 3},
+        {{"quorterm", "-T", "--", "-e", "sh", "--"}, 3},
+        {{"quorterm", "--title", "-e"}, 3},
+        {{"quorterm", "-style", "x"}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLine::commandStart(c.args), c.start) << c.args.join(u' ').toStdString();
+}
+
 TEST(CommandLine, TheHelpNamesEveryOption)
 {
     const CommandLine::Parsed p = CommandLine::parse({"quorterm", "--help"}, QDir::homePath());
