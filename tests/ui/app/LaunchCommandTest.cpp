@@ -122,3 +122,19 @@ TEST_F(LaunchCommandTest, APromptChangeLeavesACommandAlone)
     EXPECT_EQ(main->ctx().shellPID(), pid);
     EXPECT_FALSE(main->pendingPromptRestart());
 }
+
+TEST_F(LaunchCommandTest, AZshCommandStillGetsTheIntegration)
+{
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "zsh is not installed";
+    QTemporaryDir work;
+    QuorTermApp::Options o = options();
+    o.launch = {{QStringLiteral("/usr/bin/zsh")}, work.path()};
+    QuorTermApp app(o);
+    app.launch();
+    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->view() && main->ctx().shellPID() > 0; }));
+    // The integration reports the command's end, and the directory it runs in.
+    ASSERT_TRUE(AppTest::type(*main, "true"));
+    EXPECT_EQ(main->ctx().cwd(), work.path());
+}
