@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window, or opens the one asked for
     quor.launch();
-    // The first window exists now; the shells started later must not inherit the name.
+    // The first window exists now; nothing started later (a widget's command) should inherit the name.
     if (ownResourceName)
         qunsetenv("RESOURCE_NAME");
     // The one-time question the update note promises (none in a build without an update key).
