@@ -4,6 +4,7 @@ BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 600
 CMAKE_FLAGS ?=
 
@@ -11,7 +12,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench sanitize fuzz bless format clean
+.PHONY: all deps configure build run test bench sanitize fuzz bless format clean install package
 
 all: build
 
@@ -29,6 +30,14 @@ run: build
 
 test: build
 	@scripts/test-env.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The program, its data, desktop entry, icons, AppStream data and man page under PREFIX (DESTDIR works too).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD)/package.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@scripts/bench.sh $(BUILD)

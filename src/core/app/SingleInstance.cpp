@@ -19,15 +19,17 @@ QString SingleInstance::defaultName()
     return QStringLiteral("quorterm-%1-%2").arg(::getuid()).arg(AppIdentity::supportFolderName());
 }
 
-bool SingleInstance::claim()
+bool SingleInstance::claim(const QByteArray& request)
 {
     {
         QLocalSocket other;
         other.connectToServer(m_name);
         if (other.waitForConnected(connectTimeoutMs)) {
-            other.write(showRequest);
+            other.write(request);
             other.waitForBytesWritten(connectTimeoutMs);
             other.disconnectFromServer();
+            if (other.state() != QLocalSocket::UnconnectedState)
+                other.waitForDisconnected(connectTimeoutMs);
             return false;
         }
     }
@@ -52,14 +54,17 @@ void SingleInstance::onConnection()
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Only the one request is understood; anything else is dropped with the connection.
-            while (socket->canReadLine()) {
-                if (socket->readLine(64) == showRequest)
+            // Only the two requests are understood; anything else is dropped with the connection.
+            while (socket->state() == QLocalSocket::ConnectedState && socket->canReadLine()) {
+                const QByteArray line = socket->readLine(CommandLine::maxRequestBytes + 1);
+                if (line == showRequest)
                     emit showRequested();
+                else if (const std::optional<CommandLine::Launch> launch = CommandLine::decodeRequest(line))
+                    emit openRequested(*launch);
                 else
                     socket->abort();
             }
-            if (socket->bytesAvailable() > 64)
+            if (socket->bytesAvailable() > CommandLine::maxRequestBytes)
                 socket->abort();
         });
     }

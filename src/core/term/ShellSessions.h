@@ -19,6 +19,9 @@ public:
         virtual bool hasView() const = 0;
         // The shell's integration has reported that its SIGUSR1 handler is in place.
         virtual bool promptHandlerReady() const = 0;
+        // The tab runs a command it was started with instead of the login shell; a prompt change never
+        // restarts it.
+        virtual bool runsOwnCommand() const { return false; }
         // A prompt-change restart waits for the running command; the bridge performs it at the next
         // prompt start.
         virtual bool pendingPromptRestart() const = 0;

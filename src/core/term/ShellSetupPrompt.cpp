@@ -254,6 +254,9 @@ QString fileSafeName(const QString& name)
 
 void restartShellForPromptChange(bool native, ShellSessions::Session& session)
 {
+    // A command started with the window (an editor, a build) is the user's work, not a prompt to redraw.
+    if (session.runsOwnCommand())
+        return;
     SessionContext& model = session.model();
     const auto& running = model.tracker().running();
     if (running && running->started) {

@@ -4,6 +4,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/NetLinks.h"
+#include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
@@ -17,6 +18,7 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
+#include "ui/term/TermSession.h"
 #include "ui/theme/ThemeEditorWindow.h"
 
 #include <QAction>
@@ -75,11 +77,14 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         m_single = new SingleInstance(
             m_options.instanceName.isEmpty() ? SingleInstance::defaultName() : m_options.instanceName, this);
         m_steps << QStringLiteral("single instance");
-        if (!m_single->claim()) {
+        const CommandLine::Launch& launch = m_options.launch;
+        if (!m_single->claim(launch.asksForWindow() ? CommandLine::encodeRequest(launch)
+                                                    : SingleInstance::showRequest)) {
             m_alreadyRunning = true;
             return;
         }
         connect(m_single, &SingleInstance::showRequested, this, &QuorTermApp::reopen);
+        connect(m_single, &SingleInstance::openRequested, this, &QuorTermApp::openWindow);
     }
 
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
@@ -151,7 +156,16 @@ void QuorTermApp::launch()
     setUpTray();
     installWindowParts();
     TabCenter::shared().showMainWindow = [this] { showMainWindow(); };
+    // The first window runs what the command line asked for; its shell starts once the window is shown.
+    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    if (m_options.launch.asksForWindow() && main && !main->view()) {
+        main->setCommand(m_options.launch.command);
+        if (m_options.launch.workingDirectory)
+            main->ctx().setCwd(*m_options.launch.workingDirectory);
+    }
     showMainWindow();
+    if (m_options.launch.title && main)
+        TabCenter::shared().rename(main->id(), m_options.launch.title);
     m_steps << QStringLiteral("main window");
 }
 
@@ -241,6 +255,26 @@ void QuorTermApp::reopen()
     if (visibleWindows && m_mainWindow && m_mainWindow->isVisible())
         return;
     showMainWindow();
+}
+
+void QuorTermApp::openWindow(const CommandLine::Launch& launch)
+{
+    if (!m_launched)
+        return;
+    TabCenter& tabs = TabCenter::shared();
+    const qsizetype before = tabs.all().size();
+    tabs.newWindow(launch.workingDirectory, launch.command);
+    const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
+    if (sessions.size() <= before)
+        return; // no window could be made
+    const std::shared_ptr<TermSession>& newest = sessions.last();
+    if (launch.title)
+        tabs.rename(newest->id(), launch.title);
+    // The caller is waiting in front of it: bring the new window forward.
+    if (QWidget* window = tabs.window(*newest)) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 bool QuorTermApp::anyOtherWindowVisible(const QWidget* except)

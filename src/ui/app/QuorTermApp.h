@@ -12,6 +12,7 @@
 // leaves the tray icon; where it has none, closing the last visible window quits, so no invisible
 // process is left behind. Starting the program again shows the running copy's main window.
 #include "core/app/AppDefaults100.h"
+#include "core/app/CommandLine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,9 @@ public:
         std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
         std::chrono::milliseconds netLinksFirst{2000}; // first tick after launch
         std::chrono::milliseconds netLinksEvery{20000};
+        // What the command line asked for: the first window's command and folder; when another copy
+        // runs, the window it is asked to open.
+        CommandLine::Launch launch = {};
     };
 
     // Pieces that come with other features; each runs at its step of the start-up when set.
@@ -79,6 +83,8 @@ public:
     void showMainWindow();
     // A later start of the program (the stand-in for a dock click).
     void reopen();
+    // A later start with a command, a folder or a title: a new tab window for it.
+    void openWindow(const CommandLine::Launch& launch);
 
     // The root view of a terminal window for `session`; tab windows make theirs through this.
     QWidget* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);

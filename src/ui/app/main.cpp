@@ -1,3 +1,4 @@
+#include "core/app/CommandLine.h"
 #include "core/app/UpdaterCenter.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
@@ -6,28 +7,90 @@
 #include "ui/app/UpdateAlert.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("QuorTerm"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorTerm"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORTERM_VERSION));
+}
+
+// Help, version and mistakes end the program here: the exit code, or none to go on.
+std::optional<int> answer(const CommandLine::Parsed& parsed)
+{
+    using Action = CommandLine::Parsed::Action;
+    switch (parsed.action) {
+    case Action::Run:
+        return std::nullopt;
+    case Action::Help:
+        std::fputs(qPrintable(parsed.message), stdout);
+        return 0;
+    case Action::Version:
+        std::printf("QuorTerm %s\n", QUORTERM_VERSION);
+        return 0;
+    case Action::Error:
+        std::fprintf(stderr, "quorterm: %s\nTry 'quorterm --help'.\n", qPrintable(parsed.message));
+        return 2;
+    }
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // Without this check Qt aborts with a plugin error that tells a newcomer nothing.
+    // Without this check Qt aborts with a plugin error that tells a newcomer nothing. --help and
+    // --version answer without a display.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        const CommandLine::Parsed parsed = CommandLine::parse(core.arguments(), QDir::currentPath());
+        if (parsed.action != CommandLine::Parsed::Action::Run)
+            return *answer(parsed);
         std::fprintf(stderr, "QuorTerm needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
         return 1;
     }
     LogHandler::install();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("QuorTerm"));
-    QApplication::setOrganizationName(QStringLiteral("QuorTerm"));
-    QApplication::setApplicationVersion(QStringLiteral(QUORTERM_VERSION));
+
+    // Docks and task bars match windows to the desktop entry by this name: the Wayland app id, and on X11
+    // the instance part of WM_CLASS, which Qt reads from RESOURCE_NAME when it makes the first window.
+    const QString appID = BuildIdentity::applicationId();
+    QGuiApplication::setDesktopFileName(appID);
+    const bool ownResourceName = !qEnvironmentVariableIsSet("RESOURCE_NAME");
+    if (ownResourceName)
+        qputenv("RESOURCE_NAME", appID.toUtf8());
+
+    // The toolkit reads only the options: a command's own -display or -style stays the command's.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const qsizetype commandStart = CommandLine::commandStart(given);
+    int toolkitArgc = int(commandStart);
+    QApplication app(toolkitArgc, argv);
+    nameApplication();
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(BuildIdentity::releaseApplicationId, QIcon(QStringLiteral(":/app/quorterm.svg"))));
+    const CommandLine::Parsed parsed =
+        CommandLine::parse(app.arguments() + given.mid(commandStart), QDir::currentPath());
+    if (const std::optional<int> code = answer(parsed))
+        return *code;
 
     // Created with the program; with automatic checks on, it schedules the first one.
     QuorTermApp::hooks().startUpdater = [] { UpdaterCenter::shared(); };
-    QuorTermApp quor({.applicationID = BuildIdentity::applicationId()});
+    QuorTermApp quor({.applicationID = appID, .launch = parsed.launch});
     if (quor.alreadyRunning())
-        return 0; // the running copy shows its window
+        return 0; // the running copy shows its window, or opens the one asked for
     quor.launch();
+    // The first window exists now; nothing started later (a widget's command) should inherit the name.
+    if (ownResourceName)
+        qunsetenv("RESOURCE_NAME");
     // The one-time question the update note promises (none in a build without an update key).
     UpdateAlert::askAboutAutomaticChecksOnce(UpdaterCenter::shared(), quor.mainWindow());
     return app.exec();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <csignal>
+#include <utility>
 
 TabCenter& TabCenter::shared()
 {
@@ -172,6 +173,7 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
     if (!known && !session->isMain() && m_pendingCwd) {
         session->ctx().setCwd(*m_pendingCwd);
         m_pendingCwd.reset();
+        session->setCommand(std::exchange(m_pendingCommand, {}));
     }
     if (!known)
         m_order.append(id);
@@ -278,6 +280,7 @@ void TabCenter::newTab()
         pendingTabHost = m_mainWindow.data();
     }
     m_pendingCwd = now->ctx().cwd();
+    m_pendingCommand.clear();
     if (openTab)
         openTab(QUuid::createUuid());
 }

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -108,6 +109,9 @@ public:
     void show(TermSession& session, const std::optional<QRect>& frame = std::nullopt);
     // Opens a tab window in a group of its own, in the current tab's directory.
     void newWindow();
+    // The same, in `cwd` (none: the current tab's directory), running `command` in place of the login
+    // shell when it is not empty: what a later start of the program asks for.
+    void newWindow(const std::optional<QString>& cwd, const QStringList& command);
     // Every window becomes a tab of the current window's group; only the current one stays on screen.
     void mergeAll();
     // The current tab leaves its group for one of its own, 30 px right of and below where it was; its
@@ -155,6 +159,7 @@ private:
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
     QList<QUuid> m_order;
     std::optional<QString> m_pendingCwd;
+    QStringList m_pendingCommand;
     bool m_bumpQueued = false;
     Shells m_shells{*this};
 };

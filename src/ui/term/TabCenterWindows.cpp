@@ -73,8 +73,14 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
 
 void TabCenter::newWindow()
 {
+    newWindow(std::nullopt, {});
+}
+
+void TabCenter::newWindow(const std::optional<QString>& cwd, const QStringList& command)
+{
     pendingTabHost.clear();
-    m_pendingCwd = current()->ctx().cwd();
+    m_pendingCwd = cwd.value_or(current()->ctx().cwd());
+    m_pendingCommand = command;
     if (openTab)
         openTab(QUuid::createUuid());
 }

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -38,6 +39,11 @@ public:
     ShellBridge* bridge() const { return m_bridge.get(); }
     void setBridge(std::unique_ptr<ShellBridge> bridge);
 
+    // What runs in place of the login shell: an absolute program and its arguments; empty for the
+    // login shell. Set before the first launch; restarts run it again.
+    const QStringList& command() const { return m_command; }
+    void setCommand(const QStringList& command) { m_command = command; }
+
     // The theme the shell was last launched with.
     const std::optional<QString>& themeID() const { return m_themeID; }
     void setThemeID(const QString& id) { m_themeID = id; }
@@ -65,6 +71,7 @@ public:
     SessionContext& model() override { return *m_ctx; }
     bool hasView() const override { return !m_view.isNull(); }
     bool promptHandlerReady() const override { return m_promptHandlerReady; }
+    bool runsOwnCommand() const override { return !m_command.isEmpty(); }
     bool pendingPromptRestart() const override { return m_pendingPromptRestart; }
     void setPendingPromptRestart(bool pending) override { m_pendingPromptRestart = pending; }
     // Runs the installed restart action, if any.
@@ -77,6 +84,7 @@ private:
     SessionContext* m_ctx;
     QPointer<TerminalView> m_view;
     std::unique_ptr<ShellBridge> m_bridge;
+    QStringList m_command;
     std::optional<QString> m_themeID;
     std::function<void()> m_restart;
     bool m_pendingRestart = false;

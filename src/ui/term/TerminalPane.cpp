@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -164,12 +165,21 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     const QString shellVariable = qEnvironmentVariable("SHELL");
     const QString shell =
         Rules::shellPath(qEnvironmentVariableIsSet("SHELL") ? std::optional(shellVariable) : std::nullopt);
-    const QStringList env =
-        ShellSetup::launchEnvironment(TerminalView::defaultEnvironment(Rules::termName, true), themeID);
+    QStringList env = ShellSetup::launchEnvironment(TerminalView::defaultEnvironment(Rules::termName, true), themeID);
+    const QStringList& command = session.command();
+    // A login shell builds PATH itself; a command started in its place has no one to do it, and without
+    // PATH it could not start the programs it runs in turn.
+    if (!command.isEmpty() && qEnvironmentVariableIsSet("PATH") &&
+        env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
+        env << QStringLiteral("PATH=") + qEnvironmentVariable("PATH");
 
     if (hooks().beginIntroIfFirstShell)
         hooks().beginIntroIfFirstShell(view);
-    const bool started = view.startChild(shell, {QStringLiteral("-l")}, env, Rules::loginArgv0(shell), cwd);
+    // A window started with a command runs it in place of the login shell, with the same environment, so
+    // a zsh started that way still gets the integration.
+    const bool started = command.isEmpty()
+                             ? view.startChild(shell, {QStringLiteral("-l")}, env, Rules::loginArgv0(shell), cwd)
+                             : view.startChild(command.constFirst(), command.mid(1), env, command.constFirst(), cwd);
     ctx.setShellPID(qint32(view.childPid()));
     ctx.setShellExitCode(std::nullopt);
     if (started && view.isVisible())
@@ -206,7 +216,8 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     }
     // A shell that never ran must not leave the session looking alive: it ends like one that exited at
     // once, through the same path, so every listener sees the exit.
-    qWarning("QuorTerm: shell %s did not start — %s", qUtf8Printable(shell), qUtf8Printable(view.lastStartError()));
+    qWarning("QuorTerm: shell %s did not start — %s", qUtf8Printable(command.isEmpty() ? shell : command.constFirst()),
+             qUtf8Printable(view.lastStartError()));
     QPointer<TerminalView> weak(&view);
     QMetaObject::invokeMethod(
         &view,

@@ -84,3 +84,22 @@ TEST(SingleInstance, TheChannelNameBelongsToTheUserAndTheProgramCopy)
     EXPECT_TRUE(name.startsWith(QStringLiteral("quorterm-%1-").arg(::getuid()))) << name.toStdString();
     EXPECT_TRUE(name.endsWith(QStringLiteral("QuorTerm")) || name.endsWith(QStringLiteral("QuorTerm-Dev")));
 }
+
+TEST(SingleInstance, ALaterStartWithACommandHandsItToTheRunningCopy)
+{
+    const QString name = freshName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim());
+    QList<CommandLine::Launch> opened;
+    int shown = 0;
+    QObject::connect(&first, &SingleInstance::openRequested, [&](const CommandLine::Launch& l) { opened << l; });
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shown; });
+
+    // A long command line arrives whole, in one request.
+    const CommandLine::Launch launch{{"/bin/sh", "-c", QString(20000, u'x')}, QStringLiteral("/tmp")};
+    SingleInstance later(name);
+    EXPECT_FALSE(later.claim(CommandLine::encodeRequest(launch)));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.first(), launch);
+    EXPECT_EQ(shown, 0);
+}
