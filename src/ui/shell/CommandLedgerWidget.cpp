@@ -3,6 +3,7 @@
 #include "core/drawer/WidgetConfig.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
+#include "ui/drawer/RowList.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
 #include "ui/theme/ChromeStyle.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,7 +112,7 @@ CommandLedgerWidget::CommandLedgerWidget(const CyberTheme& theme, QWidget* paren
       m_hideButton(new PlainButton({}, WidgetFonts::small(), this)),
       m_clearButton(new PlainButton(QStringLiteral("Clear"), WidgetFonts::small(), this)), m_slowest(oneLine(this)),
       m_streak(oneLine(this)), m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)),
-      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+      m_list(new RowList(2, this))
 {
     m_caption->setFont(WidgetFonts::small());
     m_hideButton->setToolTip(QStringLiteral("Show only exit status and time"));
@@ -128,17 +128,6 @@ CommandLedgerWidget::CommandLedgerWidget(const CyberTheme& theme, QWidget* paren
     header->addWidget(m_hideButton);
     header->addWidget(m_clearButton);
 
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(2);
-    m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
@@ -146,7 +135,7 @@ CommandLedgerWidget::CommandLedgerWidget(const CyberTheme& theme, QWidget* paren
     column->addWidget(m_slowest);
     column->addWidget(m_streak);
     column->addWidget(m_empty);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(m_list, 1);
     setMinimumHeight(90);
 
     watchSession();
@@ -236,12 +225,12 @@ void CommandLedgerWidget::refresh()
     m_empty->setTheme(t);
     m_empty->setVisible(m_summary.rows.isEmpty());
 
-    qDeleteAll(m_rowButtons);
+    m_list->clear();
     m_rowButtons.clear();
     for (const LedgerSummary::Row& row : m_summary.rows) {
-        auto* button = new LedgerRowButton(row, hide, t, m_list);
+        auto* button = new LedgerRowButton(row, hide, t, m_list->content());
         connect(button, &QAbstractButton::clicked, this, [this, row] { jump(row); });
-        m_listLayout->insertWidget(m_listLayout->count() - 1, button);
+        m_list->append(button);
         m_rowButtons << button;
     }
 }

@@ -10,8 +10,7 @@
 
 class QAbstractButton;
 class QLabel;
-class QVBoxLayout;
-class QScrollArea;
+class RowList;
 class WidgetMessage;
 
 class CommandLedgerWidget : public CyberWidget {
@@ -58,8 +57,6 @@ private:
     QLabel* m_slowest;
     QLabel* m_streak;
     WidgetMessage* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    RowList* m_list;
     QList<QAbstractButton*> m_rowButtons;
 };

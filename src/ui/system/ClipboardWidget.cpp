@@ -1,6 +1,7 @@
 #include "ui/system/ClipboardWidget.h"
 
 #include "core/system/ClipboardWatcher.h"
+#include "ui/drawer/RowList.h"
 #include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
 #include "ui/theme/ChromeStyle.h"
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,30 +58,18 @@ ClipboardWidget::ClipboardWidget(const CyberTheme& theme, QWidget* parent)
 
 ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent)
     : CyberWidget(theme, parent), m_watcher(watcher), m_poller(this), m_caption(new QLabel(caption, this)),
-      m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)), m_scroll(new QScrollArea(this)),
-      m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+      m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)), m_list(new RowList(3, this))
 {
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setFont(WidgetFonts::small());
     m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(3);
-    m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     column->addWidget(m_caption);
     column->addWidget(m_empty);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(m_list, 1);
 
     // The history may be longer than the widget (kept while no clipboard widget showed).
     connect(&m_watcher, &ClipboardWatcher::itemsChanged, this, &ClipboardWidget::rebuild);
@@ -125,21 +113,17 @@ void ClipboardWidget::rebuild()
     const QStringList& items = m_watcher.items();
     m_empty->setVisible(items.isEmpty());
     // A click rebuilds the list from inside the clicked row's own signal.
-    for (QAbstractButton* old : std::as_const(m_rows)) {
-        m_listLayout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
+    m_list->clear();
     m_rows.clear();
     for (const QString& entry : items) {
-        auto* row = new EntryButton(entry, m_list);
+        auto* row = new EntryButton(entry, m_list->content());
         row->setColor(entry == m_copied ? t.okColor() : t.primaryColor());
         connect(row, &QAbstractButton::clicked, this, [this, entry] {
             m_watcher.copy(entry);
             m_copied = entry;
             rebuild();
         });
-        m_listLayout->insertWidget(m_listLayout->count() - 1, row);
+        m_list->append(row);
         m_rows << row;
     }
 }

@@ -11,8 +11,7 @@
 class ClipboardWatcher;
 class QAbstractButton;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
+class RowList;
 class WidgetMessage;
 
 class ClipboardWidget : public CyberWidget {
@@ -46,8 +45,6 @@ private:
     std::optional<QString> m_copied;
     QLabel* m_caption;
     WidgetMessage* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    RowList* m_list;
     QList<QAbstractButton*> m_rows;
 };

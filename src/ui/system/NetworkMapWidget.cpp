@@ -5,11 +5,11 @@
 #include "core/network/SSH.h"
 #include "core/shell/Run.h"
 #include "ui/drawer/ElidedLine.h"
+#include "ui/drawer/RowList.h"
 #include "ui/drawer/WidgetFonts.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,24 +74,13 @@ private:
 
 NetworkMapWidget::NetworkMapWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(this), m_header(new ElidedLine(Qt::ElideMiddle, WidgetFonts::small(), this)),
-      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+      m_list(new RowList(2, this))
 {
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(2);
-    m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     column->addWidget(m_header);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(m_list, 1);
 
     render();
     schedule();
@@ -169,15 +158,9 @@ void NetworkMapWidget::render()
     const CyberTheme& t = theme();
     m_header->setText(m_title);
     m_header->setColor(t.secondaryColor());
-    for (QWidget* old : std::as_const(m_lines)) {
-        m_listLayout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    m_lines.clear();
+    m_list->clear();
     for (const MapRow& row : m_rows) {
-        auto* line = new MapLine(row, t, m_list);
-        m_listLayout->insertWidget(m_listLayout->count() - 1, line);
-        m_lines << line;
+        auto* line = new MapLine(row, t, m_list->content());
+        m_list->append(line);
     }
 }

@@ -11,8 +11,7 @@
 #include <memory>
 
 class ElidedLine;
-class QScrollArea;
-class QVBoxLayout;
+class RowList;
 
 class NetworkMapWidget : public CyberWidget {
     Q_OBJECT
@@ -45,8 +44,5 @@ private:
     int m_refreshes = 0;
 
     ElidedLine* m_header;
-    QScrollArea* m_scroll;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
-    QList<QWidget*> m_lines;
+    RowList* m_list;
 };
