@@ -9,8 +9,7 @@
 #include <optional>
 
 class Poller;
-class QLabel;
-class QVBoxLayout;
+class TailLines;
 class WidgetMessage;
 
 class DockerWidget : public CyberWidget {
@@ -41,8 +40,7 @@ private:
 
     Poller* m_poller;
     WidgetMessage* m_note;
-    QVBoxLayout* m_list;
-    QList<QLabel*> m_lines;
+    TailLines* m_lines;
     QStringList m_rows;
     std::optional<QString> m_message;
 };
