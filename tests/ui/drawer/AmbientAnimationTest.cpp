@@ -30,14 +30,6 @@ const Poller* pollerOf(CyberWidget* widget)
     return nullptr;
 }
 
-WidgetContext contextWith(bool active, const WidgetConfig& config = {})
-{
-    WidgetContext context;
-    context.widgetsActive = active;
-    context.widgetConfig = config;
-    return context;
-}
-
 } // namespace
 
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
@@ -49,13 +41,13 @@ TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
         const Poller* poller = pollerOf(widget.get());
         ASSERT_TRUE(poller);
         widget->resize(300, 200);
-        widget->setContext(contextWith(false));
+        widget->setContext(DrawerUi::context(false));
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
         TestLoop::flush();
         EXPECT_FALSE(poller->isRunning());
 
-        widget->setContext(contextWith(true));
+        widget->setContext(DrawerUi::context(true));
         TestLoop::flush();
         EXPECT_TRUE(poller->isRunning());
 
@@ -65,7 +57,7 @@ TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
         EXPECT_TRUE(TestLoop::waitUntil([&] { return poller->isRunning(); }));
-        widget->setContext(contextWith(false));
+        widget->setContext(DrawerUi::context(false));
         TestLoop::flush();
         EXPECT_FALSE(poller->isRunning());
     }
@@ -78,7 +70,7 @@ TEST(AmbientWidgets, TheRainMovesOnlyWhileActiveAndFollowsItsSettings)
     MatrixRainWidget widget(
         DrawerUi::theme(), [&] { return now; }, &random);
     widget.resize(120, 60);
-    widget.setContext(contextWith(false, {{"charset", "custom"}, {"chars", "AB"}, {"color", "failure"}}));
+    widget.setContext(DrawerUi::context(false, {{"charset", "custom"}, {"chars", "AB"}, {"color", "failure"}}));
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     TestLoop::flush();
@@ -111,7 +103,7 @@ TEST(AmbientWidgets, TheHexStreamSeedsEightLinesAndAddsOnlyWhileActive)
     QRandomGenerator random(4);
     HexStreamWidget widget(DrawerUi::theme(), &random);
     widget.resize(340, 14);
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     TestLoop::flush();
@@ -120,7 +112,7 @@ TEST(AmbientWidgets, TheHexStreamSeedsEightLinesAndAddsOnlyWhileActive)
     EXPECT_EQ(widget.stream().lines().size(), 8);
     EXPECT_EQ(widget.shownLines(), QStringList{widget.stream().lines().last()});
 
-    widget.setContext(contextWith(true));
+    widget.setContext(DrawerUi::context(true));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.stream().lines().size() >= 10; }));
 }
 
@@ -130,7 +122,7 @@ TEST(AmbientWidgets, TheRadarStandsStillWhileInactive)
     RadarSweepWidget widget(
         DrawerUi::theme(), [&] { return seconds; }, RadarSweep(QList<RadarSweep::Blip>{{0, 0.5}}));
     widget.resize(200, 100);
-    widget.setContext(contextWith(false, {{"speed", "0,5"}, {"contacts", "25"}}));
+    widget.setContext(DrawerUi::context(false, {{"speed", "0,5"}, {"contacts", "25"}}));
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     TestLoop::flush();
@@ -143,7 +135,7 @@ TEST(AmbientWidgets, TheRadarStandsStillWhileInactive)
     EXPECT_DOUBLE_EQ(widget.frame().radius, 44);
     EXPECT_EQ(widget.frame().contacts.size(), 1);
 
-    widget.setContext(contextWith(true, {{"speed", "0,5"}}));
+    widget.setContext(DrawerUi::context(true, {{"speed", "0,5"}}));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.frame().angle != angle; }));
     EXPECT_NEAR(widget.frame().angle, RadarSweep::sweepAngle(0.5, 101), 1e-12);
 }
@@ -156,7 +148,7 @@ TEST(AmbientWidgets, TheCallStandsStillWhileInactiveButItsButtonsWork)
     IncomingCallWidget widget(
         DrawerUi::theme(), [&] { return now; }, &random);
     widget.resize(300, 140);
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     TestLoop::flush();
@@ -176,7 +168,7 @@ TEST(AmbientWidgets, TheCallStandsStillWhileInactiveButItsButtonsWork)
 
     widget.reset(IncomingCall::tracing);
     now += std::chrono::minutes(10);
-    widget.setContext(contextWith(true));
+    widget.setContext(DrawerUi::context(true));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.call().bar.elapsed > 0; }));
     EXPECT_NEAR(widget.call().bar.elapsed, 2.0, 1e-9); // ten minutes away count as one capped step
 }

@@ -2,6 +2,7 @@
 // What the drawer view tests share: the application, a drawer model on a settings file of its own,
 // a theme, and commands fed to a tracker as the shell integration reports them.
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/WidgetContext.h"
 #include "core/shell/CommandTracker.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
@@ -17,6 +18,15 @@ namespace DrawerUi {
 inline CyberTheme theme()
 {
     return ThemeCatalog::builtIns().front();
+}
+
+// A slot's context: whether widgets may run now, and its settings.
+inline WidgetContext context(bool active, const WidgetConfig& config = {})
+{
+    WidgetContext context;
+    context.widgetsActive = active;
+    context.widgetConfig = config;
+    return context;
 }
 
 struct Model {

@@ -6,17 +6,6 @@
 
 #include <QTimer>
 
-namespace {
-
-WidgetContext running(bool active)
-{
-    WidgetContext context;
-    context.widgetsActive = active;
-    return context;
-}
-
-} // namespace
-
 TEST(DockerWidget, IsTheViewOfDocker)
 {
     EXPECT_TRUE(dynamic_cast<DockerWidget*>(DrawerViews::view(WidgetKind::docker, DrawerUi::theme()).get()));
@@ -25,7 +14,7 @@ TEST(DockerWidget, IsTheViewOfDocker)
 TEST(DockerWidget, ShowsTheListOrAMessageInFrontOfIt)
 {
     DockerWidget widget(DrawerUi::theme());
-    widget.setContext(running(false));
+    widget.setContext(DrawerUi::context(false));
     widget.resize(340, 160);
     widget.show();
     TestLoop::spin(50);

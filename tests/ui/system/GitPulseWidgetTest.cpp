@@ -19,9 +19,9 @@ struct Shown {
     {
         session.setCwd(cwd);
         session.setCwdFromOSC(true);
-        widget = new GitPulseWidget(SystemUi::theme());
+        widget = new GitPulseWidget(DrawerUi::theme());
         widget->setSession(&session);
-        widget->setContext(SystemUi::context(active));
+        widget->setContext(DrawerUi::context(active));
         frame.reset(SystemUi::framed(widget, QSize(340, 220)));
         frame->show();
     }
@@ -54,7 +54,7 @@ TEST(GitPulseWidget, ShowsBranchChangesAndCommitsOfRealRepositories)
         SystemUi::git(detached, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("HEAD~1")}).ok);
     const QString file = tmp.filePath(QStringLiteral("clean/file0.txt"));
 
-    const CyberTheme theme = SystemUi::theme();
+    const CyberTheme theme = DrawerUi::theme();
     struct Case {
         QString cwd;
         bool notRepo;
@@ -150,7 +150,7 @@ TEST(GitPulseWidget, RunsNoGitWhileInactive)
     EXPECT_EQ(shown.widget->countText(), QStringLiteral("CLEAN"));
     EXPECT_EQ(shown.widget->branch(), QString());
 
-    shown.widget->setContext(SystemUi::context(true));
+    shown.widget->setContext(DrawerUi::context(true));
     ASSERT_TRUE(shown.refreshed());
     EXPECT_EQ(shown.widget->branch(), QStringLiteral("main"));
 }

@@ -17,8 +17,8 @@ struct Shown {
 
     explicit Shown(const QString& project)
     {
-        widget = new NetworkMapWidget(SystemUi::theme());
-        WidgetContext c = SystemUi::context(true);
+        widget = new NetworkMapWidget(DrawerUi::theme());
+        WidgetContext c = DrawerUi::context(true);
         c.widgetConfig[NetworkMap::settingKey] = project;
         widget->setContext(c);
         frame.reset(SystemUi::framed(widget, QSize(340, 200)));

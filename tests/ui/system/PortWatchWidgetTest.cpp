@@ -16,7 +16,7 @@ struct Shown {
 
     explicit Shown(PortWatchWidget* w, bool active = true) : widget(w)
     {
-        widget->setContext(SystemUi::context(active));
+        widget->setContext(DrawerUi::context(active));
         frame.reset(SystemUi::framed(widget, QSize(340, 200)));
         frame->show();
     }
@@ -53,7 +53,7 @@ TEST(PortWatchWidget, ListsARealListenerWithThisProcess)
     ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     const QString address = QStringLiteral("127.0.0.1:") + QString::number(server.serverPort());
 
-    Shown shown(new PortWatchWidget(SystemUi::theme()));
+    Shown shown(new PortWatchWidget(DrawerUi::theme()));
     ASSERT_TRUE(shown.refreshed());
     EXPECT_TRUE(shown.widget->loaded());
     EXPECT_TRUE(shown.widget->messageText().isEmpty()) << shown.widget->messageText().toStdString();
@@ -89,7 +89,7 @@ TEST(PortWatchWidget, SaysWhenTheListIsUnavailable)
          0},
     };
     for (const Case& c : cases) {
-        Shown shown(new PortWatchWidget(SystemUi::theme(), c.finder));
+        Shown shown(new PortWatchWidget(DrawerUi::theme(), c.finder));
         EXPECT_FALSE(shown.widget->loaded());
         EXPECT_TRUE(shown.widget->messageText().isEmpty()) << c.name;
         ASSERT_TRUE(shown.refreshed()) << c.name;
@@ -105,7 +105,7 @@ TEST(PortWatchWidget, SaysWhenTheListIsUnavailable)
 TEST(PortWatchWidget, StartsNoToolWhileInactive)
 {
     int asked = 0;
-    Shown shown(new PortWatchWidget(SystemUi::theme(),
+    Shown shown(new PortWatchWidget(DrawerUi::theme(),
                                     [&asked] {
                                         ++asked;
                                         return PortWatch::command();
@@ -114,14 +114,14 @@ TEST(PortWatchWidget, StartsNoToolWhileInactive)
     TestLoop::spin(200);
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(shown.widget->loaded());
-    shown.widget->setContext(SystemUi::context(true));
+    shown.widget->setContext(DrawerUi::context(true));
     ASSERT_TRUE(shown.refreshed());
     EXPECT_EQ(asked, 1);
 }
 
 TEST(PortWatchWidget, Picture)
 {
-    Shown shown(new PortWatchWidget(SystemUi::theme(), printing(PortWatch::Tool::lsof, fixture("lsof-listen.txt"))));
+    Shown shown(new PortWatchWidget(DrawerUi::theme(), printing(PortWatch::Tool::lsof, fixture("lsof-listen.txt"))));
     ASSERT_TRUE(shown.refreshed());
     Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("port-watch"), QStringLiteral("ui-system"));
 }

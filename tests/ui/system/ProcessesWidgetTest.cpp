@@ -7,17 +7,6 @@
 
 #include <QTimer>
 
-namespace {
-
-WidgetContext running(bool active)
-{
-    WidgetContext context;
-    context.widgetsActive = active;
-    return context;
-}
-
-} // namespace
-
 TEST(ProcessesWidget, IsTheViewOfProcs)
 {
     EXPECT_TRUE(dynamic_cast<ProcessesWidget*>(DrawerViews::view(WidgetKind::procs, DrawerUi::theme()).get()));
@@ -27,7 +16,7 @@ TEST(ProcessesWidget, ShowsTheHeaderThenRowsWithTheBusiestInAlert)
 {
     const CyberTheme theme = DrawerUi::theme();
     ProcessesWidget widget(theme);
-    widget.setContext(running(false));
+    widget.setContext(DrawerUi::context(false));
     EXPECT_EQ(widget.headerText(), ProcessList::header);
     EXPECT_TRUE(widget.shownLines().isEmpty());
 
@@ -49,7 +38,7 @@ TEST(ProcessesWidget, ShowsTheHeaderThenRowsWithTheBusiestInAlert)
 TEST(ProcessesWidget, RunsPsOnlyWhileActive)
 {
     ProcessesWidget widget(DrawerUi::theme());
-    widget.setContext(running(false));
+    widget.setContext(DrawerUi::context(false));
     widget.resize(340, 240);
     widget.show();
     TestLoop::spin(100);
@@ -58,7 +47,7 @@ TEST(ProcessesWidget, RunsPsOnlyWhileActive)
     for (const QTimer* timer : widget.findChildren<QTimer*>())
         EXPECT_FALSE(timer->isActive());
 
-    widget.setContext(running(true));
+    widget.setContext(DrawerUi::context(true));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget.shownLines().isEmpty(); }, 8000))
         << widget.failure().value_or(QStringLiteral("no failure")).toStdString();
     EXPECT_FALSE(widget.failure());

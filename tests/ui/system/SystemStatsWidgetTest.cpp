@@ -14,14 +14,6 @@ namespace {
 
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-WidgetContext contextWith(bool active, const WidgetConfig& config = {})
-{
-    WidgetContext context;
-    context.widgetsActive = active;
-    context.widgetConfig = config;
-    return context;
-}
-
 // Timers that would wake the program: the widget's own and any of its children's.
 int runningTimers(const QObject& root)
 {
@@ -66,7 +58,7 @@ TEST(SystemStatsWidget, IsTheViewOfStats)
 TEST(SystemStatsWidget, RunsNoTimerWhileItsSlotIsInactive)
 {
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     widget.resize(340, 260);
     widget.show();
     TestLoop::spin(50);
@@ -74,17 +66,17 @@ TEST(SystemStatsWidget, RunsNoTimerWhileItsSlotIsInactive)
     EXPECT_EQ(runningTimers(widget), 0);
 
     // Allowed to run: it samples at once and then waits for the next entry of its timeline.
-    widget.setContext(contextWith(true));
+    widget.setContext(DrawerUi::context(true));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.poller().isRunning() && runningTimers(widget) == 1; }));
 
     // Paused again: nothing left that could wake it.
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     TestLoop::flush();
     EXPECT_FALSE(widget.poller().isRunning());
     EXPECT_EQ(runningTimers(widget), 0);
 
     // Hidden while allowed: nothing runs either.
-    widget.setContext(contextWith(true));
+    widget.setContext(DrawerUi::context(true));
     TestLoop::flush();
     widget.hide();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget.poller().isRunning(); }));
@@ -94,7 +86,7 @@ TEST(SystemStatsWidget, RunsNoTimerWhileItsSlotIsInactive)
 TEST(SystemStatsWidget, APausedWidgetKeepsItsFiguresAndClock)
 {
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     widget.show();
     SystemStatsWidget::Figures figures;
     figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
@@ -110,7 +102,7 @@ TEST(SystemStatsWidget, APausedWidgetKeepsItsFiguresAndClock)
 TEST(SystemStatsWidget, ShowsItsFiguresInTheirLines)
 {
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     SystemStatsWidget::Figures figures;
     figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
     figures.cpu = 0.9;
@@ -126,16 +118,16 @@ TEST(SystemStatsWidget, ShowsItsFiguresInTheirLines)
     EXPECT_TRUE(widget.dateText().contains(QStringLiteral("2026")));
 
     // "off" exactly hides the own-process line; "Off" does not.
-    widget.setContext(contextWith(false, {{SystemStatsText::selfCPUKey, QStringLiteral("off")}}));
+    widget.setContext(DrawerUi::context(false, {{SystemStatsText::selfCPUKey, QStringLiteral("off")}}));
     EXPECT_EQ(widget.selfCPUText(), QString());
-    widget.setContext(contextWith(false, {{SystemStatsText::selfCPUKey, QStringLiteral("Off")}}));
+    widget.setContext(DrawerUi::context(false, {{SystemStatsText::selfCPUKey, QStringLiteral("Off")}}));
     EXPECT_EQ(widget.selfCPUText(), QStringLiteral("QuorTerm CPU 4.3%"));
 }
 
 TEST(SystemStatsWidget, SamplesTheMachineWhileActive)
 {
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(contextWith(true, {{SystemStatsText::refreshKey, QStringLiteral("0,5")}}));
+    widget.setContext(DrawerUi::context(true, {{SystemStatsText::refreshKey, QStringLiteral("0,5")}}));
     EXPECT_DOUBLE_EQ(widget.interval(), 0.5);
     widget.show();
     const QDateTime shown = widget.figures().now;
@@ -155,7 +147,7 @@ TEST(SystemStatsWidget, BuildsTheExtraSectionFromTheHookAndDropsItWhenOff)
     }
     HookScope hook;
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(contextWith(false, {{QStringLiteral("ssid"), QStringLiteral("off")}}));
+    widget.setContext(DrawerUi::context(false, {{QStringLiteral("ssid"), QStringLiteral("off")}}));
     ASSERT_NE(widget.extra(), nullptr);
     EXPECT_EQ(hook.built, 1);
     // The section follows the slot: its settings and run flag, and the theme.
@@ -167,9 +159,9 @@ TEST(SystemStatsWidget, BuildsTheExtraSectionFromTheHookAndDropsItWhenOff)
     EXPECT_EQ(widget.extra()->theme(), other);
     EXPECT_EQ(hook.built, 1);
 
-    widget.setContext(contextWith(false, {{SystemStatsText::networkKey, QStringLiteral("off")}}));
+    widget.setContext(DrawerUi::context(false, {{SystemStatsText::networkKey, QStringLiteral("off")}}));
     EXPECT_EQ(widget.extra(), nullptr);
-    widget.setContext(contextWith(false, {{SystemStatsText::networkKey, QStringLiteral("Off")}}));
+    widget.setContext(DrawerUi::context(false, {{SystemStatsText::networkKey, QStringLiteral("Off")}}));
     ASSERT_NE(widget.extra(), nullptr);
     EXPECT_EQ(hook.built, 2);
 }
@@ -186,7 +178,7 @@ TEST(SystemStatsWidget, FollowsTheTwentyFourHourSettingAtOnce)
     defaults.set(ClockStyle::key, false);
 
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(contextWith(false));
+    widget.setContext(DrawerUi::context(false));
     SystemStatsWidget::Figures figures;
     figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
     widget.present(figures);
@@ -213,7 +205,7 @@ TEST(SystemStatsWidget, TheClocksGlowFollowsTheTime)
     SystemStatsWidget ticking(theme);
     SystemStatsWidget fresh(theme);
     for (SystemStatsWidget* widget : {&ticking, &fresh}) {
-        widget->setContext(contextWith(false));
+        widget->setContext(DrawerUi::context(false));
         widget->resize(340, 260);
     }
     ticking.present(first);

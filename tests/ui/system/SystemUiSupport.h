@@ -2,8 +2,8 @@
 // What the system widget tests share: the application on the test display, a theme, a widget shown in
 // a card-coloured frame (for the pictures), and git run on temporary repositories without the user's
 // or the machine's git settings.
+#include "../drawer/DrawerUiSupport.h"
 #include "core/shell/Run.h"
-#include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
 #include "ui/drawer/CyberWidget.h"
 
@@ -14,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace SystemUi {
-
-inline CyberTheme theme()
-{
-    return ThemeCatalog::builtIns().front();
-}
 
 // A frame in the slot's card colour holding `widget` with the slot's inner margin.
 inline QWidget* framed(CyberWidget* widget, QSize size)
@@ -33,13 +28,6 @@ inline QWidget* framed(CyberWidget* widget, QSize size)
     layout->addWidget(widget);
     frame->resize(size);
     return frame;
-}
-
-inline WidgetContext context(bool active)
-{
-    WidgetContext c;
-    c.widgetsActive = active;
-    return c;
 }
 
 // git with a fixed identity and dates, so hashes and texts repeat from run to run.

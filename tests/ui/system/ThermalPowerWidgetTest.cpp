@@ -6,17 +6,6 @@
 
 #include <QTimer>
 
-namespace {
-
-WidgetContext running(bool active)
-{
-    WidgetContext context;
-    context.widgetsActive = active;
-    return context;
-}
-
-} // namespace
-
 TEST(ThermalPowerWidget, IsTheViewOfThermal)
 {
     EXPECT_TRUE(dynamic_cast<ThermalPowerWidget*>(DrawerViews::view(WidgetKind::thermal, DrawerUi::theme()).get()));
@@ -25,7 +14,7 @@ TEST(ThermalPowerWidget, IsTheViewOfThermal)
 TEST(ThermalPowerWidget, PausedBeforeTheFirstReadItKeepsWaiting)
 {
     ThermalPowerWidget widget(DrawerUi::theme());
-    widget.setContext(running(false));
+    widget.setContext(DrawerUi::context(false));
     widget.resize(340, 200);
     widget.show();
     TestLoop::spin(100);
