@@ -187,8 +187,11 @@ struct Terminal::Impl final : ParserHandler {
     Rgb m_fg, m_bg, m_cursorColor;
     Rgb m_themeFg, m_themeBg, m_themeCursor;
 
-    std::vector<Hyperlink> m_links; // id - 1
+    // Link ids: a link's key is its params, a NUL and its uri; m_links[id - 1] points at that key in
+    // m_linkIds (whose nodes stay put), so each link's text is stored once.
+    std::vector<const std::string*> m_links;
     std::unordered_map<std::string, uint16_t> m_linkIds;
+    std::string m_linkKey; // reused for lookups, so a link seen before costs no allocation
 
     bool m_hasSelection = false;
     CellPos m_selAnchor;

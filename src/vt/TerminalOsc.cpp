@@ -161,29 +161,31 @@ void Terminal::Impl::oscHyperlink(std::string_view body)
 
 uint16_t Terminal::Impl::linkId(std::string_view params, std::string_view uri)
 {
-    std::string key;
-    key.reserve(params.size() + uri.size() + 1);
-    key.append(params).append(1, '\0').append(uri);
-    if (const auto it = m_linkIds.find(key); it != m_linkIds.end())
+    m_linkKey.assign(params).append(1, '\0').append(uri);
+    if (const auto it = m_linkIds.find(m_linkKey); it != m_linkIds.end())
         return it->second;
     if (m_links.size() >= kMaxLinks) {
         collectLinks();
         if (m_links.size() >= kMaxLinks)
             return 0; // every id in use: the text stays, unlinked
     }
-    m_links.push_back(Hyperlink{std::string(uri), std::string(params)});
-    const auto id = uint16_t(m_links.size());
-    m_linkIds.emplace(std::move(key), id);
+    const auto id = uint16_t(m_links.size() + 1);
+    const auto [it, added] = m_linkIds.emplace(m_linkKey, id);
+    m_links.push_back(&it->first);
     return id;
 }
 
 // Ids are 16 bits, so a long session that prints many distinct links runs out of them: the links
-// still on a row (or in the pen) are renumbered densely and the rest are forgotten.
+// still on a row (or in the pen) are renumbered densely and the rest are forgotten. When more than
+// half the ids are still on rows (a flood of links that all stay in scrollback), the oldest of them
+// are retired too, and their text stays unlinked: every collection frees half the table, so its
+// scan of the rows is paid for by the next 32,768 new links instead of by each one.
 void Terminal::Impl::collectLinks()
 {
     std::vector<uint16_t> remap(m_links.size() + 1, 0);
+    // Entries orphaned by overwrites count as live until their row compacts itself: at most a row's
+    // width of them, and compacting every row here would double the cost of the scan.
     auto mark = [&remap](Row& row) {
-        row.compactExtras();
         row.forEachExtra([&remap](CellExtra& e) {
             if (e.link < remap.size())
                 remap[e.link] = 1;
@@ -191,23 +193,36 @@ void Terminal::Impl::collectLinks()
     };
     m_main.forEachRow(mark);
     m_alt.forEachRow(mark);
+    size_t live = 0;
+    for (size_t id = 1; id < remap.size(); ++id)
+        live += remap[id];
+    for (size_t id = 1; id < remap.size() && live > kMaxLinks / 2; ++id) {
+        if (remap[id] && id != m_pen.link) {
+            remap[id] = 0;
+            --live;
+        }
+    }
     if (m_pen.link < remap.size())
         remap[m_pen.link] = 1;
 
-    std::vector<Hyperlink> kept;
-    m_linkIds.clear();
+    // Dense new ids in the old order, so lower ids stay the older links.
+    size_t next = 0;
     for (size_t id = 1; id < remap.size(); ++id) {
-        if (!remap[id])
-            continue;
-        kept.push_back(std::move(m_links[id - 1]));
-        remap[id] = uint16_t(kept.size());
-        const Hyperlink& h = kept.back();
-        std::string key = h.params;
-        key.append(1, '\0').append(h.uri);
-        m_linkIds.emplace(std::move(key), remap[id]);
+        if (remap[id]) {
+            remap[id] = uint16_t(++next);
+            m_links[next - 1] = m_links[id - 1];
+        }
     }
-    remap[0] = 0;
-    m_links = std::move(kept);
+    m_links.resize(next);
+    for (auto it = m_linkIds.begin(); it != m_linkIds.end();) {
+        const uint16_t id = it->second < remap.size() ? remap[it->second] : 0;
+        if (id == 0) {
+            it = m_linkIds.erase(it);
+        } else {
+            it->second = id;
+            ++it;
+        }
+    }
     auto apply = [&remap](Row& row) {
         row.forEachExtra([&remap](CellExtra& e) { e.link = e.link < remap.size() ? remap[e.link] : 0; });
     };
