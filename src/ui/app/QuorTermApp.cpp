@@ -4,6 +4,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/NetLinks.h"
+#include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
@@ -82,6 +83,10 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         connect(m_single, &SingleInstance::showRequested, this, &QuorTermApp::reopen);
     }
 
+    connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
+        SessionContext::active().showToast(
+            QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
+    });
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();
