@@ -210,7 +210,20 @@ void Defaults::scheduleSync()
 bool Defaults::sync()
 {
     m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
+    bool written = true;
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        break;
+    case QSettings::AccessError:
+        written = false;
+        break;
+    case QSettings::FormatError:
+        // Left from reading a file that did not parse (kept aside, then written over): QSettings
+        // keeps only its first error, so whether the write worked is asked of the file itself.
+        written = QFile(fileName()).open(QIODevice::WriteOnly | QIODevice::Append);
+        break;
+    }
+    if (written)
         return true;
     if (!m_failureReported) {
         m_failureReported = true;

@@ -141,6 +141,25 @@ TEST_F(DefaultsFixture, AFailedWriteIsReportedOnce)
     EXPECT_TRUE(fineFailed.isEmpty());
 }
 
+// A file that does not parse is kept aside and written over: that write is no failure.
+TEST_F(DefaultsFixture, WritingOverAnUnreadableFileIsNoFailure)
+{
+    for (const char* content : {"[1,2,3]", "{ \"theme\": broken"}) {
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        Defaults d(path());
+        QSignalSpy failed(&d, &Defaults::syncFailed);
+        d.set("theme", QStringLiteral("kept"));
+        TestLoop::flush();
+        EXPECT_TRUE(d.sync()) << content;
+        EXPECT_TRUE(failed.isEmpty()) << content;
+        EXPECT_EQ(Defaults(path()).string("theme"), QStringLiteral("kept")) << content;
+    }
+}
+
 TEST_F(DefaultsFixture, AChangeOfTypeIsAChange)
 {
     Defaults d(path());
