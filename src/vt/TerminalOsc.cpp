@@ -162,17 +162,16 @@ void Terminal::Impl::oscHyperlink(std::string_view body)
 uint16_t Terminal::Impl::linkId(std::string_view params, std::string_view uri)
 {
     m_linkKey.assign(params).append(1, '\0').append(uri);
-    if (const auto it = m_linkIds.find(m_linkKey); it != m_linkIds.end())
-        return it->second;
-    if (m_links.size() >= kMaxLinks) {
+    if (m_links.size() >= kMaxLinks && !m_linkIds.contains(m_linkKey)) {
         collectLinks();
         if (m_links.size() >= kMaxLinks)
             return 0; // every id in use: the text stays, unlinked
     }
-    const auto id = uint16_t(m_links.size() + 1);
-    const auto [it, added] = m_linkIds.emplace(m_linkKey, id);
-    m_links.push_back(&it->first);
-    return id;
+    // One lookup for a link seen before and for a new one alike.
+    const auto [it, added] = m_linkIds.try_emplace(m_linkKey, uint16_t(m_links.size() + 1));
+    if (added)
+        m_links.push_back(&it->first);
+    return it->second;
 }
 
 // Ids are 16 bits, so a long session that prints many distinct links runs out of them: the links
