@@ -95,8 +95,8 @@ QString maskUrlPasswords(const QString& text)
 // The value echoed into a password reader: `echo`/`printf`, optional dash options, then a quoted or
 // bare value followed by a pipe, when a later word names `sudo -…S`, "--password-stdin" or "passwd".
 // Matching that with one pattern backtracks over every word after the pipe for every echo, which
-// a long pipeline turns into seconds; here each echo looks its value up once and asks a table of
-// where the password readers are.
+// a long pipeline turns into seconds; here each echo looks its value up once and compares its pipe
+// with where the last password reader starts.
 QString maskEchoedPasswords(const QString& text)
 {
     static const QRegularExpression head = compile(QStringLiteral(R"re((?i)\b(?:echo|printf)\s+)re"));
