@@ -4,6 +4,7 @@
 #include "vt/TerminalImpl.h"
 
 #include <charconv>
+#include <functional>
 
 namespace vt {
 
@@ -162,16 +163,52 @@ void Terminal::Impl::oscHyperlink(std::string_view body)
 uint16_t Terminal::Impl::linkId(std::string_view params, std::string_view uri)
 {
     m_linkKey.assign(params).append(1, '\0').append(uri);
-    if (m_links.size() >= kMaxLinks && !m_linkIds.contains(m_linkKey)) {
+    const size_t hash = std::hash<std::string_view>{}(m_linkKey);
+    auto find = [&]() -> uint16_t {
+        const size_t mask = m_linkTable.size() - 1;
+        for (size_t i = hash & mask; !m_linkTable.empty() && m_linkTable[i].id != 0; i = (i + 1) & mask) {
+            const LinkSlot& slot = m_linkTable[i];
+            if (slot.hash == uint32_t(hash) && m_links[slot.id - 1u] == m_linkKey)
+                return slot.id;
+        }
+        return 0;
+    };
+    if (const uint16_t id = find())
+        return id;
+    if (m_links.size() >= kMaxLinks) {
         collectLinks();
         if (m_links.size() >= kMaxLinks)
             return 0; // every id in use: the text stays, unlinked
     }
-    // One lookup for a link seen before and for a new one alike.
-    const auto [it, added] = m_linkIds.try_emplace(m_linkKey, uint16_t(m_links.size() + 1));
-    if (added)
-        m_links.push_back(&it->first);
-    return it->second;
+    m_links.push_back(m_linkKey);
+    m_linkHashes.push_back(hash);
+    const auto id = uint16_t(m_links.size());
+    if (m_links.size() * 2 > m_linkTable.size())
+        reindexLinks(); // grows the table, this link included
+    else
+        indexLink(id);
+    return id;
+}
+
+void Terminal::Impl::indexLink(uint16_t id)
+{
+    const size_t hash = m_linkHashes[id - 1u];
+    const size_t mask = m_linkTable.size() - 1;
+    size_t i = hash & mask;
+    while (m_linkTable[i].id != 0)
+        i = (i + 1) & mask;
+    m_linkTable[i] = LinkSlot{uint32_t(hash), id};
+}
+
+// Builds the lookup table afresh for the ids in m_links, at least twice their number in size.
+void Terminal::Impl::reindexLinks()
+{
+    size_t size = 64;
+    while (size < m_links.size() * 2)
+        size *= 2;
+    m_linkTable.assign(size, LinkSlot{});
+    for (size_t id = 1; id <= m_links.size(); ++id)
+        indexLink(uint16_t(id));
 }
 
 // Ids are 16 bits, so a long session that prints many distinct links runs out of them: the links
@@ -209,19 +246,15 @@ void Terminal::Impl::collectLinks()
     for (size_t id = 1; id < remap.size(); ++id) {
         if (remap[id]) {
             remap[id] = uint16_t(++next);
-            m_links[next - 1] = m_links[id - 1];
+            if (next != id) {
+                m_links[next - 1] = std::move(m_links[id - 1]);
+                m_linkHashes[next - 1] = m_linkHashes[id - 1];
+            }
         }
     }
     m_links.resize(next);
-    for (auto it = m_linkIds.begin(); it != m_linkIds.end();) {
-        const uint16_t id = it->second < remap.size() ? remap[it->second] : 0;
-        if (id == 0) {
-            it = m_linkIds.erase(it);
-        } else {
-            it->second = id;
-            ++it;
-        }
-    }
+    m_linkHashes.resize(next);
+    reindexLinks();
     auto apply = [&remap](Row& row) {
         row.forEachExtra([&remap](CellExtra& e) { e.link = e.link < remap.size() ? remap[e.link] : 0; });
     };
