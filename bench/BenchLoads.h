@@ -1,5 +1,5 @@
 #pragma once
-// The five benchmark loads of any size. Each is built from a fixed seed and grows until it reaches
+// The benchmark loads of any size. Each is built from a fixed seed and grows until it reaches
 // the size asked for, so a smaller load is a prefix of a larger one: the engine benchmark
 // (vt_throughput, 4 MiB) and the end-to-end run (bench/e2e.sh, 8-32 MiB) see the same bytes.
 #include "vt/Utf8.h"
@@ -131,6 +131,25 @@ inline std::string cursorMotion(size_t bytes)
         const int n = g.between(1, 8);
         for (int i = 0; i < n; ++i)
             s += g.printable();
+    }
+    return s;
+}
+
+// Distinct OSC 8 links, one short word each, that all stay in scrollback: `ls --hyperlink` in a big
+// folder. Far more links than the 16-bit link ids, so ids are recycled all the time.
+inline std::string linkFlood(size_t bytes)
+{
+    Gen g(6);
+    std::string s;
+    s.reserve(bytes + 256);
+    for (int i = 0; s.size() < bytes; ++i) {
+        s += "\x1b]8;;file:///home/u/f" + std::to_string(i) + "\x1b\\";
+        const int n = g.between(1, 12);
+        for (int k = 0; k < n; ++k)
+            s += char(g.between('a', 'z'));
+        s += "\x1b]8;;\x1b\\ ";
+        if (g.between(0, 7) == 0)
+            s += "\r\n";
     }
     return s;
 }

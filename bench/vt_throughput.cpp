@@ -1,4 +1,4 @@
-// Engine throughput on five generated loads, side by side with Debian's libvterm fed the same bytes.
+// Engine throughput on six generated loads, side by side with Debian's libvterm fed the same bytes.
 // Both are fed in 64 KiB reads, the size the pty reader hands the parser. Output is bytes/s (MiB/s).
 #include "BenchLoads.h"
 #include "vt/Terminal.h"
@@ -34,10 +34,11 @@ const Load* loads()
         {"unicode", benchloads::unicodeWide(kLoadBytes)},
         {"scroll_region", benchloads::scrollRegion(kLoadBytes)},
         {"cursor_motion", benchloads::cursorMotion(kLoadBytes)},
+        {"link_flood", benchloads::linkFlood(kLoadBytes)},
     };
     return all;
 }
-constexpr int kLoadCount = 5;
+constexpr int kLoadCount = 6;
 
 template <typename Feed> void feedInReads(const std::string& bytes, Feed&& feed)
 {

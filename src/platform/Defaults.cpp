@@ -1,11 +1,13 @@
 #include "platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -180,6 +182,7 @@ void Defaults::set(const QString& key, const QVariant& value)
     if (current.typeId() == value.typeId() && current == value)
         return;
     m_settings->setValue(key, value);
+    scheduleSync();
     emit changed(key);
 }
 
@@ -188,13 +191,47 @@ void Defaults::remove(const QString& key)
     if (!m_settings->contains(key))
         return;
     m_settings->remove(key);
+    scheduleSync();
     emit changed(key);
+}
+
+void Defaults::scheduleSync()
+{
+    // Without an event loop (tools, some tests) the file is written when the store goes.
+    if (m_syncScheduled || !QCoreApplication::instance())
+        return;
+    m_syncScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncScheduled = false;
+        sync();
+    });
 }
 
 bool Defaults::sync()
 {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    bool written = true;
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        break;
+    case QSettings::AccessError:
+        written = false;
+        break;
+    case QSettings::FormatError:
+        // Left from reading a file that did not parse (kept aside, then written over): QSettings
+        // keeps only its first error, so whether the write worked is asked of the file itself.
+        written = QFile(fileName()).open(QIODevice::WriteOnly | QIODevice::Append);
+        break;
+    }
+    if (written)
+        return true;
+    if (!m_failureReported) {
+        m_failureReported = true;
+        qWarning("QuorTerm: cannot write the settings file %s; changes last until the program ends",
+                 qPrintable(fileName()));
+        emit syncFailed(fileName());
+    }
+    return false;
 }
 
 QString Defaults::fileName() const

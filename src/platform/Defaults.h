@@ -36,17 +36,24 @@ public:
     QString string(const QString& key) const;
     QStringList stringList(const QString& key) const;
 
+    // Changes apply at once and are written on the next turn of the event loop.
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    // Writes pending changes; false when the file could not be written.
+    // Writes pending changes; false when the file could not be written. The first failure is logged
+    // and signalled (syncFailed); later ones are not, so a read-only folder costs one message.
     bool sync();
     QString fileName() const;
 
 signals:
     void changed(const QString& key);
+    // Changes could not be written to `fileName`: they hold for this session only.
+    void syncFailed(const QString& fileName);
 
 private:
     static QSettings::Format jsonFormat();
+    void scheduleSync();
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
+    bool m_syncScheduled = false;
+    bool m_failureReported = false;
 };

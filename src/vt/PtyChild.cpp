@@ -398,6 +398,19 @@ void PtyChild::deliver(const char* data, size_t size)
 bool PtyChild::write(std::string_view bytes)
 {
     std::lock_guard lock(m_mutex);
+    return queueLocked(bytes);
+}
+
+bool PtyChild::writeReply(std::string_view bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_input.size() - m_inputOffset >= kMaxPendingReplies)
+        return false;
+    return queueLocked(bytes);
+}
+
+bool PtyChild::queueLocked(std::string_view bytes)
+{
     const int master = m_master;
     if (master < 0 || m_child == 0 || m_inputClosed)
         return false;

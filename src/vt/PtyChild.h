@@ -56,6 +56,11 @@ public:
     // Queues input for the child; never blocks. Bytes go out in order as the child reads them.
     // False (and the bytes are dropped) when no child runs.
     bool write(std::string_view bytes);
+    // The terminal's answers to the child's queries (DA, DSR, colour reports). A child that asks and
+    // never reads would make them pile up without end, so once kMaxPendingReplies bytes wait in the
+    // queue further replies are dropped, as by a terminal that cannot deliver them; typed input
+    // (write()) is always kept. False when dropped or when no child runs.
+    bool writeReply(std::string_view bytes);
     size_t pendingInput() const; // queued bytes not yet taken by the pty
 
     bool resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
@@ -69,6 +74,7 @@ public:
 
     static constexpr int kGraceMs = 500;
     static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kMaxPendingReplies = 4u << 20;
 
     // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
     // LOGNAME, USER, DISPLAY, LC_CTYPE, HOME and the desktop session's WAYLAND_DISPLAY,
@@ -84,6 +90,7 @@ public:
 private:
     void run();
     void deliver(const char* data, size_t size);
+    bool queueLocked(std::string_view bytes);
     void flushInputLocked();
     bool reapIfExited(); // true once the child has been reaped (by this call or earlier)
     void signalChildLocked(int sig);

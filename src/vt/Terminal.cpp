@@ -205,7 +205,9 @@ std::optional<Hyperlink> Terminal::hyperlinkAt(AbsRow row, int col) const
     const CellExtra* e = extraAt(*d->m_grid, row, col);
     if (!e || e->link == 0 || e->link > d->m_links.size())
         return std::nullopt;
-    return d->m_links[e->link - 1u];
+    const std::string& key = d->m_links[e->link - 1u];
+    const size_t nul = key.find('\0');
+    return Hyperlink{key.substr(nul + 1), key.substr(0, nul)};
 }
 
 std::optional<Color> Terminal::underlineColorAt(AbsRow row, int col) const

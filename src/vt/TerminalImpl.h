@@ -118,6 +118,8 @@ struct Terminal::Impl final : ParserHandler {
     void oscHyperlink(std::string_view body);
     uint16_t linkId(std::string_view params, std::string_view uri);
     void collectLinks();
+    void indexLink(uint16_t id);
+    void reindexLinks();
     void observe(int code, std::string_view payload);
 
     // ---- reports (TerminalReports.cpp) ----
@@ -187,8 +189,17 @@ struct Terminal::Impl final : ParserHandler {
     Rgb m_fg, m_bg, m_cursorColor;
     Rgb m_themeFg, m_themeBg, m_themeCursor;
 
-    std::vector<Hyperlink> m_links; // id - 1
-    std::unordered_map<std::string, uint16_t> m_linkIds;
+    // Link ids: a link's key is its params, a NUL and its uri. m_links[id - 1] is that key and
+    // m_linkHashes[id - 1] its hash; m_linkTable finds an id from a key by open addressing (at most
+    // half full), so a lookup touches one slot and, on a hit, one key.
+    struct LinkSlot {
+        uint32_t hash = 0; // the low bits of the key's hash
+        uint16_t id = 0;   // 0 = empty
+    };
+    std::vector<std::string> m_links;
+    std::vector<size_t> m_linkHashes;
+    std::vector<LinkSlot> m_linkTable;
+    std::string m_linkKey; // reused for lookups, so a link seen before costs no allocation
 
     bool m_hasSelection = false;
     CellPos m_selAnchor;

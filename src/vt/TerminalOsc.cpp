@@ -4,6 +4,7 @@
 #include "vt/TerminalImpl.h"
 
 #include <charconv>
+#include <functional>
 
 namespace vt {
 
@@ -161,29 +162,66 @@ void Terminal::Impl::oscHyperlink(std::string_view body)
 
 uint16_t Terminal::Impl::linkId(std::string_view params, std::string_view uri)
 {
-    std::string key;
-    key.reserve(params.size() + uri.size() + 1);
-    key.append(params).append(1, '\0').append(uri);
-    if (const auto it = m_linkIds.find(key); it != m_linkIds.end())
-        return it->second;
+    m_linkKey.assign(params).append(1, '\0').append(uri);
+    const size_t hash = std::hash<std::string_view>{}(m_linkKey);
+    auto find = [&]() -> uint16_t {
+        const size_t mask = m_linkTable.size() - 1;
+        for (size_t i = hash & mask; !m_linkTable.empty() && m_linkTable[i].id != 0; i = (i + 1) & mask) {
+            const LinkSlot& slot = m_linkTable[i];
+            if (slot.hash == uint32_t(hash) && m_links[slot.id - 1u] == m_linkKey)
+                return slot.id;
+        }
+        return 0;
+    };
+    if (const uint16_t id = find())
+        return id;
     if (m_links.size() >= kMaxLinks) {
         collectLinks();
         if (m_links.size() >= kMaxLinks)
             return 0; // every id in use: the text stays, unlinked
     }
-    m_links.push_back(Hyperlink{std::string(uri), std::string(params)});
+    m_links.push_back(m_linkKey);
+    m_linkHashes.push_back(hash);
     const auto id = uint16_t(m_links.size());
-    m_linkIds.emplace(std::move(key), id);
+    if (m_links.size() * 2 > m_linkTable.size())
+        reindexLinks(); // grows the table, this link included
+    else
+        indexLink(id);
     return id;
 }
 
+void Terminal::Impl::indexLink(uint16_t id)
+{
+    const size_t hash = m_linkHashes[id - 1u];
+    const size_t mask = m_linkTable.size() - 1;
+    size_t i = hash & mask;
+    while (m_linkTable[i].id != 0)
+        i = (i + 1) & mask;
+    m_linkTable[i] = LinkSlot{uint32_t(hash), id};
+}
+
+// Builds the lookup table afresh for the ids in m_links, at least twice their number in size.
+void Terminal::Impl::reindexLinks()
+{
+    size_t size = 64;
+    while (size < m_links.size() * 2)
+        size *= 2;
+    m_linkTable.assign(size, LinkSlot{});
+    for (size_t id = 1; id <= m_links.size(); ++id)
+        indexLink(uint16_t(id));
+}
+
 // Ids are 16 bits, so a long session that prints many distinct links runs out of them: the links
-// still on a row (or in the pen) are renumbered densely and the rest are forgotten.
+// still on a row (or in the pen) are renumbered densely and the rest are forgotten. When more than
+// half the ids are still on rows (a flood of links that all stay in scrollback), the oldest of them
+// are retired too, and their text stays unlinked: every collection frees half the table, so its
+// scan of the rows is paid for by the next 32,768 new links instead of by each one.
 void Terminal::Impl::collectLinks()
 {
     std::vector<uint16_t> remap(m_links.size() + 1, 0);
+    // Entries orphaned by overwrites count as live until their row compacts itself: at most a row's
+    // width of them, and compacting every row here would double the cost of the scan.
     auto mark = [&remap](Row& row) {
-        row.compactExtras();
         row.forEachExtra([&remap](CellExtra& e) {
             if (e.link < remap.size())
                 remap[e.link] = 1;
@@ -191,23 +229,32 @@ void Terminal::Impl::collectLinks()
     };
     m_main.forEachRow(mark);
     m_alt.forEachRow(mark);
+    size_t live = 0;
+    for (size_t id = 1; id < remap.size(); ++id)
+        live += remap[id];
+    for (size_t id = 1; id < remap.size() && live > kMaxLinks / 2; ++id) {
+        if (remap[id] && id != m_pen.link) {
+            remap[id] = 0;
+            --live;
+        }
+    }
     if (m_pen.link < remap.size())
         remap[m_pen.link] = 1;
 
-    std::vector<Hyperlink> kept;
-    m_linkIds.clear();
+    // Dense new ids in the old order, so lower ids stay the older links.
+    size_t next = 0;
     for (size_t id = 1; id < remap.size(); ++id) {
-        if (!remap[id])
-            continue;
-        kept.push_back(std::move(m_links[id - 1]));
-        remap[id] = uint16_t(kept.size());
-        const Hyperlink& h = kept.back();
-        std::string key = h.params;
-        key.append(1, '\0').append(h.uri);
-        m_linkIds.emplace(std::move(key), remap[id]);
+        if (remap[id]) {
+            remap[id] = uint16_t(++next);
+            if (next != id) {
+                m_links[next - 1] = std::move(m_links[id - 1]);
+                m_linkHashes[next - 1] = m_linkHashes[id - 1];
+            }
+        }
     }
-    remap[0] = 0;
-    m_links = std::move(kept);
+    m_links.resize(next);
+    m_linkHashes.resize(next);
+    reindexLinks();
     auto apply = [&remap](Row& row) {
         row.forEachExtra([&remap](CellExtra& e) { e.link = e.link < remap.size() ? remap[e.link] : 0; });
     };

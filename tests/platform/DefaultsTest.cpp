@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 
+#include "support/TestLoop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -108,6 +110,54 @@ TEST_F(DefaultsFixture, SyncReportsAFileThatCannotBeWritten)
     Defaults blocked(dir.filePath(QStringLiteral("blocked.json")));
     blocked.set("theme", QStringLiteral("b"));
     EXPECT_FALSE(blocked.sync());
+}
+
+// A config folder that cannot be written: every change still applies for the session, and the
+// failure is told once, not once per change.
+TEST_F(DefaultsFixture, AFailedWriteIsReportedOnce)
+{
+    // A plain file where the folder should be stops even root.
+    QFile plain(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    Defaults d(dir.filePath(QStringLiteral("config/QuorTerm.json")));
+    QSignalSpy failed(&d, &Defaults::syncFailed);
+    d.set("theme", QStringLiteral("a"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return failed.size() == 1; }));
+    d.set("theme", QStringLiteral("b"));
+    d.remove("theme");
+    d.set("font", 12);
+    TestLoop::flush();
+    EXPECT_FALSE(d.sync());
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().first().toString(), d.fileName());
+    EXPECT_EQ(d.integer("font"), 12);
+
+    Defaults fine(path());
+    QSignalSpy fineFailed(&fine, &Defaults::syncFailed);
+    fine.set("theme", QStringLiteral("a"));
+    TestLoop::flush();
+    EXPECT_TRUE(QFile::exists(path()));
+    EXPECT_TRUE(fineFailed.isEmpty());
+}
+
+// A file that does not parse is kept aside and written over: that write is no failure.
+TEST_F(DefaultsFixture, WritingOverAnUnreadableFileIsNoFailure)
+{
+    for (const char* content : {"[1,2,3]", "{ \"theme\": broken"}) {
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        Defaults d(path());
+        QSignalSpy failed(&d, &Defaults::syncFailed);
+        d.set("theme", QStringLiteral("kept"));
+        TestLoop::flush();
+        EXPECT_TRUE(d.sync()) << content;
+        EXPECT_TRUE(failed.isEmpty()) << content;
+        EXPECT_EQ(Defaults(path()).string("theme"), QStringLiteral("kept")) << content;
+    }
 }
 
 TEST_F(DefaultsFixture, AChangeOfTypeIsAChange)

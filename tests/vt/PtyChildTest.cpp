@@ -352,6 +352,28 @@ TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
     EXPECT_LE(child.pendingInput(), input.size() + 4);
 }
 
+// A program that asks for reports (DA, DSR) in a loop and never reads the answers: the replies stop
+// queueing at the cap, and what the user types still goes in after them.
+TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; sleep 100; :")) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    const std::string reply(1024, 'r');
+    size_t dropped = 0;
+    for (size_t sent = 0; sent < 3 * PtyChild::kMaxPendingReplies; sent += reply.size())
+        dropped += child.writeReply(reply) ? 0 : 1;
+    EXPECT_GT(dropped, 0u);
+    EXPECT_LE(child.pendingInput(), PtyChild::kMaxPendingReplies + reply.size());
+    const size_t before = child.pendingInput();
+    const std::string typed(64u << 10, 't');
+    ASSERT_TRUE(child.write(typed));
+    EXPECT_EQ(child.pendingInput(), before + typed.size());
+    EXPECT_FALSE(child.writeReply("\x1b[?62c"));
+}
+
 TEST(PtyChild, ResizeIsSeenByTheChild)
 {
     PtyChild child;

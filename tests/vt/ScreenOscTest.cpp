@@ -154,6 +154,31 @@ TEST(ScreenOsc, LinkIdsAreRecycledInLongSessions)
     EXPECT_EQ(t.term.hyperlinkAt(t.abs(1), 1)->uri, "https://last");
 }
 
+// More distinct links than ids, all still on screen or in scrollback (ls --hyperlink in a big
+// folder): the newest links keep theirs, and a cell never points at another cell's link.
+TEST(ScreenOsc, LinkFloodKeepsTheNewestLinksAndNeverMixesThemUp)
+{
+    constexpr int kColumns = 88;
+    constexpr int kLinks = 70000;
+    TestTerminal t(kColumns, 27, 2000);
+    std::string flood;
+    for (int i = 0; i < kLinks; ++i)
+        flood += "\x1b]8;;u" + std::to_string(i) + "\x1b\\L\x1b]8;;\x1b\\";
+    t << flood;
+    const vt::AbsRow first = t.term.topVisibleRow() + 26 - (kLinks - 1) / kColumns;
+    int linked = 0;
+    for (int i = 0; i < kLinks; ++i) {
+        const auto link = t.term.hyperlinkAt(first + i / kColumns, i % kColumns);
+        if (!link)
+            continue;
+        ++linked;
+        ASSERT_EQ(link->uri, "u" + std::to_string(i)) << i;
+    }
+    for (int i = kLinks - 30000; i < kLinks; ++i)
+        ASSERT_TRUE(t.term.hyperlinkAt(first + i / kColumns, i % kColumns).has_value()) << i;
+    EXPECT_GE(linked, 30000);
+}
+
 TEST(ScreenOsc, ShellReportsReachTheObserverInOrder)
 {
     TestTerminal t(20, 3);

@@ -4,6 +4,7 @@ namespace {
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>; // clang 14 does not deduce aggregates
 } // namespace
 
 QString HelpSection::plainText() const

@@ -2,35 +2,89 @@
 
 #include "core/shell/AppIdentity.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
 constexpr int connectTimeoutMs = 1000;
+
+std::optional<uid_t> peerUid(qintptr fd)
+{
+    ucred cred{};
+    socklen_t size = sizeof(cred);
+    if (fd < 0 || ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return std::nullopt;
+    return cred.uid;
+}
+
+// A real folder (not a link) of this user.
+bool ownFolder(const QByteArray& path, struct stat& st)
+{
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+SingleInstance::SingleInstance(const QString& name, QObject* parent, uid_t owner)
+    : QObject(parent), m_name(name), m_owner(owner)
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::channelFolder(const QString& runtimeDir, const QString& tempDir)
+{
+    struct stat st {};
+    if (QDir::isAbsolutePath(runtimeDir) && ownFolder(QFile::encodeName(runtimeDir), st) &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return QDir::cleanPath(runtimeDir);
+    const QString folder = QDir(tempDir).filePath(QStringLiteral("quorterm-%1").arg(::getuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    if (!ownFolder(path, st))
+        return {};
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return {};
+    return folder;
+}
+
 QString SingleInstance::defaultName()
 {
-    return QStringLiteral("quorterm-%1-%2").arg(::getuid()).arg(AppIdentity::supportFolderName());
+    const QString folder = channelFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(
+        QStringLiteral("quorterm-%1-%2").arg(::getuid()).arg(AppIdentity::supportFolderName()));
 }
 
 bool SingleInstance::claim(const QByteArray& request)
 {
+    if (m_name.isEmpty()) {
+        qWarning("QuorTerm: no private folder for the single-instance channel; this copy runs on its own");
+        return true;
+    }
     {
         QLocalSocket other;
         other.connectToServer(m_name);
         if (other.waitForConnected(connectTimeoutMs)) {
-            other.write(request);
-            other.waitForBytesWritten(connectTimeoutMs);
-            other.disconnectFromServer();
-            if (other.state() != QLocalSocket::UnconnectedState)
-                other.waitForDisconnected(connectTimeoutMs);
-            return false;
+            if (peerUid(other.socketDescriptor()) == m_owner) {
+                other.write(request);
+                other.waitForBytesWritten(connectTimeoutMs);
+                other.disconnectFromServer();
+                if (other.state() != QLocalSocket::UnconnectedState)
+                    other.waitForDisconnected(connectTimeoutMs);
+                qInfo("QuorTerm: already running (%s); handed the request to that copy", qUtf8Printable(m_name));
+                return false;
+            }
+            qWarning("QuorTerm: %s is held by another user; taking it over", qUtf8Printable(m_name));
+            other.abort();
         }
     }
     if (!m_server) {
@@ -53,6 +107,11 @@ void SingleInstance::onConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (peerUid(socket->socketDescriptor()) != m_owner) {
+            socket->abort(); // only this user's later starts may ask
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Only the two requests are understood; anything else is dropped with the connection.
             while (socket->state() == QLocalSocket::ConnectedState && socket->canReadLine()) {

@@ -2,12 +2,15 @@
 // One running copy per user and program identity. Starting the program again asks the running copy to
 // show its main window and ends; this stands in for clicking the program's icon in a dock.
 //
-// The channel is a local socket that only this user can open: its name holds the user id and the
-// support folder's name, so a development copy and the release keep apart.
+// The channel is a local socket in a folder only this user can enter ($XDG_RUNTIME_DIR, else a 0700
+// folder of our own in the temporary folder): in the shared temporary folder anyone could listen
+// first and make every start end at once. Both ends also check that the other side runs as the user.
 #include "core/app/CommandLine.h"
 
 #include <QObject>
 #include <QString>
+#include <sys/types.h>
+#include <unistd.h>
 
 class QLocalServer;
 
@@ -16,15 +19,22 @@ class SingleInstance : public QObject {
 public:
     inline static const QByteArray showRequest = QByteArrayLiteral("show\n");
 
-    explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
+    // `name` is a socket path, or a bare name that Qt places in the temporary folder (tests); empty
+    // means there is no safe place for the channel and every copy runs on its own. `owner` is the
+    // user id the other end must run as.
+    explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr, uid_t owner = ::getuid());
     ~SingleInstance() override;
 
-    // "quorterm-<uid>-<support folder name>".
+    // "<channel folder>/quorterm-<uid>-<support folder name>", or empty when there is no channel folder.
     static QString defaultName();
+    // `runtimeDir` when it is an absolute path to a folder of this user that nobody else may enter;
+    // else "quorterm-<uid>" in `tempDir`, made (or put right) with mode 0700; empty when that path is
+    // not a plain folder of this user (another user's, or a link).
+    static QString channelFolder(const QString& runtimeDir, const QString& tempDir);
 
     // True when this is the first copy: it now listens for later ones. False when a running copy took
     // `request` (to show itself, or CommandLine::encodeRequest's window); the caller then ends. A socket
-    // left behind by a copy that crashed is cleared and taken over.
+    // left behind by a copy that crashed, or held by another user, is cleared and taken over.
     bool claim(const QByteArray& request = showRequest);
     bool listening() const;
     const QString& name() const { return m_name; }
@@ -39,5 +49,6 @@ private:
     void onConnection();
 
     QString m_name;
+    uid_t m_owner;
     QLocalServer* m_server = nullptr;
 };

@@ -88,7 +88,7 @@ QString ANSIStripper::feed(QByteArrayView bytes)
                     line.chop(1);
                 break;
             case 0x09:
-                line.append(char(b));
+                appendPrintable(char(b), out); // kept as it is, and cut like any other byte
                 break;
             case 0x0A:
                 out.append(line);

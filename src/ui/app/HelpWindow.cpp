@@ -59,6 +59,7 @@ QLabel* keyChip(const QString& keys, const CyberTheme& theme, QWidget* parent)
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>; // clang 14 does not deduce aggregates
 
 } // namespace
 

@@ -87,6 +87,10 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         connect(m_single, &SingleInstance::openRequested, this, &QuorTermApp::openWindow);
     }
 
+    connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
+        SessionContext::active().showToast(
+            QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
+    });
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();

@@ -14,6 +14,9 @@ bool save(QWidget* window, const QString& path)
 {
     if (!window || !window->isVisible() || path.isEmpty())
         return false;
+    // Writing through a link would overwrite whatever it points at, which is not this path.
+    if (QFileInfo(path).isSymLink())
+        return false;
     const QImage picture = window->grab().toImage();
     if (picture.isNull())
         return false;

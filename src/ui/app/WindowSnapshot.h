@@ -8,7 +8,8 @@ namespace WindowSnapshot {
 
 // Grabs `window` (at its device-pixel resolution, without the frame) and writes it to `path`, making
 // the folder when needed and replacing a file already there. False when the window is gone or hidden,
-// or the picture cannot be encoded or written; a failed write leaves any earlier file as it was.
+// `path` is a symbolic link, or the picture cannot be encoded or written; a failed write leaves any earlier file as it
+// was.
 bool save(QWidget* window, const QString& path);
 
 } // namespace WindowSnapshot

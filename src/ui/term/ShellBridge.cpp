@@ -1,6 +1,5 @@
 #include "ui/term/ShellBridge.h"
 
-#include "core/shell/CommandRedactor.h"
 #include "core/shell/LocalCwd.h"
 #include "core/shell/Notifications.h"
 #include "core/shell/PromptSelection.h"
@@ -20,6 +19,7 @@
 
 ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session) : m_tv(tv), m_session(session)
 {
+    m_clock.start();
     if (tv) {
         // Reader thread: filter and decode only, then one queued hop per report, so reports reach
         // handle() in the order the shell sent them. Removing the observer in the destructor waits for a
@@ -69,8 +69,7 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
         ctx.setCwd(event->text); // publishes only a change
         break;
     case Kind::currentCommand:
-        ctx.setCurrentCommand(CommandRedactor::redact(event->text));
-        break;
+        break; // the tracker masks the line once; the session shows what it keeps (below)
     case Kind::ssh:
         ctx.setSshHost(event->host);
         break;
@@ -81,7 +80,9 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
         return;
     }
     case Kind::rejected:
-        qInfo("QuorTerm: ignored OSC 7717 (%s)", qUtf8Printable(event->text));
+        if (const auto line = m_rejectedLog.admit(QStringLiteral("QuorTerm: ignored OSC 7717 (%1)").arg(event->text),
+                                                  m_clock.elapsed()))
+            qInfo("%s", qUtf8Printable(*line));
         return;
     case Kind::promptStart:
         noteRewind(row);
@@ -105,6 +106,8 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
 
     if (const std::optional<CommandRecord> record = ctx.tracker().handle(*event, row, QDateTime::currentDateTime()))
         longCommandFinished(*record);
+    if (event->kind == Kind::currentCommand)
+        ctx.setCurrentCommand(ctx.tracker().pendingCommand());
     if (event->kind == Kind::commandEnd)
         ctx.setCurrentCommand(QString());
 }

@@ -9,8 +9,10 @@
 // Rows are the terminal's absolute rows, captured by the engine when the report was parsed: they do not
 // move when the user scrolls or old rows are evicted, and a row the terminal no longer keeps yields
 // nothing.
+#include "core/shell/LogThrottle.h"
 #include "core/term/ShellBridgeRules.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -65,4 +67,7 @@ private:
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).
     QSet<qint64> m_overwritten;
+    // Reports with a wrong token: any program can send them, so their log line is rationed.
+    LogThrottle m_rejectedLog;
+    QElapsedTimer m_clock;
 };

@@ -85,7 +85,7 @@ void TerminalView::sendReplies(std::string& replies)
 {
     if (replies.empty())
         return;
-    m_pty->write(replies);
+    m_pty->writeReply(replies);
     replies.clear();
 }
 

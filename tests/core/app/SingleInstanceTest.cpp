@@ -1,16 +1,20 @@
 #include "core/app/SingleInstance.h"
 
+#include "core/shell/ScopedEnv.h"
 #include "support/TestLoop.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -78,10 +82,44 @@ TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver)
     EXPECT_TRUE(next.listening());
 }
 
-TEST(SingleInstance, TheChannelNameBelongsToTheUserAndTheProgramCopy)
+TEST(SingleInstance, TheChannelLivesInAFolderOnlyTheUserCanEnter)
 {
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    ASSERT_TRUE(runtime.isValid() && temp.isValid());
+    const QByteArray runtimePath = QFile::encodeName(runtime.path());
+    const QString fallback = QDir(temp.path()).filePath(QStringLiteral("quorterm-%1").arg(::getuid()));
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+    };
+
+    ASSERT_EQ(::chmod(runtimePath.constData(), 0700), 0);
+    EXPECT_EQ(SingleInstance::channelFolder(runtime.path(), temp.path()), runtime.path());
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+
+    // A runtime folder others may enter, a relative one or none: our own 0700 folder instead.
+    ASSERT_EQ(::chmod(runtimePath.constData(), 0755), 0);
+    for (const QString& bad : {runtime.path(), QStringLiteral("relative/run"), QString()}) {
+        EXPECT_EQ(SingleInstance::channelFolder(bad, temp.path()), fallback) << bad.toStdString();
+        EXPECT_EQ(mode(fallback), 0700u);
+    }
+    // Our folder made open to others is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+    EXPECT_EQ(SingleInstance::channelFolder({}, temp.path()), fallback);
+    EXPECT_EQ(mode(fallback), 0700u);
+
+    // A link planted where our folder goes is never used.
+    ASSERT_TRUE(QDir(fallback).removeRecursively());
+    ASSERT_TRUE(QFile::link(runtime.path(), fallback));
+    EXPECT_EQ(SingleInstance::channelFolder({}, temp.path()), QString());
+
+    ScopedEnv env;
+    ASSERT_EQ(::chmod(runtimePath.constData(), 0700), 0);
+    env.set("XDG_RUNTIME_DIR", runtimePath);
     const QString name = SingleInstance::defaultName();
-    EXPECT_TRUE(name.startsWith(QStringLiteral("quorterm-%1-").arg(::getuid()))) << name.toStdString();
+    EXPECT_EQ(QFileInfo(name).absolutePath(), runtime.path());
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("quorterm-%1-").arg(::getuid())));
     EXPECT_TRUE(name.endsWith(QStringLiteral("QuorTerm")) || name.endsWith(QStringLiteral("QuorTerm-Dev")));
 }
 
@@ -102,4 +140,40 @@ TEST(SingleInstance, ALaterStartWithACommandHandsItToTheRunningCopy)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened.first(), launch);
     EXPECT_EQ(shown, 0);
+}
+
+TEST(SingleInstance, WithoutASafeFolderEachCopyRunsOnItsOwn)
+{
+    SingleInstance alone(QString{});
+    EXPECT_TRUE(alone.claim());
+    EXPECT_FALSE(alone.listening());
+}
+
+// Both ends check the other's user id: here the channel is declared to belong to another user, so
+// this process stands for the stranger.
+TEST(SingleInstance, AnotherUsersEndIsNeitherObeyedNorAsked)
+{
+    const QString name = freshName();
+    SingleInstance first(name, nullptr, ::getuid() + 1);
+    ASSERT_TRUE(first.claim());
+    int shown = 0;
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shown; });
+    QLocalSocket stranger;
+    stranger.connectToServer(name);
+    ASSERT_TRUE(stranger.waitForConnected(2000));
+    stranger.write(SingleInstance::showRequest);
+    stranger.flush();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return stranger.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(shown, 0);
+
+    const QString taken = freshName();
+    SingleInstance mine(taken);
+    ASSERT_TRUE(mine.claim());
+    int mineShown = 0;
+    QObject::connect(&mine, &SingleInstance::showRequested, [&] { ++mineShown; });
+    SingleInstance other(taken, nullptr, ::getuid() + 1);
+    EXPECT_TRUE(other.claim()); // not handed over to a copy of another user
+    EXPECT_TRUE(other.listening());
+    TestLoop::flush();
+    EXPECT_EQ(mineShown, 0);
 }

@@ -143,8 +143,8 @@ TEST(CommandRedactor, AttachedPasswords)
             {"after a lone ;", "cd /srv ; mysql -phunter2", "cd /srv ; mysql -p#"},
             {"after &&", "make && mysql -phunter2", "make && mysql -p#"},
             {"after |", "cat x | redis-cli -a hunter2", "cat x | redis-cli -a #"},
-            {"; glued to a word does not end the program", "cd /srv; mysql -phunter2", nullptr},
-            {"tabs are not separators", "mysql\t-phunter2", nullptr},
+            {"; glued to a word ends the program too", "cd /srv; mysql -phunter2", "cd /srv; mysql -p#"},
+            {"tabs separate words too", "mysql\t-phunter2", "mysql\t-p#"},
             {"empty text", "", nullptr},
         },
         CommandRedactor::redactAttachedP);
@@ -207,4 +207,99 @@ TEST(CommandRedactor, LongPipelinesAreStillMasked)
     line += QStringLiteral("sudo -S true");
     expected += QStringLiteral("sudo -S true");
     EXPECT_EQ(CommandRedactor::redact(line), expected);
+}
+
+// Shell words, not blank-separated pieces: a separator glued to a word still ends the command, and a
+// quoted value is one word however many blanks it holds.
+TEST(CommandRedactor, SecretsGluedToSeparatorsOrQuotedAreMaskedWhole)
+{
+    check(
+        {
+            {"after ; glued", "cd /x; mysql -psecret", "cd /x; mysql -p#"},
+            {"in a subshell", "(mysql -psecret)", "(mysql -p#)"},
+            {"after && glued", "a&&mysql -psecret", "a&&mysql -p#"},
+            {"after a spaced &&", "a && mysql -psecret", "a && mysql -p#"},
+            {"in a command substitution", "x=$(mysql -psecret -e 'select 1')", "x=$(mysql -p# -e 'select 1')"},
+            {"in backquotes", "x=`mysql -psecret`", "x=`mysql -p#`"},
+            {"after if", "if mysql -psecret; then echo ok; fi", "if mysql -p#; then echo ok; fi"},
+            {"single-quoted with a blank", "mysql -p'my secret' db", "mysql -p# db"},
+            {"double-quoted with a blank", "mysql -p\"my secret\" db", "mysql -p# db"},
+            {"separate quoted value", "sshpass -p 'my secret' ssh h", "sshpass -p # ssh h"},
+            {"a quoted ; is no separator", "echo 'a; mysql -pX'", nullptr},
+            {"curl -u", "curl -u bob:hunter2 https://x", "curl -u bob:# https://x"},
+            {"curl --user=", "curl --user=bob:hunter2 x", "curl --user=bob:# x"},
+            {"curl glued -u, quoted", "curl -u'bob:my pw' x", "curl -u'bob:#' x"},
+            {"curl -u quoted pair", "curl -u 'bob:my pw' x", "curl -u 'bob:#' x"},
+            {"curl -u without a password", "curl -u bob x", nullptr},
+            {"curl after a pipe", "cat f|curl -u bob:pw -d @- x", "cat f|curl -u bob:# -d @- x"},
+            {"docker -u is no password", "docker run -u 1000:1000 img", nullptr},
+            {"docker login -p", "docker login -u me -p hunter2 reg.io", "docker login -u me -p # reg.io"},
+            {"docker login glued -p", "docker login -phunter2 reg.io", "docker login -p# reg.io"},
+            {"docker login --password", "sudo docker login --password hunter2", "sudo docker login --password #"},
+            {"docker run -p is a port", "docker run -p 8080:80 img", nullptr},
+        },
+        CommandRedactor::redactAttachedP);
+}
+
+TEST(CommandRedactor, GapsAreClosedThroughTheWholeRedaction)
+{
+    check(
+        {
+            {"API key header", "curl -H 'X-API-Key: abc123' https://x", "curl -H 'X-API-Key: #' https://x"},
+            {"auth token header", "curl -H \"X-Auth-Token:  abc\" x", "curl -H \"X-Auth-Token:  #\" x"},
+            {"private token header", "curl --header \"PRIVATE-TOKEN: glp\" x", "curl --header \"PRIVATE-TOKEN: #\" x"},
+            {"cookie header", "curl -H 'Cookie: sid=abc' x", "curl -H 'Cookie: #' x"},
+            {"authorization keeps its scheme", "curl -H 'Authorization: Bearer abcdefgh' x",
+             "curl -H 'Authorization: Bearer #' x"},
+            {"proxy authorization", "curl -H 'Proxy-Authorization: Basic dXNlcg==' x",
+             "curl -H 'Proxy-Authorization: Basic #' x"},
+            {"other header", "curl -H 'Accept: text/plain' x", nullptr},
+            {"host and port", "ssh token-host:22", nullptr},
+            {"URL user named like a header", "git clone https://oauth2:abc@h/x", "git clone https://oauth2:#@h/x"},
+            {"token after a glued ;", "cd /srv;AbCdEf0123456789AbCdEf01", "cd /srv;#"},
+            {"curl -u", "curl -u bob:hunter2 x", "curl -u bob:# x"},
+            {"docker login -p", "docker login -p hunter2 r", "docker login -p # r"},
+            {"quoted mysql password", "cd /x; mysql -p'my secret'", "cd /x; mysql -p#"},
+        },
+        CommandRedactor::redact);
+}
+
+// Lines of the full length built to make pattern matching backtrack; each must still be masked
+// right (a pattern engine that gives up on a line would leave its secrets in view).
+TEST(CommandRedactor, AdversarialLinesOfTheFullLengthAreMaskedRight)
+{
+    auto repeat = [](const QString& unit, qsizetype room) {
+        QString s;
+        while (s.size() + unit.size() <= room)
+            s += unit;
+        return s;
+    };
+    const QString tail = QStringLiteral("echo hunter2 | sudo -S true");
+    struct Case {
+        const char* name;
+        QString line;
+        QString absent;
+    };
+    const Case cases[] = {
+        {"echo pipeline then sudo", repeat(QStringLiteral("echo a | "), 4000) + tail, QStringLiteral("hunter2")},
+        {"dotted word then URL", repeat(QStringLiteral("a."), 4000) + QStringLiteral(" x://u:pw12@h"),
+         QStringLiteral("pw12")},
+        {"secret words then assignment", repeat(QStringLiteral("pass"), 4000) + QStringLiteral(" key=v4lue"),
+         QStringLiteral("v4lue")},
+        {"JSON names then member",
+         repeat(QStringLiteral("\"tokentoken "), 4000) + QStringLiteral("\"token\":\"v4lue\""),
+         QStringLiteral("v4lue")},
+        {"dashed word then header", repeat(QStringLiteral("token-"), 4000) + QStringLiteral(" X-Api-Key: v4lue"),
+         QStringLiteral("v4lue")},
+        {"JWT-like runs then token",
+         repeat(QStringLiteral("eyJabcdefgh-"), 4000) + QStringLiteral(" ghp_abcdefghijklmnop1234"),
+         QStringLiteral("ghp_")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(Graphemes::count(c.line), CommandRedactor::maxLength);
+        const QString out = CommandRedactor::redact(c.line);
+        EXPECT_FALSE(out.contains(c.absent));
+        EXPECT_TRUE(out.contains(CommandRedactor::mask));
+    }
 }

@@ -185,6 +185,26 @@ TEST(ANSIStripper, CapturedStreams)
 
 TEST(ANSIStripper, LongLinesAreCutAtTheLimit)
 {
+    struct Case {
+        const char* name;
+        QByteArray unit; // repeated until 70,000 bytes
+    };
+    const Case cases[] = {
+        {"printable", "x"},
+        {"tabs", "\t"},
+        {"tabs and text", "\tx"},
+        {"tabs after a carriage return", "\r\t"},
+    };
+    for (const Case& c : cases) {
+        ANSIStripper stripper;
+        QByteArray input;
+        while (input.size() < 70000)
+            input += c.unit;
+        const QString out = stripper.feed(input);
+        EXPECT_LE(stripper.line.size(), ANSIStripper::maxLineBytes) << c.name;
+        for (const QString& line : out.split(u'\n'))
+            EXPECT_LE(line.size(), ANSIStripper::maxLineBytes) << c.name;
+    }
     ANSIStripper stripper;
     const QString out = stripper.feed(QByteArray(70000, 'x'));
     EXPECT_EQ(out, QString(65536, u'x') + u'\n');

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -149,6 +150,23 @@ TEST_F(ControlVerbs, ASnapThatCannotBeWrittenIsReported)
     ASSERT_TRUE(AppTest::type(main, "quor snap " + path.toUtf8()));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return toast(main) == QStringLiteral("Snapshot failed: ") + path; }))
         << toast(main).value_or(QString()).toStdString();
+}
+
+TEST_F(ControlVerbs, ASnapOntoASymbolicLinkIsRefusedAndItsTargetKept)
+{
+    const QString target = out.filePath(QStringLiteral("precious.txt"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    const QString path = out.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(target, path));
+    ASSERT_TRUE(AppTest::type(main, "quor snap " + path.toUtf8()));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return toast(main) == QStringLiteral("Snapshot failed: ") + path; }))
+        << toast(main).value_or(QString()).toStdString();
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 TEST_F(ControlVerbs, ATabsVerbsActInItsOwnWindowOnly)

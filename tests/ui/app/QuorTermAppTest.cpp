@@ -4,6 +4,7 @@
 #include "core/app/AppDefaults100.h"
 #include "core/app/SingleInstance.h"
 #include "core/shell/AppIdentity.h"
+#include "core/shell/SessionContext.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
 #include "ui/term/TabCenter.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -149,6 +151,23 @@ TEST_F(QuorTermAppTest, ALaterStartShowsTheRunningCopysWindowAndEnds)
     SingleInstance later(o.instanceName);
     EXPECT_FALSE(later.claim());
     EXPECT_TRUE(TestLoop::waitUntil([&] { return first.mainWindow()->isVisible(); }));
+}
+
+TEST_F(QuorTermAppTest, ASettingsFileThatCannotBeWrittenIsToldInAToast)
+{
+    // A plain file where the settings folder should be.
+    QFile plain(settingsDir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    Defaults blocked(settingsDir.filePath(QStringLiteral("config/QuorTerm.json")));
+    QuorTermApp::Options o = options();
+    o.defaults = &blocked;
+    QuorTermApp app(o);
+    blocked.set(QStringLiteral("quorFX"), false);
+    EXPECT_TRUE(TestLoop::waitUntil([] {
+        return SessionContext::active().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
+    }));
+    EXPECT_FALSE(blocked.boolValue(QStringLiteral("quorFX"))); // still holds for the session
 }
 
 TEST_F(QuorTermAppTest, TheThemeEditorOpensThroughItsHook)
