@@ -215,7 +215,9 @@ IrcRoutedInput route(const QString& input)
     const QString trimmed = input.trimmed();
     if (trimmed.isEmpty())
         return IrcRoutedInput::channelMessage(QString());
-    const QString form = matchForm(input);
+    // Recognised from the text that would be sent: a line tab or form feed at either end is trimmed away
+    // from what goes out, so it must not hide a command or a password from the checks either.
+    const QString form = matchForm(trimmed);
     const QString upper = form.toUpper();
 
     if (hasPrefix(form, u"//")) {

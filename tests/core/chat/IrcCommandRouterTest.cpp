@@ -87,6 +87,10 @@ TEST(IrcCommandRouter, RoutesTypedLines)
         {"\uff49\uff44\uff45\uff4e\uff54\uff49\uff46\uff59 pw", R::blocked(Router::bareIdentifyReason)},
         {"iden\u00adtify pw", R::blocked(Router::bareIdentifyReason)},
         {"pass:hunter2", R::blocked(Router::rawCredentialReason)},
+        // A vertical tab or form feed at the edges is trimmed from what is sent, so it hides nothing.
+        {"\u000b/ns identify pw", R::nickServ("IDENTIFY pw")},
+        {"\u000cidentify pw", R::blocked(Router::bareIdentifyReason)},
+        {"pass pw\u000b", R::blocked(Router::rawCredentialReason)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
