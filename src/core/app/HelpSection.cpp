@@ -4,6 +4,8 @@ namespace {
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+// Clang before 17 does not deduce an aggregate's arguments without it.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 } // namespace
 
 QString HelpSection::plainText() const
