@@ -55,7 +55,7 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DQUORTERM_FUZZ=ON -DQUORTERM_BUILD_TESTS=OFF -DQUORTERM_BUILD_BENCH=OFF \
 		-DQUORTERM_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target parser_fuzz terminal_fuzz theme_codec_fuzz
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target parser_fuzz terminal_fuzz theme_codec_fuzz irc_line_fuzz
 	@scripts/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 # Rewrites the reviewed screen dumps and reference images from the current engine. Review the diff.

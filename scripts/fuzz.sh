@@ -9,10 +9,14 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")
     corpus="$root/fuzz/corpus/$name"
     mkdir -p "$corpus"
-    # Seeds and a token dictionary per family: theme_* fuzzers read theme files, the rest escape sequences.
+    # Seeds and a token dictionary per family: theme_* fuzzers read theme files, irc_* server lines and
+    # typed text, the rest escape sequences.
     family=vt
     seeddir=parser
-    case "$name" in theme_*) family=theme; seeddir=theme ;; esac
+    case "$name" in
+        theme_*) family=theme; seeddir=theme ;;
+        irc_*) family=irc; seeddir=irc ;;
+    esac
     seeds=()
     [ -d "$root/fuzz/seeds/$seeddir" ] && seeds=("$root/fuzz/seeds/$seeddir")
     dict=()
