@@ -16,6 +16,7 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
     timeout=20
     case "$name" in
         theme_*) family=theme; seeddir=theme ;;
+        irc_*) family=irc; seeddir=irc ;;
         shell_*) family=shell; seeddir=shell; timeout=2 ;;
         ansi_*) seeddir=parser ;;
         settings_*) family=json; seeddir=settings ;;

@@ -2,7 +2,6 @@
 
 #include "core/shell/Graphemes.h"
 
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <optional>
 
@@ -133,9 +132,20 @@ QString IrcConfig::sanitizeChannelName(const QString& name)
 
 QStringList IrcConfig::parseChannels(const QString& text)
 {
-    static const QRegularExpression separators(QStringLiteral("[,\\s]"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    const QStringList pieces = text.split(separators, Qt::SkipEmptyParts);
+    // Every white-space character (next line U+0085 among them) is in the BMP, so one UTF-16 unit decides.
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text) {
+        if (c == u',' || c.isSpace()) {
+            if (!piece.isEmpty())
+                pieces << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
 
     QStringList channels;
     QStringList taken; // lower case

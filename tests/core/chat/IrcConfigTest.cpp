@@ -76,6 +76,8 @@ TEST(IrcConfig, Channels)
     EXPECT_EQ(IrcConfig::parseChannels(QStringLiteral("#")), QStringList{"#quorterm"});
     EXPECT_EQ(IrcConfig::parseChannels(QStringLiteral(",,, ")), QStringList{"#quorterm"});
     EXPECT_EQ(IrcConfig::parseChannels(QStringLiteral("#a\u0007b")), QStringList{"#ab"});
+    EXPECT_EQ(IrcConfig::parseChannels(QStringLiteral("#a\u0085#b\u2028c\u3000#d\t#e")),
+              (QStringList{"#a", "#b", "#c", "#d", "#e"}));
 }
 
 TEST(IrcConfig, IdentityAndAccounts)

@@ -1,0 +1,118 @@
+#include "core/chat/IrcOutbound.h"
+
+#include "core/chat/IrcConfig.h"
+
+#include <QTextBoundaryFinder>
+
+namespace IrcOutbound {
+
+namespace {
+
+qsizetype utf8Length(QStringView text)
+{
+    return text.toUtf8().size();
+}
+
+char32_t firstScalar(QStringView cluster)
+{
+    if (cluster.size() > 1 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(cluster[0], cluster[1]);
+    return cluster[0].unicode();
+}
+
+bool breaksLine(char32_t c)
+{
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+bool isForbidden(char32_t c)
+{
+    return c == u'\r' || c == u'\n' || c == 0;
+}
+
+std::optional<QString> sanitizeLine(const QString& line)
+{
+    QString cleaned = line;
+    cleaned.removeIf([](QChar c) { return isForbidden(c.unicode()); });
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    if (utf8Length(cleaned) <= IrcConfig::maxLineBytes)
+        return cleaned;
+    const qsizetype trailing = cleaned.indexOf(QStringLiteral(" :"));
+    if (trailing < 0)
+        return std::nullopt; // a long line without trailing text is refused, never cut
+    const QString head = cleaned.left(trailing + 2);
+    const qsizetype budget = IrcConfig::maxLineBytes - utf8Length(head);
+    if (budget < 0)
+        return std::nullopt; // cutting the trailing text alone would still leave it over the limit
+    return head + truncateUTF8(cleaned.mid(trailing + 2), budget);
+}
+
+QString truncateUTF8(const QString& text, qsizetype maxBytes)
+{
+    if (maxBytes < 1)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    qsizetype bytes = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        bytes += utf8Length(QStringView(text).mid(start, end - start));
+        if (bytes > maxBytes)
+            return text.left(start);
+        start = end;
+    }
+    return text;
+}
+
+QStringList splitUserMessages(const QString& text)
+{
+    QStringList messages;
+    QString piece;
+    auto finish = [&] {
+        piece.remove(QChar(u'\0'));
+        const QString message = trimmedBlanks(piece);
+        if (!message.isEmpty())
+            messages << message;
+        piece.clear();
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        if (!cluster.isEmpty() && breaksLine(firstScalar(cluster)))
+            finish();
+        else
+            piece += cluster;
+        start = end;
+    }
+    finish();
+    return messages;
+}
+
+CappedPaste cappedPaste(const QString& text)
+{
+    const QStringList lines = splitUserMessages(text);
+    if (lines.size() <= maxPasteLines)
+        return {lines, false};
+    return {lines.first(maxPasteLines), true};
+}
+
+} // namespace IrcOutbound

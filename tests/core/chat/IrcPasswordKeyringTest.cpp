@@ -1,0 +1,90 @@
+// The per-server IRC password against the real Secret Service: the gnome-keyring that scripts/test-env.sh
+// unlocks in the test's private session bus.
+#include "core/chat/IrcConfig.h"
+#include "core/shell/Keychain.h"
+#include "platform/SecretServiceStore.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IrcPasswordKeyringFixture : ::testing::Test {
+    IrcConfig config = IrcConfig::resolve({{"host", " Irc.Example.NET "}, {"port", "6697"}, {"nick", "Night_Owl"}});
+
+    void SetUp() override
+    {
+        QString why;
+        if (!SecretServiceStore::serviceAnswers(&why))
+            GTEST_SKIP() << "no secret service answers (" << why.toStdString() << "); run under scripts/test-env.sh";
+        Keychain::setStoreFactory(Keychain::platformStores());
+        // A service of this process alone, so parallel runs never see each other's items.
+        Keychain::setService(Keychain::releaseService +
+                             QStringLiteral(".irc-test-%1").arg(QCoreApplication::applicationPid()));
+    }
+    void TearDown() override
+    {
+        for (const QString& account : Keychain::vault().legacy->accounts())
+            Keychain::set(account, std::nullopt);
+        Keychain::setService(Keychain::releaseService);
+    }
+};
+
+} // namespace
+
+TEST_F(IrcPasswordKeyringFixture, SavesReadsAndClearsPerServer)
+{
+    EXPECT_EQ(config.keychainAccount(), QStringLiteral("irc-server-pass:irc.example.net:6697:night_owl"));
+    EXPECT_FALSE(IrcConfig::hasPassword(config));
+    EXPECT_EQ(IrcConfig::passwordFromKeychain(config), std::nullopt);
+
+    const QString password = QStringLiteral("p\u00e4ss w\u00f6rd \U0001F511:6697");
+    ASSERT_TRUE(IrcConfig::savePassword(password, config));
+    EXPECT_EQ(IrcConfig::passwordFromKeychain(config), password);
+    EXPECT_TRUE(IrcConfig::hasPassword(config));
+    EXPECT_EQ(Keychain::vault().legacy->accounts(), QStringList{config.keychainAccount()});
+
+    // The same server under another nick or port is another account.
+    IrcConfig otherNick = config;
+    otherNick.nick = QStringLiteral("Lark");
+    IrcConfig otherPort = config;
+    otherPort.port = 7000;
+    EXPECT_FALSE(IrcConfig::hasPassword(otherNick));
+    EXPECT_FALSE(IrcConfig::hasPassword(otherPort));
+    // Case in host and nick does not matter.
+    IrcConfig shouted = config;
+    shouted.host = config.host.toUpper();
+    shouted.nick = config.nick.toUpper();
+    EXPECT_EQ(IrcConfig::passwordFromKeychain(shouted), password);
+
+    ASSERT_TRUE(IrcConfig::savePassword(QStringLiteral("second"), config));
+    EXPECT_EQ(IrcConfig::passwordFromKeychain(config), QStringLiteral("second"));
+
+    IrcConfig::clearPassword(config);
+    EXPECT_FALSE(IrcConfig::hasPassword(config));
+    EXPECT_TRUE(Keychain::vault().legacy->accounts().isEmpty());
+}
+
+TEST_F(IrcPasswordKeyringFixture, TheOldGlobalItemIsOnlyEverDeleted)
+{
+    ASSERT_TRUE(Keychain::set(IrcConfig::legacyKeychainAccount, QStringLiteral("global")));
+    EXPECT_FALSE(IrcConfig::hasPassword(config)); // never read as this server's password
+
+    IrcConfig::dropLegacyGlobalPassword();
+    EXPECT_EQ(Keychain::get(IrcConfig::legacyKeychainAccount), std::nullopt);
+
+    ASSERT_TRUE(Keychain::set(IrcConfig::legacyKeychainAccount, QStringLiteral("global")));
+    ASSERT_TRUE(IrcConfig::savePassword(QStringLiteral("pw"), config));
+    EXPECT_EQ(Keychain::get(IrcConfig::legacyKeychainAccount), std::nullopt);
+    EXPECT_EQ(IrcConfig::passwordFromKeychain(config), QStringLiteral("pw"));
+}
+
+TEST_F(IrcPasswordKeyringFixture, AnEmptyPasswordDeletes)
+{
+    ASSERT_TRUE(IrcConfig::savePassword(QStringLiteral("pw"), config));
+    ASSERT_TRUE(Keychain::set(IrcConfig::legacyKeychainAccount, QStringLiteral("global")));
+    EXPECT_TRUE(IrcConfig::savePassword(QString(), config));
+    EXPECT_FALSE(IrcConfig::hasPassword(config));
+    EXPECT_EQ(Keychain::get(IrcConfig::legacyKeychainAccount), std::nullopt);
+    EXPECT_TRUE(IrcConfig::savePassword(std::nullopt, config)); // nothing left to delete is fine
+}
