@@ -38,6 +38,13 @@ QString fakePing(const QTemporaryDir& dir, const QString& output, int status, co
     return path;
 }
 
+// Some containers run without IPv6, and so without ::1.
+bool hasIpv6Loopback()
+{
+    QFile table(QStringLiteral("/proc/net/if_inet6"));
+    return table.open(QIODevice::ReadOnly) && table.readAll().contains("00000000000000000000000000000001");
+}
+
 QStringList recordedArgs(const QTemporaryDir& dir)
 {
     QFile file(dir.filePath(QStringLiteral("args")));
@@ -79,7 +86,10 @@ TEST(Ping, EchoesOnLoopback)
 {
     const auto tool = Run::which(Ping::toolPaths);
     ASSERT_TRUE(tool) << "ping is not installed";
-    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("::1")}) {
+    QStringList hosts{QStringLiteral("127.0.0.1")};
+    if (hasIpv6Loopback())
+        hosts.append(QStringLiteral("::1"));
+    for (const QString& host : hosts) {
         const std::optional<double> ms = probe(*tool, host, 1000);
         ASSERT_TRUE(ms) << host.toStdString();
         EXPECT_GE(*ms, 0.0);

@@ -6,6 +6,7 @@
 #include "ui/drawer/CyberWidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,6 +16,14 @@ namespace NetworkUi {
 inline CyberTheme theme()
 {
     return ThemeCatalog::builtIns().front();
+}
+
+// "127.0.0.1, ::1", or 127.0.0.1 alone where the machine has no IPv6 (some containers).
+inline QString loopbackHosts()
+{
+    QFile table(QStringLiteral("/proc/net/if_inet6"));
+    const bool v6 = table.open(QIODevice::ReadOnly) && table.readAll().contains("00000000000000000000000000000001");
+    return v6 ? QStringLiteral("127.0.0.1, ::1") : QStringLiteral("127.0.0.1");
 }
 
 // A widget in a frame, whose setting writes land in `config` and reach the widget as a slot's would.

@@ -39,17 +39,17 @@ TEST(PingGridWidget, ReadsItsHostsAndInterval)
 
 TEST(PingGridWidget, PingsEachHostAndShowsRefusedOnesDown)
 {
-    Grid grid({{"hosts", "127.0.0.1, ::1, -c"}, {"interval", "0.5"}}, true);
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return grid.widget->runningLoops() == 3; }));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return grid.widget->results().size() == 3; }));
-    EXPECT_TRUE(grid.widget->results().value("127.0.0.1").has_value());
-    EXPECT_TRUE(grid.widget->results().value("::1").has_value());
-    EXPECT_FALSE(grid.widget->results().value("-c").has_value());
+    Grid grid({{"hosts", NetworkUi::loopbackHosts() + ", -c"}, {"interval", "0.5"}}, true);
+    const QStringList hosts = grid.widget->hosts();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return grid.widget->runningLoops() == hosts.size(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return grid.widget->results().size() == hosts.size(); }));
+    for (const QString& host : hosts)
+        EXPECT_EQ(grid.widget->results().value(host).has_value(), host != "-c") << host.toStdString();
 
     // Hidden drawer: every loop stops, the tiles keep their last results.
     grid.setActive(false);
     EXPECT_EQ(grid.widget->runningLoops(), 0);
-    EXPECT_EQ(grid.widget->results().size(), 3);
+    EXPECT_EQ(grid.widget->results().size(), hosts.size());
     // A shorter list restarts with one loop per remaining host.
     grid.set("hosts", "127.0.0.1");
     grid.setActive(true);

@@ -74,25 +74,34 @@ TEST(PulseWidget, ReadsItsSettings)
 TEST(PulseWidget, CyclesOnLoopbackAndWritesTheSignalBars)
 {
     DataHome home;
-    Pulse pulse({{"hosts", "127.0.0.1, ::1"}, {"interval", "0.5"}}, true);
+    Pulse pulse({{"hosts", NetworkUi::loopbackHosts()}, {"interval", "0.5"}}, true);
+    const QStringList hosts = pulse.widget->hosts();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->cycles() >= 2; }));
-    EXPECT_EQ(pulse.widget->model().upCount(), 2);
+    EXPECT_EQ(pulse.widget->model().upCount(), hosts.size());
     EXPECT_EQ(pulse.widget->model().downCount(), 0);
-    EXPECT_EQ(pulse.widget->model().track("::1").samples.size(), pulse.widget->cycles());
+    EXPECT_EQ(pulse.widget->model().track(hosts.last()).samples.size(), pulse.widget->cycles());
     EXPECT_EQ(pulse.widget->model().bars(), 4);
     EXPECT_EQ(home.bars(), QByteArray("4"));
 
-    // Pausing stops the loop at once; the rows keep their history.
+    // Pausing while the pings are out drops that cycle; the rows keep their history.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->poller().isBusy(); }));
+    const int cycles = pulse.widget->cycles();
     pulse.widget->pauseButton()->click();
     EXPECT_TRUE(pulse.widget->isPaused());
     EXPECT_FALSE(pulse.widget->poller().isRunning());
     EXPECT_EQ(pulse.widget->pauseButton()->title(), QStringLiteral("Resume"));
-    const int cycles = pulse.widget->cycles();
     TestLoop::spin(1200);
     EXPECT_EQ(pulse.widget->cycles(), cycles);
     EXPECT_TRUE(pulse.widget->model().track("127.0.0.1").known());
     pulse.widget->pauseButton()->click();
     EXPECT_TRUE(pulse.widget->poller().isRunning());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->cycles() > cycles; }));
+
+    // A list with no usable entry: no rows, an empty model, nothing pinged.
+    pulse.set("hosts", "-x;y");
+    EXPECT_TRUE(pulse.widget->model().hosts().isEmpty());
+    EXPECT_TRUE(pulse.widget->model().tracks().isEmpty());
+    EXPECT_FALSE(pulse.widget->poller().isRunning());
 }
 
 TEST(PulseWidget, ToastsOnceWhenAHostGoesDownAndWhenItComesBack)
