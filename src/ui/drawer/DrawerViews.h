@@ -10,6 +10,8 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
+#include "ui/network/PingGridWidget.h"
+#include "ui/network/PulseWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/system/ClipboardWidget.h"
 #include "ui/system/DockerWidget.h"
@@ -30,8 +32,8 @@ struct DrawerViews {
     using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
     using NeonWeatherWidget = UnavailableWidget<K::weather>;
-    using PingGridWidget = UnavailableWidget<K::ping>;
-    using PulseWidget = UnavailableWidget<K::pulse>;
+    using PingGridWidget = ::PingGridWidget;
+    using PulseWidget = ::PulseWidget;
     using PortWatchWidget = ::PortWatchWidget;
     using GitPulseWidget = ::GitPulseWidget;
     using ProcessesWidget = ::ProcessesWidget;

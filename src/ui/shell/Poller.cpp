@@ -128,6 +128,7 @@ void Poller::stop()
 void Poller::runOnce()
 {
     m_inFlight = true;
+    m_runClock.start();
     const quint64 generation = m_generation;
     auto called = std::make_shared<bool>(false);
     QPointer<Poller> self(this);
@@ -159,8 +160,10 @@ void Poller::finished(quint64 generation)
         return;
     // The period counts from the end of a run. NaN and negatives mean no pause; an interval beyond what a
     // timer can hold means the action ran once for this cycle.
-    const double ms = m_every > 0 ? std::ceil(m_every * 1000.0) : 0.0;
+    double ms = m_every > 0 ? std::ceil(m_every * 1000.0) : 0.0;
     if (ms > double(INT_MAX))
         return;
+    if (m_fromStart)
+        ms = std::max(0.0, ms - double(m_runClock.elapsed()));
     m_sleep.start(static_cast<int>(ms));
 }

@@ -11,6 +11,7 @@
 //     });
 //
 // Main thread only; `done` must be called there too, once per run (later calls are ignored).
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     void poll(double every, bool active, const QString& key, Action action);
     // For actions that finish before they return.
     void poll(double every, bool active, const QString& key, std::function<void()> action);
+
+    // Counts the period from the start of one run to the start of the next (a run longer than the period
+    // is followed at once) instead of from the end of a run.
+    void setFromStart(bool fromStart) { m_fromStart = fromStart; }
 
     // A cycle is live: the task is active, configured and its widget visible.
     bool isRunning() const { return m_running; }
@@ -66,5 +71,7 @@ private:
     bool m_inFlight = false;
     bool m_startPending = false;
     bool m_updateQueued = false;
+    bool m_fromStart = false;
+    QElapsedTimer m_runClock;
     quint64 m_generation = 0;
 };

@@ -1,6 +1,7 @@
 // The native prompt: the 20 layouts against reviewed screen dumps, and what each takes from the state
 // files (theme colours, hazard patterns, signal bars, network links), with the reload on SIGUSR1.
 #include "ZshSession.h"
+#include "core/network/PulseBarsFile.h"
 #include "core/shell/HazardPolicy.h"
 #include "core/theme/PromptStyle.h"
 #include "core/theme/ThemeCatalog.h"
@@ -130,6 +131,25 @@ TEST(ZshPrompt, SignalBarsFollowThePulseFile)
         const std::optional<vt::Cell> first = zsh.cellOf(c.bars);
         ASSERT_TRUE(first) << zsh.screenText();
         EXPECT_EQ(first->fg, rgb(c.colour)) << fgName(first);
+    }
+}
+
+TEST(ZshPrompt, SignalBarsReadWhatThePulseWidgetWrites)
+{
+    struct Case {
+        int bars;
+        const char* shown;
+    };
+    for (const Case& c : {Case{4, "▂▄▆█"}, Case{2, "▂▄▁▁"}, Case{0, "▁▁▁▁"}}) {
+        SCOPED_TRACE(c.bars);
+        ZshSession zsh;
+        zsh.setPrompt(QStringLiteral("signal"));
+        PulseBarsFile::Writer writer;
+        const QString file = QString::fromStdString((zsh.stateDir() / PulseBarsFile::fileName.toStdString()).string());
+        writer.write(c.bars, file, PulseBarsFile::Clock::now(), &writer);
+        ASSERT_TRUE(zsh.start());
+        ASSERT_TRUE(zsh.waitForPrompts(1));
+        EXPECT_TRUE(zsh.cellOf(c.shown)) << zsh.screenText();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/TestLoop.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,10 +30,29 @@ inline WidgetContext context(bool active, const WidgetConfig& config = {})
     return context;
 }
 
+// The drawer's own randomness, except that a slot added at random never gets a kind that reaches other
+// machines on its own (pings, requests, remote shells): tests stay on this one.
+inline DrawerModel::Environment localEnvironment()
+{
+    DrawerModel::Environment environment;
+    environment.random = [](quint32 bound) -> quint32 {
+        static const QList<WidgetKind> remote{
+            WidgetKind::ping,     WidgetKind::pulse,   WidgetKind::netmap, WidgetKind::weather, WidgetKind::cert,
+            WidgetKind::sshstats, WidgetKind::logtail, WidgetKind::irc,    WidgetKind::grok,    WidgetKind::wire};
+        const auto& kinds = WidgetKind::allCases();
+        for (;;) {
+            const quint32 value = QRandomGenerator::global()->bounded(bound);
+            if (bound != quint32(kinds.size()) || !remote.contains(kinds[value]))
+                return value;
+        }
+    };
+    return environment;
+}
+
 struct Model {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    DrawerModel drawer{defaults};
+    DrawerModel drawer{defaults, localEnvironment()};
 
     explicit Model(const QList<WidgetKind>& kinds = {WidgetKind::stats, WidgetKind::clocks, WidgetKind::ledger})
     {

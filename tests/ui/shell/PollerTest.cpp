@@ -122,6 +122,29 @@ TEST(Poller, ASlowRunIsNeverOverlappedAndThePeriodCountsFromItsEnd)
     }
 }
 
+TEST(Poller, FromStartTheRunsTimeIsTakenOffTheSleep)
+{
+    auto widget = shownWidget();
+    for (const bool fromStart : {false, true}) {
+        SCOPED_TRACE(fromStart ? "from start" : "from end");
+        Poller poller(widget.get());
+        poller.setFromStart(fromStart);
+        int runs = 0;
+        // A run of at least 200 ms, then a sleep of what is left of the minute.
+        poller.poll(60, true, QStringLiteral("k"), [&](Poller::Done done) {
+            ++runs;
+            QTimer::singleShot(200, widget.get(), [done] { done(); });
+        });
+        ASSERT_TRUE(UiLoop::waitUntil([&] { return runs == 1 && !poller.isBusy(); }));
+        const auto* sleep = poller.findChild<QTimer*>();
+        ASSERT_TRUE(sleep && sleep->isActive());
+        if (fromStart)
+            EXPECT_LE(sleep->interval(), 60000 - 200);
+        else
+            EXPECT_EQ(sleep->interval(), 60000);
+    }
+}
+
 TEST(Poller, ARestartWaitsForTheRunStillOut)
 {
     auto widget = shownWidget();

@@ -1,0 +1,504 @@
+#include "ui/network/PulseWidget.h"
+
+#include "core/drawer/WidgetValidation.h"
+#include "core/network/Ping.h"
+#include "core/network/PingSchedule.h"
+#include "core/network/PulseBarsFile.h"
+#include "core/shell/SessionContext.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/network/PulseSparkline.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+// One run of the loop: it stops counting when the loop restarts or stops, so a cycle cut short records
+// nothing; the gateway is looked up at its start and retried before every tenth cycle while unknown.
+struct PulseWidget::Run {
+    bool live = true;
+    QStringList hosts;
+    double interval = PulseModel::defaultInterval;
+    int wait = 2000;
+    bool gatewayLooked = false;
+    std::optional<QString> gateway;
+    int cycle = 0;
+};
+
+namespace {
+
+constexpr int gap = 6;
+const QString footerText = QStringLiteral("1 shared timer · pauses when hidden · drives the Signal Bars prompt");
+const QString alertToast = QStringLiteral("toast");
+const QString alertSound = QStringLiteral("sound");
+const QString alertOff = QStringLiteral("off");
+
+QString alertLabel(const QString& alert)
+{
+    if (alert == alertSound)
+        return QStringLiteral("Alert: Sound");
+    if (alert == alertOff)
+        return QStringLiteral("Alert: Off");
+    return QStringLiteral("Alert: Toast");
+}
+
+QString nowText(const PulseModel::Track& t)
+{
+    if (!t.known())
+        return QStringLiteral("…");
+    const auto now = t.now();
+    if (!now)
+        return QStringLiteral("timeout");
+    if (*now < 10)
+        return QString::asprintf("%.1f ms", *now);
+    return QString::number(std::llround(*now)) + QStringLiteral(" ms");
+}
+
+// Header, column headings, the empty-list message and the rows, drawn in one pass.
+class Board : public QWidget {
+public:
+    explicit Board(PulseWidget* owner) : QWidget(owner), m_owner(owner)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    double scale() const { return std::clamp(m_owner->context().widgetPanelScale, 1.0, 1.5); }
+    static QFont label() { return ChromeStyle::mono(10, QFont::Bold); }
+    static QFont small() { return ChromeStyle::mono(10); }
+    static QFont heading() { return ChromeStyle::mono(9, QFont::Bold); }
+    static QFont status() { return ChromeStyle::mono(9, QFont::Bold); }
+    static QFont note() { return ChromeStyle::mono(9); }
+    static QFont figure() { return ChromeStyle::mono(12, QFont::Bold); }
+    QFont hostFont() const { return ChromeStyle::mono(12 * std::min(scale(), 1.2), QFont::Bold); }
+
+    int badgeHeight() const { return QFontMetrics(label()).height() + 4; }
+    int rowHeight() const
+    {
+        const int text = QFontMetrics(hostFont()).height() + QFontMetrics(status()).height();
+        const int spark = int(26 * std::min(scale(), 1.3));
+        return std::max(text, spark) + 10;
+    }
+    int heightNeeded(int width) const
+    {
+        const QStringList hosts = m_owner->hosts();
+        int h = badgeHeight() + gap + QFontMetrics(heading()).height();
+        if (hosts.isEmpty())
+            h += gap + messageHeight(width);
+        for (qsizetype i = 0; i < hosts.size(); ++i)
+            h += gap + rowHeight();
+        return h;
+    }
+    static QString emptyMessage()
+    {
+        return QStringLiteral("No hosts. Click ⚙ and pin up to 8 (e.g. gateway, 1.1.1.1).");
+    }
+    int messageHeight(int width) const
+    {
+        return QFontMetrics(ChromeStyle::mono(11))
+            .boundingRect(QRect(0, 0, std::max(1, width), 1000), Qt::TextWordWrap, emptyMessage())
+            .height();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return heightNeeded(width); }
+    QSize sizeHint() const override { return {300, heightNeeded(300)}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const CyberTheme& theme = m_owner->theme();
+        const PulseModel& model = m_owner->model();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int w = width();
+        int y = 0;
+
+        // Header: the badges, then the schedule at the right.
+        const int bh = badgeHeight();
+        int x = 0;
+        x += badge(p, x, y, QStringLiteral("● %1 UP").arg(model.upCount()), theme.okColor()) + gap;
+        const int down = model.downCount();
+        badge(p, x, y, QStringLiteral("● %1 DOWN").arg(down),
+              down > 0 ? theme.alertColor() : CyberTheme::color(theme.fg, 0.4));
+        p.setFont(small());
+        if (m_owner->isPaused()) {
+            p.setPen(theme.alertColor());
+            p.drawText(QRect(0, y, w, bh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("PAUSED"));
+        } else {
+            p.setPen(CyberTheme::color(theme.fg, 0.55));
+            p.drawText(QRect(0, y, w, bh), Qt::AlignRight | Qt::AlignVCenter,
+                       QStringLiteral("every ") + WidgetValidation::fmt(m_owner->interval()) + QStringLiteral(" s"));
+        }
+        y += bh + gap;
+
+        // Column headings.
+        const Columns c = columns(w, 6);
+        const int hh = QFontMetrics(heading()).height();
+        p.setFont(heading());
+        p.setPen(CyberTheme::color(theme.fg, 0.5));
+        p.drawText(QRect(c.host, y, c.hostWidth, hh), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("HOST"));
+        p.drawText(QRect(c.spark, y, c.sparkWidth, hh), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LAST 60"));
+        p.drawText(QRect(c.now, y, 58, hh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("NOW"));
+        p.drawText(QRect(c.loss, y, 38, hh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("LOSS"));
+        y += hh;
+
+        const QStringList hosts = m_owner->hosts();
+        if (hosts.isEmpty()) {
+            y += gap;
+            p.setFont(ChromeStyle::mono(11));
+            p.setPen(theme.alertColor());
+            p.drawText(QRect(0, y, w, messageHeight(w)), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                       emptyMessage());
+        }
+        for (const QString& host : hosts) {
+            y += gap;
+            row(p, QRect(0, y, w, rowHeight()), host, model.track(host));
+            y += rowHeight();
+        }
+    }
+
+private:
+    struct Columns {
+        int host, hostWidth, spark, sparkWidth, now, loss;
+    };
+    // Fixed columns at the right, the host takes what is left.
+    Columns columns(int width, int pad) const
+    {
+        Columns c{};
+        const int sparkWidth = int(92 * scale());
+        c.loss = width - pad - 38;
+        c.now = c.loss - gap - 58;
+        c.spark = c.now - gap - sparkWidth;
+        c.sparkWidth = sparkWidth;
+        c.host = pad;
+        c.hostWidth = std::max(0, c.spark - gap - pad);
+        return c;
+    }
+
+    int badge(QPainter& p, int x, int y, const QString& text, const QColor& color) const
+    {
+        const QFontMetrics m(label());
+        const int w = m.horizontalAdvance(text) + 12;
+        const QRectF box(x + 0.5, y + 0.5, w - 1, badgeHeight() - 1);
+        p.setPen(QPen(color, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 4, 4);
+        p.setFont(label());
+        p.drawText(QRect(x, y, w, badgeHeight()), Qt::AlignCenter, text);
+        return w;
+    }
+
+    void row(QPainter& p, const QRect& r, const QString& host, const PulseModel::Track& t) const
+    {
+        const CyberTheme& theme = m_owner->theme();
+        const QColor state = !t.known() ? CyberTheme::color(theme.fg, 0.5)
+                             : t.down   ? theme.alertColor()
+                                        : theme.okColor();
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.fillPath(shape, t.down ? CyberTheme::color(theme.alert, 0.12) : CyberTheme::color(theme.fg, 0.04));
+        p.setPen(QPen(t.down ? CyberTheme::color(theme.alert, 0.8) : theme.lineColor(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+
+        const Columns c = columns(r.width(), 6);
+        const QRect in = r.adjusted(0, 5, 0, -5);
+        const int top = in.top();
+        const int hostH = QFontMetrics(hostFont()).height();
+        const int statusH = QFontMetrics(status()).height();
+
+        // Host: dot, name, and the state under them.
+        p.setPen(Qt::NoPen);
+        p.setBrush(state);
+        p.drawEllipse(QRectF(c.host, top + (hostH - 7) / 2.0, 7, 7));
+        p.setBrush(Qt::NoBrush);
+        p.setFont(hostFont());
+        p.setPen(theme.fgColor());
+        const int nameX = c.host + 7 + 4;
+        const int nameW = std::max(0, c.host + c.hostWidth - nameX);
+        p.drawText(QRect(nameX, top, nameW, hostH), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(hostFont()).elidedText(host, Qt::ElideMiddle, nameW));
+        QString line = QStringLiteral("UP");
+        if (!t.known())
+            line = QStringLiteral("…");
+        else if (t.down)
+            line = QStringLiteral("UNREACHABLE · %1 s").arg(t.silentSeconds(m_owner->interval()));
+        p.setFont(status());
+        p.setPen(state);
+        p.drawText(QRect(c.host, top + hostH, c.hostWidth, statusH), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(status()).elidedText(line, Qt::ElideRight, c.hostWidth));
+
+        // The sparkline, centred in the row.
+        const int sparkH = int(26 * std::min(scale(), 1.3));
+        PulseSparkline::paint(p, QRectF(c.spark, in.center().y() - sparkH / 2.0, c.sparkWidth, sparkH), t.samples,
+                              t.down ? theme.alertColor() : theme.okColor(), theme.alertColor());
+
+        // Now and average.
+        const int figH = QFontMetrics(figure()).height();
+        p.setFont(figure());
+        p.setPen(state);
+        p.drawText(QRect(c.now, top, 58, figH), Qt::AlignRight | Qt::AlignVCenter, nowText(t));
+        const auto avg = t.average();
+        p.setFont(note());
+        p.setPen(CyberTheme::color(theme.fg, 0.5));
+        p.drawText(QRect(c.now - 20, top + figH, 78, statusH), Qt::AlignRight | Qt::AlignVCenter,
+                   avg ? QStringLiteral("avg %1 ms").arg(std::llround(*avg)) : QStringLiteral("avg —"));
+
+        // Loss.
+        QColor lossColor = CyberTheme::color(theme.fg, 0.5);
+        if (t.known())
+            lossColor = t.down ? theme.alertColor() : t.lossPercent() == 0 ? theme.okColor() : theme.secondaryColor();
+        p.setFont(figure());
+        p.setPen(lossColor);
+        p.drawText(QRect(c.loss, top, 38, figH), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(t.lossPercent()) + u'%');
+    }
+
+    PulseWidget* m_owner;
+};
+
+class Footer : public QWidget {
+public:
+    explicit Footer(PulseWidget* owner) : QWidget(owner), m_owner(owner)
+    {
+        setFixedHeight(QFontMetrics(ChromeStyle::mono(9)).height());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(ChromeStyle::mono(9));
+        p.setPen(CyberTheme::color(m_owner->theme().fg, 0.45));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(p.font()).elidedText(footerText, Qt::ElideRight, width()));
+    }
+
+private:
+    PulseWidget* m_owner;
+};
+
+OutlineButton* menuButton(QWidget* parent, QMenu* menu, const QString& tip)
+{
+    auto* button = new OutlineButton(QString(), QString(), QColor());
+    button->setParent(parent);
+    button->setFont(ChromeStyle::mono(10, QFont::DemiBold));
+    button->setToolTip(tip);
+    button->setMenu(menu);
+    return button;
+}
+
+} // namespace
+
+PulseWidget::PulseWidget(const CyberTheme& theme, QWidget* parent)
+    : CyberWidget(theme, parent), m_poller(this), m_board(new Board(this)),
+      m_pause(new OutlineButton(QStringLiteral("Pause"), QString(), theme.primaryColor(),
+                                [this] { setPaused(!m_paused); })),
+      m_intervalMenu(new QMenu(this)), m_alertMenu(new QMenu(this)), m_footer(new Footer(this))
+{
+    m_poller.setFromStart(true);
+    m_pause->setParent(this);
+    m_pause->setFont(ChromeStyle::mono(10, QFont::DemiBold));
+    m_intervalButton =
+        menuButton(this, m_intervalMenu, QStringLiteral("How often every pinned host is pinged (min 0.5 s)"));
+    m_alertButton = menuButton(this, m_alertMenu, QStringLiteral("What happens when a host goes DOWN or comes back"));
+
+    auto* intervals = new QActionGroup(m_intervalMenu);
+    for (const double preset : PingSchedule::presets) {
+        QAction* item = m_intervalMenu->addAction(WidgetValidation::fmt(preset) + QStringLiteral(" s"));
+        item->setCheckable(true);
+        item->setData(preset);
+        intervals->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [this, preset] { context().widgetSetConfig(PingSchedule::key, WidgetValidation::fmt(preset)); });
+    }
+    auto* alerts = new QActionGroup(m_alertMenu);
+    const std::pair<QString, QString> alertItems[]{{QStringLiteral("Toast"), alertToast},
+                                                   {QStringLiteral("Toast + Sound"), alertSound},
+                                                   {QStringLiteral("Off"), alertOff}};
+    for (const auto& [title, v] : alertItems) {
+        QAction* item = m_alertMenu->addAction(title);
+        item->setCheckable(true);
+        item->setData(v);
+        alerts->addAction(item);
+        connect(item, &QAction::triggered, this, [this, v = v] { context().widgetSetConfig(PulseModel::alertKey, v); });
+    }
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(gap);
+    controls->addWidget(m_pause);
+    controls->addWidget(m_intervalButton);
+    controls->addWidget(m_alertButton);
+    controls->addStretch(1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(gap);
+    column->addWidget(m_board);
+    column->addStretch(1);
+    column->addLayout(controls);
+    column->addWidget(m_footer);
+
+    restyle();
+    schedule();
+}
+
+PulseWidget::~PulseWidget()
+{
+    PulseBarsFile::release(PulseBarsFile::url(), this);
+}
+
+QStringList PulseWidget::hosts(const WidgetConfig& config)
+{
+    return PulseModel::parseHosts(value(config, PulseModel::hostsKey, PulseModel::defaultHosts));
+}
+
+double PulseWidget::interval(const WidgetConfig& config)
+{
+    const auto raw = config.constFind(PingSchedule::key);
+    if (raw == config.constEnd())
+        return PulseModel::defaultInterval;
+    return PingSchedule::interval(*raw);
+}
+
+void PulseWidget::present(const PulseModel& model)
+{
+    m_model = model;
+    m_board->updateGeometry();
+    m_board->update();
+}
+
+void PulseWidget::setPaused(bool paused)
+{
+    m_paused = paused;
+    schedule();
+}
+
+void PulseWidget::themeChanged()
+{
+    restyle();
+    update();
+}
+
+void PulseWidget::restyle()
+{
+    const double seconds = interval();
+    const QString alert = value(context().widgetConfig, PulseModel::alertKey, alertToast);
+    m_pause->setTitle(m_paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    m_pause->setColor(theme().primaryColor());
+    m_intervalButton->setColor(theme().secondaryColor());
+    m_intervalButton->setTitle(QStringLiteral("Interval: ") + WidgetValidation::fmt(seconds) + u's');
+    m_alertButton->setColor(theme().secondaryColor());
+    m_alertButton->setTitle(alertLabel(alert));
+    for (QAction* item : m_intervalMenu->actions())
+        item->setChecked(item->data().toDouble() == seconds);
+    const QString marked = alert == alertSound || alert == alertOff ? alert : alertToast;
+    for (QAction* item : m_alertMenu->actions())
+        item->setChecked(item->data().toString() == marked);
+    m_board->updateGeometry();
+    m_board->update();
+    m_footer->update();
+}
+
+void PulseWidget::schedule()
+{
+    restyle();
+    const QStringList list = hosts();
+    const double seconds = interval();
+    const bool active = context().widgetsActive;
+    // The model forgets hosts no longer listed at once, not at the next cycle.
+    m_model.setHosts(list);
+    const QString identity = (active ? QStringLiteral("true|") : QStringLiteral("false|")) +
+                             (m_paused ? QStringLiteral("true|") : QStringLiteral("false|")) + list.join(u',') + u'|' +
+                             WidgetValidation::fmt(seconds);
+    if (identity == m_identity)
+        return;
+    m_identity = identity;
+    if (m_run)
+        m_run->live = false;
+    auto run = std::make_shared<Run>();
+    run->hosts = list;
+    run->interval = seconds;
+    run->wait = PingSchedule::waitMs(seconds);
+    m_run = run;
+    const bool runs = active && !m_paused && !list.isEmpty();
+    if (!runs)
+        // A stopped widget no longer holds the prompt's bars down (or up); the file keeps its digit.
+        PulseBarsFile::release(PulseBarsFile::url(), this);
+    m_poller.poll(seconds, runs, identity, [this, run](Poller::Done done) { cycle(run, done); });
+}
+
+void PulseWidget::cycle(const std::shared_ptr<Run>& run, Poller::Done done)
+{
+    if (!run->live) {
+        done();
+        return;
+    }
+    m_model.setHosts(run->hosts);
+    const bool wantsGateway = run->hosts.contains(PulseModel::gatewayWord);
+    const bool lookUp = wantsGateway && !run->gateway && (!run->gatewayLooked || run->cycle % 10 == 9);
+    if (!lookUp) {
+        pingAll(run, done);
+        return;
+    }
+    Ping::gateway(this, [this, run, done](std::optional<QString> address) {
+        run->gatewayLooked = true;
+        run->gateway = address;
+        pingAll(run, done);
+    });
+}
+
+void PulseWidget::pingAll(const std::shared_ptr<Run>& run, Poller::Done done)
+{
+    struct Cycle {
+        PulseModel::Results results;
+        qsizetype outstanding = 0;
+    };
+    auto state = std::make_shared<Cycle>();
+    state->outstanding = run->hosts.size();
+    for (const QString& host : run->hosts) {
+        const QString target = host == PulseModel::gatewayWord ? run->gateway.value_or(QString()) : host;
+        Ping::once(target, run->wait, this, [this, run, state, host, done](std::optional<double> ms) {
+            state->results.insert(host, ms);
+            if (--state->outstanding > 0)
+                return;
+            if (run->live && m_poller.isRunning()) {
+                ++run->cycle;
+                recordCycle(state->results);
+            }
+            done();
+        });
+    }
+}
+
+void PulseWidget::recordCycle(const PulseModel::Results& results)
+{
+    const WidgetConfig& config = context().widgetConfig;
+    const QString alert = value(config, PulseModel::alertKey, alertToast);
+    const QString bars = value(config, PulseModel::barsKey, QStringLiteral("on"));
+    const QList<PulseModel::Transition> transitions = m_model.record(results, interval());
+    if (alert != alertOff) {
+        SessionContext& session = SessionContext::active();
+        for (const PulseModel::Transition& t : transitions)
+            session.showToast(PulseModel::toastText(t), PulseModel::toastSeconds(t));
+        if (alert == alertSound && std::any_of(transitions.begin(), transitions.end(), [](const auto& t) {
+                return t.kind == PulseModel::Transition::Kind::wentDown;
+            }))
+            QApplication::beep();
+    }
+    if (bars == QStringLiteral("off"))
+        PulseBarsFile::release(PulseBarsFile::url(), this);
+    else if (const auto value = m_model.bars())
+        PulseBarsFile::write(*value, PulseBarsFile::url(), PulseBarsFile::Clock::now(), this);
+    ++m_cycles;
+    m_board->updateGeometry();
+    m_board->update();
+    emit cycled();
+}

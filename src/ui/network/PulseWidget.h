@@ -1,0 +1,73 @@
+#pragma once
+// The drawer widget of kind "pulse": up to eight pinned hosts pinged all at once every cycle, one row per
+// host (dot, host and state, a sparkline of the last 60 results, the latest and average time, the loss),
+// a toast on the focused tab (and a beep if asked) when a host goes down or comes back, and the prompt's
+// signal-bars file written after every cycle.
+#include "core/network/PulseModel.h"
+#include "ui/drawer/CyberWidget.h"
+#include "ui/shell/Poller.h"
+
+#include <memory>
+
+class OutlineButton;
+class QMenu;
+
+class PulseWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    explicit PulseWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    ~PulseWidget() override;
+
+    static QStringList hosts(const WidgetConfig& config);
+    // 2 s when the key is missing; the ping schedule's reading (3 s when unreadable) otherwise.
+    static double interval(const WidgetConfig& config);
+    QStringList hosts() const { return hosts(context().widgetConfig); }
+    double interval() const { return interval(context().widgetConfig); }
+
+    const PulseModel& model() const { return m_model; }
+    // Shows `model` as if the cycles had built it (for pictures of a known state).
+    void present(const PulseModel& model);
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+    const Poller& poller() const { return m_poller; }
+    // One cycle's results as the loop hands them over: recorded at the loop's interval, then the toasts,
+    // the beep and the bars file as the settings ask.
+    void recordCycle(const PulseModel::Results& results);
+    // The cycles that recorded their results since the widget was made.
+    int cycles() const { return m_cycles; }
+
+    OutlineButton* pauseButton() const { return m_pause; }
+    OutlineButton* intervalButton() const { return m_intervalButton; }
+    OutlineButton* alertButton() const { return m_alertButton; }
+    QMenu* intervalMenu() const { return m_intervalMenu; }
+    QMenu* alertMenu() const { return m_alertMenu; }
+
+signals:
+    void cycled();
+
+protected:
+    void themeChanged() override;
+    void contextChanged() override { schedule(); }
+
+private:
+    struct Run;
+    void schedule();
+    void cycle(const std::shared_ptr<Run>& run, Poller::Done done);
+    void pingAll(const std::shared_ptr<Run>& run, Poller::Done done);
+    void restyle();
+
+    PulseModel m_model;
+    bool m_paused = false;
+    int m_cycles = 0;
+    QString m_identity;
+    std::shared_ptr<Run> m_run;
+    Poller m_poller;
+
+    QWidget* m_board;
+    OutlineButton* m_pause;
+    OutlineButton* m_intervalButton;
+    OutlineButton* m_alertButton;
+    QMenu* m_intervalMenu;
+    QMenu* m_alertMenu;
+    QWidget* m_footer;
+};

@@ -1,0 +1,197 @@
+// The pulse widget: its settings, cycles on loopback that write the prompt's bars file, the toasts and
+// the picture. The bars file goes to a temporary data folder.
+#include "ui/network/PulseWidget.h"
+
+#include "../theme/Screenshot.h"
+#include "NetworkUiSupport.h"
+#include "core/network/PulseBarsFile.h"
+#include "core/shell/SessionContext.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/drawer/DrawerViews.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using Pulse = NetworkUi::Shown<PulseWidget>;
+
+namespace {
+
+const std::optional<double> miss;
+
+// The program's data folder in a temporary folder for one test.
+struct DataHome {
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("XDG_DATA_HOME");
+    DataHome() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
+    ~DataHome() { qputenv("XDG_DATA_HOME", saved); }
+
+    QByteArray bars() const
+    {
+        QFile file(PulseBarsFile::url());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+};
+
+// Every toast shown on the focused tab, in order.
+struct Toasts {
+    QStringList shown;
+    QMetaObject::Connection connection;
+    Toasts()
+    {
+        SessionContext& session = SessionContext::active();
+        connection = QObject::connect(&session, &SessionContext::toastChanged, [this, &session] {
+            if (session.toast())
+                shown.append(*session.toast());
+        });
+    }
+    ~Toasts() { QObject::disconnect(connection); }
+};
+
+} // namespace
+
+TEST(PulseWidget, ReadsItsSettings)
+{
+    struct Case {
+        WidgetConfig config;
+        double interval;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{{"interval", "abc"}}, 3},
+        {{{"interval", "0.1"}}, 0.5},
+        {{{"interval", "120"}}, 60},
+        {{{"interval", "1,5"}}, 1.5},
+        {{{"interval", "5s"}}, 5},
+        {{{"interval", "2 s"}}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PulseWidget::interval(c.config), c.interval) << c.config.value("interval").toStdString();
+    EXPECT_EQ(PulseWidget::hosts({}), (QStringList{"gateway", "1.1.1.1", "8.8.8.8"}));
+    EXPECT_EQ(PulseWidget::hosts({{"hosts", "NAS, nas -x router"}}), (QStringList{"NAS", "router"}));
+}
+
+TEST(PulseWidget, CyclesOnLoopbackAndWritesTheSignalBars)
+{
+    DataHome home;
+    Pulse pulse({{"hosts", NetworkUi::loopbackHosts()}, {"interval", "0.5"}}, true);
+    const QStringList hosts = pulse.widget->hosts();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->cycles() >= 2; }));
+    EXPECT_EQ(pulse.widget->model().upCount(), hosts.size());
+    EXPECT_EQ(pulse.widget->model().downCount(), 0);
+    EXPECT_EQ(pulse.widget->model().track(hosts.last()).samples.size(), pulse.widget->cycles());
+    EXPECT_EQ(pulse.widget->model().bars(), 4);
+    EXPECT_EQ(home.bars(), QByteArray("4"));
+
+    // Pausing while the pings are out drops that cycle; the rows keep their history.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->poller().isBusy(); }));
+    const int cycles = pulse.widget->cycles();
+    pulse.widget->pauseButton()->click();
+    EXPECT_TRUE(pulse.widget->isPaused());
+    EXPECT_FALSE(pulse.widget->poller().isRunning());
+    EXPECT_EQ(pulse.widget->pauseButton()->title(), QStringLiteral("Resume"));
+    TestLoop::spin(1200);
+    EXPECT_EQ(pulse.widget->cycles(), cycles);
+    EXPECT_TRUE(pulse.widget->model().track("127.0.0.1").known());
+    pulse.widget->pauseButton()->click();
+    EXPECT_TRUE(pulse.widget->poller().isRunning());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->cycles() > cycles; }));
+
+    // A list with no usable entry: no rows, an empty model, nothing pinged.
+    pulse.set("hosts", "-x;y");
+    EXPECT_TRUE(pulse.widget->model().hosts().isEmpty());
+    EXPECT_TRUE(pulse.widget->model().tracks().isEmpty());
+    EXPECT_FALSE(pulse.widget->poller().isRunning());
+}
+
+TEST(PulseWidget, ToastsOnceWhenAHostGoesDownAndWhenItComesBack)
+{
+    struct Case {
+        const char* alert; // none: the setting is missing
+        QStringList toasts;
+    };
+    const QStringList all{"● PULSE: a went DOWN — no reply", "● PULSE: b went DOWN — no reply",
+                          "● PULSE: a is back UP"};
+    const Case cases[] = {{nullptr, all}, {"toast", all}, {"sound", all}, {"loud", all}, {"off", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert ? c.alert : "(missing)");
+        DataHome home;
+        WidgetConfig config{{"hosts", "a, b"}};
+        if (c.alert)
+            config["alert"] = QString::fromUtf8(c.alert);
+        Pulse pulse(config, false); // not running: the cycles are handed over by hand
+        Toasts toasts;
+        pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
+        pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
+        pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
+        pulse.widget->recordCycle({{"a", 3.0}, {"b", miss}});
+        EXPECT_EQ(toasts.shown, c.toasts);
+        if (!c.toasts.isEmpty()) {
+            EXPECT_EQ(SessionContext::active().toast(), c.toasts.last());
+        }
+        // Whatever the alert, the model records and the prompt's file follows: one of two down.
+        EXPECT_EQ(home.bars(), QByteArray("2"));
+    }
+}
+
+TEST(PulseWidget, PromptBarsOffLeavesTheFileAlone)
+{
+    struct Case {
+        const char* value;
+        QByteArray file;
+    };
+    for (const Case& c : {Case{"off", "(missing)"}, Case{"yes", "3"}, Case{"on", "3"}}) {
+        DataHome home;
+        Pulse pulse({{"hosts", "a"}, {"promptBars", c.value}}, false);
+        pulse.widget->recordCycle({{"a", 25.0}});
+        EXPECT_EQ(home.bars(), c.file) << c.value;
+    }
+    // No listed host with a sample: nothing to tell the prompt.
+    DataHome home;
+    Pulse pulse({{"hosts", "a"}}, false);
+    pulse.widget->recordCycle({{"other", 1.0}});
+    EXPECT_EQ(home.bars(), QByteArray("(missing)"));
+}
+
+TEST(PulseWidget, MenusWriteTheSettings)
+{
+    Pulse pulse({{"hosts", "a"}}, false);
+    EXPECT_EQ(pulse.widget->intervalButton()->title(), QStringLiteral("Interval: 2s"));
+    EXPECT_EQ(pulse.widget->alertButton()->title(), QStringLiteral("Alert: Toast"));
+    QStringList alerts;
+    for (QAction* item : pulse.widget->alertMenu()->actions())
+        alerts.append(item->text());
+    EXPECT_EQ(alerts, (QStringList{"Toast", "Toast + Sound", "Off"}));
+    EXPECT_EQ(pulse.widget->intervalMenu()->actions().at(0)->text(), QStringLiteral("0.5 s"));
+
+    pulse.widget->alertMenu()->actions().at(1)->trigger();
+    pulse.widget->intervalMenu()->actions().at(5)->trigger();
+    TestLoop::flush();
+    EXPECT_EQ(pulse.config.value("alert"), QStringLiteral("sound"));
+    EXPECT_EQ(pulse.config.value("interval"), QStringLiteral("10"));
+    EXPECT_EQ(pulse.widget->alertButton()->title(), QStringLiteral("Alert: Sound"));
+    EXPECT_EQ(pulse.widget->intervalButton()->title(), QStringLiteral("Interval: 10s"));
+    EXPECT_TRUE(pulse.widget->alertMenu()->actions().at(1)->isChecked());
+}
+
+TEST(PulseWidget, IsTheViewOfItsKind)
+{
+    const auto view = DrawerViews::view(WidgetKind::pulse, NetworkUi::theme());
+    EXPECT_TRUE(qobject_cast<PulseWidget*>(view.get()));
+}
+
+TEST(PulseWidget, Picture)
+{
+    Pulse pulse({{"hosts", "gateway, 127.0.0.1, 10.9.9.9, nas.lan"}}, false, QSize(380, 330));
+    PulseModel model(pulse.widget->hosts());
+    for (int i = 0; i < 60; ++i) {
+        PulseModel::Results r;
+        r.insert("gateway", 2.0 + (i % 7) * 0.6 + (i % 13 == 0 ? 4.0 : 0.0));
+        r.insert("127.0.0.1", i % 17 == 5 ? miss : std::optional<double>(12.0 + (i * 7 % 11)));
+        r.insert("10.9.9.9", i < 48 ? std::optional<double>(40.0 + (i * 5 % 9) * 3) : miss);
+        model.record(r, 2);
+    }
+    pulse.widget->present(model);
+    TestLoop::flush();
+    Screenshot::expectMatches(pulse.frame->grab().toImage(), QStringLiteral("pulse"), QStringLiteral("ui-network"));
+}
