@@ -6,6 +6,7 @@
 #include "core/shell/AppIdentity.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
+#include "ui/system/SystemStatsWidget.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
@@ -31,17 +32,17 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
 {
     settings.set(AppDefaults100::screenContextKey, true);
     QStringList seenAtHooks;
-    QuorTermApp::hooks().installNetworkSection = [&] {
-        // The theme library runs by now, in the development copy's folder.
-        seenAtHooks << QStringLiteral("network section");
+    QuorTermApp::hooks().startUpdater = [&] {
+        // The theme library runs by now, in the development copy's folder, and the network section is in.
         EXPECT_TRUE(QDir(AppIdentity::themesFolder()).exists());
+        EXPECT_TRUE(bool(SystemStatsWidget::extraSection()));
+        seenAtHooks << QStringLiteral("updater");
     };
-    QuorTermApp::hooks().startUpdater = [&] { seenAtHooks << QStringLiteral("updater"); };
 
     QuorTermApp app(options());
     QuorTermApp::hooks() = {};
     EXPECT_EQ(app.steps(), (QStringList{"identity", "defaults", "theme library", "network section", "updater"}));
-    EXPECT_EQ(seenAtHooks, (QStringList{"network section", "updater"}));
+    EXPECT_EQ(seenAtHooks, (QStringList{"updater"}));
     EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
     EXPECT_TRUE(AppIdentity::themesFolder().startsWith(folders.dataPath() + QStringLiteral("/QuorTerm-Dev/")));
     EXPECT_FALSE(settings.boolValue(AppDefaults100::screenContextKey));
