@@ -10,7 +10,7 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
-#include "platform/WifiRadio.h"
+#include "platform/NetworkManagerRadio.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
@@ -176,6 +176,7 @@ void QuorTermApp::launch()
 
 void QuorTermApp::installNetworkSection()
 {
+    m_radio = std::make_unique<NetworkManagerRadio>(QDBusConnection::systemBus());
     m_network = std::make_unique<NetModel>(
         NetModel::Sources::system(m_radio.get(), [this] { return anyTerminalWindowSeen(); }));
     NetSectionInstaller::install(*m_network);
