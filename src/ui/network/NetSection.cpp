@@ -6,7 +6,6 @@
 #include "platform/Defaults.h"
 #include "ui/network/NetSparkline.h"
 #include "ui/theme/ChromeStyle.h"
-#include "ui/theme/NeonShadow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -340,7 +339,7 @@ qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& ifac
         if (iface.isDefault) {
             QColor glow = t.okColor();
             glow.setAlphaF(float(std::clamp(t.glow * 0.25, 0.0, 1.0)));
-            NeonShadow::paint(*p, outline.adjusted(-8, -8, 8, 8), 5, glow, [&](QPainter& s) {
+            m_glow.paint(*p, outline.adjusted(-8, -8, 8, 8), 5, glow, [&](QPainter& s) {
                 s.setRenderHint(QPainter::Antialiasing);
                 s.setPen(QPen(Qt::black, 1));
                 s.setBrush(Qt::NoBrush);

@@ -6,6 +6,7 @@
 // it is on screen and its slot may run, so the model samples only while someone can see it.
 #include "core/network/NetSectionText.h"
 #include "ui/drawer/CyberWidget.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QPointer>
 #include <optional>
@@ -45,4 +46,6 @@ private:
     bool m_attached = false;
     bool m_onScreen = false;
     std::optional<bool> m_ssid; // what the model was last told
+    // The default card's glow, blurred again only when its size or colour changes.
+    mutable NeonShadow::Cache m_glow;
 };
