@@ -338,3 +338,27 @@ TEST(NetModel, RealLookUpOfLoopbackAndAnAddressWithoutAName)
     EXPECT_NE(model.display("127.0.0.1"), "127.0.0.1");
     EXPECT_TRUE(model.names().contains("127.255.255.254"));
 }
+
+TEST(NetModel, ListsThisMachinesPrimaryLinkFirst)
+{
+    NetModel::Sources s = NetModel::Sources::system(nullptr, {});
+    s.connections = {}; // the tool's run has tests of its own
+    NetModel model(s);
+    model.attach();
+    const QMap<QString, IfCounters> counters = IfStats::read();
+    const QMap<QString, QString> addresses = IfStats::addresses();
+    for (const NetIface& f : model.ifaces()) {
+        EXPECT_TRUE(counters.contains(f.name)) << f.name.toStdString();
+        EXPECT_EQ(addresses.value(f.name), f.ip);
+        EXPECT_EQ(f.inHist.size(), 1);
+    }
+    // Whatever carries the default route is shown, first, even when it is no Wi-Fi or Ethernet device.
+    const QString primary = model.routes().primary;
+    if (!primary.isEmpty() && addresses.contains(primary) && counters.contains(primary)) {
+        ASSERT_FALSE(model.ifaces().isEmpty());
+        EXPECT_EQ(model.ifaces().front().name, primary);
+        EXPECT_TRUE(model.ifaces().front().isDefault);
+    }
+    model.detach();
+    EXPECT_FALSE(model.isSampling());
+}

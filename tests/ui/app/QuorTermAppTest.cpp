@@ -3,7 +3,9 @@
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
 #include "core/app/SingleInstance.h"
+#include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
+#include "core/theme/ThemeCatalog.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
 #include "ui/system/SystemStatsWidget.h"
@@ -65,6 +67,19 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     EXPECT_EQ(view->session(), tab);
     EXPECT_EQ(&view->themes(), &app.themes());
     EXPECT_EQ(&view->drawer(), &app.drawer());
+}
+
+TEST_F(QuorTermAppTest, TheNetworkSectionLivesAsLongAsTheApplication)
+{
+    {
+        QuorTermApp app(options());
+        ASSERT_TRUE(bool(SystemStatsWidget::extraSection()));
+        SystemStatsWidget stats(ThemeCatalog::builtIns().front());
+        ASSERT_NE(stats.extra(), nullptr);   // built on the application's model
+        EXPECT_EQ(app.network().users(), 0); // never shown: nothing samples
+    }
+    // No section may reach a model that is gone.
+    EXPECT_FALSE(bool(SystemStatsWidget::extraSection()));
 }
 
 TEST_F(QuorTermAppTest, TheNetworkLinksTimerTicksOffTheMainThread)
