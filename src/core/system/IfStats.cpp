@@ -1,5 +1,7 @@
 #include "core/system/IfStats.h"
 
+#include <QDir>
+#include <QFile>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -7,6 +9,75 @@
 #include <sys/socket.h>
 
 namespace IfStats {
+
+namespace {
+
+// /proc and /sys files are small; anything larger than this is not what it claims to be.
+constexpr qint64 maxFileBytes = 4 << 20;
+
+QString readSmall(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(maxFileBytes));
+}
+
+} // namespace
+
+QMap<QString, IfCounters> parseDev(const QString& text)
+{
+    QMap<QString, IfCounters> result;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        const QString name = line.left(colon).trimmed().toString();
+        const QList<QStringView> fields = line.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
+        // Receive: bytes packets errs drop fifo frame compressed multicast; transmit: bytes packets errs …
+        if (name.isEmpty() || fields.size() < 11)
+            continue;
+        std::uint64_t values[11] = {};
+        bool ok = true;
+        for (int i = 0; i < 11 && ok; ++i)
+            values[i] = fields[i].toULongLong(&ok);
+        if (!ok)
+            continue;
+        IfCounters c;
+        c.ibytes = values[0];
+        c.ipk = values[1];
+        c.ierr = values[2];
+        c.idrop = values[3];
+        c.obytes = values[8];
+        c.opk = values[9];
+        c.oerr = values[10];
+        result.insert(name, c);
+    }
+    return result;
+}
+
+std::uint64_t parseSpeed(const QString& text)
+{
+    bool ok = false;
+    const qlonglong megabits = text.trimmed().toLongLong(&ok);
+    // Far beyond any link: a value that would overflow is junk, not a speed.
+    if (!ok || megabits <= 0 || megabits > 100'000'000)
+        return 0;
+    return std::uint64_t(megabits) * 1'000'000u;
+}
+
+QMap<QString, IfCounters> read(const QString& root)
+{
+    const QDir base(root);
+    QMap<QString, IfCounters> result = parseDev(readSmall(base.filePath(QStringLiteral("proc/net/dev"))));
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        // A name that could climb out of the folder is not an interface name.
+        if (it.key().contains(u'/') || it.key().startsWith(u'.'))
+            continue;
+        it->baud = parseSpeed(readSmall(base.filePath(QStringLiteral("sys/class/net/%1/speed").arg(it.key()))));
+    }
+    return result;
+}
 
 QMap<QString, QString> addresses()
 {

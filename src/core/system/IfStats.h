@@ -1,11 +1,37 @@
 #pragma once
-// The IPv4 address of every interface that is up and running, by interface name.
+// The interfaces' cumulative traffic counters and link speeds, and the IPv4 address of every interface
+// that is up and running, each by interface name.
 #include <QMap>
 #include <QString>
+#include <cstdint>
 
 struct ifaddrs;
 
+// One interface's counters; all but `baud` are cumulative since the interface came up.
+struct IfCounters {
+    std::uint64_t ibytes = 0;
+    std::uint64_t obytes = 0;
+    std::uint64_t ipk = 0;
+    std::uint64_t opk = 0;
+    std::uint64_t ierr = 0;
+    std::uint64_t oerr = 0;
+    std::uint64_t idrop = 0;
+    std::uint64_t baud = 0; // link speed in bits per second; 0 when the interface reports none
+
+    bool operator==(const IfCounters&) const = default;
+};
+
 namespace IfStats {
+
+// The counters of /proc/net/dev under `root` ("/" on a real machine), with each link speed from
+// sys/class/net/IF/speed (megabits; -1 or unreadable is none). Empty when the table cannot be read.
+QMap<QString, IfCounters> read(const QString& root = QStringLiteral("/"));
+
+// The counters of a /proc/net/dev text without link speeds; lines of any other shape are skipped.
+QMap<QString, IfCounters> parseDev(const QString& text);
+
+// A speed file's text in bits per second: 0 for -1, blanks, junk or 0.
+std::uint64_t parseSpeed(const QString& text);
 
 // From getifaddrs(); empty when the call fails.
 QMap<QString, QString> addresses();

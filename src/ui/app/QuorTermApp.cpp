@@ -2,6 +2,7 @@
 
 #include "core/app/SingleInstance.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
@@ -9,12 +10,15 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "platform/NetworkManagerRadio.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
+#include "ui/network/NetSectionInstaller.h"
+#include "ui/shell/WindowVisibility.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
@@ -95,8 +99,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();
     m_steps << QStringLiteral("theme library");
-    if (hooks().installNetworkSection)
-        hooks().installNetworkSection();
+    installNetworkSection();
     m_steps << QStringLiteral("network section");
     if (hooks().startUpdater)
         hooks().startUpdater();
@@ -105,6 +108,8 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
 
 QuorTermApp::~QuorTermApp()
 {
+    if (m_network)
+        NetSectionInstaller::remove();
     // Nothing may reach this object or its models once it is gone.
     if (m_launched) {
         TabWindow::setContentFactory({});
@@ -171,6 +176,29 @@ void QuorTermApp::launch()
     if (m_options.launch.title && main)
         TabCenter::shared().rename(main->id(), m_options.launch.title);
     m_steps << QStringLiteral("main window");
+}
+
+void QuorTermApp::installNetworkSection()
+{
+    m_radio = std::make_unique<NetworkManagerRadio>(QDBusConnection::systemBus());
+    m_network = std::make_unique<NetModel>(
+        NetModel::Sources::system(m_radio.get(), [this] { return anyTerminalWindowSeen(); }));
+    NetSectionInstaller::install(*m_network);
+}
+
+bool QuorTermApp::anyTerminalWindowSeen() const
+{
+    // A section in a tab window keeps its numbers live while the main window is hidden; with no terminal
+    // window at all there is nothing to wait for.
+    bool any = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<MainWindow*>(window) && !qobject_cast<TabWindow*>(window))
+            continue;
+        any = true;
+        if (quorVisible(window))
+            return true;
+    }
+    return !any;
 }
 
 void QuorTermApp::installWindowParts()

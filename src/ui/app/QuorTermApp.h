@@ -25,6 +25,7 @@
 class Defaults;
 class DrawerModel;
 class MainWindow;
+class NetModel;
 class QSystemTrayIcon;
 class QThread;
 class QWidget;
@@ -32,6 +33,7 @@ class SingleInstance;
 class TermSession;
 class ThemeFollower;
 class ThemeStore;
+class WifiRadio;
 
 class QuorTermApp : public QObject {
     Q_OBJECT
@@ -53,7 +55,6 @@ public:
 
     // Pieces that come with other features; each runs at its step of the start-up when set.
     struct Hooks {
-        std::function<void()> installNetworkSection;
         std::function<void()> startUpdater;
     };
     static Hooks& hooks();
@@ -74,6 +75,8 @@ public:
 
     ThemeStore& themes();
     DrawerModel& drawer();
+    // What every network section shows; it samples only while one is attached.
+    NetModel& network() { return *m_network; }
 
     // The launch: network-links timer, tray icon (or quitting with the last window), main window.
     void launch();
@@ -102,6 +105,8 @@ public:
 
 private:
     void installWindowParts();
+    void installNetworkSection();
+    bool anyTerminalWindowSeen() const;
     void startNetLinksTimer();
     void setUpTray();
     void mainWindowClosed();
@@ -115,6 +120,8 @@ private:
     SingleInstance* m_single = nullptr;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<DrawerModel> m_drawer;
+    std::unique_ptr<WifiRadio> m_radio;
+    std::unique_ptr<NetModel> m_network;
     ThemeFollower* m_follower = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QThread* m_netThread = nullptr;

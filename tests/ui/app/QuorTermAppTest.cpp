@@ -3,10 +3,13 @@
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
 #include "core/app/SingleInstance.h"
+#include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/SessionContext.h"
+#include "core/theme/ThemeCatalog.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
+#include "ui/system/SystemStatsWidget.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
@@ -33,17 +36,17 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
 {
     settings.set(AppDefaults100::screenContextKey, true);
     QStringList seenAtHooks;
-    QuorTermApp::hooks().installNetworkSection = [&] {
-        // The theme library runs by now, in the development copy's folder.
-        seenAtHooks << QStringLiteral("network section");
+    QuorTermApp::hooks().startUpdater = [&] {
+        // The theme library runs by now, in the development copy's folder, and the network section is in.
         EXPECT_TRUE(QDir(AppIdentity::themesFolder()).exists());
+        EXPECT_TRUE(bool(SystemStatsWidget::extraSection()));
+        seenAtHooks << QStringLiteral("updater");
     };
-    QuorTermApp::hooks().startUpdater = [&] { seenAtHooks << QStringLiteral("updater"); };
 
     QuorTermApp app(options());
     QuorTermApp::hooks() = {};
     EXPECT_EQ(app.steps(), (QStringList{"identity", "defaults", "theme library", "network section", "updater"}));
-    EXPECT_EQ(seenAtHooks, (QStringList{"network section", "updater"}));
+    EXPECT_EQ(seenAtHooks, (QStringList{"updater"}));
     EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
     EXPECT_TRUE(AppIdentity::themesFolder().startsWith(folders.dataPath() + QStringLiteral("/QuorTerm-Dev/")));
     EXPECT_FALSE(settings.boolValue(AppDefaults100::screenContextKey));
@@ -66,6 +69,19 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     EXPECT_EQ(view->session(), tab);
     EXPECT_EQ(&view->themes(), &app.themes());
     EXPECT_EQ(&view->drawer(), &app.drawer());
+}
+
+TEST_F(QuorTermAppTest, TheNetworkSectionLivesAsLongAsTheApplication)
+{
+    {
+        QuorTermApp app(options());
+        ASSERT_TRUE(bool(SystemStatsWidget::extraSection()));
+        SystemStatsWidget stats(ThemeCatalog::builtIns().front());
+        ASSERT_NE(stats.extra(), nullptr);   // built on the application's model
+        EXPECT_EQ(app.network().users(), 0); // never shown: nothing samples
+    }
+    // No section may reach a model that is gone.
+    EXPECT_FALSE(bool(SystemStatsWidget::extraSection()));
 }
 
 TEST_F(QuorTermAppTest, TheNetworkLinksTimerTicksOffTheMainThread)

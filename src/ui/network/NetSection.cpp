@@ -1,0 +1,355 @@
+#include "ui/network/NetSection.h"
+
+#include "core/drawer/ClockStyle.h"
+#include "core/network/NetModel.h"
+#include "core/system/NetFmt.h"
+#include "platform/Defaults.h"
+#include "ui/network/NetSparkline.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimeZone>
+#include <cmath>
+
+using NetSectionText::Tone;
+
+namespace {
+
+constexpr qreal spacing = 5;     // between the section's items
+constexpr qreal cardSpacing = 2; // between a card's items
+constexpr qreal pad = 6;         // inside a card
+constexpr qreal graphHeight = 22;
+constexpr qreal appWidth = 84;
+constexpr qreal connGap = 6;
+
+const QFont& f()
+{
+    static const QFont font = ChromeStyle::mono(10);
+    return font;
+}
+
+const QFont& fb()
+{
+    static const QFont font = ChromeStyle::mono(10, QFont::DemiBold);
+    return font;
+}
+
+const QFont& badgeFont()
+{
+    static const QFont font = ChromeStyle::mono(9, QFont::DemiBold);
+    return font;
+}
+
+qreal lineHeight(const QFont& font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+qreal textWidth(const QFont& font, const QString& text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+// One line of text at the leading edge of `box`, cut with "…" where it does not fit.
+void text(QPainter* p, const QRectF& box, const QFont& font, const QColor& color, const QString& s,
+          Qt::Alignment align = Qt::AlignLeft)
+{
+    if (!p || box.width() <= 0)
+        return;
+    p->setFont(font);
+    p->setPen(color);
+    const QString shown = QFontMetricsF(font).elidedText(s, Qt::ElideRight, box.width());
+    p->drawText(box, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+// Four bars 3 points wide, 3, 5, 7 and 9 high, 1 point apart, bottoms aligned; `level` of them lit.
+qreal signalBars(QPainter* p, qreal x, qreal bottom, int level, const QColor& on, const QColor& off)
+{
+    for (int i = 0; i < 4; ++i) {
+        const qreal h = 2 * i + 3;
+        if (p)
+            p->fillRect(QRectF(x + i * 4, bottom - h, 3, h), i < level ? on : off);
+    }
+    return 4 * 3 + 3;
+}
+
+} // namespace
+
+NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, QWidget* parent)
+    : CyberWidget(theme, parent), m_model(&model)
+{
+    WidgetContext c;
+    c.widgetConfig = config;
+    setContext(c);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&model, &NetModel::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == ClockStyle::key)
+            update();
+    });
+}
+
+NetSection::~NetSection()
+{
+    // Deleted while shown: the model must not count a watcher that is gone.
+    if (m_attached && m_model)
+        m_model->detach();
+}
+
+int NetSection::maxConns() const
+{
+    return NetSectionText::maxConns(context().widgetConfig);
+}
+
+QColor NetSection::color(Tone tone) const
+{
+    const CyberTheme& t = theme();
+    switch (tone) {
+    case Tone::ok:
+        return t.okColor();
+    case Tone::warning:
+        return t.warningColor();
+    case Tone::alert:
+        return t.alertColor();
+    case Tone::muted:
+        return t.mutedColor();
+    case Tone::fg:
+        return t.fgColor();
+    case Tone::primary:
+        return t.primaryColor();
+    case Tone::secondary:
+        return t.secondaryColor();
+    }
+    return t.fgColor();
+}
+
+void NetSection::follow(bool active)
+{
+    if (active == m_attached || !m_model)
+        return;
+    m_attached = active;
+    if (active)
+        m_model->attach();
+    else
+        m_model->detach();
+}
+
+void NetSection::applySSID()
+{
+    const bool wanted = NetSectionText::wantsSSID(context().widgetConfig);
+    if (m_model && m_ssid != wanted) {
+        m_ssid = wanted;
+        m_model->setSSID(wanted);
+    }
+}
+
+void NetSection::showEvent(QShowEvent* event)
+{
+    CyberWidget::showEvent(event);
+    m_onScreen = true;
+    follow(context().widgetsActive);
+    m_ssid.reset(); // told again on every arrival
+    applySSID();
+}
+
+void NetSection::hideEvent(QHideEvent* event)
+{
+    CyberWidget::hideEvent(event);
+    m_onScreen = false;
+    follow(false);
+}
+
+void NetSection::contextChanged()
+{
+    if (m_onScreen) {
+        follow(context().widgetsActive);
+        applySSID();
+    }
+    updateGeometry();
+    update();
+}
+
+void NetSection::themeChanged()
+{
+    update();
+}
+
+int NetSection::heightForWidth(int width) const
+{
+    return int(std::ceil(draw(nullptr, width)));
+}
+
+QSize NetSection::sizeHint() const
+{
+    const int w = std::max(width(), 200);
+    return {w, heightForWidth(w)};
+}
+
+void NetSection::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    draw(&p, width());
+}
+
+qreal NetSection::draw(QPainter* p, qreal width) const
+{
+    const CyberTheme& t = theme();
+    const qreal lh = lineHeight(f());
+    qreal y = 0;
+
+    // Heading, with a rule along its top that parts it from the lines above.
+    if (p)
+        p->fillRect(QRectF(0, 0, width, 1), t.lineColor());
+    y += 4;
+    text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(), QStringLiteral("NET"));
+    if (m_model) {
+        const QString upd = QStringLiteral("upd ") + ClockStyle::string(m_model->updated(), ClockStyle::is24h(), true,
+                                                                        QTimeZone::systemTimeZone());
+        text(p, QRectF(0, y, width, lh), f(), t.mutedColor(), upd, Qt::AlignRight);
+    }
+    y += lh;
+    if (!m_model)
+        return y;
+
+    const QList<NetIface>& ifaces = m_model->ifaces();
+    if (ifaces.isEmpty()) {
+        y += spacing;
+        text(p, QRectF(0, y, width, lh), f(), t.alertColor(), NetSectionText::noLink);
+        y += lh;
+    }
+    for (const NetIface& iface : ifaces) {
+        y += spacing;
+        y += card(p, y, width, iface);
+    }
+
+    const int rows = maxConns();
+    if (rows >= 1) {
+        const QList<NetConn>& conns = m_model->conns();
+        y += spacing + 2;
+        text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(),
+             QStringLiteral("CONNECTIONS · ") + QString::number(conns.size()));
+        y += lh;
+        if (conns.isEmpty()) {
+            y += spacing;
+            text(p, QRectF(0, y, width, lh), f(), t.mutedColor(), QStringLiteral("—"));
+            y += lh;
+        }
+        for (qsizetype i = 0; i < std::min<qsizetype>(rows, conns.size()); ++i) {
+            const NetConn& c = conns[i];
+            y += spacing;
+            const QString state = NetSectionText::stateShort(c.state);
+            const qreal stateW = textWidth(f(), state);
+            text(p, QRectF(0, y, appWidth, lh), f(), t.fgColor(), NetSectionText::appText(c.app));
+            const qreal remoteX = appWidth + connGap;
+            const qreal remoteW = std::max<qreal>(0, width - remoteX - connGap - stateW);
+            text(p, QRectF(remoteX, y, remoteW, lh), f(), CyberTheme::color(t.fg, 0.85),
+                 NetSectionText::remoteText(m_model->display(c.remote) + u':' + c.port));
+            text(p, QRectF(width - stateW, y, stateW + 1, lh), f(), color(NetSectionText::stateTone(c.state)), state);
+            y += lh;
+        }
+    }
+    return y;
+}
+
+qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& iface) const
+{
+    const CyberTheme& t = theme();
+    const qreal lh = lineHeight(f());
+    const qreal inner = width - 2 * pad;
+    const qreal x = pad;
+    qreal y = top + pad;
+
+    // A labelled row: the label muted at the leading edge, the value in its colour at the trailing edge.
+    const auto row = [&](const QString& label, const QString& value, const QColor& valueColor) {
+        const qreal valueW = std::min(textWidth(f(), value), inner);
+        text(p, QRectF(x + inner - valueW, y, valueW + 1, lh), f(), valueColor, value);
+        text(p, QRectF(x, y, std::max<qreal>(0, inner - valueW - 4), lh), f(), t.mutedColor(), label);
+        y += lh + cardSpacing;
+    };
+
+    // Title and badge.
+    const QString badge = iface.isDefault ? QStringLiteral("DEFAULT") : QStringLiteral("STANDBY");
+    const QColor badgeColor = iface.isDefault ? t.okColor() : t.mutedColor();
+    const qreal badgeW = textWidth(badgeFont(), badge) + 8;
+    const qreal badgeH = lineHeight(badgeFont());
+    const qreal titleH = std::max(lineHeight(fb()), badgeH);
+    const QString title = (iface.isDefault ? QStringLiteral("●") : QStringLiteral("○")) + u' ' + iface.name + u' ' +
+                          NetIface::label(iface.kind);
+    text(p, QRectF(x, y, std::max<qreal>(0, inner - badgeW - 4), titleH), fb(), t.fgColor(), title);
+    if (p) {
+        const QRectF box(x + inner - badgeW, y + (titleH - badgeH) / 2, badgeW, badgeH);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(badgeColor, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        p->restore();
+        text(p, box, badgeFont(), badgeColor, badge, Qt::AlignHCenter);
+    }
+    y += titleH + cardSpacing;
+
+    row(QStringLiteral("↓ IN"), NetFmt::rate(iface.inRate) + QStringLiteral(" · ") + NetFmt::pk(iface.inPk),
+        t.okColor());
+    row(QStringLiteral("↑ OUT"), NetFmt::rate(iface.outRate) + QStringLiteral(" · ") + NetFmt::pk(iface.outPk),
+        t.primaryColor());
+
+    if (p)
+        NetSparkline::paint(*p, QRectF(x, y, inner, graphHeight), iface.inHist, iface.outHist, t.okColor(),
+                            t.primaryColor());
+    y += graphHeight + cardSpacing;
+
+    const bool wifi = iface.kind == NetIface::Kind::wifi;
+    row(NetSectionText::addressLabel(iface), wifi ? NetSectionText::wifiLine(iface) : NetFmt::link(iface.baud),
+        t.fgColor());
+
+    if (wifi && iface.rssi) {
+        const int rssi = *iface.rssi;
+        const QColor tone = color(NetSectionText::rssiTone(rssi));
+        const QString dbm = QStringLiteral("%1 dBm").arg(rssi);
+        qreal cx = x;
+        text(p, QRectF(cx, y, textWidth(f(), dbm) + 1, lh), f(), tone, dbm);
+        cx += textWidth(f(), dbm) + 4;
+        cx += signalBars(p, cx, y + lh - 2, NetSectionText::signalLevel(rssi), tone, t.lineColor()) + 4;
+        if (iface.noise) {
+            const QString noise = NetSectionText::noiseText(rssi, *iface.noise);
+            text(p, QRectF(cx, y, textWidth(f(), noise) + 1, lh), f(), t.mutedColor(), noise);
+            cx += textWidth(f(), noise) + 4;
+        }
+        if (const std::optional<QString> name = NetSectionText::ssidText(iface, m_model->ssidState())) {
+            const qreal w = std::min(textWidth(f(), *name), std::max<qreal>(0, x + inner - cx));
+            text(p, QRectF(x + inner - w, y, w + 1, lh), f(), t.secondaryColor(), *name);
+        }
+        y += lh + cardSpacing;
+    }
+
+    const QColor totals = color(NetSectionText::totalsTone(iface));
+    row(NetSectionText::totalsLabel(iface), NetSectionText::totalsValue(iface), totals);
+    y += pad - cardSpacing;
+
+    if (p) {
+        const QRectF outline = QRectF(0, top, width, y - top).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor stroke = iface.isDefault ? t.okColor() : t.lineColor();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (iface.isDefault) {
+            QColor glow = t.okColor();
+            glow.setAlphaF(float(std::clamp(t.glow * 0.25, 0.0, 1.0)));
+            m_glow.paint(*p, outline.adjusted(-8, -8, 8, 8), 5, glow, [&](QPainter& s) {
+                s.setRenderHint(QPainter::Antialiasing);
+                s.setPen(QPen(Qt::black, 1));
+                s.setBrush(Qt::NoBrush);
+                s.drawRoundedRect(outline, 4, 4);
+            });
+        }
+        p->setPen(QPen(stroke, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(outline, 4, 4);
+        p->restore();
+    }
+    return y - top;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The network part of the system statistics widget: a heading with the time of the last update, one
+// card per interface (rates, a history graph, address and router, link speed or Wi-Fi channel and rate,
+// signal with bars, noise and SNR, the network name, totals, errors and drops) and the busiest TCP
+// connections. It owns no data: it shows the application's NetModel and holds one attach() on it while
+// it is on screen and its slot may run, so the model samples only while someone can see it.
+#include "core/network/NetSectionText.h"
+#include "ui/drawer/CyberWidget.h"
+#include "ui/theme/NeonShadow.h"
+
+#include <QPointer>
+#include <optional>
+
+class NetModel;
+
+class NetSection : public CyberWidget {
+    Q_OBJECT
+public:
+    NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, QWidget* parent = nullptr);
+    ~NetSection() override;
+
+    bool isAttached() const { return m_attached; }
+    int maxConns() const;
+    QColor color(NetSectionText::Tone tone) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {120, heightForWidth(120)}; }
+
+protected:
+    void contextChanged() override;
+    void themeChanged() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow(bool active);
+    void applySSID();
+    // Lays the section out in `width`; paints too when given a painter. Returns the height.
+    qreal draw(QPainter* p, qreal width) const;
+    qreal card(QPainter* p, qreal y, qreal width, const NetIface& iface) const;
+
+    QPointer<NetModel> m_model;
+    bool m_attached = false;
+    bool m_onScreen = false;
+    std::optional<bool> m_ssid; // what the model was last told
+    // The default card's glow, blurred again only when its size or colour changes.
+    mutable NeonShadow::Cache m_glow;
+};

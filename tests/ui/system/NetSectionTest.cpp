@@ -1,0 +1,196 @@
+// The network section inside the real statistics widget: who holds the model and when, and its picture.
+#include "ui/network/NetSection.h"
+
+#include "../drawer/DrawerUiSupport.h"
+#include "../theme/Screenshot.h"
+#include "SystemUiSupport.h"
+#include "core/network/NetModel.h"
+#include "platform/WifiRadio.h"
+#include "ui/drawer/SlotView.h"
+#include "ui/drawer/WidgetDrawer.h"
+#include "ui/network/NetSectionInstaller.h"
+#include "ui/network/NetSparkline.h"
+#include "ui/system/SystemStatsWidget.h"
+
+#include <QLocale>
+
+namespace {
+
+using Kind = NetIface::Kind;
+
+struct Radio : WifiRadio {
+    std::optional<WifiReading> read(const QString&, bool withName) override
+    {
+        WifiReading r{-70, -90, 36, 2, 433.3, std::nullopt};
+        if (withName)
+            r.ssid = QStringLiteral("NightCity");
+        return r;
+    }
+};
+
+// A machine with a wired default link and a Wi-Fi link on standby, on a clock the test moves.
+struct Machine {
+    QMap<QString, IfCounters> counters{{"eth0", {}}, {"wlan0", {}}};
+    QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    Radio radio;
+    QList<NetConn> conns;
+
+    NetModel::Sources sources()
+    {
+        NetModel::Sources s;
+        s.counters = [this] { return counters; };
+        s.addresses = [] { return QMap<QString, QString>{{"eth0", "10.0.0.5"}, {"wlan0", "192.168.1.20"}}; };
+        s.kinds = [] { return QMap<QString, Kind>{{"eth0", Kind::ethernet}, {"wlan0", Kind::wifi}}; };
+        s.routes = [] { return RouteTable{"eth0", {{"eth0", "10.0.0.1"}}}; };
+        s.radio = &radio;
+        s.clock = [this] { return clock; };
+        s.connections = [this](QObject*, std::function<void(QList<NetConn>)> done) { done(conns); };
+        s.lookUp = [](const QString& address) {
+            return address == u"127.0.0.1" ? QStringLiteral("localhost") : address;
+        };
+        return s;
+    }
+};
+
+// Installs the section for one test and takes it out again.
+struct Installed {
+    explicit Installed(NetModel& model) { NetSectionInstaller::install(model); }
+    ~Installed() { NetSectionInstaller::remove(); }
+};
+
+} // namespace
+
+TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
+{
+    Machine m;
+    NetModel model(m.sources());
+    Installed installed(model);
+    auto* stats = new SystemStatsWidget(SystemUi::theme());
+    stats->setContext(SystemUi::context(false));
+    std::unique_ptr<QWidget> frame(SystemUi::framed(stats, {360, 700}));
+    auto* section = qobject_cast<NetSection*>(stats->extra());
+    ASSERT_NE(section, nullptr);
+
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.users(), 0); // paused: nothing samples
+    EXPECT_FALSE(model.isSampling());
+
+    stats->setContext(SystemUi::context(true));
+    EXPECT_EQ(model.users(), 1);
+    EXPECT_TRUE(model.isSampling());
+    EXPECT_EQ(model.ifaces().size(), 2); // the first sample comes at once
+
+    stats->setContext(SystemUi::context(false));
+    EXPECT_EQ(model.users(), 0);
+    stats->setContext(SystemUi::context(true));
+    EXPECT_EQ(model.users(), 1);
+
+    frame->hide();
+    EXPECT_EQ(model.users(), 0);
+    EXPECT_FALSE(model.isSampling());
+    stats->setContext(SystemUi::context(false));
+    frame->show();
+    QCoreApplication::processEvents();
+    frame->hide();
+    EXPECT_EQ(model.users(), 0); // leaving while inactive calls nothing
+
+    // "network" off takes the section away, and with it its hold.
+    frame->show();
+    stats->setContext(SystemUi::context(true));
+    EXPECT_EQ(model.users(), 1);
+    WidgetContext off = SystemUi::context(true);
+    off.widgetConfig.insert("network", "off");
+    stats->setContext(off);
+    EXPECT_EQ(stats->extra(), nullptr);
+    EXPECT_EQ(model.users(), 0);
+}
+
+TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)
+{
+    Machine m;
+    NetModel model(m.sources());
+    WidgetContext c = SystemUi::context(true);
+    c.widgetConfig.insert("ssid", "on");
+    auto* section = new NetSection(SystemUi::theme(), c.widgetConfig, model);
+    section->setContext(c);
+    std::unique_ptr<QWidget> frame(SystemUi::framed(section, {360, 500}));
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.ssidState(), "on");
+    model.tick(); // the name comes with the sample after the section asked for it
+    ASSERT_EQ(model.ifaces().size(), 2);
+    EXPECT_EQ(model.ifaces()[1].ssid, QStringLiteral("NightCity"));
+    c.widgetConfig.insert("ssid", "On");
+    section->setContext(c);
+    EXPECT_EQ(model.ssidState(), "off");
+    frame.reset();
+    EXPECT_EQ(model.users(), 0);
+}
+
+TEST(NetSection, GraphPoints)
+{
+    const QRectF area(0, 0, 59, 22);
+    EXPECT_TRUE(NetSparkline::points({5}, 1, area).isEmpty());
+    QList<double> sixty(60, 0.0);
+    const QList<QPointF> flat = NetSparkline::points(sixty, NetSparkline::scale(sixty, {}), area);
+    ASSERT_EQ(flat.size(), 60);
+    EXPECT_DOUBLE_EQ(flat.front().x(), 0);  // sixty samples start at the left edge
+    EXPECT_DOUBLE_EQ(flat.front().y(), 21); // all zero: one point above the bottom
+    EXPECT_DOUBLE_EQ(flat.back().x(), 59);
+    const QList<QPointF> two = NetSparkline::points({0, 10}, NetSparkline::scale({0, 10}, {20}), area);
+    EXPECT_DOUBLE_EQ(two[0].x(), 58);            // a short history starts further right
+    EXPECT_DOUBLE_EQ(two[1].y(), 21 - 20 * 0.5); // the out series sets the shared scale
+}
+
+TEST(NetSection, PictureInTheStatisticsWidget)
+{
+    Machine m;
+    NetModel model(m.sources());
+    // A minute of traffic, then the sampling stops so the picture holds still.
+    model.setSSID(true);
+    model.attach();
+    for (int i = 1; i <= 45; ++i) {
+        m.clock = m.clock.addSecs(1);
+        IfCounters& e = m.counters["eth0"];
+        e.ibytes += std::uint64_t(180'000 + 120'000 * std::sin(i / 4.0));
+        e.obytes += std::uint64_t(40'000 + 30'000 * std::cos(i / 6.0));
+        e.ipk += 140;
+        e.opk += 60;
+        e.baud = 1'000'000'000;
+        IfCounters& w = m.counters["wlan0"];
+        w.ibytes += std::uint64_t(2'000 + 1'500 * ((i % 7) == 0));
+        w.obytes += 800;
+        w.ipk += 4;
+        w.opk += 3;
+        w.ierr = 3;
+        if (i == 44)
+            m.conns = {{"firefox-esr", 4102, "eth0", "127.0.0.1", "443", "Established", 900000},
+                       {"ssh", 2210, "eth0", "10.0.0.9", "22", "Established", 52000},
+                       {"quorterm-helper-daemon", 77, "eth0", "fd00:1234:5678:9abc:def0:1234:5678:9abc", "8443",
+                        "CloseWait", 1200},
+                       {"curl", 812, "eth0", "10.0.0.7", "80", "TimeWait", 0},
+                       {"git", 811, "eth0", "10.0.0.8", "9418", "SynSent", 0}};
+        model.tick();
+    }
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return model.resolvingCount() == 0; }));
+    model.detach();
+    model.setSSID(false); // the section asks for it again
+
+    Installed installed(model);
+    DrawerUi::Model drawerModel({WidgetKind::stats});
+    drawerModel.drawer.setSlotList({WidgetSlot(WidgetKind::stats, false, {{"ssid", "on"}})});
+    WidgetDrawer drawer(drawerModel.drawer, DrawerUi::theme());
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    drawer.setWidgetsActive(false);
+    auto* stats = qobject_cast<SystemStatsWidget*>(drawer.slotView(0)->widget());
+    ASSERT_TRUE(stats);
+    stats->present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 50)), 0.23, 0.043, {9.4, 16}, QStringLiteral("forge")});
+    drawer.resize(370, 1000);
+    drawer.show();
+    QCoreApplication::processEvents();
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-stats-network"),
+                              QStringLiteral("ui-system"));
+    QLocale::setDefault(locale);
+}
