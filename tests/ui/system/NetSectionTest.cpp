@@ -65,8 +65,8 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
     Machine m;
     NetModel model(m.sources());
     Installed installed(model);
-    auto* stats = new SystemStatsWidget(SystemUi::theme());
-    stats->setContext(SystemUi::context(false));
+    auto* stats = new SystemStatsWidget(DrawerUi::theme());
+    stats->setContext(DrawerUi::context(false));
     std::unique_ptr<QWidget> frame(SystemUi::framed(stats, {360, 700}));
     auto* section = qobject_cast<NetSection*>(stats->extra());
     ASSERT_NE(section, nullptr);
@@ -76,20 +76,20 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
     EXPECT_EQ(model.users(), 0); // paused: nothing samples
     EXPECT_FALSE(model.isSampling());
 
-    stats->setContext(SystemUi::context(true));
+    stats->setContext(DrawerUi::context(true));
     EXPECT_EQ(model.users(), 1);
     EXPECT_TRUE(model.isSampling());
     EXPECT_EQ(model.ifaces().size(), 2); // the first sample comes at once
 
-    stats->setContext(SystemUi::context(false));
+    stats->setContext(DrawerUi::context(false));
     EXPECT_EQ(model.users(), 0);
-    stats->setContext(SystemUi::context(true));
+    stats->setContext(DrawerUi::context(true));
     EXPECT_EQ(model.users(), 1);
 
     frame->hide();
     EXPECT_EQ(model.users(), 0);
     EXPECT_FALSE(model.isSampling());
-    stats->setContext(SystemUi::context(false));
+    stats->setContext(DrawerUi::context(false));
     frame->show();
     QCoreApplication::processEvents();
     frame->hide();
@@ -97,9 +97,9 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
 
     // "network" off takes the section away, and with it its hold.
     frame->show();
-    stats->setContext(SystemUi::context(true));
+    stats->setContext(DrawerUi::context(true));
     EXPECT_EQ(model.users(), 1);
-    WidgetContext off = SystemUi::context(true);
+    WidgetContext off = DrawerUi::context(true);
     off.widgetConfig.insert("network", "off");
     stats->setContext(off);
     EXPECT_EQ(stats->extra(), nullptr);
@@ -110,9 +110,9 @@ TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)
 {
     Machine m;
     NetModel model(m.sources());
-    WidgetContext c = SystemUi::context(true);
+    WidgetContext c = DrawerUi::context(true);
     c.widgetConfig.insert("ssid", "on");
-    auto* section = new NetSection(SystemUi::theme(), c.widgetConfig, model);
+    auto* section = new NetSection(DrawerUi::theme(), c.widgetConfig, model);
     section->setContext(c);
     std::unique_ptr<QWidget> frame(SystemUi::framed(section, {360, 500}));
     frame->show();
