@@ -3,6 +3,7 @@
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
 #include "ui/ambient/BusyModeWidget.h"
+#include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -51,7 +52,7 @@ struct DrawerViews {
     using GlobeTraceWidget = UnavailableWidget<K::globe>;
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
     using BusyModeWidget = ::BusyModeWidget;
-    using GlitchFaceWidget = UnavailableWidget<K::glitch>;
+    using GlitchFaceWidget = ::GlitchFaceWidget;
     using GlitchPetWidget = UnavailableWidget<K::glitchpet>;
     using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;

@@ -1,6 +1,7 @@
 // The animated ambient widgets: no timer runs while the slot may not run or is hidden, and each moves
 // only while it may.
 #include "DrawerUiSupport.h"
+#include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -27,6 +28,8 @@ const Poller* pollerOf(CyberWidget* widget)
         return &w->poller();
     if (auto* w = qobject_cast<IncomingCallWidget*>(widget))
         return &w->poller();
+    if (auto* w = qobject_cast<GlitchFaceWidget*>(widget))
+        return &w->poller();
     return nullptr;
 }
 
@@ -42,8 +45,8 @@ WidgetContext contextWith(bool active, const WidgetConfig& config = {})
 
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
-    for (const WidgetKind kind :
-         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call}) {
+    for (const WidgetKind kind : {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar,
+                                  WidgetKind::call, WidgetKind::glitch}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());
