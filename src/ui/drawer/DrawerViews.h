@@ -4,6 +4,7 @@
 #include "core/drawer/WidgetLibrary.h"
 #include "ui/ambient/BusyModeWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
+#include "ui/ambient/GlitchPetWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -53,7 +54,7 @@ struct DrawerViews {
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
     using BusyModeWidget = ::BusyModeWidget;
     using GlitchFaceWidget = ::GlitchFaceWidget;
-    using GlitchPetWidget = UnavailableWidget<K::glitchpet>;
+    using GlitchPetWidget = ::GlitchPetWidget;
     using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;

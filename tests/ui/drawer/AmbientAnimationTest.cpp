@@ -2,6 +2,7 @@
 // only while it may.
 #include "DrawerUiSupport.h"
 #include "ui/ambient/GlitchFaceWidget.h"
+#include "ui/ambient/GlitchPetWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -30,6 +31,8 @@ const Poller* pollerOf(CyberWidget* widget)
         return &w->poller();
     if (auto* w = qobject_cast<GlitchFaceWidget*>(widget))
         return &w->poller();
+    if (auto* w = qobject_cast<GlitchPetWidget*>(widget))
+        return &w->poller();
     return nullptr;
 }
 
@@ -46,7 +49,7 @@ WidgetContext contextWith(bool active, const WidgetConfig& config = {})
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
     for (const WidgetKind kind : {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar,
-                                  WidgetKind::call, WidgetKind::glitch}) {
+                                  WidgetKind::call, WidgetKind::glitch, WidgetKind::glitchpet}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());
