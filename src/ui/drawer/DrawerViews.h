@@ -3,6 +3,7 @@
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
 #include "ui/ambient/BusyModeWidget.h"
+#include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlitchPetWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
@@ -55,7 +56,7 @@ struct DrawerViews {
     using BusyModeWidget = ::BusyModeWidget;
     using GlitchFaceWidget = ::GlitchFaceWidget;
     using GlitchPetWidget = ::GlitchPetWidget;
-    using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
+    using CipherDropWidget = ::CipherDropWidget;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
     using IncomingCallWidget = ::IncomingCallWidget;

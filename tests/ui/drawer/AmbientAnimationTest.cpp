@@ -1,6 +1,7 @@
 // The animated ambient widgets: no timer runs while the slot may not run or is hidden, and each moves
 // only while it may.
 #include "DrawerUiSupport.h"
+#include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlitchPetWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
@@ -33,6 +34,8 @@ const Poller* pollerOf(CyberWidget* widget)
         return &w->poller();
     if (auto* w = qobject_cast<GlitchPetWidget*>(widget))
         return &w->poller();
+    if (auto* w = qobject_cast<CipherDropWidget*>(widget))
+        return &w->poller();
     return nullptr;
 }
 
@@ -48,8 +51,9 @@ WidgetContext contextWith(bool active, const WidgetConfig& config = {})
 
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
-    for (const WidgetKind kind : {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar,
-                                  WidgetKind::call, WidgetKind::glitch, WidgetKind::glitchpet}) {
+    for (const WidgetKind kind :
+         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call,
+          WidgetKind::glitch, WidgetKind::glitchpet, WidgetKind::cipherdrop}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());
