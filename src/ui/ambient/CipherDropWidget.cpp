@@ -6,10 +6,11 @@
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 
-#include <QComboBox>
+#include <QActionGroup>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -51,16 +52,21 @@ CipherDropWidget::CipherDropWidget(const CyberTheme& theme, QRandomGenerator* ra
     m_copy->setToolTip(QStringLiteral("Copy this line"));
     m_next = outlined(QStringLiteral("NEXT"), QString(), CyberTheme::color(theme.secondary), [this] { advance(); });
     m_next->setToolTip(QStringLiteral("Show another line"));
-    m_interval = new QComboBox(this);
+    m_interval = outlined(QString(), QString(), CyberTheme::color(theme.fg, 0.8), {});
     m_interval->setAccessibleName(QStringLiteral("Interval"));
     m_interval->setToolTip(QStringLiteral("Seconds between drops"));
     m_interval->setMaximumWidth(72);
-    for (double seconds : CipherDropConfig::presets)
-        m_interval->addItem(CipherDropConfig::store(seconds) + u's', seconds);
-    connect(m_interval, &QComboBox::activated, this, [this](int index) {
-        context().widgetSetConfig(CipherDropConfig::intervalKey,
-                                  CipherDropConfig::store(m_interval->itemData(index).toDouble()));
-    });
+    auto* menu = new QMenu(m_interval);
+    m_presets = new QActionGroup(menu);
+    for (double seconds : CipherDropConfig::presets) {
+        QAction* action = menu->addAction(CipherDropConfig::store(seconds) + u's', this, [this, seconds] {
+            context().widgetSetConfig(CipherDropConfig::intervalKey, CipherDropConfig::store(seconds));
+        });
+        action->setCheckable(true);
+        action->setData(seconds);
+        m_presets->addAction(action);
+    }
+    m_interval->setMenu(menu);
     m_footer = plainLabel(this);
 
     auto* column = new QVBoxLayout(this);
@@ -165,6 +171,7 @@ void CipherDropWidget::restyle()
     m_copy->setFont(button);
     m_next->setFont(button);
     m_interval->setFont(ChromeStyle::mono(11 * scale));
+    m_interval->setColor(CyberTheme::color(theme().fg, 0.8));
     m_footer->setFont(ChromeStyle::mono(9 * scale));
     ChromeStyle::setTextColor(m_footer, CyberTheme::color(theme().fg, 0.4));
     showState();
@@ -180,7 +187,10 @@ void CipherDropWidget::showState()
         ChromeStyle::setTextColor(m_status, CyberTheme::color(theme().ok));
     }
     m_line->setText(m_drop.line);
-    m_interval->setCurrentIndex(m_interval->findData(interval()));
+    const double seconds = interval();
+    m_interval->setTitle(CipherDropConfig::store(seconds) + QStringLiteral("s ▾"));
+    for (QAction* action : m_presets->actions())
+        action->setChecked(action->data().toDouble() == seconds);
     m_footer->setText(QStringLiteral("no feeds · shuffle bag · %1 lines")
                           .arg(CipherDropConfig::lines(context().widgetConfig).size()));
 }

@@ -7,7 +7,7 @@
 
 class OutlineButton;
 class Poller;
-class QComboBox;
+class QActionGroup;
 class QGraphicsDropShadowEffect;
 class QLabel;
 
@@ -24,7 +24,8 @@ public:
     QLabel* footerLabel() const { return m_footer; }
     OutlineButton* copyButton() const { return m_copy; }
     OutlineButton* nextButton() const { return m_next; }
-    QComboBox* intervalMenu() const { return m_interval; }
+    // The interval pop-up: its title is the interval, its menu the presets.
+    OutlineButton* intervalMenu() const { return m_interval; }
 
     // Seconds between lines, from the slot's "interval".
     double interval() const;
@@ -52,6 +53,7 @@ private:
     QGraphicsDropShadowEffect* m_glow;
     OutlineButton* m_copy;
     OutlineButton* m_next;
-    QComboBox* m_interval;
+    OutlineButton* m_interval;
+    QActionGroup* m_presets;
     QLabel* m_footer;
 };

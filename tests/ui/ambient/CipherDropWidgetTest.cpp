@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -75,14 +75,22 @@ TEST(CipherDropWidget, TheMenuWritesTheIntervalAndNewLinesShowAtOnce)
     widget.setContext(slot.context());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    EXPECT_EQ(widget.intervalMenu()->currentText(), QStringLiteral("12s"));
-    EXPECT_EQ(widget.intervalMenu()->count(), 5);
-
-    const int index = widget.intervalMenu()->findText(QStringLiteral("45s"));
-    ASSERT_GE(index, 0);
-    emit widget.intervalMenu()->activated(index);
+    EXPECT_EQ(widget.intervalMenu()->title(), QStringLiteral("12s ▾"));
+    ASSERT_TRUE(widget.intervalMenu()->menu());
+    QStringList entries;
+    QAction* fortyFive = nullptr;
+    for (QAction* action : widget.intervalMenu()->menu()->actions()) {
+        entries << action->text();
+        if (action->text() == u"45s")
+            fortyFive = action;
+    }
+    EXPECT_EQ(entries, (QStringList{"8s", "12s", "20s", "30s", "45s"}));
+    ASSERT_TRUE(fortyFive);
+    fortyFive->trigger();
     EXPECT_EQ(slot.config.value(CipherDropConfig::intervalKey), QStringLiteral("45"));
     EXPECT_EQ(widget.interval(), 45);
+    EXPECT_EQ(widget.intervalMenu()->title(), QStringLiteral("45s ▾"));
+    EXPECT_TRUE(fortyFive->isChecked());
 
     slot.config[CipherDropConfig::linesKey] = QStringLiteral("first line.|second line.");
     widget.setContext(slot.context());
