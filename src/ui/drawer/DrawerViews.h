@@ -6,6 +6,7 @@
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlitchPetWidget.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -51,7 +52,7 @@ struct DrawerViews {
     using MatrixRainWidget = ::MatrixRainWidget;
     using HexStreamWidget = ::HexStreamWidget;
     using RadarSweepWidget = ::RadarSweepWidget;
-    using GlobeTraceWidget = UnavailableWidget<K::globe>;
+    using GlobeTraceWidget = ::GlobeTraceWidget;
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
     using BusyModeWidget = ::BusyModeWidget;
     using GlitchFaceWidget = ::GlitchFaceWidget;

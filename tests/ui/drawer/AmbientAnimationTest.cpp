@@ -4,6 +4,7 @@
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlitchPetWidget.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -36,6 +37,8 @@ const Poller* pollerOf(CyberWidget* widget)
         return &w->poller();
     if (auto* w = qobject_cast<CipherDropWidget*>(widget))
         return &w->poller();
+    if (auto* w = qobject_cast<GlobeTraceWidget*>(widget))
+        return &w->framePoller();
     return nullptr;
 }
 
@@ -53,7 +56,7 @@ TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
     for (const WidgetKind kind :
          {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call,
-          WidgetKind::glitch, WidgetKind::glitchpet, WidgetKind::cipherdrop}) {
+          WidgetKind::glitch, WidgetKind::glitchpet, WidgetKind::cipherdrop, WidgetKind::globe}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());
