@@ -221,7 +221,7 @@ void GlitchPetWidget::restyle()
     m_title->setFont(ChromeStyle::mono(10 * scale, QFont::Bold));
     ChromeStyle::setTextColor(m_title, CyberTheme::color(theme().secondary));
     m_mood->setFont(ChromeStyle::mono(10 * scale, QFont::DemiBold));
-    const QFont nameFont = ChromeStyle::mono(14 * scale, QFont::Black);
+    const QFont nameFont = ChromeStyle::mono(14 * scale, QFont::ExtraBold);
     m_name->setFont(nameFont);
     ChromeStyle::setTextColor(m_name, CyberTheme::color(theme().fg));
     m_field->setFont(nameFont);
