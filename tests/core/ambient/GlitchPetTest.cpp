@@ -68,10 +68,7 @@ TEST(GlitchPet, NamesAreCleaned)
         {QStringLiteral("abcdefghijklmnopqrst"), QStringLiteral("ABCDEFGHIJKLMNOP")},
         {QStringLiteral("abcdefghijklmno pqr"), QStringLiteral("ABCDEFGHIJKLMNO")},
         {QStringLiteral("line\nbreak\ttab"), QStringLiteral("LINE BREAK TAB")},
-        {QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍"
-                        "🏽"),
-         QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍"
-                        "🏽")},
+        {QStringLiteral("👍🏽").repeated(17), QStringLiteral("👍🏽").repeated(16)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlitchPetName::sanitize(c.typed), c.shown) << c.typed.toStdString();
