@@ -16,6 +16,9 @@ PACKAGES=(
     zsh vttest vim less bsdutils procps
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
+    # the glitch pet: the user's idle time (XScreenSaver extension); the globe trace's traceroute (tests
+    # trace 127.0.0.1 only)
+    libxss-dev traceroute
     # packaging: the .deb and its checks (scripts/check-package.sh)
     dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db x11-utils
     # fuzzing (clang's libFuzzer runtime)

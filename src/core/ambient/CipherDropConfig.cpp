@@ -1,5 +1,6 @@
 #include "core/ambient/CipherDropConfig.h"
 
+#include "core/ambient/CipherDropLines.h"
 #include "core/drawer/WidgetConfig.h"
 #include "core/drawer/WidgetValidation.h"
 
@@ -30,6 +31,17 @@ double interval(const std::optional<QString>& text)
 QString store(double seconds)
 {
     return WidgetValidation::fmt(clamped(seconds));
+}
+
+QStringList lines(const WidgetConfig& config)
+{
+    QStringList list;
+    for (const QString& piece : value(config, linesKey, {}).split(u'|', Qt::SkipEmptyParts)) {
+        const QString line = trimmedBlanks(piece);
+        if (!line.isEmpty())
+            list << line.left(maxLineLength).toUpper();
+    }
+    return list.isEmpty() ? CipherDropLines::all() : list;
 }
 
 } // namespace CipherDropConfig

@@ -1,6 +1,9 @@
 #pragma once
 // The cipher-drop widget's two settings: how often the line changes, and the user's own lines.
+#include "core/drawer/WidgetConfig.h"
+
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -21,5 +24,9 @@ double interval(const std::optional<QString>& text);
 // The setting text for a chosen interval: clamped like interval(), whole values without a fraction
 // ("12"), others in their shortest form ("7.5").
 QString store(double seconds);
+
+// The lines to show: the slot's "lines" split at "|", each piece trimmed of spaces and tabs, blanks
+// dropped, cut to 48 characters and upper-cased; the built-in pack when none is left. Never empty.
+QStringList lines(const WidgetConfig& config);
 
 } // namespace CipherDropConfig

@@ -3,6 +3,10 @@
 // view comes later shows UnavailableWidget<kind> until its row names the real view.
 #include "core/drawer/WidgetLibrary.h"
 #include "ui/ambient/BusyModeWidget.h"
+#include "ui/ambient/CipherDropWidget.h"
+#include "ui/ambient/GlitchFaceWidget.h"
+#include "ui/ambient/GlitchPetWidget.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -50,12 +54,12 @@ struct DrawerViews {
     using MatrixRainWidget = ::MatrixRainWidget;
     using HexStreamWidget = ::HexStreamWidget;
     using RadarSweepWidget = ::RadarSweepWidget;
-    using GlobeTraceWidget = UnavailableWidget<K::globe>;
+    using GlobeTraceWidget = ::GlobeTraceWidget;
     using AudioVisualizerWidget = UnavailableWidget<K::audio>;
     using BusyModeWidget = ::BusyModeWidget;
-    using GlitchFaceWidget = UnavailableWidget<K::glitch>;
-    using GlitchPetWidget = UnavailableWidget<K::glitchpet>;
-    using CipherDropWidget = UnavailableWidget<K::cipherdrop>;
+    using GlitchFaceWidget = ::GlitchFaceWidget;
+    using GlitchPetWidget = ::GlitchPetWidget;
+    using CipherDropWidget = ::CipherDropWidget;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
     using IncomingCallWidget = ::IncomingCallWidget;

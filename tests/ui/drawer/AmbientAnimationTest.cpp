@@ -1,6 +1,10 @@
 // The animated ambient widgets: no timer runs while the slot may not run or is hidden, and each moves
 // only while it may.
 #include "DrawerUiSupport.h"
+#include "ui/ambient/CipherDropWidget.h"
+#include "ui/ambient/GlitchFaceWidget.h"
+#include "ui/ambient/GlitchPetWidget.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
@@ -27,6 +31,14 @@ const Poller* pollerOf(CyberWidget* widget)
         return &w->poller();
     if (auto* w = qobject_cast<IncomingCallWidget*>(widget))
         return &w->poller();
+    if (auto* w = qobject_cast<GlitchFaceWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<GlitchPetWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<CipherDropWidget*>(widget))
+        return &w->poller();
+    if (auto* w = qobject_cast<GlobeTraceWidget*>(widget))
+        return &w->framePoller();
     return nullptr;
 }
 
@@ -35,7 +47,8 @@ const Poller* pollerOf(CyberWidget* widget)
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
     for (const WidgetKind kind :
-         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call}) {
+         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call,
+          WidgetKind::glitch, WidgetKind::glitchpet, WidgetKind::cipherdrop, WidgetKind::globe}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());

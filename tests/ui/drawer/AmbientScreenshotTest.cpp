@@ -1,13 +1,19 @@
-// A reviewed picture of the ambient widgets at a fixed instant with seeded random sources: the world
-// clocks, the matrix rain, the radar sweep, the hex stream and the incoming call.
+// Reviewed pictures of the ambient widgets at a fixed instant with seeded random sources: the world
+// clocks, the matrix rain, the radar sweep, the hex stream and the incoming call; the glitch face, the
+// glitch pet, the cipher drop and the globe trace.
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
+#include "ui/ambient/CipherDropWidget.h"
+#include "ui/ambient/GlitchFaceWidget.h"
+#include "ui/ambient/GlitchPetWidget.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QPalette>
 
@@ -84,5 +90,69 @@ TEST(AmbientScreenshot, ClocksRainRadarHexAndCall)
     }
     TestLoop::flush();
     Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex-call"),
+                              QStringLiteral("ui-drawer"));
+}
+
+TEST(AmbientScreenshot, GlitchFacePetCipherAndGlobe)
+{
+    const CyberTheme theme = DrawerUi::theme();
+    WidgetContext still;
+    still.widgetsActive = false;
+
+    QWidget panel;
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, CyberTheme::color(theme.panel));
+    panel.setPalette(palette);
+    panel.setAutoFillBackground(true);
+    auto* grid = new QGridLayout(&panel);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(14);
+
+    QRandomGenerator faceRandom(31);
+    auto* face = new GlitchFaceWidget(theme, &faceRandom);
+    face->setContext(still);
+    grid->addWidget(face, 0, 0);
+
+    auto* pet = new GlitchPetWidget(
+        theme, [] { return 0.12; }, [] { return std::optional<double>(4.2); });
+    WidgetContext petContext = still;
+    petContext.widgetConfig = {{"name", "neon cat"}};
+    pet->setContext(petContext);
+    grid->addWidget(pet, 0, 1);
+
+    QRandomGenerator cipherRandom(12);
+    auto* cipher = new CipherDropWidget(theme, &cipherRandom);
+    cipher->setContext(still);
+    grid->addWidget(cipher, 1, 0);
+
+    // A stand-in for traceroute that answers with a recorded route at once.
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("traceroute"));
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec cat '" QUORTERM_FIXTURES "/ambient/traceroute-multihop.txt'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto* globe = new GlobeTraceWidget(
+        theme, [] { return 66.6; }, tool);
+    WidgetContext globeContext;
+    globeContext.widgetConfig = {{"traceroute", "198.51.100.7"}};
+    globe->setContext(globeContext);
+    grid->addWidget(globe, 1, 1);
+
+    for (QWidget* w : {static_cast<QWidget*>(face), static_cast<QWidget*>(pet), static_cast<QWidget*>(cipher),
+                       static_cast<QWidget*>(globe)})
+        w->setFixedSize(330, 170);
+    panel.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return globe->trace().traceStatus() == GlobeTrace::doneStatus; }));
+    globeContext.widgetsActive = false;
+    globe->setContext(globeContext);
+    // Past the first quip, on a tick where the face glitches.
+    while (face->face().tick < GlitchFace::firstSwap || face->face().glitch <= 0 || !face->face().visible)
+        face->tick();
+    for (int i = 0; i < 2; ++i)
+        pet->refresh(true);
+    TestLoop::flush();
+    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-glitch-pet-cipher-globe"),
                               QStringLiteral("ui-drawer"));
 }

@@ -3,6 +3,7 @@
 
 #include "DrawerUiSupport.h"
 #include "core/drawer/SlotKeys.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/app/OutlineButton.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/CyberWidget.h"
@@ -66,10 +67,7 @@ TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
     EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind::globe);
     EXPECT_EQ(drawer.focusedSlot(), 2);
     EXPECT_FALSE(drawer.armed());
-    auto* panel = qobject_cast<UnavailablePanel*>(slot(2)->widget());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->kind(), WidgetKind::globe);
-    EXPECT_TRUE(panel->message().startsWith("GLOBE TRACE")) << panel->message().toStdString();
+    EXPECT_TRUE(qobject_cast<GlobeTraceWidget*>(slot(2)->widget()));
 
     const QList<WidgetSlot> before = drawer.slotList();
     drawer.setArmed(WidgetKind::hex);

@@ -44,6 +44,10 @@ TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
     EXPECT_TRUE(dynamic_cast<ClipboardWidget*>(DrawerViews::view(WidgetKind::clipboard, theme).get()));
     EXPECT_TRUE(dynamic_cast<NetworkMapWidget*>(DrawerViews::view(WidgetKind::netmap, theme).get()));
     EXPECT_TRUE(dynamic_cast<BusyModeWidget*>(DrawerViews::view(WidgetKind::busy, theme).get()));
+    EXPECT_TRUE(dynamic_cast<GlitchFaceWidget*>(DrawerViews::view(WidgetKind::glitch, theme).get()));
+    EXPECT_TRUE(dynamic_cast<GlitchPetWidget*>(DrawerViews::view(WidgetKind::glitchpet, theme).get()));
+    EXPECT_TRUE(dynamic_cast<CipherDropWidget*>(DrawerViews::view(WidgetKind::cipherdrop, theme).get()));
+    EXPECT_TRUE(dynamic_cast<GlobeTraceWidget*>(DrawerViews::view(WidgetKind::globe, theme).get()));
 }
 
 TEST(Sparkline, DrawsNothingForOneValueAndClampsOthers)

@@ -1,0 +1,12 @@
+#pragma once
+// Seconds since the user last pressed a key or moved the mouse anywhere in the session. On X11 the
+// XScreenSaver extension answers; elsewhere (Wayland, no display, a server without the extension) there
+// is no answer and callers count the user as active.
+#include <optional>
+
+namespace UserIdleSeconds {
+
+// Absent without an answer, and for an answer that is negative or not finite. Main thread only.
+std::optional<double> current();
+
+} // namespace UserIdleSeconds

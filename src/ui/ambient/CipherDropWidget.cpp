@@ -1,0 +1,196 @@
+#include "ui/ambient/CipherDropWidget.h"
+
+#include "core/ambient/CipherDropConfig.h"
+#include "ui/ambient/CipherDropClipboard.h"
+#include "ui/app/OutlineButton.h"
+#include "ui/shell/Poller.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QActionGroup>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+CipherDropWidget::CipherDropWidget(const CyberTheme& theme, QWidget* parent)
+    : CipherDropWidget(theme, QRandomGenerator::global(), parent)
+{
+}
+
+CipherDropWidget::CipherDropWidget(const CyberTheme& theme, QRandomGenerator* random, QWidget* parent)
+    : CyberWidget(theme, parent), m_drop(random), m_poller(new Poller(this))
+{
+    m_title = plainLabel(this);
+    m_title->setText(QStringLiteral("CIPHER DROP"));
+    m_status = plainLabel(this);
+    m_line = plainLabel(this);
+    m_line->setWordWrap(true);
+    m_line->setToolTip(QStringLiteral("Tap to copy"));
+    m_line->setCursor(Qt::PointingHandCursor);
+    m_line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_line->installEventFilter(this);
+    m_glow = new QGraphicsDropShadowEffect(m_line);
+    m_glow->setOffset(0, 0);
+    m_glow->setBlurRadius(8);
+    m_line->setGraphicsEffect(m_glow);
+
+    m_copy = outlined(QStringLiteral("COPY"), QString(), CyberTheme::color(theme.ok), [this] { copyCurrent(); });
+    m_copy->setToolTip(QStringLiteral("Copy this line"));
+    m_next = outlined(QStringLiteral("NEXT"), QString(), CyberTheme::color(theme.secondary), [this] { advance(); });
+    m_next->setToolTip(QStringLiteral("Show another line"));
+    m_interval = outlined(QString(), QString(), CyberTheme::color(theme.fg, 0.8), {});
+    m_interval->setAccessibleName(QStringLiteral("Interval"));
+    m_interval->setToolTip(QStringLiteral("Seconds between drops"));
+    m_interval->setMaximumWidth(72);
+    auto* menu = new QMenu(m_interval);
+    m_presets = new QActionGroup(menu);
+    for (double seconds : CipherDropConfig::presets) {
+        QAction* action = menu->addAction(CipherDropConfig::store(seconds) + u's', this, [this, seconds] {
+            context().widgetSetConfig(CipherDropConfig::intervalKey, CipherDropConfig::store(seconds));
+        });
+        action->setCheckable(true);
+        action->setData(seconds);
+        m_presets->addAction(action);
+    }
+    m_interval->setMenu(menu);
+    m_footer = plainLabel(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_title, 0, Qt::AlignBaseline);
+    header->addStretch();
+    header->addSpacing(4);
+    header->addWidget(m_status, 0, Qt::AlignBaseline);
+    column->addLayout(header);
+    column->addWidget(m_line);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    controls->addWidget(m_copy, 0, Qt::AlignVCenter);
+    controls->addWidget(m_next, 0, Qt::AlignVCenter);
+    controls->addStretch();
+    controls->addWidget(m_interval, 0, Qt::AlignVCenter);
+    column->addLayout(controls);
+    column->addWidget(m_footer);
+    column->addStretch();
+
+    restyle();
+    schedule();
+}
+
+double CipherDropWidget::interval() const
+{
+    return CipherDropConfig::interval(context().widgetConfig.value(CipherDropConfig::intervalKey));
+}
+
+void CipherDropWidget::advance()
+{
+    m_drop.advance();
+    showState();
+}
+
+void CipherDropWidget::copyCurrent()
+{
+    CipherDropClipboard::copy(m_drop.line);
+    m_drop.copied();
+    showState();
+}
+
+void CipherDropWidget::tick()
+{
+    m_drop.tick(interval());
+    showState();
+}
+
+void CipherDropWidget::contextChanged()
+{
+    const QStringList lines = CipherDropConfig::lines(context().widgetConfig);
+    if (m_appeared && lines != m_drop.lines())
+        m_drop.useLines(lines);
+    restyle();
+    schedule();
+}
+
+void CipherDropWidget::themeChanged()
+{
+    m_copy->setColor(CyberTheme::color(theme().ok));
+    m_next->setColor(CyberTheme::color(theme().secondary));
+    restyle();
+}
+
+void CipherDropWidget::showEvent(QShowEvent* event)
+{
+    CyberWidget::showEvent(event);
+    if (event->spontaneous() || m_appeared)
+        return;
+    m_appeared = true;
+    m_drop.useLines(CipherDropConfig::lines(context().widgetConfig));
+    showState();
+}
+
+bool CipherDropWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_line && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        copyCurrent();
+        return true;
+    }
+    return CyberWidget::eventFilter(watched, event);
+}
+
+void CipherDropWidget::schedule()
+{
+    m_poller->poll(CipherDrop::tickInterval, context().widgetsActive, {}, [this] { tick(); });
+}
+
+void CipherDropWidget::restyle()
+{
+    const double scale = context().widgetPanelScale;
+    m_title->setFont(ChromeStyle::mono(10 * scale, QFont::Bold));
+    ChromeStyle::setTextColor(m_title, CyberTheme::color(theme().secondary));
+    m_status->setFont(ChromeStyle::mono(10 * scale, QFont::DemiBold));
+    m_line->setFont(ChromeStyle::mono(13 * scale, QFont::Bold));
+    ChromeStyle::setTextColor(m_line, CyberTheme::color(theme().primary));
+    m_glow->setColor(CyberTheme::color(theme().primary, std::clamp(theme().glow * 0.6, 0.0, 1.0)));
+    const QFont button = ChromeStyle::mono(11 * scale, QFont::Bold);
+    m_copy->setFont(button);
+    m_next->setFont(button);
+    m_interval->setFont(ChromeStyle::mono(11 * scale));
+    m_interval->setColor(CyberTheme::color(theme().fg, 0.8));
+    m_footer->setFont(ChromeStyle::mono(9 * scale));
+    ChromeStyle::setTextColor(m_footer, CyberTheme::color(theme().fg, 0.4));
+    showState();
+}
+
+void CipherDropWidget::showState()
+{
+    if (m_drop.flash.isEmpty()) {
+        m_status->setText(QStringLiteral("OFFLINE PACK"));
+        ChromeStyle::setTextColor(m_status, CyberTheme::color(theme().fg, 0.45));
+    } else {
+        m_status->setText(m_drop.flash);
+        ChromeStyle::setTextColor(m_status, CyberTheme::color(theme().ok));
+    }
+    m_line->setText(m_drop.line);
+    const double seconds = interval();
+    m_interval->setTitle(CipherDropConfig::store(seconds) + QStringLiteral("s ▾"));
+    for (QAction* action : m_presets->actions())
+        action->setChecked(action->data().toDouble() == seconds);
+    m_footer->setText(QStringLiteral("no feeds · shuffle bag · %1 lines")
+                          .arg(CipherDropConfig::lines(context().widgetConfig).size()));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The drawer widget of kind "glitch": an ASCII face that flickers, glitches into noise and jitters, with
+// a speech bubble of quips beside it. It ticks every 0.12 s while its slot may run; in between it only
+// repaints what the last tick left, so it stands still when paused.
+#include "core/ambient/GlitchFace.h"
+#include "ui/drawer/CyberWidget.h"
+
+class Poller;
+
+class GlitchFaceWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    explicit GlitchFaceWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    GlitchFaceWidget(const CyberTheme& theme, QRandomGenerator* random, QWidget* parent = nullptr);
+
+    const GlitchFace& face() const { return m_face; }
+    const Poller& poller() const { return *m_poller; }
+
+    // One tick with the slot's frequency, then a repaint.
+    void tick();
+
+protected:
+    void contextChanged() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void schedule();
+
+    GlitchFace m_face;
+    Poller* m_poller;
+};
