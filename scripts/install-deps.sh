@@ -13,6 +13,8 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     xvfb xauth dbus gnome-keyring libsecret-1-dev
+    # a real window manager and X input for the window tests that need one
+    openbox xdotool
     zsh vttest vim less bsdutils procps
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev

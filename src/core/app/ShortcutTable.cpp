@@ -34,6 +34,7 @@ const QList<Entry>& entries()
             {mainWindow, QKeySequence(command | Qt::Key_0)},
             {help, QKeySequence(command | Qt::Key_Question)},
             {settings, QKeySequence(command | Qt::Key_Comma)},
+            {quit, QKeySequence(command | Qt::Key_Q)},
             {toggleWidgetDrawer, QKeySequence(shifted | Qt::Key_W)},
             {switchFocusedWidget, QKeySequence(command | Qt::Key_E)},
             {focusedWidgetSettings, QKeySequence(option | Qt::Key_Comma)},

@@ -30,6 +30,7 @@ inline const QString previousTab = QStringLiteral("Show Previous Tab");
 inline const QString mainWindow = QStringLiteral("Main Window");
 inline const QString help = QStringLiteral("QuorTerm Help");
 inline const QString settings = QStringLiteral("Settings…");
+inline const QString quit = QStringLiteral("Quit QuorTerm");
 inline const QString toggleWidgetDrawer = QStringLiteral("Toggle Widget Drawer");
 inline const QString switchFocusedWidget = QStringLiteral("Switch Widget in Focused Slot…");
 inline const QString focusedWidgetSettings = QStringLiteral("Widget Settings for Focused Slot…");

@@ -135,6 +135,8 @@ void AppMenus::buildFile()
             file->addAction(shared);
     file->addSeparator();
     add(file, ShortcutTable::settings, m_hooks.openSettings);
+    file->addSeparator();
+    add(file, ShortcutTable::quit, m_hooks.quit);
 }
 
 void AppMenus::buildWidgets()

@@ -235,8 +235,9 @@ void ContentView::layoutDrawer()
         // The divider stands left of the drawer and adds its own width.
         const bool divided = m_drawerHost->layout()->count() > 0;
         m_drawerHost->setFixedWidth(int(width) + (divided ? DrawerDivider::thickness : 0));
-        if (width != m_shownDrawerWidth) {
+        if (width != m_shownDrawerWidth || this->width() != m_shownWindowWidth) {
             m_shownDrawerWidth = width;
+            m_shownWindowWidth = this->width();
             emit drawerWidthChanged(width);
         }
     }

@@ -22,7 +22,9 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -77,6 +79,54 @@ TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
     EXPECT_FALSE(tab->isOpen());
     QTest::mouseClick(tab, Qt::LeftButton);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen() && root->drawerHost()->isVisible(); }));
+}
+
+TEST_F(WindowParts, TheDividerKnowsTheWindowWidthAfterEveryResize)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ContentView* root = window->content();
+    if (!app.drawer().isOpen())
+        app.drawer().toggle();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+    auto* divider = root->findChild<DrawerDivider*>();
+    ASSERT_NE(divider, nullptr);
+    for (const int width : {1000, 1240, 1100}) {
+        window->resize(width, 700);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return root->width() == width; })) << width;
+        EXPECT_EQ(divider->windowWidth(), root->width()) << width;
+    }
+}
+
+TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ContentView* root = window->content();
+    auto* layer = root->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+    TerminalView* terminal = window->terminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus(); }));
+
+    // From the menu item, as the user opens it.
+    QAction* item = nullptr;
+    for (QAction* candidate : window->findChildren<QAction*>())
+        if (candidate->text() == QStringLiteral("Switch Widget in Focused Slot…"))
+            item = candidate;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    auto* search = layer->panel()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    // Let everything that was queued by the opening run, then type where the keyboard is.
+    TestLoop::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClicks(nullptr, QStringLiteral("radar"));
+    EXPECT_EQ(search->text(), QStringLiteral("radar"));
+    root->closeOverlays();
 }
 
 TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)

@@ -136,8 +136,15 @@ TEST_F(Pane, AnExitShowsTheBannerAndARestartStartsBelowIt)
     ASSERT_TRUE(started());
     std::vector<bool> alive;
     QObject::connect(pane.get(), &TerminalPane::aliveChanged, [&](bool a) { alive.push_back(a); });
+    // The integration's marks for the `exit 3` the shell runs as its last command.
+    const QDateTime now = QDateTime::currentDateTime();
+    ctx().tracker().handle(ShellEvent::promptStart(), 0, now);
+    ctx().tracker().handle(ShellEvent::outputStart(), 1, now);
     view().sendInput("exit 3\n");
     ASSERT_TRUE(screenHas("[Process exited (3)] Press Return to restart"));
+    EXPECT_FALSE(ctx().tracker().running().has_value()) << "nothing goes on counting";
+    ASSERT_FALSE(ctx().tracker().records().isEmpty());
+    EXPECT_EQ(ctx().tracker().records().last().exit, 3);
     EXPECT_EQ(alive, std::vector<bool>{false});
     EXPECT_EQ(ctx().shellExitCode(), 3);
     EXPECT_EQ(ctx().shellPID(), 0);
@@ -150,6 +157,21 @@ TEST_F(Pane, AnExitShowsTheBannerAndARestartStartsBelowIt)
     const QString text = view().bufferText();
     EXPECT_LT(text.indexOf("[Process exited (3)]"), text.lastIndexOf("again-42"));
     EXPECT_EQ(alive, std::vector<bool>{false}) << "the host sets it back, not the pane";
+}
+
+TEST_F(Pane, ARestartAfterAThemeChangeLaunchesWithTheNewTheme)
+{
+    make();
+    ASSERT_TRUE(started());
+    ASSERT_EQ(session->themeID(), theme.id);
+    const CyberTheme later = ThemeCatalog::builtIns().back();
+    ASSERT_NE(later.id, theme.id);
+    pane->apply(later, 12.0, false);
+    const qint64 old = view().childPid();
+    session->restartShell();
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().childPid() > 0 && view().childPid() != old; }));
+    EXPECT_EQ(session->themeID(), later.id);
+    ASSERT_TRUE(run("echo theme=$QUORTERM_PROMPT", "theme=" + later.id.toUtf8()));
 }
 
 TEST_F(Pane, ARestartHangsUpTheRunningShellAndStartsAnotherWithoutABanner)
