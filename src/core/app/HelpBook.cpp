@@ -368,6 +368,7 @@ const std::vector<HelpSection::Shortcut>& otherShortcuts()
         {key(toggleGlow), s("Neon glow on / off")},
         {key(settings), s("Settings")},
         {key(help), s("This help")},
+        {key(quit), s("Quit QuorTerm")},
     };
     return rows;
 }

@@ -81,9 +81,9 @@ AppMenus::~AppMenus() = default;
 QAction* AppMenus::add(QMenu* menu, const QString& title, std::function<void()> run)
 {
     auto* item = menu->addAction(title);
-    const QKeySequence chord = ShortcutTable::chord(title);
-    if (!chord.isEmpty())
-        item->setShortcut(chord);
+    const QList<QKeySequence> chords = ShortcutTable::chords(title);
+    if (!chords.isEmpty())
+        item->setShortcuts(chords);
     connect(item, &QAction::triggered, this, [run = std::move(run)] {
         if (run)
             run();

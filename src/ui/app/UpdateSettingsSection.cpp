@@ -78,12 +78,13 @@ void UpdateSettingsSection::setTheme(const CyberTheme& theme)
 void UpdateSettingsSection::refresh()
 {
     m_header->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.primaryColor())));
-    m_switch->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.fgColor())));
+    const bool present = m_updater.controller() != nullptr;
+    m_switch->setStyleSheet(
+        QStringLiteral("color: %1;").arg(ChromeStyle::css(present ? m_theme.fgColor() : m_theme.mutedColor())));
     {
         const QSignalBlocker quiet(m_switch);
         m_switch->setChecked(m_updater.autoChecks());
     }
-    const bool present = m_updater.controller() != nullptr;
     m_switch->setEnabled(present);
     const Line current = present ? line() : Line{noUpdaterText, m_theme.mutedColor()};
     m_status->setText(current.text);

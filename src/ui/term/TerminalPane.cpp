@@ -66,6 +66,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, const Cy
 
 TerminalPane::~TerminalPane()
 {
+    // The shell goes with the view: nothing may take its prompt handler for a live one.
+    m_session->setPromptHandlerReady(false);
     if (!m_session->isMain())
         TabCenter::shared().close(*m_session);
 }

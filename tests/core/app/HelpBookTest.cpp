@@ -91,7 +91,7 @@ TEST(HelpBook, PlainTextJoinsEveryKindOfBlock)
 TEST(HelpBook, TablesAndComposedItems)
 {
     EXPECT_EQ(HelpBook::tabShortcuts().size(), 10u);
-    EXPECT_EQ(HelpBook::otherShortcuts().size(), 18u);
+    EXPECT_EQ(HelpBook::otherShortcuts().size(), 19u);
     ASSERT_EQ(HelpBook::newThemes().size(), 20);
     ASSERT_EQ(HelpBook::newPromptStyles().size(), 8u);
     EXPECT_EQ(HelpBook::newThemes().front(), "Kabukicho Rain");

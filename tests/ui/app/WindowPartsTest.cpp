@@ -3,10 +3,12 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
+#include "support/WindowManagerRun.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
+#include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OverlayLayer.h"
 #include "ui/app/QuorTermApp.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -124,9 +127,83 @@ TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
     // Let everything that was queued by the opening run, then type where the keyboard is.
     TestLoop::waitUntil([] { return false; }, 300);
     EXPECT_EQ(QApplication::focusWidget(), search);
-    QTest::keyClicks(nullptr, QStringLiteral("radar"));
+    QTest::keyClicks(nullptr, QStringLiteral("rad"));
+    EXPECT_EQ(search->text(), QStringLiteral("rad"));
+
+    // A menu that closes after the picker opened hands the keyboard back to the terminal under the
+    // dimmer; the picker keeps it.
+    terminal->setFocus(Qt::PopupFocusReason);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return QApplication::focusWidget() == search; }, 5000));
+    QTest::keyClicks(nullptr, QStringLiteral("ar"));
     EXPECT_EQ(search->text(), QStringLiteral("radar"));
     root->closeOverlays();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus(); }, 5000)) << "closing gives it back";
+}
+
+namespace {
+
+// Keys through the X server, as the keyboard sends them (US layout), to the window with the focus.
+void pressKeys(const QStringList& keys)
+{
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
+    QProcess::execute(QStringLiteral("xdotool"), args + keys);
+}
+
+} // namespace
+
+TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return window->terminal()->hasFocus() && window->terminal()->childPid() > 0; }));
+    auto* layer = window->content()->findChild<OverlayLayer*>();
+    pressKeys({QStringLiteral("ctrl+shift+e")});
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    auto* search = layer->panel()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    pressKeys({QStringLiteral("r"), QStringLiteral("a"), QStringLiteral("d")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return search->text() == QStringLiteral("rad"); }, 5000))
+        << search->text().toStdString();
+    window->content()->closeOverlays();
+}
+
+TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    TerminalView* terminal = window->terminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus() && terminal->childPid() > 0; }));
+    const double size = app.themes().fontSize();
+    // Ctrl+Shift+= is Ctrl+Shift++ on a US keyboard; Ctrl+Shift+- and Ctrl+Shift+/ likewise.
+    pressKeys({QStringLiteral("ctrl+shift+equal")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size + 1; }, 5000))
+        << app.themes().fontSize();
+    pressKeys({QStringLiteral("ctrl+shift+minus")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size; }, 5000)) << app.themes().fontSize();
+    pressKeys({QStringLiteral("ctrl+shift+slash")});
+    EXPECT_TRUE(TestLoop::waitUntil([] { return HelpWindow::shared() && HelpWindow::shared()->isVisible(); }, 5000));
+    if (HelpWindow::shared())
+        HelpWindow::shared()->close();
+    // Nothing reached the shell: its line is still empty.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    terminal->sendInput("echo line=[");
+    pressKeys({QStringLiteral("ctrl+shift+equal"), QStringLiteral("ctrl+shift+slash")});
+    TestLoop::spin(300);
+    if (HelpWindow::shared())
+        HelpWindow::shared()->close();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    terminal->sendInput("]\r");
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return terminal->bufferText().contains(QStringLiteral("line=[]")); }, 10000))
+        << terminal->bufferText().toStdString();
 }
 
 TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
@@ -245,6 +322,9 @@ TEST_F(WindowParts, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDr
     const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
     auto* tabRoot = qobject_cast<ContentView*>(qobject_cast<TabWindow*>(TabCenter::shared().window(*tab))->content());
     ASSERT_NE(tabRoot, nullptr);
+    // The new tab's window activates on its own time; the current session follows it.
+    TestLoop::waitUntil([&] { return QApplication::activeWindow() == TabCenter::shared().window(*tab); }, 5000);
+    TestLoop::flush();
     // Whichever window shows the current session has the palette; the other has none.
     const bool tabIsCurrent = TabCenter::shared().currentID() == tab->id();
     ContentView* current = tabIsCurrent ? tabRoot : app.mainWindow()->content();
