@@ -271,7 +271,7 @@ void TitleBar::styleMenuBar()
 {
     if (!m_menuBar)
         return;
-    // Only the bar and its titles: the menus that drop from it keep the desktop's look.
+    // The bar, its titles and, passed on, every menu that drops from it.
     const QString muted = CyberTheme::color(m_theme.fg, 0.75).name(QColor::HexArgb);
     const QString hover = CyberTheme::color(m_theme.primary, 0.18).name(QColor::HexArgb);
     const QString text = m_theme.primaryColor().name();
@@ -280,5 +280,6 @@ void TitleBar::styleMenuBar()
                                             " border-radius: 3px; }"
                                             "QMenuBar::item:selected, QMenuBar::item:pressed { color: %2;"
                                             " background: %3; }")
-                                 .arg(muted, text, hover));
+                                 .arg(muted, text, hover) +
+                             ChromeStyle::menuSheet(m_theme));
 }

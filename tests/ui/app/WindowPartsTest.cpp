@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
@@ -204,6 +205,33 @@ TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
     terminal->sendInput("]\r");
     EXPECT_TRUE(TestLoop::waitUntil([&] { return terminal->bufferText().contains(QStringLiteral("line=[]")); }, 10000))
         << terminal->bufferText().toStdString();
+}
+
+TEST_F(WindowParts, EveryMenuOfTheWindowTakesTheTheme)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // A dark theme: a menu in the desktop's light look stands out at once.
+    for (const char* id : {"neon-tokyo", "blade-runner"}) {
+        app.themes().setThemeID(QString::fromLatin1(id));
+        TestLoop::flush();
+        const QColor panel = app.themes().theme().panelColor();
+        const QList<QMenu*> menus = window->findChildren<QMenu*>();
+        ASSERT_GE(menus.size(), 10);
+        for (QMenu* menu : menus) {
+            menu->ensurePolished();
+            menu->adjustSize();
+            const QImage shot = menu->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            // Away from the items' text: the row below the last item, inside the border.
+            const QColor at = shot.pixelColor(shot.width() / 2, shot.height() - 3);
+            const int distance = std::abs(at.red() - panel.red()) + std::abs(at.green() - panel.green()) +
+                                 std::abs(at.blue() - panel.blue());
+            EXPECT_LT(distance, 40) << id << ": " << menu->title().toStdString() << " " << at.name().toStdString();
+        }
+    }
 }
 
 TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
