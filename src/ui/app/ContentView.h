@@ -26,6 +26,7 @@ class ThemeStore;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double panicFailedToastSeconds = 4;
     // Pieces made elsewhere; each is optional and made once per view.
     struct Hooks {
         std::function<QWidget*(ContentView& view)> makeTitleBar;
