@@ -286,7 +286,7 @@ void AppMenus::buildHelp()
     QMenu* help = m_bar->addMenu(s("&Help"));
     add(help, ShortcutTable::help, [this] { showHelp(HelpBook::whatsNewID); });
     help->addSeparator();
-    add(help, s("What's New in 1.4"), [this] { showHelp(HelpBook::whatsNewID); });
+    add(help, s("What's New"), [this] { showHelp(HelpBook::whatsNewID); });
     add(help, s("Keyboard Shortcuts"), [this] { showHelp(HelpBook::shortcutsID); });
     add(help, s("Tabs"), [this] { showHelp(HelpBook::tabsID); });
     add(help, s("Shell Commands (tabname, quor)"), [this] { showHelp(shellSection); });
