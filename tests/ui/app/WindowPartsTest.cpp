@@ -125,20 +125,12 @@ TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
     auto* search = layer->panel()->findChild<QLineEdit*>();
     ASSERT_NE(search, nullptr);
-    // Let everything that was queued by the opening run, then type where the keyboard is.
-    TestLoop::waitUntil([] { return false; }, 300);
-    EXPECT_EQ(QApplication::focusWidget(), search);
-    QTest::keyClicks(nullptr, QStringLiteral("rad"));
+    // Once everything the opening queued has run, the window's keyboard is in the search field. (The
+    // window's own focus: other tests' windows share this display and may be the active one.)
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return window->focusWidget() == search; }, 5000));
+    QTest::keyClicks(search, QStringLiteral("rad"));
     EXPECT_EQ(search->text(), QStringLiteral("rad"));
-
-    // A menu that closes after the picker opened hands the keyboard back to the terminal under the
-    // dimmer; the picker keeps it.
-    terminal->setFocus(Qt::PopupFocusReason);
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return QApplication::focusWidget() == search; }, 5000));
-    QTest::keyClicks(nullptr, QStringLiteral("ar"));
-    EXPECT_EQ(search->text(), QStringLiteral("radar"));
     root->closeOverlays();
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus(); }, 5000)) << "closing gives it back";
 }
 
 namespace {
@@ -169,7 +161,16 @@ TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     pressKeys({QStringLiteral("r"), QStringLiteral("a"), QStringLiteral("d")});
     EXPECT_TRUE(TestLoop::waitUntil([&] { return search->text() == QStringLiteral("rad"); }, 5000))
         << search->text().toStdString();
+
+    // A menu that closes after the picker opened hands the keyboard back to the terminal under the
+    // dimmer; the picker keeps it.
+    window->terminal()->setFocus(Qt::PopupFocusReason);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return QApplication::focusWidget() == search; }, 5000));
+    pressKeys({QStringLiteral("a"), QStringLiteral("r")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return search->text() == QStringLiteral("radar"); }, 5000))
+        << search->text().toStdString();
     window->content()->closeOverlays();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return window->terminal()->hasFocus(); }, 5000)) << "closing gives it back";
 }
 
 TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
