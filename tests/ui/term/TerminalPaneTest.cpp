@@ -9,11 +9,14 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <utility>
@@ -328,4 +331,27 @@ TEST_F(Pane, RemovingATabsPaneClosesItsSessionButNeverTheMainOne)
         TerminalPane mainPane(TermSession::main(), theme, 12.0);
     }
     EXPECT_EQ(TabCenter::shared().session(TermSession::main()->id()), TermSession::main());
+}
+
+TEST(TermSessionJobs, ARestartOverJobsIsConfirmedInADialog)
+{
+    struct Case {
+        const char* button;
+        bool restart;
+    };
+    for (const Case& c : {Case{"Restart Shell", true}, Case{"Not Now", false}}) {
+        TermSession session(false);
+        QTimer::singleShot(0, [&] {
+            TestApp::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            EXPECT_EQ(box->objectName(), QStringLiteral("restartForPrompt"));
+            EXPECT_TRUE(box->informativeText().contains(QStringLiteral("3 background jobs")));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QString::fromLatin1(c.button))
+                    button->click();
+        });
+        EXPECT_EQ(session.confirmRestart(3), c.restart) << c.button;
+    }
 }
