@@ -51,53 +51,51 @@ HelpSection whatsNew()
     QStringList styles;
     for (const PromptStyleEntry& e : newPromptStyles())
         styles << e.letter + QLatin1Char(' ') + e.name;
-    return {whatsNewID,
-            s("What's New in 1.4"),
-            s("sparkles"),
-            {
-                Text{s("**Built for real work, but with flair.** Everything from 1.3 (tabs, themes, prompts, widgets) "
-                       "stays. Each item links to its own help page in the sidebar.")},
-                Heading{s("1.5.0")},
-                Bullets{{
-                    s("**Glitch Face** — speaks from a larger built-in list, about 100 more short cyberpunk lines; "
-                      "same bubble rules; a slot's own message list (⚙ ▸ Messages) still replaces the built-ins."),
-                    s("**Glitch Pet** — a tiny ASCII critter in the drawer that reacts to CPU load and idle time "
-                      "(calm / happy / stressed / asleep); you can rename it (default **RABBIT**); no network."),
-                    s("**Cipher Drop** — rotating one-line cypherpunk fortunes from an offline pack; **Copy** (or a "
-                      "click on the line) copies, **Next** skips ahead; no feeds, no network."),
-                    s("**Beat Grid** — a tiny 4×4 step sequencer on a BPM metronome that can pulse with the "
-                      "system-audio peak through the **shared** Now Playing EQ tap (never a second tap); metronome "
-                      "only when audio is off or permission is denied."),
-                    s("**Choombas Online** — a spoof buddy list of fictional demo decks that flicker online/offline; "
-                      "clearly labelled fiction; no real contacts, no network."),
-                    s("**IRC** — TLS by default, one network, a few channels, PRIVMSG/notices, reconnect, detach; the "
-                      "server or NickServ password in the keyring per host, never sent in plain text unless allowed; "
-                      "no DCC or scripts."),
-                }},
-                Heading{s("From 1.3 — still here")},
-                Bullets{{
-                    s("**Tabs with their own shell.** ") + key(ShortcutTable::newTab) +
-                        s(" opens a tab in the same folder, ") + key(ShortcutTable::newWindow) +
-                        s(" a new window. Every tab keeps its own shell, history of marks, folder and title."),
-                    s("**Themed tab bar**: outlined tabs, close buttons and a **New Tab** button follow the theme; it "
-                      "shows when a window has two or more tabs, and **Settings ▸ Tabs ▸ Always show tab bar** keeps "
-                      "it with a single tab."),
-                    s("**Rename tabs**: double-click a tab, right-click ▸ **Rename Tab…**, or run `tabname NAME` in "
-                      "the shell; **Reset Tab Name** (or `tabname` on its own) goes back to the automatic title."),
-                    s("**Tab titles** show the folder you're in (\"zsh ~\" at home) or the title your shell sets."),
-                    QStringLiteral("**") + tabRange() + s("** jump to a tab, **") + tabDigit(9) +
-                        s("** to the last one; **") + stepTabs() + s("** step through them."),
-                    s("**20 themes** from 1.3: ") + newThemes().join(QStringLiteral(", ")) + QLatin1Char('.'),
-                    s("**8 prompt styles** from 1.3: ") + styles.join(QStringLiteral(", ")) + QLatin1Char('.'),
-                    s("**Favorites** ✦ for themes and prompt styles, listed first everywhere."),
-                    s("**Thermal & Power** (W8), **Command Ledger** (W9; Memory only — passwords hidden as ••••), "
-                      "**Night City Wire** (W10)."),
-                    s("**Settings ▸ Performance Mods ▸ Idle-Zero Mode** (F1, on by default)."),
-                    s("Fixes from 1.3: green blocks at the left edge, lock/wake refresh, cleaner downloads (no hidden "
-                      "\"._\" files)."),
-                }},
-                Text{toolchainLine() + s(" Requires a 64-bit Linux desktop (X11 or Wayland) with Qt 6.4 or later.")},
-            }};
+    return {
+        whatsNewID,
+        s("What's New"),
+        s("sparkles"),
+        {
+            Text{s("**Built for real work, but with flair.** Each item links to its own help page in the sidebar.")},
+            Heading{s("Widgets")},
+            Bullets{{
+                s("**Glitch Face** — speaks from a larger built-in list, about 100 more short cyberpunk lines; "
+                  "same bubble rules; a slot's own message list (⚙ ▸ Messages) still replaces the built-ins."),
+                s("**Glitch Pet** — a tiny ASCII critter in the drawer that reacts to CPU load and idle time "
+                  "(calm / happy / stressed / asleep); you can rename it (default **RABBIT**); no network."),
+                s("**Cipher Drop** — rotating one-line cypherpunk fortunes from an offline pack; **Copy** (or a "
+                  "click on the line) copies, **Next** skips ahead; no feeds, no network."),
+                s("**Beat Grid** — a tiny 4×4 step sequencer on a BPM metronome that can pulse with the "
+                  "system-audio peak through the **shared** Now Playing EQ tap (never a second tap); metronome "
+                  "only when audio is off or permission is denied."),
+                s("**Choombas Online** — a spoof buddy list of fictional demo decks that flicker online/offline; "
+                  "clearly labelled fiction; no real contacts, no network."),
+                s("**IRC** — TLS by default, one network, a few channels, PRIVMSG/notices, reconnect, detach; the "
+                  "server or NickServ password in the keyring per host, never sent in plain text unless allowed; "
+                  "no DCC or scripts."),
+            }},
+            Heading{s("Tabs, themes and prompts")},
+            Bullets{{
+                s("**Tabs with their own shell.** ") + key(ShortcutTable::newTab) +
+                    s(" opens a tab in the same folder, ") + key(ShortcutTable::newWindow) +
+                    s(" a new window. Every tab keeps its own shell, history of marks, folder and title."),
+                s("**Themed tab bar**: outlined tabs, close buttons and a **New Tab** button follow the theme; it "
+                  "shows when a window has two or more tabs, and **Settings ▸ Tabs ▸ Always show tab bar** keeps "
+                  "it with a single tab."),
+                s("**Rename tabs**: double-click a tab, right-click ▸ **Rename Tab…**, or run `tabname NAME` in "
+                  "the shell; **Reset Tab Name** (or `tabname` on its own) goes back to the automatic title."),
+                s("**Tab titles** show the folder you're in (\"zsh ~\" at home) or the title your shell sets."),
+                QStringLiteral("**") + tabRange() + s("** jump to a tab, **") + tabDigit(9) +
+                    s("** to the last one; **") + stepTabs() + s("** step through them."),
+                s("**20 themes** among the 40: ") + newThemes().join(QStringLiteral(", ")) + QLatin1Char('.'),
+                s("**8 prompt styles** among the 20: ") + styles.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                s("**Favorites** ✦ for themes and prompt styles, listed first everywhere."),
+                s("**Thermal & Power** (W8), **Command Ledger** (W9; Memory only — passwords hidden as ••••), "
+                  "**Night City Wire** (W10)."),
+                s("**Settings ▸ Performance Mods ▸ Idle-Zero Mode** (F1, on by default)."),
+            }},
+            Text{toolchainLine() + s(" Requires a 64-bit Linux desktop (X11 or Wayland) with Qt 6.4 or later.")},
+        }};
 }
 
 HelpSection shortcuts()
@@ -183,7 +181,7 @@ HelpSection themes()
             {
                 Text{s("Pick a theme from the **Theme** menu, the **Theme** button in the status bar, **Settings ▸ "
                        "Themes**, or `quor theme <name>` in the shell. The prompt colours follow the theme.")},
-                Heading{s("New in 1.3")},
+                Heading{s("Newer additions")},
                 Bullets{items},
                 Text{s("All new themes keep text and status colours readable on their dark background.")},
             }};
@@ -204,7 +202,7 @@ HelpSection prompts()
                        "**Shell** button, **Settings ▸ Prompt Styles** or `quor prompt <letter>`. QuorTerm draws the "
                        "prompt inside its own shells only; your ~/.zshrc, Powerlevel10k setup and shell history are "
                        "never changed.")},
-                Heading{s("New in 1.3")},
+                Heading{s("Newer additions")},
                 Bullets{items},
                 Text{s("Uplink HUD and Packet Hop show only the first part of your network address (for example "
                        "192.•.•.•).")},
@@ -240,26 +238,26 @@ HelpSection widgets()
                        "In its settings you can add up to 8 of your own **https** RSS or Atom feeds and a refresh "
                        "interval of 15–240 minutes (default 30). No built-in feeds, no cookies or tracking; it "
                        "pauses while the window is in the background.")},
-                Heading{s("Glitch Pet (1.5.0)")},
+                Heading{s("Glitch Pet")},
                 Text{s("A tiny ASCII critter in a drawer slot that watches local CPU (the same sampler as Sys Stats) "
                        "and the time since your last key press or mouse move: **asleep** after a long idle, "
                        "**stressed** under heavy load, **happy** when things are quiet and you are active, otherwise "
                        "**calm**. Double-click its name (or ⚙ ▸ Pet name) to rename it; the default is **RABBIT**. "
                        "No network, no keyring.")},
-                Heading{s("Cipher Drop (1.5.0)")},
+                Heading{s("Cipher Drop")},
                 Text{s("A shuffle bag of short offline one-liners (or your own list via ⚙, separated by |), rotating "
                        "on a timer (default 12 s, picker 8–45 s). **Copy** puts the current line on the clipboard, "
                        "**Next** draws another. No network, no keyring, no feeds.")},
-                Heading{s("Beat Grid (1.5.0)")},
+                Heading{s("Beat Grid")},
                 Text{s("A 16-step (4×4) playhead that advances on 16th notes at the chosen BPM (presets 80–160, "
                        "default 120). **AUDIO AUTO** joins the shared system-audio EQ tap of Now Playing so peaks "
                        "brighten the current step; **METRONOME** stays visual-only. Without the tap or its "
                        "permission the silent metronome remains. No network.")},
-                Heading{s("Choombas Online (1.5.0)")},
+                Heading{s("Choombas Online")},
                 Text{s("A fiction buddy list of named demo decks that randomly flicker **ONLINE** / **OFFLINE**, and "
                        "its banner says so: no real contacts, no chat, no network. Customise the handles in ⚙ as "
                        "`NAME|NAME|…` (at most 12).")},
-                Heading{s("IRC (1.5.0)")},
+                Heading{s("IRC")},
                 Text{s("A drawer IRC client with **TLS on by default** (port 6697) and system certificate "
                        "verification; plain text only when you turn TLS off. One network, up to 5 channels, PRIVMSG "
                        "and NOTICE, automatic reconnect, and **Detach** keeps the session when you leave the widget. "
@@ -368,6 +366,7 @@ const std::vector<HelpSection::Shortcut>& otherShortcuts()
         {key(toggleGlow), s("Neon glow on / off")},
         {key(settings), s("Settings")},
         {key(help), s("This help")},
+        {key(quit), s("Quit QuorTerm")},
     };
     return rows;
 }

@@ -2,6 +2,8 @@
 
 #include "core/term/TabSwitch.h"
 
+#include <QHash>
+
 namespace ShortcutTable {
 
 QString focusSlot(int number)
@@ -34,6 +36,7 @@ const QList<Entry>& entries()
             {mainWindow, QKeySequence(command | Qt::Key_0)},
             {help, QKeySequence(command | Qt::Key_Question)},
             {settings, QKeySequence(command | Qt::Key_Comma)},
+            {quit, QKeySequence(command | Qt::Key_Q)},
             {toggleWidgetDrawer, QKeySequence(shifted | Qt::Key_W)},
             {switchFocusedWidget, QKeySequence(command | Qt::Key_E)},
             {focusedWidgetSettings, QKeySequence(option | Qt::Key_Comma)},
@@ -72,6 +75,59 @@ QKeySequence chord(const QString& command)
     return {};
 }
 
+namespace {
+
+// Symbols typed with Shift on a US keyboard, with the key they are on.
+std::optional<Qt::Key> unshifted(Qt::Key symbol)
+{
+    static const QHash<int, Qt::Key> keys{
+        {Qt::Key_Plus, Qt::Key_Equal},
+        {Qt::Key_Question, Qt::Key_Slash},
+        {Qt::Key_Underscore, Qt::Key_Minus},
+        {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
+        {Qt::Key_BraceRight, Qt::Key_BracketRight},
+        {Qt::Key_Bar, Qt::Key_Backslash},
+        {Qt::Key_Colon, Qt::Key_Semicolon},
+        {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
+        {Qt::Key_Less, Qt::Key_Comma},
+        {Qt::Key_Greater, Qt::Key_Period},
+        {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
+    };
+    const auto at = keys.constFind(int(symbol));
+    if (at == keys.constEnd())
+        return std::nullopt;
+    return *at;
+}
+
+// The chord, then the symbol with the Shift taken up by it: how the toolkit's shortcut matching sees the
+// keys (it never offers the symbol together with Shift). With `pressed`, also the unshifted key with
+// Shift, as a key event may carry it; a shortcut must not hold that one too, or one press would match
+// the same command twice and count as ambiguous.
+QList<QKeyCombination> variants(QKeyCombination chord, bool pressed)
+{
+    QList<QKeyCombination> out{chord};
+    const Qt::KeyboardModifiers mods = chord.keyboardModifiers();
+    if (const std::optional<Qt::Key> base = unshifted(chord.key()); base && (mods & Qt::ShiftModifier)) {
+        out.append(QKeyCombination(mods & ~Qt::ShiftModifier, chord.key()));
+        if (pressed)
+            out.append(QKeyCombination(mods, *base));
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QKeySequence> chords(const QString& command)
+{
+    const QKeySequence main = chord(command);
+    if (main.count() != 1)
+        return main.isEmpty() ? QList<QKeySequence>{} : QList<QKeySequence>{main};
+    QList<QKeySequence> out;
+    for (const QKeyCombination variant : variants(main[0], false))
+        out.append(QKeySequence(variant));
+    return out;
+}
+
 QString text(const QString& command)
 {
     QString out = chord(command).toString(QKeySequence::PortableText);
@@ -86,7 +142,7 @@ std::optional<QString> command(QKeyCombination pressed)
 {
     const QKeyCombination plain(pressed.keyboardModifiers() & ~Qt::KeypadModifier, pressed.key());
     for (const Entry& entry : entries())
-        if (entry.chord.count() == 1 && entry.chord[0] == plain)
+        if (entry.chord.count() == 1 && variants(entry.chord[0], true).contains(plain))
             return entry.command;
     return std::nullopt;
 }

@@ -30,6 +30,7 @@ inline const QString previousTab = QStringLiteral("Show Previous Tab");
 inline const QString mainWindow = QStringLiteral("Main Window");
 inline const QString help = QStringLiteral("QuorTerm Help");
 inline const QString settings = QStringLiteral("Settings…");
+inline const QString quit = QStringLiteral("Quit QuorTerm");
 inline const QString toggleWidgetDrawer = QStringLiteral("Toggle Widget Drawer");
 inline const QString switchFocusedWidget = QStringLiteral("Switch Widget in Focused Slot…");
 inline const QString focusedWidgetSettings = QStringLiteral("Widget Settings for Focused Slot…");
@@ -56,6 +57,11 @@ const QList<Entry>& entries();
 
 // The command's chord; empty when the command has none.
 QKeySequence chord(const QString& command);
+// The chord and how the toolkit's shortcut matching sees it: a chord on a symbol typed with Shift
+// (Ctrl+Shift++ on a US keyboard is Ctrl+Shift+= pressed) reaches the shortcuts as the symbol with the
+// Shift taken up by it (Ctrl++). The chord itself first; empty when the command has none. command()
+// also knows the unshifted key with Shift (Ctrl+Shift+=).
+QList<QKeySequence> chords(const QString& command);
 // The chord as the help book and the menus show it ("Ctrl+Shift+↑"); empty when the command has none.
 QString text(const QString& command);
 // The command a pressed chord runs (keypad state ignored); none for a chord the table does not hold.

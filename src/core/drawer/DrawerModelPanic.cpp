@@ -63,7 +63,9 @@ void DrawerModel::shuffleStep()
     const qsizetype count = m_slots.size();
     for (qsizetype index = 0; index < count && index < m_slots.size(); ++index) {
         WidgetSlot& slot = m_slots[index];
-        if (slot.pinned)
+        // A slot whose picker or settings editor is open waits: changing its kind under the editor would
+        // close it and lose what the user typed.
+        if (slot.pinned || m_pickerSlot == int(index) || m_settingsSlot == int(index))
             continue;
         std::array<WidgetKind, WidgetKind::caseCount - 1> others{};
         std::size_t next = 0;

@@ -64,6 +64,17 @@ std::optional<CommandRecord> CommandTracker::finish(const ShellEvent& event, qin
     return std::nullopt;
 }
 
+void CommandTracker::shellEnded(std::optional<qint64> exit, const QDateTime& now)
+{
+    m_pendingCommand.clear();
+    if (!m_running || !m_running->started) {
+        setRunning(std::nullopt);
+        return;
+    }
+    // No mark tells where the output stopped: the record ends on the last row it is known to have.
+    finish(ShellEvent::commandEnd(exit), m_running->outputRow.value_or(m_running->promptRow), now);
+}
+
 std::optional<CommandRecord> CommandTracker::last() const
 {
     if (m_records.isEmpty())

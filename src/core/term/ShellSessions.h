@@ -28,6 +28,10 @@ public:
         virtual void setPendingPromptRestart(bool pending) = 0;
         // Restarts the shell in the same view; does nothing while no shell was ever launched.
         virtual void restartShell() = 0;
+        // The jobs the shell holds (running in the background or stopped): a restart would end them.
+        virtual int backgroundJobs() const = 0;
+        // Asks the user whether a shell holding `jobs` jobs may be restarted; true: go ahead.
+        virtual bool confirmRestart(int jobs) = 0;
 
     protected:
         Session() = default;

@@ -264,6 +264,14 @@ void restartShellForPromptChange(bool native, ShellSessions::Session& session)
         session.setPendingPromptRestart(true);
         return;
     }
+    // A restart hangs up the shell's jobs: never without asking.
+    if (const int jobs = session.backgroundJobs(); jobs > 0 && !session.confirmRestart(jobs)) {
+        model.showToast(QStringLiteral("Prompt changes after Shell ▸ Restart Shell — your background jobs keep "
+                                       "running"),
+                        6);
+        session.setPendingPromptRestart(false);
+        return;
+    }
     qInfo("QuorTerm: restarting shell for prompt change (native=%d)", native ? 1 : 0);
     const QString lead = native ? QStringLiteral("Prompt: Cyberpunk — shell restarted in ")
                                 : QStringLiteral("Prompt: yours — shell restarted in ");

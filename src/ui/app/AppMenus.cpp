@@ -81,9 +81,9 @@ AppMenus::~AppMenus() = default;
 QAction* AppMenus::add(QMenu* menu, const QString& title, std::function<void()> run)
 {
     auto* item = menu->addAction(title);
-    const QKeySequence chord = ShortcutTable::chord(title);
-    if (!chord.isEmpty())
-        item->setShortcut(chord);
+    const QList<QKeySequence> chords = ShortcutTable::chords(title);
+    if (!chords.isEmpty())
+        item->setShortcuts(chords);
     connect(item, &QAction::triggered, this, [run = std::move(run)] {
         if (run)
             run();
@@ -135,6 +135,8 @@ void AppMenus::buildFile()
             file->addAction(shared);
     file->addSeparator();
     add(file, ShortcutTable::settings, m_hooks.openSettings);
+    file->addSeparator();
+    add(file, ShortcutTable::quit, m_hooks.quit);
 }
 
 void AppMenus::buildWidgets()
@@ -284,7 +286,7 @@ void AppMenus::buildHelp()
     QMenu* help = m_bar->addMenu(s("&Help"));
     add(help, ShortcutTable::help, [this] { showHelp(HelpBook::whatsNewID); });
     help->addSeparator();
-    add(help, s("What's New in 1.4"), [this] { showHelp(HelpBook::whatsNewID); });
+    add(help, s("What's New"), [this] { showHelp(HelpBook::whatsNewID); });
     add(help, s("Keyboard Shortcuts"), [this] { showHelp(HelpBook::shortcutsID); });
     add(help, s("Tabs"), [this] { showHelp(HelpBook::tabsID); });
     add(help, s("Shell Commands (tabname, quor)"), [this] { showHelp(shellSection); });

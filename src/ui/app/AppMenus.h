@@ -33,6 +33,7 @@ public:
         std::function<void()> showMainWindow = {};
         std::function<void()> about = {};
         std::function<void()> openSettings = {};
+        std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
         // Where the bar goes; unset: the window's own menu-bar place (see install).
         std::function<void(QMenuBar& bar)> place = {};

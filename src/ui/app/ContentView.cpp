@@ -104,6 +104,11 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
         connect(view, &TerminalView::rendererChanged, this, &ContentView::applyTheme, Qt::QueuedConnection);
 
     connect(&drawer, &DrawerModel::openChanged, this, &ContentView::layoutDrawer);
+    // The window the user looks at says why hack mode did not come on.
+    connect(&drawer, &DrawerModel::panicFailed, this, [this](const QString& message) {
+        if (showsOverlays())
+            m_session->ctx().showToast(QStringLiteral("✗ ") + message, panicFailedToastSeconds);
+    });
     connect(&Notifications::shared(), &Notifications::quorControl, this, &ContentView::onControl);
 
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
@@ -235,8 +240,9 @@ void ContentView::layoutDrawer()
         // The divider stands left of the drawer and adds its own width.
         const bool divided = m_drawerHost->layout()->count() > 0;
         m_drawerHost->setFixedWidth(int(width) + (divided ? DrawerDivider::thickness : 0));
-        if (width != m_shownDrawerWidth) {
+        if (width != m_shownDrawerWidth || this->width() != m_shownWindowWidth) {
             m_shownDrawerWidth = width;
+            m_shownWindowWidth = this->width();
             emit drawerWidthChanged(width);
         }
     }

@@ -26,6 +26,7 @@ class ThemeStore;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double panicFailedToastSeconds = 4;
     // Pieces made elsewhere; each is optional and made once per view.
     struct Hooks {
         std::function<QWidget*(ContentView& view)> makeTitleBar;
@@ -83,7 +84,8 @@ public:
 signals:
     void idleChanged(bool idle);
     void widgetsRunChanged(bool run);
-    // The drawer's width as laid out (while open).
+    // The drawer's width as laid out (while open); also whenever the view's own width changed, since the
+    // drawer's limits follow it.
     void drawerWidthChanged(double width);
 
 protected:
@@ -114,6 +116,7 @@ private:
     QWidget* m_titleBar = nullptr;
     PullTab* m_pullTab = nullptr;
     double m_shownDrawerWidth = -1;
+    int m_shownWindowWidth = -1;
     QWidget* m_overlays = nullptr;
     Scanlines* m_scanlines = nullptr;
     QPointer<QWidget> m_watchedWindow;

@@ -9,6 +9,7 @@
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/term/TabCenter.h"
 
+#include <QApplication>
 #include <QTimer>
 
 OverlayLayer::OverlayLayer(ContentView& view) : QWidget(&view), m_view(view)
@@ -23,6 +24,28 @@ OverlayLayer::OverlayLayer(ContentView& view) : QWidget(&view), m_view(view)
     connect(&TabCenter::shared(), &TabCenter::stripRevisionChanged, this, &OverlayLayer::refresh);
     // After the root view has taken the layer in (a change of parent hides a widget).
     QTimer::singleShot(0, this, &OverlayLayer::refresh);
+    connect(qApp, &QApplication::focusChanged, this, &OverlayLayer::keepFocus);
+}
+
+void OverlayLayer::keepFocus(QWidget*, QWidget* now)
+{
+    if (!m_panel || !m_panel->isVisible() || !isVisible())
+        return;
+    if (now && (now == m_panel || m_panel->isAncestorOf(now))) {
+        m_panelFocus = now;
+        return;
+    }
+    // Only what moved inside this window: another window (a popup of the panel's own, a dialog) is free.
+    if (!now || now->window() != window())
+        return;
+    // Back to where it was in the panel; the panel's own focus child when that went unseen (the field
+    // took the keyboard while the window was not active).
+    QWidget* back = m_panelFocus && m_panel->isAncestorOf(m_panelFocus) ? m_panelFocus.data() : nullptr;
+    if (!back) {
+        QWidget* inner = m_panel->focusWidget();
+        back = inner && m_panel->isAncestorOf(inner) ? inner : m_panel.data();
+    }
+    QTimer::singleShot(0, back, [back] { back->setFocus(Qt::OtherFocusReason); });
 }
 
 void OverlayLayer::refresh()

@@ -24,6 +24,9 @@ protected:
 
 private:
     void place();
+    // The panel is modal: the keyboard may not wander off to the terminal under the dimmer (a menu that
+    // closes gives it back to where it was before), or what the user types would reach the shell.
+    void keepFocus(QWidget* old, QWidget* now);
 
     ContentView& m_view;
     Dimmer* m_dimmer = nullptr;
@@ -31,4 +34,5 @@ private:
     // What the panel on show is for: 'p' picker, 's' settings, 'c' palette; and its slot.
     char m_kind = 0;
     int m_slot = -1;
+    QPointer<QWidget> m_panelFocus; // the panel's last focus inside it
 };

@@ -134,7 +134,9 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     setObjectName(QStringLiteral("settings"));
     // Before any section is made: rows work out their text colours from the palette they start with.
     setPalette(ChromeStyle::darkPalette());
-    setFixedSize(side, side);
+    // Opens at its side; the window around it may be resized, and the form scrolls.
+    setMinimumSize(0, 0);
+    resize(side, side);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

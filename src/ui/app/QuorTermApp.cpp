@@ -251,18 +251,20 @@ void QuorTermApp::setUpTray()
         connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
         menu->addAction(QStringLiteral("Show Main Window"), this, &QuorTermApp::showMainWindow);
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Quit QuorTerm"), qApp, &QCoreApplication::quit);
+        menu->addAction(QStringLiteral("Quit QuorTerm"), this, &QuorTermApp::quit);
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 showMainWindow();
         });
         m_tray->show();
-        QApplication::setQuitOnLastWindowClosed(false);
     } else {
-        // No tray: the last window to go takes the program with it.
-        QApplication::setQuitOnLastWindowClosed(true);
+        // No tray: the last terminal window to go takes the program with it. Windows hide rather than
+        // close (the main one always does), so their going out of sight is what counts.
+        qApp->installEventFilter(this);
     }
+    // The toolkit's own rule would count the settings or help window as a reason to stay.
+    QApplication::setQuitOnLastWindowClosed(false);
     m_steps << QStringLiteral("tray");
 }
 
@@ -276,7 +278,6 @@ void QuorTermApp::showMainWindow()
     if (!m_mainWindow) {
         ThemeStore& store = themes(); // the store first, then the drawer
         m_mainWindow = new MainWindow(store, drawer());
-        connect(m_mainWindow, &MainWindow::hiddenByClose, this, &QuorTermApp::mainWindowClosed);
     }
     m_mainWindow->showMain();
 }
@@ -318,11 +319,39 @@ bool QuorTermApp::anyOtherWindowVisible(const QWidget* except)
     return false;
 }
 
-void QuorTermApp::mainWindowClosed()
+bool QuorTermApp::anyTerminalWindowVisible()
 {
-    // The main window hides instead of closing, which the toolkit does not count as a last window.
-    if (!m_tray && !anyOtherWindowVisible(m_mainWindow))
-        QCoreApplication::quit();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if ((qobject_cast<MainWindow*>(window) || qobject_cast<TabWindow*>(window)) && window->isVisible())
+            return true;
+    return false;
+}
+
+bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && !m_checkQueued &&
+        (qobject_cast<MainWindow*>(watched) || qobject_cast<TabWindow*>(watched))) {
+        // A tab switch shows one window before it hides the other, and a closing tab's neighbour comes
+        // up in the same turn: the count is taken once things have settled.
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(this, &QuorTermApp::quitWhenNoTerminalWindow, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QuorTermApp::quitWhenNoTerminalWindow()
+{
+    m_checkQueued = false;
+    if (!m_tray && !anyTerminalWindowVisible()) {
+        qInfo("QuorTerm: the last terminal window closed; quitting");
+        quit();
+    }
+}
+
+void QuorTermApp::quit()
+{
+    // The toolkit closes every window on the way out; the main window only hides, which lets it go.
+    QCoreApplication::quit();
 }
 
 QWidget* QuorTermApp::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)

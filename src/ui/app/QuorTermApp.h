@@ -9,8 +9,9 @@
 // on a thread of its own, sets up the tray icon and shows the main window.
 //
 // Without a dock the program must stay reachable: where the desktop has a tray, closing every window
-// leaves the tray icon; where it has none, closing the last visible window quits, so no invisible
-// process is left behind. Starting the program again shows the running copy's main window.
+// leaves the tray icon; where it has none, closing the last visible terminal window quits (whatever
+// else is open, and however the window went: its close, the tab's close, the main chip's close), so no
+// invisible process is left behind. Starting the program again shows the running copy's main window.
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
 
@@ -100,7 +101,12 @@ public:
     std::function<void()> openSettings;
     void showSettings();
 
+    // "Quit QuorTerm": ends the run whatever windows are open.
+    void quit();
+
     bool hasTray() const { return m_tray != nullptr; }
+    // Whether a terminal window (the main window or a tab window) is on screen.
+    static bool anyTerminalWindowVisible();
     QThread* netLinksThread() const { return m_netThread; }
 
 private:
@@ -109,7 +115,8 @@ private:
     bool anyTerminalWindowSeen() const;
     void startNetLinksTimer();
     void setUpTray();
-    void mainWindowClosed();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void quitWhenNoTerminalWindow();
     static bool anyOtherWindowVisible(const QWidget* except);
 
     Options m_options;
@@ -126,4 +133,5 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QThread* m_netThread = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
+    bool m_checkQueued = false;
 };

@@ -5,6 +5,7 @@
 #include "ui/theme/ChromeStyle.h"
 
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,5 +46,9 @@ SettingsWindow::SettingsWindow(QuorSettingsView* view, QWidget* parent) : QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     view->setParent(this);
     layout->addWidget(view);
-    setFixedSize(QuorSettingsView::side, QuorSettingsView::side);
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(QuorSettingsView::side, QuorSettingsView::side);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }

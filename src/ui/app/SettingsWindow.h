@@ -1,6 +1,7 @@
 #pragma once
-// The one settings window of the program, titled "QuorTerm Settings": the settings form at its fixed
-// size. Opening it again brings the open window to the front.
+// The one settings window of the program, titled "QuorTerm Settings": the settings form, opening at
+// 560 × 560 and resizable down to a size where the form still reads. Escape closes it. Opening it again
+// brings the open window to the front.
 #include <QWidget>
 
 class QuorSettingsView;
@@ -10,6 +11,8 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     static inline const QString title = QStringLiteral("QuorTerm Settings");
+    static constexpr int minimumWidth = 440;
+    static constexpr int minimumHeight = 320;
 
     // Shows the settings window, creating it on first use over the shared settings, session log,
     // theme library and updater, and raises it. It follows `themes` and is deleted with it.

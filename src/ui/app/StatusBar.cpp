@@ -130,6 +130,8 @@ void StatusBar::applyTheme()
     m_theme = m_themes.theme();
     m_logging->setTheme(m_theme);
     m_render->setTheme(m_theme);
+    ChromeStyle::styleMenu(m_themeMenu->menu(), m_theme);
+    ChromeStyle::styleMenu(m_shellMenu->menu(), m_theme);
     const QColor fg80 = CyberTheme::color(m_theme.fg, 0.8);
     ChromeStyle::setTextColor(m_themeName, m_theme.primaryColor());
     ChromeStyle::setTextColor(m_fontSize, fg80);

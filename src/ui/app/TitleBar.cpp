@@ -7,6 +7,7 @@
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -18,6 +19,50 @@ namespace {
 constexpr int kItemGap = 6;
 constexpr int kVersionPad = 12;
 constexpr qreal kGlowRadius = 6;
+constexpr int kButtonSize = 22;
+constexpr int kButtonGap = 2;
+
+// A window button of the bar, drawn in the theme's colours: a bar for minimise, a cross for close.
+class WindowButton : public QAbstractButton {
+public:
+    enum class Glyph { minimise, close };
+    WindowButton(Glyph glyph, const CyberTheme* theme, QWidget* parent)
+        : QAbstractButton(parent), m_glyph(glyph), m_theme(theme)
+    {
+        setFixedSize(kButtonSize, kButtonSize);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool hot = underMouse() || isDown();
+        if (hot) {
+            const quint32 fill = m_glyph == Glyph::close ? m_theme->alert : m_theme->primary;
+            p.setPen(Qt::NoPen);
+            p.setBrush(CyberTheme::color(fill, 0.25));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        }
+        const QColor ink = hot ? (m_glyph == Glyph::close ? CyberTheme::color(m_theme->alert) : m_theme->primaryColor())
+                               : CyberTheme::color(m_theme->fg, 0.6);
+        p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+        const QRectF mark = QRectF(rect()).adjusted(7, 7, -7, -7);
+        if (m_glyph == Glyph::minimise) {
+            p.drawLine(QPointF(mark.left(), mark.center().y() + 3), QPointF(mark.right(), mark.center().y() + 3));
+        } else {
+            p.drawLine(mark.topLeft(), mark.bottomRight());
+            p.drawLine(mark.topRight(), mark.bottomLeft());
+        }
+    }
+
+private:
+    Glyph m_glyph;
+    const CyberTheme* m_theme;
+};
 
 } // namespace
 
@@ -26,9 +71,23 @@ TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
 {
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_minimise = new WindowButton(WindowButton::Glyph::minimise, &m_theme, this);
+    m_minimise->setObjectName(QStringLiteral("minimise"));
+    m_minimise->setToolTip(QStringLiteral("Minimise"));
+    m_close = new WindowButton(WindowButton::Glyph::close, &m_theme, this);
+    m_close->setObjectName(QStringLiteral("close"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    // Through the window's own close, so the main window hides and a tab window ends as it would by the
+    // window manager's close.
+    connect(m_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+    connect(m_minimise, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+    placeButtons();
     ChromeTheme::follow(themes, this, [this, &themes] {
         m_theme = themes.theme();
         styleMenuBar();
+        placeMenuBar();
+        m_minimise->update();
+        m_close->update();
         update();
     });
     connect(&session, &SessionContext::cwdChanged, this, qOverload<>(&QWidget::update));
@@ -116,12 +175,13 @@ void TitleBar::paintEvent(QPaintEvent*)
     const QFontMetricsF chromeMetrics(chrome);
     const QString version = versionText();
     const qreal versionWidth = chromeMetrics.horizontalAdvance(version);
+    const qreal buttons = buttonsWidth();
 
     // The subtitle gives way before the name: the row stays centred and clear of the version.
     const qreal nameWidth = nameMetrics.horizontalAdvance(ChromeText::appName);
     // The menu bar at the left end takes its room out of both sides, so the row stays centred.
     const qreal menuEnd = m_menuBar ? m_menuBar->geometry().right() + 1 : 0;
-    const qreal side = std::max(versionWidth + kVersionPad, menuEnd);
+    const qreal side = std::max(buttons + versionWidth + kVersionPad, menuEnd);
     const qreal room = std::max(0.0, width() - 2 * (side + kItemGap) - nameWidth - kItemGap);
     const QString sub = chromeMetrics.elidedText(subtitle(), Qt::ElideLeft, room);
     const qreal subWidth = chromeMetrics.horizontalAdvance(sub);
@@ -144,7 +204,7 @@ void TitleBar::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, 0, subWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, sub);
 
     p.setPen(CyberTheme::color(m_theme.fg, 0.4));
-    p.drawText(QRectF(width() - kVersionPad - versionWidth - 1, 0, versionWidth + 1, height()),
+    p.drawText(QRectF(width() - buttons - kVersionPad - versionWidth - 1, 0, versionWidth + 1, height()),
                Qt::AlignRight | Qt::AlignVCenter, version);
 }
 
@@ -155,6 +215,9 @@ void TitleBar::setMenuBar(QMenuBar* bar)
         return;
     bar->setParent(this);
     bar->setNativeMenuBar(false);
+    // A menu bar stretches itself over its parent's width whenever its style changes; it is put back
+    // at the left end each time, or it would cover the title.
+    bar->installEventFilter(this);
     bar->setFont(ChromeStyle::chrome());
     styleMenuBar();
     placeMenuBar();
@@ -166,6 +229,31 @@ void TitleBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeMenuBar();
+    placeButtons();
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menuBar && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                                 event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
+        const QSize size = m_menuBar->sizeHint();
+        if (m_menuBar->size() != size)
+            QMetaObject::invokeMethod(this, &TitleBar::placeMenuBar, Qt::QueuedConnection);
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+qreal TitleBar::buttonsWidth() const
+{
+    return 2 * kButtonSize + kButtonGap;
+}
+
+void TitleBar::placeButtons()
+{
+    const int y = (height() - kButtonSize) / 2;
+    m_close->move(width() - kVersionPad / 2 - kButtonSize, y);
+    m_minimise->move(m_close->x() - kButtonGap - kButtonSize, y);
 }
 
 void TitleBar::placeMenuBar()
@@ -173,14 +261,17 @@ void TitleBar::placeMenuBar()
     if (!m_menuBar)
         return;
     const QSize size = m_menuBar->sizeHint();
-    m_menuBar->setGeometry(kVersionPad, (height() - size.height()) / 2, size.width(), size.height());
+    const QRect place(kVersionPad, (height() - size.height()) / 2, size.width(), size.height());
+    if (m_menuBar->geometry() != place)
+        m_menuBar->setGeometry(place);
+    update();
 }
 
 void TitleBar::styleMenuBar()
 {
     if (!m_menuBar)
         return;
-    // Only the bar and its titles: the menus that drop from it keep the desktop's look.
+    // The bar, its titles and, passed on, every menu that drops from it.
     const QString muted = CyberTheme::color(m_theme.fg, 0.75).name(QColor::HexArgb);
     const QString hover = CyberTheme::color(m_theme.primary, 0.18).name(QColor::HexArgb);
     const QString text = m_theme.primaryColor().name();
@@ -189,5 +280,6 @@ void TitleBar::styleMenuBar()
                                             " border-radius: 3px; }"
                                             "QMenuBar::item:selected, QMenuBar::item:pressed { color: %2;"
                                             " background: %3; }")
-                                 .arg(muted, text, hover));
+                                 .arg(muted, text, hover) +
+                             ChromeStyle::menuSheet(m_theme));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The program's own title bar, the first row of every terminal window (the system one is hidden):
-// "QUORTERM" in neon type and "— zsh — <directory>" in the middle, the version at the right, a hairline
-// in the accent colour along the bottom. The whole bar, text included, moves the window when
-// dragged, and a double click maximises or restores it.
+// "QUORTERM" in neon type and "— zsh — <directory>" in the middle, the version and the minimise and
+// close buttons at the right, a hairline in the accent colour along the bottom. The whole bar, text
+// included, moves the window when dragged, and a double click maximises or restores it.
 #include "core/theme/CyberTheme.h"
 
 #include <QMenuBar>
@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class SessionContext;
 class ThemeStore;
 
@@ -33,6 +34,10 @@ public:
     void setMenuBar(QMenuBar* bar);
     QMenuBar* menuBar() const { return m_menuBar; }
 
+    // The window buttons at the right end ("minimise", "close").
+    QAbstractButton* minimiseButton() const { return m_minimise; }
+    QAbstractButton* closeButton() const { return m_close; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -42,14 +47,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QFont nameFont() const;
     void placeMenuBar();
     void styleMenuBar();
+    void placeButtons();
+    qreal buttonsWidth() const;
 
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     std::optional<QPointF> m_pressAt; // a left press that may still become a move
     QPointer<QMenuBar> m_menuBar;
+    QAbstractButton* m_minimise = nullptr;
+    QAbstractButton* m_close = nullptr;
 };

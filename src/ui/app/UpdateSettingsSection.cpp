@@ -50,10 +50,10 @@ UpdateSettingsSection::UpdateSettingsSection(const CyberTheme& theme, UpdaterCen
     row->addStretch(1);
     column->addLayout(row);
 
-    m_note = new QLabel(QStringLiteral("Off until you say yes: QuorTerm asks once whether to check automatically. "
-                                       "Updates are signed by Zelvane and you choose when to install them. ") +
-                            UpdaterCenter::updateNote(),
-                        this);
+    m_noteText = QStringLiteral("Off until you say yes: QuorTerm asks once whether to check automatically. "
+                                "Updates are signed by Zelvane and you choose when to install them. ") +
+                 UpdaterCenter::updateNote();
+    m_note = new QLabel(m_noteText, this);
     m_note->setFont(ChromeStyle::mono(10));
     m_note->setWordWrap(true);
     column->addWidget(m_note);
@@ -78,14 +78,18 @@ void UpdateSettingsSection::setTheme(const CyberTheme& theme)
 void UpdateSettingsSection::refresh()
 {
     m_header->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.primaryColor())));
-    m_switch->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(m_theme.fgColor())));
+    const bool present = m_updater.controller() != nullptr;
+    m_switch->setStyleSheet(
+        QStringLiteral("color: %1;").arg(ChromeStyle::css(present ? m_theme.fgColor() : m_theme.mutedColor())));
     {
         const QSignalBlocker quiet(m_switch);
         m_switch->setChecked(m_updater.autoChecks());
     }
-    const Line current = line();
+    m_switch->setEnabled(present);
+    const Line current = present ? line() : Line{noUpdaterText, m_theme.mutedColor()};
     m_status->setText(current.text);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(current.color)));
+    m_note->setText(present ? m_noteText : noUpdaterNote);
     const bool can = m_updater.canCheck();
     m_button->setEnabled(can);
     const QColor ink = can ? m_theme.primaryColor() : m_theme.mutedColor();

@@ -16,6 +16,12 @@ public:
     static inline const QString header = QStringLiteral("UPDATES");
     static inline const QString switchTitle = QStringLiteral("Automatically check for updates");
     static inline const QString buttonTitle = QStringLiteral("CHECK FOR UPDATES…");
+    // A build made without an update key has no updater at all; the section says so instead of
+    // promising checks.
+    static inline const QString noUpdaterText = QStringLiteral("● This build has no updater");
+    static inline const QString noUpdaterNote =
+        QStringLiteral("This build was made without an update key, so QuorTerm never looks for updates. Newer "
+                       "versions come from wherever you got this one.");
 
     struct Line {
         QString text;
@@ -44,5 +50,6 @@ private:
     QCheckBox* m_switch = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_button = nullptr;
+    QString m_noteText;
     QLabel* m_note = nullptr;
 };

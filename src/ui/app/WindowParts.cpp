@@ -100,6 +100,7 @@ void WindowParts::install(QuorTermApp& app)
             AppMenus::Context context{view.themes(), view.drawer()};
             context.showMainWindow = [&app] { app.showMainWindow(); };
             context.openSettings = [&app] { app.showSettings(); };
+            context.quit = [&app] { app.quit(); };
             context.about = [&window] { AboutPanel::show(&window); };
             if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
                 context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };

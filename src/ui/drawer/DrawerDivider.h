@@ -19,6 +19,7 @@ public:
     // The drawer's current width and the window content's width, as the host computes them.
     void setWidths(double width, double window);
     double drawerWidth() const { return m_width; }
+    double windowWidth() const { return m_window; }
 
     bool isHovered() const { return m_hover; }
     bool isDragging() const { return m_start.has_value(); }

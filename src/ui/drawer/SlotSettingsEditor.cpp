@@ -192,6 +192,7 @@ QWidget* SlotSettingsEditor::buildField(const WidgetSetting& setting, QWidget* p
                                                  "QToolButton::menu-indicator { image: none; }")
                                       .arg(colours.primaryColor().name()));
         auto* menu = new QMenu(menuButton);
+        ChromeStyle::styleMenu(menu, colours);
         if (m_form->hosts().isEmpty())
             menu->addAction(SlotSettingsForm::noHostsText)->setEnabled(false);
         for (const QString& alias : m_form->hosts())

@@ -405,6 +405,7 @@ void SlotView::flipPin()
 std::unique_ptr<QMenu> SlotView::makeContextMenu()
 {
     auto menu = std::make_unique<QMenu>();
+    ChromeStyle::styleMenu(menu.get(), m_theme);
     if (!hasSlot())
         return menu;
     const WidgetSlot slot = m_drawer.slotList()[m_index];

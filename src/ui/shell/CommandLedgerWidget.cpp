@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +50,13 @@ private:
     QColor m_color;
 };
 
+// A command typed over several lines shows its first one and a mark that more follows: one row each.
+QString firstLine(const QString& command)
+{
+    const qsizetype end = command.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return end < 0 ? command : command.left(end) + QStringLiteral(" …");
+}
+
 // One command: status, time and text in `mono`.
 class LedgerRowButton : public QAbstractButton {
 public:
@@ -60,8 +68,9 @@ public:
         : QAbstractButton(parent), m_row(row), m_theme(theme)
     {
         setFont(WidgetFonts::mono());
-        setText(hideText ? QStringLiteral("•••") : row.text);
-        setToolTip(QStringLiteral("Jump to this command's output"));
+        setText(hideText ? QStringLiteral("•••") : firstLine(row.text));
+        const QString jump = QStringLiteral("Jump to this command's output");
+        setToolTip(!hideText && text() != row.text ? row.text + QStringLiteral("\n\n") + jump : jump);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -207,7 +216,7 @@ void CommandLedgerWidget::refresh()
     if (const auto& slowest = m_summary.slowestToday) {
         QString line = QStringLiteral("SLOWEST TODAY ") + LedgerSummary::duration(slowest->duration);
         if (!hide)
-            line += QStringLiteral(" · ") + slowest->text;
+            line += QStringLiteral(" · ") + firstLine(slowest->text);
         m_slowest->setText(line);
         ChromeStyle::setTextColor(m_slowest, t.warningColor());
     }

@@ -63,12 +63,31 @@ vec4 fx_blur()
     return vec4(s, 1.0);
 }
 
+float fx_above(ivec2 p, ivec2 last, float own)
+{
+    vec3 c = texelFetch(src, clamp(p, ivec2(0), last), 0).rgb;
+    return smoothstep(0.15, 0.35, max(c.r, max(c.g, c.b)) - own);
+}
+
 vec4 fx_composite()
 {
     // The frame's own pixel, unfiltered, keeps the text sharp under any bloom.
-    vec3 base = texelFetch(src, ivec2(gl_FragCoord.xy), 0).rgb;
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec3 base = texelFetch(src, at, 0).rgb;
     vec3 b = texture(bloom, uv).rgb * k.y;
-    vec3 c = base + b * (1.0 - 0.5 * base);
+    // A pixel whose own ink is dark while most of the ink around it is bright (dark text on a coloured
+    // bar, reverse video, a selection) would be flooded by the bar's bloom: it keeps its own colour. A
+    // halo beside a stroke, or the inside of a letter, has bright ink on few sides and keeps its glow.
+    ivec2 last = textureSize(src, 0) - 1;
+    float own = max(base.r, max(base.g, base.b));
+    float brighter = 0.0;
+    for (int r = 3; r <= 6; r += 3)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx != 0 || dy != 0)
+                    brighter += fx_above(at + r * ivec2(dx, dy), last, own);
+    float flood = smoothstep(0.5, 0.75, brighter / 16.0);
+    vec3 c = base + b * (1.0 - 0.5 * base) * (1.0 - flood);
     return vec4(min(c, vec3(1.0)), 1.0);
 }
 

@@ -51,6 +51,7 @@ RenderMenu::RenderMenu(const CyberTheme& theme, RenderSettings& render, QWidget*
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_menu = new QMenu(this);
+    ChromeStyle::styleMenu(m_menu, m_theme);
     m_menu->addSection(QStringLiteral("Renderer"));
     m_renderers = new QActionGroup(this);
     for (TermRenderer r : TermRenderers::all) {
@@ -80,6 +81,7 @@ RenderMenu::RenderMenu(const CyberTheme& theme, RenderSettings& render, QWidget*
 void RenderMenu::setTheme(const CyberTheme& theme)
 {
     m_theme = theme;
+    ChromeStyle::styleMenu(m_menu, m_theme);
     refresh();
 }
 

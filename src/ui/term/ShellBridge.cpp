@@ -200,15 +200,24 @@ ShellBridge::VisibleMarks ShellBridge::visibleMarks() const
     if (!m_tv)
         return {};
     const TerminalView::Snapshot snap = m_tv->snapshot();
-    const auto [firstRow, alt] =
-        m_tv->withTerminal([](const vt::Terminal& t) { return std::pair(t.firstRow().value, t.altScreenActive()); });
+    // A mark belongs to its prompt's row: once the row is erased (`clear`, an erase of the display) the
+    // row loses its prompt mark and the gutter mark goes with it, whatever is written there later.
+    QList<bool> promptRows(std::max(snap.visibleRows, 0), false);
+    const auto [firstRow, alt] = m_tv->withTerminal([&](const vt::Terminal& t) {
+        for (qsizetype i = 0; i < promptRows.size(); ++i)
+            promptRows[i] = t.rowPromptMark(vt::AbsRow(snap.topRow + i));
+        return std::pair(t.firstRow().value, t.altScreenActive());
+    });
     VisibleMarks out;
     out.rows = snap.visibleRows;
     if (out.rows > 0)
         out.cell = double(m_tv->sizeForCells(m_tv->columns(), out.rows).height()) / out.rows;
+    const auto gone = [&](const CommandRecord& r) {
+        const qint64 at = r.promptRow - snap.topRow;
+        return isStale(r) || at < 0 || at >= promptRows.size() || !promptRows[at];
+    };
     if (!alt) // a full-screen program covers the prompts
-        out.marks = ShellBridgeRules::visibleMarks(model().tracker().records(), snap.topRow, out.rows, firstRow,
-                                                   [this](const CommandRecord& r) { return isStale(r); });
+        out.marks = ShellBridgeRules::visibleMarks(model().tracker().records(), snap.topRow, out.rows, firstRow, gone);
     return out;
 }
 

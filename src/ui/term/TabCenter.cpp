@@ -317,8 +317,9 @@ void TabCenter::closeTab(const QUuid& id)
         return;
     if (target->isMain()) {
         mainWillHide();
+        // Through the window's own close (which hides it) so that whoever watches it go hears of it.
         if (m_mainWindow)
-            m_mainWindow->hide();
+            m_mainWindow->close();
     } else if (QPointer<QWidget> w = window(*target)) {
         w->close(); // a tab window forgets its session as it closes
         if (!w || !w->isVisible())

@@ -6,6 +6,7 @@
 #include "ui/term/TermSession.h"
 
 #include <QWidget>
+#include <QWindow>
 
 void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session)
 {
@@ -56,8 +57,16 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
                 target = other->geometry();
                 break;
             }
-    if (target && w->geometry() != *target)
-        w->setGeometry(*target);
+    if (target) {
+        if (w->geometry() != *target)
+            w->setGeometry(*target);
+        // The position must go to the window system with the window: one that the window manager
+        // placed (or the user moved) has no position of the program's own, and would be placed anew,
+        // wherever the manager likes, each time it is mapped.
+        w->setAttribute(Qt::WA_Moved);
+        if (QWindow* handle = w->windowHandle())
+            handle->setGeometry(*target);
+    }
     w->show();
     w->raise();
     w->activateWindow();

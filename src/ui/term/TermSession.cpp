@@ -1,12 +1,15 @@
 #include "ui/term/TermSession.h"
 
 #include "core/shell/SessionContext.h"
+#include "core/term/ShellJobs.h"
 #include "core/term/TabName.h"
 #include "core/term/TabTitle.h"
 #include "core/term/TerminalPaneRules.h"
 #include "ui/term/ShellBridge.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 
 TermSession::TermSession(bool main)
     : m_id(QUuid::createUuid()), m_isMain(main), m_ownCtx(main ? nullptr : std::make_unique<SessionContext>()),
@@ -38,6 +41,28 @@ void TermSession::restartShell()
         return;
     const auto action = m_restart; // the action may install its successor while it runs
     action();
+}
+
+int TermSession::backgroundJobs() const
+{
+    return ShellJobs::count(m_ctx->shellPID());
+}
+
+bool TermSession::confirmRestart(int jobs)
+{
+    QWidget* parent = m_view ? m_view->window() : nullptr;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Restart Shell?"),
+                    QStringLiteral("Restart this shell for the new prompt?"), QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("restartForPrompt"));
+    box.setInformativeText(jobs == 1
+                               ? QStringLiteral("It has a background job, which the restart would end.")
+                               : QStringLiteral("It has %1 background jobs, which the restart would end.").arg(jobs));
+    QPushButton* restart = box.addButton(QStringLiteral("Restart Shell"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
+    box.setDefaultButton(later);
+    box.setEscapeButton(later);
+    box.exec();
+    return box.clickedButton() == restart;
 }
 
 QString TermSession::automaticTitle() const

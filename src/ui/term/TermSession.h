@@ -76,6 +76,8 @@ public:
     void setPendingPromptRestart(bool pending) override { m_pendingPromptRestart = pending; }
     // Runs the installed restart action, if any.
     void restartShell() override;
+    int backgroundJobs() const override;
+    bool confirmRestart(int jobs) override;
 
 private:
     QUuid m_id;

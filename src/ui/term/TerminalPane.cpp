@@ -16,6 +16,7 @@
 #include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFontDatabase>
 #include <QRegularExpression>
@@ -67,6 +68,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, const Cy
 
 TerminalPane::~TerminalPane()
 {
+    // The shell goes with the view: nothing may take its prompt handler for a live one.
+    m_session->setPromptHandlerReady(false);
     if (!m_session->isMain())
         TabCenter::shared().close(*m_session);
 }
@@ -195,7 +198,10 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
             const qint64 pid = v->childPid();
             if (pid <= 0) {
                 s->setPendingRestart(false);
-                launchShell(*v, *s, s->themeID().value_or(themeID));
+                // The theme shown now, not the one of the last launch: the new shell rewrites the prompt
+                // theme file every shell reads.
+                const auto* pane = qobject_cast<const TerminalPane*>(v->parentWidget());
+                launchShell(*v, *s, pane ? pane->theme().id : s->themeID().value_or(themeID));
                 return;
             }
             // The new shell starts from the exit handling, once the old one has gone.
@@ -235,6 +241,8 @@ void TerminalPane::onChildExited(std::optional<int> code)
     m_session->setPromptHandlerReady(false);
     SessionContext& ctx = m_session->ctx();
     ctx.setShellPID(0);
+    // Whatever the shell was running ended with it; nothing may go on counting.
+    ctx.tracker().shellEnded(code ? std::optional<qint64>(*code) : std::nullopt, QDateTime::currentDateTime());
 
     if (m_session->pendingRestart()) {
         m_session->setPendingRestart(false);

@@ -1,8 +1,10 @@
 #include "ui/theme/ChromeStyle.h"
 
+#include "core/theme/CyberTheme.h"
 #include "ui/kit/FixedPitchFont.h"
 
 #include <QFontDatabase>
+#include <QMenu>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
@@ -109,4 +111,27 @@ void ChromeStyle::setTextColor(QWidget* widget, const QColor& color)
 QString ChromeStyle::css(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QString ChromeStyle::menuSheet(const CyberTheme& theme)
+{
+    const QString panel = css(theme.panelColor());
+    const QString text = css(CyberTheme::color(theme.fg, 0.9));
+    const QString muted = css(CyberTheme::color(theme.fg, 0.4));
+    const QString border = css(CyberTheme::color(theme.primary, 0.35));
+    const QString hover = css(CyberTheme::color(theme.primary, 0.22));
+    const QString accent = css(theme.primaryColor());
+    return QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }"
+                          "QMenu::item { padding: 4px 22px 4px 22px; background: transparent; }"
+                          "QMenu::item:selected { background: %4; color: %5; }"
+                          "QMenu::item:disabled { color: %6; }"
+                          "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }"
+                          "QMenu::section { color: %5; padding: 4px 12px; background: transparent; }")
+        .arg(panel, text, border, hover, accent, muted);
+}
+
+void ChromeStyle::styleMenu(QMenu* menu, const CyberTheme& theme)
+{
+    if (menu)
+        menu->setStyleSheet(menuSheet(theme));
 }

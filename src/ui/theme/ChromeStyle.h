@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QPalette>
 
+struct CyberTheme;
+class QMenu;
 class QScrollBar;
 class QWidget;
 
@@ -35,6 +37,11 @@ void setTextColor(QWidget* widget, const QColor& color);
 // A thin vertical scroll bar: no arrows, a transparent track and a rounded handle in `handle`, brighter
 // under the pointer. The desktop's own bar would glare beside the dark panels.
 void styleScrollBar(QScrollBar* bar, const QColor& handle);
+
+// The program's menus in the theme's colours: the panel colour behind, the foreground text, the
+// accent under the pointer. As a style sheet, so that a menu bar passes it on to the menus it drops.
+QString menuSheet(const CyberTheme& theme);
+void styleMenu(QMenu* menu, const CyberTheme& theme);
 
 // The "modified" mark: a warm orange that reads on dark and light chrome alike.
 inline constexpr QColor systemOrange{0xFF, 0x9F, 0x0A};

@@ -101,7 +101,8 @@ ThemeEditorForm::ThemeEditorForm(ThemeEditor& editor, ThemeLibrary& library, Fav
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    column->addWidget(themesSection());
+    m_themesBox = themesSection();
+    column->addWidget(m_themesBox);
     m_modified = new QLabel(modifiedText, this);
     m_modified->setFont(ChromeStyle::mono(10, QFont::DemiBold));
     ChromeStyle::setTextColor(m_modified, ChromeStyle::systemOrange);
@@ -128,6 +129,16 @@ ThemeEditorForm::ThemeEditorForm(ThemeEditor& editor, ThemeLibrary& library, Fav
     connect(&m_library, &ThemeLibrary::revisionChanged, this, &ThemeEditorForm::refresh);
     connect(&m_favs, &Favorites::revisionChanged, this, &ThemeEditorForm::refresh);
     refresh();
+}
+
+QWidget* ThemeEditorForm::takeThemesSection()
+{
+    QWidget* box = m_themesBox;
+    if (box && box->parentWidget() == this) {
+        layout()->removeWidget(box);
+        box->setParent(nullptr);
+    }
+    return box;
 }
 
 QWidget* ThemeEditorForm::themesSection()

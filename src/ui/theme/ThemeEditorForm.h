@@ -6,6 +6,7 @@
 #include "core/theme/CyberTheme.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -45,6 +46,9 @@ public:
     void refresh();
 
     ThemeEditorList* list() const { return m_list; }
+    // The "Themes" box with the list, out of the form, for a host that shows it beside the form; the
+    // form keeps driving it. The caller owns it.
+    QWidget* takeThemesSection();
     OutlineButton* button(Action action) const { return m_buttons.value(action); }
     // "chrome:<label>", "prompt:<label>" or "ansi:<index>".
     ColorWell* well(const QString& key) const { return m_wells.value(key); }
@@ -86,6 +90,7 @@ private:
     ThemeLibrary& m_library;
     Favorites& m_favs;
     ThemeEditorList* m_list = nullptr;
+    QPointer<QWidget> m_themesBox;
     QHash<Action, OutlineButton*> m_buttons;
     QHash<QString, ColorWell*> m_wells;
     QList<QLabel*> m_captions;

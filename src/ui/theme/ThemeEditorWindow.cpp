@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -62,6 +63,31 @@ ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env
     m_splitter->setChildrenCollapsible(false);
 
     m_form = new ThemeEditorForm(*m_editor, env->library, favs ? *favs : Favorites::shared());
+    // The list of themes, the form and the preview side by side: under the forty-row list the form
+    // was out of sight even in a maximised window.
+    m_listScroller = new QScrollArea(m_splitter);
+    m_listScroller->setObjectName(QStringLiteral("themeList"));
+    auto* listPane = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(14, 14, 8, 14);
+    listColumn->addWidget(m_form->takeThemesSection());
+    m_listScroller->setWidget(listPane);
+    m_listScroller->setWidgetResizable(true);
+    m_listScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listScroller->setMinimumWidth(listMinimumWidth);
+    // A save or a reload builds the rows anew; the list stays where the user had scrolled it.
+    QScrollBar* listBar = m_listScroller->verticalScrollBar();
+    connect(listBar, &QScrollBar::valueChanged, this, [this, listBar](int value) {
+        if (!m_restoringList && listBar->maximum() > 0)
+            m_listScroll = value;
+    });
+    connect(listBar, &QScrollBar::rangeChanged, this, [this, listBar](int, int max) {
+        if (max <= 0)
+            return;
+        m_restoringList = true;
+        listBar->setValue(std::min(m_listScroll, max));
+        m_restoringList = false;
+    });
     m_scroller = new QScrollArea(m_splitter);
     m_scroller->setWidget(m_form);
     m_scroller->setWidgetResizable(true);
@@ -86,11 +112,13 @@ ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env
     column->addWidget(m_status);
     column->addStretch(1);
 
+    m_splitter->addWidget(m_listScroller);
     m_splitter->addWidget(m_scroller);
     m_splitter->addWidget(right);
     m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({420, defaultSize.width() - 420});
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setStretchFactor(2, 1);
+    m_splitter->setSizes({listMinimumWidth, 420, defaultSize.width() - listMinimumWidth - 420});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);

@@ -23,8 +23,10 @@ class ThemeEditorWindow : public QWidget {
 public:
     static inline const QString title = QStringLiteral("Theme Editor");
     static inline const QString identifier = QStringLiteral("theme-editor");
-    static constexpr QSize defaultSize{980, 720};
-    static constexpr QSize minimumContentSize{860, 600};
+    // The list, the form and the preview side by side.
+    static constexpr int listMinimumWidth = 300;
+    static constexpr QSize defaultSize{1240, 720};
+    static constexpr QSize minimumContentSize{1120, 600};
     static constexpr int statusLines = 4;
 
     // Opens the program's one theme editor over ThemeLibrary::shared(), or raises the one already
@@ -45,6 +47,7 @@ public:
     QLabel* statusLine() const { return m_status; }
     QSplitter* splitter() const { return m_splitter; }
     QScrollArea* formScroller() const { return m_scroller; }
+    QScrollArea* listScroller() const { return m_listScroller; }
 
 private:
     void showDraft();
@@ -54,6 +57,9 @@ private:
     std::unique_ptr<ThemeEditor> m_editor;
     QSplitter* m_splitter = nullptr;
     QScrollArea* m_scroller = nullptr;
+    QScrollArea* m_listScroller = nullptr;
+    int m_listScroll = 0;
+    bool m_restoringList = false;
     ThemeEditorForm* m_form = nullptr;
     ThemePreview* m_preview = nullptr;
     QLabel* m_status = nullptr;

@@ -25,9 +25,9 @@ TEST(HelpBook, HasNineSectionsInBookOrder)
     const std::vector<QString> expected{"whats-new", "shortcuts", "tabs",        "themes", "prompts",
                                         "widgets",   "favorites", "performance", "shell"};
     EXPECT_EQ(ids(), expected);
-    const QStringList titles{"What's New in 1.4", "Keyboard Shortcuts", "Tabs",      "Themes",
-                             "Prompt Styles",     "New Widgets",        "Favorites", "Performance Mods",
-                             "Shell Commands"};
+    const QStringList titles{"What's New", "Keyboard Shortcuts", "Tabs",
+                             "Themes",     "Prompt Styles",      "New Widgets",
+                             "Favorites",  "Performance Mods",   "Shell Commands"};
     for (size_t i = 0; i < HelpBook::sections().size(); ++i) {
         EXPECT_EQ(HelpBook::sections()[i].title, titles.at(qsizetype(i)));
         EXPECT_FALSE(HelpBook::sections()[i].symbol.isEmpty());
@@ -45,7 +45,7 @@ TEST(HelpBook, FindsASectionByItsExactId)
     const Case cases[] = {
         {"shell", QStringLiteral("Shell Commands")},
         {"Shell", std::nullopt},
-        {"whats-new", QStringLiteral("What's New in 1.4")},
+        {"whats-new", QStringLiteral("What's New")},
         {"tabs", QStringLiteral("Tabs")},
         {"", std::nullopt},
         {"shell ", std::nullopt},
@@ -91,17 +91,18 @@ TEST(HelpBook, PlainTextJoinsEveryKindOfBlock)
 TEST(HelpBook, TablesAndComposedItems)
 {
     EXPECT_EQ(HelpBook::tabShortcuts().size(), 10u);
-    EXPECT_EQ(HelpBook::otherShortcuts().size(), 18u);
+    EXPECT_EQ(HelpBook::otherShortcuts().size(), 19u);
     ASSERT_EQ(HelpBook::newThemes().size(), 20);
     ASSERT_EQ(HelpBook::newPromptStyles().size(), 8u);
     EXPECT_EQ(HelpBook::newThemes().front(), "Kabukicho Rain");
     EXPECT_EQ(HelpBook::newThemes().back(), "Coolant Leak");
 
     const QString text = HelpBook::allText();
-    EXPECT_TRUE(text.contains("**20 themes** from 1.3: Kabukicho Rain, Afterhours Ramen, "));
+    EXPECT_TRUE(text.contains("**20 themes** among the 40: Kabukicho Rain, Afterhours Ramen, "));
     EXPECT_TRUE(text.contains("Neural Bloom, Coolant Leak.\n"));
-    EXPECT_TRUE(text.contains("**8 prompt styles** from 1.3: L Twin Rail, M Uplink HUD, N Exit Siren, O Packet Hop, "
-                              "P Chrono Strip, Q Black Box, R Datastream Tags, S Synth Banner.\n"));
+    EXPECT_TRUE(
+        text.contains("**8 prompt styles** among the 20: L Twin Rail, M Uplink HUD, N Exit Siren, O Packet Hop, "
+                      "P Chrono Strip, Q Black Box, R Datastream Tags, S Synth Banner.\n"));
     EXPECT_TRUE(text.contains("\n**T1** Kabukicho Rain\n"));
     EXPECT_TRUE(text.contains("\n**T20** Coolant Leak\n"));
     EXPECT_TRUE(text.contains("\n**P1 · L Twin Rail**: two rails: path and git branch with a dirty dot, "
@@ -166,5 +167,20 @@ TEST(HelpBook, ChordTextsAreTheTablesOwn)
             if (!entry.command.contains('1') && !entry.command.contains('5'))
                 continue;
         EXPECT_TRUE(text.contains(ShortcutTable::text(entry.command))) << entry.command.toStdString();
+    }
+}
+
+TEST(HelpBook, AnnouncesNoVersionThisProgramNeverHad)
+{
+    const QRegularExpression version(QStringLiteral("\\b[0-9]+\\.[0-9]+(\\.[0-9]+)?\\b"));
+    for (const HelpSection& section : HelpBook::sections()) {
+        EXPECT_FALSE(version.match(section.title).hasMatch()) << section.title.toStdString();
+        const QString text = section.plainText();
+        for (QRegularExpressionMatchIterator it = version.globalMatch(text); it.hasNext();) {
+            const QString found = it.next().captured();
+            // Version numbers of the tools the program is built with are allowed; its own are not.
+            EXPECT_FALSE(found.startsWith(QStringLiteral("1.")))
+                << section.id.toStdString() << ": " << found.toStdString();
+        }
     }
 }

@@ -99,3 +99,36 @@ TEST(ShortcutTable, MenuChordsSettleTheirCollisionsWithCtrlAlt)
          {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_V})
         EXPECT_EQ(ShortcutTable::command(own), std::nullopt);
 }
+
+TEST(ShortcutTable, ChordsOnShiftedSymbolsMatchEveryWayTheKeyboardReportsThem)
+{
+    struct Case {
+        QString command;
+        QList<QKeyCombination> pressed; // as keyboards and layouts report the same keys
+    };
+    const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+    const std::vector<Case> cases{
+        {ShortcutTable::biggerText,
+         {QKeyCombination(cs, Qt::Key_Plus), QKeyCombination(cs, Qt::Key_Equal),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Plus)}},
+        {ShortcutTable::help,
+         {QKeyCombination(cs, Qt::Key_Question), QKeyCombination(cs, Qt::Key_Slash),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Question)}},
+        {ShortcutTable::smallerText, {QKeyCombination(cs, Qt::Key_Minus)}},
+    };
+    for (const Case& c : cases) {
+        const QList<QKeySequence> chords = ShortcutTable::chords(c.command);
+        // The shortcuts hold the chord and the symbol without Shift, never both spellings of one press.
+        ASSERT_EQ(chords.size(), std::min<qsizetype>(2, c.pressed.size())) << c.command.toStdString();
+        EXPECT_EQ(chords.first(), ShortcutTable::chord(c.command));
+        if (c.pressed.size() > 1) {
+            EXPECT_EQ(chords.last(), QKeySequence(c.pressed.last()));
+        }
+        for (const QKeyCombination pressed : c.pressed)
+            EXPECT_EQ(ShortcutTable::command(pressed), c.command) << c.command.toStdString();
+    }
+    // A plain Ctrl+/ or Ctrl+= stays the shell's.
+    EXPECT_EQ(ShortcutTable::command(QKeyCombination(Qt::ControlModifier, Qt::Key_Slash)), std::nullopt);
+    EXPECT_EQ(ShortcutTable::command(QKeyCombination(Qt::ControlModifier, Qt::Key_Equal)), std::nullopt);
+    EXPECT_TRUE(ShortcutTable::chords(QStringLiteral("No Such Command")).isEmpty());
+}

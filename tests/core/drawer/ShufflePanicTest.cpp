@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <functional>
 
 using namespace DrawerTest;
 
@@ -93,6 +94,33 @@ TEST_F(Shuffle, AStepGivesEveryUnpinnedSlotAnotherKindFromTheOtherThirtyTwo)
         EXPECT_EQ(drawer.slotList()[0].id, before.id);
         EXPECT_EQ(drawer.slotList()[0].config, before.config);
         EXPECT_EQ(storedSlots(), drawer.slotList());
+    }
+}
+
+TEST_F(Shuffle, ASlotWithItsPickerOrSettingsOpenIsLeftUntilTheyClose)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DrawerModel&)> open;
+        std::function<void(DrawerModel&)> close;
+    };
+    const std::vector<Case> cases{
+        {"settings", [](DrawerModel& d) { d.openSettings(1); },
+         [](DrawerModel& d) { d.setSettingsSlot(std::nullopt); }},
+        {"picker", [](DrawerModel& d) { d.openPicker(1); }, [](DrawerModel& d) { d.setPickerSlot(std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerModel& drawer =
+            makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::ping, false, {{"hosts", "a"}})});
+        c.open(drawer);
+        dice.script = {0, 0, 0, 0};
+        drawer.rotate();
+        EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(WidgetKind::stats)) << "the others shuffle";
+        EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(WidgetKind::ping));
+        c.close(drawer);
+        drawer.rotate();
+        EXPECT_NE(drawer.slotList()[1].kind, WidgetKind(WidgetKind::ping)) << "its turn comes once it closed";
     }
 }
 

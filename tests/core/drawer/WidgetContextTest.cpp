@@ -168,7 +168,7 @@ TEST_F(SlotAddressing, AnOpenSettingsEditorClosesWhenItsSlotGoesOrShowsAnotherKi
         {"a slot above is removed", [](DrawerModel& d) { d.remove(d.slotList()[0]); }, 0},
         {"its pin is flipped", [](DrawerModel& d) { d.setPinned(d.slotList()[1].id, true); }, 1},
         {"its slot is removed", [](DrawerModel& d) { d.remove(d.slotList()[1]); }, std::nullopt},
-        {"a shuffle tick", [](DrawerModel& d) { d.rotate(); }, std::nullopt},
+        {"a shuffle tick (the edited slot waits)", [](DrawerModel& d) { d.rotate(); }, 1},
         {"the hack verb", [](DrawerModel& d) { d.togglePanic(); }, std::nullopt},
         {"another kind from the context menu", [](DrawerModel& d) { d.set(1, WidgetKind::cam); }, std::nullopt},
     };

@@ -342,3 +342,48 @@ TEST(CommandTracker, SignalsFollowEveryChange)
     EXPECT_EQ(records.count(), 4);
     EXPECT_EQ(running.count(), 5);
 }
+
+TEST(CommandTracker, TheShellsEndClosesTheRunningRecord)
+{
+    struct Case {
+        const char* name;
+        std::vector<Step> before;
+        std::optional<qint64> shellExit;
+        qsizetype records;
+        std::optional<qint64> lastExit;
+    };
+    const std::vector<Case> cases{
+        {"exit typed at the prompt",
+         {{ShellEvent::promptStart(), 4, 0},
+          {ShellEvent::currentCommand(QStringLiteral("exit 3")), 4, 0},
+          {ShellEvent::outputStart(), 5, 100}},
+         3,
+         1,
+         3},
+        {"killed with no status",
+         {{ShellEvent::promptStart(), 4, 0}, {ShellEvent::outputStart(), 5, 100}},
+         std::nullopt,
+         1,
+         std::nullopt},
+        {"at a bare prompt", {{ShellEvent::promptStart(), 4, 0}}, 0, 0, std::nullopt},
+        {"nothing at all", {}, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CommandTracker tracker;
+        feed(tracker, c.before);
+        tracker.shellEnded(c.shellExit, at(900));
+        EXPECT_FALSE(tracker.running().has_value()) << c.name;
+        ASSERT_EQ(tracker.records().size(), c.records) << c.name;
+        if (c.records) {
+            const CommandRecord& record = tracker.records().last();
+            EXPECT_EQ(record.exit, c.lastExit) << c.name;
+            EXPECT_EQ(record.ended, at(900)) << c.name;
+            EXPECT_EQ(record.endRow, 5) << c.name;
+        }
+    }
+    // The command text of the one that ended the shell is kept.
+    CommandTracker tracker;
+    feed(tracker, cases[0].before);
+    tracker.shellEnded(3, at(900));
+    EXPECT_EQ(tracker.records().last().command, QStringLiteral("exit 3"));
+}

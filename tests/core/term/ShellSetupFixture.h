@@ -25,6 +25,9 @@ public:
     bool pending = false;
     bool restartInstalled = true;
     int restarts = 0;
+    int jobs = 0;
+    bool answer = false; // the user's answer when asked
+    QList<int> asked;
 
     SessionContext& model() override { return context; }
     bool hasView() const override { return view; }
@@ -35,6 +38,12 @@ public:
     {
         if (restartInstalled)
             ++restarts;
+    }
+    int backgroundJobs() const override { return jobs; }
+    bool confirmRestart(int count) override
+    {
+        asked << count;
+        return answer;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ShellSetupFixture.h"
 #include "core/shell/ShellEvent.h"
+#include "core/term/ShellJobs.h"
 #include "core/term/ShellSetup.h"
 #include "support/TestLoop.h"
 
@@ -212,6 +213,50 @@ TEST_F(PromptReload, ARestartClearsAnOlderDeferredOne)
     ShellSetup::restartShellForPromptChange(false, session);
     EXPECT_EQ(session.restarts, 1);
     EXPECT_FALSE(session.pending); // the fresh shell is not restarted again at its first prompt
+}
+
+TEST_F(PromptReload, AShellWithJobsIsRestartedOnlyWhenTheUserSaysSo)
+{
+    struct Case {
+        const char* name;
+        int jobs;
+        bool answer;
+        QList<int> asked;
+        int restarts;
+    };
+    const std::vector<Case> cases{
+        {"no jobs: no question", 0, false, {}, 1},
+        {"jobs, the user agrees", 2, true, {2}, 1},
+        {"jobs, the user declines", 1, false, {1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSession& session = registry.add(101, false);
+        session.jobs = c.jobs;
+        session.answer = c.answer;
+        ShellSetup::restartShellForPromptChange(false, session);
+        EXPECT_EQ(session.asked, c.asked);
+        EXPECT_EQ(session.restarts, c.restarts);
+        EXPECT_FALSE(session.pending) << "nothing restarts it behind the user's back later";
+        if (c.restarts == 0) {
+            EXPECT_TRUE(
+                session.context.toast()->startsWith(QStringLiteral("Prompt changes after Shell ▸ Restart Shell")));
+        }
+    }
+}
+
+TEST(ShellJobs, CountsTheChildrenOfAProcess)
+{
+    EXPECT_EQ(ShellJobs::count(0), 0);
+    EXPECT_EQ(ShellJobs::count(-5), 0);
+    const int before = ShellJobs::count(QCoreApplication::applicationPid());
+    QProcess child;
+    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_EQ(ShellJobs::count(QCoreApplication::applicationPid()), before + 1);
+    EXPECT_EQ(ShellJobs::count(child.processId()), 0);
+    child.kill();
+    child.waitForFinished();
 }
 
 TEST_F(PromptReload, RestartWithoutAnActionStillTellsTheUser)

@@ -18,9 +18,12 @@
 #include "ui/theme/Screenshot.h"
 #include "ui/theme/ThemeViewFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -126,6 +129,70 @@ TEST_F(ChromeBars, TitleBarShowsTheDirectoryAndFollowsIt)
 
     QCoreApplication::setApplicationVersion(QString());
     EXPECT_EQ(bar->versionText(), QStringLiteral("v"));
+}
+
+TEST_F(ChromeBars, TitleBarKeepsItsTitleClearOfTheMenusAfterAThemeChange)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new TitleBar(*themes, *session, &window);
+    auto* menus = new QMenuBar;
+    menus->addMenu(QStringLiteral("File"));
+    menus->addMenu(QStringLiteral("Help"));
+    bar->setMenuBar(menus);
+    layout->addWidget(bar);
+    layout->addStretch();
+    window.resize(900, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int before = menus->width();
+    ASSERT_LT(before, bar->width() / 3);
+
+    // Restyling the menus makes the toolkit stretch them over the whole bar, over the centred title.
+    for (const char* id : {"blade-runner", "amber-phosphor"}) {
+        themes->setThemeID(QString::fromLatin1(id));
+        QCoreApplication::processEvents();
+        EXPECT_LT(menus->geometry().right(), bar->width() / 3) << id;
+        const QImage shot = bar->grab().toImage();
+        // The name's neon ink is in the middle of the bar.
+        const QColor ink = bar->theme().primaryColor();
+        bool found = false;
+        for (int x = bar->width() / 2 - 60; x < bar->width() / 2 + 60 && !found; ++x)
+            for (int y = 5; y < 25 && !found; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                found = std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                            std::abs(c.blue() - ink.blue()) <
+                        60;
+            }
+        EXPECT_TRUE(found) << id;
+    }
+}
+
+TEST_F(ChromeBars, TitleBarButtonsCloseAndMinimiseTheWindow)
+{
+    struct Window : QWidget {
+        int closes = 0;
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++closes;
+            event->ignore();
+        }
+    } window;
+    auto* bar = new TitleBar(*themes, *session, &window);
+    bar->setGeometry(0, 0, 700, TitleBar::barHeight);
+    window.resize(700, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAbstractButton* close = bar->closeButton();
+    QAbstractButton* minimise = bar->minimiseButton();
+    // At the right end, close last, clear of the version text.
+    EXPECT_EQ(close->geometry().right(), bar->width() - 7);
+    EXPECT_LT(minimise->geometry().right(), close->geometry().left());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(window.closes, 1);
+    QTest::mouseClick(minimise, Qt::LeftButton);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return window.isMinimized(); }, 5000));
 }
 
 TEST_F(ChromeBars, TitleBarDoubleClickTogglesMaximise)

@@ -7,6 +7,8 @@
 #include "ui/theme/Scanlines.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,4 +124,25 @@ TEST_F(ContentViewTest, ClosingOverlaysClosesAllThree)
     EXPECT_FALSE(models.drawer.paletteOpen());
     EXPECT_FALSE(models.drawer.pickerSlot());
     EXPECT_FALSE(models.drawer.settingsSlot());
+}
+
+TEST_F(ContentViewTest, HackModeThatCannotStartSaysWhyInAToast)
+{
+    // Settings on a path that cannot be written: a folder stands where the file would go.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("blocked.json")));
+    Defaults blocked(dir.filePath(QStringLiteral("blocked.json")));
+    DrawerModel drawer(blocked);
+    ContentView root(session, models.themes, drawer);
+    root.resize(1100, 700);
+    root.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->window() == &root; }));
+    activation.activate(&root); // the window the user looks at
+    TestLoop::flush();
+    ASSERT_TRUE(root.showsOverlays());
+    drawer.togglePanic();
+    EXPECT_FALSE(drawer.panicOn());
+    const std::optional<QString> toast = session->ctx().toast();
+    ASSERT_TRUE(toast.has_value());
+    EXPECT_TRUE(toast->startsWith(QStringLiteral("✗ Hack mode stays off"))) << toast->toStdString();
 }

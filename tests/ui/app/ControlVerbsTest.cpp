@@ -32,6 +32,9 @@ struct ControlVerbs : ::testing::Test {
     {
         if (!AppTest::hasZsh())
             GTEST_SKIP() << "zsh is not installed";
+        // The main session outlives every test: what an earlier one left on it goes first.
+        main.ctx().clearToast();
+        main.setCustomName(std::nullopt);
         models = std::make_unique<AppTest::Models>();
         window = std::make_unique<MainWindow>(models->themes, models->drawer);
         window->show();

@@ -63,7 +63,7 @@ TEST_F(HelpWindowFixture, ListsTheSectionsAndOpensAtWhatsNew)
     EXPECT_EQ(w.shownSectionID(), HelpBook::whatsNewID);
     EXPECT_EQ(selectedIDs(w), QStringList{HelpBook::whatsNewID});
     ASSERT_NE(titleOf(w), nullptr);
-    EXPECT_EQ(titleOf(w)->text(), "What's New in 1.4");
+    EXPECT_EQ(titleOf(w)->text(), "What's New");
 }
 
 TEST_F(HelpWindowFixture, SidebarAndNavigationFollowEachOther)
@@ -86,7 +86,7 @@ TEST_F(HelpWindowFixture, AnUnknownSectionShowsTheFirstWithNoRowSelected)
         nav.setSelected(QStringLiteral("tabs"));
         nav.setSelected(id);
         EXPECT_EQ(w.shownSectionID(), HelpBook::whatsNewID);
-        EXPECT_EQ(titleOf(w)->text(), "What's New in 1.4");
+        EXPECT_EQ(titleOf(w)->text(), "What's New");
         EXPECT_TRUE(selectedIDs(w).isEmpty());
         EXPECT_EQ(nav.selected(), id) << "showing the first section does not choose it";
     }

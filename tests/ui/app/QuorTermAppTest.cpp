@@ -7,17 +7,24 @@
 #include "core/shell/AppIdentity.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
+#include "support/WindowManagerRun.h"
 #include "ui/app/ContentView.h"
+#include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/SettingsWindow.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
+#include "ui/term/TermSession.h"
 #include "ui/theme/ThemeEditorWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -151,6 +158,121 @@ TEST_F(QuorTermAppTest, WithoutATrayClosingTheLastWindowQuits)
     ASSERT_FALSE(app.hasTray());
     QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
     QTimer::singleShot(20000, [] { QCoreApplication::exit(7); }); // the program stayed
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(QuorTermAppTest, WithoutATrayTheLastTerminalWindowToGoQuits)
+{
+    // However the last terminal window goes, and whatever other window was open before or still is.
+    struct Case {
+        const char* name;
+        std::function<void(QuorTermApp&)> close;
+    };
+    const std::vector<Case> cases{
+        {"main chip after settings and help",
+         [](QuorTermApp& app) {
+             app.showSettings();
+             app.showThemeEditor();
+             HelpWindow::showShared(app.themes());
+             SettingsWindow::shared()->close();
+             HelpWindow::shared()->close();
+             ThemeEditorWindow::shared()->close();
+             TabCenter::shared().closeTab(TermSession::main()->id());
+         }},
+        {"window close with settings open",
+         [](QuorTermApp& app) {
+             app.showSettings();
+             app.mainWindow()->close();
+         }},
+        {"last tab window after the main window",
+         [](QuorTermApp&) {
+             TabCenter::shared().newWindow();
+             ASSERT_TRUE(TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2; }));
+             TabCenter::shared().closeTab(TermSession::main()->id());
+             TabCenter::shared().closeTab(TabCenter::shared().all().last()->id());
+         }},
+    };
+    for (const Case& c : cases) {
+        QuorTermApp app(options());
+        app.launch();
+        ASSERT_FALSE(app.hasTray());
+        QTimer::singleShot(0, app.mainWindow(), [&] { c.close(app); });
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(7); }); // the program stayed
+        EXPECT_EQ(QCoreApplication::exec(), 0) << c.name;
+        EXPECT_FALSE(QuorTermApp::anyTerminalWindowVisible()) << c.name;
+    }
+}
+
+TEST_F(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* main = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->resize(1000, 640);
+    // The user moved the window: its place is the manager's, not one the program ever set.
+    const QPoint at(200, 100);
+    WindowManagerRun::moveByManager(main->winId(), at);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->pos() == at; }));
+
+    TabCenter& tabs = TabCenter::shared();
+    tabs.newTab();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 2; }));
+    const std::shared_ptr<TermSession> tab = tabs.all().last();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.window(*tab) && tabs.window(*tab)->isVisible(); }));
+    QList<QWidget*> windows{main, tabs.window(*tab)};
+    for (int step = 0; step < 4; ++step) {
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(TestLoop::waitUntil([&] {
+            shown = nullptr;
+            for (QWidget* w : windows)
+                if (w->isVisible())
+                    shown = shown ? nullptr : w;
+            return shown && WindowManagerRun::screenPosition(shown->winId()) == at;
+        })) << "step "
+            << step << ": the shown tab is at "
+            << (shown ? WindowManagerRun::screenPosition(shown->winId()).value_or(QPoint(-1, -1)).x() : -1);
+        EXPECT_EQ(shown->size(), QSize(1000, 640)) << step;
+        tabs.select(TabCenter::shared().sessionFor(shown) == tab ? TermSession::main()->id() : tab->id());
+        TestLoop::spin(200); // the manager maps and places the window
+    }
+    tabs.closeTab(tab->id());
+}
+
+TEST_F(QuorTermAppTest, TheWindowManagersCloseOfTheLastWindowQuits)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(QuorTermAppTest, TheWindowManagersCloseOfTheLastWindowQuits)
+    QuorTermApp app(options());
+    app.launch();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    app.showSettings();
+    ASSERT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() && SettingsWindow::shared()->isVisible(); }));
+    SettingsWindow::shared()->close();
+    app.mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    // Alt+F4 through the X server: the manager asks the window to close.
+    QTimer::singleShot(0, [] {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(7); }); // the program stayed
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(QuorTermAppTest, QuitFromTheFileMenuEndsTheRunWithWindowsOpen)
+{
+    QuorTermApp app(options());
+    app.launch();
+    QWidget other; // a window that would otherwise hold the run open
+    other.show();
+    QAction* quit = nullptr;
+    for (QAction* item : app.mainWindow()->findChildren<QAction*>())
+        if (item->text() == QStringLiteral("Quit QuorTerm"))
+            quit = item;
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Q")));
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 

@@ -458,12 +458,26 @@ TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
     EXPECT_EQ(first->windowTitle(), "QuorTerm Settings");
     EXPECT_EQ(first->size(), QSize(560, 560));
     EXPECT_TRUE(first->isVisible());
+    // Resizable down to a sensible minimum, larger at will.
+    EXPECT_EQ(first->minimumSize(), QSize(SettingsWindow::minimumWidth, SettingsWindow::minimumHeight));
+    EXPECT_GT(first->maximumWidth(), 2000);
+    first->resize(900, 700);
+    EXPECT_EQ(first->size(), QSize(900, 700));
+    EXPECT_EQ(first->view()->size(), QSize(900, 700));
+    first->resize(100, 100);
+    EXPECT_EQ(first->size(), QSize(SettingsWindow::minimumWidth, SettingsWindow::minimumHeight));
     first->hide();
     EXPECT_EQ(SettingsWindow::showShared(*themes), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(SettingsWindow::shared(), first);
     first->close(); // closing deletes it; the next open makes a new one
     ASSERT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
+
+    // Escape closes it, wherever the keyboard is inside it.
+    SettingsWindow* again = SettingsWindow::showShared(*themes);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(again));
+    QTest::keyClick(again->focusWidget() ? again->focusWidget() : again, Qt::Key_Escape);
+    EXPECT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
 }
 
 TEST_F(SettingsWindowTest, Screenshot)

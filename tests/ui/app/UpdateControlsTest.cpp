@@ -104,8 +104,12 @@ TEST_F(UpdateControlsFixture, WithoutAnUpdaterEverythingIsDisabled)
     EXPECT_FALSE(item.isEnabled());
     EXPECT_FALSE(section.checkButton()->isEnabled());
     EXPECT_EQ(section.checkButton()->text(), "CHECK FOR UPDATES…");
-    EXPECT_EQ(section.statusLine()->text(), "● OFF — checks only when you ask");
-    EXPECT_TRUE(section.statusLine()->styleSheet().contains(css(theme.alertColor())));
+    // It says plainly that nothing will be checked, and promises no daily checks.
+    EXPECT_EQ(section.statusLine()->text(), "● This build has no updater");
+    EXPECT_TRUE(section.statusLine()->styleSheet().contains(css(theme.mutedColor())));
+    EXPECT_FALSE(section.note()->text().contains("once a day"));
+    EXPECT_TRUE(section.note()->text().contains("never looks for updates"));
+    EXPECT_FALSE(section.autoSwitch()->isEnabled());
     EXPECT_TRUE(section.checkButton()->styleSheet().contains(css(theme.mutedColor())));
     section.autoSwitch()->click();
     EXPECT_FALSE(section.autoSwitch()->isChecked()) << "the switch cannot change anything";

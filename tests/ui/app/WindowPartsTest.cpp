@@ -3,10 +3,12 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
+#include "support/WindowManagerRun.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
+#include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OverlayLayer.h"
 #include "ui/app/QuorTermApp.h"
@@ -22,10 +24,14 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,6 +83,156 @@ TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
     EXPECT_FALSE(tab->isOpen());
     QTest::mouseClick(tab, Qt::LeftButton);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen() && root->drawerHost()->isVisible(); }));
+}
+
+TEST_F(WindowParts, TheDividerKnowsTheWindowWidthAfterEveryResize)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ContentView* root = window->content();
+    if (!app.drawer().isOpen())
+        app.drawer().toggle();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+    auto* divider = root->findChild<DrawerDivider*>();
+    ASSERT_NE(divider, nullptr);
+    for (const int width : {1000, 1240, 1100}) {
+        window->resize(width, 700);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return root->width() == width; })) << width;
+        EXPECT_EQ(divider->windowWidth(), root->width()) << width;
+    }
+}
+
+TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ContentView* root = window->content();
+    auto* layer = root->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+    TerminalView* terminal = window->terminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus(); }));
+
+    // From the menu item, as the user opens it.
+    QAction* item = nullptr;
+    for (QAction* candidate : window->findChildren<QAction*>())
+        if (candidate->text() == QStringLiteral("Switch Widget in Focused Slot…"))
+            item = candidate;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    auto* search = layer->panel()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    // Once everything the opening queued has run, the window's keyboard is in the search field. (The
+    // window's own focus: other tests' windows share this display and may be the active one.)
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return window->focusWidget() == search; }, 5000));
+    QTest::keyClicks(search, QStringLiteral("rad"));
+    EXPECT_EQ(search->text(), QStringLiteral("rad"));
+    root->closeOverlays();
+}
+
+namespace {
+
+// Keys through the X server, as the keyboard sends them (US layout), to the window with the focus.
+void pressKeys(const QStringList& keys)
+{
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
+    QProcess::execute(QStringLiteral("xdotool"), args + keys);
+}
+
+} // namespace
+
+TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return window->terminal()->hasFocus() && window->terminal()->childPid() > 0; }));
+    auto* layer = window->content()->findChild<OverlayLayer*>();
+    pressKeys({QStringLiteral("ctrl+shift+e")});
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    auto* search = layer->panel()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    pressKeys({QStringLiteral("r"), QStringLiteral("a"), QStringLiteral("d")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return search->text() == QStringLiteral("rad"); }, 5000))
+        << search->text().toStdString();
+
+    // A menu that closes after the picker opened hands the keyboard back to the terminal under the
+    // dimmer; the picker keeps it.
+    window->terminal()->setFocus(Qt::PopupFocusReason);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return QApplication::focusWidget() == search; }, 5000));
+    pressKeys({QStringLiteral("a"), QStringLiteral("r")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return search->text() == QStringLiteral("radar"); }, 5000))
+        << search->text().toStdString();
+    window->content()->closeOverlays();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return window->terminal()->hasFocus(); }, 5000)) << "closing gives it back";
+}
+
+TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    TerminalView* terminal = window->terminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus() && terminal->childPid() > 0; }));
+    const double size = app.themes().fontSize();
+    // Ctrl+Shift+= is Ctrl+Shift++ on a US keyboard; Ctrl+Shift+- and Ctrl+Shift+/ likewise.
+    pressKeys({QStringLiteral("ctrl+shift+equal")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size + 1; }, 5000))
+        << app.themes().fontSize();
+    pressKeys({QStringLiteral("ctrl+shift+minus")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size; }, 5000)) << app.themes().fontSize();
+    pressKeys({QStringLiteral("ctrl+shift+slash")});
+    EXPECT_TRUE(TestLoop::waitUntil([] { return HelpWindow::shared() && HelpWindow::shared()->isVisible(); }, 5000));
+    if (HelpWindow::shared())
+        HelpWindow::shared()->close();
+    // Nothing reached the shell: its line is still empty.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    terminal->sendInput("echo line=[");
+    pressKeys({QStringLiteral("ctrl+shift+equal"), QStringLiteral("ctrl+shift+slash")});
+    TestLoop::spin(300);
+    if (HelpWindow::shared())
+        HelpWindow::shared()->close();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    terminal->sendInput("]\r");
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return terminal->bufferText().contains(QStringLiteral("line=[]")); }, 10000))
+        << terminal->bufferText().toStdString();
+}
+
+TEST_F(WindowParts, EveryMenuOfTheWindowTakesTheTheme)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // A dark theme: a menu in the desktop's light look stands out at once.
+    for (const char* id : {"neon-tokyo", "blade-runner"}) {
+        app.themes().setThemeID(QString::fromLatin1(id));
+        TestLoop::flush();
+        const QColor panel = app.themes().theme().panelColor();
+        const QList<QMenu*> menus = window->findChildren<QMenu*>();
+        ASSERT_GE(menus.size(), 10);
+        for (QMenu* menu : menus) {
+            menu->ensurePolished();
+            menu->adjustSize();
+            const QImage shot = menu->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            // Away from the items' text: the row below the last item, inside the border.
+            const QColor at = shot.pixelColor(shot.width() / 2, shot.height() - 3);
+            const int distance = std::abs(at.red() - panel.red()) + std::abs(at.green() - panel.green()) +
+                                 std::abs(at.blue() - panel.blue());
+            EXPECT_LT(distance, 40) << id << ": " << menu->title().toStdString() << " " << at.name().toStdString();
+        }
+    }
 }
 
 TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
@@ -195,6 +351,9 @@ TEST_F(WindowParts, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDr
     const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
     auto* tabRoot = qobject_cast<ContentView*>(qobject_cast<TabWindow*>(TabCenter::shared().window(*tab))->content());
     ASSERT_NE(tabRoot, nullptr);
+    // The new tab's window activates on its own time; the current session follows it.
+    TestLoop::waitUntil([&] { return QApplication::activeWindow() == TabCenter::shared().window(*tab); }, 5000);
+    TestLoop::flush();
     // Whichever window shows the current session has the palette; the other has none.
     const bool tabIsCurrent = TabCenter::shared().currentID() == tab->id();
     ContentView* current = tabIsCurrent ? tabRoot : app.mainWindow()->content();

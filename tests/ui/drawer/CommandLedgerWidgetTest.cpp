@@ -79,6 +79,20 @@ TEST(CommandLedgerWidget, ShowsRowsSlowestAndStreaksAndHidesText)
     EXPECT_EQ(written, (QList<std::pair<QString, QString>>{{"hidetext", "off"}}));
 }
 
+TEST(CommandLedgerWidget, AMultiLineCommandTakesOneRowWithTheWholeCommandInItsTooltip)
+{
+    SessionContext ctx;
+    CommandLedgerWidget ledger(DrawerUi::theme());
+    ledger.setSession(&ctx);
+    DrawerUi::runCommand(ctx.tracker(), "for f in *; do\n  echo $f\ndone", 0, 12.5, 10);
+    DrawerUi::runCommand(ctx.tracker(), "ls", 0, 0.25, 20);
+    ASSERT_EQ(rowTexts(ledger), (QStringList{"ls", "for f in *; do …"}));
+    EXPECT_EQ(ledger.slowestLine(), "SLOWEST TODAY 12.5s · for f in *; do …");
+    const QList<QAbstractButton*> rows = ledger.rowButtons();
+    EXPECT_TRUE(rows[1]->toolTip().startsWith("for f in *; do\n  echo $f\ndone"));
+    EXPECT_EQ(rows[0]->toolTip(), "Jump to this command's output");
+}
+
 TEST(CommandLedgerWidget, ClearEmptiesTheListUntilTheNextCommand)
 {
     SessionContext ctx;

@@ -107,10 +107,24 @@ Image glow(const Image& source, const Params& params)
         for (int x = 0; x < w; ++x) {
             const Rgb base = source.at(x, y);
             const Rgb b = sample(a, (x + 0.5f) / float(w), (y + 0.5f) / float(h));
+            const float own = std::max(base[0], std::max(base[1], base[2]));
+            const auto smooth = [](float e0, float e1, float v) {
+                const float t = std::clamp((v - e0) / (e1 - e0), 0.0f, 1.0f);
+                return t * t * (3 - 2 * t);
+            };
+            float brighter = 0;
+            for (int r = 3; r <= 6; r += 3)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (dx != 0 || dy != 0) {
+                            const Rgb v = source.at(std::clamp(x + r * dx, 0, w - 1), std::clamp(y + r * dy, 0, h - 1));
+                            brighter += smooth(0.15f, 0.35f, std::max(v[0], std::max(v[1], v[2])) - own);
+                        }
+            const float flood = params.floodGuard ? smooth(0.5f, 0.75f, brighter / 16) : 0.0f;
             Rgb c{};
             for (int i = 0; i < 3; ++i)
-                c[size_t(i)] =
-                    std::min(1.0f, base[size_t(i)] + b[size_t(i)] * params.intensity * (1 - 0.5f * base[size_t(i)]));
+                c[size_t(i)] = std::min(1.0f, base[size_t(i)] + b[size_t(i)] * params.intensity *
+                                                                    (1 - 0.5f * base[size_t(i)]) * (1 - flood));
             out.at(x, y) = c;
         }
     return out;

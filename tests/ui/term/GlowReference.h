@@ -20,6 +20,8 @@ struct Params {
     Rgb bg{0, 0, 0};
     float threshold = 0.15f;
     float intensity = 1.8f;
+    // Dark ink inside bright ink keeps (most of) its own colour; off: the composite as it was before.
+    bool floodGuard = true;
 };
 
 // Bilinear sample at texture coordinate (u, v) with clamp-to-edge, as a GL sampler does.

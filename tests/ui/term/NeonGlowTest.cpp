@@ -5,9 +5,13 @@
 #include "platform/Defaults.h"
 #include "ui/term/GlSupport.h"
 #include "ui/term/NeonGlowProcessor.h"
+#include "ui/theme/Screenshot.h"
 
+#include <QFontDatabase>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QTemporaryDir>
@@ -16,6 +20,7 @@
 #include <optional>
 
 using GlowReference::Image;
+using GlowReference::Params;
 using GlowReference::Rgb;
 
 namespace {
@@ -273,4 +278,109 @@ TEST(NeonGlow, HandlesTinyWideAndFloatDestinations)
     const Image ref = GlowReference::glow(source, {rgb8(kDarkBg), 0.15f, 1.8f});
     for (QPoint p : {QPoint(20, 20), QPoint(23, 20), QPoint(30, 10), QPoint(2, 2)})
         expectNear(*f, ref, p, 2, "float destination");
+}
+
+namespace {
+
+// A terminal's worst case for the glow: a function-key bar of dark text on a bright colour (htop's
+// header and footer, `printf '\e[46m'`), a reverse-video selection, and a line of plain coloured text
+// on the page, drawn with the fixed-pitch font.
+QImage barsScene(uint32_t page, uint32_t bar, uint32_t text)
+{
+    QImage image(480, 112, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(page));
+    QPainter p(&image);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(14);
+    p.setFont(font);
+    p.fillRect(QRect(0, 8, 480, 20), QColor::fromRgb(bar));
+    p.setPen(QColor::fromRgb(page));
+    p.drawText(QRect(4, 8, 472, 20), Qt::AlignVCenter, QStringLiteral("F1Help F2Setup F3Search F9Kill F10Quit"));
+    p.fillRect(QRect(0, 40, 260, 20), QColor::fromRgb(text));
+    p.drawText(QRect(4, 40, 256, 20), Qt::AlignVCenter, QStringLiteral("selected text in reverse"));
+    p.setPen(QColor::fromRgb(text));
+    p.drawText(QRect(4, 72, 472, 20), Qt::AlignVCenter, QStringLiteral("$ ls -la ~/Developer/QuorTerm"));
+    return image;
+}
+
+Image toImage(const QImage& picture)
+{
+    Image out{picture.size(), {}};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            out.pixels.push_back(rgb8(picture.pixel(x, y) & 0xffffff));
+    return out;
+}
+
+QImage toPicture(const Image& image)
+{
+    QImage out(image.size, QImage::Format_RGB32);
+    for (int y = 0; y < image.size.height(); ++y)
+        for (int x = 0; x < image.size.width(); ++x) {
+            const Rgb c = image.at(x, y);
+            out.setPixel(x, y, qRgb(int(level(c[0])), int(level(c[1])), int(level(c[2]))));
+        }
+    return out;
+}
+
+float ink(const Rgb& c)
+{
+    return std::max(c[0], std::max(c[1], c[2]));
+}
+
+} // namespace
+
+TEST(NeonGlow, DarkTextOnBrightBarsStaysReadableAndPlainTextGlowsAsBefore)
+{
+    REQUIRE_GL(gl);
+    struct Case {
+        const char* name;
+        uint32_t page, bar, text;
+    };
+    const Case cases[] = {
+        {"neon-bars-cyan", kDarkBg, 0x00c8c8, 0xff40ff},
+        {"neon-bars-green", 0x050a05, 0x39ff14, 0xf5d90a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Store store;
+        auto glow = NeonGlowProcessor::create(*store.defaults);
+        ASSERT_TRUE(glow);
+        glow->setBackground(c.page);
+        const Image source = toImage(barsScene(c.page, c.bar, c.text));
+        const std::optional<Image> out = runPass(*glow, source);
+        ASSERT_TRUE(out);
+        const Params params{rgb8(c.page), 0.15f, 1.8f};
+        const Image ref = GlowReference::glow(source, params);
+        for (QPoint p : {QPoint(10, 18), QPoint(100, 15), QPoint(30, 50), QPoint(20, 82), QPoint(300, 100)})
+            expectNear(*out, ref, p, 3, c.name);
+
+        // Inside the bars the dark letters stay dark against their bright ground.
+        int letters = 0, flooded = 0;
+        for (int y = 11; y < 25; ++y)
+            for (int x = 8; x < 250; ++x)
+                if (ink(source.at(x, y)) < 0.2f) {
+                    ++letters;
+                    flooded += ink(out->at(x, y)) > 0.6f;
+                }
+        // The plain line and its halo: as the composite had it before.
+        Params before = params;
+        before.floodGuard = false;
+        const Image old = GlowReference::glow(source, before);
+        int floodedBefore = 0;
+        for (int y = 11; y < 25; ++y)
+            for (int x = 8; x < 250; ++x)
+                floodedBefore += ink(source.at(x, y)) < 0.2f && ink(old.at(x, y)) > 0.6f;
+        EXPECT_GT(letters, 100);
+        EXPECT_LT(flooded, letters / 10) << flooded << " of " << letters << " letter pixels washed out ("
+                                         << floodedBefore << " with the plain composite)";
+        EXPECT_GT(floodedBefore, letters / 2) << "the scene shows the fault it is about";
+        float worst = 0;
+        for (int y = 66; y < 100; ++y)
+            for (int x = 0; x < 480; ++x)
+                for (int i = 0; i < 3; ++i)
+                    worst = std::max(worst, std::abs(level(ref.at(x, y)[size_t(i)]) - level(old.at(x, y)[size_t(i)])));
+        EXPECT_LE(worst, 24) << "the plain text's glow changed";
+        Screenshot::expectMatches(toPicture(*out), QString::fromLatin1(c.name), QStringLiteral("ui-term"));
+    }
 }

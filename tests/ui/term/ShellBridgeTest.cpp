@@ -190,6 +190,33 @@ TEST_F(Bridged, AClearedScreenLeavesNoMarksOnOtherText)
     EXPECT_EQ(bridge->lastOutput(), QStringLiteral("3"));
 }
 
+TEST_F(Bridged, ErasedRowsDropTheirMarksAfterTheScreenHasScrolled)
+{
+    struct Case {
+        const char* name;
+        QByteArray erase;
+    };
+    const std::vector<Case> cases{
+        {"clear", "\x1b[H\x1b[2J\x1b[3J"},
+        {"erase of the screen only", "\x1b[H\x1b[2J"},
+        {"erase below the cursor", "\x1b[H\x1b[J"},
+    };
+    for (const Case& c : cases) {
+        send(filler(40)); // the screen has scrolled: the commands sit on rows far from 0
+        runCommand("one", "1\r\n", 0);
+        runCommand("two", "2\r\n", 3);
+        ASSERT_EQ(bridge->visibleMarks().marks.size(), 2) << c.name;
+        send(osc("133;A") + "$ " + osc("133;B") + "clear" + "\r\n" + osc("133;C"));
+        send(c.erase + osc("133;D;0"));
+        // New output over the rows where the prompts were, before any new prompt.
+        send("fresh\r\nlines\r\nof\r\noutput\r\nhere\r\n");
+        EXPECT_TRUE(bridge->visibleMarks().marks.isEmpty()) << c.name;
+        send(osc("133;A") + "$ ");
+        runCommand("three", "3\r\n", 0);
+        EXPECT_EQ(bridge->visibleMarks().marks.size(), 1) << c.name;
+    }
+}
+
 TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
 {
     runCommand("a", "", 0);

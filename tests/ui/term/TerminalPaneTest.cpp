@@ -9,11 +9,14 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <utility>
@@ -136,8 +139,15 @@ TEST_F(Pane, AnExitShowsTheBannerAndARestartStartsBelowIt)
     ASSERT_TRUE(started());
     std::vector<bool> alive;
     QObject::connect(pane.get(), &TerminalPane::aliveChanged, [&](bool a) { alive.push_back(a); });
+    // The integration's marks for the `exit 3` the shell runs as its last command.
+    const QDateTime now = QDateTime::currentDateTime();
+    ctx().tracker().handle(ShellEvent::promptStart(), 0, now);
+    ctx().tracker().handle(ShellEvent::outputStart(), 1, now);
     view().sendInput("exit 3\n");
     ASSERT_TRUE(screenHas("[Process exited (3)] Press Return to restart"));
+    EXPECT_FALSE(ctx().tracker().running().has_value()) << "nothing goes on counting";
+    ASSERT_FALSE(ctx().tracker().records().isEmpty());
+    EXPECT_EQ(ctx().tracker().records().last().exit, 3);
     EXPECT_EQ(alive, std::vector<bool>{false});
     EXPECT_EQ(ctx().shellExitCode(), 3);
     EXPECT_EQ(ctx().shellPID(), 0);
@@ -150,6 +160,21 @@ TEST_F(Pane, AnExitShowsTheBannerAndARestartStartsBelowIt)
     const QString text = view().bufferText();
     EXPECT_LT(text.indexOf("[Process exited (3)]"), text.lastIndexOf("again-42"));
     EXPECT_EQ(alive, std::vector<bool>{false}) << "the host sets it back, not the pane";
+}
+
+TEST_F(Pane, ARestartAfterAThemeChangeLaunchesWithTheNewTheme)
+{
+    make();
+    ASSERT_TRUE(started());
+    ASSERT_EQ(session->themeID(), theme.id);
+    const CyberTheme later = ThemeCatalog::builtIns().back();
+    ASSERT_NE(later.id, theme.id);
+    pane->apply(later, 12.0, false);
+    const qint64 old = view().childPid();
+    session->restartShell();
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().childPid() > 0 && view().childPid() != old; }));
+    EXPECT_EQ(session->themeID(), later.id);
+    ASSERT_TRUE(run("echo theme=$QUORTERM_PROMPT", "theme=" + later.id.toUtf8()));
 }
 
 TEST_F(Pane, ARestartHangsUpTheRunningShellAndStartsAnotherWithoutABanner)
@@ -306,4 +331,27 @@ TEST_F(Pane, RemovingATabsPaneClosesItsSessionButNeverTheMainOne)
         TerminalPane mainPane(TermSession::main(), theme, 12.0);
     }
     EXPECT_EQ(TabCenter::shared().session(TermSession::main()->id()), TermSession::main());
+}
+
+TEST(TermSessionJobs, ARestartOverJobsIsConfirmedInADialog)
+{
+    struct Case {
+        const char* button;
+        bool restart;
+    };
+    for (const Case& c : {Case{"Restart Shell", true}, Case{"Not Now", false}}) {
+        TermSession session(false);
+        QTimer::singleShot(0, [&] {
+            TestApp::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            EXPECT_EQ(box->objectName(), QStringLiteral("restartForPrompt"));
+            EXPECT_TRUE(box->informativeText().contains(QStringLiteral("3 background jobs")));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QString::fromLatin1(c.button))
+                    button->click();
+        });
+        EXPECT_EQ(session.confirmRestart(3), c.restart) << c.button;
+    }
 }

@@ -91,11 +91,22 @@ TEST_F(ThemeEditorWindowTest, IsTheThemeEditorWindow)
     ThemeEditorWindow& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Theme Editor"));
     EXPECT_EQ(w.objectName(), QStringLiteral("theme-editor"));
-    EXPECT_EQ(w.size(), QSize(980, 720));
-    EXPECT_EQ(w.minimumSize(), QSize(860, 600));
-    EXPECT_EQ(w.splitter()->widget(0), w.formScroller());
+    EXPECT_EQ(w.size(), QSize(1240, 720));
+    EXPECT_EQ(w.minimumSize(), QSize(1120, 600));
+    // The list, the form and the preview side by side, each in sight.
+    ASSERT_EQ(w.splitter()->count(), 3);
+    EXPECT_EQ(w.splitter()->widget(0), w.listScroller());
+    EXPECT_EQ(w.splitter()->widget(1), w.formScroller());
+    EXPECT_TRUE(w.listScroller()->isAncestorOf(w.form()->list()));
+    EXPECT_FALSE(w.form()->isAncestorOf(w.form()->list()));
     EXPECT_GE(w.formScroller()->minimumWidth(), 380);
-    EXPECT_GE(w.splitter()->widget(1)->minimumWidth(), 420);
+    EXPECT_GE(w.splitter()->widget(2)->minimumWidth(), 420);
+    for (QWidget* pane : {w.splitter()->widget(0), w.splitter()->widget(1), w.splitter()->widget(2)})
+        EXPECT_GE(pane->width(), pane->minimumWidth());
+    // The name field, the first of the form, shows without scrolling.
+    const QPoint name = w.form()->nameField()->mapTo(w.formScroller()->viewport(), QPoint(0, 0));
+    EXPECT_GE(name.y(), 0);
+    EXPECT_LT(name.y(), w.formScroller()->viewport()->height());
     EXPECT_EQ(w.formScroller()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // The whole form fits the pane, even with the long prompt-character warning: nothing is cut off.
     w.editor().setPromptChar(QStringLiteral("abcd"));
@@ -158,6 +169,20 @@ TEST_F(ThemeEditorWindowTest, APickedPaletteColourRepaintsThePreviewAndSaveRepor
     EXPECT_EQ(statusColour(), themes->theme().okColor());
     EXPECT_TRUE(form().modifiedLabel()->isVisibleTo(window.get()));
     EXPECT_TRUE(button(Action::restoreDefault)->isEnabled());
+}
+
+TEST_F(ThemeEditorWindowTest, TheListKeepsItsScrollPositionAcrossASave)
+{
+    open();
+    QScrollBar* bar = window->listScroller()->verticalScrollBar();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return bar->maximum() > 100; }));
+    bar->setValue(bar->maximum() / 2);
+    const int at = bar->value();
+    ASSERT_GT(at, 0);
+    window->editor().setAnsi(1, 0x123456);
+    QTest::mouseClick(button(Action::save), Qt::LeftButton);
+    TestLoop::spin(100); // the library reloads and the rows are built anew
+    EXPECT_EQ(bar->value(), at);
 }
 
 TEST_F(ThemeEditorWindowTest, CancellingTheColourDialogPutsTheColourBack)

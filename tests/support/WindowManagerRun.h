@@ -1,0 +1,114 @@
+#pragma once
+// Runs one test of the current test executable again in a child process on an X display of its own
+// with a real window manager (openbox), as a user's desktop has one: faults of window placement and
+// of closing only show where a manager reparents, places and maps the windows. The child finds
+// QUORTERM_WM_CHILD set and does the work; elsewhere the same test only starts the child.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace WindowManagerRun {
+
+inline bool inChild()
+{
+    return qEnvironmentVariableIsSet("QUORTERM_WM_CHILD");
+}
+
+// What is missing to run under a window manager; empty when everything is there.
+inline QString missingTools()
+{
+    QStringList missing;
+    for (const char* tool : {"xvfb-run", "openbox", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
+    return missing.join(QLatin1Char(' '));
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs `<this test binary> --gtest_filter=<test>` under Xvfb and openbox; the child's gtest exit code
+// and output. The time-out only guards against a hang.
+inline Outcome runChild(const QString& test)
+{
+    QTemporaryDir dir;
+    const QString inner = dir.filePath(QStringLiteral("inner.sh"));
+    QFile script(inner);
+    script.open(QIODevice::WriteOnly);
+    // Started by the window manager once it manages the display; ends it when the test is done.
+    script.write("#!/bin/sh\n"
+                 "\"$QUORTERM_WM_BIN\" --gtest_filter=\"$QUORTERM_WM_FILTER\" >\"$QUORTERM_WM_DIR/out\" 2>&1\n"
+                 "echo $? >\"$QUORTERM_WM_DIR/rc\"\n"
+                 "openbox --exit\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORTERM_WM_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUORTERM_WM_BIN"), QCoreApplication::applicationFilePath());
+    env.insert(QStringLiteral("QUORTERM_WM_FILTER"), test);
+    env.insert(QStringLiteral("QUORTERM_WM_DIR"), dir.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
+               QStringLiteral("openbox"), QStringLiteral("--sm-disable"), QStringLiteral("--startup"), inner});
+    Outcome out;
+    if (!run.waitForFinished(180000)) {
+        run.kill();
+        run.waitForFinished();
+        out.output = QStringLiteral("the run did not end\n");
+    }
+    QFile rc(dir.filePath(QStringLiteral("rc")));
+    if (rc.open(QIODevice::ReadOnly))
+        out.exitCode = rc.readAll().trimmed().toInt();
+    QFile log(dir.filePath(QStringLiteral("out")));
+    if (log.open(QIODevice::ReadOnly))
+        out.output += QString::fromUtf8(log.readAll());
+    out.output += QString::fromUtf8(run.readAll());
+    return out;
+}
+
+// Where the window system has the window: its top-left corner on the screen.
+inline std::optional<QPoint> screenPosition(WId window)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window)});
+    if (!query.waitForFinished(10000))
+        return std::nullopt;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(QString::fromUtf8(query.readAll()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+// Asks the window manager to move the window, as a user's drag does.
+inline void moveByManager(WId window, QPoint to)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                                  QString::number(to.x()), QString::number(to.y())});
+}
+
+} // namespace WindowManagerRun
+
+// The body of a test that runs under a window manager; the outer run starts the child.
+#define QUORTERM_UNDER_WINDOW_MANAGER(suite, name)                                                                     \
+    if (!WindowManagerRun::inChild()) {                                                                                \
+        const QString missing = WindowManagerRun::missingTools();                                                      \
+        if (!missing.isEmpty())                                                                                        \
+            GTEST_SKIP() << "needs " << missing.toStdString() << " (scripts/install-deps.sh installs them)";           \
+        const WindowManagerRun::Outcome outcome = WindowManagerRun::runChild(QStringLiteral(#suite "." #name));        \
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();                                                \
+        return;                                                                                                        \
+    }
