@@ -1,4 +1,4 @@
-#include "core/network/SSH.h"
+#include "core/network/SafeHost.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,4 +1,4 @@
-#include "core/network/SSH.h"
+#include "core/network/SafeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,8 @@ TEST(SafeHost, AcceptsOnlyPlainHostTexts)
         {"lone combining mark", QStringLiteral("\u0301web"), false},
         {"dot with combining mark", QStringLiteral("web.\u0301x"), false},
         {"zero-width space", QStringLiteral("web\u200Bx"), false},
+        {"right-to-left override", QStringLiteral("web\u202Eexe"), false},
+        {"full-width slash", QStringLiteral("web\uFF0Fx"), false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
