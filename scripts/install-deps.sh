@@ -16,6 +16,8 @@ PACKAGES=(
     zsh vttest vim less bsdutils procps
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
+    # the SSH widgets' tests: a private sshd on 127.0.0.1 and the ssh client they drive
+    openssh-server openssh-client
     # packaging: the .deb and its checks (scripts/check-package.sh)
     dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db x11-utils
     # fuzzing (clang's libFuzzer runtime)
