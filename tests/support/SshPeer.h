@@ -72,6 +72,8 @@ public:
     {
         if (!m_sshd)
             return;
+        // sshd's sessions first: once their connection is gone their commands would be left running.
+        stopSshd();
         // Every alias reaches the same address, port and user, so they share one control socket.
         QProcess exit;
         exit.setProcessChannelMode(QProcess::MergedChannels);
@@ -80,7 +82,6 @@ public:
                     QStringLiteral("ControlPath=") + home() + QStringLiteral("/.ssh/cm-quorterm-%C"),
                     QStringLiteral("-O"), QStringLiteral("exit"), QStringLiteral("peer")});
         exit.waitForFinished(10000);
-        stopSshd();
     }
 
     // sshd and its sessions go; the connection masters stay, as when the remote machine disappears.

@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
-#include <QProcess>
-#include <QTimer>
-#include <memory>
 
 namespace {
 
@@ -14,13 +11,6 @@ QString withoutTrailingSlash(QString path)
     while (path.endsWith(u'/'))
         path.chop(1);
     return path;
-}
-
-int milliseconds(double seconds)
-{
-    if (!(seconds > 0))
-        return 0;
-    return int(std::min(seconds * 1000.0, 24.0 * 3600 * 1000));
 }
 
 } // namespace
@@ -58,56 +48,20 @@ QStringList args(const QString& host)
 void run(const Client& client, const QString& host, const QString& command, double timeout, QObject* context,
          Run::Completion done)
 {
-    const QPointer<QObject> guard(context);
-    const bool bound = context != nullptr;
-    // Always queued, so a caller never sees its answer from inside the call (a launch failure is
-    // reported from within QProcess::start()).
-    auto finish = [guard, bound, done = std::move(done)](const Run::Result& result) {
+    if (!isSafeHost(host)) {
+        // Queued, so the caller never sees its answer from inside the call.
+        const QPointer<QObject> guard(context);
+        const bool bound = context != nullptr;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, bound, done, result] {
+            [guard, bound, done = std::move(done)] {
                 if (done && (!bound || guard))
-                    done(result);
+                    done({QStringLiteral("invalid host"), false});
             },
             Qt::QueuedConnection);
-    };
-    if (!isSafeHost(host)) {
-        finish({QStringLiteral("invalid host"), false});
         return;
     }
-
-    // The process belongs to the application, not to the caller: a poll under way when its widget goes is
-    // left to end by itself or at its time-out, and its answer is dropped.
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(client.ssh);
-    process->setArguments(args(host, client.home) << command);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-
-    auto timedOut = std::make_shared<bool>(false);
-    auto* term = new QTimer(process);
-    term->setSingleShot(true);
-    QObject::connect(term, &QTimer::timeout, process, [process, timedOut] {
-        *timedOut = true;
-        process->terminate();
-        QTimer::singleShot(milliseconds(killGrace), process, [process] { process->kill(); });
-    });
-
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, timedOut, finish](int exitCode, QProcess::ExitStatus status) {
-                         const QString out = QString::fromUtf8(process->readAll());
-                         process->deleteLater();
-                         finish({out, !*timedOut && status == QProcess::NormalExit && exitCode == 0});
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return; // a crash or a kill still ends in finished()
-        const QString why = process->errorString();
-        process->deleteLater();
-        finish({why, false});
-    });
-    term->start(milliseconds(timeout));
-    process->start();
+    Run::capture(client.ssh, args(host, client.home) << command, timeout, afterExit, context, std::move(done));
 }
 
 } // namespace SSH
