@@ -10,16 +10,6 @@
 
 namespace SSHStatsModel {
 
-const QString command =
-    QStringList{
-        QStringLiteral("printf '__QUORTERM_STATS__\\n'"),
-        QStringLiteral("head -1 /proc/stat 2>/dev/null || echo nostat"),
-        QStringLiteral("free -m 2>/dev/null | awk 'NR==2{print $2\" \"$3}'"),
-        QStringLiteral("cut -d' ' -f1-3 /proc/loadavg 2>/dev/null"),
-        QStringLiteral("df -P / 2>/dev/null | awk 'NR==2{print $5}'"),
-    }
-        .join(QStringLiteral("; "));
-
 namespace {
 
 const QString dash = QStringLiteral("–");

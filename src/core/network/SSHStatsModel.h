@@ -13,7 +13,11 @@ namespace SSHStatsModel {
 inline const QString marker = QStringLiteral("__QUORTERM_STATS__");
 // Prints the marker, the kernel's CPU counters, total and used memory, load averages and the root file
 // system's use, one line each.
-extern const QString command;
+// (Inline, so whoever copies it at start-up is initialised after it.)
+inline const QString command = QStringLiteral(
+    "printf '__QUORTERM_STATS__\\n'; head -1 /proc/stat 2>/dev/null || echo nostat; free -m 2>/dev/null | "
+    "awk 'NR==2{print $2\" \"$3}'; cut -d' ' -f1-3 /proc/loadavg 2>/dev/null; df -P / 2>/dev/null | "
+    "awk 'NR==2{print $5}'");
 inline const QString noSession =
     QStringLiteral("No SSH session in this tab — ssh somewhere in the main pane, or pin a host in ⚙.");
 

@@ -28,7 +28,11 @@ TEST(SSHStatsModel, TheCommandIsOneLineOfFiveStatements)
     EXPECT_EQ(command.size(), 214);
     EXPECT_EQ(command.split(QStringLiteral("; ")).size(), 5);
     EXPECT_TRUE(command.startsWith(QStringLiteral("printf '__QUORTERM_STATS__\\n'; head -1 /proc/stat")));
-    EXPECT_TRUE(command.endsWith(QStringLiteral("df -P / 2>/dev/null | awk 'NR==2{print $5}'")));
+    EXPECT_EQ(
+        command.split(QStringLiteral("; ")),
+        (QStringList{"printf '__QUORTERM_STATS__\\n'", "head -1 /proc/stat 2>/dev/null || echo nostat",
+                     "free -m 2>/dev/null | awk 'NR==2{print $2\" \"$3}'", "cut -d' ' -f1-3 /proc/loadavg 2>/dev/null",
+                     "df -P / 2>/dev/null | awk 'NR==2{print $5}'"}));
 }
 
 TEST(SSHStatsModel, PicksTheSessionHostThenThePinnedOne)
