@@ -29,9 +29,11 @@ public:
     SshPeer() : m_dir(QStringLiteral("/tmp/qt-ssh-XXXXXX")) {}
     ~SshPeer() { stop(); }
 
-    // Starts sshd; on failure the reason (for the test's failure message).
-    QString start()
+    // Starts sshd, with `extraConfig` lines added to its configuration; on failure the reason (for the
+    // test's failure message).
+    QString start(const QByteArray& extraConfig = {})
     {
+        m_extraConfig = extraConfig;
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
         if (!QFile::exists(QStringLiteral("/usr/sbin/sshd")))
@@ -168,7 +170,8 @@ private:
                                                  "PasswordAuthentication no\n"
                                                  "KbdInteractiveAuthentication no\n"
                                                  "UsePAM no\nStrictModes no\nPrintMotd no\nPrintLastLog no\n"
-                                                 "LogLevel ERROR\n");
+                                                 "LogLevel ERROR\n" +
+                                                 m_extraConfig);
         QFile pub(path(QStringLiteral("host_key.pub")));
         pub.open(QIODevice::ReadOnly);
         const QByteArray hostKey = pub.readAll().trimmed();
@@ -229,6 +232,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QByteArray m_extraConfig;
     QProcess* m_sshd = nullptr;
     quint16 m_port = 0;
 };

@@ -1,0 +1,7 @@
+#include "support/TestLoop.h"
+
+#include <QApplication>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+} // namespace
