@@ -71,7 +71,7 @@ void LogTailWidget::sessionChanged()
 
 void LogTailWidget::themeChanged()
 {
-    delete m_needsHost; // rebuilt in the new colours when it is next shown
+    delete m_needsHost; // rebuilt in the new colours
     m_needsHost = nullptr;
     refresh();
     m_tail->update();
@@ -97,11 +97,13 @@ void LogTailWidget::sync()
 void LogTailWidget::refresh()
 {
     if (m_host.isEmpty()) {
-        if (!m_needsHost) {
+        // Built afresh each time it comes up, so it lists the ssh configuration as it is now.
+        if (!showsNeedsHost()) {
+            delete m_needsHost;
             m_needsHost = new NeedsHost(theme(), SSHConfig::hosts(m_client.home), this);
             m_pages->addWidget(m_needsHost);
+            m_pages->setCurrentWidget(m_needsHost);
         }
-        m_pages->setCurrentWidget(m_needsHost);
         return;
     }
     m_pages->setCurrentWidget(m_tailPage);

@@ -34,6 +34,7 @@ public:
     const QString& path() const { return m_path; }
     QString headerText() const;
     bool showsNeedsHost() const;
+    const NeedsHost* needsHost() const { return m_needsHost; }
     const SSHStream& stream() const { return *m_stream; }
     TailLines* tail() const { return m_tail; }
 

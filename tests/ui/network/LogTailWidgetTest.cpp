@@ -7,6 +7,7 @@
 #include "support/SshPeer.h"
 #include "ui/ambient/TailLines.h"
 #include "ui/drawer/DrawerViews.h"
+#include "ui/drawer/NeedsHost.h"
 
 #include <QFile>
 
@@ -43,8 +44,14 @@ TEST(LogTailWidget, PrefersThePinnedHostThenTheTabsSession)
     EXPECT_EQ(widget.headerText(), QStringLiteral("web2:/var/log/syslog — idle"));
     widget.setContext(slot(false, QString()));
     EXPECT_EQ(widget.host(), QStringLiteral("db1"));
+    QDir(home.path()).mkpath(QStringLiteral(".ssh"));
+    QFile config(home.filePath(QStringLiteral(".ssh/config")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("Host a b\nHost c d\n");
+    config.close();
     session.setSshHost(std::nullopt);
     EXPECT_TRUE(widget.showsNeedsHost());
+    EXPECT_EQ(widget.needsHost()->lines().value(1), QStringLiteral("Click the ⚙ gear to pick one (a, b, c)."));
     EXPECT_FALSE(widget.stream().isRunning());
 }
 
