@@ -8,6 +8,15 @@ SSHStream::SSHStream(SSH::Client client, QObject* parent) : QObject(parent), m_c
 SSHStream::~SSHStream()
 {
     stop();
+    // Children still ending go with the stream; killed and reaped here rather than left to QProcess's
+    // own destructor, which kills them with a warning.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
 }
 
 void SSHStream::setStatus(const QString& status)

@@ -5,11 +5,13 @@
 #include "ui/ambient/TailLines.h"
 #include "ui/drawer/NeedsHost.h"
 #include "ui/drawer/WidgetFonts.h"
+#include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <limits>
 
 LogTailWidget::LogTailWidget(const CyberTheme& theme, QWidget* parent)
     : LogTailWidget(theme, SSH::Client::system(), parent)
@@ -17,7 +19,7 @@ LogTailWidget::LogTailWidget(const CyberTheme& theme, QWidget* parent)
 }
 
 LogTailWidget::LogTailWidget(const CyberTheme& theme, SSH::Client client, QWidget* parent)
-    : CyberWidget(theme, parent), m_client(client), m_stream(new SSHStream(client, this)),
+    : CyberWidget(theme, parent), m_client(client), m_stream(new SSHStream(client, this)), m_poller(new Poller(this)),
       m_pages(new QStackedLayout(this)), m_tailPage(new QWidget(this)), m_header(new QLabel(m_tailPage)),
       m_tail(new TailLines({}, {}, rowHeight, m_tailPage))
 {
@@ -38,6 +40,11 @@ LogTailWidget::LogTailWidget(const CyberTheme& theme, SSH::Client client, QWidge
 
     connect(m_stream, &SSHStream::linesChanged, this, [this] { m_tail->setLines(m_stream->lines()); });
     connect(m_stream, &SSHStream::statusChanged, this, &LogTailWidget::refresh);
+    // The tail runs for as long as the cycle does: a pause, a hidden window or a new host or file ends it.
+    connect(m_poller, &Poller::runningChanged, this, [this](bool running) {
+        if (!running)
+            m_stream->stop();
+    });
     sessionChanged();
 }
 
@@ -82,15 +89,9 @@ void LogTailWidget::sync()
     const QString pinned = value(context().widgetConfig, QStringLiteral("host"), {});
     m_host = !pinned.isEmpty() ? pinned : session().sshHost().value_or(QString());
     m_path = value(context().widgetConfig, QStringLiteral("path"), defaultPath);
-    const bool active = context().widgetsActive;
-    const QString identity = QString::fromLatin1(active ? "true|" : "false|") + m_host + u'|' + m_path;
-    if (identity != m_identity) {
-        m_identity = identity;
-        if (active && !m_host.isEmpty())
-            m_stream->start(m_host, command(m_path));
-        else
-            m_stream->stop();
-    }
+    // One start per cycle: a period no timer holds runs the action once.
+    m_poller->poll(std::numeric_limits<double>::infinity(), context().widgetsActive && !m_host.isEmpty(),
+                   m_host + u'|' + m_path, [this] { m_stream->start(m_host, command(m_path)); });
     refresh();
 }
 

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 class NeedsHost;
+class Poller;
 class QLabel;
 class QStackedLayout;
 class SSHStream;
@@ -37,6 +38,7 @@ public:
     const NeedsHost* needsHost() const { return m_needsHost; }
     const SSHStream& stream() const { return *m_stream; }
     TailLines* tail() const { return m_tail; }
+    const Poller& poller() const { return *m_poller; }
 
 protected:
     void themeChanged() override;
@@ -49,10 +51,10 @@ private:
 
     SSH::Client m_client;
     SSHStream* m_stream;
+    Poller* m_poller;
     QMetaObject::Connection m_sessionWatch;
     QString m_host;
     QString m_path;
-    QString m_identity;
 
     QStackedLayout* m_pages;
     NeedsHost* m_needsHost = nullptr;

@@ -117,6 +117,7 @@ TEST_F(LogTailLive, FollowsTheFileAndColoursItsLines)
     const QString path = peer.path(QStringLiteral("app.log"));
     session.setSshHost(QStringLiteral("peer"));
     widget->setContext(slot(true, QString(), path));
+    ASSERT_TRUE(waitFor([&] { return widget->stream().isRunning(); }));
     EXPECT_EQ(widget->headerText(), QStringLiteral("peer:") + path + QStringLiteral(" — streaming peer"));
     ASSERT_TRUE(waitFor([&] { return widget->stream().lines() == QStringList{"boot ok"}; }));
     write(QStringLiteral("app.log"), "kernel: ERROR x\ndisk warning\n");
@@ -145,9 +146,16 @@ TEST_F(LogTailLive, FollowsTheFileAndColoursItsLines)
     write(QStringLiteral("other.log"), "other one\n");
     const QString other = peer.path(QStringLiteral("other.log"));
     widget->setContext(slot(true, QString(), other));
-    EXPECT_TRUE(widget->stream().lines().isEmpty());
+    EXPECT_TRUE(widget->stream().lines().isEmpty() || !widget->stream().isRunning());
     ASSERT_TRUE(waitFor([&] { return !widget->stream().lines().isEmpty(); }));
     TestLoop::spin(300);
     EXPECT_EQ(widget->stream().lines(), QStringList{"other one"});
     EXPECT_EQ(widget->headerText(), QStringLiteral("peer:") + other + QStringLiteral(" — streaming peer"));
+
+    // A hidden window ends the tail too; showing it again starts afresh.
+    widget->hide();
+    ASSERT_TRUE(waitFor([&] { return !widget->stream().isRunning(); }));
+    EXPECT_EQ(widget->stream().lines(), QStringList{"other one"});
+    widget->show();
+    ASSERT_TRUE(waitFor([&] { return widget->stream().isRunning(); }));
 }
