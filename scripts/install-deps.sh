@@ -21,6 +21,8 @@ PACKAGES=(
     # the glitch pet: the user's idle time (XScreenSaver extension); the globe trace's traceroute (tests
     # trace 127.0.0.1 only)
     libxss-dev traceroute
+    # the SSH widgets' tests: a private sshd on 127.0.0.1 and the ssh client they drive
+    openssh-server openssh-client
     # packaging: the .deb and its checks (scripts/check-package.sh)
     dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db x11-utils
     # fuzzing (clang's libFuzzer runtime)

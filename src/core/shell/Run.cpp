@@ -256,7 +256,7 @@ private:
 namespace Run {
 
 Result captureBlocking(const QString& path, const QStringList& args, const std::optional<QByteArray>& input,
-                       double timeout)
+                       double timeout, double afterExit)
 {
     if (path.isEmpty())
         return failure(QStringLiteral("No program given to run"));
@@ -330,7 +330,12 @@ Result captureBlocking(const QString& path, const QStringList& args, const std::
     Phase phase = Phase::running;
     bool exited = false;
     bool timedOut = false;
+    std::optional<Clock::time_point> readUntil; // set at the child's exit when afterExit is given
     while (outRead.open() || !exited) {
+        if (exited && afterExit >= 0 && !readUntil)
+            readUntil = Clock::now() + seconds(afterExit);
+        if (readUntil && Clock::now() >= *readUntil)
+            break; // the child is gone; whoever still holds the pipe is not waited for
         if (g_shutDown.load()) {
             timedOut = true;
             break; // shutdown() has killed the group already
@@ -352,6 +357,8 @@ Result captureBlocking(const QString& path, const QStringList& args, const std::
             break;
 
         int wait = msUntil(phase == Phase::running ? termAt : phase == Phase::terminated ? killAt : abandonAt);
+        if (readUntil)
+            wait = std::min(wait, msUntil(*readUntil));
         pollfd fds[4];
         nfds_t count = 0;
         int outIndex = -1, inIndex = -1, pidIndex = -1;
@@ -451,6 +458,17 @@ void capture(const QString& path, const QStringList& args, const std::optional<Q
 void capture(const QString& path, const QStringList& args, double timeout, QObject* context, Completion done)
 {
     capture(path, args, std::nullopt, timeout, context, std::move(done));
+}
+
+void capture(const QString& path, const QStringList& args, double timeout, double afterExit, QObject* context,
+             Completion done)
+{
+    offMain<Result>(
+        context, [=] { return captureBlocking(path, args, std::nullopt, timeout, afterExit); },
+        [done = std::move(done)](Result result) {
+            if (done)
+                done(result);
+        });
 }
 
 std::optional<QString> which(const QStringList& candidates)

@@ -30,14 +30,20 @@ inline constexpr double abandonGrace = 0.25;
 // `input` absent gives the child /dev/null; present (even empty) gives it a pipe fed with those bytes.
 // The child starts in a session and process group of its own, so the time-out reaches everything it
 // started; environment and working directory are inherited.
+// `afterExit` (seconds, when not negative) ends the reading that long after the child itself has exited
+// even if the pipe is still open: for a tool that hands its output to a helper that outlives it (ssh's
+// connection master writes the last of a remote command's output just after the client exits, and then
+// may hold the pipe for minutes). Negative: read to end of file.
 Result captureBlocking(const QString& path, const QStringList& args, const std::optional<QByteArray>& input,
-                       double timeout);
+                       double timeout, double afterExit = -1);
 
 // The same on the runner's worker pool; `done` runs later on the calling thread (which needs an event
 // loop; normally the main thread), and only while `context` still exists.
 void capture(const QString& path, const QStringList& args, const std::optional<QByteArray>& input, double timeout,
              QObject* context, Completion done);
 void capture(const QString& path, const QStringList& args, double timeout, QObject* context, Completion done);
+void capture(const QString& path, const QStringList& args, double timeout, double afterExit, QObject* context,
+             Completion done);
 
 // The first candidate that is an executable file. A candidate without "/" is looked up in the
 // directories of PATH, in order; empty candidates are skipped.

@@ -14,8 +14,10 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
+#include "ui/network/LogTailWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
+#include "ui/network/SSHStatsWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/system/ClipboardWidget.h"
 #include "ui/system/DockerWidget.h"
@@ -45,8 +47,8 @@ struct DrawerViews {
     using ClipboardWidget = ::ClipboardWidget;
     using CertExpiryWidget = UnavailableWidget<K::cert>;
     using NetworkMapWidget = ::NetworkMapWidget;
-    using SSHStatsWidget = UnavailableWidget<K::sshstats>;
-    using LogTailWidget = UnavailableWidget<K::logtail>;
+    using SSHStatsWidget = ::SSHStatsWidget;
+    using LogTailWidget = ::LogTailWidget;
     using ThermalPowerWidget = ::ThermalPowerWidget;
     using CommandLedgerWidget = ::CommandLedgerWidget;
     using GrokBotWidget = UnavailableWidget<K::grok>;

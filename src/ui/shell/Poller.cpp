@@ -110,6 +110,7 @@ void Poller::start()
 {
     ++m_generation;
     m_running = true;
+    emit runningChanged(true);
     // Runs never overlap: a cycle that starts while the last one's run is still out begins when it returns.
     if (m_inFlight)
         m_startPending = true;
@@ -123,6 +124,7 @@ void Poller::stop()
     m_running = false;
     m_startPending = false;
     m_sleep.stop();
+    emit runningChanged(false);
 }
 
 void Poller::runOnce()

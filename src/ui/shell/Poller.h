@@ -46,6 +46,11 @@ public:
     // "true|key" or "false|key"
     const QString& identity() const { return m_identity; }
 
+signals:
+    // The cycle went live or stopped (paused, hidden, or restarting for a new identity); for work that
+    // keeps running between runs, such as a stream, and must end with the cycle.
+    void runningChanged(bool running);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

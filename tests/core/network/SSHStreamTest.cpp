@@ -1,0 +1,140 @@
+// The ssh output stream: its line keeping alone, then against a private sshd.
+#include "core/network/SSHStream.h"
+
+#include "support/SshPeer.h"
+#include "support/TestLoop.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(SSHStreamLines, KeepsCompleteLinesOnly)
+{
+    SSHStream stream;
+    stream.ingest(QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(stream.lines(), (QStringList{"a", "b"}));
+    stream.ingest(QStringLiteral("d\n"));
+    EXPECT_EQ(stream.lines(), (QStringList{"a", "b", "cd"}));
+    stream.ingest(QStringLiteral("\n\n"));
+    EXPECT_EQ(stream.lines(), (QStringList{"a", "b", "cd", "", ""}));
+    stream.ingest(QStringLiteral("no line feed yet"));
+    EXPECT_EQ(stream.lines().size(), 5);
+    EXPECT_EQ(stream.status(), QStringLiteral("idle"));
+}
+
+TEST(SSHStreamLines, KeepsTheNewest200)
+{
+    SSHStream stream;
+    QString chunk;
+    for (int i = 0; i < 250; ++i)
+        chunk += QString::number(i) + u'\n';
+    stream.ingest(chunk);
+    ASSERT_EQ(stream.lines().size(), 200);
+    EXPECT_EQ(stream.lines().first(), QStringLiteral("50"));
+    EXPECT_EQ(stream.lines().last(), QStringLiteral("249"));
+}
+
+TEST(SSHStreamLines, DropsALineTooLongToKeepWhole)
+{
+    SSHStream stream;
+    // Piece by piece without a line feed: the buffer stays bounded and the line never shows.
+    const QString piece(4096, u'x');
+    for (int i = 0; i < 64; ++i)
+        stream.ingest(piece);
+    stream.ingest(QStringLiteral("end of the long one\nnext\n"));
+    EXPECT_EQ(stream.lines(), QStringList{"next"});
+    // In one piece with its line feed.
+    stream.ingest(QString(SSHStream::maxLineLength + 1, u'y') + QStringLiteral("\nafter\n"));
+    EXPECT_EQ(stream.lines(), (QStringList{"next", "after"}));
+    // Just short enough is kept.
+    stream.ingest(QString(SSHStream::maxLineLength, u'z') + u'\n');
+    EXPECT_EQ(stream.lines().size(), 3);
+}
+
+TEST(SSHStreamLines, RefusesAnUnsafeHostAndReportsALaunchFailure)
+{
+    SSHStream stream({QStringLiteral("/nonexistent/ssh"), QDir::tempPath()});
+    stream.ingest(QStringLiteral("old\n"));
+    stream.start(QStringLiteral("-oProxyCommand=x"), QStringLiteral("true"));
+    EXPECT_EQ(stream.status(), QStringLiteral("invalid host"));
+    EXPECT_TRUE(stream.lines().isEmpty());
+    EXPECT_FALSE(stream.isRunning());
+
+    stream.start(QStringLiteral("db1"), QStringLiteral("true"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !stream.status().startsWith(QStringLiteral("streaming")); }));
+    EXPECT_FALSE(stream.isRunning());
+    EXPECT_NE(stream.status(), QStringLiteral("ended"));
+    EXPECT_FALSE(stream.status().startsWith(QStringLiteral("disconnected")));
+}
+
+namespace {
+
+struct SSHStreamPeer : ::testing::Test {
+    SshPeer peer;
+    std::unique_ptr<SSHStream> stream;
+
+    void SetUp() override
+    {
+        const QString error = peer.start();
+        ASSERT_TRUE(error.isEmpty()) << "the test's sshd could not start: " << error.toStdString();
+        stream = std::make_unique<SSHStream>(SSH::Client{peer.ssh(), peer.home()});
+    }
+
+    bool waitFor(const std::function<bool()>& done) { return TestLoop::waitUntil(done, 60000); }
+};
+
+} // namespace
+
+TEST_F(SSHStreamPeer, FollowsAFileUnderTailF)
+{
+    const QString log = peer.path(QStringLiteral("app's.log"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("boot\nready\n");
+    file.flush();
+    const QString command = QStringLiteral("tail -n 40 -F -- ") + shellQuote(log);
+    stream->start(QStringLiteral("peer"), command);
+    EXPECT_EQ(stream->status(), QStringLiteral("streaming peer"));
+    ASSERT_TRUE(waitFor([&] {
+        return stream->lines() == QStringList{"boot", "ready"};
+    })) << stream->lines().join('|').toStdString();
+    EXPECT_EQ(peer.lastArgs(), SSH::args(QStringLiteral("peer"), peer.home()) << command);
+    file.write("ERROR disk full\n");
+    file.flush();
+    ASSERT_TRUE(waitFor([&] { return stream->lines().size() == 3; }));
+    EXPECT_EQ(stream->lines().last(), QStringLiteral("ERROR disk full"));
+
+    // The peer going away ends the stream as ssh's own failure.
+    peer.stopSshd();
+    ASSERT_TRUE(waitFor([&] { return !stream->isRunning(); }));
+    EXPECT_EQ(stream->status(), QStringLiteral("disconnected (255)"));
+}
+
+TEST_F(SSHStreamPeer, ACharacterSplitBetweenReadsComesOutWhole)
+{
+    stream->start(QStringLiteral("peer"), QStringLiteral("printf 'caf\\303'; sleep 0.5; printf '\\251\\n'"));
+    ASSERT_TRUE(waitFor([&] { return !stream->isRunning(); }));
+    EXPECT_EQ(stream->lines(), QStringList{QStringLiteral("café")});
+    EXPECT_EQ(stream->status(), QStringLiteral("ended"));
+}
+
+TEST_F(SSHStreamPeer, AReplacedOrStoppedRunNeverReportsAgain)
+{
+    stream->start(QStringLiteral("peer"), QStringLiteral("while :; do echo old; sleep 0.05; done"));
+    ASSERT_TRUE(waitFor([&] { return stream->lines().contains(QStringLiteral("old")); }));
+    stream->start(QStringLiteral("peer"), QStringLiteral("echo new; sleep 60"));
+    EXPECT_EQ(stream->status(), QStringLiteral("streaming peer"));
+    ASSERT_TRUE(waitFor([&] { return !stream->lines().isEmpty(); }));
+    TestLoop::spin(500);
+    EXPECT_EQ(stream->lines(), QStringList{"new"});
+
+    stream->stop();
+    EXPECT_FALSE(stream->isRunning());
+    TestLoop::spin(1500); // past the old ssh's exit, had it been reported
+    EXPECT_EQ(stream->status(), QStringLiteral("streaming peer"));
+    EXPECT_EQ(stream->lines(), QStringList{"new"});
+
+    stream->start(QStringLiteral("peer"), QStringLiteral("echo bye; exit 3"));
+    ASSERT_TRUE(waitFor([&] { return !stream->isRunning(); }));
+    EXPECT_EQ(stream->status(), QStringLiteral("disconnected (3)"));
+    EXPECT_EQ(stream->lines(), QStringList{"bye"});
+}
