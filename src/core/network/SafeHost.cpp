@@ -1,67 +1,39 @@
 #include "core/network/SafeHost.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPointer>
+#include <QTextBoundaryFinder>
 
 namespace {
 
-QString withoutTrailingSlash(QString path)
+constexpr qsizetype kMaxHostLength = 253; // characters
+
+// A character is a grapheme cluster; it counts as a letter or number by its base, so a letter with a
+// combining accent passes.
+bool isAllowed(QStringView cluster)
 {
-    while (path.endsWith(u'/'))
-        path.chop(1);
-    return path;
+    if (cluster.size() == 1) {
+        const char16_t unit = cluster[0].unicode();
+        if (unit == u'.' || unit == u'-' || unit == u'_' || unit == u'@' || unit == u':')
+            return true;
+    }
+    char32_t base = cluster[0].unicode();
+    if (cluster.size() > 1 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate())
+        base = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+    return QChar::isLetter(base) || QChar::isNumber(base);
 }
 
 } // namespace
 
-namespace SSH {
-
-Client Client::system()
+bool isSafeHost(const QString& host)
 {
-    return {QStringLiteral("/usr/bin/ssh"), QDir::homePath()};
-}
-
-QStringList args(const QString& host, const QString& home)
-{
-    return {QStringLiteral("-o"),
-            QStringLiteral("BatchMode=yes"),
-            QStringLiteral("-o"),
-            QStringLiteral("ConnectTimeout=6"),
-            QStringLiteral("-o"),
-            QStringLiteral("ControlMaster=auto"),
-            QStringLiteral("-o"),
-            QStringLiteral("ControlPath=") + withoutTrailingSlash(home) + QStringLiteral("/.ssh/cm-quorterm-%C"),
-            QStringLiteral("-o"),
-            QStringLiteral("ControlPersist=600"),
-            QStringLiteral("-o"),
-            QStringLiteral("ServerAliveInterval=15"),
-            QStringLiteral("--"),
-            host};
-}
-
-QStringList args(const QString& host)
-{
-    return args(host, QDir::homePath());
-}
-
-void run(const Client& client, const QString& host, const QString& command, double timeout, QObject* context,
-         Run::Completion done)
-{
-    if (!isSafeHost(host)) {
-        // Queued, so the caller never sees its answer from inside the call.
-        const QPointer<QObject> guard(context);
-        const bool bound = context != nullptr;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, bound, done = std::move(done)] {
-                if (done && (!bound || guard))
-                    done({QStringLiteral("invalid host"), false});
-            },
-            Qt::QueuedConnection);
-        return;
+    if (host.isEmpty() || host.startsWith(u'-'))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, host);
+    qsizetype characters = 0;
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (++characters > kMaxHostLength || !isAllowed(QStringView(host).mid(start, end - start)))
+            return false;
+        start = end;
     }
-    Run::capture(client.ssh, args(host, client.home) << command, timeout, afterExit, context, std::move(done));
+    return true;
 }
-
-} // namespace SSH

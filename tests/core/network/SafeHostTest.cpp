@@ -1,46 +1,9 @@
-<<<<<<<< HEAD:tests/core/network/SafeHostTest.cpp
 #include "core/network/SafeHost.h"
-========
-// The one-shot ssh runner, against a private sshd on 127.0.0.1.
-#include "core/network/SSH.h"
->>>>>>>> nw1:tests/core/network/SSHTest.cpp
 
-#include "support/SshPeer.h"
-#include "support/TestLoop.h"
-
-#include <QFileInfo>
 #include <gtest/gtest.h>
-#include <optional>
 
-namespace {
-
-struct SSHRun : ::testing::Test {
-    SshPeer peer;
-    SSH::Client client;
-
-    void SetUp() override
-    {
-        const QString error = peer.start();
-        ASSERT_TRUE(error.isEmpty()) << "the test's sshd could not start: " << error.toStdString();
-        client = {peer.ssh(), peer.home()};
-    }
-
-    Run::Result run(const QString& host, const QString& command, double timeout = 30)
-    {
-        std::optional<Run::Result> result;
-        QObject context;
-        SSH::run(client, host, command, timeout, &context, [&](const Run::Result& r) { result = r; });
-        EXPECT_FALSE(result) << "answered from inside the call";
-        EXPECT_TRUE(TestLoop::waitUntil([&] { return result.has_value(); }, 60000));
-        return result.value_or(Run::Result{});
-    }
-};
-
-} // namespace
-
-TEST(SSHArgs, AreTheFixedOptionsThenTheHost)
+TEST(SafeHost, AcceptsOnlyPlainHostTexts)
 {
-<<<<<<<< HEAD:tests/core/network/SafeHostTest.cpp
     struct Case {
         const char* name;
         QString host;
@@ -83,66 +46,5 @@ TEST(SSHArgs, AreTheFixedOptionsThenTheHost)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(isSafeHost(row.host), row.safe);
-========
-    const QStringList expected{"-o", "BatchMode=yes",      "-o", "ConnectTimeout=6",
-                               "-o", "ControlMaster=auto", "-o", "ControlPath=/home/ann/.ssh/cm-quorterm-%C",
-                               "-o", "ControlPersist=600", "-o", "ServerAliveInterval=15",
-                               "--", "-oProxyCommand=x"};
-    EXPECT_EQ(SSH::args(QStringLiteral("-oProxyCommand=x"), QStringLiteral("/home/ann/")), expected);
-    EXPECT_EQ(SSH::args(QStringLiteral("-oProxyCommand=x"), QStringLiteral("/home/ann")), expected);
-    EXPECT_EQ(SSH::args(QStringLiteral("db1")).at(7),
-              QStringLiteral("ControlPath=") + QDir::homePath() + QStringLiteral("/.ssh/cm-quorterm-%C"));
-}
-
-TEST_F(SSHRun, AnUnsafeHostStartsNothing)
-{
-    for (const QString& host : {QStringLiteral("-oProxyCommand=touch x"), QStringLiteral("web 1"), QString()}) {
-        EXPECT_EQ(run(host, QStringLiteral("true")), (Run::Result{QStringLiteral("invalid host"), false}));
-        EXPECT_FALSE(QFileInfo::exists(peer.path(QStringLiteral("argv"))));
->>>>>>>> nw1:tests/core/network/SSHTest.cpp
     }
-}
-
-TEST_F(SSHRun, RunsTheCommandOverASharedConnection)
-{
-    const QString command = QStringLiteral("printf 'one|%s\\n' \"$((6*7))\"; echo err >&2");
-    const Run::Result first = run(QStringLiteral("peer"), command);
-    EXPECT_EQ(peer.lastArgs(), SSH::args(QStringLiteral("peer"), peer.home()) << command);
-    // The first run leaves a connection master behind, which must not hold the answer up.
-    EXPECT_TRUE(first.ok) << first.out.toStdString();
-    EXPECT_EQ(first.out, QStringLiteral("one|42\nerr\n"));
-    const QStringList sockets = QDir(peer.home() + QStringLiteral("/.ssh"))
-                                    .entryList({QStringLiteral("cm-quorterm-*")}, QDir::System | QDir::Files);
-    EXPECT_EQ(sockets.size(), 1);
-    // The next one rides on that master.
-    EXPECT_EQ(run(QStringLiteral("peer"), QStringLiteral("echo again")),
-              (Run::Result{QStringLiteral("again\n"), true}));
-}
-
-TEST_F(SSHRun, FailuresComeBackAsTextAndFalse)
-{
-    // These first: every alias of the peer shares one control socket (same address, port and user), so
-    // after a good login they would ride on its master.
-    const Run::Result wrongKey = run(QStringLiteral("wrongkey"), QStringLiteral("true"));
-    EXPECT_FALSE(wrongKey.ok);
-    EXPECT_TRUE(wrongKey.out.contains(QStringLiteral("Permission denied"))) << wrongKey.out.toStdString();
-
-    const Run::Result stranger = run(QStringLiteral("stranger"), QStringLiteral("true"));
-    EXPECT_FALSE(stranger.ok);
-    EXPECT_TRUE(stranger.out.contains(QStringLiteral("Host key verification failed"))) << stranger.out.toStdString();
-
-    const Run::Result exit3 = run(QStringLiteral("peer"), QStringLiteral("echo partial; exit 3"));
-    EXPECT_EQ(exit3, (Run::Result{QStringLiteral("partial\n"), false}));
-
-    client.ssh = peer.path(QStringLiteral("no-such-ssh"));
-    const Run::Result missing = run(QStringLiteral("peer"), QStringLiteral("true"));
-    EXPECT_FALSE(missing.ok);
-    EXPECT_FALSE(missing.out.isEmpty());
-}
-
-TEST_F(SSHRun, ARunPastItsTimeOutIsStoppedWithWhatItWrote)
-{
-    const Run::Result slow = run(QStringLiteral("peer"), QStringLiteral("echo started; sleep 60"), 3);
-    EXPECT_FALSE(slow.ok);
-    EXPECT_EQ(slow.out, QStringLiteral("started\n"));
 }
