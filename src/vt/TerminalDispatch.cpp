@@ -3,8 +3,11 @@
 
 namespace vt {
 
+// REP repeats only a graphic character printed just before it: every control function, escape
+// sequence and string in between forgets it (ECMA-48 8.3.103).
 void Terminal::Impl::execute(uint8_t control)
 {
+    m_lastChar = 0;
     switch (control) {
     case 0x07:
         if (m_owner.bell)
@@ -37,6 +40,7 @@ void Terminal::Impl::execute(uint8_t control)
 
 void Terminal::Impl::escDispatch(const Intermediates& im, uint8_t final)
 {
+    m_lastChar = 0;
     if (im.empty()) {
         switch (final) {
         case 'D':
@@ -94,6 +98,8 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
 {
     // counts: omitted or 0 mean 1
     auto n = [&p](int i = 0) { return p.get(i, 1, true); };
+    const char32_t last = m_lastChar;
+    m_lastChar = 0;
 
     // The two that dominate busy output, ahead of the checks below.
     if (prefix == 0 && im.empty()) {
@@ -218,7 +224,7 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
         cursorForward(n());
         break;
     case 'b':
-        repeatLast(n());
+        repeatLast(last, n());
         break;
     case 'c':
         deviceAttributes(0, p);

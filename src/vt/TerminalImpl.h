@@ -55,7 +55,7 @@ struct Terminal::Impl final : ParserHandler {
     void printOne(char32_t cp);
     void attachMark(char32_t mark);
     void wrapToNextLine();
-    void repeatLast(int n);
+    void repeatLast(char32_t c, int n);
 
     // ---- charsets (TerminalCharsets.cpp) ----
     void designate(int slot, uint8_t final);
@@ -176,7 +176,7 @@ struct Terminal::Impl final : ParserHandler {
     std::vector<uint8_t> m_tabs;
     std::array<Charset, 2> m_charsets{Charset::Ascii, Charset::Ascii};
     int m_gl = 0;
-    char32_t m_lastChar = 0;
+    char32_t m_lastChar = 0; // the graphic character printed last, while nothing else came after it
 
     std::string m_title;
     std::string m_iconName;

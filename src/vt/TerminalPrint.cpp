@@ -210,6 +210,7 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
             w = c < kWidthTableEnd ? (widths[c / 4] >> (c % 4 * 2)) & 3 : charWidth(c);
         }
         if (w == 0) {
+            m_lastChar = 0; // a mark is never repeated, nor its base once it has one
             if (col == 0)
                 continue; // nothing before it to join
             int target = col - 1;
@@ -318,6 +319,7 @@ void Terminal::Impl::printOne(char32_t cp)
     cp = mapCharset(cp);
     int w = charWidth(cp);
     if (w == 0) {
+        m_lastChar = 0;
         attachMark(cp);
         return;
     }
@@ -387,11 +389,10 @@ void Terminal::Impl::attachMark(char32_t mark)
     touch(m_row, col, std::min(col + 1, m_grid->columns() - 1));
 }
 
-void Terminal::Impl::repeatLast(int n)
+void Terminal::Impl::repeatLast(char32_t c, int n)
 {
-    if (m_lastChar == 0)
+    if (c == 0)
         return;
-    const char32_t c = m_lastChar;
     // A huge count ends the same as a screenful plus the remainder of a row: only that much is done.
     const int cols = m_grid->columns();
     const int perRow = std::max(1, cols / std::max(1, charWidth(c)));
