@@ -62,11 +62,12 @@ void Terminal::Impl::setDecMode(int mode, bool on)
             restoreCursor();
         break;
     case 1049:
+        // As xterm: the cursor is saved and restored whichever screen is shown, so a program that
+        // leaves twice (dialog does) still gets back the cursor it saved.
         if (on) {
-            if (!altActive())
-                saveCursor();
+            saveCursor();
             switchScreen(true, true);
-        } else if (altActive()) {
+        } else {
             switchScreen(false, false);
             restoreCursor();
         }
