@@ -119,6 +119,8 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
         const char i0 = im.bytes[0];
         if (i0 == ' ' && final == 'q' && prefix == 0)
             setCursorStyle(p.get(0, 0));
+        else if (i0 == ' ' && (final == '@' || final == 'A') && prefix == 0)
+            shiftColumns(n(), final == '@');
         else if (i0 == '!' && final == 'p' && prefix == 0)
             softReset();
         else if (i0 == '$' && final == 'p')

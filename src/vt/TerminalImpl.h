@@ -87,6 +87,7 @@ struct Terminal::Impl final : ParserHandler {
     void scrollUp(int n);
     void scrollDown(int n);
     void setMargins(int top, int bottom);
+    void shiftColumns(int n, bool left); // SL, SR
     bool fullScreenRegion() const { return m_top == 0 && m_bottom == m_grid->rows() - 1; }
 
     // ---- erase, insert, delete (TerminalErase.cpp) ----

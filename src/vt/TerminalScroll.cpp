@@ -44,6 +44,23 @@ void Terminal::Impl::scrollDown(int n)
     m_changed = true;
 }
 
+// SL and SR: every row of the scroll region moves sideways, as if DCH or ICH were done at its left
+// edge; the cursor stays. xterm does nothing while the cursor is outside the region.
+void Terminal::Impl::shiftColumns(int n, bool left)
+{
+    if (m_row < m_top || m_row > m_bottom)
+        return;
+    n = std::max(n, 1);
+    for (int r = m_top; r <= m_bottom; ++r) {
+        Row& row = m_grid->screenRow(r);
+        if (left)
+            row.deleteCells(0, n, blank());
+        else
+            row.insertCells(0, n, blank());
+        touchRow(r);
+    }
+}
+
 void Terminal::Impl::setMargins(int top, int bottom)
 {
     const int rows = m_grid->rows();
