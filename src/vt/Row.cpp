@@ -42,6 +42,23 @@ void Row::erase(int from, int to, const Cell& fill)
         std::fill(m_cells.begin() + from, m_cells.begin() + to, fill);
 }
 
+void Row::eraseUnprotected(int from, int to, const Cell& fill)
+{
+    from = std::clamp(from, 0, size());
+    to = std::clamp(to, from, size());
+    // Both halves of a wide character carry the same protection, so runs only cut wide characters
+    // at the range's own edges, as erase() does.
+    int c = from;
+    while (c < to) {
+        while (c < to && (m_cells[size_t(c)].attrs & Attr::Protected))
+            ++c;
+        const int start = c;
+        while (c < to && !(m_cells[size_t(c)].attrs & Attr::Protected))
+            ++c;
+        erase(start, c, fill);
+    }
+}
+
 void Row::insertCells(int col, int n, const Cell& fill)
 {
     const int w = size();

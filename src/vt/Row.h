@@ -48,6 +48,8 @@ public:
     void resize(int columns, const Cell& fill);
     // Cells [from, to) become `fill`; wide characters cut at either edge lose their other half.
     void erase(int from, int to, const Cell& fill);
+    // As erase(), but cells with Attr::Protected stay.
+    void eraseUnprotected(int from, int to, const Cell& fill);
     // Insert n copies of fill at col, pushing the rest right and off the end.
     void insertCells(int col, int n, const Cell& fill);
     // Delete n cells at col, pulling the rest left and filling the end.

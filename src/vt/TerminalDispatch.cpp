@@ -121,6 +121,8 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
             setCursorStyle(p.get(0, 0));
         else if (i0 == ' ' && (final == '@' || final == 'A') && prefix == 0)
             shiftColumns(n(), final == '@');
+        else if (i0 == '"' && final == 'q' && prefix == 0)
+            setProtection(p.get(0, 0));
         else if (i0 == '!' && final == 'p' && prefix == 0)
             softReset();
         else if (i0 == '$' && final == 'p')
@@ -141,10 +143,10 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
             deviceStatus('?', p);
             break;
         case 'J':
-            eraseInDisplay(p.get(0, 0));
-            break; // selective erase: no cell is protected here
+            eraseInDisplay(p.get(0, 0), true); // DECSED
+            break;
         case 'K':
-            eraseInLine(p.get(0, 0));
+            eraseInLine(p.get(0, 0), true); // DECSEL
             break;
         default:
             break;

@@ -5,23 +5,42 @@
 
 namespace vt {
 
-void Terminal::Impl::eraseInLine(int mode)
+namespace {
+// Cells [from, to) of a row erased; a selective erase keeps the protected ones.
+void eraseCells(Row& row, int from, int to, const Cell& fill, bool selective)
+{
+    if (selective)
+        row.eraseUnprotected(from, to, fill);
+    else
+        row.erase(from, to, fill);
+}
+} // namespace
+
+void Terminal::Impl::setProtection(int ps)
+{
+    if (ps == 1)
+        m_pen.attrs |= Attr::Protected;
+    else if (ps == 0 || ps == 2)
+        m_pen.attrs &= uint16_t(~Attr::Protected);
+}
+
+void Terminal::Impl::eraseInLine(int mode, bool selective)
 {
     const int cols = m_grid->columns();
     Row& row = cursorRow();
     m_pendingWrap = false;
     switch (mode) {
     case 0:
-        row.erase(m_col, cols, blank());
+        eraseCells(row, m_col, cols, blank(), selective);
         row.setWrapped(false);
         touch(m_row, std::max(m_col - 1, 0), cols - 1);
         break;
     case 1:
-        row.erase(0, m_col + 1, blank());
+        eraseCells(row, 0, m_col + 1, blank(), selective);
         touch(m_row, 0, std::min(m_col + 1, cols - 1));
         break;
     case 2:
-        row.erase(0, cols, blank());
+        eraseCells(row, 0, cols, blank(), selective);
         row.setWrapped(false);
         touchRow(m_row);
         break;
@@ -30,29 +49,35 @@ void Terminal::Impl::eraseInLine(int mode)
     }
 }
 
-void Terminal::Impl::eraseInDisplay(int mode)
+void Terminal::Impl::eraseInDisplay(int mode, bool selective)
 {
     const int cols = m_grid->columns();
     const int rows = m_grid->rows();
+    auto eraseRow = [&](int r) {
+        Row& row = m_grid->screenRow(r);
+        if (selective) {
+            row.eraseUnprotected(0, cols, blank());
+            row.setWrapped(false);
+        } else {
+            row.reset(cols, blank());
+        }
+        touchRow(r);
+    };
     switch (mode) {
     case 0:
-        eraseInLine(0);
-        for (int r = m_row + 1; r < rows; ++r) {
-            m_grid->screenRow(r).reset(cols, blank());
-            touchRow(r);
-        }
+        eraseInLine(0, selective);
+        for (int r = m_row + 1; r < rows; ++r)
+            eraseRow(r);
         break;
     case 1:
-        eraseInLine(1);
-        for (int r = 0; r < m_row; ++r) {
-            m_grid->screenRow(r).reset(cols, blank());
-            touchRow(r);
-        }
+        eraseInLine(1, selective);
+        for (int r = 0; r < m_row; ++r)
+            eraseRow(r);
         break;
     case 2:
         m_pendingWrap = false;
         for (int r = 0; r < rows; ++r)
-            m_grid->screenRow(r).reset(cols, blank());
+            eraseRow(r);
         touchAll();
         break;
     case 3:

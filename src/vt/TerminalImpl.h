@@ -91,8 +91,10 @@ struct Terminal::Impl final : ParserHandler {
     bool fullScreenRegion() const { return m_top == 0 && m_bottom == m_grid->rows() - 1; }
 
     // ---- erase, insert, delete (TerminalErase.cpp) ----
-    void eraseInDisplay(int mode);
-    void eraseInLine(int mode);
+    // `selective` (DECSED, DECSEL) leaves the cells DECSCA protected
+    void eraseInDisplay(int mode, bool selective = false);
+    void eraseInLine(int mode, bool selective = false);
+    void setProtection(int ps); // DECSCA
     void eraseChars(int n);
     void insertChars(int n);
     void deleteChars(int n);

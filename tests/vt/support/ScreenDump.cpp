@@ -80,7 +80,7 @@ struct Look {
         } kFlags[] = {
             {Attr::Bold, "bold"},     {Attr::Dim, "dim"},           {Attr::Italic, "italic"},
             {Attr::Blink, "blink"},   {Attr::Inverse, "inverse"},   {Attr::Invisible, "invisible"},
-            {Attr::Strike, "strike"}, {Attr::Overline, "overline"},
+            {Attr::Strike, "strike"}, {Attr::Overline, "overline"}, {Attr::Protected, "protected"},
         };
         static constexpr const char* kUnderline[] = {"none", "single", "double", "curly", "dotted", "dashed"};
         std::string out;
