@@ -120,6 +120,8 @@ void Terminal::Impl::insertLines(int n)
     if (m_row < m_top || m_row > m_bottom)
         return;
     m_grid->scrollDown(m_row, m_bottom, std::max(n, 1), blank());
+    if (m_hasSelection)
+        dropSelectionOver(m_row, 0, m_bottom, m_grid->columns() - 1);
     m_changed = true;
     m_col = 0;
     m_pendingWrap = false;
@@ -130,6 +132,8 @@ void Terminal::Impl::deleteLines(int n)
     if (m_row < m_top || m_row > m_bottom)
         return;
     m_grid->scrollUp(m_row, m_bottom, std::max(n, 1), blank(), false);
+    if (m_hasSelection)
+        dropSelectionOver(m_row, 0, m_bottom, m_grid->columns() - 1);
     m_changed = true;
     m_col = 0;
     m_pendingWrap = false;
@@ -140,8 +144,10 @@ void Terminal::Impl::screenAlignment()
     const int cols = m_grid->columns();
     Cell e;
     e.cp = U'E';
-    for (int r = 0; r < m_grid->rows(); ++r)
+    for (int r = 0; r < m_grid->rows(); ++r) {
         m_grid->screenRow(r).reset(cols, e);
+        touchRow(r);
+    }
     m_top = 0;
     m_bottom = m_grid->rows() - 1;
     m_modes.originMode = false;

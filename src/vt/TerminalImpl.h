@@ -143,7 +143,12 @@ struct Terminal::Impl final : ParserHandler {
     {
         m_grid->touch(row, left, right);
         m_changed = true;
+        if (m_hasSelection) [[unlikely]]
+            dropSelectionOver(row, left, row, right);
     }
+    // A selection is cleared when the text under it changes (as xterm does): screen rows
+    // [firstRow, lastRow], from column `left` of the first to column `right` of the last.
+    void dropSelectionOver(int firstRow, int left, int lastRow, int right);
     void touchRow(int row) { touch(row, 0, m_grid->columns() - 1); }
     void touchAll()
     {

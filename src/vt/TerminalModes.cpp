@@ -101,8 +101,10 @@ void Terminal::Impl::setDecMode(int mode, bool on)
 
 void Terminal::Impl::switchScreen(bool alt, bool clearAlt)
 {
-    if (alt && clearAlt)
+    if (alt && clearAlt) {
         m_alt.clearAll(blank());
+        m_hasSelection = m_hasSelection && !altActive();
+    }
     if (alt == altActive())
         return;
     if (alt)

@@ -33,14 +33,20 @@ void Terminal::Impl::reverseIndex()
 
 void Terminal::Impl::scrollUp(int n)
 {
+    // Rows that go to the scrollback keep their numbers, so a selection over them stays put; any
+    // other scroll changes the text under the region's row numbers.
     const bool keep = !altActive() && fullScreenRegion();
     m_grid->scrollUp(m_top, m_bottom, n, blank(), keep);
+    if (!keep && m_hasSelection)
+        dropSelectionOver(m_top, 0, m_bottom, m_grid->columns() - 1);
     m_changed = true;
 }
 
 void Terminal::Impl::scrollDown(int n)
 {
     m_grid->scrollDown(m_top, m_bottom, n, blank());
+    if (m_hasSelection)
+        dropSelectionOver(m_top, 0, m_bottom, m_grid->columns() - 1);
     m_changed = true;
 }
 
