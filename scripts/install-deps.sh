@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache clang-format libssl-dev openssl
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libgl1-mesa-dri
     qt6-positioning-dev libqt6positioning6-plugins
+    # the engine's grapheme-cluster boundaries (UAX #29)
+    libutf8proc-dev
     # run time: the SVG image plugin that reads resources/icons
     libqt6svg6
     # tests and benchmarks

@@ -50,6 +50,7 @@ struct Modes {
     bool focusReporting = false;     // (1004)
     bool sgrMouse = false;           // (1006)
     bool synchronizedOutput = false; // (2026)
+    bool graphemeClusters = true;    // (2027) a cluster takes one cell, two when it is an emoji
     MouseTracking mouse = MouseTracking::None;
 };
 

@@ -8,6 +8,7 @@ namespace vt {
 void Terminal::Impl::execute(uint8_t control)
 {
     m_lastChar = 0;
+    m_clusterPrev = 0;
     switch (control) {
     case 0x07:
         if (m_owner.bell)
@@ -41,6 +42,7 @@ void Terminal::Impl::execute(uint8_t control)
 void Terminal::Impl::escDispatch(const Intermediates& im, uint8_t final)
 {
     m_lastChar = 0;
+    m_clusterPrev = 0;
     if (im.empty()) {
         switch (final) {
         case 'D':
@@ -100,6 +102,7 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
     auto n = [&p](int i = 0) { return p.get(i, 1, true); };
     const char32_t last = m_lastChar;
     m_lastChar = 0;
+    m_clusterPrev = 0;
 
     // The two that dominate busy output, ahead of the checks below.
     if (prefix == 0 && im.empty()) {

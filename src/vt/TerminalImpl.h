@@ -54,6 +54,8 @@ struct Terminal::Impl final : ParserHandler {
     size_t printRow(const char32_t* p, size_t n);
     void printOne(char32_t cp);
     void attachMark(char32_t mark);
+    bool joinsCluster(char32_t cp);
+    void extendCluster(char32_t cp, int width);
     void wrapToNextLine();
     void repeatLast(char32_t c, int n);
 
@@ -185,6 +187,10 @@ struct Terminal::Impl final : ParserHandler {
     std::array<Charset, 2> m_charsets{Charset::Ascii, Charset::Ascii};
     int m_gl = 0;
     char32_t m_lastChar = 0; // the graphic character printed last, while nothing else came after it
+    // The grapheme cluster being printed: its last code point (0 = none open; anything but printing
+    // closes it) and the boundary state of UAX #29 that goes with it.
+    char32_t m_clusterPrev = 0;
+    int32_t m_clusterState = 0;
 
     std::string m_title;
     std::string m_iconName;

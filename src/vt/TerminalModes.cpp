@@ -94,6 +94,10 @@ void Terminal::Impl::setDecMode(int mode, bool on)
         m_modes.synchronizedOutput = on;
         m_changed = true;
         break;
+    case 2027:
+        m_modes.graphemeClusters = on;
+        m_clusterPrev = 0;
+        break;
     default:
         break;
     }
@@ -177,6 +181,7 @@ void Terminal::Impl::fullReset()
     m_charsets = {Charset::Ascii, Charset::Ascii};
     m_gl = 0;
     m_lastChar = 0;
+    m_clusterPrev = 0;
     m_titleStack.clear();
     m_palette = m_themePalette;
     m_fg = m_themeFg;
