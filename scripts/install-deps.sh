@@ -15,7 +15,7 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     xvfb xauth dbus gnome-keyring libsecret-1-dev
-    zsh vttest vim less bsdutils procps
+    zsh vttest vim less bsdutils procps dialog
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
     # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)
