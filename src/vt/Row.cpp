@@ -124,14 +124,23 @@ void Row::addMark(int col, char32_t mark)
 {
     if (col < 0 || col >= size())
         return;
+    const uint16_t id = m_cells[size_t(col)].extra;
+    if (id != 0 && id <= m_extras.size() && !m_extras[id - 1u].marks.empty()) {
+        // An entry with marks belongs to its one cell (pens never share one), so it grows in place:
+        // a long cluster does not leave an entry behind for every code point.
+        std::u32string& marks = m_extras[id - 1u].marks;
+        if (marks.size() < kMaxMarks)
+            marks.push_back(mark);
+        return;
+    }
     const CellExtra* old = extra(col);
     CellExtra e = old ? *old : CellExtra{};
     if (e.marks.size() >= kMaxMarks)
         return;
     e.marks.push_back(mark);
-    const uint16_t id = addExtra(e);
-    if (id != 0)
-        m_cells[size_t(col)].extra = id;
+    const uint16_t fresh = addExtra(e);
+    if (fresh != 0)
+        m_cells[size_t(col)].extra = fresh;
 }
 
 void Row::compact()

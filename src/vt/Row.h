@@ -1,8 +1,8 @@
 #pragma once
 // One row of cells plus its side table. Cells stay 16 bytes; the rare extras (combining marks, a
 // hyperlink, an underline colour) live in m_extras and a cell reaches its entry through Cell::extra
-// (1-based, 0 = none). Entries may be shared by neighbouring cells written with the same pen, so an
-// entry is never edited in place: a change makes a new one. Entries orphaned by overwrites are
+// (1-based, 0 = none). Entries without marks may be shared by neighbouring cells written with the
+// same pen, so such an entry is never edited in place: a change makes a new one. Entries orphaned by overwrites are
 // reclaimed by compact() when the table grows past the row's width.
 #include "vt/Cell.h"
 #include "vt/CellPool.h"
