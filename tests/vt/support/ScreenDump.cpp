@@ -125,6 +125,7 @@ std::string modesText(const Modes& m)
     flag(m.focusReporting, fresh.focusReporting, "focus");
     flag(m.sgrMouse, fresh.sgrMouse, "sgr-mouse");
     flag(m.synchronizedOutput, fresh.synchronizedOutput, "sync-output");
+    flag(m.graphemeClusters, fresh.graphemeClusters, "grapheme-clusters");
     static constexpr const char* kMouse[] = {"none", "click", "drag", "any"};
     if (m.mouse != fresh.mouse)
         out += std::string(" mouse=") + kMouse[int(m.mouse)];
