@@ -47,7 +47,7 @@ inline std::string denseSgr(size_t bytes)
     s.reserve(bytes + 8192);
     while (s.size() < bytes) {
         for (int col = 0; col < kColumns - 1; ++col) {
-            switch (g.between(0, 3)) {
+            switch (g.between(0, 4)) {
             case 0:
                 s += "\x1b[38;5;" + std::to_string(g.between(0, 255)) + "m";
                 break;
@@ -79,7 +79,7 @@ inline std::string unicodeWide(size_t bytes)
     while (s.size() < bytes) {
         int width = 0;
         while (width < kColumns - 4) {
-            switch (g.between(0, 3)) {
+            switch (g.between(0, 4)) {
             case 0:
                 vt::appendUtf8(s, char32_t(g.between(0x4E00, 0x9FFF)));
                 width += 2;
@@ -88,6 +88,15 @@ inline std::string unicodeWide(size_t bytes)
                 vt::appendUtf8(s, char32_t(g.between(0x1F600, 0x1F64F)));
                 width += 2;
                 break; // emoji
+            case 4: {
+                // grapheme clusters of two cells: flag, skin tone, ZWJ sequence, keycap
+                static constexpr const char* kClusters[] = {"\U0001F1FA\U0001F1F8", "\U0001F44D\U0001F3FD",
+                                                            "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                                            "1\uFE0F\u20E3"};
+                s += kClusters[g.between(0, 3)];
+                width += 2;
+                break;
+            }
             case 2:
                 vt::appendUtf8(s, char32_t(g.between(0xC0, 0xFF)));
                 width += 1;

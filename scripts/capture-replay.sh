@@ -6,7 +6,7 @@
 # Re-run it only on purpose: streams and their reviewed dumps change together (`make bless`, then
 # review every changed dump).
 #
-#   scripts/capture-replay.sh [name...]     names: zsh ls vim htop less (default: all)
+#   scripts/capture-replay.sh [name...]     names: zsh ls vim htop less dialog emoji (default: all)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,8 +15,11 @@ WORK=$(mktemp -d /tmp/quorterm-capture.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$OUT" "$WORK/home"
 
-for tool in python3 zsh ls vim htop less; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool (see scripts/install-deps.sh)" >&2; exit 1; }
+want() { [ $# -eq 0 ] || [[ " $* " == *" $NAME "* ]]; }
+command -v python3 >/dev/null || { echo "missing: python3 (see scripts/install-deps.sh)" >&2; exit 1; }
+for NAME in zsh ls vim htop less dialog; do # each program is needed only when its stream is captured
+    want "$@" || continue
+    command -v "$NAME" >/dev/null || { echo "missing: $NAME (see scripts/install-deps.sh)" >&2; exit 1; }
 done
 
 # A small fixed folder so every run lists and shows the same names.
@@ -29,6 +32,12 @@ ln -s notes.txt "$DEMO/latest"
 printf 'int main() { return 0; }\n' >"$DEMO/src/main.c"
 for i in $(seq 1 60); do printf 'line %02d of the paged file\n' "$i"; done >"$DEMO/paged.txt"
 printf 'first line\nsecond line\n\tindented third\n' >"$DEMO/small.txt"
+# Grapheme clusters: flags, skin tones, ZWJ sequences, keycaps, a heart with VS16, marks.
+printf 'flags \360\237\207\272\360\237\207\270\360\237\207\253\360\237\207\267|\n' >"$DEMO/emoji.txt"
+printf 'tones \360\237\221\215\360\237\217\275\360\237\221\213\360\237\217\277|\n' >>"$DEMO/emoji.txt"
+printf 'family \360\237\221\250\342\200\215\360\237\221\251\342\200\215\360\237\221\247|\n' >>"$DEMO/emoji.txt"
+printf 'keycaps 1\357\270\217\342\203\243#\357\270\217\342\203\243|\n' >>"$DEMO/emoji.txt"
+printf 'heart \342\235\244\357\270\217 cafe\314\201|\n' >>"$DEMO/emoji.txt"
 
 # The recorder: a forkpty child with a fixed environment; each key is typed after a minimum pause
 # and once the output has been quiet for a while, and the offset at that moment is written down.
@@ -92,8 +101,7 @@ run() { # name command keys...
     echo "  $(stat -c %s "$OUT/$name.bin") bytes, $# keys" >&2
 }
 
-want() { [ $# -eq 0 ] || [[ " $* " == *" $NAME "* ]]; }
-for NAME in zsh ls vim htop less; do
+for NAME in zsh ls vim htop less dialog emoji; do
     want "$@" || continue
     case $NAME in
         zsh)  run zsh  'zsh -f -i' 'echo hi\r' 'exit\r' ;;
@@ -101,5 +109,8 @@ for NAME in zsh ls vim htop less; do
         vim)  run vim  "vim -u NONE -N -i NONE -c 'set laststatus=2 ruler' small.txt" 'jj' ':q\r' ;;
         htop) run htop 'htop --filter=htop --delay=50' 'q' ;;
         less) run less 'less paged.txt' ' ' 'q' ;;
+        # dialog leaves the alternate screen twice; the shell's line must come back under the cursor
+        dialog) run dialog "sh -c 'printf \"before dialog\\n\"; dialog --msgbox hello 6 30; printf after'" '\r' ;;
+        emoji) run emoji 'cat emoji.txt' ;;
     esac
 done

@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache clang-format libssl-dev openssl
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libgl1-mesa-dri
     qt6-positioning-dev libqt6positioning6-plugins
+    # the engine's grapheme-cluster boundaries (UAX #29)
+    libutf8proc-dev
     # run time: the SVG image plugin that reads resources/icons
     libqt6svg6
     # tests and benchmarks
@@ -15,7 +17,7 @@ PACKAGES=(
     xvfb xauth dbus gnome-keyring libsecret-1-dev
     # a real window manager and X input for the window tests that need one
     openbox xdotool
-    zsh vttest vim less bsdutils procps
+    zsh vttest vim less bsdutils procps dialog
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
     # the glitch pet: the user's idle time (XScreenSaver extension); the globe trace's traceroute (tests

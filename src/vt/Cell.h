@@ -38,9 +38,10 @@ enum : uint16_t {
     Overline = 1 << 7,
     UnderlineShift = 8, // 3 bits: UnderlineStyle
     UnderlineMask = 7 << 8,
-    Wide = 1 << 11,   // first half of a double-width character
-    Spacer = 1 << 12, // second half of a double-width character (cp is 0)
-    // bits 13..15 free
+    Wide = 1 << 11,      // first half of a double-width character
+    Spacer = 1 << 12,    // second half of a double-width character (cp is 0)
+    Protected = 1 << 13, // DECSCA: selective erase (DECSED, DECSEL) leaves it
+    // bits 14..15 free
 };
 }
 

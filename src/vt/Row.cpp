@@ -42,6 +42,23 @@ void Row::erase(int from, int to, const Cell& fill)
         std::fill(m_cells.begin() + from, m_cells.begin() + to, fill);
 }
 
+void Row::eraseUnprotected(int from, int to, const Cell& fill)
+{
+    from = std::clamp(from, 0, size());
+    to = std::clamp(to, from, size());
+    // Both halves of a wide character carry the same protection, so runs only cut wide characters
+    // at the range's own edges, as erase() does.
+    int c = from;
+    while (c < to) {
+        while (c < to && (m_cells[size_t(c)].attrs & Attr::Protected))
+            ++c;
+        const int start = c;
+        while (c < to && !(m_cells[size_t(c)].attrs & Attr::Protected))
+            ++c;
+        erase(start, c, fill);
+    }
+}
+
 void Row::insertCells(int col, int n, const Cell& fill)
 {
     const int w = size();
@@ -107,14 +124,23 @@ void Row::addMark(int col, char32_t mark)
 {
     if (col < 0 || col >= size())
         return;
+    const uint16_t id = m_cells[size_t(col)].extra;
+    if (id != 0 && id <= m_extras.size() && !m_extras[id - 1u].marks.empty()) {
+        // An entry with marks belongs to its one cell (pens never share one), so it grows in place:
+        // a long cluster does not leave an entry behind for every code point.
+        std::u32string& marks = m_extras[id - 1u].marks;
+        if (marks.size() < kMaxMarks)
+            marks.push_back(mark);
+        return;
+    }
     const CellExtra* old = extra(col);
     CellExtra e = old ? *old : CellExtra{};
     if (e.marks.size() >= kMaxMarks)
         return;
     e.marks.push_back(mark);
-    const uint16_t id = addExtra(e);
-    if (id != 0)
-        m_cells[size_t(col)].extra = id;
+    const uint16_t fresh = addExtra(e);
+    if (fresh != 0)
+        m_cells[size_t(col)].extra = fresh;
 }
 
 void Row::compact()

@@ -1,8 +1,8 @@
 #pragma once
 // One row of cells plus its side table. Cells stay 16 bytes; the rare extras (combining marks, a
 // hyperlink, an underline colour) live in m_extras and a cell reaches its entry through Cell::extra
-// (1-based, 0 = none). Entries may be shared by neighbouring cells written with the same pen, so an
-// entry is never edited in place: a change makes a new one. Entries orphaned by overwrites are
+// (1-based, 0 = none). Entries without marks may be shared by neighbouring cells written with the
+// same pen, so such an entry is never edited in place: a change makes a new one. Entries orphaned by overwrites are
 // reclaimed by compact() when the table grows past the row's width.
 #include "vt/Cell.h"
 #include "vt/CellPool.h"
@@ -48,6 +48,8 @@ public:
     void resize(int columns, const Cell& fill);
     // Cells [from, to) become `fill`; wide characters cut at either edge lose their other half.
     void erase(int from, int to, const Cell& fill);
+    // As erase(), but cells with Attr::Protected stay.
+    void eraseUnprotected(int from, int to, const Cell& fill);
     // Insert n copies of fill at col, pushing the rest right and off the end.
     void insertCells(int col, int n, const Cell& fill);
     // Delete n cells at col, pulling the rest left and filling the end.

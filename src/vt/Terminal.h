@@ -50,6 +50,7 @@ struct Modes {
     bool focusReporting = false;     // (1004)
     bool sgrMouse = false;           // (1006)
     bool synchronizedOutput = false; // (2026)
+    bool graphemeClusters = true;    // (2027) a cluster takes one cell, two when it is an emoji
     MouseTracking mouse = MouseTracking::None;
 };
 
@@ -108,8 +109,9 @@ public:
     AbsRow endRow() const; // one past the last row (topVisibleRow() + rows())
     // cells of a kept row; empty when the row was evicted or does not exist yet
     std::vector<Cell> rowCells(AbsRow row) const;
-    const Cell* cellAt(int screenRow, int col) const;      // visible screen of the active buffer
-    std::u32string combiningAt(AbsRow row, int col) const; // marks attached to that cell
+    const Cell* cellAt(int screenRow, int col) const; // visible screen of the active buffer
+    // the code points after the cell's first: combining marks, and the rest of a grapheme cluster
+    std::u32string combiningAt(AbsRow row, int col) const;
     std::optional<Hyperlink> hyperlinkAt(AbsRow row, int col) const;
     std::optional<Color> underlineColorAt(AbsRow row, int col) const;
     bool rowWrapped(AbsRow row) const;    // the row continues on the next row (soft wrap)

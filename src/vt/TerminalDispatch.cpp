@@ -3,8 +3,12 @@
 
 namespace vt {
 
+// REP repeats only a graphic character printed just before it: every control function, escape
+// sequence and string in between forgets it (ECMA-48 8.3.103).
 void Terminal::Impl::execute(uint8_t control)
 {
+    m_lastChar = 0;
+    m_clusterPrev = 0;
     switch (control) {
     case 0x07:
         if (m_owner.bell)
@@ -37,6 +41,8 @@ void Terminal::Impl::execute(uint8_t control)
 
 void Terminal::Impl::escDispatch(const Intermediates& im, uint8_t final)
 {
+    m_lastChar = 0;
+    m_clusterPrev = 0;
     if (im.empty()) {
         switch (final) {
         case 'D':
@@ -94,6 +100,9 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
 {
     // counts: omitted or 0 mean 1
     auto n = [&p](int i = 0) { return p.get(i, 1, true); };
+    const char32_t last = m_lastChar;
+    m_lastChar = 0;
+    m_clusterPrev = 0;
 
     // The two that dominate busy output, ahead of the checks below.
     if (prefix == 0 && im.empty()) {
@@ -113,6 +122,10 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
         const char i0 = im.bytes[0];
         if (i0 == ' ' && final == 'q' && prefix == 0)
             setCursorStyle(p.get(0, 0));
+        else if (i0 == ' ' && (final == '@' || final == 'A') && prefix == 0)
+            shiftColumns(n(), final == '@');
+        else if (i0 == '"' && final == 'q' && prefix == 0)
+            setProtection(p.get(0, 0));
         else if (i0 == '!' && final == 'p' && prefix == 0)
             softReset();
         else if (i0 == '$' && final == 'p')
@@ -133,10 +146,10 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
             deviceStatus('?', p);
             break;
         case 'J':
-            eraseInDisplay(p.get(0, 0));
-            break; // selective erase: no cell is protected here
+            eraseInDisplay(p.get(0, 0), true); // DECSED
+            break;
         case 'K':
-            eraseInLine(p.get(0, 0));
+            eraseInLine(p.get(0, 0), true); // DECSEL
             break;
         default:
             break;
@@ -218,7 +231,7 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
         cursorForward(n());
         break;
     case 'b':
-        repeatLast(n());
+        repeatLast(last, n());
         break;
     case 'c':
         deviceAttributes(0, p);

@@ -54,8 +54,10 @@ struct Terminal::Impl final : ParserHandler {
     size_t printRow(const char32_t* p, size_t n);
     void printOne(char32_t cp);
     void attachMark(char32_t mark);
+    bool joinsCluster(char32_t cp);
+    void extendCluster(char32_t cp, int width);
     void wrapToNextLine();
-    void repeatLast(int n);
+    void repeatLast(char32_t c, int n);
 
     // ---- charsets (TerminalCharsets.cpp) ----
     void designate(int slot, uint8_t final);
@@ -87,11 +89,14 @@ struct Terminal::Impl final : ParserHandler {
     void scrollUp(int n);
     void scrollDown(int n);
     void setMargins(int top, int bottom);
+    void shiftColumns(int n, bool left); // SL, SR
     bool fullScreenRegion() const { return m_top == 0 && m_bottom == m_grid->rows() - 1; }
 
     // ---- erase, insert, delete (TerminalErase.cpp) ----
-    void eraseInDisplay(int mode);
-    void eraseInLine(int mode);
+    // `selective` (DECSED, DECSEL) leaves the cells DECSCA protected
+    void eraseInDisplay(int mode, bool selective = false);
+    void eraseInLine(int mode, bool selective = false);
+    void setProtection(int ps); // DECSCA
     void eraseChars(int n);
     void insertChars(int n);
     void deleteChars(int n);
@@ -142,7 +147,12 @@ struct Terminal::Impl final : ParserHandler {
     {
         m_grid->touch(row, left, right);
         m_changed = true;
+        if (m_hasSelection) [[unlikely]]
+            dropSelectionOver(row, left, row, right);
     }
+    // A selection is cleared when the text under it changes (as xterm does): screen rows
+    // [firstRow, lastRow], from column `left` of the first to column `right` of the last.
+    void dropSelectionOver(int firstRow, int left, int lastRow, int right);
     void touchRow(int row) { touch(row, 0, m_grid->columns() - 1); }
     void touchAll()
     {
@@ -178,7 +188,11 @@ struct Terminal::Impl final : ParserHandler {
     std::vector<uint8_t> m_tabs;
     std::array<Charset, 2> m_charsets{Charset::Ascii, Charset::Ascii};
     int m_gl = 0;
-    char32_t m_lastChar = 0;
+    char32_t m_lastChar = 0; // the graphic character printed last, while nothing else came after it
+    // The grapheme cluster being printed: its last code point (0 = none open; anything but printing
+    // closes it) and the boundary state of UAX #29 that goes with it.
+    char32_t m_clusterPrev = 0;
+    int32_t m_clusterState = 0;
 
     std::string m_title;
     std::string m_iconName;

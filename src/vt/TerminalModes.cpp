@@ -62,11 +62,12 @@ void Terminal::Impl::setDecMode(int mode, bool on)
             restoreCursor();
         break;
     case 1049:
+        // As xterm: the cursor is saved and restored whichever screen is shown, so a program that
+        // leaves twice (dialog does) still gets back the cursor it saved.
         if (on) {
-            if (!altActive())
-                saveCursor();
+            saveCursor();
             switchScreen(true, true);
-        } else if (altActive()) {
+        } else {
             switchScreen(false, false);
             restoreCursor();
         }
@@ -93,6 +94,10 @@ void Terminal::Impl::setDecMode(int mode, bool on)
         m_modes.synchronizedOutput = on;
         m_changed = true;
         break;
+    case 2027:
+        m_modes.graphemeClusters = on;
+        m_clusterPrev = 0;
+        break;
     default:
         break;
     }
@@ -100,8 +105,10 @@ void Terminal::Impl::setDecMode(int mode, bool on)
 
 void Terminal::Impl::switchScreen(bool alt, bool clearAlt)
 {
-    if (alt && clearAlt)
+    if (alt && clearAlt) {
         m_alt.clearAll(blank());
+        m_hasSelection = m_hasSelection && !altActive();
+    }
     if (alt == altActive())
         return;
     if (alt)
@@ -174,6 +181,7 @@ void Terminal::Impl::fullReset()
     m_charsets = {Charset::Ascii, Charset::Ascii};
     m_gl = 0;
     m_lastChar = 0;
+    m_clusterPrev = 0;
     m_titleStack.clear();
     m_palette = m_themePalette;
     m_fg = m_themeFg;

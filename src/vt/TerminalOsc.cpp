@@ -37,6 +37,8 @@ std::string_view nextField(std::string_view& rest)
 
 void Terminal::Impl::oscDispatch(std::string_view payload)
 {
+    m_lastChar = 0;
+    m_clusterPrev = 0;
     const size_t semi = payload.find(';');
     const auto code = number(payload.substr(0, semi));
     if (!code)

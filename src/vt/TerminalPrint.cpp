@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <utf8proc.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,7 +83,8 @@ void Terminal::Impl::print(std::u32string_view run)
     while (i < n) {
         if (fast && isAsciiPrintable(p[i])) {
             i += printAsciiRun(p + i, n - i);
-            m_lastChar = p[i - 1];
+            m_lastChar = m_clusterPrev = p[i - 1];
+            m_clusterState = 0;
         } else if (m_pendingWrap || m_modes.insert) {
             printOne(p[i]);
             ++i;
@@ -127,7 +129,8 @@ void Terminal::Impl::printAscii(std::string_view run)
     }
     row.dropOrphanSpacer(start + n);
     touch(m_row, start, start + n - 1);
-    m_lastChar = static_cast<unsigned char>(run[size_t(n - 1)]);
+    m_lastChar = m_clusterPrev = static_cast<unsigned char>(run[size_t(n - 1)]);
+    m_clusterState = 0;
     m_col = start + n;
     if (m_col >= cols) {
         m_col = cols - 1;
@@ -142,8 +145,10 @@ void Terminal::Impl::printAsciiElsewhere(std::string_view run)
     size_t done = 0;
     if (plainAscii() && !m_modes.insert) {
         done = printAsciiRun(run.data(), n);
-        if (done > 0)
-            m_lastChar = static_cast<unsigned char>(run[done - 1]);
+        if (done > 0) {
+            m_lastChar = m_clusterPrev = static_cast<unsigned char>(run[done - 1]);
+            m_clusterState = 0;
+        }
     }
     char32_t wide[256];
     while (done < n) {
@@ -170,6 +175,51 @@ const uint8_t* widthTable()
     return table.get();
 }
 
+namespace {
+
+// Code points that may join a grapheme cluster with their neighbour, one bit each for the first two
+// planes. Every pair that UAX #29 keeps together has at least one of them; between two others
+// there is always a boundary, so text without them never asks utf8proc.
+bool graphemeSensitive(char32_t c)
+{
+    switch (utf8proc_get_property(utf8proc_int32_t(c))->boundclass) {
+    case UTF8PROC_BOUNDCLASS_OTHER:
+    case UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC:
+    case UTF8PROC_BOUNDCLASS_LV:
+    case UTF8PROC_BOUNDCLASS_LVT:
+        return false;
+    default:
+        return true;
+    }
+}
+
+const uint8_t* graphemeTable()
+{
+    static const std::unique_ptr<uint8_t[]> table = [] {
+        auto t = std::make_unique<uint8_t[]>(kWidthTableEnd / 8);
+        for (char32_t c = 0; c < kWidthTableEnd; ++c)
+            t[c / 8] = uint8_t(t[c / 8] | (graphemeSensitive(c) << (c % 8)));
+        return t;
+    }();
+    return table.get();
+}
+
+inline bool mayJoin(const uint8_t* table, char32_t c)
+{
+    return c < kWidthTableEnd ? (table[c / 8] >> (c % 8)) & 1 : graphemeSensitive(c);
+}
+
+// Bases that VS16 turns into a two-cell emoji: pictographs, regional indicators and keycap bases.
+bool emojiBase(char32_t c)
+{
+    if (c == U'#' || c == U'*' || (c >= U'0' && c <= U'9'))
+        return true;
+    const int bc = utf8proc_get_property(utf8proc_int32_t(c))->boundclass;
+    return bc == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || bc == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
+}
+
+} // namespace
+
 // Mixed text on the cursor's row, without printOne's set-up per character. Stops at the end of the
 // row, before a wide character that does not fit, and before a run of plain ASCII (printAsciiRun's).
 // Returns how many code points it took.
@@ -178,6 +228,10 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
     const int cols = m_grid->columns();
     const bool ascii = plainAscii();
     const uint8_t* const widths = widthTable();
+    // Code points that may join a cluster go to printOne(), which asks where the boundaries are.
+    const uint8_t* const joins = m_modes.graphemeClusters ? graphemeTable() : nullptr;
+    if (joins && m_clusterPrev != 0 && mayJoin(joins, m_clusterPrev))
+        return 0;
     Row& row = cursorRow();
     Cell narrow;
     narrow.fg = m_pen.fg;
@@ -207,9 +261,12 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
         } else {
             if (c < 0xa0)
                 continue; // C1 controls never reach the grid
+            if (joins && mayJoin(joins, c))
+                break;
             w = c < kWidthTableEnd ? (widths[c / 4] >> (c % 4 * 2)) & 3 : charWidth(c);
         }
         if (w == 0) {
+            m_lastChar = 0; // a mark is never repeated, nor its base once it has one
             if (col == 0)
                 continue; // nothing before it to join
             int target = col - 1;
@@ -237,7 +294,8 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
             cell[1].attrs |= Attr::Spacer;
         }
         col += w;
-        m_lastChar = c;
+        m_lastChar = m_clusterPrev = c;
+        m_clusterState = 0;
         if (col == cols) {
             ++i;
             break;
@@ -317,11 +375,17 @@ void Terminal::Impl::printOne(char32_t cp)
         return; // controls never reach the grid
     cp = mapCharset(cp);
     int w = charWidth(cp);
+    if (m_modes.graphemeClusters && m_clusterPrev != 0 && joinsCluster(cp)) {
+        extendCluster(cp, w);
+        return;
+    }
     if (w == 0) {
+        m_lastChar = 0;
+        m_clusterPrev = 0;
         attachMark(cp);
         return;
     }
-    m_lastChar = cp;
+    m_lastChar = m_clusterPrev = cp;
     const int cols = m_grid->columns();
     if (w > 1 && cols < 2)
         w = 1; // nowhere to put two cells: keep the character anyway
@@ -387,11 +451,61 @@ void Terminal::Impl::attachMark(char32_t mark)
     touch(m_row, col, std::min(col + 1, m_grid->columns() - 1));
 }
 
-void Terminal::Impl::repeatLast(int n)
+// Whether cp continues the cluster printed last (UAX #29). Plain ASCII always starts a new one, so
+// its fast paths never ask.
+bool Terminal::Impl::joinsCluster(char32_t cp)
 {
-    if (m_lastChar == 0)
+    const uint8_t* const table = graphemeTable();
+    if (cp < 0x80 || !(mayJoin(table, cp) || mayJoin(table, m_clusterPrev))) {
+        m_clusterState = 0;
+        return false;
+    }
+    return !utf8proc_grapheme_break_stateful(utf8proc_int32_t(m_clusterPrev), utf8proc_int32_t(cp), &m_clusterState);
+}
+
+// cp joins the cell of the cluster printed last and is kept with it, beside its combining marks. The
+// cell becomes two wide when cp is wide itself (an emoji modifier, a second regional indicator, a
+// pictograph after ZWJ) or is VS16 after an emoji base; at the right edge there is no room to grow.
+void Terminal::Impl::extendCluster(char32_t cp, int width)
+{
+    m_lastChar = 0;
+    m_clusterPrev = cp;
+    int col = m_pendingWrap ? m_col : m_col - 1;
+    if (col < 0)
         return;
-    const char32_t c = m_lastChar;
+    Row& row = cursorRow();
+    if (row[col].spacer() && col > 0)
+        --col;
+    row.addMark(col, cp);
+    const int cols = m_grid->columns();
+    Cell& base = row[col];
+    const bool widen = !base.wide() && (width == 2 || (cp == 0xFE0F && emojiBase(base.cp)));
+    if (!widen || col + 1 >= cols) {
+        touch(m_row, col, std::min(col + 1, cols - 1));
+        return;
+    }
+    row.splitWideAt(col + 1, col + 2);
+    base.attrs |= Attr::Wide;
+    Cell spacer = base;
+    spacer.cp = 0;
+    spacer.attrs = uint16_t((base.attrs & ~Attr::Wide) | Attr::Spacer);
+    const CellExtra* e = row.extra(col);
+    spacer.extra =
+        e && (e->link || e->hasUnderlineColor) ? row.penExtra(e->link, e->hasUnderlineColor, e->underlineColor) : 0;
+    row[col + 1] = spacer;
+    touch(m_row, col, col + 1);
+    m_col = col + 2;
+    m_pendingWrap = false;
+    if (m_col >= cols) {
+        m_col = cols - 1;
+        m_pendingWrap = m_modes.autowrap;
+    }
+}
+
+void Terminal::Impl::repeatLast(char32_t c, int n)
+{
+    if (c == 0)
+        return;
     // A huge count ends the same as a screenful plus the remainder of a row: only that much is done.
     const int cols = m_grid->columns();
     const int perRow = std::max(1, cols / std::max(1, charWidth(c)));
@@ -403,9 +517,12 @@ void Terminal::Impl::repeatLast(int n)
         const std::string run(size_t(n), static_cast<char>(c));
         printAsciiRun(run.data(), run.size());
     } else {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            m_clusterPrev = 0; // repeated characters never join each other
             printOne(c);
+        }
     }
+    m_clusterPrev = 0;
 }
 
 } // namespace vt

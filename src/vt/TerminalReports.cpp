@@ -117,6 +117,9 @@ void Terminal::Impl::requestMode(char prefix, const CsiParams& params)
         case 2026:
             status = state(m_modes.synchronizedOutput);
             break;
+        case 2027:
+            status = state(m_modes.graphemeClusters);
+            break;
         // known, never offered: 132 columns, smooth scroll, reverse wrap, the older mouse encodings
         case 3:
         case 4:

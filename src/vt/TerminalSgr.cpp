@@ -81,9 +81,12 @@ void Terminal::Impl::selectGraphicRendition(const CsiParams& p)
 {
     Pen& pen = m_pen;
     auto resetPen = [&pen] {
-        const uint16_t link = pen.link; // hyperlinks are not renditions
+        // hyperlinks and DECSCA protection are not renditions
+        const uint16_t link = pen.link;
+        const uint16_t kept = pen.attrs & Attr::Protected;
         pen = Pen{};
         pen.link = link;
+        pen.attrs = kept;
     };
     if (p.count == 0) {
         resetPen();

@@ -84,6 +84,18 @@ std::string Terminal::bufferText() const
 
 // ---- selection ----
 
+void Terminal::Impl::dropSelectionOver(int firstRow, int left, int lastRow, int right)
+{
+    const AbsRow top = m_grid->topVisibleRow();
+    const auto [start, end] = ordered(m_selAnchor, m_selHead);
+    const CellPos from{top + firstRow, Column(left)};
+    const CellPos to{top + lastRow, Column(right)};
+    if (to < start || end < from)
+        return;
+    m_hasSelection = false;
+    touchAll();
+}
+
 void Terminal::setSelection(CellPos anchor, CellPos head)
 {
     d->m_selAnchor = anchor;

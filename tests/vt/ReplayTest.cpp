@@ -22,11 +22,13 @@ struct ReplayCase {
 };
 
 const ReplayCase kReplays[] = {
-    {"zsh", 80, 24},  // coloured prompt, PROMPT_SP, bracketed paste, typed command
-    {"ls", 80, 24},   // coloured directory listing
-    {"vim", 80, 24},  // alternate screen, tildes, status line, terminal queries
-    {"htop", 80, 24}, // dense colour, scroll region, ECH, 'q' to quit
-    {"less", 80, 24}, // paging with reverse-video prompt and ':' prompt
+    {"zsh", 80, 24},    // coloured prompt, PROMPT_SP, bracketed paste, typed command
+    {"ls", 80, 24},     // coloured directory listing
+    {"vim", 80, 24},    // alternate screen, tildes, status line, terminal queries
+    {"htop", 80, 24},   // dense colour, scroll region, ECH, 'q' to quit
+    {"less", 80, 24},   // paging with reverse-video prompt and ':' prompt
+    {"dialog", 80, 24}, // leaves the alternate screen twice: the cursor comes back to the shell's line
+    {"emoji", 80, 24},  // grapheme clusters: flags, skin tones, ZWJ sequences, keycaps
 };
 
 std::filesystem::path fixture(const std::string& file)

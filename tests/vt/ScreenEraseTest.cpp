@@ -50,6 +50,30 @@ TEST(ScreenErase, EraseInsertDeleteEditTheScreen)
     }
 }
 
+// DECSCA marks the cells written after it; only the selective erases (DECSED, DECSEL) leave them.
+TEST(ScreenErase, SelectiveEraseKeepsProtectedCells)
+{
+    const EraseCase cases[] = {
+        {"decsel 2 keeps the protected word", "keep\033[1\"qPROT\033[0\"qfree\033[1;1H\033[?2K", "    PROT\n\n\n\n\n"},
+        {"decsel 0 from the cursor", "ab\033[1\"qCD\033[2\"qef\033[1;2H\033[?K", "a CD\n\n\n\n\n"},
+        {"decsel 1 up to the cursor", "ab\033[1\"qC\033[\"qde\033[1;4H\033[?1K", "  C e\n\n\n\n\n"},
+        {"decsed 0 erases below too", "a\033[1\"qB\033[0\"qc\r\nd\033[1\"qE\033[H\033[?J", " B\n E\n\n\n\n"},
+        {"decsed 1 erases above too", "a\033[1\"qB\033[0\"qc\r\nd\033[1\"qE\033[0\"qf\033[2;3H\033[?1J",
+         " B\n E\n\n\n\n"},
+        {"decsed 2 erases the screen", "\033[1\"qA\033[0\"qa\r\nbb\033[?2J", "A\n\n\n\n\n"},
+        {"el and ed still erase protected cells", "\033[1\"qPROT\r\nPROT\033[1;1H\033[2K\033[2;1H\033[J", "\n\n\n\n\n"},
+        {"sgr 0 is not a protection change", "\033[1\"q\033[1;31m\033[mP\033[0\"qx\033[?2K", "P\n\n\n\n\n"},
+        {"a soft reset ends protection", "\033[1\"q\033[!pPx\033[?2K", "\n\n\n\n\n"},
+        {"a protected wide character stays whole", "\033[1\"q\u4e2d\033[0\"qx\u6587\033[?2K", "\u4e2d\n\n\n\n\n"},
+        {"an unknown parameter changes nothing", "\033[1\"q\033[7\"qP\033[?2K", "P\n\n\n\n\n"},
+    };
+    for (const EraseCase& c : cases) {
+        TestTerminal t(20, 6);
+        t << c.input;
+        EXPECT_EQ(t.screen(), c.screen) << c.name;
+    }
+}
+
 TEST(ScreenErase, ErasedCellsTakeTheBackground)
 {
     TestTerminal t(10, 3);

@@ -56,6 +56,28 @@ TEST(ScreenModes, AltScreen1049SavesCursorAndClears)
     EXPECT_EQ(t.screen(), lines({"", "", ""})) << "entering again starts blank";
 }
 
+// Leaving with 1049 restores the saved cursor even when the main screen is already shown.
+TEST(ScreenModes, Leaving1049RestoresTheCursorOnEitherScreen)
+{
+    struct Case {
+        const char* input;
+        const char* screen;
+        std::pair<int, int> cursor;
+    };
+    const Case cases[] = {
+        {"\033[2;3H\033[?1049h\033[?1049l\033[5;1H\033[?1049lX", "\n  X\n\n\n\n", {1, 3}},
+        {"\033[2;3H\0337\033[5;1H\033[?1049lX", "\n  X\n\n\n\n", {1, 3}},
+        {"\033[2;3H\033[?1049h\033[4;4H\033[?1049h\033[?1049lX", "\n  X\n\n\n\n", {1, 3}},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(20, 6);
+        t << c.input;
+        EXPECT_FALSE(t.term.altScreenActive()) << c.input;
+        EXPECT_EQ(t.screen(), c.screen) << c.input;
+        EXPECT_EQ(t.cursor(), c.cursor) << c.input;
+    }
+}
+
 TEST(ScreenModes, AltScreen47KeepsContentAnd1047ClearsOnExit)
 {
     TestTerminal t(10, 2);

@@ -33,6 +33,32 @@ TEST(ScreenPrint, RepeatRepeatsTheLastCharacter)
     }
 }
 
+// Only a graphic character printed just before REP is repeated: controls, escape and control
+// sequences, strings and REP itself end it.
+TEST(ScreenPrint, RepeatNeedsAGraphicCharacterJustBefore)
+{
+    struct Case {
+        const char* input;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"c\033[m\033[b|", "c|\n\n\n\n\n"},
+        {"c\033[b\033[b|", "cc|\n\n\n\n\n"},
+        {"z\033[4;9H\033[2b|", "z\n\n\n        |\n\n"},
+        {"c\r\033[2b|", "|\n\n\n\n\n"},
+        {"c\0337\033[2b|", "c|\n\n\n\n\n"},
+        {"c\033]0;t\007\033[2b|", "c|\n\n\n\n\n"},
+        {"e\u0301\033[2b|", "e\u0301|\n\n\n\n\n"},
+        {"\u4e2d\u0301\033[2b|", "\u4e2d\u0301|\n\n\n\n\n"},
+        {"c\033[2bd\033[1b", "cccdd\n\n\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(20, 6);
+        t << c.input;
+        EXPECT_EQ(t.screen(), c.screen) << c.input;
+    }
+}
+
 TEST(ScreenPrint, LineDrawingMapsOnlyItsRange)
 {
     TestTerminal t(40, 1);

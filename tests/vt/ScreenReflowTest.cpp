@@ -126,6 +126,30 @@ TEST(ScreenReflow, AttributesMarksAndLinksTravel)
     EXPECT_EQ(wide.term.combiningAt(row, 1), U"");
 }
 
+// Blank cells written with a colour (spaces, or an erase with a background) are part of the line:
+// they travel and wrap like text and keep their colour.
+TEST(ScreenReflow, ColouredTrailingBlanksKeepTheirBackground)
+{
+    TestTerminal t(10, 4);
+    t << "ab\x1b[41m   \x1b[m\r\ncd\x1b[42m\x1b[K\x1b[m\r\nx";
+    auto backgrounds = [&t](vt::AbsRow row) {
+        std::string out;
+        for (const vt::Cell& c : t.term.rowCells(row))
+            out += c.bg == vt::Color::indexed(1) ? 'r' : c.bg == vt::Color::indexed(2) ? 'g' : '.';
+        return out;
+    };
+    t.term.resize(4, 6);
+    const vt::AbsRow top = t.term.firstRow();
+    const char* narrow[] = {"..rr", "r...", "..gg", "gggg", "gg..", "...."};
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(backgrounds(top + r), narrow[r]) << "row " << r;
+    t.term.resize(10, 4);
+    const vt::AbsRow back = t.term.firstRow();
+    EXPECT_EQ(backgrounds(back), "..rrr.....");
+    EXPECT_EQ(backgrounds(back + 1), "..gggggggg");
+    EXPECT_EQ(t.screen(), lines({"ab", "cd", "x", ""}));
+}
+
 TEST(ScreenReflow, PromptMarksStayOnTheirLine)
 {
     TestTerminal t(10, 4);

@@ -57,6 +57,43 @@ TEST(ScreenScroll, ScrolledInRowsTakeTheBackground)
     EXPECT_EQ(t.cell(2, 5).bg, vt::Color::indexed(2));
 }
 
+// SL and SR move the columns of the scroll region's rows; the cursor stays where it is.
+TEST(ScreenScroll, ShiftLeftAndRightMoveTheRegionsColumns)
+{
+    struct Case {
+        const char* input; // after four rows of text on a 10x4 screen
+        const char* screen;
+        std::pair<int, int> cursor;
+    };
+    const Case cases[] = {
+        {"\x1b[2;3r\x1b[2;4H\x1b[2 @", "abcdef\nijkl\nopqr\nstuvwx", {1, 3}},
+        {"\x1b[2;3r\x1b[3;1H\x1b[3 A", "abcdef\n   ghijkl\n   mnopqr\nstuvwx", {2, 0}},
+        {"\x1b[H\x1b[ @", "bcdef\nhijkl\nnopqr\ntuvwx", {0, 0}},
+        {"\x1b[H\x1b[0 A", " abcdef\n ghijkl\n mnopqr\n stuvwx", {0, 0}},
+        {"\x1b[2;3r\x1b[4;1H\x1b[2 @", "abcdef\nghijkl\nmnopqr\nstuvwx", {3, 0}},
+        {"\x1b[H\x1b[20 @", "\n\n\n", {0, 0}},
+        {"\x1b[H\x1b[7 A", "       abc\n       ghi\n       mno\n       stu", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(10, 4);
+        t << "abcdef\r\nghijkl\r\nmnopqr\r\nstuvwx" << c.input;
+        EXPECT_EQ(t.screen(), c.screen) << c.input;
+        EXPECT_EQ(t.cursor(), c.cursor) << c.input;
+    }
+}
+
+TEST(ScreenScroll, ShiftedInColumnsTakeTheBackgroundAndWideCharactersStayWhole)
+{
+    TestTerminal t(10, 2);
+    t << "\u4e2dab\r\n\u4e2dcd\x1b[41m\x1b[H\x1b[ @";
+    EXPECT_EQ(t.screen(), lines({" ab", " cd"}));
+    EXPECT_FALSE(t.cell(0, 0).spacer());
+    EXPECT_EQ(t.cell(1, 9).bg, vt::Color::indexed(1));
+    t << "\x1b[ A";
+    EXPECT_EQ(t.screen(), lines({"  ab", "  cd"}));
+    EXPECT_EQ(t.cell(0, 0).bg, vt::Color::indexed(1));
+}
+
 TEST(ScreenScroll, AbsoluteRowsSurviveEviction)
 {
     TestTerminal t(10, 5, 100);

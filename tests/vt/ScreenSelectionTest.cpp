@@ -38,6 +38,52 @@ TEST(ScreenSelection, JoinsSoftWrappedRows)
     }
 }
 
+// As in xterm, a selection goes away when the text under it changes, and only then.
+TEST(ScreenSelection, ClearedWhenTheTextUnderItChanges)
+{
+    struct Case {
+        const char* input;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"\x1b[2;1HX", true},
+        {"\x1b[1;1HX", true},
+        {"\x1b[1;8HX", false},
+        {"\x1b[1;7H\x1b[K", false},
+        {"\x1b[1;14H\x1b[K", true},
+        {"\x1b[2;1H\x1b[1J", false},
+        {"\x1b[2;1H\x1b[J", true},
+        {"\x1b[6;1H\n\n", true},
+        {"\x1b[1;3r\x1b[3;1H\n", false},
+        {"\x1b[3;5r\x1b[5;1H\n", true},
+        {"\x1b[2;1H\x1b[L", true},
+        {"\x1b[1;1H\x1b[L", false},
+        {"\x1b[1;1H\x1b[2 @", false},
+        {"\x1b[1;1H\x1b[P", false},
+        {"\x1b#8", false},
+        {"\x1b]0;title\a\x1b[31m", true},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(20, 6);
+        t << "hello world\r\nsecond line";
+        t.term.setSelection({t.abs(0), Column(6)}, {t.abs(0), Column(10)});
+        t << c.input;
+        EXPECT_EQ(t.term.hasSelection(), c.kept) << c.input;
+        if (c.kept) {
+            EXPECT_EQ(t.term.selectedText(), "world") << c.input;
+        }
+    }
+}
+
+TEST(ScreenSelection, ClearedWhenTheAlternateScreenScrollsUnderIt)
+{
+    TestTerminal t(20, 3);
+    t << "\x1b[?1049hone\r\ntwo\r\nthree";
+    t.term.setSelection({t.abs(0), Column(0)}, {t.abs(0), Column(2)});
+    t << "\n";
+    EXPECT_FALSE(t.term.hasSelection()) << "the alternate screen keeps its row numbers, so its text moved";
+}
+
 TEST(ScreenSelection, SelectAllGivesOneLinePerRowOfTheBuffer)
 {
     TestTerminal t(10, 3);

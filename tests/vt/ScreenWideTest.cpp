@@ -168,3 +168,104 @@ TEST(ScreenWide, EveryCodePointTakesItsWidth)
 }
 
 } // namespace
+
+namespace {
+
+// Grapheme clusters (UAX #29) take one cell: two wide when they are emoji. The code points after the
+// first stay with the cell, in the side table that holds combining marks, and copy back whole.
+TEST(ScreenWide, GraphemeClustersTakeOneCell)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes; // written one after another
+        char32_t base;
+        std::u32string rest; // the cluster's other code points
+        bool wide;
+    };
+    const Case cases[] = {
+        {"flag", {"\U0001F1FA\U0001F1F8"}, U'\U0001F1FA', U"\U0001F1F8", true},
+        {"flag split across writes", {"\U0001F1FA", "\U0001F1F8"}, U'\U0001F1FA', U"\U0001F1F8", true},
+        {"skin tone", {"\U0001F44D\U0001F3FD"}, U'\U0001F44D', U"\U0001F3FD", true},
+        {"zwj family",
+         {"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+         U'\U0001F468',
+         U"\u200D\U0001F469\u200D\U0001F467",
+         true},
+        {"keycap", {"1\uFE0F\u20E3"}, U'1', U"\uFE0F\u20E3", true},
+        {"keycap split after its digit", {"#", "\uFE0F\u20E3"}, U'#', U"\uFE0F\u20E3", true},
+        {"emoji presentation of a narrow pictograph", {"\u2764\uFE0F"}, U'\u2764', U"\uFE0F", true},
+        {"a variation selector on a letter changes no width", {"a\uFE0F"}, U'a', U"\uFE0F", false},
+        {"a spacing mark joins a narrow base", {"\u0915\u093F"}, U'\u0915', U"\u093F", false},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(20, 6);
+        std::string all;
+        for (const std::string& w : c.writes) {
+            t << w;
+            all += w;
+        }
+        t << "|";
+        const int width = c.wide ? 2 : 1;
+        EXPECT_EQ(t.cell(0, 0).cp, c.base) << c.name;
+        EXPECT_EQ(t.cell(0, 0).wide(), c.wide) << c.name;
+        EXPECT_EQ(t.term.combiningAt(t.abs(0), 0), c.rest) << c.name;
+        EXPECT_EQ(t.cell(0, width).cp, U'|') << c.name;
+        EXPECT_EQ(t.cursor(), std::make_pair(0, width + 1)) << c.name;
+        EXPECT_EQ(t.screen(), all + "|\n\n\n\n\n") << c.name;
+        t.term.setSelection({t.abs(0), vt::Column(0)}, {t.abs(0), vt::Column(0)});
+        EXPECT_EQ(t.term.selectedText(), all) << c.name;
+    }
+}
+
+TEST(ScreenWide, ClusterBoundaries)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        std::vector<int> starts; // columns where a cell with a character starts, in order
+    };
+    const Case cases[] = {
+        {"two flags", "\U0001F1FA\U0001F1F8\U0001F1EB\U0001F1F7", {0, 2}},
+        {"a third regional indicator starts anew", "\U0001F1FA\U0001F1F8\U0001F1EB", {0, 2}},
+        {"an escape sequence ends the cluster", "\U0001F1FA\x1b[m\U0001F1F8", {0, 2}},
+        {"a pictograph without zwj is its own", "\U0001F468\U0001F469", {0, 2}},
+        {"ascii after zwj is its own", "\U0001F468\u200Dx", {0, 2}},
+        {"clusters off", "\x1b[?2027l\U0001F1FA\U0001F1F8\U0001F44D\U0001F3FD", {0, 2, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(20, 2);
+        t << c.input;
+        std::vector<int> starts;
+        for (int col = 0; col < 20; ++col)
+            if (t.cell(0, col).cp != 0)
+                starts.push_back(col);
+        EXPECT_EQ(starts, c.starts) << c.name;
+    }
+}
+
+TEST(ScreenWide, ClusterAtTheRightEdgeCannotWiden)
+{
+    TestTerminal t(4, 2);
+    t << "abc1\uFE0F\u20E3";
+    EXPECT_FALSE(t.cell(0, 3).wide());
+    EXPECT_EQ(t.term.combiningAt(t.abs(0), 3), U"\uFE0F\u20E3");
+    t << "x";
+    EXPECT_EQ(t.screen(), lines({"abc1\uFE0F\u20E3", "x"}));
+    // in the middle of a row it widens over what was there, cutting a wide character cleanly
+    TestTerminal u(6, 1);
+    u << "ab\u4e2d\u6587\x1b[4G\u2764\uFE0F";
+    EXPECT_TRUE(u.cell(0, 3).wide());
+    EXPECT_FALSE(u.cell(0, 5).spacer());
+    EXPECT_EQ(u.screen(), "ab \u2764\uFE0F");
+    EXPECT_EQ(u.cursor(), std::make_pair(0, 5));
+}
+
+TEST(ScreenWide, ClusteringIsReportedAsModeTwentyTwentySeven)
+{
+    TestTerminal t(10, 2);
+    EXPECT_TRUE(t.term.modes().graphemeClusters);
+    t << "\x1b[?2027$p\x1b[?2027l\x1b[?2027$p\x1b[?2027h\x1b[?2027$p";
+    EXPECT_EQ(t.replies, (std::vector<std::string>{"\x1b[?2027;1$y", "\x1b[?2027;2$y", "\x1b[?2027;1$y"}));
+}
+
+} // namespace

@@ -59,7 +59,11 @@ std::vector<VttestScreen> allScreens()
     addScreens(screens, {"6", "5"}, 1);  // secondary DA
     addScreens(screens, {"6", "7"}, 1);  // DECREQTPARM
     // The second pass of menu 8 repeats it for 132 columns, which the engine never offers.
-    addScreens(screens, {"8"}, 7); // VT102 insert/delete line and character, insert mode
+    addScreens(screens, {"8"}, 7);                 // VT102 insert/delete line and character, insert mode
+    addScreens(screens, {"11", "1", "2", "4"}, 3); // DECSCA with DECSED/DECSEL, then ED/EL, ECH/ICH/DCH
+    addScreens(screens, {"11", "7", "2"}, 1);      // REP
+    addScreens(screens, {"11", "7", "4"}, 1);      // SL
+    addScreens(screens, {"11", "7", "5"}, 1);      // SR
     for (VttestScreen& s : screens)
         if (auto it = knownBugs().find(s.dump); it != knownBugs().end())
             s.knownBug = it->second;

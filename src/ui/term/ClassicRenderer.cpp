@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kEmojiFamily = "Noto Color Emoji";
+constexpr const char* kEmojiFamily = GlyphCache::kEmojiFamily;
 
 int cellSpan(const SnapshotCell& c)
 {

@@ -16,8 +16,14 @@ void GlyphCache::configure(const QFont& font, int cellWidth, int cellHeight, int
         same = same && fonts[i] == m_fonts[i];
     if (same)
         return;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m_fonts[i] = fonts[i];
+        QStringList families{QLatin1String(kEmojiFamily)};
+        families << fonts[i].families();
+        families.removeDuplicates();
+        m_emojiFonts[i] = fonts[i];
+        m_emojiFonts[i].setFamilies(families);
+    }
     m_cellWidth = cellWidth;
     m_cellHeight = cellHeight;
     m_baseline = baseline;
@@ -67,7 +73,10 @@ QImage GlyphCache::rasterize(const QString& text, uint8_t style, QRgb color, int
     image.setDevicePixelRatio(m_dpr);
     image.fill(Qt::transparent);
 
-    const QFont& f = m_fonts[style & 3];
+    // VS16 asks for the emoji picture of a base the text face also has (a keycap digit, a heart):
+    // the emoji face draws the whole cluster as its one glyph.
+    const bool emoji = cells == 2 && text.contains(QChar(0xFE0F));
+    const QFont& f = emoji ? m_emojiFonts[style & 3] : m_fonts[style & 3];
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(f);

@@ -11,6 +11,9 @@
 
 class GlyphCache {
 public:
+    // The colour emoji face, behind the text face in every font the renderers use.
+    static constexpr const char* kEmojiFamily = "Noto Color Emoji";
+
     // Font variants the cache renders.
     enum Style : uint8_t { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
     // The face a cell's attributes ask for.
@@ -52,6 +55,7 @@ private:
     friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.text, k.bits); }
 
     QFont m_fonts[4];
+    QFont m_emojiFonts[4]; // the same with the emoji face first, for emoji presentation sequences
     int m_cellWidth = 1, m_cellHeight = 1, m_baseline = 1;
     qreal m_dpr = 1;
     QHash<quint64, Glyph> m_ascii;

@@ -246,3 +246,22 @@ TEST(GpuRender, ASurfaceThatFailsLaterFallsBackAndIsRefusedFromThenOn)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.findChild<GpuRenderer*>(), nullptr) << "the failed surface is gone";
 }
+
+TEST(GpuRender, DrawsEmojiClustersLikeTheClassicRenderer)
+{
+    REQUIRE_GL_WINDOWS();
+    TerminalView view;
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPointSizeF(12);
+    view.setFont(f);
+    RenderFixture::applyColors(view);
+    view.resize(view.sizeForCells(24, 2));
+    view.show();
+    view.feed("\x1b[2 q\U0001F1FA\U0001F1F8|\U0001F44D\U0001F3FD|\U0001F468\u200D\U0001F469\u200D\U0001F467|"
+              "1\uFE0F\u20E3|\u2764\uFE0F|");
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage classic = view.renderedFrame();
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    ASSERT_TRUE(TestApp::settle(view));
+    expectAlike(classic, view.renderedFrame(), "gpu-emoji-clusters");
+}

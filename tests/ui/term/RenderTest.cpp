@@ -232,3 +232,65 @@ TEST(Render, SelectionAndPreeditArePaintedOverTheText)
     EXPECT_GT(inkAtCursor(), before + 10);
     EXPECT_FALSE(view.screenText().contains(QString::fromUtf8("\xe3\x81\x82"))); // not sent, not on the grid
 }
+
+// An emoji cluster is one glyph in two cells: the flag, the family, the keycap and the VS16 heart each
+// stay inside their pair of cells, the bar after each lands right after them, and VS16 asks for the
+// colour picture.
+TEST(Render, EmojiClustersAreOneGlyphInTwoCells)
+{
+    const QByteArray text =
+        "\U0001F1FA\U0001F1F8|\U0001F468\u200D\U0001F469\u200D\U0001F467|1\uFE0F\u20E3|\u2764\uFE0F|\u2764|";
+    auto render = [&](const QByteArray& prefix) {
+        TerminalView view;
+        QFont f(QStringLiteral("DejaVu Sans Mono"));
+        f.setPointSizeF(12);
+        view.setFont(f);
+        RenderFixture::applyColors(view);
+        view.resize(view.sizeForCells(20, 2));
+        view.show();
+        view.feed("\x1b[?25l" + prefix + text);
+        EXPECT_TRUE(TestApp::settle(view));
+        return std::make_pair(view.grab(QRect(0, 0, 20 * view.cellWidth(), view.cellHeight()))
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32),
+                              view.cellWidth());
+    };
+    const auto [img, cw] = render({});
+    img.save(QStringLiteral(QUORTERM_BINARY_DIR "/render-emoji-clusters.png"));
+    const QRgb bg = img.pixel(img.width() - 1, img.height() - 1);
+    auto ink = [&](int col) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = col * cw; x < (col + 1) * cw; ++x)
+                n += img.pixel(x, y) != bg;
+        return n;
+    };
+    auto colourful = [&](int col) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = col * cw; x < (col + 2) * cw; ++x) {
+                const QColor c(img.pixel(x, y));
+                if (c.saturation() > 120 && c.value() > 120)
+                    return true;
+            }
+        return false;
+    };
+    for (int col : {0, 3, 6, 9}) {
+        EXPECT_GT(ink(col) + ink(col + 1), 20) << "cluster at column " << col;
+        EXPECT_GT(ink(col + 2), 4) << "the bar after the cluster at column " << col;
+    }
+    for (int col : {0, 9})
+        EXPECT_TRUE(colourful(col)) << "cluster at column " << col;
+    EXPECT_FALSE(colourful(12)) << "a heart without VS16 is text";
+    EXPECT_EQ(ink(14) + ink(15), 0) << "nothing past the last bar";
+    // Without clustering the same text spreads over more cells.
+    const auto [apart, cw2] = render("\x1b[?2027l");
+    ASSERT_EQ(cw2, cw);
+    int inked = 0;
+    for (int col = 0; col < 20; ++col)
+        for (int y = 0; y < apart.height(); ++y)
+            if (apart.pixel(col * cw + cw / 2, y) != bg) {
+                inked = col;
+                break;
+            }
+    EXPECT_GT(inked, 15);
+}

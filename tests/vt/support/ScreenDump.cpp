@@ -80,7 +80,7 @@ struct Look {
         } kFlags[] = {
             {Attr::Bold, "bold"},     {Attr::Dim, "dim"},           {Attr::Italic, "italic"},
             {Attr::Blink, "blink"},   {Attr::Inverse, "inverse"},   {Attr::Invisible, "invisible"},
-            {Attr::Strike, "strike"}, {Attr::Overline, "overline"},
+            {Attr::Strike, "strike"}, {Attr::Overline, "overline"}, {Attr::Protected, "protected"},
         };
         static constexpr const char* kUnderline[] = {"none", "single", "double", "curly", "dotted", "dashed"};
         std::string out;
@@ -125,6 +125,7 @@ std::string modesText(const Modes& m)
     flag(m.focusReporting, fresh.focusReporting, "focus");
     flag(m.sgrMouse, fresh.sgrMouse, "sgr-mouse");
     flag(m.synchronizedOutput, fresh.synchronizedOutput, "sync-output");
+    flag(m.graphemeClusters, fresh.graphemeClusters, "grapheme-clusters");
     static constexpr const char* kMouse[] = {"none", "click", "drag", "any"};
     if (m.mouse != fresh.mouse)
         out += std::string(" mouse=") + kMouse[int(m.mouse)];
