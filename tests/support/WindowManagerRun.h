@@ -24,7 +24,7 @@ inline bool inChild()
 inline QString missingTools()
 {
     QStringList missing;
-    for (const char* tool : {"xvfb-run", "openbox", "xdotool"})
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             missing << QString::fromLatin1(tool);
     return missing.join(QLatin1Char(' '));
@@ -51,6 +51,24 @@ inline Outcome runChild(const QString& test)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // A display of its own through -displayfd: xvfb-run -a picks a number by looking for free ones, and
+    // two tests starting together can pick the same one.
+    const QString outer = dir.filePath(QStringLiteral("outer.sh"));
+    QFile outerScript(outer);
+    outerScript.open(QIODevice::WriteOnly);
+    outerScript.write("#!/bin/sh\n"
+                      "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>\"$QUORTERM_WM_DIR/display\" "
+                      "2>\"$QUORTERM_WM_DIR/xvfb.log\" &\n"
+                      "xvfb=$!\n"
+                      "for _ in $(seq 400); do [ -s \"$QUORTERM_WM_DIR/display\" ] && break; sleep 0.025; done\n"
+                      "DISPLAY=:$(head -n1 \"$QUORTERM_WM_DIR/display\")\n"
+                      "export DISPLAY\n"
+                      "openbox --sm-disable --startup \"$1\"\n"
+                      "kill $xvfb\n"
+                      "wait $xvfb\n");
+    outerScript.close();
+    outerScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORTERM_WM_CHILD"), QStringLiteral("1"));
@@ -60,9 +78,7 @@ inline Outcome runChild(const QString& test)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
-               QStringLiteral("openbox"), QStringLiteral("--sm-disable"), QStringLiteral("--startup"), inner});
+    run.start(outer, {inner});
     Outcome out;
     if (!run.waitForFinished(180000)) {
         run.kill();
