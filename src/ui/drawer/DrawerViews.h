@@ -14,6 +14,7 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
+#include "ui/media/AsciiCamWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
@@ -64,7 +65,7 @@ struct DrawerViews {
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
     using IncomingCallWidget = ::IncomingCallWidget;
     using NightCityWireWidget = UnavailableWidget<K::wire>;
-    using AsciiCamWidget = UnavailableWidget<K::cam>;
+    using AsciiCamWidget = ::AsciiCamWidget;
 
     static std::unique_ptr<CyberWidget> view(WidgetKind kind, const CyberTheme& theme)
     {
