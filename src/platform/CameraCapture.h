@@ -29,6 +29,7 @@ public:
         noCamera,    // no capture device at all
         denied,      // the device exists but we may not open it
         unavailable, // busy at open, or it offers no format we read
+        setup,       // setting the device up failed; `detail` says how
         notStarted,  // the stream would not start
         error,       // anything else; `detail` says what
     };

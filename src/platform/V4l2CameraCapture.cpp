@@ -99,7 +99,7 @@ CameraCapture::Opened V4l2CameraCapture::openDevice(const QString& path)
     fmt.fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;
     fmt.fmt.pix.field = V4L2_FIELD_ANY;
     if (xioctl(m_fd, VIDIOC_S_FMT, &fmt) < 0)
-        return fail(errno == EBUSY ? Failure::unavailable : Failure::error, lastError());
+        return fail(errno == EBUSY ? Failure::unavailable : Failure::setup, lastError());
     if (fmt.fmt.pix.pixelformat != V4L2_PIX_FMT_YUYV)
         return fail(Failure::unavailable, {});
     m_width = int(fmt.fmt.pix.width);
@@ -118,13 +118,13 @@ CameraCapture::Opened V4l2CameraCapture::openDevice(const QString& path)
         buf.memory = V4L2_MEMORY_MMAP;
         buf.index = i;
         if (xioctl(m_fd, VIDIOC_QUERYBUF, &buf) < 0)
-            return fail(Failure::error, lastError());
+            return fail(Failure::setup, lastError());
         void* start = ::mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, buf.m.offset);
         if (start == MAP_FAILED)
-            return fail(Failure::error, lastError());
+            return fail(Failure::setup, lastError());
         m_buffers.push_back({start, buf.length});
         if (xioctl(m_fd, VIDIOC_QBUF, &buf) < 0)
-            return fail(Failure::error, lastError());
+            return fail(Failure::setup, lastError());
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (xioctl(m_fd, VIDIOC_STREAMON, &type) < 0)

@@ -100,6 +100,8 @@ QString AsciiCamera::failureText(const CameraCapture::Opened& opened) const
         return denied;
     case CameraCapture::Failure::unavailable:
         return inUse;
+    case CameraCapture::Failure::setup:
+        return QStringLiteral("Camera unavailable: ") + opened.detail;
     case CameraCapture::Failure::notStarted:
         return didNotStart;
     case CameraCapture::Failure::error:

@@ -186,6 +186,8 @@ TEST(AsciiCamera, OpenFailuresBecomeStateTexts)
         {CameraCapture::Failure::noCamera, {}, QStringLiteral("No camera found")},
         {CameraCapture::Failure::denied, QStringLiteral("Permission denied"), QStringLiteral("denied")},
         {CameraCapture::Failure::unavailable, {}, QStringLiteral("Camera unavailable (in use or unsupported)")},
+        {CameraCapture::Failure::setup, QStringLiteral("Cannot allocate memory"),
+         QStringLiteral("Camera unavailable: Cannot allocate memory")},
         {CameraCapture::Failure::notStarted, {}, QStringLiteral("Camera did not start (in use by another app?)")},
         {CameraCapture::Failure::error, QStringLiteral("Input/output error"),
          QStringLiteral("Camera error: Input/output error")},
