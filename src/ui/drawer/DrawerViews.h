@@ -14,6 +14,7 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
+#include "ui/media/AsciiCamWidget.h"
 #include "ui/network/LogTailWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
@@ -66,7 +67,7 @@ struct DrawerViews {
     using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
     using IncomingCallWidget = ::IncomingCallWidget;
     using NightCityWireWidget = UnavailableWidget<K::wire>;
-    using AsciiCamWidget = UnavailableWidget<K::cam>;
+    using AsciiCamWidget = ::AsciiCamWidget;
 
     static std::unique_ptr<CyberWidget> view(WidgetKind kind, const CyberTheme& theme)
     {
