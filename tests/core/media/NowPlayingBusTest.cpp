@@ -196,6 +196,21 @@ TEST_F(NowPlayingBus, RoutingFailuresAndUnknownVerbs)
     EXPECT_EQ(m.notice(), "Spotify isn't installed. Choose Music or Auto in this widget's settings.");
 }
 
+TEST_F(NowPlayingBus, OpenPlayerRaisesTheShownPlayerElseTheRunningOne)
+{
+    FakeMprisPlayer& vlc = player(vlcName, "Paused", {song("Here", "/t/1")});
+    NowPlaying& m = model();
+    // Nothing shown yet and Spotify asked for but absent: Music comes forward.
+    m.openPlayer("spotify");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return vlc.calls.contains("Raise"); }));
+
+    FakeMprisPlayer& spotify = player(spotifyName, "Playing", {song("There", "/t/2")});
+    poll();
+    m.openPlayer("music");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return spotify.calls.contains("Raise"); }));
+    EXPECT_EQ(vlc.calls, QStringList{"Raise"});
+}
+
 TEST_F(NowPlayingBus, ANewerNoticeOutlivesTheOldTimer)
 {
     NowPlaying& m = model();
