@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <algorithm>
 
 namespace {
 
@@ -184,7 +185,10 @@ bool MprisPlayerBus::start(const QString& name)
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
     message << name << 0u;
-    return ask(message).type() == QDBusMessage::ReplyMessage;
+    // The bus answers once the player owns its name, which can take a while on a cold start.
+    if (!m_connection.isConnected())
+        return false;
+    return m_connection.call(message, QDBus::Block, std::max(m_timeoutMs, 25000)).type() == QDBusMessage::ReplyMessage;
 }
 
 void MprisPlayerBus::raise(const QString& name)

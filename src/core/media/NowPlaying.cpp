@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString spotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 const QList<Player> bothPlayers{Player::music, Player::spotify};
 
 QString text(const QVariant& value)
@@ -19,6 +18,7 @@ QString text(const QVariant& value)
 
 } // namespace
 
+const QString NowPlaying::spotifyBusName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 const QString NowPlaying::noPlayerStatus = QStringLiteral("Neither Music nor Spotify is running.");
 const QSet<QString> NowPlaying::transportVerbs{QStringLiteral("playpause"), QStringLiteral("play"),
                                                QStringLiteral("pause"), QStringLiteral("next track"),
@@ -119,11 +119,11 @@ Target NowPlaying::target(const QString& prefer, std::optional<Player> current, 
 QString NowPlaying::busName(Player p, const QStringList& names) const
 {
     if (p == Player::spotify)
-        return names.contains(spotifyName) ? spotifyName : QString();
+        return names.contains(spotifyBusName) ? spotifyBusName : QString();
     if (!m_config.musicPlayer.isEmpty())
         return names.contains(m_config.musicPlayer) ? m_config.musicPlayer : QString();
     for (const QString& name : names)
-        if (name != spotifyName)
+        if (name != spotifyBusName)
             return name;
     return {};
 }
@@ -133,10 +133,10 @@ QSet<Player> NowPlaying::installedPlayers()
     QSet<Player> installed;
     QStringList names = m_bus.startable();
     names += m_bus.running();
-    if (names.contains(spotifyName))
+    if (names.contains(spotifyBusName))
         installed << Player::spotify;
     for (const QString& name : names)
-        if (m_config.musicPlayer.isEmpty() ? name != spotifyName : name == m_config.musicPlayer)
+        if (m_config.musicPlayer.isEmpty() ? name != spotifyBusName : name == m_config.musicPlayer)
             installed << Player::music;
     return installed;
 }

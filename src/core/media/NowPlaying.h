@@ -70,6 +70,7 @@ public:
     };
 
     static const QString noPlayerStatus; // "Neither Music nor Spotify is running."
+    static const QString spotifyBusName; // the Spotify row's player; the Music row takes any other
     static const QSet<QString> transportVerbs;
 
     NowPlaying(PlayerBus& bus, Config config, QObject* parent = nullptr);

@@ -111,13 +111,12 @@ void NowPlaying::command(const QString& verb, const QString& prefer)
 QString NowPlaying::startableName(Player p)
 {
     const QStringList names = m_bus.startable();
-    const QString spotify = QStringLiteral("org.mpris.MediaPlayer2.spotify");
     if (p == Player::spotify)
-        return names.contains(spotify) ? spotify : QString();
+        return names.contains(spotifyBusName) ? spotifyBusName : QString();
     if (!m_config.musicPlayer.isEmpty())
         return names.contains(m_config.musicPlayer) ? m_config.musicPlayer : QString();
     for (const QString& name : names)
-        if (name != spotify)
+        if (name != spotifyBusName)
             return name;
     return {};
 }
