@@ -85,6 +85,23 @@ TEST_F(NowPlayingBus, NothingPlayingFollowsThePreference)
     EXPECT_FALSE(m.isPlaying());
 }
 
+TEST_F(NowPlayingBus, ARefreshInFlightDropsTheNext)
+{
+    player(spotifyName, "Playing", {song("Once", "/t/1")});
+    NowPlaying& m = model();
+    QSignalSpy done(&m, &NowPlaying::refreshed);
+    m.refresh("auto");
+    m.refresh("auto");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return done.count() > 0; }));
+    // A queued second poll would be published right behind the first.
+    m.openPlayer("auto");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return players.back()->calls.contains("Raise"); }));
+    TestLoop::flush();
+    EXPECT_EQ(done.count(), 1);
+    m.refresh("auto");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return done.count() == 2; }));
+}
+
 TEST_F(NowPlayingBus, StatusTexts)
 {
     NowPlaying& m = model();
