@@ -1,0 +1,166 @@
+#include "core/media/NowPlaying.h"
+#include "platform/MprisPlayerBus.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = Player;
+using S = PlayState;
+
+TEST(NowPlayingRules, ParsesPlayerStates)
+{
+    struct Case {
+        const char* text;
+        PlayState state;
+    } cases[] = {{"playing", S::playing},   {" Playing\n", S::playing}, {"fast forwarding", S::playing},
+                 {"rewinding", S::playing}, {"Paused", S::paused},      {"stopped", S::stopped},
+                 {"", S::unknown},          {"buffering", S::unknown}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlaying::parse(c.text), c.state) << c.text;
+}
+
+TEST(NowPlayingRules, ReadsTracksFromPlayerAnswers)
+{
+    PlayerAnswer answer;
+    answer.status = QStringLiteral("Playing");
+    answer.metadata = {{"xesam:title", "Song"},
+                       {"xesam:artist", QStringList{"A", "B"}},
+                       {"xesam:album", "Record"},
+                       {"mpris:length", qint64(215'000'000)},
+                       {"mpris:trackid", "/track/7"}};
+    answer.positionMicros = 12'500'000;
+    EXPECT_EQ(NowPlaying::trackFrom(answer), (Track{"Song", "A, B", "Record", 215, 12.5, "/track/7", true}));
+
+    // Only the exact state "playing" plays; a stopped player gives the empty track.
+    answer.status = QStringLiteral("Paused");
+    EXPECT_FALSE(NowPlaying::trackFrom(answer).playing);
+    answer.status = QStringLiteral("Stopped");
+    EXPECT_EQ(NowPlaying::trackFrom(answer), Track{});
+    // Nonsense numbers become 0.
+    answer.status = QStringLiteral("Playing");
+    answer.metadata["mpris:length"] = "abc";
+    answer.positionMicros = -5;
+    EXPECT_EQ(NowPlaying::trackFrom(answer).duration, 0);
+    EXPECT_EQ(NowPlaying::trackFrom(answer).position, 0);
+}
+
+TEST(NowPlayingRules, RoutesCommands)
+{
+    struct Case {
+        const char* prefer;
+        std::optional<Player> current;
+        QSet<Player> running, installed;
+        Target expected;
+    } cases[] = {
+        {"auto", std::nullopt, {}, {P::spotify}, {Target::launch, P::spotify, {}}},
+        {"auto", std::nullopt, {}, {}, {Target::unavailable, P::music, "Music isn't available on this computer."}},
+        {"spotify",
+         std::nullopt,
+         {P::music},
+         {P::music},
+         {Target::unavailable, P::spotify, "Spotify isn't installed. Choose Music or Auto in this widget's settings."}},
+        {"auto", P::spotify, {P::music, P::spotify}, {P::music, P::spotify}, {Target::run, P::spotify, {}}},
+        {"auto", P::spotify, {P::music}, {P::music, P::spotify}, {Target::run, P::music, {}}},
+        {"music", std::nullopt, {P::spotify}, {P::music, P::spotify}, {Target::launch, P::music, {}}},
+        {"", std::nullopt, {P::spotify}, {P::spotify}, {Target::run, P::spotify, {}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlaying::target(c.prefer, c.current, c.running, c.installed), c.expected) << c.prefer;
+}
+
+TEST(NowPlayingRules, PlansTransport)
+{
+    const QString library = QStringLiteral("play library playlist 1");
+    struct Case {
+        const char* verb;
+        PlayState state;
+        Player player;
+        TransportPlan plan;
+    } cases[] = {
+        {"playpause", S::playing, P::music, {"pause", false, std::nullopt}},
+        {"playpause", S::paused, P::music, {"play", true, library}},
+        {"playpause", S::unknown, P::spotify, {"play", true, std::nullopt}},
+        {"play", S::playing, P::music, {"play", true, library}},
+        {"next track", S::paused, P::spotify, {"next track", false, std::nullopt}},
+        {"previous track", S::playing, P::music, {"previous track", false, std::nullopt}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlaying::plan(c.verb, c.state, c.player), c.plan) << c.verb;
+}
+
+TEST(NowPlayingRules, WordsFailuresAndOutcomes)
+{
+    struct Case {
+        int code;
+        Player player;
+        const char* detail;
+        const char* text;
+    } cases[] = {
+        {-600, P::music, "", "Couldn't reach Music — it didn't finish starting. Press Play again."},
+        {-10810, P::spotify, "x", "Couldn't reach Spotify — it didn't finish starting. Press Play again."},
+        {-1743, P::spotify, "", "Permission denied: allow QuorTerm to control Spotify in your desktop's settings."},
+        {-1712, P::music, "", "Music didn't answer in time (error -1712). Press Play again."},
+        {-1728, P::spotify, "", "Spotify error -1728"},
+        {-1, P::music, "Broken.", "Music error -1: Broken."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlaying::message(c.code, c.player, c.detail), c.text) << c.code;
+
+    EXPECT_EQ(
+        NowPlaying::outcome(P::music, true, true),
+        std::make_pair(QStringLiteral("▶ Nothing was queued — playing your Music library in the background."), true));
+    EXPECT_EQ(NowPlaying::outcome(P::spotify, true, false),
+              std::make_pair(QStringLiteral("▶ Playing in Spotify (in the background)."), true));
+    EXPECT_FALSE(NowPlaying::outcome(P::music, false, true).second);
+}
+
+TEST(NowPlayingRules, MapsBusErrors)
+{
+    struct Case {
+        QDBusError::ErrorType type;
+        int code;
+    } cases[] = {{QDBusError::NoError, 0},     {QDBusError::ServiceUnknown, -600}, {QDBusError::NoReply, -1712},
+                 {QDBusError::Timeout, -1712}, {QDBusError::AccessDenied, -1743},  {QDBusError::UnknownMethod, -1708},
+                 {QDBusError::Failed, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MprisPlayerBus::codeFor(c.type), c.code) << QDBusError::errorString(c.type).toStdString();
+    EXPECT_EQ(NowPlaying::readError({-1743, "x"}),
+              "Permission denied: allow QuorTerm to control Music/Spotify in your desktop's settings.");
+    EXPECT_EQ(NowPlaying::readError({-1712, "Timed out."}), "D-Bus error -1712: Timed out.");
+}
+
+QImage filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(NowPlayingRules, DrawsArtAsCharacters)
+{
+    struct Case {
+        QImage image;
+        QChar cell;
+    } cases[] = {{filled(300, 300, Qt::white), u'@'},
+                 {filled(64, 64, Qt::black), u' '},
+                 {filled(100, 100, QColor(128, 128, 128)), u'='},
+                 {filled(200, 100, Qt::white), u'@'}}; // squeezed, not letter-boxed
+    for (const Case& c : cases) {
+        const QStringList lines = NowPlaying::ascii(c.image, 28, 12);
+        ASSERT_EQ(lines.size(), 12);
+        for (const QString& line : lines)
+            EXPECT_EQ(line, QString(28, c.cell));
+    }
+    EXPECT_TRUE(NowPlaying::ascii(QImage(), 28, 12).isEmpty());
+    // The top row of the picture is the first line.
+    QImage half = filled(10, 10, Qt::black);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 10; ++x)
+            half.setPixelColor(x, y, Qt::white);
+    const QStringList lines = NowPlaying::ascii(half, 4, 2);
+    EXPECT_EQ(lines, (QStringList{"@@@@", "    "}));
+}
+
+} // namespace
