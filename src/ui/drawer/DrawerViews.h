@@ -14,6 +14,7 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
+#include "ui/network/CertExpiryWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
@@ -43,7 +44,7 @@ struct DrawerViews {
     using ProcessesWidget = ::ProcessesWidget;
     using DockerWidget = ::DockerWidget;
     using ClipboardWidget = ::ClipboardWidget;
-    using CertExpiryWidget = UnavailableWidget<K::cert>;
+    using CertExpiryWidget = ::CertExpiryWidget;
     using NetworkMapWidget = ::NetworkMapWidget;
     using SSHStatsWidget = UnavailableWidget<K::sshstats>;
     using LogTailWidget = UnavailableWidget<K::logtail>;
