@@ -15,6 +15,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/network/CertExpiryWidget.h"
+#include "ui/network/NeonWeatherWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
@@ -36,7 +37,7 @@ struct DrawerViews {
     using SystemStatsWidget = ::SystemStatsWidget;
     using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
-    using NeonWeatherWidget = UnavailableWidget<K::weather>;
+    using NeonWeatherWidget = ::NeonWeatherWidget;
     using PingGridWidget = ::PingGridWidget;
     using PulseWidget = ::PulseWidget;
     using PortWatchWidget = ::PortWatchWidget;
