@@ -53,8 +53,15 @@ void NeonWeatherWidget::fetch(std::function<void()> done)
         return;
     }
     const QUrl host = m_host.value_or(WeatherClient::hostFromDefaults(Defaults::shared()));
+    const QString identity = m_poller->identity();
     WeatherClient::fetch(m_net, WeatherClient::forecastUrl(host, s), this,
-                         [this, done](std::optional<WeatherClient::Reading> reading) {
+                         [this, done, identity](std::optional<WeatherClient::Reading> reading) {
+                             // An answer for a place or units no longer asked for, or one that arrives
+                             // after the drawer was hidden, is dropped.
+                             if (!m_poller->isRunning() || m_poller->identity() != identity) {
+                                 done();
+                                 return;
+                             }
                              if (!reading) {
                                  m_error = QStringLiteral("weather offline");
                              } else {

@@ -114,6 +114,25 @@ TEST(NeonWeatherWidget, RefreshRules)
     EXPECT_EQ(w.widget()->poller().identity(), QStringLiteral("true|40.01,-104.99,false,7.5"));
 }
 
+TEST(NeonWeatherWidget, AnAnswerForAnOldPlaceIsDropped)
+{
+    Weather w({}, false);
+    int requests = 0;
+    w.server.setHandler([&](const QString&) -> LocalHttpServer::Response {
+        // The place changes while the first request is out; the second one fails.
+        if (++requests == 1) {
+            w.shown->set("lat", "40.01");
+            return {200, fixture("forecast.json")};
+        }
+        return {500, {}};
+    });
+    w.shown->setActive(true);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return requests == 2 && w.fetches >= 1; }));
+    TestLoop::flush();
+    EXPECT_EQ(w.widget()->current(), std::nullopt);
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("weather offline"));
+}
+
 TEST(NeonWeatherWidget, PictureFetching)
 {
     Weather w({}, false);
