@@ -15,7 +15,9 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/media/AsciiCamWidget.h"
+#include "ui/network/CertExpiryWidget.h"
 #include "ui/network/LogTailWidget.h"
+#include "ui/network/NeonWeatherWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/network/SSHStatsWidget.h"
@@ -38,7 +40,7 @@ struct DrawerViews {
     using SystemStatsWidget = ::SystemStatsWidget;
     using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
-    using NeonWeatherWidget = UnavailableWidget<K::weather>;
+    using NeonWeatherWidget = ::NeonWeatherWidget;
     using PingGridWidget = ::PingGridWidget;
     using PulseWidget = ::PulseWidget;
     using PortWatchWidget = ::PortWatchWidget;
@@ -46,7 +48,7 @@ struct DrawerViews {
     using ProcessesWidget = ::ProcessesWidget;
     using DockerWidget = ::DockerWidget;
     using ClipboardWidget = ::ClipboardWidget;
-    using CertExpiryWidget = UnavailableWidget<K::cert>;
+    using CertExpiryWidget = ::CertExpiryWidget;
     using NetworkMapWidget = ::NetworkMapWidget;
     using SSHStatsWidget = ::SSHStatsWidget;
     using LogTailWidget = ::LogTailWidget;

@@ -33,9 +33,14 @@ template <typename W> struct Shown {
     WidgetConfig config;
     bool active;
 
-    Shown(const WidgetConfig& settings, bool active, QSize size = QSize(340, 260)) : config(settings), active(active)
+    Shown(const WidgetConfig& settings, bool active, QSize size = QSize(340, 260))
+        : Shown(new W(theme()), settings, active, size)
     {
-        widget = new W(theme());
+    }
+    // A widget built by the test (with a seam of its own, such as a port).
+    Shown(W* made, const WidgetConfig& settings, bool active, QSize size = QSize(340, 260))
+        : widget(made), config(settings), active(active)
+    {
         apply();
         frame = std::make_unique<QWidget>();
         frame->setAutoFillBackground(true);

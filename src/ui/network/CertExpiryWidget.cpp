@@ -1,0 +1,161 @@
+#include "ui/network/CertExpiryWidget.h"
+
+#include "core/network/CertExpiry.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/shell/Poller.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+constexpr int rowGap = 6;
+constexpr int itemGap = 8;
+constexpr int lockWidth = 10;
+// The warning yellow is the same in every theme.
+const QColor soonColor(245, 217, 10);
+
+QFont daysFont()
+{
+    QFont font = WidgetFonts::mono();
+    font.setPixelSize(14);
+    font.setBold(true);
+    return font;
+}
+
+// A filled padlock; the fonts hold one only as a colour emoji, which would ignore the theme.
+void paintLock(QPainter& p, const QRectF& box, const QColor& colour)
+{
+    const qreal w = box.width();
+    const QRectF body(box.left(), box.center().y() - w * 0.15, w, w * 0.75);
+    p.save();
+    p.setPen(QPen(colour, 1.6));
+    p.setBrush(Qt::NoBrush);
+    const QRectF shackle(box.left() + w * 0.22, body.top() - w * 0.5, w * 0.56, w * 0.9);
+    p.drawArc(shackle, 0, 180 * 16);
+    p.drawLine(QPointF(shackle.left(), shackle.center().y()), QPointF(shackle.left(), body.top()));
+    p.drawLine(QPointF(shackle.right(), shackle.center().y()), QPointF(shackle.right(), body.top()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(body, 1.5, 1.5);
+    p.restore();
+}
+
+int rowHeight()
+{
+    return std::max(QFontMetrics(WidgetFonts::mono()).height(), QFontMetrics(daysFont()).height());
+}
+
+} // namespace
+
+CertExpiryWidget::CertExpiryWidget(const CyberTheme& theme, QWidget* parent, quint16 port)
+    : CyberWidget(theme, parent), m_port(port), m_poller(new Poller(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    schedule();
+}
+
+QStringList CertExpiryWidget::domains() const
+{
+    return CertExpiry::domains(context().widgetConfig);
+}
+
+void CertExpiryWidget::store(const QString& domain, std::optional<qint64> days)
+{
+    m_days.insert(domain, days);
+    update();
+    emit checked(domain);
+}
+
+QString CertExpiryWidget::status(const QString& domain) const
+{
+    const auto found = m_days.constFind(domain);
+    if (found == m_days.cend())
+        return QStringLiteral("checking…");
+    if (!*found)
+        return QStringLiteral("ERROR");
+    return QStringLiteral("%1 DAYS").arg(**found);
+}
+
+QColor CertExpiryWidget::statusColor(const QString& domain) const
+{
+    const auto found = m_days.constFind(domain);
+    if (found == m_days.cend()) {
+        QColor c = theme().fgColor();
+        c.setAlphaF(0.5);
+        return c;
+    }
+    if (!*found)
+        return theme().alertColor();
+    switch (CertExpiry::urgency(**found)) {
+    case CertExpiry::Urgency::ok:
+        return theme().okColor();
+    case CertExpiry::Urgency::soon:
+        return soonColor;
+    case CertExpiry::Urgency::alert:
+        break;
+    }
+    return theme().alertColor();
+}
+
+QSize CertExpiryWidget::sizeHint() const
+{
+    const auto n = int(domains().size());
+    return {220, n ? n * rowHeight() + (n - 1) * rowGap : 0};
+}
+
+void CertExpiryWidget::schedule()
+{
+    // The list joined with a separator, so "ab, c" and "a, bc" are different lists.
+    const QStringList list = domains();
+    m_poller->poll(CertExpiry::checkEvery, context().widgetsActive, list.join(u','),
+                   [this](Poller::Done done) { checkFrom(domains(), 0, m_poller->identity(), std::move(done)); });
+    updateGeometry();
+    update();
+}
+
+void CertExpiryWidget::checkFrom(const QStringList& list, qsizetype index, const QString& identity,
+                                 std::function<void()> done)
+{
+    // A restart or a hidden drawer ends the round at the next domain.
+    if (index >= list.size() || !m_poller->isRunning() || m_poller->identity() != identity) {
+        done();
+        return;
+    }
+    const QString domain = list[index];
+    CertExpiry::expiry(domain, m_port, this, [this, list, index, identity, done, domain](std::optional<qint64> d) {
+        if (m_poller->isRunning() && m_poller->identity() == identity)
+            store(domain, d);
+        checkFrom(list, index + 1, identity, done);
+    });
+}
+
+void CertExpiryWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont mono = WidgetFonts::mono();
+    const QFont bold = daysFont();
+    const int h = rowHeight();
+    int y = 0;
+    for (const QString& domain : domains()) {
+        if (y >= height())
+            break;
+        const QRect row(0, y, width(), h);
+        paintLock(p, QRectF(0.5, y, lockWidth, h), theme().secondaryColor());
+        const bool known = m_days.contains(domain) && m_days.value(domain).has_value();
+        const QFont statusFont = known ? bold : mono;
+        const QString text = status(domain);
+        const int statusWidth = QFontMetrics(statusFont).horizontalAdvance(text);
+        p.setFont(statusFont);
+        p.setPen(statusColor(domain));
+        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, text);
+        const int left = lockWidth + itemGap;
+        const int room = std::max(0, width() - statusWidth - itemGap - left);
+        p.setFont(mono);
+        p.setPen(theme().fgColor());
+        p.drawText(QRect(left, y, room, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(mono).elidedText(domain, Qt::ElideRight, room));
+        y += h + rowGap;
+    }
+}

@@ -1,0 +1,171 @@
+#include "ui/network/NeonWeatherWidget.h"
+
+#include "platform/Defaults.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/shell/Poller.h"
+#include "ui/theme/NeonShadow.h"
+
+#include <QPainter>
+
+namespace {
+
+QFont sized(int pixels, bool bold = false)
+{
+    QFont font = WidgetFonts::mono();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QColor faded(QColor c, qreal opacity)
+{
+    c.setAlphaF(opacity);
+    return c;
+}
+
+const QString attribution = QStringLiteral("weather: open-meteo.com");
+
+} // namespace
+
+NeonWeatherWidget::NeonWeatherWidget(const CyberTheme& theme, QWidget* parent, std::optional<QUrl> host)
+    : CyberWidget(theme, parent), m_host(std::move(host)), m_poller(new Poller(this)), m_net(this)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    schedule();
+}
+
+void NeonWeatherWidget::schedule()
+{
+    const WeatherClient::Settings s = settings();
+    m_poller->poll(s.refreshMinutes * 60.0, context().widgetsActive, s.pollKey(),
+                   [this](Poller::Done done) { fetch(std::move(done)); });
+    update();
+}
+
+void NeonWeatherWidget::fetch(std::function<void()> done)
+{
+    const WeatherClient::Settings s = settings();
+    if (!WeatherClient::coordinatesValid(s)) {
+        m_error = QStringLiteral("bad lat/lon");
+        update();
+        emit fetched();
+        done();
+        return;
+    }
+    const QUrl host = m_host.value_or(WeatherClient::hostFromDefaults(Defaults::shared()));
+    const QString identity = m_poller->identity();
+    WeatherClient::fetch(m_net, WeatherClient::forecastUrl(host, s), this,
+                         [this, done, identity](std::optional<WeatherClient::Reading> reading) {
+                             // An answer for a place or units no longer asked for, or one that arrives
+                             // after the drawer was hidden, is dropped.
+                             if (!m_poller->isRunning() || m_poller->identity() != identity) {
+                                 done();
+                                 return;
+                             }
+                             if (!reading) {
+                                 m_error = QStringLiteral("weather offline");
+                             } else {
+                                 if (reading->current)
+                                     m_current = reading->current;
+                                 if (reading->days)
+                                     m_days = *reading->days;
+                                 m_error.reset();
+                             }
+                             update();
+                             emit fetched();
+                             done();
+                         });
+}
+
+QStringList NeonWeatherWidget::lines() const
+{
+    const WeatherClient::Settings s = settings();
+    QStringList out{s.label.toUpper()};
+    if (!m_current) {
+        out << m_error.value_or(QStringLiteral("fetching…"));
+        return out;
+    }
+    out << QString::asprintf("%.0f°", m_current->temp) + (s.celsius ? u'C' : u'F');
+    out << label(m_current->code);
+    out << QString::asprintf("WIND %.0f ", m_current->wind) +
+               (s.celsius ? QStringLiteral("km/h") : QStringLiteral("mph")) +
+               QString::asprintf(" · HUM %.0f%%", m_current->hum);
+    return out;
+}
+
+void NeonWeatherWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const CyberTheme& t = theme();
+    const WeatherClient::Settings s = settings();
+
+    // The icon, with its glow.
+    const QFont iconFont = sized(11, true);
+    const QFontMetrics im(iconFont);
+    const QStringList art = icon(m_current ? m_current->code : 0);
+    int artWidth = 0;
+    for (const QString& line : art)
+        artWidth = std::max(artWidth, im.horizontalAdvance(line));
+    const auto drawArt = [&](QPainter& painter) {
+        painter.setFont(iconFont);
+        for (int i = 0; i < art.size(); ++i)
+            painter.drawText(QPointF(0, im.ascent() + i * im.height()), art[i]);
+    };
+    const QRectF artBox(0, 0, artWidth, im.height() * art.size());
+    NeonShadow::paint(p, artBox.adjusted(-8, -8, 8, 8), 4, CyberTheme::color(t.secondary, t.glow), drawArt);
+    p.setPen(t.secondaryColor());
+    drawArt(p);
+
+    // The text column.
+    const int x = artWidth + 10;
+    qreal y = 0;
+    const auto text = [&](const QString& line, const QFont& font, const QColor& colour) {
+        const QFontMetrics m(font);
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(QPointF(x, y + m.ascent()), m.elidedText(line, Qt::ElideRight, std::max(0, width() - x)));
+        y += m.height() + 3;
+    };
+    const QFont mono = WidgetFonts::mono();
+    const QStringList shown = lines();
+    text(shown[0], mono, faded(t.fgColor(), 0.7));
+    if (!m_current) {
+        text(shown[1], mono, m_error ? t.alertColor() : faded(t.fgColor(), 0.6));
+    } else {
+        const QFont big = sized(26, true);
+        const QFontMetrics bm(big);
+        const QPointF at(x, y + bm.ascent());
+        const QString temp = shown[1];
+        NeonShadow::paint(p, QRectF(x - 12, y - 12, bm.horizontalAdvance(temp) + 24, bm.height() + 24), 6,
+                          CyberTheme::color(t.primary, t.glow), [&](QPainter& painter) {
+                              painter.setFont(big);
+                              painter.drawText(at, temp);
+                          });
+        text(temp, big, t.primaryColor());
+        text(shown[2], mono, t.okColor());
+        text(shown[3], sized(10), faded(t.fgColor(), 0.7));
+    }
+
+    // The days row.
+    const QFont dayFont = sized(10);
+    const QFontMetrics dm(dayFont);
+    qreal dx = x;
+    p.setFont(dayFont);
+    for (const WeatherClient::Day& day : m_days) {
+        const QString range = QString::asprintf("%.0f/%.0f", day.hi, day.lo);
+        const int w = std::max(dm.horizontalAdvance(day.day), dm.horizontalAdvance(range));
+        p.setPen(faded(t.fgColor(), 0.6));
+        p.drawText(QRectF(dx, y, w, dm.height()), Qt::AlignHCenter | Qt::AlignTop, day.day);
+        p.setPen(t.primaryColor());
+        p.drawText(QRectF(dx, y + dm.height(), w, dm.height()), Qt::AlignHCenter | Qt::AlignTop, range);
+        dx += w + 8;
+    }
+
+    // The provider's line, bottom right.
+    const QFont tiny = sized(8);
+    p.setFont(tiny);
+    p.setPen(faded(t.fgColor(), 0.35));
+    p.drawText(rect(), Qt::AlignRight | Qt::AlignBottom, attribution);
+}

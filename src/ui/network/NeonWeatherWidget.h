@@ -1,0 +1,52 @@
+#pragma once
+// The drawer widget of kind "weather": the current conditions and a three-day outlook for one place,
+// fetched from the forecast service once on start and then every refresh period while shown.
+#include "core/network/WeatherClient.h"
+#include "ui/drawer/CyberWidget.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+#include <optional>
+
+class Poller;
+
+class NeonWeatherWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    // `host` is the forecast service; the "forecastHost" setting (or the public service) when absent.
+    explicit NeonWeatherWidget(const CyberTheme& theme, QWidget* parent = nullptr,
+                               std::optional<QUrl> host = std::nullopt);
+
+    static QStringList icon(int code) { return WeatherClient::icon(code); }
+    static QString label(int code) { return WeatherClient::label(code); }
+
+    WeatherClient::Settings settings() const { return WeatherClient::settings(context().widgetConfig); }
+    const std::optional<WeatherClient::Current>& current() const { return m_current; }
+    const QList<WeatherClient::Day>& days() const { return m_days; }
+    const std::optional<QString>& error() const { return m_error; }
+    const Poller& poller() const { return *m_poller; }
+
+    // The text lines the panel shows right of the icon, top to bottom (without the days row).
+    QStringList lines() const;
+
+    QSize sizeHint() const override { return {300, 150}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+signals:
+    void fetched();
+
+protected:
+    void contextChanged() override { schedule(); }
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void schedule();
+    void fetch(std::function<void()> done);
+
+    std::optional<QUrl> m_host;
+    Poller* m_poller;
+    QNetworkAccessManager m_net;
+    std::optional<WeatherClient::Current> m_current;
+    QList<WeatherClient::Day> m_days;
+    std::optional<QString> m_error;
+};

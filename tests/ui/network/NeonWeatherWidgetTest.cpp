@@ -1,0 +1,151 @@
+// The weather widget against a local forecast server: readings, failures, the refresh rules and the
+// picture. The real service is never contacted.
+#include "ui/network/NeonWeatherWidget.h"
+
+#include "../theme/Screenshot.h"
+#include "NetworkUiSupport.h"
+#include "support/LocalHttpServer.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/shell/Poller.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(QUORTERM_FIXTURES "/weather/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// A widget fetching from a local server that answers with `response` until told otherwise.
+struct Weather {
+    LocalHttpServer server;
+    LocalHttpServer::Response response{200, fixture("forecast.json")};
+    int fetches = 0;
+    std::unique_ptr<NetworkUi::Shown<NeonWeatherWidget>> shown;
+
+    explicit Weather(const WidgetConfig& config, bool active = true)
+    {
+        server.setHandler([this](const QString&) { return response; });
+        shown = std::make_unique<NetworkUi::Shown<NeonWeatherWidget>>(
+            new NeonWeatherWidget(NetworkUi::theme(), nullptr, server.url()), config, active, QSize(340, 170));
+        QObject::connect(widget(), &NeonWeatherWidget::fetched, [this] { ++fetches; });
+    }
+    NeonWeatherWidget* widget() const { return shown->widget; }
+    bool waitFetches(int n)
+    {
+        return TestLoop::waitUntil([&] { return fetches >= n; });
+    }
+};
+
+} // namespace
+
+TEST(NeonWeatherWidget, IsTheViewOfItsKind)
+{
+    const auto view = DrawerViews::view(WidgetKind::weather, NetworkUi::theme());
+    EXPECT_TRUE(qobject_cast<NeonWeatherWidget*>(view.get()));
+}
+
+TEST(NeonWeatherWidget, ShowsAGoodAnswer)
+{
+    Weather w({{"label", "denver"}});
+    ASSERT_TRUE(w.waitFetches(1));
+    EXPECT_EQ(w.widget()->lines(), (QStringList{"DENVER", "42°F", "PARTLY CLOUDY", "WIND 7 mph · HUM 38%"}));
+    EXPECT_EQ(w.widget()->days().size(), 3);
+    EXPECT_EQ(w.widget()->error(), std::nullopt);
+    EXPECT_TRUE(w.server.targets.first().contains("temperature_unit=fahrenheit&wind_speed_unit=mph"));
+}
+
+TEST(NeonWeatherWidget, BadCoordinatesSendNothing)
+{
+    Weather w({{"lat", "39,74"}});
+    ASSERT_TRUE(w.waitFetches(1));
+    EXPECT_EQ(w.widget()->error(), QStringLiteral("bad lat/lon"));
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("bad lat/lon"));
+    EXPECT_TRUE(w.server.targets.isEmpty());
+}
+
+TEST(NeonWeatherWidget, ErrorAnswersAreOfflineAndKeepTheLastReading)
+{
+    struct Case {
+        const char* name;
+        LocalHttpServer::Response response;
+    };
+    for (const Case& c : {Case{"500", {500, fixture("forecast.json")}}, Case{"error", {200, fixture("error.json")}},
+                          Case{"hang-up", {200, {}, true}}}) {
+        Weather w({}, false);
+        w.response = c.response;
+        w.shown->setActive(true);
+        ASSERT_TRUE(w.waitFetches(1)) << c.name;
+        EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("weather offline")) << c.name;
+
+        // A reading, then a failure: the reading stays.
+        w.response = {200, fixture("forecast.json")};
+        w.shown->set("units", "C");
+        ASSERT_TRUE(w.waitFetches(2)) << c.name;
+        w.response = c.response;
+        w.shown->set("units", "F");
+        ASSERT_TRUE(w.waitFetches(3)) << c.name;
+        EXPECT_EQ(w.widget()->error(), QStringLiteral("weather offline"));
+        EXPECT_EQ(w.widget()->lines().at(2), QStringLiteral("PARTLY CLOUDY")) << c.name;
+    }
+}
+
+TEST(NeonWeatherWidget, RefreshRules)
+{
+    Weather w({{"refresh", "500"}}, false);
+    TestLoop::flush();
+    EXPECT_EQ(w.fetches, 0); // nothing while the drawer is hidden
+    w.shown->setActive(true);
+    ASSERT_TRUE(w.waitFetches(1));
+    EXPECT_EQ(w.widget()->poller().identity(), QStringLiteral("true|39.74,-104.99,false,180.0"));
+
+    // A new label only redraws; a new place fetches at once.
+    w.shown->set("label", "Boulder");
+    TestLoop::flush();
+    EXPECT_EQ(w.server.targets.size(), 1);
+    w.shown->set("lat", "40.01");
+    ASSERT_TRUE(w.waitFetches(2));
+    EXPECT_TRUE(w.server.targets.last().contains("latitude=40.01&"));
+    w.shown->set("refresh", "7,5");
+    ASSERT_TRUE(w.waitFetches(3));
+    EXPECT_EQ(w.widget()->poller().identity(), QStringLiteral("true|40.01,-104.99,false,7.5"));
+}
+
+TEST(NeonWeatherWidget, AnAnswerForAnOldPlaceIsDropped)
+{
+    Weather w({}, false);
+    int requests = 0;
+    w.server.setHandler([&](const QString&) -> LocalHttpServer::Response {
+        // The place changes while the first request is out; the second one fails.
+        if (++requests == 1) {
+            w.shown->set("lat", "40.01");
+            return {200, fixture("forecast.json")};
+        }
+        return {500, {}};
+    });
+    w.shown->setActive(true);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return requests == 2 && w.fetches >= 1; }));
+    TestLoop::flush();
+    EXPECT_EQ(w.widget()->current(), std::nullopt);
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("weather offline"));
+}
+
+TEST(NeonWeatherWidget, PictureFetching)
+{
+    Weather w({}, false);
+    TestLoop::flush();
+    Screenshot::expectMatches(w.shown->frame->grab().toImage(), QStringLiteral("weather-fetching"),
+                              QStringLiteral("ui-network"));
+}
+
+TEST(NeonWeatherWidget, Picture)
+{
+    Weather w({{"label", "Denver"}});
+    ASSERT_TRUE(w.waitFetches(1));
+    TestLoop::flush();
+    Screenshot::expectMatches(w.shown->frame->grab().toImage(), QStringLiteral("weather"),
+                              QStringLiteral("ui-network"));
+}
