@@ -12,6 +12,7 @@
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
+#include "ui/chat/ChoombasOnlineWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/network/PingGridWidget.h"
@@ -61,7 +62,7 @@ struct DrawerViews {
     using GlitchPetWidget = ::GlitchPetWidget;
     using CipherDropWidget = ::CipherDropWidget;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
-    using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
+    using ChoombasOnlineWidget = ::ChoombasOnlineWidget;
     using IncomingCallWidget = ::IncomingCallWidget;
     using NightCityWireWidget = UnavailableWidget<K::wire>;
     using AsciiCamWidget = UnavailableWidget<K::cam>;
