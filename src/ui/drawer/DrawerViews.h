@@ -13,6 +13,7 @@
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
+#include "ui/chat/NightCityWireWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/network/PingGridWidget.h"
@@ -64,7 +65,7 @@ struct DrawerViews {
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
     using ChoombasOnlineWidget = ::ChoombasOnlineWidget;
     using IncomingCallWidget = ::IncomingCallWidget;
-    using NightCityWireWidget = UnavailableWidget<K::wire>;
+    using NightCityWireWidget = ::NightCityWireWidget;
     using AsciiCamWidget = UnavailableWidget<K::cam>;
 
     static std::unique_ptr<CyberWidget> view(WidgetKind kind, const CyberTheme& theme)
