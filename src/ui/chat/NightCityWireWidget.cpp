@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 #include <cmath>
 
@@ -106,15 +107,23 @@ void NightCityWireWidget::schedule()
     }
     const QList<QUrl> feeds = cfg.feeds;
     m_refresh->poll(m_refreshEvery, enabled, key, [this, feeds](Poller::Done done) {
-        m_fetcher->fetch(feeds, [this, done](const WireFetcher::Result& result) {
-            m_live = result.headlines;
-            m_errors = result.errors;
-            update();
+        // A fetcher of the caller's may outlive this panel.
+        m_fetcher->fetch(feeds, [self = QPointer<NightCityWireWidget>(this), done](const WireFetcher::Result& result) {
+            if (!self)
+                return;
+            self->store(result);
             done();
         });
     });
     // The ticker's frames: at most 30 a second, only while running.
     m_frames->poll(1.0 / 30.0, active, {}, [this] { update(); });
+}
+
+void NightCityWireWidget::store(const WireFetcher::Result& result)
+{
+    m_live = result.headlines;
+    m_errors = result.errors;
+    update();
 }
 
 QString NightCityWireWidget::messageText() const

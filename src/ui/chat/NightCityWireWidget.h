@@ -41,6 +41,7 @@ protected:
 
 private:
     void schedule();
+    void store(const WireFetcher::Result& result);
     QString messageText() const;
 
     Clock m_clock;
