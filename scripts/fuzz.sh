@@ -20,7 +20,7 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
         shell_*) family=shell; seeddir=shell; timeout=2 ;;
         ansi_*) seeddir=parser ;;
         settings_*) family=json; seeddir=settings ;;
-        update_*) family=feed; seeddir=feed ;;
+        update_*|wire_*) family=feed; seeddir=feed ;;
     esac
     seeds=()
     [ -d "$root/fuzz/seeds/$seeddir" ] && seeds=("$root/fuzz/seeds/$seeddir")

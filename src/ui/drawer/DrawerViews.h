@@ -12,6 +12,8 @@
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
+#include "ui/chat/ChoombasOnlineWidget.h"
+#include "ui/chat/NightCityWireWidget.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/media/AsciiCamWidget.h"
@@ -66,9 +68,9 @@ struct DrawerViews {
     using GlitchPetWidget = ::GlitchPetWidget;
     using CipherDropWidget = ::CipherDropWidget;
     using BeatGridWidget = UnavailableWidget<K::beatgrid>;
-    using ChoombasOnlineWidget = UnavailableWidget<K::choombas>;
+    using ChoombasOnlineWidget = ::ChoombasOnlineWidget;
     using IncomingCallWidget = ::IncomingCallWidget;
-    using NightCityWireWidget = UnavailableWidget<K::wire>;
+    using NightCityWireWidget = ::NightCityWireWidget;
     using AsciiCamWidget = ::AsciiCamWidget;
 
     static std::unique_ptr<CyberWidget> view(WidgetKind kind, const CyberTheme& theme)

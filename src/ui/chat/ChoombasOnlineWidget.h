@@ -1,0 +1,41 @@
+#pragma once
+// The drawer widget of kind "choombas": a decorative buddy list of fictional handles whose states flip
+// at random every 1.4 seconds. No network, no real contacts; the panel says so.
+#include "core/chat/ChoombasLogic.h"
+#include "ui/drawer/CyberWidget.h"
+#include "ui/theme/NeonShadow.h"
+
+class Poller;
+
+class ChoombasOnlineWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    explicit ChoombasOnlineWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+
+    const QList<ChoombasBuddy>& roster() const { return m_roster; }
+    std::uint64_t seedStep() const { return m_seedStep; }
+    bool blink() const { return m_blink; }
+    const Poller& poller() const { return *m_poller; }
+
+    // Back to the first list of the current names and seed.
+    void reset();
+    // One periodic step: the notice blinks and the list flips.
+    void step();
+
+    QSize sizeHint() const override;
+
+protected:
+    void contextChanged() override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void schedule();
+    QFont font(double points, QFont::Weight weight) const;
+
+    QList<ChoombasBuddy> m_roster;
+    QStringList m_decks;
+    std::uint64_t m_seedStep = 1;
+    bool m_blink = false;
+    Poller* m_poller;
+};

@@ -1,0 +1,203 @@
+#include "ui/chat/NightCityWireWidget.h"
+
+#include "core/chat/WireLore.h"
+#include "ui/drawer/WidgetFonts.h"
+#include "ui/shell/Poller.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+constexpr double rowGap = 4;
+constexpr double tickerHeight = 16;
+const QString separator = QStringLiteral("  ◆  ");
+const QString noFeeds =
+    QStringLiteral("Add your own RSS/Atom feeds (https:// only) in this widget's settings, or switch Mode to lore.");
+
+// Seconds between 1970-01-01 and 2001-01-01, the ticker clock's origin.
+constexpr double referenceOffset = 978307200.0;
+
+// Draws `text` wrapped to `width` in at most `maxLines` lines from `y`; returns the height used.
+double drawWrapped(QPainter& p, const QString& text, const QFont& font, double y, double width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (int n = 0; n < maxLines; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    layout.draw(&p, QPointF(0, y));
+    return height;
+}
+
+} // namespace
+
+NightCityWireWidget::NightCityWireWidget(const CyberTheme& theme, QWidget* parent)
+    : NightCityWireWidget(
+          theme, [] { return QDateTime::currentDateTimeUtc(); }, nullptr, parent)
+{
+}
+
+NightCityWireWidget::NightCityWireWidget(const CyberTheme& theme, Clock clock, WireFetcher* fetcher, QWidget* parent)
+    : CyberWidget(theme, parent), m_clock(std::move(clock)), m_fetcher(fetcher ? fetcher : new WireFetcher({}, this)),
+      m_refresh(new Poller(this)), m_frames(new Poller(this))
+{
+    schedule();
+}
+
+QStringList NightCityWireWidget::headlines() const
+{
+    if (WireConfig(context().widgetConfig).feedsMode())
+        return m_live;
+    // A clock before 1970 counts as the first half hour.
+    const qint64 seconds = std::max<qint64>(0, m_clock().toSecsSinceEpoch());
+    return WireLore::headlines(std::uint64_t(seconds / 1800), 12);
+}
+
+QString NightCityWireWidget::tickerText(const QStringList& headlines)
+{
+    return headlines.join(separator);
+}
+
+double NightCityWireWidget::tickerShift(double t, double speed, double textWidth, double available, bool active)
+{
+    if (!active)
+        return 0;
+    double cycle = textWidth + available;
+    if (cycle <= 1)
+        cycle = 1;
+    const double phase = std::fmod(speed * (t * 40), cycle);
+    return available - phase;
+}
+
+void NightCityWireWidget::contextChanged()
+{
+    schedule();
+    updateGeometry();
+    update();
+}
+
+void NightCityWireWidget::schedule()
+{
+    const WireConfig cfg(context().widgetConfig);
+    const bool active = context().widgetsActive;
+    const bool enabled = active && cfg.feedsMode() && !cfg.feeds.isEmpty();
+    QStringList urls;
+    for (const QUrl& url : cfg.feeds)
+        urls << url.toString();
+    const QString key = urls.join(QLatin1Char(','));
+    // A new interval takes effect when the loop next starts, not in the middle of a running one.
+    const QString identity = (enabled ? QStringLiteral("true|") : QStringLiteral("false|")) + key;
+    if (identity != m_refreshIdentity) {
+        m_refreshIdentity = identity;
+        m_refreshEvery = cfg.intervalMinutes * 60.0;
+    }
+    const QList<QUrl> feeds = cfg.feeds;
+    m_refresh->poll(m_refreshEvery, enabled, key, [this, feeds](Poller::Done done) {
+        // A fetcher of the caller's may outlive this panel.
+        m_fetcher->fetch(feeds, [self = QPointer<NightCityWireWidget>(this), done](const WireFetcher::Result& result) {
+            if (!self)
+                return;
+            self->store(result);
+            done();
+        });
+    });
+    // The ticker's frames: at most 30 a second, only while running.
+    m_frames->poll(1.0 / 30.0, active, {}, [this] { update(); });
+}
+
+void NightCityWireWidget::store(const WireFetcher::Result& result)
+{
+    m_live = result.headlines;
+    m_errors = result.errors;
+    update();
+}
+
+QString NightCityWireWidget::messageText() const
+{
+    return m_errors.isEmpty() ? QStringLiteral("fetching headlines…") : QStringLiteral("no headlines yet");
+}
+
+QSize NightCityWireWidget::sizeHint() const
+{
+    const double small = QFontMetricsF(WidgetFonts::small()).height();
+    return QSize(300, int(std::ceil(small * 10 + tickerHeight + 8 * rowGap)));
+}
+
+void NightCityWireWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const CyberTheme& t = theme();
+    const WireConfig cfg(context().widgetConfig);
+    const bool active = context().widgetsActive;
+    const QStringList shown = headlines();
+    const double w = width();
+    const QFont small = WidgetFonts::small();
+    const QFont mono = WidgetFonts::mono();
+    const QFontMetricsF smallMetrics(small);
+    double y = 0;
+
+    const QString header =
+        cfg.feedsMode()
+            ? QStringLiteral("FEEDS · %1 · every %2 min · no tracking").arg(cfg.feeds.size()).arg(cfg.intervalMinutes)
+            : QStringLiteral("LORE MODE · offline · generated");
+    p.setFont(small);
+    p.setPen(CyberTheme::color(t.fg, 0.5));
+    p.drawText(QPointF(0, y + smallMetrics.ascent()), smallMetrics.elidedText(header, Qt::ElideRight, w));
+    y += smallMetrics.height() + rowGap;
+
+    if (cfg.feedsMode() && cfg.feeds.isEmpty()) {
+        p.setPen(CyberTheme::color(t.fg, 0.7));
+        y += drawWrapped(p, noFeeds, mono, y, w, 100) + rowGap;
+    } else if (!shown.isEmpty()) {
+        const QString text = tickerText(shown);
+        const QFontMetricsF monoMetrics(mono);
+        const double textWidth = monoMetrics.horizontalAdvance(text);
+        const double now = m_clock().toMSecsSinceEpoch() / 1000.0 - referenceOffset;
+        const double shift = tickerShift(now, cfg.speed, textWidth, w, active);
+        p.save();
+        p.setClipRect(QRectF(0, y, w, tickerHeight));
+        p.setFont(mono);
+        p.setPen(t.primaryColor());
+        p.drawText(QPointF(shift, y + (tickerHeight - monoMetrics.height()) / 2 + monoMetrics.ascent()), text);
+        p.restore();
+        y += tickerHeight + rowGap;
+        p.setFont(small);
+        p.setPen(CyberTheme::color(t.fg, 0.75));
+        for (const QString& headline : shown.mid(0, 4)) {
+            p.drawText(QPointF(0, y + smallMetrics.ascent()),
+                       smallMetrics.elidedText(QStringLiteral("▸ ") + headline, Qt::ElideRight, w));
+            y += smallMetrics.height() + rowGap;
+        }
+    } else {
+        p.setPen(CyberTheme::color(t.fg, 0.7));
+        y += drawWrapped(p, messageText(), mono, y, w, 100) + rowGap;
+    }
+
+    if (!cfg.rejected.isEmpty()) {
+        p.setPen(t.warningColor());
+        y += drawWrapped(p,
+                         QStringLiteral("skipped %1 feed(s): https:// URLs only, max %2")
+                             .arg(cfg.rejected.size())
+                             .arg(WireConfig::maxFeeds),
+                         small, y, w, 2) +
+             rowGap;
+    }
+    p.setPen(t.alertColor());
+    for (const QString& error : m_errors.mid(0, 3))
+        y += drawWrapped(p, QStringLiteral("⚠ ") + error, small, y, w, 3) + rowGap;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The drawer widget of kind "wire": a header, a scrolling ticker of headlines, the first four as a list,
+// and warning and error lines. Headlines come from the offline lore generator or, in feeds mode, from
+// the user's https feeds, refetched every configured interval while the drawer runs its widgets.
+#include "core/chat/WireConfig.h"
+#include "core/chat/WireFetcher.h"
+#include "ui/drawer/CyberWidget.h"
+
+#include <QDateTime>
+#include <functional>
+
+class Poller;
+
+class NightCityWireWidget : public CyberWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit NightCityWireWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // A given clock and a fetcher of the caller's (tests trust their own certificate through it).
+    NightCityWireWidget(const CyberTheme& theme, Clock clock, WireFetcher* fetcher, QWidget* parent = nullptr);
+
+    // The headlines on show: the last fetch's in feeds mode, else the lore of the current half hour.
+    QStringList headlines() const;
+    const QStringList& live() const { return m_live; }
+    const QStringList& errors() const { return m_errors; }
+    const Poller& refresh() const { return *m_refresh; }
+    // The wait after each completed fetch of the running refresh loop, in seconds.
+    double refreshEvery() const { return m_refreshEvery; }
+
+    // The ticker's horizontal shift at `t` seconds since 2001-01-01 UTC: enters at the right edge and
+    // moves left 40 x speed points a second, over a cycle of the text and panel widths; 0 while paused.
+    static double tickerShift(double t, double speed, double textWidth, double available, bool active);
+    static QString tickerText(const QStringList& headlines);
+
+    QSize sizeHint() const override;
+
+protected:
+    void contextChanged() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void schedule();
+    void store(const WireFetcher::Result& result);
+    QString messageText() const;
+
+    Clock m_clock;
+    WireFetcher* m_fetcher;
+    Poller* m_refresh;
+    Poller* m_frames;
+    QStringList m_live;
+    QStringList m_errors;
+    QString m_refreshIdentity;
+    double m_refreshEvery = 0;
+};
