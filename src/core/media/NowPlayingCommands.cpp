@@ -110,15 +110,7 @@ void NowPlaying::command(const QString& verb, const QString& prefer)
 
 QString NowPlaying::startableName(Player p)
 {
-    const QStringList names = m_bus.startable();
-    if (p == Player::spotify)
-        return names.contains(spotifyBusName) ? spotifyBusName : QString();
-    if (!m_config.musicPlayer.isEmpty())
-        return names.contains(m_config.musicPlayer) ? m_config.musicPlayer : QString();
-    for (const QString& name : names)
-        if (name != spotifyBusName)
-            return name;
-    return {};
+    return busName(p, m_bus.startable());
 }
 
 std::tuple<PlayState, int, QString> NowPlaying::readState(Player p)
