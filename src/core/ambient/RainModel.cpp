@@ -1,27 +1,10 @@
 #include "core/ambient/RainModel.h"
 
+#include "core/shell/Graphemes.h"
 #include "core/theme/CyberTheme.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QStringList graphemes(const QString& text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        out << text.mid(start, end - start);
-        start = end;
-    }
-    return out;
-}
-
-} // namespace
 
 RainModel::RainModel(double now, QRandomGenerator* random)
     : last(now), glyphs(charset(QStringLiteral("katakana"), {})), m_random(random)
@@ -82,19 +65,19 @@ std::vector<RainModel::Cell> RainModel::cells(int rows) const
 QStringList RainModel::charset(const QString& name, const QString& custom)
 {
     if (name == u"binary")
-        return graphemes(QStringLiteral("01"));
+        return Graphemes::split(QStringLiteral("01"));
     if (name == u"hex")
-        return graphemes(QStringLiteral("0123456789ABCDEF"));
+        return Graphemes::split(QStringLiteral("0123456789ABCDEF"));
     if (name == u"latin")
-        return graphemes(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+<>"));
+        return Graphemes::split(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+<>"));
     if (name == u"custom") {
         QString kept;
         for (const QChar c : custom)
             if (!c.isSpace())
                 kept += c;
-        return graphemes(kept.isEmpty() ? QStringLiteral("01") : kept);
+        return Graphemes::split(kept.isEmpty() ? QStringLiteral("01") : kept);
     }
-    return graphemes(QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ0123456789ABCDEF<>/*+"));
+    return Graphemes::split(QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ0123456789ABCDEF<>/*+"));
 }
 
 double RainModel::speedSetting(const QString& text)

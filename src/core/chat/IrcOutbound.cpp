@@ -1,8 +1,7 @@
 #include "core/chat/IrcOutbound.h"
 
 #include "core/chat/IrcConfig.h"
-
-#include <QTextBoundaryFinder>
+#include "core/shell/Graphemes.h"
 
 namespace IrcOutbound {
 
@@ -70,14 +69,13 @@ QString truncateUTF8(const QString& text, qsizetype maxBytes)
 {
     if (maxBytes < 1)
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     qsizetype bytes = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        bytes += utf8Length(QStringView(text).mid(start, end - start));
+    for (const QString& cluster : Graphemes::split(text)) {
+        bytes += utf8Length(cluster);
         if (bytes > maxBytes)
             return text.left(start);
-        start = end;
+        start += cluster.size();
     }
     return text;
 }
@@ -93,15 +91,11 @@ QStringList splitUserMessages(const QString& text)
             messages << message;
         piece.clear();
     };
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        const QStringView cluster = QStringView(text).mid(start, end - start);
+    for (const QString& cluster : Graphemes::split(text)) {
         if (!cluster.isEmpty() && breaksLine(firstScalar(cluster)))
             finish();
         else
             piece += cluster;
-        start = end;
     }
     finish();
     return messages;
