@@ -108,12 +108,13 @@ TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
     QuorTermApp app(options());
     app.launch();
     MainWindow* window = app.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Shown, not necessarily active: other tests' windows share this display and may hold the activation.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ContentView* root = window->content();
     auto* layer = root->findChild<OverlayLayer*>();
     ASSERT_NE(layer, nullptr);
     TerminalView* terminal = window->terminal();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return window->focusWidget() == terminal; }));
 
     // From the menu item, as the user opens it.
     QAction* item = nullptr;
