@@ -131,8 +131,11 @@ TEST(AsciiFrame, RefusesFramesThatWouldBeReadPastTheirEnd)
         int width, height, bytesPerRow;
         std::int64_t size;
         bool readable;
+        const std::uint8_t* data = nullptr; // the picture's bytes when not given
     };
     const std::int64_t all = std::int64_t(p.bytes.size());
+    // Padded rows whose last row holds only its pixels: a buffer of exactly that size.
+    const std::vector<std::uint8_t> padded(48 * 9 + 40, 255);
     const Case cases[] = {
         {"whole", 10, 10, 40, all, true},
         {"zero width", 0, 10, 40, all, false},
@@ -140,10 +143,11 @@ TEST(AsciiFrame, RefusesFramesThatWouldBeReadPastTheirEnd)
         {"negative width", -3, 10, 40, all, false},
         {"rows shorter than their pixels", 10, 10, 39, all, false},
         {"buffer shorter than its rows", 10, 10, 40, all - 1, false},
-        {"last row needs only its pixels", 10, 10, 48, 48 * 9 + 40, true},
+        {"last row needs only its pixels", 10, 10, 48, std::int64_t(padded.size()), true, padded.data()},
     };
     for (const Case& c : cases) {
-        const CameraFrame frame{CameraFrame::Format::bgra, p.bytes.data(), c.size, c.width, c.height, c.bytesPerRow};
+        const CameraFrame frame{
+            CameraFrame::Format::bgra, c.data ? c.data : p.bytes.data(), c.size, c.width, c.height, c.bytesPerRow};
         EXPECT_EQ(AsciiFrame::readable(frame), c.readable) << c.name;
         EXPECT_EQ(AsciiFrame::convert(frame, 60, 20).has_value(), c.readable) << c.name;
     }
