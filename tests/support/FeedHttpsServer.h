@@ -27,19 +27,7 @@ public:
 
     explicit FeedHttpsServer(Handler handler) : m_handler(std::move(handler))
     {
-        const QString key = m_dir.path() + QStringLiteral("/tls-key.pem");
-        const QString cert = m_dir.path() + QStringLiteral("/tls-cert.pem");
-        UpdateFeedServer::openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                   "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                                   "-addext", "subjectAltName=IP:127.0.0.1"});
-        QFile c(cert), k(key);
-        EXPECT_TRUE(c.open(QIODevice::ReadOnly) && k.open(QIODevice::ReadOnly));
-        m_certificate = QSslCertificate(c.readAll());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(m_certificate);
-        tls.setPrivateKey(QSslKey(k.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(tls);
+        m_server.setSslConfiguration(UpdateFeedServer::selfSignedTls(m_dir.path(), m_certificate));
         QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] { serve(); });
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0)) << m_server.errorString().toStdString();
     }

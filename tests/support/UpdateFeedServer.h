@@ -86,24 +86,31 @@ inline QByteArray appcast(const std::vector<UpdateFeed::Item>& items)
     return xml + "</channel>\n</rss>\n";
 }
 
+// A server-side TLS configuration with a fresh self-signed certificate for 127.0.0.1, made in `folder`;
+// `certificate` receives it so clients can trust it.
+inline QSslConfiguration selfSignedTls(const QString& folder, QSslCertificate& certificate)
+{
+    const QString key = folder + QStringLiteral("/tls-key.pem");
+    const QString cert = folder + QStringLiteral("/tls-cert.pem");
+    openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
+             "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    QFile c(cert), k(key);
+    EXPECT_TRUE(c.open(QIODevice::ReadOnly) && k.open(QIODevice::ReadOnly));
+    certificate = QSslCertificate(c.readAll());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(QSslKey(k.readAll(), QSsl::Ec));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
 // Answers every request with the same status and body, over TLS with a fresh self-signed certificate
 // for 127.0.0.1.
 class Server : public QObject {
 public:
     explicit Server(const QString& folder)
     {
-        const QString key = folder + QStringLiteral("/tls-key.pem");
-        const QString cert = folder + QStringLiteral("/tls-cert.pem");
-        openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
-                 "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        QFile c(cert), k(key);
-        EXPECT_TRUE(c.open(QIODevice::ReadOnly) && k.open(QIODevice::ReadOnly));
-        m_certificate = QSslCertificate(c.readAll());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(m_certificate);
-        tls.setPrivateKey(QSslKey(k.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(tls);
+        m_server.setSslConfiguration(selfSignedTls(folder, m_certificate));
         QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] { serve(); });
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0)) << m_server.errorString().toStdString();
     }
