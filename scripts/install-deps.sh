@@ -25,6 +25,8 @@ PACKAGES=(
     libxss-dev traceroute
     # the SSH widgets' tests: a private sshd on 127.0.0.1 and the ssh client they drive
     openssh-server openssh-client
+    # the IRC session's tests: a private ngircd on 127.0.0.1, plain and TLS
+    ngircd
     # packaging: the .deb and its checks (scripts/check-package.sh)
     dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db x11-utils
     # fuzzing (clang's libFuzzer runtime)
