@@ -1,6 +1,7 @@
 #include "ui/app/QuorTermApp.h"
 
 #include "core/app/SingleInstance.h"
+#include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
@@ -156,6 +157,15 @@ DrawerModel& QuorTermApp::drawer()
         m_steps << QStringLiteral("drawer model");
     }
     return *m_drawer;
+}
+
+IrcHub& QuorTermApp::irc()
+{
+    if (!m_irc) {
+        m_irc = std::make_unique<IrcHub>();
+        connect(&drawer(), &DrawerModel::discardIrcConnection, m_irc.get(), &IrcHub::discard);
+    }
+    return *m_irc;
 }
 
 void QuorTermApp::launch()

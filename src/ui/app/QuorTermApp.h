@@ -25,6 +25,7 @@
 
 class Defaults;
 class DrawerModel;
+class IrcHub;
 class MainWindow;
 class NetModel;
 class QSystemTrayIcon;
@@ -76,6 +77,8 @@ public:
 
     ThemeStore& themes();
     DrawerModel& drawer();
+    // The drawer's IRC sessions, one per slot; a slot that stops being an IRC slot loses its session.
+    IrcHub& irc();
     // What every network section shows; it samples only while one is attached.
     NetModel& network() { return *m_network; }
 
@@ -127,6 +130,7 @@ private:
     SingleInstance* m_single = nullptr;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<DrawerModel> m_drawer;
+    std::unique_ptr<IrcHub> m_irc;
     std::unique_ptr<WifiRadio> m_radio;
     std::unique_ptr<NetModel> m_network;
     ThemeFollower* m_follower = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/app/WindowParts.h"
 
+#include "core/chat/IrcHub.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
@@ -32,7 +33,7 @@ void followTheme(ThemeStore& store, QObject* receiver, const std::function<void(
 }
 
 // The divider and the drawer side by side; the root view shows it only while the drawer is open.
-QWidget* makeDrawerColumn(ContentView& view)
+QWidget* makeDrawerColumn(ContentView& view, IrcHub& irc)
 {
     ThemeStore& store = view.themes();
     auto* column = new QWidget(&view);
@@ -42,6 +43,7 @@ QWidget* makeDrawerColumn(ContentView& view)
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
     auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column);
     drawer->setSession(&view.session()->ctx());
+    drawer->setIrcHub(&irc);
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
     row->addWidget(drawer, 1);
@@ -76,7 +78,7 @@ void WindowParts::install(QuorTermApp& app)
             return strip;
         };
     if (!hooks.makeDrawer)
-        hooks.makeDrawer = makeDrawerColumn;
+        hooks.makeDrawer = [&app](ContentView& view) { return makeDrawerColumn(view, app.irc()); };
     if (!hooks.makeStatusBar)
         hooks.makeStatusBar = [&app](ContentView& view) -> QWidget* {
             StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
@@ -101,6 +103,7 @@ void WindowParts::install(QuorTermApp& app)
             context.showMainWindow = [&app] { app.showMainWindow(); };
             context.openSettings = [&app] { app.showSettings(); };
             context.quit = [&app] { app.quit(); };
+            context.disconnectAllIrc = [&app] { app.irc().disconnectAll(); };
             context.about = [&window] { AboutPanel::show(&window); };
             if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
                 context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };

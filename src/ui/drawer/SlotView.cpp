@@ -1,5 +1,6 @@
 #include "ui/drawer/SlotView.h"
 
+#include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/drawer/WidgetContext.h"
@@ -294,6 +295,12 @@ void SlotView::setSession(SessionContext* session)
         m_widget->setSession(session);
 }
 
+void SlotView::setIrcHub(IrcHub* hub)
+{
+    m_ircHub = hub;
+    pushContext();
+}
+
 void SlotView::rebuildWidget()
 {
     // The widget's identity is its kind: a new kind starts with fresh state.
@@ -329,8 +336,11 @@ void SlotView::fadeIn(QWidget* widget)
 
 void SlotView::pushContext()
 {
-    if (m_widget && hasSlot())
-        m_widget->setContext(WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale));
+    if (!m_widget || !hasSlot())
+        return;
+    WidgetContext context = WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale);
+    context.ircHub = m_ircHub;
+    m_widget->setContext(context);
 }
 
 void SlotView::refreshHeader()

@@ -16,6 +16,7 @@
 
 class CyberWidget;
 class DrawerModel;
+class IrcHub;
 class OutlineButton;
 class QAbstractButton;
 class QHBoxLayout;
@@ -40,6 +41,8 @@ public:
     // What the drawer's host says: may widgets run, and the content scale.
     void setHostContext(bool widgetsActive, double panelScale);
     void setSession(SessionContext* session);
+    // The application's IRC sessions, handed on in the widget's context.
+    void setIrcHub(IrcHub* hub);
 
     const QUuid& slotID() const { return m_slotID; }
     int index() const { return m_index; }
@@ -93,6 +96,7 @@ private:
     bool m_widgetsActive = true;
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
+    QPointer<IrcHub> m_ircHub;
     WidgetKind m_kind;
     bool m_built = false;
 

@@ -1,5 +1,6 @@
 #include "ui/drawer/WidgetDrawer.h"
 
+#include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWidth.h"
 #include "core/shell/SessionContext.h"
@@ -104,6 +105,13 @@ void WidgetDrawer::setSession(SessionContext* session)
         view->setSession(session);
 }
 
+void WidgetDrawer::setIrcHub(IrcHub* hub)
+{
+    m_ircHub = hub;
+    for (SlotView* view : std::as_const(m_order))
+        view->setIrcHub(hub);
+}
+
 QString WidgetDrawer::countText() const
 {
     return m_count->text();
@@ -141,6 +149,8 @@ void WidgetDrawer::syncSlots()
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);
+            if (m_ircHub)
+                view->setIrcHub(m_ircHub);
         }
         kept.insert(slot.id, view);
         order << view;

@@ -16,6 +16,7 @@
 
 class ChipStrip;
 class DrawerModel;
+class IrcHub;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -36,6 +37,8 @@ public:
     void setPanelWidth(double width);
     // The session of the window the drawer sits in (the main tab's when none is given).
     void setSession(SessionContext* session);
+    // The application's IRC sessions, for the IRC widgets of every slot.
+    void setIrcHub(IrcHub* hub);
 
     DrawerModel& drawer() const { return m_drawer; }
     bool widgetsActive() const { return m_widgetsActive; }
@@ -63,6 +66,7 @@ private:
     bool m_widgetsActive = true;
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
+    QPointer<IrcHub> m_ircHub;
     std::optional<int> m_keyFocus;
 
     QLabel* m_title;

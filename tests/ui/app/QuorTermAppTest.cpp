@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
 #include "core/app/SingleInstance.h"
+#include "core/chat/IrcHub.h"
+#include "core/drawer/DrawerModel.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/SessionContext.h"
@@ -12,6 +14,7 @@
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsWindow.h"
+#include "ui/chat/IrcWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
@@ -350,4 +353,39 @@ TEST_F(QuorTermAppTest, TheThemeEditorIsOneWindowOnTheApplicationsThemeStore)
     app.showThemeEditor();
     EXPECT_EQ(ThemeEditorWindow::shared(), editor);
     delete editor;
+}
+
+TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsThem)
+{
+    QuorTermApp app(options());
+    app.launch();
+    const WidgetSlot irc(WidgetKind::irc);
+    app.drawer().setSlotList({irc, WidgetSlot(WidgetKind::irc)});
+    QList<IrcWidget*> widgets;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        widgets = app.mainWindow()->findChildren<IrcWidget*>();
+        return widgets.size() == 2;
+    }));
+    EXPECT_EQ(app.irc().sessionCount(), 2);
+    const std::shared_ptr<IrcSession> session = app.irc().find(irc.id);
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(
+        std::any_of(widgets.cbegin(), widgets.cend(), [&](IrcWidget* w) { return w->ircSession() == session; }));
+
+    // A slot that turns into another kind lets its session go.
+    app.drawer().set(irc.id, WidgetKind::clocks);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app.irc().sessionCount() == 1; }));
+    EXPECT_EQ(session->statusText(), QStringLiteral("Disconnected"));
+
+    QAction* disconnectAll = nullptr;
+    for (QAction* item : app.mainWindow()->findChildren<QAction*>())
+        if (item->text() == QStringLiteral("Disconnect All IRC"))
+            disconnectAll = item;
+    ASSERT_NE(disconnectAll, nullptr);
+    const std::shared_ptr<IrcSession> other = app.irc().find(app.drawer().slotList()[1].id);
+    ASSERT_NE(other, nullptr);
+    disconnectAll->trigger();
+    EXPECT_EQ(app.irc().sessionCount(), 0);
+    EXPECT_EQ(other->state(), IrcConnectionState::idle);
+    EXPECT_EQ(other->rows().last().text, QStringLiteral("Disconnected."));
 }

@@ -1,0 +1,63 @@
+#include "ui/chat/IrcWidget.h"
+
+#include "core/chat/IrcHub.h"
+#include "core/chat/IrcSession.h"
+#include "ui/chat/IrcSessionPane.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+IrcWidget::IrcWidget(const CyberTheme& theme, QWidget* parent) : CyberWidget(theme, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    evaluate();
+}
+
+IrcWidget::~IrcWidget() = default;
+
+void IrcWidget::evaluate()
+{
+    const WidgetContext& c = context();
+    const IrcConfig cfg = IrcConfig::resolve(c.widgetConfig);
+    if (c.ircHub && c.widgetSlotID) {
+        m_session = c.ircHub->session(*c.widgetSlotID, cfg);
+    } else {
+        // Never a hub entry without a slot id: nothing would ever remove it.
+        if (!m_own)
+            m_own = std::make_shared<IrcSession>(cfg);
+        else
+            m_own->updateConfig(cfg);
+        m_session = m_own;
+    }
+    if (!m_pane) {
+        m_pane = new IrcSessionPane(theme(), c.widgetPanelScale, cfg, m_session, this);
+        layout()->addWidget(m_pane);
+    } else {
+        m_pane->set(theme(), c.widgetPanelScale, cfg, m_session);
+    }
+}
+
+void IrcWidget::themeChanged()
+{
+    evaluate();
+}
+
+void IrcWidget::contextChanged()
+{
+    evaluate();
+    updateGeometry();
+}
+
+void IrcWidget::showEvent(QShowEvent* event)
+{
+    CyberWidget::showEvent(event);
+    if (!event->spontaneous() && m_session)
+        m_session->updateConfig(IrcConfig::resolve(context().widgetConfig));
+}
+
+QSize IrcWidget::sizeHint() const
+{
+    const double s = context().widgetPanelScale;
+    return QSize(int(300 * s), int(260 * s));
+}
