@@ -267,6 +267,8 @@ void IrcSession::startConnection(bool isReconnect)
         return;
     }
 
+    // A socket never waits for a network path by itself: every transport error (refused, no route, no
+    // such host, TLS handshake) is a failure, and the back-off below does the waiting.
     auto* socket = new QSslSocket(this);
     const quint64 generation = ++m_generation;
     m_socket = socket;
