@@ -212,6 +212,8 @@ NeonGlowProcessor* NeonGlowProcessor::shared()
 
 std::unique_ptr<NeonGlowProcessor> NeonGlowProcessor::create(const Defaults& defaults)
 {
+    if (!GlSupport::deviceProblem().isEmpty())
+        return nullptr; // a software rasteriser is no GPU: no glow, and nothing to say about it
     GlSupport::ScopedContext scoped;
     if (!scoped.isValid())
         return nullptr; // no GPU: no glow, and nothing to say about it

@@ -287,6 +287,8 @@ QString TerminalView::setGpuRenderer(bool on)
     }();
     if (!setupFailure.isEmpty())
         return setupFailure;
+    if (QString noDevice = GlSupport::deviceProblem(); !noDevice.isEmpty())
+        return noDevice;
     m_gpu = new GpuRenderer(
         m_renderer, m_snap, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
