@@ -73,6 +73,8 @@ int main(int argc, char** argv)
         given << QString::fromLocal8Bit(argv[i]);
     const qsizetype commandStart = CommandLine::commandStart(given);
     int toolkitArgc = int(commandStart);
+    // Every tab's GL surface in one share group, so what they have in common can be shared.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(toolkitArgc, argv);
     nameApplication();
     QApplication::setWindowIcon(

@@ -2,6 +2,7 @@
 
 #include "ui/term/GlSupport.h"
 
+#include <QHideEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
@@ -124,6 +125,27 @@ void GpuRenderer::setPostProcessor(PostProcessor* processor)
     }
     m_post = processor;
     update();
+}
+
+void GpuRenderer::hideEvent(QHideEvent* event)
+{
+    QOpenGLWidget::hideEvent(event);
+    // A hidden tab keeps no frame-sized textures of its own or of the glow; its next frame makes them
+    // again and is drawn whole.
+    if (!m_ready || !context())
+        return;
+    makeCurrent();
+    auto& gl = *context()->extraFunctions();
+    if (m_sourceFbo)
+        gl.glDeleteFramebuffers(1, &m_sourceFbo);
+    if (m_sourceTexture)
+        gl.glDeleteTextures(1, &m_sourceTexture);
+    m_sourceFbo = m_sourceTexture = 0;
+    m_sourceSize = QSize();
+    if (m_post)
+        m_post->releaseFrames(*context());
+    doneCurrent();
+    m_damageAll = true;
 }
 
 void GpuRenderer::fail(const QString& error)

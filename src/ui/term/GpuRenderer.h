@@ -39,6 +39,9 @@ public:
 
     const GlyphAtlas& atlas() const { return m_atlas; }
 
+    // The frame-sized textures of the post-processed path are held (freed while hidden).
+    bool holdsFrameTextures() const { return m_sourceTexture != 0; }
+
 signals:
     void failed(const QString& error); // queued after a failed set-up
     void frameRendered();
@@ -46,6 +49,7 @@ signals:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void releaseGl();

@@ -442,6 +442,23 @@ void NeonGlowProcessor::releaseContext(QOpenGLContext& context)
     m_resources.erase(it);
 }
 
+void NeonGlowProcessor::releaseFrames(QOpenGLContext& context)
+{
+    std::lock_guard lock(m_resourcesLock);
+    auto it = m_resources.find(&context);
+    if (it != m_resources.end() && QOpenGLContext::currentContext() == &context)
+        it->second->releaseWork(*context.extraFunctions());
+}
+
+int NeonGlowProcessor::workTextures(QOpenGLContext& context)
+{
+    std::lock_guard lock(m_resourcesLock);
+    auto it = m_resources.find(&context);
+    if (it == m_resources.end())
+        return 0;
+    return (it->second->texA ? 1 : 0) + (it->second->texB ? 1 : 0);
+}
+
 namespace {
 
 bool makeWorkTexture(QOpenGLExtraFunctions& gl, QSize size, GLuint* tex, GLuint* fbo)

@@ -49,6 +49,10 @@ public:
 
     bool encode(QOpenGLContext& context, const Source& source, const Destination& destination) override;
     void releaseContext(QOpenGLContext& context) override;
+    void releaseFrames(QOpenGLContext& context) override; // the work textures
+
+    // Work textures held in `context` (two while a frame size is kept, else none).
+    int workTextures(QOpenGLContext& context);
 
     // The region of each pass of a frame whose damage is `damage` (source pixels, bottom-up, as
     // [x0, x1) x [y0, y1)): the composite writes `composite`, the area whose picture can change; the

@@ -31,4 +31,8 @@ public:
 
     // `context` is current and about to go: drop what encode() made in it.
     virtual void releaseContext(QOpenGLContext& context) = 0;
+
+    // `context` is current and its view was hidden: drop what is as big as a frame; the next frame
+    // makes it again.
+    virtual void releaseFrames(QOpenGLContext& context) { (void)context; }
 };

@@ -312,3 +312,37 @@ TEST(GpuRender, GlowRedrawsOnlyTheDamageAndMatchesTheFullPass)
     }
     view.setPostProcessor(nullptr);
 }
+
+TEST(GpuRender, AHiddenViewFreesItsFrameTexturesAndDrawsTheSameWhenShownAgain)
+{
+    REQUIRE_GL_WINDOWS();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    auto glow = NeonGlowProcessor::create(defaults);
+    ASSERT_TRUE(glow);
+    TerminalView view;
+    showFixture(view, 40, 8);
+    glow->setBackground(0x101018u);
+    view.setPostProcessor(glow.get());
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    auto* surface = view.findChild<GpuRenderer*>();
+    ASSERT_NE(surface, nullptr);
+    const QImage before = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(surface->holdsFrameTextures());
+    surface->makeCurrent();
+    EXPECT_EQ(glow->workTextures(*surface->context()), 2);
+    surface->doneCurrent();
+
+    view.hide();
+    EXPECT_FALSE(surface->holdsFrameTextures()) << "a hidden view keeps its source frame";
+    surface->makeCurrent();
+    EXPECT_EQ(glow->workTextures(*surface->context()), 0) << "a hidden view keeps the glow's work textures";
+    surface->doneCurrent();
+
+    view.show();
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage after = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(surface->holdsFrameTextures());
+    EXPECT_EQ(RenderFixture::compare(before, after, 0).differing, 0) << "shown again, the frame is not the same";
+    view.setPostProcessor(nullptr);
+}
