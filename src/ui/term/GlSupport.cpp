@@ -1,5 +1,6 @@
 #include "ui/term/GlSupport.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -104,11 +105,20 @@ bool softwareGlAllowed()
     return qEnvironmentVariable("QUORTERM_ALLOW_SOFTWARE_GL") == QLatin1String("1");
 }
 
+bool hasRenderNode()
+{
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
 QString deviceProblem()
 {
-    if (!isSoftwareRenderer(contextCheck().renderer) || softwareGlAllowed())
+    if (softwareGlAllowed())
         return {};
-    return QString::fromLatin1(kSoftwareGlReason);
+    // Without a render node only a software rasteriser can draw; loading one just to ask would keep
+    // its compiler (tens of MiB) resident for the whole run.
+    if (!hasRenderNode() || isSoftwareRenderer(contextCheck().renderer))
+        return QString::fromLatin1(kSoftwareGlReason);
+    return {};
 }
 
 unsigned int buildProgram(const QByteArray& vertex, const QByteArray& fragment, QString* error)

@@ -32,7 +32,11 @@ bool isSoftwareRenderer(const QString& renderer);
 // the glow anyway).
 bool softwareGlAllowed();
 
-// kSoftwareGlReason when the current run's OpenGL is a software rasteriser that is not allowed.
+// Whether the machine has a GPU's render node (/dev/dri/renderD*).
+bool hasRenderNode();
+
+// kSoftwareGlReason when the only OpenGL of the run is a software rasteriser (no render node, or a
+// context that names one) and it is not allowed; empty otherwise.
 QString deviceProblem();
 
 // Compiles and links a vertex and a fragment shader in the current context. Returns the program,
