@@ -329,3 +329,30 @@ TEST_F(RendererStepTest, SoftwareOpenGlFallsBackToClassicAndSaysWhyUnlessAllowed
     else
         qputenv("QUORTERM_ALLOW_SOFTWARE_GL", allowed);
 }
+
+TEST(SoftwareGl, OnlyTheSwitchSetToOneLetsSoftwareOpenGlCountAsAGpu)
+{
+    if (GlSupport::hasRenderNode())
+        GTEST_SKIP() << "this machine has a GPU render node";
+    // Without a render node the answer needs no OpenGL context at all.
+    struct Case {
+        const char* value; // null: unset
+        bool allowed;
+    };
+    const Case cases[] = {{nullptr, false}, {"1", true}, {"0", false}, {"", false}, {"yes", false}, {" 1", false}};
+    const QByteArray saved = qgetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+    const bool wasSet = qEnvironmentVariableIsSet("QUORTERM_ALLOW_SOFTWARE_GL");
+    for (const Case& c : cases) {
+        if (c.value)
+            qputenv("QUORTERM_ALLOW_SOFTWARE_GL", c.value);
+        else
+            qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+        EXPECT_EQ(GlSupport::softwareGlAllowed(), c.allowed) << (c.value ? c.value : "unset");
+        EXPECT_EQ(GlSupport::deviceProblem(), c.allowed ? QString() : QStringLiteral("no GPU device (software OpenGL)"))
+            << (c.value ? c.value : "unset");
+    }
+    if (wasSet)
+        qputenv("QUORTERM_ALLOW_SOFTWARE_GL", saved);
+    else
+        qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+}
