@@ -13,6 +13,7 @@
 #   E2E_SETTLE=1       seconds the child waits before its output, so that every terminal is done
 #                       starting (kitty and QuorTerm start the child before their window is up)
 #   E2E_IDLE_MEMORY=1   0 skips the idle CPU and memory measurements
+#   E2E_APP=1           0 skips the whole program's run (bench/app_e2e.sh: `quorterm -e`, see its knobs)
 # Uses $DISPLAY when set, else starts its own Xvfb. Runs under its own D-Bus session when there is
 # none, so that no program of the run autolaunches a bus that outlives it.
 set -euo pipefail
@@ -211,4 +212,9 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "${E2E_IDLE_MEMORY:-1}" != 0 ] && [ -x "$here/idle_memory.sh" ]; then
     echo
     "$here/idle_memory.sh" "$build"
+fi
+
+if [ "${E2E_APP:-1}" != 0 ] && [ -x "$here/app_e2e.sh" ]; then
+    echo
+    "$here/app_e2e.sh" "$build"
 fi

@@ -20,9 +20,9 @@ PACKAGES=(
     zsh vttest vim less bsdutils procps dialog
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
-    # the glitch pet: the user's idle time (XScreenSaver extension); the globe trace's traceroute (tests
-    # trace 127.0.0.1 only)
-    libxss-dev traceroute
+    # the glitch pet: the user's idle time (XScreenSaver extension); covered windows (xcb); the globe
+    # trace's traceroute (tests trace 127.0.0.1 only)
+    libxss-dev libxcb1-dev traceroute
     # the SSH widgets' tests: a private sshd on 127.0.0.1 and the ssh client they drive
     openssh-server openssh-client
     # the IRC session's tests: a private ngircd on 127.0.0.1, plain and TLS

@@ -84,6 +84,9 @@ if [ ! -s "$TEST_TMP/display" ]; then
 fi
 export DISPLAY=:$(head -n1 "$TEST_TMP/display")
 unset WAYLAND_DISPLAY
+# Xvfb has only Mesa's software OpenGL, which the program does not take for a GPU; the GPU renderer and
+# glow tests draw on it anyway.
+export QUORTERM_ALLOW_SOFTWARE_GL=1
 
 set +e
 "$@"

@@ -353,6 +353,7 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Hide:
         case QEvent::WindowStateChange:
         case QEvent::Expose:
+        case QEvent::DynamicPropertyChange: // covered or uncovered
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
             QTimer::singleShot(0, this, [this] { refreshWindowState(); });

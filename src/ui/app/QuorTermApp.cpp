@@ -12,6 +12,7 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkManagerRadio.h"
+#include "platform/X11VisibilityWatch.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
@@ -91,6 +92,9 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         connect(m_single, &SingleInstance::showRequested, this, &QuorTermApp::reopen);
         connect(m_single, &SingleInstance::openRequested, this, &QuorTermApp::openWindow);
     }
+
+    m_visibilityWatch = std::make_unique<X11VisibilityWatch>(
+        [](QWindow* window, bool obscured) { setWindowObscured(window, obscured); });
 
     connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
         SessionContext::active().showToast(

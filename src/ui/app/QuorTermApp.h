@@ -36,6 +36,7 @@ class TermSession;
 class ThemeFollower;
 class ThemeStore;
 class WifiRadio;
+class X11VisibilityWatch;
 
 class QuorTermApp : public QObject {
     Q_OBJECT
@@ -129,6 +130,7 @@ private:
     bool m_launched = false;
     SingleInstance* m_single = nullptr;
     std::unique_ptr<ThemeStore> m_themes;
+    std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
     std::unique_ptr<DrawerModel> m_drawer;
     std::unique_ptr<IrcHub> m_irc;
     std::unique_ptr<WifiRadio> m_radio;

@@ -5,6 +5,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/UpdateAlert.h"
+#include "ui/term/GlSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +74,11 @@ int main(int argc, char** argv)
         given << QString::fromLocal8Bit(argv[i]);
     const qsizetype commandStart = CommandLine::commandStart(given);
     int toolkitArgc = int(commandStart);
+    // Every tab's GL surface in one share group, so what they have in common can be shared. The group's
+    // context is made at start-up, so only where the GPU renderer can run: loading a software
+    // rasteriser for nothing keeps some 50 MiB resident.
+    if (GlSupport::hasRenderNode() || GlSupport::softwareGlAllowed())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(toolkitArgc, argv);
     nameApplication();
     QApplication::setWindowIcon(

@@ -56,7 +56,8 @@ bool Poller::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == m_window && event->type() == QEvent::Expose) {
+    } else if (watched == m_window &&
+               (event->type() == QEvent::Expose || event->type() == QEvent::DynamicPropertyChange)) {
         scheduleUpdate();
     }
     return QObject::eventFilter(watched, event);

@@ -5,11 +5,29 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+
+constexpr char kObscured[] = "quorObscured";
+
+} // namespace
+
+void setWindowObscured(QWindow* window, bool obscured)
+{
+    if (window && windowObscured(window) != obscured)
+        window->setProperty(kObscured, obscured);
+}
+
+bool windowObscured(const QWindow* window)
+{
+    return window && window->property(kObscured).toBool();
+}
+
 bool quorVisible(const QWindow* window)
 {
     if (VisibilityOverride::assumeVisible())
         return true;
-    return window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized);
+    return window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized) &&
+           !windowObscured(window);
 }
 
 bool quorVisible(const QWidget* widget)

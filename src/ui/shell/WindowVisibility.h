@@ -1,11 +1,18 @@
 #pragma once
 // Whether a window is really on screen, for work that is wasted on a window nobody can see. On Linux a
-// window counts when it is shown, not minimised and exposed (the compositor or X server says some of it
-// is drawn); VisibilityOverride::assumeVisible makes every window count.
+// window counts when it is shown, not minimised, exposed (the compositor or X server says some of it
+// is drawn) and not covered whole by other windows (as the window system reports it, see
+// setWindowObscured); VisibilityOverride::assumeVisible makes every window count.
 class QWidget;
 class QWindow;
 
 bool quorVisible(const QWindow* window);
+
+// What the window system says of a window being covered whole. A change reaches the window's event
+// filters as a QEvent::DynamicPropertyChange, which those that watch quorVisible take as they take
+// an Expose.
+void setWindowObscured(QWindow* window, bool obscured);
+bool windowObscured(const QWindow* window);
 
 // The widget is shown (it and all its ancestors) and its top-level window is quorVisible; the override
 // counts for the window only.

@@ -1,5 +1,6 @@
 #include "ui/term/GlSupport.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -49,24 +50,75 @@ QSurfaceFormat surfaceFormat()
     return f;
 }
 
-QString probe()
+namespace {
+
+struct ContextCheck {
+    QString problem;
+    QString renderer; // GL_RENDERER of the checked context
+};
+
+const ContextCheck& contextCheck()
 {
-    static const QString result = []() -> QString {
+    static const ContextCheck result = []() -> ContextCheck {
         if (!qGuiApp)
-            return QStringLiteral("no application");
+            return {QStringLiteral("no application"), {}};
         if (!platformHasGlWindows())
-            return QStringLiteral("the \"%1\" platform has no OpenGL windows").arg(QGuiApplication::platformName());
+            return {QStringLiteral("the \"%1\" platform has no OpenGL windows").arg(QGuiApplication::platformName()),
+                    {}};
         ScopedContext scoped;
         if (!scoped.isValid())
-            return scoped.error();
+            return {scoped.error(), {}};
         auto& gl = *scoped.context()->extraFunctions();
+        const auto* name = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+        const QString renderer = name ? QString::fromUtf8(name) : QString();
         if (QString e = framebufferProblem(gl, GL_RGBA8, GL_UNSIGNED_BYTE, "RGBA8"); !e.isEmpty())
-            return e;
+            return {e, renderer};
         if (QString e = framebufferProblem(gl, GL_RGBA16F, GL_HALF_FLOAT, "RGBA16F"); !e.isEmpty())
-            return e;
-        return {};
+            return {e, renderer};
+        return {{}, renderer};
     }();
     return result;
+}
+
+} // namespace
+
+QString probe()
+{
+    return contextCheck().problem;
+}
+
+QString rendererName()
+{
+    return contextCheck().renderer;
+}
+
+bool isSoftwareRenderer(const QString& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool softwareGlAllowed()
+{
+    return qEnvironmentVariable("QUORTERM_ALLOW_SOFTWARE_GL") == QLatin1String("1");
+}
+
+bool hasRenderNode()
+{
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
+QString deviceProblem()
+{
+    if (softwareGlAllowed())
+        return {};
+    // Without a render node only a software rasteriser can draw; loading one just to ask would keep
+    // its compiler (tens of MiB) resident for the whole run.
+    if (!hasRenderNode() || isSoftwareRenderer(contextCheck().renderer))
+        return QString::fromLatin1(kSoftwareGlReason);
+    return {};
 }
 
 unsigned int buildProgram(const QByteArray& vertex, const QByteArray& fragment, QString* error)

@@ -2,6 +2,7 @@
 
 #include "ui/term/GlSupport.h"
 
+#include <QHideEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
@@ -52,6 +53,15 @@ void main()
 
 constexpr GLsizei kStride = sizeof(GpuQuad);
 
+QRect bounds(const std::vector<GpuQuad>& quads)
+{
+    QRect r;
+    for (const GpuQuad& q : quads)
+        if (q.w > 0 && q.h > 0)
+            r |= QRect(q.x, q.y, q.w, q.h);
+    return r;
+}
+
 } // namespace
 
 GpuRenderer::GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap,
@@ -64,6 +74,8 @@ GpuRenderer::GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap,
     // The view underneath takes every mouse event and keeps the focus.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setFocusPolicy(Qt::NoFocus);
+    // The glow redraws only what changed, on top of the previous frame.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
 GpuRenderer::~GpuRenderer()
@@ -105,6 +117,7 @@ void GpuRenderer::setPostProcessor(PostProcessor* processor)
 {
     if (processor == m_post)
         return;
+    m_damageAll = true;
     if (m_post && m_ready && context()) {
         makeCurrent();
         m_post->releaseContext(*context());
@@ -112,6 +125,27 @@ void GpuRenderer::setPostProcessor(PostProcessor* processor)
     }
     m_post = processor;
     update();
+}
+
+void GpuRenderer::hideEvent(QHideEvent* event)
+{
+    QOpenGLWidget::hideEvent(event);
+    // A hidden tab keeps no frame-sized textures of its own or of the glow; its next frame makes them
+    // again and is drawn whole.
+    if (!m_ready || !context())
+        return;
+    makeCurrent();
+    auto& gl = *context()->extraFunctions();
+    if (m_sourceFbo)
+        gl.glDeleteFramebuffers(1, &m_sourceFbo);
+    if (m_sourceTexture)
+        gl.glDeleteTextures(1, &m_sourceTexture);
+    m_sourceFbo = m_sourceTexture = 0;
+    m_sourceSize = QSize();
+    if (m_post)
+        m_post->releaseFrames(*context());
+    doneCurrent();
+    m_damageAll = true;
 }
 
 void GpuRenderer::fail(const QString& error)
@@ -167,6 +201,7 @@ void GpuRenderer::initializeGL()
     m_rowCapacity = 0;
     m_sourceSize = QSize();
     m_allDirty = true;
+    m_damageAll = true;
     m_failure.clear();
     m_ready = true;
 }
@@ -207,13 +242,21 @@ void GpuRenderer::buildRows()
         const bool all = m_allDirty || generation != m_atlasGeneration;
         for (size_t i = 0; i < rowCount; ++i) {
             if (all || m_dirty[i]) {
+                if (!all)
+                    m_damage |= bounds(m_rows[i]);
                 m_batcher.buildRow(m_snap, int(i), overlay.selection, m_rows[i]);
+                if (!all)
+                    m_damage |= bounds(m_rows[i]);
                 m_dirty[i] = 1; // to be sent
             }
         }
+        m_damage |= bounds(m_overlayQuads);
         m_batcher.buildOverlay(m_snap, overlay, m_overlayQuads);
-        if (all)
+        m_damage |= bounds(m_overlayQuads);
+        if (all) {
             m_allDirty = true;
+            m_damageAll = true;
+        }
         if (m_atlas.generation() == generation) {
             m_atlasGeneration = generation;
             break;
@@ -284,12 +327,17 @@ void GpuRenderer::bindInstances(size_t byteOffset)
     gl.glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, kStride, at(offsetof(GpuQuad, mode)));
 }
 
-void GpuRenderer::drawQuads(QSize size)
+void GpuRenderer::drawQuads(QSize size, QRect only)
 {
     auto& gl = *context()->extraFunctions();
     gl.glViewport(0, 0, size.width(), size.height());
     gl.glDisable(GL_DEPTH_TEST);
-    gl.glDisable(GL_SCISSOR_TEST);
+    if (only.isEmpty()) {
+        gl.glDisable(GL_SCISSOR_TEST);
+    } else {
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(only.x(), only.y(), only.width(), only.height());
+    }
     const QColor bg = QColor::fromRgb(m_snap.background);
     gl.glClearColor(float(bg.redF()), float(bg.greenF()), float(bg.blueF()), 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
@@ -320,6 +368,7 @@ void GpuRenderer::drawQuads(QSize size)
     }
     gl.glBindVertexArray(0);
     gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_SCISSOR_TEST);
 }
 
 bool GpuRenderer::ensureSourceTarget(QSize size)
@@ -361,12 +410,23 @@ void GpuRenderer::paintGL()
     const QSize size = (QSizeF(this->size()) * devicePixelRatioF()).toSize();
     if (size.isEmpty())
         return;
+    const QSize keptSize = m_sourceSize;
     const bool post = m_post && ensureSourceTarget(size);
+    // The source texture keeps the last frame, so a post-processed frame redraws only its damage there.
+    const bool whole = m_damageAll || !post || size != m_frameSize || keptSize != size;
+    const QRect damage = whole ? QRect() : m_damage.intersected(QRect(QPoint(0, 0), size));
+    m_damage = QRect();
+    m_damageAll = false;
+    m_frameSize = size;
+    // GL rows run bottom-up.
+    const QRect glDamage = damage.isEmpty() ? QRect()
+                                            : QRect(damage.x(), size.height() - damage.y() - damage.height(),
+                                                    damage.width(), damage.height());
     gl.glBindFramebuffer(GL_FRAMEBUFFER, post ? m_sourceFbo : defaultFramebufferObject());
-    drawQuads(size);
+    drawQuads(size, glDamage);
     if (post) {
         const GLenum format = textureFormat() ? textureFormat() : GL_RGBA8;
-        const bool written = m_post->encode(*context(), PostProcessor::Source{m_sourceTexture, size},
+        const bool written = m_post->encode(*context(), PostProcessor::Source{m_sourceTexture, size, glDamage},
                                             PostProcessor::Destination{defaultFramebufferObject(), size, format});
         if (!written) {
             gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sourceFbo);

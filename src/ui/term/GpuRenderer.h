@@ -39,6 +39,9 @@ public:
 
     const GlyphAtlas& atlas() const { return m_atlas; }
 
+    // The frame-sized textures of the post-processed path are held (freed while hidden).
+    bool holdsFrameTextures() const { return m_sourceTexture != 0; }
+
 signals:
     void failed(const QString& error); // queued after a failed set-up
     void frameRendered();
@@ -46,6 +49,7 @@ signals:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void releaseGl();
@@ -54,7 +58,7 @@ private:
     void uploadAtlas();
     void uploadRows();
     bool ensureSourceTarget(QSize size);
-    void drawQuads(QSize size);
+    void drawQuads(QSize size, QRect only = QRect()); // only: the part to redraw (GL pixels); null: all
     void bindInstances(size_t byteOffset);
 
     ClassicRenderer& m_renderer;
@@ -72,6 +76,11 @@ private:
     bool m_allDirty = true;
     std::vector<GpuQuad> m_overlayQuads;
     uint32_t m_atlasGeneration = 0;
+    // What the next frame changes (device pixels, top-left origin), for a post-processor that can
+    // redraw only that; m_damageAll when it cannot be told.
+    QRect m_damage;
+    bool m_damageAll = true;
+    QSize m_frameSize;
 
     // GL side (valid while m_ready)
     bool m_ready = false;

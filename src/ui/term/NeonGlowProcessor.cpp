@@ -7,6 +7,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QtDebug>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -159,6 +161,11 @@ struct NeonGlowProcessor::Resources {
     GLuint texA = 0, texB = 0, fboA = 0, fboB = 0;
     QSize work;
     bool broken = false; // set-up failed in this context: the frame is shown without glow
+    // The last frame drawn whole into its destination, which a damaged frame then builds on.
+    bool kept = false;
+    QSize keptSize;
+    GLuint keptDestination = 0;
+    std::array<float, 8> keptParams{};
 
     void release(QOpenGLExtraFunctions& gl)
     {
@@ -180,6 +187,7 @@ struct NeonGlowProcessor::Resources {
         gl.glDeleteTextures(1, &texB);
         texA = texB = fboA = fboB = 0;
         work = QSize();
+        kept = false;
     }
 };
 
@@ -212,6 +220,8 @@ NeonGlowProcessor* NeonGlowProcessor::shared()
 
 std::unique_ptr<NeonGlowProcessor> NeonGlowProcessor::create(const Defaults& defaults)
 {
+    if (!GlSupport::deviceProblem().isEmpty())
+        return nullptr; // a software rasteriser is no GPU: no glow, and nothing to say about it
     GlSupport::ScopedContext scoped;
     if (!scoped.isValid())
         return nullptr; // no GPU: no glow, and nothing to say about it
@@ -296,6 +306,74 @@ std::vector<float> NeonGlowProcessor::blurSpreads(int sourceWidth)
     return {1, 2, 3, 4};
 }
 
+namespace {
+
+using Box = NeonGlowProcessor::Box;
+
+Box grown(Box b, int dx, int dy)
+{
+    return {b.x0 - dx, b.y0 - dy, b.x1 + dx, b.y1 + dy};
+}
+
+Box clipped(Box b, QSize size)
+{
+    return {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, size.width()), std::min(b.y1, size.height())};
+}
+
+Box united(Box a, Box b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Maps a box between source and work pixels by the ratio of their sizes, rounding outwards.
+Box scaled(Box b, double rx, double ry)
+{
+    return {int(std::floor(b.x0 * rx)), int(std::floor(b.y0 * ry)), int(std::ceil(b.x1 * rx)),
+            int(std::ceil(b.y1 * ry))};
+}
+
+// How far one blur pass reads along its axis, in work pixels: the outer tap and its bilinear neighbour.
+int blurReach(float spread)
+{
+    return int(std::ceil(3.2307692f * spread)) + 1;
+}
+
+} // namespace
+
+std::optional<NeonGlowProcessor::Regions> NeonGlowProcessor::partialRegions(QSize source, const Box& damage)
+{
+    const Box d = clipped(damage, source);
+    if (source.isEmpty() || d.empty())
+        return std::nullopt;
+    const QSize work = workSize(source);
+    const double toWorkX = double(work.width()) / source.width(), toWorkY = double(work.height()) / source.height();
+    const double toSourceX = 1 / toWorkX, toSourceY = 1 / toWorkY;
+    const std::vector<float> spreads = blurSpreads(source.width());
+    // Forward: what the damage can change. The bright pass reads a source pixel and a bilinear
+    // neighbour either side of each of its samples; the blur passes spread that along their axes; the
+    // composite reads the bloom bilinearly and the source up to six pixels away.
+    Box bloom = grown(scaled(grown(d, 2, 2), toWorkX, toWorkY), 2, 2);
+    for (float s : spreads)
+        bloom = grown(bloom, blurReach(s), blurReach(s));
+    const Box composite = clipped(united(scaled(grown(bloom, 2, 2), toSourceX, toSourceY), grown(d, 7, 7)), source);
+    // Backward: each pass computes what the next one reads of it, so the composite area comes out
+    // exactly as a full pass; the work textures hold other passes' leftovers everywhere else.
+    std::vector<Box> passes(1 + 2 * spreads.size());
+    Box need = clipped(grown(scaled(composite, toWorkX, toWorkY), 2, 2), work);
+    for (size_t i = spreads.size(); i-- > 0;) {
+        const int reach = blurReach(spreads[i]);
+        passes[2 + 2 * i] = need; // down
+        need = clipped(grown(need, 0, reach), work);
+        passes[1 + 2 * i] = need; // across
+        need = clipped(grown(need, reach, 0), work);
+    }
+    passes[0] = need; // bright
+    // The bright pass has the largest area; past half the texture a full pass is as cheap.
+    if (need.area() * 2 > (long long)work.width() * work.height())
+        return std::nullopt;
+    return Regions{composite, std::move(passes)};
+}
+
 NeonGlowProcessor::Resources* NeonGlowProcessor::resourcesFor(QOpenGLContext& context)
 {
     auto it = m_resources.find(&context);
@@ -364,6 +442,23 @@ void NeonGlowProcessor::releaseContext(QOpenGLContext& context)
     m_resources.erase(it);
 }
 
+void NeonGlowProcessor::releaseFrames(QOpenGLContext& context)
+{
+    std::lock_guard lock(m_resourcesLock);
+    auto it = m_resources.find(&context);
+    if (it != m_resources.end() && QOpenGLContext::currentContext() == &context)
+        it->second->releaseWork(*context.extraFunctions());
+}
+
+int NeonGlowProcessor::workTextures(QOpenGLContext& context)
+{
+    std::lock_guard lock(m_resourcesLock);
+    auto it = m_resources.find(&context);
+    if (it == m_resources.end())
+        return 0;
+    return (it->second->texA ? 1 : 0) + (it->second->texB ? 1 : 0);
+}
+
 namespace {
 
 bool makeWorkTexture(QOpenGLExtraFunctions& gl, QSize size, GLuint* tex, GLuint* fbo)
@@ -382,13 +477,20 @@ bool makeWorkTexture(QOpenGLExtraFunctions& gl, QSize size, GLuint* tex, GLuint*
     return ok;
 }
 
-// Binds a render target for one pass; false when it cannot take drawing (the pass is skipped).
-bool beginPass(QOpenGLExtraFunctions& gl, GLuint fbo, QSize size)
+// Binds a render target for one pass, drawing only inside `region` when there is one; false when it
+// cannot take drawing (the pass is skipped).
+bool beginPass(QOpenGLExtraFunctions& gl, GLuint fbo, QSize size, const NeonGlowProcessor::Box* region = nullptr)
 {
     gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
     gl.glViewport(0, 0, size.width(), size.height());
+    if (region) {
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(region->x0, region->y0, region->x1 - region->x0, region->y1 - region->y0);
+    } else {
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
     return true;
 }
 
@@ -431,6 +533,17 @@ bool NeonGlowProcessor::encode(QOpenGLContext& context, const Source& source, co
     if (!compositePSO)
         return false;
 
+    // A frame with a little damage (a blinking cursor, a typed letter) redraws only what it can change
+    // and keeps the rest of the previous frame, which is the same as a full pass would draw there.
+    std::optional<Regions> regions;
+    if (!source.damage.isNull() && r->kept && r->keptSize == source.size &&
+        r->keptDestination == destination.framebuffer && r->keptParams == fx && r->texA && r->texB) {
+        const QRect& d = source.damage;
+        regions = partialRegions(source.size, Box{d.left(), d.top(), d.right() + 1, d.bottom() + 1});
+    }
+    const auto region = [&](size_t pass) -> const Box* { return regions ? &regions->passes[pass] : nullptr; };
+    bool whole = true; // every pass drew
+
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_SCISSOR_TEST);
@@ -445,40 +558,50 @@ bool NeonGlowProcessor::encode(QOpenGLContext& context, const Source& source, co
         // 5.1 Bright pass into texA.
         gl.glBindBuffer(GL_UNIFORM_BUFFER, r->fxBlock);
         gl.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(fx), fx.data());
-        if (beginPass(gl, r->fboA, work)) {
+        if (beginPass(gl, r->fboA, work, region(0))) {
             gl.glUseProgram(r->brightPSO);
             gl.glActiveTexture(GL_TEXTURE0);
             gl.glBindTexture(GL_TEXTURE_2D, source.texture);
             gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            whole = false;
         }
         // 5.2 Blur passes, A -> B across, B -> A down; the bloom ends in texA.
         gl.glUseProgram(r->blurPSO);
         gl.glBindBuffer(GL_UNIFORM_BUFFER, r->blurBlock);
+        size_t pass = 1;
         for (float s : blurSpreads(source.size.width())) {
             const float across[4] = {s / float(work.width()), 0, 0, 0};
             gl.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(across), across);
-            if (beginPass(gl, r->fboB, work)) {
+            if (beginPass(gl, r->fboB, work, region(pass++))) {
                 gl.glBindTexture(GL_TEXTURE_2D, r->texA);
                 gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+            } else {
+                whole = false;
             }
             const float down[4] = {0, s / float(work.height()), 0, 0};
             gl.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(down), down);
-            if (beginPass(gl, r->fboA, work)) {
+            if (beginPass(gl, r->fboA, work, region(pass++))) {
                 gl.glBindTexture(GL_TEXTURE_2D, r->texB);
                 gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+            } else {
+                whole = false;
             }
         }
     } else {
         // 6. No work textures: the frame goes through without bloom.
         fx[5] = 0;
         bloomTexture = source.texture;
+        whole = false;
     }
+    const std::array<float, 8> params = fx;
 
     // 7. Composite into the destination.
     gl.glBindBuffer(GL_UNIFORM_BUFFER, r->fxBlock);
     gl.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(fx), fx.data());
     gl.glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    const bool drawn = beginPass(gl, destination.framebuffer, destination.size);
+    const bool drawn =
+        beginPass(gl, destination.framebuffer, destination.size, regions ? &regions->composite : nullptr);
     if (drawn) {
         gl.glUseProgram(compositePSO);
         gl.glActiveTexture(GL_TEXTURE1);
@@ -487,9 +610,17 @@ bool NeonGlowProcessor::encode(QOpenGLContext& context, const Source& source, co
         gl.glBindTexture(GL_TEXTURE_2D, source.texture);
         gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
+    gl.glDisable(GL_SCISSOR_TEST);
     gl.glBindSampler(0, 0);
     gl.glBindSampler(1, 0);
     gl.glBindVertexArray(0);
     gl.glUseProgram(0);
+    // Only a frame that is all there can be built on.
+    r->kept = drawn && whole;
+    r->keptSize = source.size;
+    r->keptDestination = destination.framebuffer;
+    r->keptParams = params;
+    if (drawn && regions)
+        ++m_partialFrames;
     return drawn;
 }

@@ -13,10 +13,12 @@
 
 #include <QSize>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class Defaults;
@@ -47,6 +49,28 @@ public:
 
     bool encode(QOpenGLContext& context, const Source& source, const Destination& destination) override;
     void releaseContext(QOpenGLContext& context) override;
+    void releaseFrames(QOpenGLContext& context) override; // the work textures
+
+    // Work textures held in `context` (two while a frame size is kept, else none).
+    int workTextures(QOpenGLContext& context);
+
+    // The region of each pass of a frame whose damage is `damage` (source pixels, bottom-up, as
+    // [x0, x1) x [y0, y1)): the composite writes `composite`, the area whose picture can change; the
+    // bright pass and the blur passes write just enough of the work textures for it to come out as a
+    // full pass would. Empty when the damage is large enough that a full pass costs about the same.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    };
+    struct Regions {
+        Box composite;           // destination pixels
+        std::vector<Box> passes; // work pixels: bright, then each blur pass in order
+    };
+    static std::optional<Regions> partialRegions(QSize source, const Box& damage);
+
+    // Frames drawn through partialRegions() so far (the rest were full passes).
+    int partialFrames() const { return m_partialFrames.load(); }
 
     // The work textures' size for a source, and the blur spreads, in order.
     static QSize workSize(QSize source);
@@ -65,6 +89,8 @@ private:
     std::array<float, 4> m_bg{0, 0, 0, 1};
     float m_intensity = 0;
     float m_threshold = 0;
+
+    std::atomic<int> m_partialFrames{0};
 
     std::mutex m_resourcesLock; // the map below, touched only by encode() and releaseContext()
     std::map<QOpenGLContext*, std::unique_ptr<Resources>> m_resources;

@@ -276,14 +276,16 @@ QString TerminalView::setGpuRenderer(bool on)
     }
     if (!m_gpuFailure.isEmpty())
         return m_gpuFailure;
+    // Before any context is made where it can be: a software rasteriser, once loaded, keeps tens of
+    // MiB resident.
+    if (QString noDevice = GlSupport::deviceProblem(); !noDevice.isEmpty())
+        return noDevice;
+    if (QString error = GlSupport::probe(); !error.isEmpty())
+        return error;
     // Checked once per run in a throwaway context, so a view never shows a surface that cannot draw.
     static const QString setupFailure = [] {
-        QString error = GlSupport::probe();
-        if (error.isEmpty()) {
-            GlSupport::ScopedContext scoped;
-            error = scoped.isValid() ? GpuRenderer::checkSetup() : scoped.error();
-        }
-        return error;
+        GlSupport::ScopedContext scoped;
+        return scoped.isValid() ? GpuRenderer::checkSetup() : scoped.error();
     }();
     if (!setupFailure.isEmpty())
         return setupFailure;

@@ -2,7 +2,9 @@
 // the post-processing hook.
 #include "RenderFixture.h"
 #include "TestApp.h"
+#include "platform/Defaults.h"
 #include "ui/term/GpuRenderer.h"
+#include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/PostProcessor.h"
 #include "ui/term/TerminalView.h"
 
@@ -11,6 +13,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,4 +267,82 @@ TEST(GpuRender, DrawsEmojiClustersLikeTheClassicRenderer)
     ASSERT_EQ(view.setGpuRenderer(true), QString());
     ASSERT_TRUE(TestApp::settle(view));
     expectAlike(classic, view.renderedFrame(), "gpu-emoji-clusters");
+}
+
+TEST(GpuRender, GlowRedrawsOnlyTheDamageAndMatchesTheFullPass)
+{
+    REQUIRE_GL_WINDOWS();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    auto glow = NeonGlowProcessor::create(defaults);
+    ASSERT_TRUE(glow);
+    TerminalView view;
+    showFixture(view, 80, 24);
+    glow->setBackground(0x101018u); // the fixture's page
+    view.setPostProcessor(glow.get());
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    ASSERT_TRUE(TestApp::settle(view));
+    auto* surface = view.findChild<GpuRenderer*>();
+    ASSERT_NE(surface, nullptr);
+    view.renderedFrame();
+
+    struct Case {
+        const char* name;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"a letter typed far from the rest", "\x1b[20;70H\x1b[1;35mX\x1b[m"},
+        {"the cursor moved", "\x1b[3;5H"},
+        {"a bright bar next to glowing ink", "\x1b[6;30H\x1b[42m      \x1b[m"},
+        {"a letter at the window's corner", "\x1b[24;80H\x1b[1;36m#\x1b[m"},
+    };
+    for (const Case& c : cases) {
+        const int before = glow->partialFrames();
+        view.feed(c.output);
+        ASSERT_TRUE(TestApp::settle(view));
+        const QImage partial = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(glow->partialFrames(), before) << c.name << ": drawn whole";
+        surface->markAll();
+        const int partialSoFar = glow->partialFrames();
+        const QImage full = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(glow->partialFrames(), partialSoFar) << c.name << ": the reference was not a full pass";
+        const RenderFixture::Diff d = RenderFixture::compare(partial, full, 0);
+        EXPECT_EQ(d.differing, 0) << c.name << ": " << d.differing << " pixels differ, first at " << d.firstX << ","
+                                  << d.firstY;
+    }
+    view.setPostProcessor(nullptr);
+}
+
+TEST(GpuRender, AHiddenViewFreesItsFrameTexturesAndDrawsTheSameWhenShownAgain)
+{
+    REQUIRE_GL_WINDOWS();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    auto glow = NeonGlowProcessor::create(defaults);
+    ASSERT_TRUE(glow);
+    TerminalView view;
+    showFixture(view, 40, 8);
+    glow->setBackground(0x101018u);
+    view.setPostProcessor(glow.get());
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    auto* surface = view.findChild<GpuRenderer*>();
+    ASSERT_NE(surface, nullptr);
+    const QImage before = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(surface->holdsFrameTextures());
+    surface->makeCurrent();
+    EXPECT_EQ(glow->workTextures(*surface->context()), 2);
+    surface->doneCurrent();
+
+    view.hide();
+    EXPECT_FALSE(surface->holdsFrameTextures()) << "a hidden view keeps its source frame";
+    surface->makeCurrent();
+    EXPECT_EQ(glow->workTextures(*surface->context()), 0) << "a hidden view keeps the glow's work textures";
+    surface->doneCurrent();
+
+    view.show();
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage after = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(surface->holdsFrameTextures());
+    EXPECT_EQ(RenderFixture::compare(before, after, 0).differing, 0) << "shown again, the frame is not the same";
+    view.setPostProcessor(nullptr);
 }

@@ -83,7 +83,7 @@ std::optional<Image> runPass(NeonGlowProcessor& glow, const Image& source, GLenu
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
     std::optional<Image> out;
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
-        glow.encode(*QOpenGLContext::currentContext(), {src, source.size}, {fbo, source.size, format})) {
+        glow.encode(*QOpenGLContext::currentContext(), {src, source.size, {}}, {fbo, source.size, format})) {
         std::vector<float> read(size_t(w) * size_t(h) * 4);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -382,5 +382,46 @@ TEST(NeonGlow, DarkTextOnBrightBarsStaysReadableAndPlainTextGlowsAsBefore)
                     worst = std::max(worst, std::abs(level(ref.at(x, y)[size_t(i)]) - level(old.at(x, y)[size_t(i)])));
         EXPECT_LE(worst, 24) << "the plain text's glow changed";
         Screenshot::expectMatches(toPicture(*out), QString::fromLatin1(c.name), QStringLiteral("ui-term"));
+    }
+}
+
+TEST(NeonGlow, SmallDamageRedrawsTheBlurReachAroundItAndLargeDamageEverything)
+{
+    using Box = NeonGlowProcessor::Box;
+    struct Case {
+        const char* name;
+        QSize source;
+        Box damage;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"a cell in the middle", {1000, 800}, {500, 400, 510, 420}, true},
+        {"a cell at the corner", {1000, 800}, {990, 780, 1000, 800}, true},
+        {"a cell on a wide 4K frame", {3840, 2160}, {1900, 1000, 1920, 1040}, true},
+        {"half the screen", {1000, 800}, {0, 0, 1000, 400}, false},
+        {"a small window", {200, 120}, {100, 60, 110, 80}, false},
+        {"nothing", {1000, 800}, {10, 10, 10, 10}, false},
+    };
+    for (const Case& c : cases) {
+        const auto regions = NeonGlowProcessor::partialRegions(c.source, c.damage);
+        ASSERT_EQ(regions.has_value(), c.partial) << c.name;
+        if (!regions)
+            continue;
+        const Box& out = regions->composite;
+        EXPECT_TRUE(out.x0 <= c.damage.x0 && out.y0 <= c.damage.y0 && out.x1 >= c.damage.x1 && out.y1 >= c.damage.y1)
+            << c.name << ": the damage itself is redrawn";
+        // The blur's reach: four spreads of 3.23 taps at the work scale, on every side that has room.
+        const int scale = c.source.width() > NeonGlowProcessor::kQuarterAbove ? 4 : 2;
+        const int reach = int(3.23 * (c.source.width() > NeonGlowProcessor::kQuarterAbove ? 6 : 10) * scale);
+        EXPECT_LE(out.x0, std::max(0, c.damage.x0 - reach)) << c.name;
+        EXPECT_GE(out.x1, std::min(c.source.width(), c.damage.x1 + reach)) << c.name;
+        EXPECT_LT(out.area(), (long long)c.source.width() * c.source.height()) << c.name;
+        ASSERT_EQ(regions->passes.size(), 1 + 2 * NeonGlowProcessor::blurSpreads(c.source.width()).size()) << c.name;
+        // Each pass computes at least what the next one reads.
+        for (size_t i = 1; i < regions->passes.size(); ++i) {
+            const Box& a = regions->passes[i - 1];
+            const Box& b = regions->passes[i];
+            EXPECT_TRUE(a.x0 <= b.x0 && a.y0 <= b.y0 && a.x1 >= b.x1 && a.y1 >= b.y1) << c.name << " pass " << i;
+        }
     }
 }

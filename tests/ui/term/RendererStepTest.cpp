@@ -5,7 +5,9 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/CyberTheme.h"
 #include "platform/Defaults.h"
+#include "ui/term/GlSupport.h"
 #include "ui/term/NeonGlowProcessor.h"
+#include "ui/term/RenderSettingsSection.h"
 #include "ui/term/RenderTarget.h"
 #include "ui/term/TerminalView.h"
 
@@ -272,4 +274,85 @@ TEST_F(RendererStepTest, WorksOnARealViewAndFallsBackWhereThereIsNoGl)
     EXPECT_FALSE(view.gpuRenderer());
     EXPECT_EQ(view.postProcessor(), nullptr);
     EXPECT_EQ(render->statusLabel(), "Classic");
+}
+
+TEST(SoftwareGl, MesaSoftwareRasterisersAreNoGpu)
+{
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer (swrast)", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GlSupport::isSoftwareRenderer(QString::fromUtf8(c.renderer)), c.software) << c.renderer;
+}
+
+TEST_F(RendererStepTest, SoftwareOpenGlFallsBackToClassicAndSaysWhyUnlessAllowed)
+{
+    if (!GlSupport::probe().isEmpty() || !GlSupport::isSoftwareRenderer(GlSupport::rendererName()))
+        GTEST_SKIP() << "needs a window system whose only OpenGL is a software rasteriser (Xvfb)";
+    const QByteArray allowed = qgetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+    qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    view.show();
+    RendererStep::applyRenderer(view, theme, false, *render);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.gpuRenderer());
+    EXPECT_EQ(view.postProcessor(), nullptr);
+    EXPECT_EQ(render->metalFailure().value_or(QString()), "no GPU device (software OpenGL)");
+    EXPECT_EQ(render->statusLabel(), "No GPU");
+    RenderSettingsSection section(theme, *render);
+    EXPECT_EQ(section.statusText(), QStringLiteral("● GPU unavailable (no GPU device (software OpenGL)) — using ") +
+                                        TermRenderers::label(TermRenderer::classic));
+
+    // The switch keeps the GPU path, in a run whose failure is not yet final.
+    qputenv("QUORTERM_ALLOW_SOFTWARE_GL", "1");
+    RenderSettings fresh(*defaults);
+    TerminalView other;
+    other.resize(other.sizeForCells(40, 6));
+    other.show();
+    RendererStep::applyRenderer(other, theme, false, fresh);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.gpuRenderer());
+    EXPECT_FALSE(fresh.metalFailure().has_value());
+    if (allowed.isNull())
+        qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+    else
+        qputenv("QUORTERM_ALLOW_SOFTWARE_GL", allowed);
+}
+
+TEST(SoftwareGl, OnlyTheSwitchSetToOneLetsSoftwareOpenGlCountAsAGpu)
+{
+    if (GlSupport::hasRenderNode())
+        GTEST_SKIP() << "this machine has a GPU render node";
+    // Without a render node the answer needs no OpenGL context at all.
+    struct Case {
+        const char* value; // null: unset
+        bool allowed;
+    };
+    const Case cases[] = {{nullptr, false}, {"1", true}, {"0", false}, {"", false}, {"yes", false}, {" 1", false}};
+    const QByteArray saved = qgetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+    const bool wasSet = qEnvironmentVariableIsSet("QUORTERM_ALLOW_SOFTWARE_GL");
+    for (const Case& c : cases) {
+        if (c.value)
+            qputenv("QUORTERM_ALLOW_SOFTWARE_GL", c.value);
+        else
+            qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
+        EXPECT_EQ(GlSupport::softwareGlAllowed(), c.allowed) << (c.value ? c.value : "unset");
+        EXPECT_EQ(GlSupport::deviceProblem(), c.allowed ? QString() : QStringLiteral("no GPU device (software OpenGL)"))
+            << (c.value ? c.value : "unset");
+    }
+    if (wasSet)
+        qputenv("QUORTERM_ALLOW_SOFTWARE_GL", saved);
+    else
+        qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
 }

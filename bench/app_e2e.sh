@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The whole program as a user starts it (`quorterm -e COMMAND`), on an X display: idle CPU of a focused
+# window, key-to-screen latency, memory idle / per extra tab / after a flood, and throughput by the slope
+# measure (the child times `cat F` x16 and x4; the difference is what 12 copies cost, start-up cancelled).
+# Peers (xterm, alacritty, kitty) get the slope, idle and latency runs too when they are installed.
+#
+#   bench/app_e2e.sh BUILD_DIR
+#
+# Knobs (environment):
+#   APP_MODES="classic gpu"  classic: the default on a machine whose OpenGL is software (Mesa llvmpipe);
+#                            gpu: QUORTERM_ALLOW_SOFTWARE_GL=1, the GPU renderer with the glow
+#   APP_IDLE_SECONDS=30      idle CPU window
+#   APP_KEYS=30              keys for the latency
+#   APP_TABS=4               extra tabs for the per-tab memory
+#   APP_FLOOD_MIB=512        output before the "after flood" memory
+#   APP_SLOPE_MIB=4          size of F
+#   APP_PEERS="xterm alacritty kitty"
+# Uses $DISPLAY when set, else starts its own Xvfb. Every figure is printed with the load average.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${E2E_IN_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
+    E2E_IN_DBUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$build/quorterm
+gen=$build/bench/gen_loads
+modes=${APP_MODES:-classic gpu}
+idleSeconds=${APP_IDLE_SECONDS:-30}
+keys=${APP_KEYS:-30}
+tabs=${APP_TABS:-4}
+floodMiB=${APP_FLOOD_MIB:-512}
+slopeMiB=${APP_SLOPE_MIB:-4}
+peers=${APP_PEERS:-xterm alacritty kitty}
+for tool in "$exe" "$gen"; do [ -x "$tool" ] || { echo "app_e2e: $tool is not built" >&2; exit 1; }; done
+command -v xdotool >/dev/null || { echo "app_e2e: needs xdotool" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/quorterm-app-e2e.XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || { echo "app_e2e: Xvfb did not start" >&2; exit 1; }
+    DISPLAY=:$(head -n1 "$work/display")
+    export DISPLAY
+fi
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+runtime_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+wait_file() { # file, seconds
+    for _ in $(seq $(($2 * 20))); do [ -e "$1" ] && return 0; sleep 0.05; done
+    return 1
+}
+# The first visible window of a process, or nothing after 30 s.
+window_of() {
+    local w
+    for _ in $(seq 300); do
+        w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+"$gen" "$work" ascii="$slopeMiB" >/dev/null
+mv "$work/ascii.txt" "$work/slope.txt"
+awk -v n="$floodMiB" 'BEGIN { line = "flood 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 abcdefghijklmnop"
+    for (i = 0; i < n * 1048576 / 101; ++i) print line }' >"$work/flood.txt"
+
+# A fresh home for each program (and each QuorTerm mode): its own settings, its own single-instance channel.
+fresh_home() {
+    local home=$work/home.$1
+    rm -rf "$home"
+    mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/run"
+    chmod 700 "$home/run"
+    export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share
+    export XDG_RUNTIME_DIR=$home/run
+}
+
+# A steady cursor, so that only typed letters change the screen, then a quiet interactive shell.
+shellCommand="printf '\\033[2 q'; exec zsh -f -i"
+command -v zsh >/dev/null || shellCommand="printf '\\033[2 q'; exec sh -i"
+
+start_terminal() { # name, command for sh -c; prints the pid
+    case $1 in
+    quorterm) "$exe" -e sh -c "$2" >>"$work/quorterm.log" 2>&1 & ;;
+    xterm) xterm -fa "DejaVu Sans Mono" -fs 12 -geometry 120x40 -e sh -c "$2" >>"$work/xterm.log" 2>&1 & ;;
+    alacritty) alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40 -e sh -c "$2" \
+        >>"$work/alacritty.log" 2>&1 & ;;
+    kitty) kitty -o initial_window_width=120c -o initial_window_height=40c sh -c "$2" >>"$work/kitty.log" 2>&1 & ;;
+    esac
+    echo $!
+}
+
+# Seconds the child took for `cat F` x$2 in a new window of the terminal (a new tab for a running QuorTerm).
+cat_seconds() { # name, copies
+    local out=$work/cat.$1.$2 pid
+    rm -f "$out"
+    pid=$(start_terminal "$1" "sleep 1; s=\$(date +%s%N); for i in \$(seq $2); do cat '$work/slope.txt'; done; e=\$(date +%s%N); echo \$((e - s)) >'$out.tmp'; mv '$out.tmp' '$out'; exec sleep 600")
+    pids+=("$pid")
+    if wait_file "$out" 120; then awk '{ printf "%.3f", $1 / 1e9 }' "$out"; else echo "timeout"; fi
+}
+
+report=$work/report.md
+{
+    echo "Whole program under Xvfb (display $DISPLAY), \`uptime\` load average with each figure."
+    echo
+    echo "| terminal | idle CPU, focused, ${idleSeconds} s | key-to-screen median | RSS idle (MiB) | + per tab (MiB) | RSS after ${floodMiB} MiB (MiB) | cat ${slopeMiB} MiB x16 − x4 (MiB/s) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+} >"$report"
+
+measure() { # label, terminal
+    local label=$1 term=$2 pid wid n0 n1 cpu latency rss0 rss1 perTab rssFlood t4 t16 slope l1 l2 l3 l4 l5
+    fresh_home "$label"
+    pid=$(start_terminal "$term" "$shellCommand")
+    pids+=("$pid")
+    if ! wid=$(window_of "$pid"); then
+        echo "| $label | did not start | | | | | |" >>"$report"
+        return
+    fi
+    sleep 3
+    xdotool windowfocus "$wid" 2>/dev/null || true
+    sleep 2
+    # Idle CPU, focused.
+    n0=$(runtime_ns "$pid")
+    sleep "$idleSeconds"
+    n1=$(runtime_ns "$pid")
+    l1=$(load)
+    cpu=$(awk -v n="$((n1 - n0))" -v s="$idleSeconds" 'BEGIN { printf "%.2f %%", 100 * n / 1e9 / s }')
+    rss0=$(rss_mib "$pid")
+    # Latency.
+    latency=$(python3 "$here/key_latency.py" "$wid" "$keys" 2>>"$work/latency.log" | tee -a "${APP_LATENCY_LOG:-/dev/null}" | sed -n 's/^median \([0-9.]*\) ms.*/\1 ms/p')
+    l2=$(load)
+    [ -n "$latency" ] || latency="n/a"
+    perTab="—"
+    rssFlood="—"
+    slope="—"
+    if [ "$term" = quorterm ]; then
+        # Extra tabs: the running copy opens each request as a tab window.
+        for _ in $(seq "$tabs"); do
+            "$exe" -e sh -c "$shellCommand" >>"$work/quorterm.log" 2>&1 || true
+            sleep 2
+        done
+        sleep 3
+        rss1=$(rss_mib "$pid")
+        perTab=$(awk -v a="$rss0" -v b="$rss1" -v n="$tabs" 'BEGIN { printf "%.1f", (b - a) / n }')
+        l3=$(load)
+        # Flood, in one more tab.
+        "$exe" -e sh -c "cat '$work/flood.txt'; : >'$work/flooded'; exec sleep 600" >>"$work/quorterm.log" 2>&1 || true
+        if wait_file "$work/flooded" 120; then
+            sleep 3
+            rssFlood=$(rss_mib "$pid")
+        else
+            rssFlood="timeout"
+        fi
+        l4=$(load)
+        t4=$(cat_seconds quorterm 4)
+        t16=$(cat_seconds quorterm 16)
+    else
+        t4=$(cat_seconds "$term" 4)
+        t16=$(cat_seconds "$term" 16)
+    fi
+    l5=$(load)
+    slope=$(awk -v a="$t4" -v b="$t16" -v m="$slopeMiB" 'BEGIN { if (b - a <= 0) print "n/a"; else printf "%.1f", 12 * m / (b - a) }')
+    echo "| $label | $cpu (load $l1) | $latency (load $l2) | $rss0 | $perTab (load ${l3:-$l2}) | $rssFlood (load ${l4:-$l2}) | $slope (x4 ${t4} s, x16 ${t16} s; load $l5) |" >>"$report"
+    kill "$pid" 2>/dev/null || true
+}
+
+for mode in $modes; do
+    case $mode in
+    classic) unset QUORTERM_ALLOW_SOFTWARE_GL; measure "QuorTerm (default: classic on software GL)" quorterm ;;
+    gpu)
+        export QUORTERM_ALLOW_SOFTWARE_GL=1
+        measure "QuorTerm GPU+glow (QUORTERM_ALLOW_SOFTWARE_GL=1)" quorterm
+        ;;
+    esac
+    unset QUORTERM_ALLOW_SOFTWARE_GL
+done
+for peer in $peers; do
+    if command -v "$peer" >/dev/null; then
+        measure "$peer" "$peer"
+    else
+        echo "| $peer | not installed | | | | | |" >>"$report"
+    fi
+done
+cat "$report"
