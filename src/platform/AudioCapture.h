@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
+// open, close and othersPlaying are called from one thread at a time; the sink runs on another.
 class AudioCapture {
 public:
     // Mono float32 samples, borrowed for the call only. Called on the capture's own thread, one call at
