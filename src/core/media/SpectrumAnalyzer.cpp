@@ -40,9 +40,10 @@ SpectrumAnalyzer::SpectrumAnalyzer(int size, int bands, double sampleRate)
     if (!m_buf || !spectrum || !m_plan)
         qFatal("SpectrumAnalyzer: cannot set up an FFT of length %d", size);
 
-    // Hann window scaled to an RMS of 1 (periodic form, the whole frame).
+    // Hann window scaled to an RMS of about 1 (periodic form, the whole frame); the levels are calibrated
+    // on exactly this factor.
     m_window.resize(static_cast<std::size_t>(size));
-    const double norm = std::sqrt(2.0 / 3.0);
+    const double norm = 0.8165;
     for (int n = 0; n < size; ++n)
         m_window[static_cast<std::size_t>(n)] =
             static_cast<float>(norm * (1.0 - std::cos(2.0 * std::numbers::pi * n / size)));
