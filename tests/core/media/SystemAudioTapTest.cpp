@@ -71,6 +71,7 @@ struct FakeServer {
     std::atomic<int> checks{0};
     std::atomic<int> checksDone{0};
     std::atomic<bool> isOpen{false};
+    std::atomic<double> rate{48000};
     Gate openGate;
     Gate checkGate;
 
@@ -104,7 +105,7 @@ public:
         ++m_server->closes;
     }
     bool isOpen() const override { return m_server->isOpen; }
-    double sampleRate() const override { return 48000; }
+    double sampleRate() const override { return m_server->rate; }
     bool othersPlaying() override
     {
         ++m_server->checks;
@@ -285,6 +286,20 @@ TEST(SystemAudioTap, LevelsArriveAtMostThirtyTimesASecond)
     const auto loudest = std::max_element(row.begin(), row.end()) - row.begin();
     const auto ranges = SpectrumAnalyzer::edges(28, 1024, 48000, 40, 16000);
     EXPECT_EQ(ranges[static_cast<std::size_t>(loudest)], (SpectrumAnalyzer::BinRange{21, 26}));
+}
+
+TEST(SystemAudioTap, ARateOfZeroAnalysesAs48kHz)
+{
+    std::vector<std::vector<float>> rows;
+    for (const double rate : {48000.0, 0.0}) {
+        Rig rig;
+        rig.server->rate = rate;
+        rig.startRunning();
+        rig.playAt(1000.0, tone(1024, 3000));
+        ASSERT_EQ(rig.rows.size(), 1u);
+        rows.push_back(rig.rows.front());
+    }
+    EXPECT_EQ(rows[0], rows[1]);
 }
 
 TEST(SystemAudioTap, AFailedSetUpReportsItsStep)
