@@ -1,4 +1,4 @@
-#include "core/shell/Csv.h"
+#include "core/base/Csv.h"
 
 #include <gtest/gtest.h>
 

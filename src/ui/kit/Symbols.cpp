@@ -1,4 +1,4 @@
-#include "ui/drawer/Symbols.h"
+#include "ui/kit/Symbols.h"
 
 #include "ui/theme/ChromeStyle.h"
 

@@ -1,4 +1,4 @@
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <QTextBoundaryFinder>
 
@@ -43,6 +43,15 @@ QStringList split(const QString& text)
         start = end;
     }
     return out;
+}
+
+bool isBoundary(const QString& text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return position == 0 || position == text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    return finder.isAtBoundary();
 }
 
 } // namespace Graphemes

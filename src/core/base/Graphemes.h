@@ -15,4 +15,7 @@ QString prefix(const QString& text, qsizetype limit);
 // The text cut into its clusters, in order.
 QStringList split(const QString& text);
 
+// True when `position` falls between two clusters (or at either end of the text).
+bool isBoundary(const QString& text, qsizetype position);
+
 } // namespace Graphemes

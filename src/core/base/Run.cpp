@@ -1,4 +1,4 @@
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ui/app/ChromeSymbol.h"
+#include "ui/kit/ChromeSymbol.h"
 
-#include "ui/drawer/Symbols.h"
+#include "ui/kit/Symbols.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QHash>

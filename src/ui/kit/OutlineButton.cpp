@@ -1,6 +1,6 @@
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 
-#include "ui/app/ChromeSymbol.h"
+#include "ui/kit/ChromeSymbol.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QPainter>

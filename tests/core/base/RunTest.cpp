@@ -1,7 +1,7 @@
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
-#include "EventLoop.h"
-#include "ShellPrinters.h"
+#include "core/shell/EventLoop.h"
+#include "core/shell/ShellPrinters.h"
 
 #include <QDir>
 #include <QFile>

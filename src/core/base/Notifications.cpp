@@ -1,4 +1,4 @@
-#include "core/shell/Notifications.h"
+#include "core/base/Notifications.h"
 
 Notifications& Notifications::shared()
 {

@@ -1,4 +1,4 @@
-#include "core/shell/StrictDecode.h"
+#include "core/base/StrictDecode.h"
 
 namespace StrictDecode {
 

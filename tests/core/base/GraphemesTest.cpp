@@ -1,6 +1,6 @@
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
-#include "ShellPrinters.h"
+#include "core/shell/ShellPrinters.h"
 
 #include <gtest/gtest.h>
 

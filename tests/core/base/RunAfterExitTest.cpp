@@ -1,5 +1,5 @@
 // Reading a tool's output when a helper it left behind still holds the pipe.
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 
 #include "ui/theme/ChromeStyle.h"
 

@@ -1,6 +1,6 @@
-#include "core/shell/StrictDecode.h"
+#include "core/base/StrictDecode.h"
 
-#include "ShellPrinters.h"
+#include "core/shell/ShellPrinters.h"
 
 #include <gtest/gtest.h>
 
