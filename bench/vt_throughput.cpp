@@ -1,7 +1,7 @@
 // Engine throughput on six generated loads, side by side with Debian's libvterm fed the same bytes.
 // Both are fed in 64 KiB reads, the size the pty reader hands the parser. Output is bytes/s (MiB/s).
 #include "BenchLoads.h"
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to a whole terminal. The first three bytes choose where the rest is cut into
 // two writes and the size the terminal is resized to between them.
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "ui/term/GlSupport.h"
 #include "ui/term/GpuRenderer.h"
 #include "ui/term/SnapshotBuilder.h"
-#include "vt/PtyChild.h"
+#include "vt/pty/PtyChild.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

@@ -19,7 +19,7 @@
 #include "ui/term/ClassicRenderer.h"
 #include "ui/term/FramePacer.h"
 #include "ui/term/ScreenSnapshot.h"
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -9,7 +9,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeCodec.h"
 #include "support/ScreenDump.h"
-#include "vt/Utf8.h"
+#include "vt/parser/Utf8.h"
 
 #include <QStringList>
 #include <fstream>

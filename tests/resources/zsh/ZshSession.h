@@ -4,8 +4,8 @@
 // state folder. Tests write the state files and the user's own zsh files, start the shell, type lines and
 // read back the screen and every escape-sequence report.
 #include "core/shell/ShellEvent.h"
-#include "vt/PtyChild.h"
-#include "vt/Terminal.h"
+#include "vt/pty/PtyChild.h"
+#include "vt/screen/Terminal.h"
 
 #include <QString>
 #include <QTemporaryDir>

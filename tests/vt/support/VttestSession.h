@@ -3,7 +3,7 @@
 // vt::Terminal, the terminal's replies (DA, DSR, CPR...) go back to vttest, and scripted keys answer
 // its menus. Waiting is by quiet output plus a visible prompt, with a generous deadline, so a loaded
 // machine is slower but never wrong.
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <chrono>
 #include <string>
