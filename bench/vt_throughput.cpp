@@ -49,7 +49,6 @@ template <typename Feed> void feedInReads(const std::string& bytes, Feed&& feed)
 void quorTerm(benchmark::State& state, const Load* load)
 {
     vt::Terminal term(kColumns, kRows, 10000);
-    term.replyToChild = [](std::string_view) {};
     for (auto _ : state) {
         feedInReads(load->bytes, [&](std::string_view chunk) { term.write(chunk); });
         benchmark::ClobberMemory();

@@ -24,11 +24,6 @@ Terminal::Impl::Impl(Terminal& owner, int columns, int rows, size_t scrollbackLi
 {
     m_bottom = m_main.rows() - 1;
     resetTabStops();
-    m_themePalette = ColorText::xtermPalette();
-    m_palette = m_themePalette;
-    m_themeFg = m_fg = m_palette[7];
-    m_themeBg = m_bg = m_palette[0];
-    m_themeCursor = m_cursorColor = m_palette[7];
 }
 
 void Terminal::Impl::resize(int columns, int rows)
@@ -46,33 +41,30 @@ void Terminal::Impl::resize(int columns, int rows)
         points.push_back({mainSaved.row, mainSaved.col});
     else
         // A pending wrap sits just past the last cell; reflow keeps it there.
-        points = {{m_row, m_col + (m_pendingWrap ? 1 : 0)}, {mainSaved.row, mainSaved.col}};
+        points = {{m_cursor.row, m_cursor.col + (m_cursor.pendingWrap ? 1 : 0)}, {mainSaved.row, mainSaved.col}};
     m_main.reflow(columns, rows, points);
     mainSaved.row = points.back().row;
     mainSaved.col = points.back().col;
 
-    Grid::Point altCursor{altActive() ? m_row : m_saved[1].row, altActive() ? m_col : m_saved[1].col};
+    Grid::Point altCursor{altActive() ? m_cursor.row : m_saved[1].row, altActive() ? m_cursor.col : m_saved[1].col};
     m_alt.crop(columns, rows, altCursor);
     m_alt.setBase(m_main.topVisibleRow());
     m_saved[1].row = std::min(m_saved[1].row, rows - 1);
     m_saved[1].col = std::min(m_saved[1].col, columns - 1);
 
     if (altActive()) {
-        m_row = altCursor.row;
-        m_col = altCursor.col;
-        m_pendingWrap = false;
+        m_cursor.row = altCursor.row;
+        m_cursor.col = altCursor.col;
+        m_cursor.pendingWrap = false;
     } else {
-        m_row = points.front().row;
-        m_col = points.front().col;
-        m_pendingWrap = points.front().pastEdge && m_modes.autowrap;
+        m_cursor.row = points.front().row;
+        m_cursor.col = points.front().col;
+        m_cursor.pendingWrap = points.front().pastEdge && m_modes.autowrap;
     }
     m_top = 0;
     m_bottom = rows - 1;
     // Stops the program set survive; new columns get the default every-8 stops.
-    const size_t old = m_tabs.size();
-    m_tabs.resize(size_t(columns), 0);
-    for (size_t c = old; c < m_tabs.size(); ++c)
-        m_tabs[c] = c % 8 == 0 && c != 0;
+    m_tabs.resize(columns);
     m_hasSelection = false;
     touchAll();
 }
@@ -98,6 +90,11 @@ void Terminal::write(std::string_view bytes)
 void Terminal::setFastPaths(bool on)
 {
     d->m_parser.setFastPaths(on);
+}
+
+void Terminal::setEvents(TerminalEvents* events)
+{
+    d->m_events = events ? events : &d->m_noEvents;
 }
 
 void Terminal::resize(int columns, int rows)
@@ -147,12 +144,12 @@ const std::string& Terminal::title() const
 CursorState Terminal::cursor() const
 {
     CursorState c;
-    c.row = d->m_grid->topVisibleRow() + d->m_row;
-    c.screenRow = d->m_row;
-    c.col = Column(d->m_col);
-    c.visible = d->m_cursorVisible;
-    c.shape = d->m_cursorShape;
-    c.blinking = d->m_cursorBlinking;
+    c.row = d->m_grid->topVisibleRow() + d->m_cursor.row;
+    c.screenRow = d->m_cursor.row;
+    c.col = Column(d->m_cursor.col);
+    c.visible = d->m_cursor.visible;
+    c.shape = d->m_cursor.shape;
+    c.blinking = d->m_cursor.blinking;
     return c;
 }
 
@@ -205,7 +202,7 @@ std::optional<Hyperlink> Terminal::hyperlinkAt(AbsRow row, int col) const
     const CellExtra* e = extraAt(*d->m_grid, row, col);
     if (!e || e->link == 0 || e->link > d->m_links.size())
         return std::nullopt;
-    const std::string& key = d->m_links[e->link - 1u];
+    const std::string& key = d->m_links.key(e->link);
     const size_t nul = key.find('\0');
     return Hyperlink{key.substr(nul + 1), key.substr(0, nul)};
 }
@@ -256,48 +253,48 @@ std::optional<AbsRow> Terminal::nextPromptMark(AbsRow from) const
 
 Terminal::Rgb Terminal::paletteColor(int index) const
 {
-    return d->m_palette[size_t(std::clamp(index, 0, 255))];
+    return d->m_palette.live.indexed[size_t(std::clamp(index, 0, 255))];
 }
 
 void Terminal::setPaletteColor(int index, Rgb c)
 {
     if (index < 0 || index > 255)
         return;
-    d->m_palette[size_t(index)] = d->m_themePalette[size_t(index)] = c;
+    d->m_palette.live.indexed[size_t(index)] = d->m_palette.theme.indexed[size_t(index)] = c;
     d->touchAll();
     ++d->m_generation;
 }
 
 Terminal::Rgb Terminal::defaultForeground() const
 {
-    return d->m_fg;
+    return d->m_palette.live.fg;
 }
 Terminal::Rgb Terminal::defaultBackground() const
 {
-    return d->m_bg;
+    return d->m_palette.live.bg;
 }
 Terminal::Rgb Terminal::cursorColor() const
 {
-    return d->m_cursorColor;
+    return d->m_palette.live.cursor;
 }
 
 void Terminal::setDefaultForeground(Rgb c)
 {
-    d->m_fg = d->m_themeFg = c;
+    d->m_palette.live.fg = d->m_palette.theme.fg = c;
     d->touchAll();
     ++d->m_generation;
 }
 
 void Terminal::setDefaultBackground(Rgb c)
 {
-    d->m_bg = d->m_themeBg = c;
+    d->m_palette.live.bg = d->m_palette.theme.bg = c;
     d->touchAll();
     ++d->m_generation;
 }
 
 void Terminal::setCursorColor(Rgb c)
 {
-    d->m_cursorColor = d->m_themeCursor = c;
+    d->m_palette.live.cursor = d->m_palette.theme.cursor = c;
     ++d->m_generation;
 }
 

@@ -4,9 +4,9 @@
 // view's lock; the GUI thread reads under the same lock).
 #include "vt/grid/Cell.h"
 #include "vt/grid/Types.h"
+#include "vt/screen/TerminalEvents.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,11 +84,9 @@ public:
     // every byte through the state machine. The screen is the same either way.
     void setFastPaths(bool on);
 
-    // ---- callbacks, called synchronously from write() on the caller's thread ----
-    std::function<void(std::string_view)> replyToChild;   // DA, DSR, CPR, DECRQM, colour queries...
-    std::function<void(const OscReport&)> escapeObserver; // codes 7, 133, 1337, 7717
-    std::function<void(const std::string&)> titleChanged; // OSC 0 and 2
-    std::function<void()> bell;
+    // ---- events, called synchronously from write() on the caller's thread ----
+    // Not owned; it must outlive the terminal or be replaced first. None (the default) drops them.
+    void setEvents(TerminalEvents* events);
     // pixel size of the text area and of one cell, for XTWINOPS 14/16/18 replies; set by the view
     int cellPixelWidth = 8;
     int cellPixelHeight = 16;

@@ -11,8 +11,7 @@ void Terminal::Impl::execute(uint8_t control)
     m_clusterPrev = 0;
     switch (control) {
     case 0x07:
-        if (m_owner.bell)
-            m_owner.bell();
+        m_events->bell();
         break;
     case 0x08:
         backspace();
@@ -190,7 +189,7 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
         break;
     case 'G':
     case '`':
-        moveTo(m_row, n() - 1);
+        moveTo(m_cursor.row, n() - 1);
         break;
     case 'H':
     case 'f':

@@ -28,21 +28,21 @@ void Terminal::Impl::eraseInLine(int mode, bool selective)
 {
     const int cols = m_grid->columns();
     Row& row = cursorRow();
-    m_pendingWrap = false;
+    m_cursor.pendingWrap = false;
     switch (mode) {
     case 0:
-        eraseCells(row, m_col, cols, blank(), selective);
+        eraseCells(row, m_cursor.col, cols, blank(), selective);
         row.setWrapped(false);
-        touch(m_row, std::max(m_col - 1, 0), cols - 1);
+        touch(m_cursor.row, std::max(m_cursor.col - 1, 0), cols - 1);
         break;
     case 1:
-        eraseCells(row, 0, m_col + 1, blank(), selective);
-        touch(m_row, 0, std::min(m_col + 1, cols - 1));
+        eraseCells(row, 0, m_cursor.col + 1, blank(), selective);
+        touch(m_cursor.row, 0, std::min(m_cursor.col + 1, cols - 1));
         break;
     case 2:
         eraseCells(row, 0, cols, blank(), selective);
         row.setWrapped(false);
-        touchRow(m_row);
+        touchRow(m_cursor.row);
         break;
     default:
         break;
@@ -66,16 +66,16 @@ void Terminal::Impl::eraseInDisplay(int mode, bool selective)
     switch (mode) {
     case 0:
         eraseInLine(0, selective);
-        for (int r = m_row + 1; r < rows; ++r)
+        for (int r = m_cursor.row + 1; r < rows; ++r)
             eraseRow(r);
         break;
     case 1:
         eraseInLine(1, selective);
-        for (int r = 0; r < m_row; ++r)
+        for (int r = 0; r < m_cursor.row; ++r)
             eraseRow(r);
         break;
     case 2:
-        m_pendingWrap = false;
+        m_cursor.pendingWrap = false;
         for (int r = 0; r < rows; ++r)
             eraseRow(r);
         touchAll();
@@ -95,48 +95,48 @@ void Terminal::Impl::eraseInDisplay(int mode, bool selective)
 void Terminal::Impl::eraseChars(int n)
 {
     const int cols = m_grid->columns();
-    const int end = std::min(cols, m_col + std::max(n, 1));
-    cursorRow().erase(m_col, end, blank());
-    touch(m_row, std::max(m_col - 1, 0), std::min(end, cols - 1));
-    m_pendingWrap = false;
+    const int end = std::min(cols, m_cursor.col + std::max(n, 1));
+    cursorRow().erase(m_cursor.col, end, blank());
+    touch(m_cursor.row, std::max(m_cursor.col - 1, 0), std::min(end, cols - 1));
+    m_cursor.pendingWrap = false;
 }
 
 void Terminal::Impl::insertChars(int n)
 {
-    cursorRow().insertCells(m_col, std::max(n, 1), blank());
-    touch(m_row, std::max(m_col - 1, 0), m_grid->columns() - 1);
-    m_pendingWrap = false;
+    cursorRow().insertCells(m_cursor.col, std::max(n, 1), blank());
+    touch(m_cursor.row, std::max(m_cursor.col - 1, 0), m_grid->columns() - 1);
+    m_cursor.pendingWrap = false;
 }
 
 void Terminal::Impl::deleteChars(int n)
 {
-    cursorRow().deleteCells(m_col, std::max(n, 1), blank());
-    touch(m_row, std::max(m_col - 1, 0), m_grid->columns() - 1);
-    m_pendingWrap = false;
+    cursorRow().deleteCells(m_cursor.col, std::max(n, 1), blank());
+    touch(m_cursor.row, std::max(m_cursor.col - 1, 0), m_grid->columns() - 1);
+    m_cursor.pendingWrap = false;
 }
 
 void Terminal::Impl::insertLines(int n)
 {
-    if (m_row < m_top || m_row > m_bottom)
+    if (m_cursor.row < m_top || m_cursor.row > m_bottom)
         return;
-    m_grid->scrollDown(m_row, m_bottom, std::max(n, 1), blank());
+    m_grid->scrollDown(m_cursor.row, m_bottom, std::max(n, 1), blank());
     if (m_hasSelection)
-        dropSelectionOver(m_row, 0, m_bottom, m_grid->columns() - 1);
+        dropSelectionOver(m_cursor.row, 0, m_bottom, m_grid->columns() - 1);
     m_changed = true;
-    m_col = 0;
-    m_pendingWrap = false;
+    m_cursor.col = 0;
+    m_cursor.pendingWrap = false;
 }
 
 void Terminal::Impl::deleteLines(int n)
 {
-    if (m_row < m_top || m_row > m_bottom)
+    if (m_cursor.row < m_top || m_cursor.row > m_bottom)
         return;
-    m_grid->scrollUp(m_row, m_bottom, std::max(n, 1), blank(), false);
+    m_grid->scrollUp(m_cursor.row, m_bottom, std::max(n, 1), blank(), false);
     if (m_hasSelection)
-        dropSelectionOver(m_row, 0, m_bottom, m_grid->columns() - 1);
+        dropSelectionOver(m_cursor.row, 0, m_bottom, m_grid->columns() - 1);
     m_changed = true;
-    m_col = 0;
-    m_pendingWrap = false;
+    m_cursor.col = 0;
+    m_cursor.pendingWrap = false;
 }
 
 void Terminal::Impl::screenAlignment()

@@ -2,8 +2,13 @@
 // Private state of Terminal and its ParserHandler. The handler is split by function family over
 // TerminalPrint, TerminalCursor, TerminalErase, TerminalScroll, TerminalModes, TerminalSgr,
 // TerminalOsc, TerminalReports and TerminalCharsets; TerminalDispatch routes the parser's events.
+// The state with rules of its own lives in its own types: Cursor, TabStops, Palette, HyperlinkTable.
 #include "vt/grid/Grid.h"
 #include "vt/parser/Parser.h"
+#include "vt/screen/Cursor.h"
+#include "vt/screen/HyperlinkTable.h"
+#include "vt/screen/Palette.h"
+#include "vt/screen/TabStops.h"
 #include "vt/screen/Terminal.h"
 
 #include <array>
@@ -123,8 +128,6 @@ struct Terminal::Impl final : ParserHandler {
     void oscHyperlink(std::string_view body);
     uint16_t linkId(std::string_view params, std::string_view uri);
     void collectLinks();
-    void indexLink(uint16_t id);
-    void reindexLinks();
     void observe(int code, std::string_view payload);
 
     // ---- reports (TerminalReports.cpp) ----
@@ -142,7 +145,7 @@ struct Terminal::Impl final : ParserHandler {
         c.bg = m_pen.bg;
         return c;
     }
-    Row& cursorRow() { return m_grid->screenRow(m_row); }
+    Row& cursorRow() { return m_grid->screenRow(m_cursor.row); }
     void touch(int row, int left, int right)
     {
         m_grid->touch(row, left, right);
@@ -167,25 +170,21 @@ struct Terminal::Impl final : ParserHandler {
     void appendRowText(std::string& out, const Row& row, int from, int to, bool trim) const;
 
     Terminal& m_owner;
+    TerminalEvents m_noEvents;
+    TerminalEvents* m_events = &m_noEvents;
     Parser m_parser;
     Grid m_main;
     Grid m_alt;
     Grid* m_grid = &m_main;
 
-    // cursor
-    int m_row = 0;
-    int m_col = 0;
-    bool m_pendingWrap = false; // a print at the last column waits for the next printable to wrap
-    bool m_cursorVisible = true;
-    CursorShape m_cursorShape = CursorShape::Block;
-    bool m_cursorBlinking = true;
+    Cursor m_cursor;
     std::array<SavedCursor, 2> m_saved{}; // main, alternate
 
     Pen m_pen;
     Modes m_modes;
     int m_top = 0;
     int m_bottom = 0;
-    std::vector<uint8_t> m_tabs;
+    TabStops m_tabs;
     std::array<Charset, 2> m_charsets{Charset::Ascii, Charset::Ascii};
     int m_gl = 0;
     char32_t m_lastChar = 0; // the graphic character printed last, while nothing else came after it
@@ -198,22 +197,9 @@ struct Terminal::Impl final : ParserHandler {
     std::string m_iconName;
     std::vector<std::string> m_titleStack;
 
-    std::array<Rgb, 256> m_palette{};
-    std::array<Rgb, 256> m_themePalette{};
-    Rgb m_fg, m_bg, m_cursorColor;
-    Rgb m_themeFg, m_themeBg, m_themeCursor;
+    Palette m_palette;
 
-    // Link ids: a link's key is its params, a NUL and its uri. m_links[id - 1] is that key and
-    // m_linkHashes[id - 1] its hash; m_linkTable finds an id from a key by open addressing (at most
-    // half full), so a lookup touches one slot and, on a hit, one key.
-    struct LinkSlot {
-        uint32_t hash = 0; // the low bits of the key's hash
-        uint16_t id = 0;   // 0 = empty
-    };
-    std::vector<std::string> m_links;
-    std::vector<size_t> m_linkHashes;
-    std::vector<LinkSlot> m_linkTable;
-    std::string m_linkKey; // reused for lookups, so a link seen before costs no allocation
+    HyperlinkTable m_links;
 
     bool m_hasSelection = false;
     CellPos m_selAnchor;

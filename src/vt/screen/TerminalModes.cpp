@@ -35,15 +35,15 @@ void Terminal::Impl::setDecMode(int mode, bool on)
     case 7:
         m_modes.autowrap = on;
         if (!on)
-            m_pendingWrap = false;
+            m_cursor.pendingWrap = false;
         break;
     case 12:
         m_modes.cursorBlink = on;
-        m_cursorBlinking = on;
+        m_cursor.blinking = on;
         m_changed = true;
         break;
     case 25:
-        m_cursorVisible = on;
+        m_cursor.visible = on;
         m_changed = true;
         break;
     case 47:
@@ -115,7 +115,7 @@ void Terminal::Impl::switchScreen(bool alt, bool clearAlt)
         m_alt.setBase(m_main.topVisibleRow());
     m_grid = alt ? &m_alt : &m_main;
     // The cursor keeps its place; both screens have the same size.
-    moveTo(m_row, m_col);
+    moveTo(m_cursor.row, m_cursor.col);
     m_hasSelection = false; // it named rows of the other buffer
     touchAll();
 }
@@ -125,29 +125,29 @@ void Terminal::Impl::setCursorStyle(int ps)
     switch (ps) {
     case 0:
     case 1:
-        m_cursorShape = CursorShape::Block;
+        m_cursor.shape = CursorShape::Block;
         break;
     case 2:
-        m_cursorShape = CursorShape::Block;
+        m_cursor.shape = CursorShape::Block;
         break;
     case 3:
     case 4:
-        m_cursorShape = CursorShape::Underline;
+        m_cursor.shape = CursorShape::Underline;
         break;
     case 5:
     case 6:
-        m_cursorShape = CursorShape::Bar;
+        m_cursor.shape = CursorShape::Bar;
         break;
     default:
         return;
     }
-    m_cursorBlinking = ps == 0 || ps % 2 == 1;
+    m_cursor.blinking = ps == 0 || ps % 2 == 1;
     m_changed = true;
 }
 
 void Terminal::Impl::softReset()
 {
-    m_cursorVisible = true;
+    m_cursor.visible = true;
     m_modes.insert = false;
     m_modes.originMode = false;
     m_modes.autowrap = true;
@@ -159,7 +159,7 @@ void Terminal::Impl::softReset()
     m_charsets = {Charset::Ascii, Charset::Ascii};
     m_gl = 0;
     savedSlot() = SavedCursor{};
-    m_pendingWrap = false;
+    m_cursor.pendingWrap = false;
     m_changed = true;
 }
 
@@ -172,9 +172,9 @@ void Terminal::Impl::fullReset()
         m_main.screenRow(r).reset(m_main.columns(), Cell{});
     m_modes = Modes{};
     m_pen = Pen{};
-    m_cursorVisible = true;
-    m_cursorShape = CursorShape::Block;
-    m_cursorBlinking = true;
+    m_cursor.visible = true;
+    m_cursor.shape = CursorShape::Block;
+    m_cursor.blinking = true;
     m_saved = {};
     m_top = 0;
     m_bottom = m_grid->rows() - 1;
@@ -183,10 +183,7 @@ void Terminal::Impl::fullReset()
     m_lastChar = 0;
     m_clusterPrev = 0;
     m_titleStack.clear();
-    m_palette = m_themePalette;
-    m_fg = m_themeFg;
-    m_bg = m_themeBg;
-    m_cursorColor = m_themeCursor;
+    m_palette.reset();
     m_hasSelection = false;
     resetTabStops();
     moveTo(0, 0);

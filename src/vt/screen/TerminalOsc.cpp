@@ -11,7 +11,6 @@ namespace vt {
 namespace {
 
 constexpr size_t kMaxLinkBytes = 8192; // a longer URI is not a link anyone clicks
-constexpr size_t kMaxLinks = 0xffff;   // ids are 16 bits in the side table
 
 std::optional<int> number(std::string_view s)
 {
@@ -70,15 +69,15 @@ void Terminal::Impl::oscDispatch(std::string_view payload)
         oscPaletteReset(body);
         break;
     case 110:
-        m_fg = m_themeFg;
+        m_palette.live.fg = m_palette.theme.fg;
         touchAll();
         break;
     case 111:
-        m_bg = m_themeBg;
+        m_palette.live.bg = m_palette.theme.bg;
         touchAll();
         break;
     case 112:
-        m_cursorColor = m_themeCursor;
+        m_palette.live.cursor = m_palette.theme.cursor;
         m_changed = true;
         break;
     case 7:
@@ -95,8 +94,8 @@ void Terminal::Impl::oscDispatch(std::string_view payload)
 void Terminal::Impl::setTitle(std::string_view title, bool notify)
 {
     m_title = title;
-    if (notify && m_owner.titleChanged)
-        m_owner.titleChanged(m_title);
+    if (notify)
+        m_events->titleReceived(m_title);
 }
 
 void Terminal::Impl::oscPalette(std::string_view body)
@@ -108,9 +107,10 @@ void Terminal::Impl::oscPalette(std::string_view body)
         if (!index || *index > 255)
             continue;
         if (spec == "?") {
-            reply("\x1b]4;" + std::to_string(*index) + ";" + ColorText::format(m_palette[size_t(*index)]) + "\x1b\\");
+            reply("\x1b]4;" + std::to_string(*index) + ";" + ColorText::format(m_palette.live.indexed[size_t(*index)]) +
+                  "\x1b\\");
         } else if (const auto c = ColorText::parse(spec)) {
-            m_palette[size_t(*index)] = *c;
+            m_palette.live.indexed[size_t(*index)] = *c;
             touchAll();
         }
     }
@@ -119,12 +119,12 @@ void Terminal::Impl::oscPalette(std::string_view body)
 void Terminal::Impl::oscPaletteReset(std::string_view body)
 {
     if (body.empty()) {
-        m_palette = m_themePalette;
+        m_palette.live.indexed = m_palette.theme.indexed;
     } else {
         while (!body.empty()) {
             const auto index = number(nextField(body));
             if (index && *index <= 255)
-                m_palette[size_t(*index)] = m_themePalette[size_t(*index)];
+                m_palette.live.indexed[size_t(*index)] = m_palette.theme.indexed[size_t(*index)];
         }
     }
     touchAll();
@@ -135,7 +135,7 @@ void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
     // Several values in one sequence address the following codes in turn (10;fg;bg).
     for (; code <= 12 && !body.empty(); ++code) {
         const std::string_view spec = nextField(body);
-        Rgb& target = code == 10 ? m_fg : code == 11 ? m_bg : m_cursorColor;
+        Rgb& target = code == 10 ? m_palette.live.fg : code == 11 ? m_palette.live.bg : m_palette.live.cursor;
         if (spec == "?") {
             reply("\x1b]" + std::to_string(code) + ";" + ColorText::format(target) + "\x1b\\");
         } else if (const auto c = ColorText::parse(spec)) {
@@ -164,53 +164,11 @@ void Terminal::Impl::oscHyperlink(std::string_view body)
 
 uint16_t Terminal::Impl::linkId(std::string_view params, std::string_view uri)
 {
-    m_linkKey.assign(params).append(1, '\0').append(uri);
-    const size_t hash = std::hash<std::string_view>{}(m_linkKey);
-    auto find = [&]() -> uint16_t {
-        const size_t mask = m_linkTable.size() - 1;
-        for (size_t i = hash & mask; !m_linkTable.empty() && m_linkTable[i].id != 0; i = (i + 1) & mask) {
-            const LinkSlot& slot = m_linkTable[i];
-            if (slot.hash == uint32_t(hash) && m_links[slot.id - 1u] == m_linkKey)
-                return slot.id;
-        }
-        return 0;
-    };
-    if (const uint16_t id = find())
+    if (const uint16_t id = m_links.find(params, uri))
         return id;
-    if (m_links.size() >= kMaxLinks) {
+    if (m_links.size() >= HyperlinkTable::kMaxLinks)
         collectLinks();
-        if (m_links.size() >= kMaxLinks)
-            return 0; // every id in use: the text stays, unlinked
-    }
-    m_links.push_back(m_linkKey);
-    m_linkHashes.push_back(hash);
-    const auto id = uint16_t(m_links.size());
-    if (m_links.size() * 2 > m_linkTable.size())
-        reindexLinks(); // grows the table, this link included
-    else
-        indexLink(id);
-    return id;
-}
-
-void Terminal::Impl::indexLink(uint16_t id)
-{
-    const size_t hash = m_linkHashes[id - 1u];
-    const size_t mask = m_linkTable.size() - 1;
-    size_t i = hash & mask;
-    while (m_linkTable[i].id != 0)
-        i = (i + 1) & mask;
-    m_linkTable[i] = LinkSlot{uint32_t(hash), id};
-}
-
-// Builds the lookup table afresh for the ids in m_links, at least twice their number in size.
-void Terminal::Impl::reindexLinks()
-{
-    size_t size = 64;
-    while (size < m_links.size() * 2)
-        size *= 2;
-    m_linkTable.assign(size, LinkSlot{});
-    for (size_t id = 1; id <= m_links.size(); ++id)
-        indexLink(uint16_t(id));
+    return m_links.add(); // 0 when every id is still in use: the text stays, unlinked
 }
 
 // Ids are 16 bits, so a long session that prints many distinct links runs out of them: the links
@@ -220,6 +178,7 @@ void Terminal::Impl::reindexLinks()
 // scan of the rows is paid for by the next 32,768 new links instead of by each one.
 void Terminal::Impl::collectLinks()
 {
+    constexpr size_t kMaxLinks = HyperlinkTable::kMaxLinks;
     std::vector<uint16_t> remap(m_links.size() + 1, 0);
     // Entries orphaned by overwrites count as live until their row compacts itself: at most a row's
     // width of them, and compacting every row here would double the cost of the scan.
@@ -242,21 +201,8 @@ void Terminal::Impl::collectLinks()
     }
     if (m_pen.link < remap.size())
         remap[m_pen.link] = 1;
-
-    // Dense new ids in the old order, so lower ids stay the older links.
-    size_t next = 0;
-    for (size_t id = 1; id < remap.size(); ++id) {
-        if (remap[id]) {
-            remap[id] = uint16_t(++next);
-            if (next != id) {
-                m_links[next - 1] = std::move(m_links[id - 1]);
-                m_linkHashes[next - 1] = m_linkHashes[id - 1];
-            }
-        }
-    }
-    m_links.resize(next);
-    m_linkHashes.resize(next);
-    reindexLinks();
+    remap[0] = 0; // a cell or pen without a link keeps none
+    m_links.compact(remap);
     auto apply = [&remap](Row& row) {
         row.forEachExtra([&remap](CellExtra& e) { e.link = e.link < remap.size() ? remap[e.link] : 0; });
     };
@@ -273,14 +219,14 @@ void Terminal::Impl::observe(int code, std::string_view payload)
         cursorRow().setPromptMark(true);
         m_changed = true;
     }
-    if (!m_owner.escapeObserver)
+    if (m_events == &m_noEvents)
         return;
     OscReport report;
     report.code = code;
     report.payload = payload;
-    report.cursorColumn = Column(m_col);
-    report.cursorRow = m_grid->topVisibleRow() + m_row;
-    m_owner.escapeObserver(report);
+    report.cursorColumn = Column(m_cursor.col);
+    report.cursorRow = m_grid->topVisibleRow() + m_cursor.row;
+    m_events->escapeReport(report);
 }
 
 } // namespace vt

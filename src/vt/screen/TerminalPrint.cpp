@@ -85,7 +85,7 @@ void Terminal::Impl::print(std::u32string_view run)
             i += printAsciiRun(p + i, n - i);
             m_lastChar = m_clusterPrev = p[i - 1];
             m_clusterState = 0;
-        } else if (m_pendingWrap || m_modes.insert) {
+        } else if (m_cursor.pendingWrap || m_modes.insert) {
             printOne(p[i]);
             ++i;
         } else {
@@ -107,8 +107,8 @@ void Terminal::Impl::printAscii(std::string_view run)
 {
     const int n = int(run.size());
     const int cols = m_grid->columns();
-    const int start = m_col;
-    if (n == 0 || n > cols - start || m_pendingWrap || !plainAscii() || m_modes.insert || m_pen.hasExtra()) {
+    const int start = m_cursor.col;
+    if (n == 0 || n > cols - start || m_cursor.pendingWrap || !plainAscii() || m_modes.insert || m_pen.hasExtra()) {
         printAsciiElsewhere(run);
         return;
     }
@@ -128,13 +128,13 @@ void Terminal::Impl::printAscii(std::string_view run)
         }
     }
     row.dropOrphanSpacer(start + n);
-    touch(m_row, start, start + n - 1);
+    touch(m_cursor.row, start, start + n - 1);
     m_lastChar = m_clusterPrev = static_cast<unsigned char>(run[size_t(n - 1)]);
     m_clusterState = 0;
-    m_col = start + n;
-    if (m_col >= cols) {
-        m_col = cols - 1;
-        m_pendingWrap = m_modes.autowrap;
+    m_cursor.col = start + n;
+    if (m_cursor.col >= cols) {
+        m_cursor.col = cols - 1;
+        m_cursor.pendingWrap = m_modes.autowrap;
     }
 }
 
@@ -241,7 +241,7 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
         return m_pen.hasExtra() ? row.penExtra(m_pen.link, m_pen.hasUnderlineColor, m_pen.underlineColor) : 0;
     };
     narrow.extra = penExtra();
-    const int first = m_col;
+    const int first = m_cursor.col;
     int col = first;
     int touchedLeft = first;
     size_t i = 0;
@@ -304,11 +304,12 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
     if (col > first)
         row.dropOrphanSpacer(col);
     if (col > first || touchedLeft < first)
-        touch(m_row, std::max(std::min(touchedLeft, first) - 1, 0), std::min(std::max(col, first + 1), cols) - 1);
-    m_col = col;
-    if (m_col >= cols) {
-        m_col = cols - 1;
-        m_pendingWrap = m_modes.autowrap;
+        touch(m_cursor.row, std::max(std::min(touchedLeft, first) - 1, 0),
+              std::min(std::max(col, first + 1), cols) - 1);
+    m_cursor.col = col;
+    if (m_cursor.col >= cols) {
+        m_cursor.col = cols - 1;
+        m_cursor.pendingWrap = m_modes.autowrap;
     }
     return i;
 }
@@ -318,8 +319,8 @@ void Terminal::Impl::wrapToNextLine()
 {
     cursorRow().setWrapped(true);
     index();
-    m_col = 0;
-    m_pendingWrap = false;
+    m_cursor.col = 0;
+    m_cursor.pendingWrap = false;
 }
 
 // Writes the leading ASCII of p[0, n) a row segment at a time; returns how many it took.
@@ -328,14 +329,14 @@ template <typename Ch> size_t Terminal::Impl::printAsciiRun(const Ch* p, size_t 
     const int cols = m_grid->columns();
     size_t done = 0;
     while (done < n && isAsciiPrintable(char32_t(p[done]))) {
-        if (m_pendingWrap) {
+        if (m_cursor.pendingWrap) {
             if (m_modes.autowrap)
                 wrapToNextLine();
             else
-                m_pendingWrap = false;
+                m_cursor.pendingWrap = false;
         }
         Row& row = cursorRow();
-        const int start = m_col;
+        const int start = m_cursor.col;
         const int room = cols - start;
         const int most = int(std::min<size_t>(n - done, size_t(room)));
         Cell tmpl;
@@ -359,11 +360,11 @@ template <typename Ch> size_t Terminal::Impl::printAsciiRun(const Ch* p, size_t 
                 done = last;
             }
         }
-        touch(m_row, start, start + k - 1);
-        m_col = start + k;
-        if (m_col >= cols) {
-            m_col = cols - 1;
-            m_pendingWrap = m_modes.autowrap;
+        touch(m_cursor.row, start, start + k - 1);
+        m_cursor.col = start + k;
+        if (m_cursor.col >= cols) {
+            m_cursor.col = cols - 1;
+            m_cursor.pendingWrap = m_modes.autowrap;
         }
     }
     return done;
@@ -390,29 +391,29 @@ void Terminal::Impl::printOne(char32_t cp)
     if (w > 1 && cols < 2)
         w = 1; // nowhere to put two cells: keep the character anyway
 
-    if (m_pendingWrap) {
+    if (m_cursor.pendingWrap) {
         if (m_modes.autowrap)
             wrapToNextLine();
         else
-            m_pendingWrap = false;
+            m_cursor.pendingWrap = false;
     }
-    if (w == 2 && m_col == cols - 1) {
+    if (w == 2 && m_cursor.col == cols - 1) {
         if (m_modes.autowrap) {
             // A wide character never splits: the last cell stays empty and it starts the next row.
             Row& row = cursorRow();
-            row.erase(m_col, cols, blank());
-            touch(m_row, m_col, cols - 1);
+            row.erase(m_cursor.col, cols, blank());
+            touch(m_cursor.row, m_cursor.col, cols - 1);
             wrapToNextLine();
         } else {
-            m_col = cols - 2;
+            m_cursor.col = cols - 2;
         }
     }
 
     Row& row = cursorRow();
     if (m_modes.insert) {
-        row.insertCells(m_col, w, blank());
+        row.insertCells(m_cursor.col, w, blank());
     }
-    row.splitWideAt(m_col, m_col + w);
+    row.splitWideAt(m_cursor.col, m_cursor.col + w);
     Cell cell;
     cell.cp = cp;
     cell.fg = m_pen.fg;
@@ -421,19 +422,19 @@ void Terminal::Impl::printOne(char32_t cp)
     cell.extra = m_pen.hasExtra() ? row.penExtra(m_pen.link, m_pen.hasUnderlineColor, m_pen.underlineColor) : 0;
     if (w == 2) {
         cell.attrs |= Attr::Wide;
-        row[m_col] = cell;
+        row[m_cursor.col] = cell;
         Cell spacer = cell;
         spacer.cp = 0;
         spacer.attrs = uint16_t((cell.attrs & ~Attr::Wide) | Attr::Spacer);
-        row[m_col + 1] = spacer;
+        row[m_cursor.col + 1] = spacer;
     } else {
-        row[m_col] = cell;
+        row[m_cursor.col] = cell;
     }
-    touch(m_row, m_col, m_modes.insert ? cols - 1 : m_col + w - 1);
-    m_col += w;
-    if (m_col >= cols) {
-        m_col = cols - 1;
-        m_pendingWrap = m_modes.autowrap;
+    touch(m_cursor.row, m_cursor.col, m_modes.insert ? cols - 1 : m_cursor.col + w - 1);
+    m_cursor.col += w;
+    if (m_cursor.col >= cols) {
+        m_cursor.col = cols - 1;
+        m_cursor.pendingWrap = m_modes.autowrap;
     }
 }
 
@@ -441,14 +442,14 @@ void Terminal::Impl::printOne(char32_t cp)
 // is pending, else the one to its left; the left half when that is a wide character).
 void Terminal::Impl::attachMark(char32_t mark)
 {
-    int col = m_pendingWrap ? m_col : m_col - 1;
+    int col = m_cursor.pendingWrap ? m_cursor.col : m_cursor.col - 1;
     if (col < 0)
         return;
     Row& row = cursorRow();
     if (row[col].spacer() && col > 0)
         --col;
     row.addMark(col, mark);
-    touch(m_row, col, std::min(col + 1, m_grid->columns() - 1));
+    touch(m_cursor.row, col, std::min(col + 1, m_grid->columns() - 1));
 }
 
 // Whether cp continues the cluster printed last (UAX #29). Plain ASCII always starts a new one, so
@@ -470,7 +471,7 @@ void Terminal::Impl::extendCluster(char32_t cp, int width)
 {
     m_lastChar = 0;
     m_clusterPrev = cp;
-    int col = m_pendingWrap ? m_col : m_col - 1;
+    int col = m_cursor.pendingWrap ? m_cursor.col : m_cursor.col - 1;
     if (col < 0)
         return;
     Row& row = cursorRow();
@@ -481,7 +482,7 @@ void Terminal::Impl::extendCluster(char32_t cp, int width)
     Cell& base = row[col];
     const bool widen = !base.wide() && (width == 2 || (cp == 0xFE0F && emojiBase(base.cp)));
     if (!widen || col + 1 >= cols) {
-        touch(m_row, col, std::min(col + 1, cols - 1));
+        touch(m_cursor.row, col, std::min(col + 1, cols - 1));
         return;
     }
     row.splitWideAt(col + 1, col + 2);
@@ -493,12 +494,12 @@ void Terminal::Impl::extendCluster(char32_t cp, int width)
     spacer.extra =
         e && (e->link || e->hasUnderlineColor) ? row.penExtra(e->link, e->hasUnderlineColor, e->underlineColor) : 0;
     row[col + 1] = spacer;
-    touch(m_row, col, col + 1);
-    m_col = col + 2;
-    m_pendingWrap = false;
-    if (m_col >= cols) {
-        m_col = cols - 1;
-        m_pendingWrap = m_modes.autowrap;
+    touch(m_cursor.row, col, col + 1);
+    m_cursor.col = col + 2;
+    m_cursor.pendingWrap = false;
+    if (m_cursor.col >= cols) {
+        m_cursor.col = cols - 1;
+        m_cursor.pendingWrap = m_modes.autowrap;
     }
 }
 

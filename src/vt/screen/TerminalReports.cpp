@@ -12,8 +12,7 @@ constexpr size_t kTitleStackDepth = 10; // as deep as xterm's
 
 void Terminal::Impl::reply(std::string_view bytes)
 {
-    if (m_owner.replyToChild)
-        m_owner.replyToChild(bytes);
+    m_events->replyToChild(bytes);
 }
 
 void Terminal::Impl::deviceAttributes(char prefix, const CsiParams& params)
@@ -29,8 +28,8 @@ void Terminal::Impl::deviceAttributes(char prefix, const CsiParams& params)
 void Terminal::Impl::deviceStatus(char prefix, const CsiParams& params)
 {
     const int ps = params.get(0, 0);
-    const int row = m_row + 1 - (m_modes.originMode ? m_top : 0);
-    const int col = m_col + 1;
+    const int row = m_cursor.row + 1 - (m_modes.originMode ? m_top : 0);
+    const int col = m_cursor.col + 1;
     if (prefix == 0 && ps == 5) {
         reply("\x1b[0n");
     } else if (prefix == 0 && ps == 6) {
@@ -89,7 +88,7 @@ void Terminal::Impl::requestMode(char prefix, const CsiParams& params)
             status = state(m_modes.cursorBlink);
             break;
         case 25:
-            status = state(m_cursorVisible);
+            status = state(m_cursor.visible);
             break;
         case 47:
         case 1047:

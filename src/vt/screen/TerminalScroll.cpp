@@ -8,27 +8,27 @@ namespace vt {
 
 void Terminal::Impl::index()
 {
-    m_pendingWrap = false;
-    if (m_row == m_bottom)
+    m_cursor.pendingWrap = false;
+    if (m_cursor.row == m_bottom)
         scrollUp(1);
-    else if (m_row < m_grid->rows() - 1)
-        ++m_row;
+    else if (m_cursor.row < m_grid->rows() - 1)
+        ++m_cursor.row;
 }
 
 void Terminal::Impl::lineFeed()
 {
     index();
     if (m_modes.newline)
-        m_col = 0;
+        m_cursor.col = 0;
 }
 
 void Terminal::Impl::reverseIndex()
 {
-    m_pendingWrap = false;
-    if (m_row == m_top)
+    m_cursor.pendingWrap = false;
+    if (m_cursor.row == m_top)
         scrollDown(1);
-    else if (m_row > 0)
-        --m_row;
+    else if (m_cursor.row > 0)
+        --m_cursor.row;
 }
 
 void Terminal::Impl::scrollUp(int n)
@@ -54,7 +54,7 @@ void Terminal::Impl::scrollDown(int n)
 // edge; the cursor stays. xterm does nothing while the cursor is outside the region.
 void Terminal::Impl::shiftColumns(int n, bool left)
 {
-    if (m_row < m_top || m_row > m_bottom)
+    if (m_cursor.row < m_top || m_cursor.row > m_bottom)
         return;
     n = std::max(n, 1);
     for (int r = m_top; r <= m_bottom; ++r) {

@@ -70,7 +70,6 @@ std::vector<Checkpoint> checkpoints(const std::string& name, size_t size)
 std::string replay(const ReplayCase& c, const std::string& bytes, size_t maxChunk, uint32_t seed = 0)
 {
     vt::Terminal term(c.columns, c.rows);
-    term.replyToChild = [](std::string_view) {};
     std::mt19937 rng(seed);
     std::string dumps;
     size_t fed = 0;

@@ -10,14 +10,11 @@
 
 namespace vt::test {
 
-class TestTerminal {
+class TestTerminal : private TerminalEvents {
 public:
     TestTerminal(int columns, int rows, size_t scrollback = 100) : term(columns, rows, scrollback)
     {
-        term.replyToChild = [this](std::string_view r) { replies.emplace_back(r); };
-        term.escapeObserver = [this](const OscReport& r) { reports.push_back(r); };
-        term.titleChanged = [this](const std::string& t) { titles.push_back(t); };
-        term.bell = [this] { ++bells; };
+        term.setEvents(this);
     }
     TestTerminal(const TestTerminal&) = delete;
     TestTerminal& operator=(const TestTerminal&) = delete;
@@ -39,6 +36,12 @@ public:
     std::vector<OscReport> reports;
     std::vector<std::string> titles;
     int bells = 0;
+
+private:
+    void replyToChild(std::string_view r) override { replies.emplace_back(r); }
+    void escapeReport(const OscReport& r) override { reports.push_back(r); }
+    void titleReceived(const std::string& t) override { titles.push_back(t); }
+    void bell() override { ++bells; }
 };
 
 // Screen rows joined the way screenText() joins them.

@@ -154,6 +154,20 @@ TEST(ScreenOsc, LinkIdsAreRecycledInLongSessions)
     EXPECT_EQ(t.term.hyperlinkAt(t.abs(1), 1)->uri, "https://last");
 }
 
+// Renumbering the links must not hand an id to a cell that never had a link (one with only an
+// underline colour keeps its side-table entry with no link in it).
+TEST(ScreenOsc, LinkRecyclingLeavesUnlinkedCellsUnlinked)
+{
+    TestTerminal t(10, 2);
+    t << "\x1b[4;58;2;255;0;0mu\x1b[m";
+    std::string burst;
+    for (int i = 0; i < 70000; ++i)
+        burst += "\x1b[1;5H\x1b]8;;https://n" + std::to_string(i) + "\ax\x1b]8;;\a";
+    t << burst;
+    EXPECT_FALSE(t.term.hyperlinkAt(t.abs(0), 0).has_value());
+    EXPECT_EQ(t.term.hyperlinkAt(t.abs(0), 4)->uri, "https://n69999");
+}
+
 // More distinct links than ids, all still on screen or in scrollback (ls --hyperlink in a big
 // folder): the newest links keep theirs, and a cell never points at another cell's link.
 TEST(ScreenOsc, LinkFloodKeepsTheNewestLinksAndNeverMixesThemUp)

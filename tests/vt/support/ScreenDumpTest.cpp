@@ -16,7 +16,6 @@ namespace {
 std::string dumpOf(std::string_view bytes, int columns = 10, int rows = 3)
 {
     vt::Terminal term(columns, rows);
-    term.replyToChild = [](std::string_view) {};
     term.write(bytes);
     return vt::test::screenDump(term);
 }

@@ -12,7 +12,7 @@
 
 namespace vt::test {
 
-class VttestSession {
+class VttestSession : private TerminalEvents {
 public:
     static constexpr const char* kProgram = "/usr/bin/vttest";
 
@@ -42,6 +42,7 @@ private:
     bool waitForPrompt(std::string& error);
     bool promptShown(size_t since) const;
     void sendToChild(std::string_view bytes);
+    void replyToChild(std::string_view bytes) override { sendToChild(bytes); }
     void stop();
 
     Options m_options;
