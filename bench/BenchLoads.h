@@ -2,7 +2,7 @@
 // The benchmark loads of any size. Each is built from a fixed seed and grows until it reaches
 // the size asked for, so a smaller load is a prefix of a larger one: the engine benchmark
 // (vt_throughput, 4 MiB) and the end-to-end run (bench/e2e.sh, 8-32 MiB) see the same bytes.
-#include "vt/Utf8.h"
+#include "vt/parser/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Engine throughput on six generated loads, side by side with Debian's libvterm fed the same bytes.
 // Both are fed in 64 KiB reads, the size the pty reader hands the parser. Output is bytes/s (MiB/s).
 #include "BenchLoads.h"
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,6 @@ template <typename Feed> void feedInReads(const std::string& bytes, Feed&& feed)
 void quorTerm(benchmark::State& state, const Load* load)
 {
     vt::Terminal term(kColumns, kRows, 10000);
-    term.replyToChild = [](std::string_view) {};
     for (auto _ : state) {
         feedInReads(load->bytes, [&](std::string_view chunk) { term.write(chunk); });
         benchmark::ClobberMemory();

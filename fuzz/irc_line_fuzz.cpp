@@ -1,12 +1,12 @@
 // Feeds arbitrary server bytes through the IRC line framing, the line parser, the redaction and display
 // cleaning, and (as typed text) the channel-box router and the outbound line rules. None may crash, hang
 // or let through what it exists to keep out.
+#include "core/base/Graphemes.h"
 #include "core/chat/IrcCommandRouter.h"
 #include "core/chat/IrcConfig.h"
 #include "core/chat/IrcOutbound.h"
 #include "core/chat/IrcParser.h"
 #include "core/chat/IrcRedaction.h"
-#include "core/shell/Graphemes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the parser and checks what it hands out. The first byte chooses where the
 // rest is cut into two reads; the events must not depend on the cut.
-#include "vt/Parser.h"
+#include "vt/parser/Parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // the command redactor, as the tab's bridge does. The first byte picks the code; the rest is the
 // payload. Masked text stays within the cut, and one report must never take long: run with a
 // per-input time limit (scripts/fuzz.sh).
+#include "core/base/Graphemes.h"
 #include "core/shell/CommandRedactor.h"
 #include "core/shell/CommandTracker.h"
-#include "core/shell/Graphemes.h"
 #include "core/shell/ShellOSC.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to a whole terminal. The first three bytes choose where the rest is cut into
 // two writes and the size the terminal is resized to between them.
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int rows = data[2] % 70;
 
     vt::Terminal term(80, 24, 200);
-    term.replyToChild = [](std::string_view) {};
-    term.titleChanged = [](const std::string&) {};
-    term.escapeObserver = [](const vt::OscReport&) {};
-    term.bell = [] {};
+    vt::TerminalEvents events; // every event taken and dropped, so their paths run too
+    term.setEvents(&events);
 
     term.write(input.substr(0, cut));
     (void)term.screenText();

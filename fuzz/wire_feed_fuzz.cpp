@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the wire's title parser. It returns at most the limit, and every title is
 // one clean, non-empty line of at most 140 characters that cleaning leaves as it is.
+#include "core/base/Graphemes.h"
 #include "core/chat/FeedTitleParser.h"
-#include "core/shell/Graphemes.h"
 
 #include <QByteArray>
 #include <algorithm>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/vt/CharWidth.cpp: the terminal cell width of every code point, from the Unicode data files
+"""Writes src/vt/unicode/CharWidth.cpp: the terminal cell width of every code point, from the Unicode data files
 that Debian's unicode-data package installs (/usr/share/unicode).
 
 Widths:
@@ -13,7 +13,7 @@ Widths:
 Lookup is a two-level table: a block index per 256 code points, then 2 bits per code point in one of the
 distinct blocks.
 
-Usage: scripts/gen-charwidth.py [--data /usr/share/unicode] [--out src/vt/CharWidth.cpp]
+Usage: scripts/gen-charwidth.py [--data /usr/share/unicode] [--out src/vt/unicode/CharWidth.cpp]
 """
 import argparse
 import os
@@ -140,7 +140,7 @@ def emit(width, uver, eaw_ver, emoji_ver, out):
       f"{uver} (EastAsianWidth {eaw_ver}, emoji-data {emoji_ver}).")
     w("// Do not edit; run the script again when the data changes.")
     w("// clang-format off")
-    w('#include "vt/CharWidth.h"')
+    w('#include "vt/unicode/CharWidth.h"')
     w("")
     w("#include <cstdint>")
     w("")

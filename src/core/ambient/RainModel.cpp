@@ -1,6 +1,6 @@
 #include "core/ambient/RainModel.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/theme/CyberTheme.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/app/StatusLine.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/shell/TimelineEpoch.h"
 
 #include <cmath>

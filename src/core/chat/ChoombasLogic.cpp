@@ -1,6 +1,7 @@
 #include "core/chat/ChoombasLogic.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Blanks.h"
+#include "core/base/Graphemes.h"
 
 #include <QSet>
 
@@ -10,27 +11,13 @@ const QStringList defaultDecks = {"NEON.KITSUNE", "DECKZERO",    "RAZOR.BIT",   
                                   "GHOSTLINE",    "SYNTH.SAL",   "ICEBREAKER",  "VOID.RUNNER",
                                   "PIXEL.RONIN",  "DATA.JACKAL", "CHROME.SOUP", "NULL.CHOOM"};
 
-namespace {
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && (text[from] == QLatin1Char(' ') || text[from] == QLatin1Char('\t')))
-        ++from;
-    while (to > from && (text[to - 1] == QLatin1Char(' ') || text[to - 1] == QLatin1Char('\t')))
-        --to;
-    return text.mid(from, to - from);
-}
-
-} // namespace
-
 QStringList decks(const WidgetConfig& config)
 {
     QStringList names;
     QSet<QString> seen;
     const QStringList pieces = value(config, namesKey, QString()).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     for (const QString& piece : pieces) {
-        const QString name = Graphemes::prefix(trimBlanks(piece).toUpper(), maxNameLength);
+        const QString name = Graphemes::prefix(trimmedBlanks(piece, BlankSet::spacesAndTabs).toUpper(), maxNameLength);
         if (name.isEmpty() || seen.contains(name))
             continue;
         seen.insert(name);

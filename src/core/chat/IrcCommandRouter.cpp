@@ -1,9 +1,7 @@
 #include "core/chat/IrcCommandRouter.h"
 
+#include "core/base/Graphemes.h"
 #include "core/chat/IrcRedaction.h"
-#include "core/shell/Graphemes.h"
-
-#include <QTextBoundaryFinder>
 
 namespace IrcCommandRouter {
 
@@ -59,24 +57,14 @@ bool hasPrefix(const QString& text, QStringView prefix)
 {
     if (!text.startsWith(prefix))
         return false;
-    if (text.size() == prefix.size())
-        return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(prefix.size());
-    return finder.isAtBoundary();
+    return Graphemes::isBoundary(text, prefix.size());
 }
 
 QString dropCharacters(const QString& text, qsizetype count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return {};
-        at = next;
-    }
-    return text.mid(at);
+    if (Graphemes::count(text) < count)
+        return {};
+    return text.mid(Graphemes::prefix(text, count).size());
 }
 
 // Splits at single spaces with empty pieces dropped; once `maxSplits` pieces are taken, everything after

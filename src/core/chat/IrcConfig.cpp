@@ -1,8 +1,7 @@
 #include "core/chat/IrcConfig.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
-#include <QTextBoundaryFinder>
 #include <optional>
 
 namespace {
@@ -22,13 +21,9 @@ char32_t firstScalar(QStringView cluster)
 template <typename Keep> QString filterClusters(const QString& text, Keep keep)
 {
     QString kept;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        const QStringView cluster = QStringView(text).mid(start, end - start);
-        if (!cluster.isEmpty() && keep(cluster))
+    for (const QString& cluster : Graphemes::split(text)) {
+        if (keep(QStringView(cluster)))
             kept += cluster;
-        start = end;
     }
     return kept;
 }

@@ -1,7 +1,8 @@
 #include "core/chat/IrcOutbound.h"
 
+#include "core/base/Blanks.h"
+#include "core/base/Graphemes.h"
 #include "core/chat/IrcConfig.h"
-#include "core/shell/Graphemes.h"
 
 namespace IrcOutbound {
 
@@ -22,22 +23,6 @@ char32_t firstScalar(QStringView cluster)
 bool breaksLine(char32_t c)
 {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
 }
 
 } // namespace

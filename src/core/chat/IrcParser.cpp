@@ -1,7 +1,7 @@
 #include "core/chat/IrcParser.h"
 
+#include "core/base/Graphemes.h"
 #include "core/chat/IrcConfig.h"
-#include "core/shell/Graphemes.h"
 
 namespace {
 

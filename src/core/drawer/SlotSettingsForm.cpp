@@ -1,11 +1,11 @@
 #include "core/drawer/SlotSettingsForm.h"
 
 #include "core/ambient/BusyStyle.h"
+#include "core/base/Notifications.h"
 #include "core/chat/IrcConfig.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/network/SSHConfig.h"
 #include "core/shell/Keychain.h"
-#include "core/shell/Notifications.h"
 #include "platform/Defaults.h"
 
 namespace {

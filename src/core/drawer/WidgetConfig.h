@@ -1,16 +1,12 @@
 #pragma once
 // A drawer slot's settings: a flat text-to-text dictionary. A blank or absent value means the widget's
 // default, so every widget reads its keys through value() and never looks at the raw entry.
+#include "core/base/Blanks.h"
+
 #include <QMap>
 #include <QString>
-#include <QStringView>
 
 using WidgetConfig = QMap<QString, QString>;
-
-// Spaces (any space separator) and tabs are blank; line breaks are not, so a value that is only a line
-// break counts as set.
-bool isBlankCharacter(QChar c);
-QString trimmedBlanks(QStringView text);
 
 // The key's value trimmed of blanks, or `fallback` exactly as given when that leaves nothing (a missing
 // key counts as the empty text).

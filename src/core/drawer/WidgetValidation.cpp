@@ -2,9 +2,9 @@
 
 #include "core/ambient/BusyStyle.h"
 #include "core/ambient/WorldClockZones.h"
+#include "core/base/Csv.h"
+#include "core/base/Graphemes.h"
 #include "core/network/SSH.h"
-#include "core/shell/Csv.h"
-#include "core/shell/Graphemes.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "core/network/CertExpiry.h"
 
+#include "core/base/Csv.h"
+#include "core/base/Run.h"
 #include "core/drawer/Uniq.h"
 #include "core/network/SafeHost.h"
-#include "core/shell/Csv.h"
-#include "core/shell/Run.h"
 
 #include <QPointer>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "core/network/NetConnections.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "core/system/IfStats.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "core/network/NetModel.h"
 
+#include "core/base/Run.h"
 #include "core/network/NetConnections.h"
-#include "core/shell/Run.h"
 #include "platform/LinkWatch.h"
 #include "platform/NetlinkLinkWatch.h"
 #include "platform/WifiRadio.h"

@@ -1,6 +1,6 @@
 #include "core/network/NetSectionText.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <QLocale>
 #include <algorithm>

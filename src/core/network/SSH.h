@@ -3,9 +3,9 @@
 // remote command goes through /usr/bin/ssh in batch mode over a shared control socket in ~/.ssh, so a
 // widget's poll rides on the user's own logged-in connection when there is one, and otherwise keeps its
 // own connection open for the next poll.
+#include "core/base/Run.h"
 #include "core/network/SSHConfig.h"
 #include "core/network/SafeHost.h"
-#include "core/shell/Run.h"
 
 #include <QObject>
 #include <QString>

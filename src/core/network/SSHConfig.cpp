@@ -1,6 +1,6 @@
 #include "core/network/SSHConfig.h"
 
-#include "core/shell/StrictDecode.h"
+#include "core/base/StrictDecode.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/network/SafeHost.h"
 
-#include <QTextBoundaryFinder>
+#include "core/base/Graphemes.h"
 
 namespace {
 
@@ -27,13 +27,12 @@ bool isSafeHost(const QString& host)
 {
     if (host.isEmpty() || host.startsWith(u'-'))
         return false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, host);
-    qsizetype characters = 0;
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (++characters > kMaxHostLength || !isAllowed(QStringView(host).mid(start, end - start)))
+    const QStringList clusters = Graphemes::split(host);
+    if (clusters.size() > kMaxHostLength)
+        return false;
+    for (const QString& cluster : clusters) {
+        if (!isAllowed(cluster))
             return false;
-        start = end;
     }
     return true;
 }

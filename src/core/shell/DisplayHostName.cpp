@@ -1,6 +1,6 @@
 #include "core/shell/DisplayHostName.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/shell/LocalCwd.h"
 #include "platform/HostNames.h"
 

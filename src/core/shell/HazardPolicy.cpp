@@ -1,6 +1,6 @@
 #include "core/shell/HazardPolicy.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "platform/Defaults.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/shell/Keychain.h"
 
-#include "core/shell/StrictDecode.h"
+#include "core/base/StrictDecode.h"
 #include "platform/SecretServiceStore.h"
 
 #include <QMutex>

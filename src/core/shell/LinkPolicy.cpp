@@ -1,6 +1,6 @@
 #include "core/shell/LinkPolicy.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <QDir>
 #include <QFileInfo>

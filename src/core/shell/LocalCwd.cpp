@@ -1,7 +1,7 @@
 #include "core/shell/LocalCwd.h"
 
-#include "core/shell/Graphemes.h"
-#include "core/shell/StrictDecode.h"
+#include "core/base/Graphemes.h"
+#include "core/base/StrictDecode.h"
 
 #include <QStringList>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "core/shell/PromptCharPolicy.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 namespace PromptCharPolicy {
 

@@ -1,6 +1,6 @@
 #include "core/shell/SessionContext.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QDir>
 #include <QFile>

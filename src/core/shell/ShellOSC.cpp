@@ -1,8 +1,8 @@
 #include "core/shell/ShellOSC.h"
 
+#include "core/base/StrictDecode.h"
 #include "core/network/SSH.h"
 #include "core/shell/LocalCwd.h"
-#include "core/shell/StrictDecode.h"
 #include "core/term/TabName.h"
 #include "core/theme/PromptStyle.h"
 

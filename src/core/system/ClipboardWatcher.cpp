@@ -1,6 +1,6 @@
 #include "core/system/ClipboardWatcher.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/shell/PasteboardPrivacy.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 // The containers widget's rules: where docker is looked for, what it is asked, and what each answer shows.
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "core/system/PortWatch.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QRegularExpression>
 #include <QSet>

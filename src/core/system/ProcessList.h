@@ -2,7 +2,7 @@
 // The processes widget's rules: the ps run, the parse of its lines into aligned rows, and what a failed
 // run shows. procps' ps takes the SysV column list with empty titles (no header line) and sorts by
 // processor share itself.
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QString>
 #include <QStringList>

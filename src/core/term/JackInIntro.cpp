@@ -1,6 +1,6 @@
 #include "core/term/JackInIntro.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 namespace JackInIntro {
 

@@ -1,5 +1,5 @@
 // SessionLog: the names of log files and the header that opens each one.
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/term/SessionLog.h"
 
 namespace {

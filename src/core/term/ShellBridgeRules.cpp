@@ -1,6 +1,6 @@
 #include "core/term/ShellBridgeRules.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <QRegularExpression>
 #include <cmath>

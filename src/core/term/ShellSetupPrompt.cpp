@@ -1,10 +1,10 @@
 // The prompt half of ShellSetup: which prompt the shells draw, the state files the zsh integration reads
 // when it draws one, and how a change reaches shells that are already running.
+#include "core/base/StrictDecode.h"
 #include "core/shell/HazardPolicy.h"
 #include "core/shell/PromptCharPolicy.h"
 #include "core/shell/PromptSelection.h"
 #include "core/shell/SessionContext.h"
-#include "core/shell/StrictDecode.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/CyberTheme.h"
 #include "core/theme/ThemeCatalog.h"

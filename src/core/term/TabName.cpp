@@ -1,6 +1,6 @@
 #include "core/term/TabName.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 namespace TabName {
 

@@ -1,6 +1,6 @@
 #include "core/term/TabTitle.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <QRegularExpression>
 

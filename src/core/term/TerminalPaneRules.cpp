@@ -1,6 +1,7 @@
 #include "core/term/TerminalPaneRules.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Blanks.h"
+#include "core/base/Graphemes.h"
 #include "core/shell/LocalCwd.h"
 
 #include <QFileInfo>
@@ -84,15 +85,10 @@ QString textContext(const std::optional<QString>& selection, const QString& buff
         return clusters.mid(clusters.size() - contextSelectionLength).join(QString());
     }
     QStringList kept;
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
     for (const QString& line : buffer.split(u'\n')) {
-        qsizetype from = 0, to = line.size();
-        while (from < to && isBlank(line[from]))
-            ++from;
-        while (to > from && isBlank(line[to - 1]))
-            --to;
-        if (to > from)
-            kept << line.mid(from, to - from);
+        const QString trimmed = trimmedBlanks(line, BlankSet::spacesAndTabs);
+        if (!trimmed.isEmpty())
+            kept << trimmed;
     }
     if (kept.size() > contextLines)
         kept = kept.mid(kept.size() - contextLines);

@@ -1,11 +1,11 @@
 #include "core/theme/ThemeCodec.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Blanks.h"
+#include "core/base/Graphemes.h"
 #include "core/shell/PromptCharPolicy.h"
 #include "core/theme/ThemeNumbers.h"
 
 #include <QStringView>
-#include <QTextBoundaryFinder>
 #include <cmath>
 #include <utility>
 
@@ -18,20 +18,6 @@ constexpr double kMinFontSize = 8;
 constexpr double kMaxFontSize = 40;
 constexpr qsizetype kMaxPromptChars = 3;
 const QString kDefaultPromptChar = QStringLiteral("\u276F");
-
-// User-perceived characters: a slug keeps or replaces whole characters.
-QStringList graphemes(const QString& text)
-{
-    QStringList clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        clusters.append(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters;
-}
 
 char32_t firstScalar(QStringView text)
 {
@@ -105,7 +91,7 @@ QString ThemeCodec::hex(std::uint32_t colour)
 
 std::optional<std::uint32_t> ThemeCodec::parseHex(const QString& text)
 {
-    QString digits = trimSpaces(text);
+    QString digits = trimmedBlanks(text);
     if (digits.startsWith(QLatin1Char('#')))
         digits.remove(0, 1);
     if (digits.size() == 3) {
@@ -129,23 +115,11 @@ std::optional<std::uint32_t> ThemeCodec::parseHex(const QString& text)
 QString ThemeCodec::slug(const QString& text)
 {
     QString marked;
-    for (const QString& cluster : graphemes(text.toLower())) {
+    for (const QString& cluster : Graphemes::split(text.toLower())) {
         const char32_t scalar = firstScalar(cluster);
         marked += QChar::isLetter(scalar) || QChar::isNumber(scalar) ? cluster : QStringLiteral("-");
     }
     return marked.split(QLatin1Char('-'), Qt::SkipEmptyParts).join(QLatin1Char('-'));
-}
-
-QString ThemeCodec::trimSpaces(const QString& text)
-{
-    auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 ThemeResult<CyberTheme> ThemeCodec::build(const ThemeFile& file, const QString& fallbackID)
@@ -154,7 +128,7 @@ ThemeResult<CyberTheme> ThemeCodec::build(const ThemeFile& file, const QString& 
     if (file.schema != ThemeFile::currentSchema)
         checks.problems.append(
             QStringLiteral("schema %1 is not supported (this QuorTerm reads schema 1)").arg(file.schema));
-    const QString name = trimSpaces(file.name);
+    const QString name = trimmedBlanks(file.name);
     if (name.isEmpty())
         checks.problems.append(QStringLiteral("name must not be empty"));
 

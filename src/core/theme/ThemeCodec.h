@@ -27,9 +27,6 @@ std::optional<std::uint32_t> parseHex(const QString& text);
 // "-" at either end. May be empty.
 QString slug(const QString& text);
 
-// Spaces and tabs (Unicode space separators and U+0009) off both ends; line breaks stay.
-QString trimSpaces(const QString& text);
-
 // Checks everything a theme file must meet beyond its JSON shape, all at once, so one failed load
 // lists every problem. fallbackID names the theme when the file has no "id" (the file name when
 // loading, the theme's own id when checking before a save).

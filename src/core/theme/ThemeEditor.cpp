@@ -1,6 +1,6 @@
 #include "core/theme/ThemeEditor.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/shell/PromptCharPolicy.h"
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeDialogs.h"

@@ -1,5 +1,6 @@
 #include "core/theme/ThemeFile.h"
 
+#include "core/base/Blanks.h"
 #include "core/theme/ThemeCodec.h"
 #include "core/theme/ThemeNumbers.h"
 
@@ -446,7 +447,7 @@ std::variant<ThemeFile, ThemeFile::ReadFailure> ThemeFile::read(const QByteArray
     ThemeFile file;
     file.schema = reader.schema(root);
     file.id = reader.string(root, QString(), "id");
-    file.name = ThemeCodec::trimSpaces(reader.requiredString(root, QString(), "name"));
+    file.name = trimmedBlanks(reader.requiredString(root, QString(), "name"));
     file.author = reader.string(root, QString(), "author");
     if (const auto colors = reader.object(root, "colors", true))
         file.colors = readColors(reader, *colors);

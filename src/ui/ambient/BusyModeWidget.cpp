@@ -3,7 +3,7 @@
 #include "ui/ambient/BusyLines.h"
 #include "ui/ambient/PackageInstallView.h"
 #include "ui/drawer/LinearProgress.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/ambient/CipherDropConfig.h"
 #include "ui/ambient/CipherDropClipboard.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

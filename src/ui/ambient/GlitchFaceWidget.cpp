@@ -1,6 +1,6 @@
 #include "ui/ambient/GlitchFaceWidget.h"
 
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"

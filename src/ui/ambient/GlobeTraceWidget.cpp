@@ -1,8 +1,8 @@
 #include "ui/ambient/GlobeTraceWidget.h"
 
 #include "core/ambient/RadarSweep.h"
+#include "core/base/Run.h"
 #include "core/drawer/WidgetConfig.h"
-#include "core/shell/Run.h"
 #include "core/shell/TimelineEpoch.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"

@@ -1,7 +1,7 @@
 #include "ui/ambient/HexStreamWidget.h"
 
 #include "ui/ambient/TailLines.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QPainter>

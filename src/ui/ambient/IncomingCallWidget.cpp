@@ -1,8 +1,8 @@
 #include "ui/ambient/IncomingCallWidget.h"
 
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/LinearProgress.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/OutlineButton.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "ui/ambient/MatrixRainWidget.h"
 
 #include "core/drawer/WidgetConfig.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QDateTime>

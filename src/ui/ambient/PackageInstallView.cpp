@@ -1,7 +1,7 @@
 #include "ui/ambient/PackageInstallView.h"
 
 #include "ui/drawer/LinearProgress.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/ambient/TailLines.h"
 
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

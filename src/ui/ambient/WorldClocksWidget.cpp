@@ -3,7 +3,7 @@
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/WidgetConfig.h"
 #include "platform/Defaults.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QFontMetricsF>

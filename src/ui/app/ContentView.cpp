@@ -1,9 +1,9 @@
 #include "ui/app/ContentView.h"
 
+#include "core/base/Notifications.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/IdleZero.h"
-#include "core/shell/Notifications.h"
 #include "core/shell/PerformanceMods.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"

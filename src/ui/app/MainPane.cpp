@@ -1,10 +1,10 @@
 #include "ui/app/MainPane.h"
 
-#include "core/shell/Notifications.h"
+#include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/app/SessionActions.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"

@@ -1,6 +1,6 @@
 #include "ui/chat/ChoombasOnlineWidget.h"
 
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "ui/chat/NightCityWireWidget.h"
 
 #include "core/chat/WireLore.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QFontMetricsF>

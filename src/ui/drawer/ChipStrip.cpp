@@ -1,8 +1,8 @@
 #include "ui/drawer/ChipStrip.h"
 
 #include "core/drawer/DrawerModel.h"
-#include "ui/drawer/Symbols.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/drawer/NeedsHost.h"
 
 #include "core/network/SSHConfig.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/drawer/PullTab.h"
 
-#include "ui/drawer/Symbols.h"
+#include "ui/kit/Symbols.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QPainter>

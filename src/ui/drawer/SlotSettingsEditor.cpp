@@ -1,7 +1,7 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/OptionChips.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"

@@ -1,6 +1,6 @@
 #include "ui/drawer/WidgetMessage.h"
 
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 WidgetMessage::WidgetMessage(const CyberTheme& theme, const QString& text, std::optional<QColor> color, QWidget* parent)

@@ -1,8 +1,8 @@
 #include "ui/drawer/WidgetPicker.h"
 
 #include "core/drawer/DrawerModel.h"
-#include "ui/app/OutlineButton.h"
-#include "ui/drawer/Symbols.h"
+#include "ui/kit/OutlineButton.h"
+#include "ui/kit/Symbols.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "core/media/AsciiFrame.h"
 #include "platform/V4l2CameraCapture.h"
-#include "ui/app/OutlineButton.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/OutlineButton.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>

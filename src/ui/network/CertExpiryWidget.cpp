@@ -1,7 +1,7 @@
 #include "ui/network/CertExpiryWidget.h"
 
 #include "core/network/CertExpiry.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QPainter>

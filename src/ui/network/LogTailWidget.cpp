@@ -4,7 +4,7 @@
 #include "core/shell/SessionContext.h"
 #include "ui/ambient/TailLines.h"
 #include "ui/drawer/NeedsHost.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

@@ -1,7 +1,7 @@
 #include "ui/network/NeonWeatherWidget.h"
 
 #include "platform/Defaults.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/NeonShadow.h"
 

@@ -1,11 +1,11 @@
 #include "ui/network/PingGridWidget.h"
 
+#include "core/base/Csv.h"
 #include "core/drawer/Uniq.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseModel.h"
-#include "core/shell/Csv.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

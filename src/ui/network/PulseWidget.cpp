@@ -5,7 +5,7 @@
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/network/PulseSparkline.h"
 #include "ui/theme/ChromeStyle.h"
 

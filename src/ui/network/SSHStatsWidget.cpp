@@ -3,7 +3,7 @@
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
 #include "ui/drawer/Sparkline.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

@@ -1,11 +1,11 @@
 #include "ui/shell/CommandLedgerWidget.h"
 
+#include "core/base/Notifications.h"
 #include "core/drawer/WidgetConfig.h"
-#include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/RowList.h"
-#include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "core/system/ClipboardWatcher.h"
 #include "ui/drawer/RowList.h"
-#include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QAbstractButton>

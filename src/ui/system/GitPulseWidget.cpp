@@ -1,13 +1,13 @@
 #include "ui/system/GitPulseWidget.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/GitPulse.h"
 #include "ui/ambient/TailLines.h"
 #include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/Symbols.h"
-#include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "ui/system/NetworkMapWidget.h"
 
+#include "core/base/Run.h"
 #include "core/drawer/WidgetConfig.h"
 #include "core/network/Ping.h"
 #include "core/network/SSH.h"
-#include "core/shell/Run.h"
 #include "ui/drawer/ElidedLine.h"
 #include "ui/drawer/RowList.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "ui/system/PortWatchWidget.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "ui/ambient/TailLines.h"
-#include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "ui/system/ProcessesWidget.h"
 
 #include "core/system/ProcessList.h"
-#include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The drawer widget of kind "procs": the busiest processes under a fixed header, from ps every 2 seconds
 // while the slot may run. A failed ps run says so instead of showing its error text as processes.
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "ui/drawer/CyberWidget.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "core/shell/DisplayHostName.h"
 #include "core/system/SystemStatsText.h"
 #include "platform/Defaults.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"

@@ -1,9 +1,9 @@
 #include "ui/system/ThermalPowerWidget.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "core/system/PowerProbe.h"
-#include "ui/drawer/WidgetFonts.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 

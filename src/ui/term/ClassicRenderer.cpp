@@ -10,11 +10,6 @@
 
 namespace {
 constexpr const char* kEmojiFamily = GlyphCache::kEmojiFamily;
-
-int cellSpan(const SnapshotCell& c)
-{
-    return (c.attrs & vt::Attr::Wide) ? 2 : 1;
-}
 } // namespace
 
 void ClassicRenderer::setFont(const QFont& font, qreal dpr)
@@ -54,93 +49,62 @@ void ClassicRenderer::paintRows(QPainter& p, const ScreenSnapshot& snap, int fir
 {
     first = std::max(first, 0);
     last = std::min(last, int(snap.rows.size()) - 1);
-    for (int i = first; i <= last; ++i)
-        paintRow(p, snap, i, width, overlay);
-    if (snap.cursorRow >= first && snap.cursorRow <= last) {
-        paintCursor(p, snap, overlay);
-        paintPreedit(p, snap, overlay);
+    const Metrics& m = m_metrics;
+    for (int i = first; i <= last; ++i) {
+        p.fillRect(QRect(0, i * m.cellHeight, width, m.cellHeight), QColor::fromRgb(snap.background));
+        RowLayout::row(snap, i, m, overlay.selection, m_ops);
+        paintOps(p, snap, m_ops, overlay);
     }
+    RowLayout::overlay(snap, overlay, m, preeditWidth(overlay.preedit), m_ops);
+    std::erase_if(m_ops, [&](const DrawOp& op) { return op.row < first || op.row > last; });
+    paintOps(p, snap, m_ops, overlay);
 }
 
-void ClassicRenderer::paintRow(QPainter& p, const ScreenSnapshot& snap, int index, int width, const Overlay& overlay)
+int ClassicRenderer::preeditWidth(const QString& text) const
 {
-    const Metrics& m = m_metrics;
-    const SnapshotRow& row = snap.rows[size_t(index)];
-    const int y = index * m.cellHeight;
-    const int n = int(row.cells.size());
-    p.fillRect(QRect(0, y, width, m.cellHeight), QColor::fromRgb(snap.background));
+    return text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(text)));
+}
 
-    // Backgrounds first, in runs, then the selection: glyphs that overhang their cell are drawn
-    // after every background of the row, so no neighbour erases them.
-    for (int col = 0; col < n;) {
-        const SnapshotCell& c = row.cells[size_t(col)];
-        int end = col + 1;
-        while (end < n && row.cells[size_t(end)].bgIsDefault == c.bgIsDefault && row.cells[size_t(end)].bg == c.bg)
-            ++end;
-        if (!c.bgIsDefault)
-            p.fillRect(QRect(col * m.cellWidth, y, (end - col) * m.cellWidth, m.cellHeight), QColor::fromRgb(c.bg));
-        col = end;
-    }
-    if (overlay.selection.isValid()) {
-        for (int col = 0; col < n;) {
-            if (!row.cells[size_t(col)].selected) {
-                ++col;
-                continue;
-            }
-            int end = col + 1;
-            while (end < n && row.cells[size_t(end)].selected)
-                ++end;
-            p.fillRect(QRect(col * m.cellWidth, y, (end - col) * m.cellWidth, m.cellHeight), overlay.selection);
-            col = end;
+void ClassicRenderer::paintOps(QPainter& p, const ScreenSnapshot& snap, const std::vector<DrawOp>& ops,
+                               const Overlay& overlay)
+{
+    for (const DrawOp& op : ops) {
+        const QColor color = QColor::fromRgba(op.color);
+        switch (op.kind) {
+        case DrawOp::Fill:
+            p.fillRect(QRect(op.x, op.y, op.w, op.h), color);
+            break;
+        case DrawOp::Glyph:
+            paintGlyph(p, snap, op);
+            break;
+        case DrawOp::Underline:
+            paintUnderline(p, op.style, op.x, op.y, op.cells, color);
+            break;
+        case DrawOp::Frame:
+            p.save();
+            p.setPen(QPen(color, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(op.x + 0.5, op.y + 0.5, op.w - 1, op.h - 1));
+            p.restore();
+            break;
+        case DrawOp::Preedit:
+            p.setFont(m_font);
+            p.setPen(color);
+            p.drawText(QPointF(op.x, op.y + m_metrics.baseline), overlay.preedit);
+            break;
         }
     }
-
-    for (int col = 0; col < n; ++col) {
-        const SnapshotCell& c = row.cells[size_t(col)];
-        if (c.attrs & vt::Attr::Spacer)
-            continue;
-        if (!(c.attrs & vt::Attr::Invisible))
-            paintGlyph(p, row, c, c.fg, col * m.cellWidth, y);
-        paintDecorations(p, c, col * m.cellWidth, y, cellSpan(c));
-    }
-
-    if (overlay.linkRow == index) {
-        const int from = std::max(0, overlay.linkFrom), to = std::min(n - 1, overlay.linkTo);
-        for (int col = from; col <= to; ++col)
-            p.fillRect(QRect(col * m.cellWidth, y + m.underlineY, m.cellWidth, m.lineWidth),
-                       QColor::fromRgb(row.cells[size_t(col)].fg));
-    }
 }
 
-void ClassicRenderer::paintGlyph(QPainter& p, const SnapshotRow& row, const SnapshotCell& c, QRgb ink, int x, int y)
+void ClassicRenderer::paintGlyph(QPainter& p, const ScreenSnapshot& snap, const DrawOp& op)
 {
     const Metrics& m = m_metrics;
-    if (c.cluster == 0) {
-        if (c.cp == 0 || c.cp == U' ')
-            return;
-        if (BoxDrawing::handles(c.cp)) {
-            BoxDrawing::draw(p, QRect(x, y, m.cellWidth, m.cellHeight), m_dpr, c.cp, QColor::fromRgb(ink));
-            return;
-        }
+    if (op.cluster == 0 && BoxDrawing::handles(op.cp)) {
+        BoxDrawing::draw(p, QRect(op.x, op.y, m.cellWidth, m.cellHeight), m_dpr, op.cp, QColor::fromRgb(op.color));
+        return;
     }
-    const QString cluster = c.cluster ? row.clusters[size_t(c.cluster - 1)] : QString();
-    const uint8_t style = GlyphCache::styleOf(c.attrs);
-    const GlyphCache::Glyph& g = m_glyphs.glyph(c.cp, cluster, style, ink, cellSpan(c));
-    p.drawPixmap(QPoint(x + g.offset.x(), y + g.offset.y()), g.pixmap);
-}
-
-void ClassicRenderer::paintDecorations(QPainter& p, const SnapshotCell& c, int x, int y, int cells)
-{
-    const Metrics& m = m_metrics;
-    const int w = cells * m.cellWidth;
-    const int lw = m.lineWidth;
-    const QColor ink = QColor::fromRgb(c.fg);
-    paintUnderline(p, (c.attrs & vt::Attr::UnderlineMask) >> vt::Attr::UnderlineShift, x, y, cells,
-                   QColor::fromRgb(c.underline));
-    if (c.attrs & vt::Attr::Strike)
-        p.fillRect(QRect(x, y + m.strikeY, w, lw), ink);
-    if (c.attrs & vt::Attr::Overline)
-        p.fillRect(QRect(x, y, w, lw), ink);
+    const GlyphCache::Glyph& g = m_glyphs.glyph(op.cp, RowLayout::clusterText(snap, op), op.style, op.color, op.cells);
+    p.drawPixmap(QPoint(op.x + g.offset.x(), op.y + g.offset.y()), g.pixmap);
 }
 
 void ClassicRenderer::paintUnderline(QPainter& p, int style, int x, int y, int cells, const QColor& ul) const
@@ -190,62 +154,4 @@ void ClassicRenderer::paintUnderline(QPainter& p, int style, int x, int y, int c
     default:
         break;
     }
-}
-
-void ClassicRenderer::paintCursor(QPainter& p, const ScreenSnapshot& snap, const Overlay& overlay)
-{
-    if (!snap.cursorVisible || !overlay.preedit.isEmpty())
-        return;
-    if (overlay.focused && !overlay.cursorOn)
-        return;
-    const Metrics& m = m_metrics;
-    const SnapshotRow& row = snap.rows[size_t(snap.cursorRow)];
-    int col = std::clamp(snap.cursorColumn, 0, std::max(0, int(row.cells.size()) - 1));
-    if (row.cells.empty())
-        return;
-    if ((row.cells[size_t(col)].attrs & vt::Attr::Spacer) && col > 0)
-        --col;
-    const SnapshotCell& c = row.cells[size_t(col)];
-    const int x = col * m.cellWidth, y = snap.cursorRow * m.cellHeight;
-    const int w = cellSpan(c) * m.cellWidth;
-    const QColor color = QColor::fromRgb(snap.cursorColor);
-    const int thick = std::max(2, int(std::lround(m.cellHeight / 10.0)));
-
-    if (!overlay.focused) { // a hollow block says where typing would go without claiming focus
-        p.save();
-        p.setPen(QPen(color, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(x + 0.5, y + 0.5, w - 1, m.cellHeight - 1));
-        p.restore();
-        return;
-    }
-    switch (snap.cursorShape) {
-    case vt::CursorShape::Bar:
-        p.fillRect(QRect(x, y, thick, m.cellHeight), color);
-        break;
-    case vt::CursorShape::Underline:
-        p.fillRect(QRect(x, y + m.cellHeight - thick, w, thick), color);
-        break;
-    case vt::CursorShape::Block:
-        p.fillRect(QRect(x, y, w, m.cellHeight), color);
-        // The character under a block cursor shows in the cell's background colour.
-        if (!(c.attrs & vt::Attr::Invisible))
-            paintGlyph(p, row, c, c.bgIsDefault ? snap.background : c.bg, x, y);
-        break;
-    }
-}
-
-void ClassicRenderer::paintPreedit(QPainter& p, const ScreenSnapshot& snap, const Overlay& overlay)
-{
-    if (overlay.preedit.isEmpty())
-        return;
-    const Metrics& m = m_metrics;
-    const int x = snap.cursorColumn * m.cellWidth, y = snap.cursorRow * m.cellHeight;
-    const QFontMetricsF fm(m_font);
-    const int w = int(std::ceil(fm.horizontalAdvance(overlay.preedit)));
-    p.fillRect(QRect(x, y, w, m.cellHeight), QColor::fromRgb(snap.background));
-    p.setFont(m_font);
-    p.setPen(QColor::fromRgb(snap.foreground));
-    p.drawText(QPointF(x, y + m.baseline), overlay.preedit);
-    p.fillRect(QRect(x, y + m.underlineY, w, m.lineWidth), QColor::fromRgb(snap.foreground));
 }

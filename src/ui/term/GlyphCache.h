@@ -1,7 +1,7 @@
 #pragma once
 // Pre-rendered glyphs for the classic renderer, one pixmap per grapheme, style and colour, so a frame
 // is mostly pixmap blits. Printable ASCII is keyed by a single integer (no string is built for it).
-#include "vt/Cell.h"
+#include "vt/grid/Cell.h"
 
 #include <QFont>
 #include <QHash>

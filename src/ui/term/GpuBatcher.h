@@ -1,9 +1,9 @@
 #pragma once
-// Turns the rows of a ScreenSnapshot into the GPU renderer's instanced quads, in the order and at the
-// pixels where the classic renderer paints: row background runs, the selection, then each cell's
-// glyph and decorations; the link underline, cursor and preedit come last, as an overlay.
+// Turns the rows of a ScreenSnapshot, as RowLayout lays them out, into the GPU renderer's instanced
+// quads; the link underline, cursor and preedit come last, as an overlay.
 #include "ui/term/ClassicRenderer.h"
 #include "ui/term/GlyphAtlas.h"
+#include "ui/term/RowLayout.h"
 #include "ui/term/ScreenSnapshot.h"
 
 #include <cstdint>
@@ -28,11 +28,13 @@ public:
     void buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, std::vector<GpuQuad>& out);
 
 private:
-    void solid(int x, int y, int w, int h, const QColor& color, std::vector<GpuQuad>& out) const;
+    void quads(const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const QString& preedit,
+               std::vector<GpuQuad>& out);
+    void solid(int x, int y, int w, int h, QRgb color, std::vector<GpuQuad>& out) const;
     void picture(const GlyphAtlas::Entry& e, int x, int y, QRgb ink, std::vector<GpuQuad>& out) const;
-    void glyph(const SnapshotRow& row, const SnapshotCell& c, QRgb ink, int x, int y, std::vector<GpuQuad>& out);
     int dev(int logical) const; // logical to device pixels
 
     const ClassicRenderer& m_renderer;
     GlyphAtlas& m_atlas;
+    std::vector<DrawOp> m_ops; // reused from row to row
 };

@@ -1,8 +1,8 @@
 #pragma once
 // What the classic renderer draws: the visible rows copied from the terminal under its lock, with
 // colours already resolved, so painting never touches the terminal.
-#include "vt/Cell.h"
-#include "vt/Terminal.h"
+#include "vt/grid/Cell.h"
+#include "vt/screen/Terminal.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/term/ShellBridge.h"
 
+#include "core/base/Notifications.h"
 #include "core/shell/LocalCwd.h"
-#include "core/shell/Notifications.h"
 #include "core/shell/PromptSelection.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/ShellOSC.h"

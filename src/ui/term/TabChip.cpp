@@ -1,6 +1,6 @@
 #include "ui/term/TabChip.h"
 
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 #include "core/theme/CyberTheme.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"

@@ -1,7 +1,7 @@
 #include "ui/term/TerminalPane.h"
 
+#include "core/base/Notifications.h"
 #include "core/shell/LocalCwd.h"
-#include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/TitlePolicy.h"
 #include "core/term/ShellSetup.h"

@@ -4,7 +4,7 @@
 #include "ui/term/GlSupport.h"
 #include "ui/term/GpuRenderer.h"
 #include "ui/term/SnapshotBuilder.h"
-#include "vt/PtyChild.h"
+#include "vt/pty/PtyChild.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -49,18 +49,7 @@ TerminalView::TerminalView(QWidget* parent)
     setCursor(Qt::IBeamCursor);
     m_clock.start();
 
-    // Callbacks run inside Terminal::write(), under m_mutex: they only collect, and the collected
-    // reports and replies go out after the lock is released.
-    m_terminal->escapeObserver = [this](const vt::OscReport& r) { m_pendingReports.push_back(r); };
-    m_terminal->replyToChild = [this](std::string_view bytes) { m_pendingReplies.append(bytes); };
-    m_terminal->titleChanged = [this](const std::string& title) {
-        QMetaObject::invokeMethod(
-            this, [this, t = QString::fromStdString(title)] { emit titleChanged(t); }, Qt::QueuedConnection);
-    };
-    m_terminal->bell = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { emit bellRang(); }, Qt::QueuedConnection);
-    };
+    m_terminal->setEvents(this);
 
     m_pty->onOutput = [this](const char* data, size_t size) { onChildOutput(data, size); };
     m_pty->onExit = [this](std::optional<int> code) {
@@ -94,6 +83,28 @@ TerminalView::TerminalView(QWidget* parent)
     setFont(f);
     applyFont();
     copySnapshot();
+}
+
+void TerminalView::replyToChild(std::string_view bytes)
+{
+    m_pendingReplies.append(bytes);
+}
+
+void TerminalView::escapeReport(const vt::OscReport& report)
+{
+    m_pendingReports.push_back(report);
+}
+
+void TerminalView::titleReceived(const std::string& title)
+{
+    QMetaObject::invokeMethod(
+        this, [this, t = QString::fromStdString(title)] { emit titleChanged(t); }, Qt::QueuedConnection);
+}
+
+void TerminalView::bell()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit bellRang(); }, Qt::QueuedConnection);
 }
 
 TerminalView::~TerminalView()

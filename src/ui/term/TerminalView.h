@@ -19,7 +19,7 @@
 #include "ui/term/ClassicRenderer.h"
 #include "ui/term/FramePacer.h"
 #include "ui/term/ScreenSnapshot.h"
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -44,7 +44,7 @@ class GpuRenderer;
 class PostProcessor;
 class QScrollBar;
 
-class TerminalView : public QWidget {
+class TerminalView : public QWidget, private vt::TerminalEvents {
     Q_OBJECT
 public:
     // Called with each report of codes 7, 133, 1337 and 7717: code, payload, and the cursor's column
@@ -190,6 +190,13 @@ protected:
     void sendUserInput(const std::string& bytes);
 
 private:
+    // vt::TerminalEvents: inside Terminal::write(), under m_mutex. They only collect or queue; the
+    // collected reports and replies go out after the lock is released.
+    void replyToChild(std::string_view bytes) override;
+    void escapeReport(const vt::OscReport& report) override;
+    void titleReceived(const std::string& title) override;
+    void bell() override;
+
     enum class SelectMode { Cell, Word, Line };
 
     // ---- output path (any thread) ----

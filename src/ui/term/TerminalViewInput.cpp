@@ -3,9 +3,9 @@
 #include "ui/term/Links.h"
 #include "ui/term/SelectionRules.h"
 #include "ui/term/TerminalView.h"
-#include "vt/KeyEncoder.h"
-#include "vt/MouseEncoder.h"
-#include "vt/PtyChild.h"
+#include "vt/input/KeyEncoder.h"
+#include "vt/input/MouseEncoder.h"
+#include "vt/pty/PtyChild.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // TerminalView: the child's output on its way to the screen (any thread), holding it back, and the
 // escape-sequence observers.
 #include "ui/term/TerminalView.h"
-#include "vt/PtyChild.h"
+#include "vt/pty/PtyChild.h"
 
 // ---------------------------------------------------------------------------------------------
 // The output path

@@ -4,10 +4,10 @@
 
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
+#include "core/base/Notifications.h"
 #include "core/chat/IrcConfig.h"
 #include "core/shell/FakeKeychainStore.h"
 #include "core/shell/Keychain.h"
-#include "core/shell/Notifications.h"
 #include "support/LocalHttpServer.h"
 
 #include <QUrlQuery>

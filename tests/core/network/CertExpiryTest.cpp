@@ -1,6 +1,6 @@
 #include "core/network/CertExpiry.h"
 
-#include "core/shell/Csv.h"
+#include "core/base/Csv.h"
 #include "support/TestLoop.h"
 #include "support/TlsPeer.h"
 

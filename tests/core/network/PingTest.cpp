@@ -2,7 +2,7 @@
 // or misses on command, and the default gateway from the kernel's route table.
 #include "core/network/Ping.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "support/TestLoop.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/shell/CommandRedactor.h"
 
 #include "ShellPrinters.h"
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <gtest/gtest.h>
 #include <vector>

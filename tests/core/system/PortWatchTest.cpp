@@ -1,7 +1,7 @@
 // The port list from lsof and ss output, and from both tools against a listener this test opens.
 #include "core/system/PortWatch.h"
 
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

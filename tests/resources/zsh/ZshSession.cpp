@@ -9,7 +9,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeCodec.h"
 #include "support/ScreenDump.h"
-#include "vt/Utf8.h"
+#include "vt/parser/Utf8.h"
 
 #include <QStringList>
 #include <fstream>
@@ -65,10 +65,7 @@ ZshSession::ZshSession(int columns, int rows) : m_columns(columns), m_rows(rows)
     };
     setPrompt(QStringLiteral("a"));
 
-    m_term.escapeObserver = [this](const vt::OscReport& report) {
-        m_reports.push_back({report.code, report.payload}); // under m_mutex: called from write()
-    };
-    m_term.replyToChild = [this](std::string_view reply) { m_child.write(reply); };
+    m_term.setEvents(this);
     m_child.onOutput = [this](const char* data, size_t size) {
         std::lock_guard lock(m_mutex);
         m_term.write(std::string_view(data, size));

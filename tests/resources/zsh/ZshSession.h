@@ -4,8 +4,8 @@
 // state folder. Tests write the state files and the user's own zsh files, start the shell, type lines and
 // read back the screen and every escape-sequence report.
 #include "core/shell/ShellEvent.h"
-#include "vt/PtyChild.h"
-#include "vt/Terminal.h"
+#include "vt/pty/PtyChild.h"
+#include "vt/screen/Terminal.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -26,7 +26,7 @@ struct Report {
     std::string payload;
 };
 
-class ZshSession {
+class ZshSession : private vt::TerminalEvents {
 public:
     static constexpr auto kWait = std::chrono::seconds(30); // generous: only a broken shell takes this long
 
@@ -93,6 +93,9 @@ private:
     // These two need the lock held.
     bool editing() const;
     size_t countLocked(int code, const std::string& payloadPrefix) const;
+    // Under m_mutex: called from write().
+    void escapeReport(const vt::OscReport& report) override { m_reports.push_back({report.code, report.payload}); }
+    void replyToChild(std::string_view reply) override { m_child.write(reply); }
 
     QTemporaryDir m_root;
     std::filesystem::path m_home, m_shim, m_state, m_userDir;

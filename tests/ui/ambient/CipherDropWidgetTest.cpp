@@ -5,7 +5,7 @@
 #include "core/ambient/CipherDropConfig.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/shell/Poller.h"
 
 #include <QApplication>

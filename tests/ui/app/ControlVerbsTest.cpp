@@ -2,7 +2,7 @@
 // and what the window does with them.
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
-#include "core/shell/Notifications.h"
+#include "core/base/Notifications.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
 #include "ui/app/ContentView.h"

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
 

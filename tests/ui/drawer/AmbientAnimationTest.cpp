@@ -10,8 +10,8 @@
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/shell/Poller.h"
 
 #include <QTest>

@@ -4,11 +4,11 @@
 #include "DrawerUiSupport.h"
 #include "core/drawer/SlotKeys.h"
 #include "ui/ambient/GlobeTraceWidget.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/UnavailableWidget.h"
+#include "ui/kit/OutlineButton.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>

@@ -4,8 +4,8 @@
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
 #include "core/network/PulseModel.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
+#include "ui/kit/OutlineButton.h"
 
 #include <QMenu>
 

@@ -6,8 +6,8 @@
 #include "NetworkUiSupport.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
-#include "ui/app/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
+#include "ui/kit/OutlineButton.h"
 
 #include <QFile>
 #include <QMenu>

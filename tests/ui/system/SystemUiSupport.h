@@ -3,7 +3,7 @@
 // a card-coloured frame (for the pictures), and git run on temporary repositories without the user's
 // or the machine's git settings.
 #include "../drawer/DrawerUiSupport.h"
-#include "core/shell/Run.h"
+#include "core/base/Run.h"
 #include "support/TestLoop.h"
 #include "ui/drawer/CyberWidget.h"
 

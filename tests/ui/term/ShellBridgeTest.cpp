@@ -2,8 +2,8 @@
 
 #include "ShellTestSupport.h"
 #include "TestApp.h"
+#include "core/base/Notifications.h"
 #include "core/shell/LocalCwd.h"
-#include "core/shell/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
 #include "platform/Defaults.h"

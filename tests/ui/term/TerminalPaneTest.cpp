@@ -2,7 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "TestApp.h"
-#include "core/shell/Notifications.h"
+#include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "ui/term/TabCenter.h"

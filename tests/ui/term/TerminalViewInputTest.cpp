@@ -1,6 +1,6 @@
 #include "TestApp.h"
 #include "ui/term/TerminalView.h"
-#include "vt/KeyEncoder.h"
+#include "vt/input/KeyEncoder.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The chrome's outlined button and the symbols it draws.
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 
 #include "ui/theme/SymbolIcon.h"
 

@@ -6,7 +6,7 @@
 #include "ThemeViewFixture.h"
 #include "core/theme/ThemeEditor.h"
 #include "support/TestLoop.h"
-#include "ui/app/OutlineButton.h"
+#include "ui/kit/OutlineButton.h"
 #include "ui/theme/ColorWell.h"
 #include "ui/theme/FavoritesGroupHeader.h"
 #include "ui/theme/ThemeEditorForm.h"

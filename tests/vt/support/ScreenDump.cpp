@@ -1,7 +1,7 @@
 #include "ScreenDump.h"
 
-#include "vt/Terminal.h"
-#include "vt/Utf8.h"
+#include "vt/parser/Utf8.h"
+#include "vt/screen/Terminal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -29,7 +29,7 @@ VttestSession::VttestSession() : VttestSession(Options{}) {}
 
 VttestSession::VttestSession(Options options) : m_options(options), m_term(options.columns, options.rows)
 {
-    m_term.replyToChild = [this](std::string_view bytes) { sendToChild(bytes); };
+    m_term.setEvents(this);
 }
 
 VttestSession::~VttestSession()

@@ -3,7 +3,7 @@
 // vt::Terminal, the terminal's replies (DA, DSR, CPR...) go back to vttest, and scripted keys answer
 // its menus. Waiting is by quiet output plus a visible prompt, with a generous deadline, so a loaded
 // machine is slower but never wrong.
-#include "vt/Terminal.h"
+#include "vt/screen/Terminal.h"
 
 #include <chrono>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace vt::test {
 
-class VttestSession {
+class VttestSession : private TerminalEvents {
 public:
     static constexpr const char* kProgram = "/usr/bin/vttest";
 
@@ -42,6 +42,7 @@ private:
     bool waitForPrompt(std::string& error);
     bool promptShown(size_t since) const;
     void sendToChild(std::string_view bytes);
+    void replyToChild(std::string_view bytes) override { sendToChild(bytes); }
     void stop();
 
     Options m_options;

@@ -1,0 +1,106 @@
+#include "ui/kit/Symbols.h"
+
+#include "ui/theme/ChromeStyle.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <cmath>
+
+namespace {
+
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> glyphs{
+        // widget kinds
+        {QStringLiteral("cpu"), QStringLiteral("▣")},
+        {QStringLiteral("globe.americas"), QStringLiteral("◍")},
+        {QStringLiteral("music.note"), QStringLiteral("♪")},
+        {QStringLiteral("cloud.sun"), QStringLiteral("☁")},
+        {QStringLiteral("square.grid.3x3.fill"), QStringLiteral("▦")},
+        {QStringLiteral("waveform.path.ecg"), QStringLiteral("∿")},
+        {QStringLiteral("network"), QStringLiteral("⇅")},
+        {QStringLiteral("arrow.triangle.branch"), QStringLiteral("⎇")},
+        {QStringLiteral("list.number"), QStringLiteral("≡")},
+        {QStringLiteral("shippingbox"), QStringLiteral("◫")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("❐")},
+        {QStringLiteral("lock.shield"), QStringLiteral("⛨")},
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("⛬")},
+        {QStringLiteral("chart.xyaxis.line"), QStringLiteral("⟋")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("☰")},
+        {QStringLiteral("thermometer.medium"), QStringLiteral("♨")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("▤")},
+        {QStringLiteral("bubble.left.and.text.bubble.right"), QStringLiteral("✉")},
+        {QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("⌬")},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("⟨⟩")},
+        {QStringLiteral("number"), QStringLiteral("#")},
+        {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("◎")},
+        {QStringLiteral("globe"), QStringLiteral("◯")},
+        {QStringLiteral("waveform"), QStringLiteral("≋")},
+        {QStringLiteral("bolt.horizontal"), QStringLiteral("⚡")},
+        {QStringLiteral("face.dashed"), QStringLiteral("☺")},
+        {QStringLiteral("hare"), QStringLiteral("♘")},
+        {QStringLiteral("quote.bubble"), QStringLiteral("❝")},
+        {QStringLiteral("metronome"), QStringLiteral("♩")},
+        {QStringLiteral("person.3"), QStringLiteral("☻")},
+        {QStringLiteral("phone.arrow.down.left"), QStringLiteral("☎")},
+        {QStringLiteral("newspaper"), QStringLiteral("▥")},
+        {QStringLiteral("camera"), QStringLiteral("◙")},
+        // widget controls
+        {QStringLiteral("phone.fill"), QStringLiteral("☎")},
+        {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
+        // chrome
+        {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
+        {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},
+        {QStringLiteral("chevron.compact.right"), QStringLiteral("›")},
+        {QStringLiteral("keyboard"), QStringLiteral("⌨")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("⟳")},
+        {QStringLiteral("gearshape"), QStringLiteral("⚙")},
+        {QStringLiteral("pin"), QStringLiteral("⚲")},
+        {QStringLiteral("pin.fill"), QStringLiteral("⚑")},
+    };
+    return glyphs;
+}
+
+QFont fontFor(qreal points, bool bold)
+{
+    return ChromeStyle::system(points, bold ? QFont::Bold : QFont::Normal);
+}
+
+} // namespace
+
+QString Symbols::glyph(const QString& name)
+{
+    return table().value(name, QStringLiteral("◆"));
+}
+
+bool Symbols::known(const QString& name)
+{
+    return table().contains(name);
+}
+
+void Symbols::paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& color, qreal points,
+                    bool bold)
+{
+    painter.save();
+    painter.setFont(fontFor(points, bold));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, glyph(name));
+    painter.restore();
+}
+
+QIcon Symbols::icon(const QString& name, const QColor& color, qreal points)
+{
+    const int side = int(std::ceil(points * 1.5));
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, name, QRectF(0, 0, side, side), color, points);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+qreal Symbols::width(const QString& name, qreal points, bool bold)
+{
+    return QFontMetricsF(fontFor(points, bold)).horizontalAdvance(glyph(name));
+}

@@ -1,0 +1,700 @@
+// The pty child against real ptys and real /bin/sh children.
+#include "vt/pty/PtyChild.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using vt::PtyChild;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(60); // generous: only a broken child takes this long
+
+// Collects what a PtyChild reports, for waiting on from the test thread.
+class Recorder {
+public:
+    void attach(PtyChild& child)
+    {
+        child.onOutput = [this](const char* data, size_t size) {
+            std::lock_guard lock(m_mutex);
+            m_out.append(data, size);
+            m_maxChunk = std::max(m_maxChunk, size);
+            m_cv.notify_all();
+        };
+        child.onExit = [this](std::optional<int> code) {
+            std::lock_guard lock(m_mutex);
+            m_exitCalls++;
+            m_exitCode = code;
+            m_outAtExit = m_out;
+            m_cv.notify_all();
+        };
+    }
+
+    bool waitFor(const std::function<bool(const std::string&)>& ready)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, kWait, [&] { return ready(m_out); });
+    }
+    bool waitForText(const std::string& needle)
+    {
+        return waitFor([&](const std::string& out) { return out.find(needle) != std::string::npos; });
+    }
+    bool waitForExit()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, kWait, [&] { return m_exitCalls > 0; });
+    }
+
+    std::string output()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_out;
+    }
+    std::string outputAtExit()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_outAtExit;
+    }
+    int exitCalls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_exitCalls;
+    }
+    std::optional<int> exitCode()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_exitCode;
+    }
+    size_t maxChunk()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_maxChunk;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::string m_out;
+    std::string m_outAtExit;
+    size_t m_maxChunk = 0;
+    int m_exitCalls = 0;
+    std::optional<int> m_exitCode;
+};
+
+std::vector<std::string> baseEnv()
+{
+    return {"PATH=/usr/bin:/bin", "HOME=/", "LANG=C"};
+}
+
+bool startSh(PtyChild& child, const std::string& script, std::vector<std::string> env = baseEnv(),
+             const std::string& cwd = "/", std::vector<std::string> extraArgs = {})
+{
+    std::vector<std::string> args{"-c", script};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return child.start("/bin/sh", args, env, "sh", cwd, 80, 24);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> splitNul(const std::string& s)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\0') {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < s.size())
+        parts.push_back(s.substr(start));
+    return parts;
+}
+
+// A fresh directory, removed at the end of the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string templ = (fs::temp_directory_path() / "ptychild-XXXXXX").string();
+        m_path = ::mkdtemp(templ.data()) ? fs::canonical(templ) : fs::path();
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The state letter of /proc/PID/stat, or 0 when the process is gone.
+char processState(pid_t pid)
+{
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size())
+        return 0;
+    return stat[paren + 2];
+}
+
+bool waitUntil(const std::function<bool()>& ready)
+{
+    auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(PtyChild, ChildGetsExactlyTheGivenEnvironment)
+{
+    // Things the test process has must not leak through.
+    ::setenv("QUORTERM_TEST_LEAK", "leaked", 1);
+    const std::vector<std::string> env{
+        "FOO=bar", "SPACES=a b  c", "EMPTY=", "PATH=/usr/bin:/bin", "HOME=/", "UNICODE=\xc3\xa9t\xc3\xa9"};
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    // The trailing ':' keeps sh from replacing itself with sleep, so sh's own environment is read.
+    ASSERT_TRUE(startSh(child, "echo READY; sleep 100; :", env)) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    EXPECT_EQ(splitNul(readFile("/proc/" + std::to_string(child.pid()) + "/environ")), env);
+    ::unsetenv("QUORTERM_TEST_LEAK");
+}
+
+TEST(PtyChild, ChildGetsArgvZeroAndArguments)
+{
+    TempDir home;
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    const std::vector<std::string> args{"-c", "echo READY; sleep 100; :", "first", "second arg", ""};
+    ASSERT_TRUE(
+        child.start("/bin/sh", args, {"PATH=/usr/bin:/bin", "HOME=" + home.path().string()}, "-sh", "/", 80, 24))
+        << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    std::vector<std::string> expected{"-sh"};
+    expected.insert(expected.end(), args.begin(), args.end());
+    std::string cmdline = readFile("/proc/" + std::to_string(child.pid()) + "/cmdline");
+    // cmdline ends in NUL after every argument, so the empty last argument shows as a final NUL.
+    EXPECT_EQ(cmdline, [&] {
+        std::string s;
+        for (const auto& a : expected)
+            s += a + '\0';
+        return s;
+    }());
+}
+
+TEST(PtyChild, WorkingDirectoryIsSetInTheChildOnly)
+{
+    TempDir dir, home;
+    struct Case {
+        std::string cwd;
+        std::optional<std::string> home; // HOME in the child's environment
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {dir.path().string(), "/", dir.path().string()},
+        {"/nonexistent/dir", home.path().string(), home.path().string()},
+        {"/nonexistent/dir", "/also/missing", "/"},
+        {"/nonexistent/dir", std::nullopt, "/"},
+    };
+    const fs::path ownCwd = fs::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cwd + " home=" + c.home.value_or("(none)"));
+        std::vector<std::string> env{"PATH=/usr/bin:/bin"};
+        if (c.home)
+            env.push_back("HOME=" + *c.home);
+        PtyChild child;
+        Recorder rec;
+        rec.attach(child);
+        ASSERT_TRUE(startSh(child, "echo READY; sleep 100; :", env, c.cwd)) << child.lastError();
+        ASSERT_TRUE(rec.waitForText("READY"));
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(child.pid()) + "/cwd").string(), c.expected);
+        EXPECT_EQ(fs::current_path(), ownCwd);
+    }
+}
+
+TEST(PtyChild, ReportsExitCodeOnceAndPidBecomesZero)
+{
+    struct Case {
+        std::string script;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"kill -KILL $$", 128 + SIGKILL},
+        {"kill -TERM $$", 128 + SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        PtyChild child;
+        Recorder rec;
+        rec.attach(child);
+        ASSERT_TRUE(startSh(child, c.script)) << child.lastError();
+        ASSERT_TRUE(rec.waitForExit());
+        EXPECT_EQ(rec.exitCode(), std::optional<int>(c.code));
+        EXPECT_EQ(child.pid(), 0);
+        EXPECT_FALSE(child.write("late input\n"));
+        child.close();
+        EXPECT_EQ(rec.exitCalls(), 1);
+    }
+}
+
+TEST(PtyChild, FailedExecIsShownOnTheTerminalAndExitsWith127)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(child.start("/nonexistent/program", {}, baseEnv(), "program", "/", 80, 24)) << child.lastError();
+    ASSERT_TRUE(rec.waitForExit());
+    EXPECT_EQ(rec.exitCode(), std::optional<int>(127));
+    EXPECT_NE(rec.outputAtExit().find("cannot run /nonexistent/program"), std::string::npos) << rec.outputAtExit();
+}
+
+TEST(PtyChild, StartFailsWithoutAnExecutable)
+{
+    PtyChild child;
+    EXPECT_FALSE(child.start("", {}, baseEnv(), "", "/", 80, 24));
+    EXPECT_FALSE(child.lastError().empty());
+    EXPECT_EQ(child.pid(), 0);
+}
+
+TEST(PtyChild, OutputArrivesCompleteAndInOrderBeforeTheExit)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "seq 1 100000")) << child.lastError();
+    ASSERT_TRUE(rec.waitForExit());
+    std::string expected;
+    for (int i = 1; i <= 100000; ++i)
+        expected += std::to_string(i) + "\r\n"; // the pty turns LF into CR LF
+    EXPECT_EQ(rec.outputAtExit().size(), expected.size());
+    EXPECT_TRUE(rec.outputAtExit() == expected);
+    EXPECT_EQ(rec.exitCode(), std::optional<int>(0));
+    EXPECT_LE(rec.maxChunk(), PtyChild::kChunk);
+}
+
+TEST(PtyChild, LargeInputIsDeliveredInOrder)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    // Raw mode without echo: cat's output is exactly its input.
+    ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; exec cat")) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+
+    std::string input;
+    for (int i = 0; input.size() < (1u << 20); ++i)
+        input += "line " + std::to_string(i) + " " + std::string(size_t(i % 97), char('a' + i % 26)) + "\n";
+    // Writes of odd sizes, so the queue is appended to while it is still draining.
+    size_t pos = 0;
+    for (size_t size : {size_t(1), size_t(7), size_t(4096), size_t(65536), size_t(3), input.size()}) {
+        size_t n = std::min(size, input.size() - pos);
+        ASSERT_TRUE(child.write(std::string_view(input).substr(pos, n)));
+        pos += n;
+    }
+    const std::string expected = "READY" + input;
+    ASSERT_TRUE(rec.waitFor([&](const std::string& out) { return out.size() >= expected.size(); }));
+    std::string out = rec.output();
+    EXPECT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected);
+    EXPECT_EQ(child.pendingInput(), 0u);
+}
+
+TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; sleep 100; :")) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    // Far more than a pty holds: a blocking write would hang here.
+    const std::string input(4u << 20, 'x');
+    ASSERT_TRUE(child.write(input));
+    ASSERT_TRUE(child.write("tail"));
+    EXPECT_GT(child.pendingInput(), 0u);
+    EXPECT_LE(child.pendingInput(), input.size() + 4);
+}
+
+// A program that asks for reports (DA, DSR) in a loop and never reads the answers: the replies stop
+// queueing at the cap, and what the user types still goes in after them.
+TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; sleep 100; :")) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    const std::string reply(1024, 'r');
+    size_t dropped = 0;
+    for (size_t sent = 0; sent < 3 * PtyChild::kMaxPendingReplies; sent += reply.size())
+        dropped += child.writeReply(reply) ? 0 : 1;
+    EXPECT_GT(dropped, 0u);
+    EXPECT_LE(child.pendingInput(), PtyChild::kMaxPendingReplies + reply.size());
+    const size_t before = child.pendingInput();
+    const std::string typed(64u << 10, 't');
+    ASSERT_TRUE(child.write(typed));
+    EXPECT_EQ(child.pendingInput(), before + typed.size());
+    EXPECT_FALSE(child.writeReply("\x1b[?62c"));
+}
+
+TEST(PtyChild, ResizeIsSeenByTheChild)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "stty size; read x; stty size; read y; stty size; sleep 100; :")) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("24 80\r\n"));
+    struct Case {
+        int columns, rows;
+        std::string expected;
+    };
+    for (const Case& c : {Case{132, 43, "43 132\r\n"}, Case{0, -5, "1 1\r\n"}}) {
+        ASSERT_TRUE(child.resize(c.columns, c.rows, c.columns * 8, c.rows * 16));
+        ASSERT_TRUE(child.write("\n"));
+        EXPECT_TRUE(rec.waitForText(c.expected)) << rec.output();
+    }
+}
+
+TEST(PtyChild, CloseHangsUpAndKillsAChildThatIgnoresHangup)
+{
+    struct Case {
+        std::string script;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"sleep 100 & echo BG $!; wait; :", 128 + SIGHUP},
+        {"trap '' HUP; sleep 100 & echo BG $!; wait; :", 128 + SIGKILL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        PtyChild child;
+        Recorder rec;
+        rec.attach(child);
+        ASSERT_TRUE(startSh(child, c.script)) << child.lastError();
+        ASSERT_TRUE(
+            rec.waitFor([](const std::string& out) { return out.find("\r\n", out.find("BG ")) != std::string::npos; }));
+        const std::string out = rec.output();
+        const pid_t background = std::stoi(out.substr(out.find("BG ") + 3));
+        const pid_t pid = child.pid();
+        ASSERT_GT(pid, 0);
+
+        child.close();
+        EXPECT_EQ(child.pid(), 0);
+        // Reaped: not even a zombie is left.
+        errno = 0;
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_EQ(rec.exitCalls(), 1);
+        EXPECT_EQ(rec.exitCode(), std::optional<int>(c.code));
+        // The rest of the process group went with it (its reaping belongs to whoever adopted it).
+        EXPECT_TRUE(waitUntil([&] {
+            char state = processState(background);
+            return state == 0 || state == 'Z';
+        }));
+        child.close(); // twice is harmless
+    }
+}
+
+TEST(PtyChild, NoDescriptorsLeakIntoTheChild)
+{
+    // Descriptors without close-on-exec in the program, and another child's pty.
+    int stray = ::open("/dev/null", O_RDONLY);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    PtyChild other;
+    Recorder otherRec;
+    otherRec.attach(other);
+    ASSERT_TRUE(startSh(other, "echo READY; sleep 100; :"));
+    ASSERT_TRUE(otherRec.waitForText("READY"));
+
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    // ls runs as sh's child and lists sh's descriptors.
+    ASSERT_TRUE(startSh(child, "ls -1 /proc/$$/fd; echo END")) << child.lastError();
+    ASSERT_TRUE(rec.waitForExit());
+    EXPECT_EQ(rec.outputAtExit(), "0\r\n1\r\n2\r\nEND\r\n");
+    ::close(stray);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST(PtyChild, ChildLeadsASessionWithThePtyAsControllingTerminal)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "tty; echo READY; sleep 100; :")) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    const pid_t pid = child.pid();
+    EXPECT_EQ(::getsid(pid), pid);
+    EXPECT_EQ(::getpgid(pid), pid);
+    const std::string out = rec.output();
+    const std::string tty = out.substr(0, out.find("\r\n"));
+    EXPECT_EQ(tty.rfind("/dev/pts/", 0), 0u) << out;
+    for (int fd : {0, 1, 2})
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd)).string(), tty);
+}
+
+TEST(PtyChild, ChildStartsWithDefaultSignalHandling)
+{
+    // The program ignores and blocks signals; the child must not inherit either.
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+    sigset_t block, oldMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigaddset(&block, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &block, &oldMask);
+
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    // Builtins only: sh blocks signals for a moment whenever it forks, so it must not fork here.
+    bool started = startSh(child, "printf READY; read x; :");
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ASSERT_TRUE(started) << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    std::string status = readFile("/proc/" + std::to_string(child.pid()) + "/status");
+    // Only the standard signals: the C library keeps two real-time signals (32, 33) for itself and
+    // refuses to change them, so whatever an ancestor set there is inherited.
+    auto mask = [&](const char* field) {
+        const size_t at = status.find(std::string("\n") + field + ":\t");
+        return at == std::string::npos ? ~0ull
+                                       : std::stoull(status.substr(at + std::strlen(field) + 3, 16), nullptr, 16);
+    };
+    EXPECT_EQ(mask("SigBlk") & 0x7fffffffull, 0u) << status;
+    EXPECT_EQ(mask("SigIgn") & 0x7fffffffull, 0u) << status;
+}
+
+TEST(PtyChild, CloseDuringHeavyOutputDoesNotHang)
+{
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "yes 0123456789abcdefghijklmnopqrstuvwxyz")) << child.lastError();
+    ASSERT_TRUE(rec.waitFor([](const std::string& out) { return out.size() > (4u << 20); }));
+    auto closing = std::async(std::launch::async, [&] { child.close(); });
+    ASSERT_EQ(closing.wait_for(kWait), std::future_status::ready);
+    EXPECT_EQ(child.pid(), 0);
+    EXPECT_EQ(rec.exitCalls(), 1);
+}
+
+TEST(PtyChild, CloseFromACallbackEndsTheChild)
+{
+    PtyChild child;
+    std::mutex m;
+    std::condition_variable cv;
+    std::string out;
+    std::optional<std::optional<int>> exit;
+    child.onOutput = [&](const char* data, size_t size) {
+        std::string chunk(data, size);
+        std::lock_guard lock(m);
+        out += chunk;
+        if (out.find("READY") != std::string::npos)
+            child.close();
+    };
+    child.onExit = [&](std::optional<int> code) {
+        std::lock_guard lock(m);
+        exit = code;
+        cv.notify_all();
+    };
+    ASSERT_TRUE(startSh(child, "trap '' HUP; echo READY; sleep 100; :")) << child.lastError();
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, kWait, [&] { return exit.has_value(); }));
+    EXPECT_EQ(*exit, std::optional<int>(128 + SIGKILL));
+    EXPECT_EQ(child.pid(), 0);
+}
+
+TEST(PtyChild, DestructorEndsARunningChild)
+{
+    pid_t pid = 0;
+    {
+        PtyChild child;
+        Recorder rec;
+        rec.attach(child);
+        ASSERT_TRUE(startSh(child, "echo READY; sleep 100; :"));
+        ASSERT_TRUE(rec.waitForText("READY"));
+        pid = child.pid();
+    }
+    errno = 0;
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(PtyChild, StartsAgainAfterExitButNotWhileRunning)
+{
+    PtyChild child;
+    Recorder first;
+    first.attach(child);
+    ASSERT_TRUE(startSh(child, "echo ONE; read x; exit 4"));
+    ASSERT_TRUE(first.waitForText("ONE"));
+    EXPECT_FALSE(startSh(child, "echo TWO"));
+    EXPECT_FALSE(child.lastError().empty());
+    ASSERT_TRUE(child.write("\n"));
+    ASSERT_TRUE(first.waitForExit());
+    EXPECT_EQ(first.exitCode(), std::optional<int>(4));
+
+    Recorder second;
+    second.attach(child);
+    ASSERT_TRUE(startSh(child, "echo TWO; exit 5")) << child.lastError();
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.outputAtExit(), "TWO\r\n");
+    EXPECT_EQ(second.exitCode(), std::optional<int>(5));
+    EXPECT_EQ(first.exitCalls(), 1);
+}
+
+TEST(PtyChild, ReleasesItsDescriptors)
+{
+    auto openFds = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+    const auto before = openFds();
+    {
+        PtyChild child;
+        Recorder rec;
+        rec.attach(child);
+        ASSERT_TRUE(startSh(child, "exit 0"));
+        ASSERT_TRUE(rec.waitForExit());
+        ASSERT_TRUE(startSh(child, "echo READY; sleep 100; :")); // a restart replaces the old pty
+        ASSERT_TRUE(rec.waitForText("READY"));
+        EXPECT_GE(child.masterFd(), 0);
+        child.close();
+        EXPECT_EQ(child.masterFd(), -1);
+        EXPECT_EQ(openFds(), before);
+        ASSERT_TRUE(startSh(child, "sleep 100; :")); // left to the destructor
+    }
+    EXPECT_EQ(openFds(), before);
+}
+
+TEST(PtyChild, WriteWithoutAChildIsRefused)
+{
+    PtyChild child;
+    EXPECT_FALSE(child.write("x"));
+    EXPECT_FALSE(child.resize(80, 24));
+    EXPECT_EQ(child.masterFd(), -1);
+    child.close();
+    EXPECT_EQ(child.pid(), 0);
+}
+
+TEST(PtyChild, DefaultEnvironmentTakesOnlyTheListedVariables)
+{
+    using Env = std::map<std::string, std::string>;
+    struct Case {
+        std::string name;
+        std::string term;
+        bool trueColor;
+        Env program;
+        std::vector<std::string> expected;
+    };
+    const Env full{
+        {"PATH", "/usr/bin"},
+        {"SHELL", "/bin/zsh"},
+        {"LANG", "de_DE.UTF-8"},
+        {"LC_ALL", "C"},
+        {"HOME", "/home/u"},
+        {"LC_CTYPE", "x"},
+        {"DISPLAY", ":0"},
+        {"USER", "u"},
+        {"LOGNAME", "ul"},
+        {"SSH_AUTH_SOCK", "/run/ssh"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/bus"},
+        {"XDG_RUNTIME_DIR", "/run/user/1"},
+        {"WAYLAND_DISPLAY", "wayland-0"},
+        {"ZDOTDIR", "/z"},
+    };
+    const std::vector<Case> cases{
+        {"everything set",
+         "xterm-256color",
+         true,
+         full,
+         {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=en_US.UTF-8", "LOGNAME=ul", "USER=u", "DISPLAY=:0",
+          "LC_CTYPE=x", "HOME=/home/u", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR=/run/user/1",
+          "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/bus", "SSH_AUTH_SOCK=/run/ssh"}},
+        {"nothing set", "xterm-256color", true, {}, {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=en_US.UTF-8"}},
+        {"no true colour", "vt100", false, {{"HOME", "/h"}}, {"TERM=vt100", "LANG=en_US.UTF-8", "HOME=/h"}},
+        {"empty value counts as set",
+         "xterm",
+         true,
+         {{"DISPLAY", ""}},
+         {"TERM=xterm", "COLORTERM=truecolor", "LANG=en_US.UTF-8", "DISPLAY="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lookup = [&](const char* name) -> const char* {
+            auto it = c.program.find(name);
+            return it == c.program.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(PtyChild::defaultEnvironment(c.term, c.trueColor, lookup, [](const char*) { return true; }),
+                  c.expected);
+    }
+}
+
+TEST(PtyChild, DefaultLocaleFallsBackWhenNotInstalled)
+{
+    auto none = [](const char*) -> const char* { return nullptr; };
+    const auto with = PtyChild::defaultEnvironment("xterm", false, none, [](const char*) { return true; });
+    const auto without = PtyChild::defaultEnvironment("xterm", false, none, [](const char*) { return false; });
+    EXPECT_EQ(with, (std::vector<std::string>{"TERM=xterm", "LANG=en_US.UTF-8"}));
+    EXPECT_EQ(without, (std::vector<std::string>{"TERM=xterm", "LANG=C.UTF-8"}));
+    // C.UTF-8 ships with the C library itself, so the fallback always exists.
+    EXPECT_TRUE(PtyChild::localeInstalled("C.UTF-8"));
+    EXPECT_FALSE(PtyChild::localeInstalled("xx_NOPE.UTF-8"));
+}
+
+TEST(PtyChild, DefaultEnvironmentReadsTheProgramEnvironment)
+{
+    const char* oldUser = std::getenv("USER");
+    const std::optional<std::string> savedUser = oldUser ? std::optional<std::string>(oldUser) : std::nullopt;
+    ::setenv("USER", "quortest-user", 1);
+    auto env = PtyChild::defaultEnvironment("xterm-256color", true);
+    if (savedUser)
+        ::setenv("USER", savedUser->c_str(), 1);
+    else
+        ::unsetenv("USER");
+    EXPECT_EQ(env.at(0), "TERM=xterm-256color");
+    EXPECT_NE(std::find(env.begin(), env.end(), "USER=quortest-user"), env.end());
+    for (const auto& e : env)
+        EXPECT_NE(e.rfind("PATH=", 0), 0u) << e;
+}
