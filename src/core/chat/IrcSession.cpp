@@ -4,7 +4,7 @@
 #include "core/chat/IrcOutbound.h"
 #include "core/chat/IrcReconnect.h"
 #include "core/chat/IrcRedaction.h"
-#include "core/shell/Graphemes.h"
+#include "core/base/Graphemes.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

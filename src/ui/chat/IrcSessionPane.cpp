@@ -1,7 +1,7 @@
 #include "ui/chat/IrcSessionPane.h"
 
 #include "core/chat/IrcSession.h"
-#include "ui/drawer/WidgetFonts.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
