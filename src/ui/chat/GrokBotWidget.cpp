@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,23 +84,17 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
     m_badge->setToolTip(badgeHelp);
     column->addWidget(m_badge, 0, Qt::AlignLeft);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    m_lines = new QVBoxLayout(page);
-    m_lines->setContentsMargins(0, 0, 0, 0);
-    m_lines->setSpacing(4);
-    m_hint = line(hintText);
-    m_thinking = line(thinkingText);
-    m_lines->addWidget(m_hint);
-    m_lines->addWidget(m_thinking);
-    m_lines->addStretch(1);
-    m_scroll->setWidget(page);
-    column->addWidget(m_scroll, 1);
+    // One read-only document: selectable text, and its own scrolling.
+    m_transcript = new QTextEdit(this);
+    m_transcript->setReadOnly(true);
+    m_transcript->setFrameShape(QFrame::NoFrame);
+    m_transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_transcript->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_transcript->setFocusPolicy(Qt::ClickFocus);
+    m_transcript->viewport()->setAutoFillBackground(false);
+    m_transcript->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    m_transcript->document()->setDocumentMargin(0);
+    column->addWidget(m_transcript, 1);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -143,28 +140,41 @@ bool GrokBotWidget::shareScreen() const
     return m_defaults.boolValue(screenContextKey);
 }
 
-QLabel* GrokBotWidget::line(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText); // answers are shown as text, never as markup
-    label->setWordWrap(true);
-    label->setFont(WidgetFonts::mono());
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return label;
-}
-
 QStringList GrokBotWidget::transcriptLines() const
 {
     QStringList lines;
-    if (!m_hint->isHidden())
-        lines << m_hint->text();
-    for (const QLabel* label : m_recordLines)
-        lines << label->text();
-    if (!m_thinking->isHidden())
-        lines << m_thinking->text();
+    for (QTextBlock block = m_transcript->document()->begin(); block.isValid(); block = block.next())
+        if (!block.text().isEmpty())
+            lines << block.text();
     return lines;
+}
+
+void GrokBotWidget::redrawTranscript()
+{
+    const CyberTheme& t = theme();
+    const QColor faint = CyberTheme::color(t.fg, 0.5);
+    QList<std::pair<QString, QColor>> lines;
+    if (m_messages.isEmpty())
+        lines.append({hintText, faint});
+    for (const GrokChat::Record& r : m_messages)
+        lines.append({lineText(r), r.role == QLatin1String("user") ? t.secondaryColor() : t.primaryColor()});
+    if (m_busy)
+        lines.append({thinkingText, faint});
+
+    QTextDocument* document = m_transcript->document();
+    document->clear();
+    QTextCursor cursor(document);
+    QTextBlockFormat block;
+    block.setBottomMargin(4);
+    QTextCharFormat chars;
+    chars.setFont(WidgetFonts::mono());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.setBlockFormat(block);
+        chars.setForeground(lines[i].second);
+        cursor.insertText(lines[i].first, chars); // answers are text, never markup
+    }
 }
 
 void GrokBotWidget::showEvent(QShowEvent* event)
@@ -220,14 +230,10 @@ void GrokBotWidget::finish(QNetworkReply* reply)
 void GrokBotWidget::append(const GrokChat::Record& record)
 {
     m_messages.append(record);
-    QLabel* label = line(lineText(record));
-    m_recordLines.append(label);
-    m_lines->insertWidget(int(m_recordLines.size()), label); // after the hint, before the thinking line
-    restyle();
     refresh();
-    // The newest line comes into view once the layout has placed it.
+    // The newest line comes into view once the document is laid out.
     QTimer::singleShot(0, this, [this] {
-        QScrollBar* bar = m_scroll->verticalScrollBar();
+        QScrollBar* bar = m_transcript->verticalScrollBar();
         bar->setValue(bar->maximum());
     });
 }
@@ -273,18 +279,13 @@ void GrokBotWidget::restyle()
     const CyberTheme& t = theme();
     ChromeStyle::setTextColor(m_keyNotice, t.secondaryColor());
     m_badge->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(outline(t.alertColor(), 2, 6)));
-    const QColor faint = CyberTheme::color(t.fg, 0.5);
-    ChromeStyle::setTextColor(m_hint, faint);
-    ChromeStyle::setTextColor(m_thinking, faint);
-    for (qsizetype i = 0; i < m_recordLines.size() && i < m_messages.size(); ++i)
-        ChromeStyle::setTextColor(m_recordLines[i],
-                                  m_messages[i].role == QLatin1String("user") ? t.secondaryColor() : t.primaryColor());
     m_field->setStyleSheet(
         QStringLiteral("QLineEdit { color: %1; background: transparent; border: 1px solid %2; "
                        "border-radius: 3px; padding: 4px; }")
             .arg(ChromeStyle::css(t.fgColor()), ChromeStyle::css(CyberTheme::color(t.primary, 0.3))));
     m_send->setColor(t.primaryColor());
-    ChromeStyle::styleScrollBar(m_scroll->verticalScrollBar(), CyberTheme::color(t.primary, 0.4));
+    redrawTranscript();
+    ChromeStyle::styleScrollBar(m_transcript->verticalScrollBar(), CyberTheme::color(t.primary, 0.4));
 }
 
 void GrokBotWidget::refresh()
@@ -292,8 +293,7 @@ void GrokBotWidget::refresh()
     const bool share = shareScreen();
     m_keyNotice->setVisible(!m_hasKey);
     m_badge->setVisible(share);
-    m_hint->setVisible(m_messages.isEmpty());
-    m_thinking->setVisible(m_busy);
+    redrawTranscript();
 
     const QColor screenColor = share ? theme().alertColor() : theme().okColor();
     m_screen->setText(share ? QStringLiteral("Screen: ON") : QStringLiteral("Screen: OFF"));

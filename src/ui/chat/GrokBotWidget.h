@@ -19,8 +19,7 @@ class QLabel;
 class QLineEdit;
 class QNetworkReply;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
+class QTextEdit;
 
 class GrokBotWidget : public CyberWidget {
     Q_OBJECT
@@ -60,6 +59,7 @@ public:
     OutlineButton* sendButton() const { return m_send; }
     QLabel* keyNotice() const { return m_keyNotice; }
     QLabel* sharedBadge() const { return m_badge; }
+    QTextEdit* transcript() const { return m_transcript; }
     // The transcript's lines as shown, the hint and the thinking line included.
     QStringList transcriptLines() const;
 
@@ -78,7 +78,7 @@ private:
     void append(const GrokChat::Record& record);
     void refresh();
     void restyle();
-    QLabel* line(const QString& text);
+    void redrawTranscript();
 
     GrokClient* m_client;
     Defaults& m_defaults;
@@ -91,11 +91,7 @@ private:
 
     QLabel* m_keyNotice;
     QLabel* m_badge;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_lines;
-    QLabel* m_hint;
-    QLabel* m_thinking;
-    QList<QLabel*> m_recordLines;
+    QTextEdit* m_transcript;
     QPushButton* m_screen;
     QLineEdit* m_field;
     OutlineButton* m_send;
