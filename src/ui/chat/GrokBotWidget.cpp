@@ -161,6 +161,8 @@ void GrokBotWidget::redrawTranscript()
     if (m_busy)
         lines.append({thinkingText, faint});
 
+    QScrollBar* bar = m_transcript->verticalScrollBar();
+    const int scrolled = bar->value();
     QTextDocument* document = m_transcript->document();
     document->clear();
     QTextCursor cursor(document);
@@ -175,6 +177,7 @@ void GrokBotWidget::redrawTranscript()
         chars.setForeground(lines[i].second);
         cursor.insertText(lines[i].first, chars); // answers are text, never markup
     }
+    bar->setValue(scrolled); // a new theme keeps the reader's place
 }
 
 void GrokBotWidget::showEvent(QShowEvent* event)
@@ -230,6 +233,7 @@ void GrokBotWidget::finish(QNetworkReply* reply)
 void GrokBotWidget::append(const GrokChat::Record& record)
 {
     m_messages.append(record);
+    redrawTranscript();
     refresh();
     // The newest line comes into view once the document is laid out.
     QTimer::singleShot(0, this, [this] {
@@ -293,7 +297,6 @@ void GrokBotWidget::refresh()
     const bool share = shareScreen();
     m_keyNotice->setVisible(!m_hasKey);
     m_badge->setVisible(share);
-    redrawTranscript();
 
     const QColor screenColor = share ? theme().alertColor() : theme().okColor();
     m_screen->setText(share ? QStringLiteral("Screen: ON") : QStringLiteral("Screen: OFF"));
