@@ -1,5 +1,7 @@
 #include "core/chat/GrokScreenConsent.h"
 
+#include <Qt>
+
 namespace GrokScreenConsent {
 
 Decision decide(bool current, bool requested)
@@ -9,6 +11,18 @@ Decision decide(bool current, bool requested)
     if (requested)
         return {Decision::Kind::confirm, false};
     return {Decision::Kind::apply, false};
+}
+
+Choice choice(int buttonIndex)
+{
+    return buttonIndex == 1 ? Choice::share : Choice::cancel;
+}
+
+bool keyCancels(int key, const std::optional<QString>& characters, bool control)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+        return true;
+    return control && characters == QStringLiteral(".");
 }
 
 bool PresentationGuard::begin()

@@ -4,6 +4,7 @@
 // every switch for it follows, the alert's texts, and the guard that keeps to one alert at a time.
 // Main thread only.
 #include <QString>
+#include <optional>
 
 namespace GrokScreenConsent {
 
@@ -25,6 +26,15 @@ struct Decision {
     bool operator==(const Decision&) const = default;
 };
 Decision decide(bool current, bool requested);
+
+enum class Choice { cancel, share };
+// The alert's buttons in the order they are added: Cancel (0), then share (1). Anything else cancels.
+Choice choice(int buttonIndex);
+
+// Keys that close the alert as Cancel whichever button has the focus, so no key ever confirms sharing:
+// Return, keypad Enter, Escape, and Ctrl with "." (the characters of the key without modifiers).
+// `key` is a Qt::Key value.
+bool keyCancels(int key, const std::optional<QString>& characters, bool control);
 
 // One consent alert at a time across the program: begin() is false while one is up.
 struct PresentationGuard {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -16,14 +17,22 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != &m_box)
             return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The key's own character, whatever the modifiers made of the text.
+        const std::optional<QString> characters = key->key() == Qt::Key_Period ? QStringLiteral(".")
+                                                  : key->text().isEmpty()      ? std::optional<QString>()
+                                                                               : std::optional<QString>(key->text());
+        if (!GrokScreenConsent::keyCancels(key->key(), characters, key->modifiers().testFlag(Qt::ControlModifier)))
             return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the key press follows and is taken here, not by a shortcut
+            return true;
+        }
         m_cancel.click();
         return true;
     }
@@ -54,12 +63,15 @@ bool run(QWidget* parent)
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     cancel->setFocus();
+    // Once the modal loop runs, Cancel has the keyboard focus whatever the window system chose.
+    QTimer::singleShot(0, cancel, [cancel] { cancel->setFocus(); });
     CancelKeys keys(box, *cancel);
     qApp->installEventFilter(&keys);
     box.exec();
     qApp->removeEventFilter(&keys);
     guard.end();
-    return box.clickedButton() == share;
+    const QList<QAbstractButton*> order{cancel, share};
+    return GrokScreenConsent::choice(int(order.indexOf(box.clickedButton()))) == GrokScreenConsent::Choice::share;
 }
 
 } // namespace GrokConsentAlert

@@ -13,6 +13,7 @@
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
+#include "ui/chat/GrokBotWidget.h"
 #include "ui/chat/IrcWidget.h"
 #include "ui/chat/NightCityWireWidget.h"
 #include "ui/drawer/CyberWidget.h"
@@ -57,7 +58,7 @@ struct DrawerViews {
     using LogTailWidget = ::LogTailWidget;
     using ThermalPowerWidget = ::ThermalPowerWidget;
     using CommandLedgerWidget = ::CommandLedgerWidget;
-    using GrokBotWidget = UnavailableWidget<K::grok>;
+    using GrokBotWidget = ::GrokBotWidget;
     using IrcWidget = ::IrcWidget;
     using MatrixRainWidget = ::MatrixRainWidget;
     using HexStreamWidget = ::HexStreamWidget;

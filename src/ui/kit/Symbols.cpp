@@ -48,6 +48,7 @@ const QHash<QString, QString>& table()
         // widget controls
         {QStringLiteral("phone.fill"), QStringLiteral("☎")},
         {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
+        {QStringLiteral("paperplane"), QStringLiteral("➤")},
         // chrome
         {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
         {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},

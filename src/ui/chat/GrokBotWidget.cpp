@@ -1,0 +1,310 @@
+#include "ui/chat/GrokBotWidget.h"
+
+#include "core/chat/GrokClient.h"
+#include "core/shell/Keychain.h"
+#include "core/base/Notifications.h"
+#include "core/shell/SessionContext.h"
+#include "platform/Defaults.h"
+#include "ui/kit/OutlineButton.h"
+#include "ui/chat/GrokConsentAlert.h"
+#include "ui/kit/WidgetFonts.h"
+#include "ui/theme/ChromeStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString noKey =
+    QStringLiteral("No xAI API key yet. Click \u2699 and paste it \u2014 it's saved only in your keyring.");
+const QString badgeText = QStringLiteral("\u25CF SCREEN SHARED");
+const QString badgeHelp = QStringLiteral(
+    "Each question also sends the terminal selection or visible screen to xAI. Click Screen to turn off.");
+const QString hintText = QStringLiteral("grok> ask about your session. \u23CE to send.");
+const QString thinkingText = QStringLiteral("grok> thinking\u2026");
+const QString screenOnHelp = QStringLiteral(
+    "Screen sharing ON: each question includes the terminal selection or visible screen. Click to stop.");
+const QString screenOffHelp = QStringLiteral(
+    "Screen sharing OFF: only what you type is sent. Click to include the terminal screen (asks first).");
+
+QString lineText(const GrokChat::Record& r)
+{
+    const QString prefix = r.role == QLatin1String("user") ? QStringLiteral("you> ") : QStringLiteral("grok> ");
+    return prefix + r.text + (r.shared ? QStringLiteral("  [screen shared]") : QString());
+}
+
+QFont boldSmall(QFont::Weight weight)
+{
+    QFont font = WidgetFonts::small();
+    font.setWeight(weight);
+    return font;
+}
+
+QString outline(const QColor& color, int padY, int padX)
+{
+    return QStringLiteral("color: %1; background: transparent; border: 1px solid %1; border-radius: 3px; "
+                          "padding: %2px %3px;")
+        .arg(ChromeStyle::css(color))
+        .arg(padY)
+        .arg(padX);
+}
+
+} // namespace
+
+GrokBotWidget::GrokBotWidget(const CyberTheme& theme, QWidget* parent) : GrokBotWidget(theme, Services{}, parent) {}
+
+GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget* parent)
+    : CyberWidget(theme, parent),
+      m_client(services.client ? services.client : new GrokClient(GrokClient::Config(), this)),
+      m_defaults(services.defaults ? *services.defaults : Defaults::shared()),
+      m_ask(services.ask ? std::move(services.ask) : Ask(&GrokConsentAlert::run))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    m_keyNotice = new QLabel(noKey, this);
+    m_keyNotice->setTextFormat(Qt::PlainText);
+    m_keyNotice->setWordWrap(true);
+    m_keyNotice->setFont(WidgetFonts::small());
+    column->addWidget(m_keyNotice);
+
+    m_badge = new QLabel(badgeText, this);
+    m_badge->setFont(boldSmall(QFont::Bold));
+    m_badge->setToolTip(badgeHelp);
+    column->addWidget(m_badge, 0, Qt::AlignLeft);
+
+    // One read-only document: selectable text, and its own scrolling.
+    m_transcript = new QTextEdit(this);
+    m_transcript->setReadOnly(true);
+    m_transcript->setFrameShape(QFrame::NoFrame);
+    m_transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_transcript->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_transcript->setFocusPolicy(Qt::ClickFocus);
+    m_transcript->viewport()->setAutoFillBackground(false);
+    m_transcript->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    m_transcript->document()->setDocumentMargin(0);
+    column->addWidget(m_transcript, 1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_screen = new QPushButton(this);
+    m_screen->setFlat(true);
+    m_screen->setFocusPolicy(Qt::TabFocus);
+    m_screen->setFont(boldSmall(QFont::DemiBold));
+    connect(m_screen, &QPushButton::clicked, this, &GrokBotWidget::toggleScreen);
+    row->addWidget(m_screen);
+    m_field = new QLineEdit(this);
+    m_field->setFont(WidgetFonts::mono());
+    m_field->setFrame(false);
+    connect(m_field, &QLineEdit::returnPressed, this, &GrokBotWidget::send);
+    row->addWidget(m_field, 1);
+    m_send = outlined(
+        QStringLiteral("Send"), QStringLiteral("paperplane"), theme.primaryColor(), [this] { send(); }, this);
+    row->addWidget(m_send);
+    column->addLayout(row);
+
+    // Every Grok widget and the settings form share the switch; the slot form announces key changes.
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == screenContextKey)
+            refresh();
+    });
+    connect(&Notifications::shared(), &Notifications::quorTermSecretsChanged, this, &GrokBotWidget::readKey);
+
+    restyle();
+    refresh();
+}
+
+GrokBotWidget::~GrokBotWidget()
+{
+    // The request ends with the widget: its answer has nowhere to go.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+bool GrokBotWidget::shareScreen() const
+{
+    return m_defaults.boolValue(screenContextKey);
+}
+
+QStringList GrokBotWidget::transcriptLines() const
+{
+    QStringList lines;
+    for (QTextBlock block = m_transcript->document()->begin(); block.isValid(); block = block.next())
+        if (!block.text().isEmpty())
+            lines << block.text();
+    return lines;
+}
+
+void GrokBotWidget::redrawTranscript()
+{
+    const CyberTheme& t = theme();
+    const QColor faint = CyberTheme::color(t.fg, 0.5);
+    QList<std::pair<QString, QColor>> lines;
+    if (m_messages.isEmpty())
+        lines.append({hintText, faint});
+    for (const GrokChat::Record& r : m_messages)
+        lines.append({lineText(r), r.role == QLatin1String("user") ? t.secondaryColor() : t.primaryColor()});
+    if (m_busy)
+        lines.append({thinkingText, faint});
+
+    QScrollBar* bar = m_transcript->verticalScrollBar();
+    const int scrolled = bar->value();
+    QTextDocument* document = m_transcript->document();
+    document->clear();
+    QTextCursor cursor(document);
+    QTextBlockFormat block;
+    block.setBottomMargin(4);
+    QTextCharFormat chars;
+    chars.setFont(WidgetFonts::mono());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.setBlockFormat(block);
+        chars.setForeground(lines[i].second);
+        cursor.insertText(lines[i].first, chars); // answers are text, never markup
+    }
+    bar->setValue(scrolled); // a new theme keeps the reader's place
+}
+
+void GrokBotWidget::showEvent(QShowEvent* event)
+{
+    CyberWidget::showEvent(event);
+    readKey();
+}
+
+void GrokBotWidget::readKey()
+{
+    const std::optional<QString> key = Keychain::get(keyAccount);
+    m_hasKey = key && !key->isEmpty();
+    refresh();
+}
+
+void GrokBotWidget::send()
+{
+    const QString question = m_field->text().trimmed();
+    if (question.isEmpty() || m_busy)
+        return;
+    const std::optional<QString> key = Keychain::get(keyAccount);
+    if (!key || key->isEmpty()) {
+        m_hasKey = false;
+        refresh();
+        return;
+    }
+    m_field->clear();
+
+    SessionContext& tab = session();
+    const GrokChat::Outgoing outgoing = outgoingText(question, shareScreen(), tab.terminalContext());
+    if (outgoing.shared)
+        tab.showToast(GrokChat::sharedToast, GrokChat::sharedToastSeconds);
+
+    const QList<GrokChat::Record> earlier = m_messages;
+    m_busy = true;
+    append({QStringLiteral("user"), question, outgoing.shared, false});
+
+    m_reply = m_client->send(*key, GrokChat::model(context().widgetConfig), GrokChat::messages(earlier, outgoing.text));
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+void GrokBotWidget::finish(QNetworkReply* reply)
+{
+    const GrokChat::Record record = GrokClient::lineFor(*reply);
+    reply->deleteLater();
+    m_reply = nullptr;
+    m_busy = false;
+    append(record);
+    emit answered();
+}
+
+void GrokBotWidget::append(const GrokChat::Record& record)
+{
+    m_messages.append(record);
+    redrawTranscript();
+    refresh();
+    // The newest line comes into view once the document is laid out.
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* bar = m_transcript->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+}
+
+void GrokBotWidget::toggleScreen()
+{
+    const bool current = shareScreen();
+    const GrokScreenConsent::Decision decision = GrokScreenConsent::decide(current, !current);
+    switch (decision.kind) {
+    case GrokScreenConsent::Decision::Kind::none:
+        break;
+    case GrokScreenConsent::Decision::Kind::apply:
+        m_defaults.set(screenContextKey, decision.value);
+        break;
+    case GrokScreenConsent::Decision::Kind::confirm:
+        if (m_askConsent)
+            break;
+        m_askConsent = true;
+        // Asked from the event loop, not from inside the click.
+        QTimer::singleShot(0, this, [this] {
+            const QPointer<GrokBotWidget> alive(this);
+            const bool agreed = m_ask(this);
+            if (!alive)
+                return;
+            m_askConsent = false;
+            if (agreed)
+                m_defaults.set(screenContextKey, true);
+            refresh();
+        });
+        break;
+    }
+    refresh();
+}
+
+void GrokBotWidget::themeChanged()
+{
+    restyle();
+    CyberWidget::themeChanged();
+}
+
+void GrokBotWidget::restyle()
+{
+    const CyberTheme& t = theme();
+    ChromeStyle::setTextColor(m_keyNotice, t.secondaryColor());
+    m_badge->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(outline(t.alertColor(), 2, 6)));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; background: transparent; border: 1px solid %2; "
+                       "border-radius: 3px; padding: 4px; }")
+            .arg(ChromeStyle::css(t.fgColor()), ChromeStyle::css(CyberTheme::color(t.primary, 0.3))));
+    m_send->setColor(t.primaryColor());
+    redrawTranscript();
+    ChromeStyle::styleScrollBar(m_transcript->verticalScrollBar(), CyberTheme::color(t.primary, 0.4));
+}
+
+void GrokBotWidget::refresh()
+{
+    const bool share = shareScreen();
+    m_keyNotice->setVisible(!m_hasKey);
+    m_badge->setVisible(share);
+
+    const QColor screenColor = share ? theme().alertColor() : theme().okColor();
+    m_screen->setText(share ? QStringLiteral("Screen: ON") : QStringLiteral("Screen: OFF"));
+    m_screen->setToolTip(share ? screenOnHelp : screenOffHelp);
+    m_screen->setStyleSheet(QStringLiteral("QPushButton { %1 }").arg(outline(screenColor, 3, 6)));
+
+    m_field->setPlaceholderText(m_hasKey ? QStringLiteral("Ask Grok\u2026")
+                                         : QStringLiteral("Set API key in \u2699 first"));
+    m_field->setEnabled(m_hasKey);
+    m_send->setEnabled(m_hasKey && !m_busy);
+}
