@@ -321,9 +321,9 @@ void AudioViz::tickDemo(double t)
     const bool playing = m_sources.trackPlaying && m_sources.trackPlaying();
     const double beat = playing ? std::pow(std::max(std::cos(2 * std::numbers::pi * t), 0.0), 6) * 0.45 : 0.0;
     const qsizetype n = m_bands.size();
-    QRandomGenerator* random = QRandomGenerator::global();
     for (qsizetype i = 0; i < n; ++i) {
-        const double r = random->generateDouble() * 0.3 - 0.15;
+        const double unit = m_sources.random ? m_sources.random() : QRandomGenerator::global()->generateDouble();
+        const double r = unit * 0.3 - 0.15;
         const double share = double(i) / double(n);
         double v = std::sin(1.3 * t + 0.17 * double(i)) * std::sin(3 * t + 0.5 * double(i)) * 0.35 +
                    beat * (1 - share) + 0.5 + r;
