@@ -3,6 +3,7 @@
 #include "../theme/Screenshot.h"
 #include "AudioDoubles.h"
 #include "core/theme/ThemeCatalog.h"
+#include "support/PulseTone.h"
 #include "support/TestLoop.h"
 #include "ui/app/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
@@ -197,4 +198,29 @@ TEST(AudioVisualizerWidget, Picture)
     demoAudio.random.seed(7);
     demo->viz().tickDemo(12.0);
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("audio-visualizer"), QStringLiteral("ui-media"));
+}
+
+// The real thing: Start Mic records the test environment's default input, which hears a tone played
+// into its null sink.
+TEST(AudioVisualizerWidget, ALiveToneOnTheDefaultInputMovesTheBars)
+{
+    const QString missing = PulseTone::serverMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const PulseTone::ServerLock alone;
+    AudioVisualizerWidget widget(theme());
+    widget.resize(360, 200);
+    widget.show();
+    button(widget, "Start Mic")->click();
+    ASSERT_EQ(widget.viz().state(), "mic") << widget.statusText().toStdString();
+    EXPECT_EQ(widget.modeText(), "● MIC");
+    const auto loudest = [&] {
+        const AudioViz::Levels& bands = widget.viz().bands();
+        return *std::max_element(bands.begin(), bands.end());
+    };
+    {
+        PulseTone::Player player(440, 2.0);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return loudest() > 0.5f; }, 30000)) << "bars at " << loudest();
+    }
+    button(widget, "Stop")->click();
+    EXPECT_EQ(widget.viz().state(), "off");
 }
