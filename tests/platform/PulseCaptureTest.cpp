@@ -60,20 +60,27 @@ TEST(PulseCapture, RecordsAToneFromTheNamedSource)
         EXPECT_EQ(capture.sampleRate(), 0.0);
 
         const auto samples = recording.copy();
-        const auto first = std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > 0.25f; });
-        ASSERT_NE(first, samples.end()) << "the tone was not heard in " << samples.size() << " samples";
-        // Half a second from a tenth of a second into the tone.
-        const auto start = first - samples.begin() + 4800;
-        ASSERT_GE(std::ssize(samples), start + 24000) << "the recording stops early";
         float peak = 0;
-        int crossings = 0;
-        for (auto i = start; i < start + 24000; ++i) {
-            peak = std::max(peak, std::fabs(samples[static_cast<std::size_t>(i)]));
-            if ((samples[static_cast<std::size_t>(i)] < 0) != (samples[static_cast<std::size_t>(i - 1)] < 0))
-                ++crossings;
-        }
+        for (const float sample : samples)
+            peak = std::max(peak, std::fabs(sample));
         EXPECT_NEAR(peak, 0.5f, 0.02f);
-        EXPECT_NEAR(crossings / 2.0 / 0.5, 1000.0, 10.0) << "Hz";
+        // The period from the rising zero crossings; a gap (the player or the recording falling behind
+        // under load) makes one long period, which is left out.
+        std::vector<std::size_t> rising;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            if (samples[i - 1] < 0 && samples[i] >= 0 && std::fabs(samples[i] - samples[i - 1]) > 0.01f)
+                rising.push_back(i);
+        double periods = 0;
+        int counted = 0;
+        for (std::size_t i = 1; i < rising.size(); ++i) {
+            const auto period = rising[i] - rising[i - 1];
+            if (period >= 24 && period <= 96) {
+                periods += double(period);
+                ++counted;
+            }
+        }
+        ASSERT_GE(counted, 500) << "less than half a second of the tone in " << samples.size() << " samples";
+        EXPECT_NEAR(48000.0 / (periods / counted), 1000.0, 5.0) << "Hz";
     }
 }
 

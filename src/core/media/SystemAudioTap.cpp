@@ -27,6 +27,7 @@ SystemAudioTap::SystemAudioTap(int bands, std::unique_ptr<AudioCapture> capture,
         m_clock = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
+    m_ctl.setObjectName(QStringLiteral("quorterm.audiotap.ctl")); // names its thread
     m_ctl.setMaxThreadCount(1);
     m_ctl.setExpiryTimeout(-1);
 }
