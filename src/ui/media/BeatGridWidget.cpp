@@ -296,7 +296,12 @@ void BeatGridWidget::contextChanged()
         // A different shared source: leave the old one, and join the new one as if just shown.
         if (m_shown && m_viz)
             demand(false, true);
+        if (m_viz)
+            disconnect(m_viz, nullptr, this, nullptr);
         m_viz = source;
+        // The label and its colour follow the source's state even between ticks.
+        if (m_viz)
+            connect(m_viz, &AudioViz::stateChanged, this, &BeatGridWidget::refresh);
         m_active = active;
         if (m_shown)
             demand(m_active && audioMode() == BeatGridConfig::audioAuto);

@@ -10,6 +10,7 @@
 #include "ui/drawer/WidgetDrawer.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 
 namespace {
@@ -127,6 +128,12 @@ TEST(BeatGridWidget, TicksDrawThePeakOfTheSharedSource)
     slot.push(widget);
     widget.show();
     EXPECT_FALSE(widget.ticking()) << "no tick while inactive";
+    viz->setState(AudioViz::systemDenied);
+    bool shown = false;
+    for (QLabel* label : widget.findChildren<QLabel*>())
+        shown = shown || label->text() == "NO AUDIO 97";
+    EXPECT_TRUE(shown) << "the label follows the source between ticks";
+    viz->setState(AudioViz::off);
     EXPECT_EQ(widget.stepText(), "STEP 01");
     EXPECT_EQ(widget.audioNote(), "");
     // The source runs for someone else.
