@@ -1,9 +1,10 @@
 #pragma once
 // What a widget learns from the place it sits in: whether it may run, its slot's settings, a way to write
-// one setting back, the drawer's content scale, which slot it is in, and the IRC sessions. The drawer host
-// supplies the active flag, the scale and the sessions; the slot view adds the rest. A widget outside any slot gets the
-// defaults.
+// one setting back, the drawer's content scale, which slot it is in, and the program's shared objects. The
+// drawer host supplies the active flag, the scale and the shared objects; the slot view adds the rest. A
+// widget outside any slot gets the defaults.
 #include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetServices.h"
 
 #include <QString>
 #include <QUuid>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class DrawerModel;
-class IrcHub;
 
 // Writes one key of the slot's settings; a blank value removes the key. Safe to call from any thread
 // and after the drawer or the slot is gone (it then does nothing). A default one does nothing.
@@ -39,10 +39,10 @@ struct WidgetContext {
     double widgetPanelScale = 1.0;
     int widgetSlotIndex = -1;
     std::optional<QUuid> widgetSlotID;
-    // The application's IRC sessions, one per slot id; none outside the application.
-    IrcHub* ircHub = nullptr;
+    WidgetServices services;
 
     // The context of the widget in slot `index`, with the drawer-wide flag and scale; the defaults (with
     // that flag and scale) for an index outside the list. Its writer is bound to the slot's id and kind.
-    static WidgetContext forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale);
+    static WidgetContext forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale,
+                                 const WidgetServices& services = {});
 };

@@ -1,6 +1,5 @@
 #include "ui/app/WindowParts.h"
 
-#include "core/chat/IrcHub.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
@@ -33,7 +32,7 @@ void followTheme(ThemeStore& store, QObject* receiver, const std::function<void(
 }
 
 // The divider and the drawer side by side; the root view shows it only while the drawer is open.
-QWidget* makeDrawerColumn(ContentView& view, IrcHub& irc)
+QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& services)
 {
     ThemeStore& store = view.themes();
     auto* column = new QWidget(&view);
@@ -41,9 +40,8 @@ QWidget* makeDrawerColumn(ContentView& view, IrcHub& irc)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column);
+    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column, services);
     drawer->setSession(&view.session()->ctx());
-    drawer->setIrcHub(&irc);
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
     row->addWidget(drawer, 1);
@@ -78,7 +76,7 @@ void WindowParts::install(QuorTermApp& app)
             return strip;
         };
     if (!hooks.makeDrawer)
-        hooks.makeDrawer = [&app](ContentView& view) { return makeDrawerColumn(view, app.irc()); };
+        hooks.makeDrawer = [&app](ContentView& view) { return makeDrawerColumn(view, app.widgetServices()); };
     if (!hooks.makeStatusBar)
         hooks.makeStatusBar = [&app](ContentView& view) -> QWidget* {
             StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};

@@ -20,8 +20,8 @@ void IrcWidget::evaluate()
 {
     const WidgetContext& c = context();
     const IrcConfig cfg = IrcConfig::resolve(c.widgetConfig);
-    if (c.ircHub && c.widgetSlotID) {
-        m_session = c.ircHub->session(*c.widgetSlotID, cfg);
+    if (c.services.ircHub && c.widgetSlotID) {
+        m_session = c.services.ircHub->session(*c.widgetSlotID, cfg);
     } else {
         // Never a hub entry without a slot id: nothing would ever remove it.
         if (!m_own)

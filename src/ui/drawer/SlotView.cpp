@@ -1,6 +1,5 @@
 #include "ui/drawer/SlotView.h"
 
-#include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/drawer/WidgetContext.h"
@@ -197,9 +196,11 @@ private:
     CyberTheme m_theme;
 };
 
-SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_column(new QVBoxLayout(this)),
-      m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
+SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent,
+                   const WidgetServices& services)
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_services(services),
+      m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)),
+      m_keyboard(new QLabel(this)),
       m_switch(
           new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
       m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
@@ -295,12 +296,6 @@ void SlotView::setSession(SessionContext* session)
         m_widget->setSession(session);
 }
 
-void SlotView::setIrcHub(IrcHub* hub)
-{
-    m_ircHub = hub;
-    pushContext();
-}
-
 void SlotView::rebuildWidget()
 {
     // The widget's identity is its kind: a new kind starts with fresh state.
@@ -336,11 +331,8 @@ void SlotView::fadeIn(QWidget* widget)
 
 void SlotView::pushContext()
 {
-    if (!m_widget || !hasSlot())
-        return;
-    WidgetContext context = WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale);
-    context.ircHub = m_ircHub;
-    m_widget->setContext(context);
+    if (m_widget && hasSlot())
+        m_widget->setContext(WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale, m_services));
 }
 
 void SlotView::refreshHeader()

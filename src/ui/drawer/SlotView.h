@@ -5,6 +5,7 @@
 // dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
 // slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
 #include "core/drawer/WidgetKind.h"
+#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
 #include "ui/theme/NeonShadow.h"
 
@@ -16,7 +17,6 @@
 
 class CyberWidget;
 class DrawerModel;
-class IrcHub;
 class OutlineButton;
 class QAbstractButton;
 class QHBoxLayout;
@@ -31,7 +31,9 @@ class PlacementOverlay;
 class SlotView : public QWidget {
     Q_OBJECT
 public:
-    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr);
+    // `services` reach the slot's widget through its context.
+    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr,
+             const WidgetServices& services = {});
     ~SlotView() override;
 
     // Position in the model's slots and whether it is the selected slot; rebuilds the widget when the
@@ -41,8 +43,6 @@ public:
     // What the drawer's host says: may widgets run, and the content scale.
     void setHostContext(bool widgetsActive, double panelScale);
     void setSession(SessionContext* session);
-    // The application's IRC sessions, handed on in the widget's context.
-    void setIrcHub(IrcHub* hub);
 
     const QUuid& slotID() const { return m_slotID; }
     int index() const { return m_index; }
@@ -96,7 +96,7 @@ private:
     bool m_widgetsActive = true;
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
-    QPointer<IrcHub> m_ircHub;
+    WidgetServices m_services;
     WidgetKind m_kind;
     bool m_built = false;
 

@@ -5,6 +5,7 @@
 //
 // The host (the main window) shows it only while the model is open, gives it the width DrawerWidth
 // computes, and tells it whether widgets may run, the content scale, the theme and its tab's session.
+#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@
 
 class ChipStrip;
 class DrawerModel;
-class IrcHub;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -26,7 +26,9 @@ class SlotView;
 class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
-    WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr);
+    // Every slot's widget gets `services` in its context.
+    WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr,
+                 const WidgetServices& services = {});
     ~WidgetDrawer() override;
 
     void setTheme(const CyberTheme& theme);
@@ -37,8 +39,6 @@ public:
     void setPanelWidth(double width);
     // The session of the window the drawer sits in (the main tab's when none is given).
     void setSession(SessionContext* session);
-    // The application's IRC sessions, for the IRC widgets of every slot.
-    void setIrcHub(IrcHub* hub);
 
     DrawerModel& drawer() const { return m_drawer; }
     bool widgetsActive() const { return m_widgetsActive; }
@@ -66,7 +66,7 @@ private:
     bool m_widgetsActive = true;
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
-    QPointer<IrcHub> m_ircHub;
+    WidgetServices m_services;
     std::optional<int> m_keyFocus;
 
     QLabel* m_title;

@@ -49,6 +49,8 @@ const QHash<QString, QString>& table()
         {QStringLiteral("phone.fill"), QStringLiteral("☎")},
         {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
         {QStringLiteral("paperplane"), QStringLiteral("➤")},
+        {QStringLiteral("mic"), QStringLiteral("◉")},
+        {QStringLiteral("stop.fill"), QStringLiteral("■")},
         // chrome
         {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
         {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},

@@ -41,7 +41,7 @@ struct IrcWidgetFixture : ::testing::Test {
         WidgetContext c;
         c.widgetConfig = config;
         c.widgetSlotID = id;
-        c.ircHub = hub;
+        c.services.ircHub = hub;
         return c;
     }
 };
