@@ -17,6 +17,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/media/AsciiCamWidget.h"
+#include "ui/media/NowPlayingWidget.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/LogTailWidget.h"
 #include "ui/network/NeonWeatherWidget.h"
@@ -41,7 +42,7 @@ struct DrawerViews {
 
     using SystemStatsWidget = ::SystemStatsWidget;
     using WorldClocksWidget = ::WorldClocksWidget;
-    using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
+    using NowPlayingWidget = ::NowPlayingWidget;
     using NeonWeatherWidget = ::NeonWeatherWidget;
     using PingGridWidget = ::PingGridWidget;
     using PulseWidget = ::PulseWidget;

@@ -48,6 +48,11 @@ const QHash<QString, QString>& table()
         // widget controls
         {QStringLiteral("phone.fill"), QStringLiteral("☎")},
         {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
+        {QStringLiteral("backward.fill"), QStringLiteral("◀◀")},
+        {QStringLiteral("play.fill"), QStringLiteral("▶")},
+        {QStringLiteral("pause.fill"), QStringLiteral("❚❚")},
+        {QStringLiteral("forward.fill"), QStringLiteral("▶▶")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("↗")},
         // chrome
         {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
         {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},
