@@ -74,8 +74,13 @@ void EQView::configure(const NeonEQ& eq)
         m_hasMarquee = false;
         m_marqueeImage = QImage();
     }
+    const QColor secondary = eq.theme.secondaryColor();
+    if (primary != m_primary || secondary != m_secondary) {
+        m_barFill = QImage();
+        m_reflections.clear();
+    }
     m_primary = primary;
-    m_secondary = eq.theme.secondaryColor();
+    m_secondary = secondary;
     m_title = eq.title;
     m_playing = eq.playing;
     m_mic = eq.mic;
@@ -278,13 +283,103 @@ void EQView::perfRender()
     drawFrame(p, std::max(size.width(), 1), std::max(size.height(), 1));
 }
 
+namespace {
+
+// The union of rectangles that share one bottom edge, as side-by-side columns that do not overlap, so a
+// translucent fill covers every point once.
+QList<QRectF> skyline(const QList<QRectF>& rects, double bottom)
+{
+    QList<double> edges;
+    for (const QRectF& r : rects) {
+        edges << r.left() << r.right();
+    }
+    std::sort(edges.begin(), edges.end());
+    QList<QRectF> out;
+    for (qsizetype k = 0; k + 1 < edges.size(); ++k) {
+        const double left = edges[k];
+        const double right = edges[k + 1];
+        if (right <= left)
+            continue;
+        double top = bottom;
+        for (const QRectF& r : rects)
+            if (r.left() <= left && r.right() >= right)
+                top = std::min(top, r.top());
+        if (top < bottom)
+            out << QRectF(left, top, right - left, bottom - top);
+    }
+    return out;
+}
+
+// Qt's raster engine hands a fill of more than about 96 rows to its thread pool and waits for it; at
+// this size the hand-off costs the GUI thread more than the fill itself. Strips of 64 device rows stay
+// on this thread.
+template <typename Draw> void inStrips(const QRectF& r, qreal scale, Draw draw)
+{
+    const double step = 64 / scale;
+    for (double y = r.top(); y < r.bottom(); y += step)
+        draw(QRectF(r.left(), y, r.width(), std::min(step, r.bottom() - y)));
+}
+
+} // namespace
+
+const QImage& EQView::barFill(QSize size, qreal scale)
+{
+    const QSize pixels = size * scale;
+    if (m_barFill.size() != pixels || m_barFill.devicePixelRatio() != scale) {
+        m_barFill = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_barFill.setDevicePixelRatio(scale);
+        m_barFill.fill(Qt::transparent);
+        QPainter p(&m_barFill);
+        const double baseline = 0.72 * size.height();
+        QLinearGradient fill(0, baseline, 0, 6);
+        fill.setColorAt(0, m_secondary);
+        fill.setColorAt(0.5, m_primary);
+        fill.setColorAt(1, QColor::fromRgbF(0.7f, 1, 1, 1));
+        p.fillRect(QRectF(0, 6, size.width(), baseline - 6), fill);
+    }
+    return m_barFill;
+}
+
+const QImage& EQView::reflection(int widthPx, int heightPx, qreal scale)
+{
+    const quint64 key = (quint64(quint32(widthPx)) << 32) | quint32(heightPx);
+    if (m_reflectionScale != scale) {
+        m_reflections.clear();
+        m_reflectionScale = scale;
+    }
+    auto found = m_reflections.find(key);
+    if (found == m_reflections.end()) {
+        if (m_reflections.size() > 512)
+            m_reflections.clear();
+        QImage image(widthPx, heightPx, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QLinearGradient mirror(0, 0, 0, heightPx);
+        mirror.setColorAt(0, withAlpha(m_primary, 0.35));
+        mirror.setColorAt(1, withAlpha(m_primary, 0));
+        p.fillRect(image.rect(), mirror);
+        p.end();
+        image.setDevicePixelRatio(scale);
+        found = m_reflections.insert(key, image);
+    }
+    return *found;
+}
+
 void EQView::drawFrame(QPainter& p, double W, double H)
 {
     ++draws;
     const QList<double> lv = advance();
     const int n = int(m_peaks.size());
+    const qreal scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    // Edges fall on device pixels, so nothing needs antialiasing and every fill is a plain span.
+    const auto snap = [scale](double v) { return std::round(v * scale) / scale; };
+    const auto snapped = [&](const QRectF& r) {
+        const double left = snap(r.left());
+        const double top = snap(r.top());
+        return QRectF(left, top, snap(r.right()) - left, snap(r.bottom()) - top);
+    };
 
-    const double baseline = 0.72 * H;
+    const double baseline = snap(0.72 * H);
     const double h = 0.72 * H - 6;
     const double step = W / n;
     QList<QRectF> bars;
@@ -294,49 +389,56 @@ void EQView::drawFrame(QPainter& p, double W, double H)
         bars.push_back(QRectF(step * i + 1.5, baseline - height, step - 3, height));
     }
 
-    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
 
-    // Glow: three widening halos, each one shape so overlaps do not add up.
+    // Glow: three widening halos.
     struct Halo {
         double grow;
         double alpha;
     };
     for (const Halo halo : {Halo{4, 0.07}, Halo{2.5, 0.10}, Halo{1.2, 0.16}}) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
+        QList<QRectF> grown;
         for (const QRectF& bar : bars)
             if (bar.height() > 0.5)
-                path.addRect(bar.adjusted(-halo.grow, -halo.grow, halo.grow, halo.grow));
-        p.fillPath(path, withAlpha(m_primary, halo.alpha));
+                grown << snapped(bar.adjusted(-halo.grow, -halo.grow, halo.grow, halo.grow));
+        const QColor color = withAlpha(m_primary, halo.alpha);
+        for (const QRectF& column : skyline(grown, snap(baseline + halo.grow)))
+            inStrips(column, scale, [&](const QRectF& strip) { p.fillRect(strip, color); });
     }
 
     // Bars: one gradient from the baseline to the top, so a short bar shows only its lower part.
-    QLinearGradient fill(0, baseline, 0, 6);
-    fill.setColorAt(0, m_secondary);
-    fill.setColorAt(0.5, m_primary);
-    fill.setColorAt(1, QColor::fromRgbF(0.7f, 1, 1, 1));
-    for (const QRectF& bar : bars)
-        if (!bar.isEmpty())
-            p.fillRect(bar, fill);
+    const QImage& fill = barFill(QSize(int(std::ceil(W)), int(std::ceil(H))), scale);
+    for (const QRectF& bar : bars) {
+        const QRectF r = snapped(bar);
+        if (r.height() > 0 && r.width() > 0)
+            inStrips(r, scale, [&](const QRectF& strip) {
+                p.drawImage(strip, fill, QRectF(strip.topLeft() * scale, strip.size() * scale));
+            });
+    }
 
     // Peak caps.
     const QColor cap = withAlpha(Qt::white, 0.9);
     for (int i = 0; i < n; ++i)
-        p.fillRect(QRectF(bars[i].x(), baseline - h * m_peaks[i] - 3, bars[i].width(), 2), cap);
+        p.fillRect(snapped(QRectF(bars[i].x(), baseline - h * m_peaks[i] - 3, bars[i].width(), 2)), cap);
 
     // Reflection.
     for (const QRectF& bar : bars) {
         const double e = std::min(0.45 * bar.height(), H - baseline);
         if (e <= 0.5)
             continue;
-        QLinearGradient mirror(0, baseline, 0, baseline + e);
-        mirror.setColorAt(0, withAlpha(m_primary, 0.35));
-        mirror.setColorAt(1, withAlpha(m_primary, 0));
-        p.fillRect(QRectF(bar.x(), baseline + 2, bar.width(), e), mirror);
+        const QRectF r = snapped(QRectF(bar.x(), baseline + 2, bar.width(), e));
+        const int wPx = int(std::lround(r.width() * scale));
+        const int hPx = int(std::lround(r.height() * scale));
+        if (wPx > 0 && hPx > 0) {
+            const QImage& image = reflection(wPx, hPx, scale);
+            inStrips(r, scale, [&](const QRectF& strip) {
+                p.drawImage(strip, image, QRectF((strip.topLeft() - r.topLeft()) * scale, strip.size() * scale));
+            });
+        }
     }
 
-    p.fillRect(QRectF(0, baseline, W, 1), withAlpha(m_primary, 0.6));
+    p.fillRect(snapped(QRectF(0, baseline, W, 1)), withAlpha(m_primary, 0.6));
 
     // Marquee, tied to the clock at 30 points a second.
     if (!m_hasMarquee)
@@ -347,7 +449,6 @@ void EQView::drawFrame(QPainter& p, double W, double H)
     const double t = m_last;
     double x = -std::fmod(30 * t, m_marqueeW);
     const double yb = H - 10 + (m_marqueeAscent - m_marqueeDescent) / 2;
-    p.setRenderHint(QPainter::Antialiasing, false);
     if (!m_marqueeImage.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         const double top = std::round(s * (yb - m_marqueeAscent - 6)) / s;
@@ -357,6 +458,7 @@ void EQView::drawFrame(QPainter& p, double W, double H)
         }
     } else {
         // No image could be made: the text with its glow, every frame.
+        p.setRenderHint(QPainter::Antialiasing);
         p.setFont(marqueeFont());
         while (x < W) {
             const QPointF at(x, yb);
@@ -370,10 +472,11 @@ void EQView::drawFrame(QPainter& p, double W, double H)
             p.drawText(at, m_marqueeText);
             x += m_marqueeW;
         }
+        p.setRenderHint(QPainter::Antialiasing, false);
     }
 
     // Scanlines over everything: one dark line every 3 points.
     const QColor scan(0, 0, 0, int(std::lround(0.28 * 255)));
     for (double y = 0; y < H; y += 3)
-        p.fillRect(QRectF(0, y, W, 1), scan);
+        p.fillRect(snapped(QRectF(0, y, W, 1)), scan);
 }

@@ -7,6 +7,7 @@
 // to what lies over it.
 #include "core/theme/CyberTheme.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -83,6 +84,8 @@ protected:
 private:
     void tick();
     void drawFrame(QPainter& p, double width, double height);
+    const QImage& barFill(QSize size, qreal scale);
+    const QImage& reflection(int widthPx, int heightPx, qreal scale);
     void buildMarquee();
     void renderMarqueeImage(qreal scale);
     QString sourceState() const;
@@ -108,4 +111,8 @@ private:
     qreal m_marqueeAscent = 8;
     qreal m_marqueeDescent = 2;
     QImage m_perfRep;
+    // Pictures that only change with the size, scale or colours, so a frame mostly copies pixels.
+    QImage m_barFill;
+    QHash<quint64, QImage> m_reflections;
+    qreal m_reflectionScale = 0;
 };
