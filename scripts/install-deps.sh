@@ -31,6 +31,9 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)
     fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji fonts-wqy-microhei fontconfig
+    # audio: a private PulseAudio server for the tests (scripts/test-env.sh), libpulse for the system-audio
+    # capture, FFTW (single precision) for the spectrum analyser
+    pulseaudio pulseaudio-utils libpulse-dev libfftw3-dev
     # Unicode data for the character-width table generator
     unicode-data python3
 )

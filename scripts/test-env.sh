@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside the environment the tests need, then tears it down:
 #   a private D-Bus session bus, an unlocked gnome-keyring (secret service), an Xvfb display,
+#   a private PulseAudio server (a null sink "testsink" and a microphone "virtmic" that hears it),
 #   and fresh HOME / XDG folders so no test touches the user's real settings.
 # Works as root with no display and no session bus (as CI runs).  Usage: scripts/test-env.sh CMD [ARGS...]
 set -euo pipefail
@@ -84,6 +85,35 @@ if [ ! -s "$TEST_TMP/display" ]; then
 fi
 export DISPLAY=:$(head -n1 "$TEST_TMP/display")
 unset WAYLAND_DISPLAY
+
+# A sound server of our own: a null sink as the default output and, as the default input, a source that
+# hears whatever plays on it, so audio tests play and record without a sound card. Clients never
+# autospawn another server. Without pulseaudio the other tests still run; audio tests then fail and say so.
+export PULSE_CLIENTCONFIG=$TEST_TMP/pulse-client.conf
+printf 'autospawn = no\n' >"$PULSE_CLIENTCONFIG"
+unset PULSE_SINK PULSE_SOURCE
+if command -v pulseaudio >/dev/null 2>&1; then
+    cat >"$TEST_TMP/pulse.pa" <<PA
+load-module module-native-protocol-unix socket=$TEST_TMP/pulse.sock auth-anonymous=1
+load-module module-null-sink sink_name=testsink rate=48000 sink_properties=device.description=TestSink
+load-module module-remap-source master=testsink.monitor source_name=virtmic source_properties=device.description=VirtualMic
+set-default-sink testsink
+set-default-source virtmic
+PA
+    # As root it only warns that it is not meant to run as root; user mode is what we want.
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n -F "$TEST_TMP/pulse.pa" \
+        --log-target=file:"$TEST_TMP/pulse.log" >/dev/null 2>&1 &
+    PIDS+=($!)
+    export PULSE_SERVER=unix:$TEST_TMP/pulse.sock
+    for _ in $(seq 200); do pactl info >/dev/null 2>&1 && break; sleep 0.025; done
+    if ! pactl info >/dev/null 2>&1; then
+        echo "test-env: PulseAudio did not start; audio tests will fail:" >&2
+        cat "$TEST_TMP/pulse.log" >&2 || true
+        unset PULSE_SERVER
+    fi
+else
+    echo "test-env: pulseaudio is not installed (scripts/install-deps.sh); audio tests will fail" >&2
+fi
 
 set +e
 "$@"
