@@ -1,5 +1,6 @@
 #include "ui/media/EQView.h"
 
+#include "core/media/AudioViz.h"
 #include "core/shell/VisibilityOverride.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
@@ -195,12 +196,17 @@ QList<double> EQView::levels(double t, int n, bool playing, const QString& state
 
 QString EQView::sourceState() const
 {
-    return {};
+    return m_mic ? m_mic->state() : QString();
 }
 
 QList<double> EQView::levels(double t, int n)
 {
-    return levels(t, n, m_playing, sourceState(), {}, {}, *m_random);
+    if (!m_mic)
+        return levels(t, n, m_playing, {}, {}, {}, *m_random);
+    const AudioViz::Levels& system = m_mic->systemBands();
+    const AudioViz::Levels& bands = m_mic->bands();
+    return levels(t, n, m_playing, m_mic->state(), std::span<const float>(system.constData(), size_t(system.size())),
+                  std::span<const float>(bands.constData(), size_t(bands.size())), *m_random);
 }
 
 QList<double> EQView::advance()

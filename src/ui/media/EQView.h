@@ -98,7 +98,7 @@ private:
     QString m_title;
     bool m_playing = false;
     bool m_active = false;
-    AudioViz* m_mic = nullptr;
+    QPointer<AudioViz> m_mic;
     QList<double> m_peaks;
     double m_last;
     Poller* m_timer;

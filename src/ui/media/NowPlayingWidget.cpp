@@ -1,6 +1,7 @@
 #include "ui/media/NowPlayingWidget.h"
 
 #include "core/drawer/SlotKeys.h"
+#include "core/media/AudioViz.h"
 #include "core/media/NowPlaying.h"
 #include "platform/Defaults.h"
 #include "ui/app/OutlineButton.h"
@@ -279,6 +280,7 @@ NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, A
             refreshEQ();
         });
     connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, this, &NowPlayingWidget::onSlotKey);
+    watchSource();
     refresh();
     refreshEQ();
     schedule();
@@ -320,6 +322,14 @@ std::optional<QString> NowPlayingWidget::verbForKey(const QString& key)
 bool NowPlayingWidget::isTrouble(const QString& status)
 {
     return status.contains(u"denied") || status.contains(u"error") || status.contains(u"Permission");
+}
+
+// The state picks the equaliser's frame rate and the status line; the levels themselves are read on
+// the equaliser's own frames.
+void NowPlayingWidget::watchSource()
+{
+    if (m_mic)
+        connect(m_mic, &AudioViz::stateChanged, this, &NowPlayingWidget::refreshEQ);
 }
 
 QString NowPlayingWidget::prefer() const
@@ -487,7 +497,7 @@ void NowPlayingWidget::refreshEQ()
     eq.theme = theme();
     eq.title = track ? track->title + QStringLiteral(" — ") + track->artist : kNoSignal;
     eq.playing = track && track->playing;
-    eq.mic = m_mic;
+    eq.mic = m_mic.data();
     eq.active = context().widgetsActive;
     m_eq->configure(eq);
 
@@ -495,6 +505,7 @@ void NowPlayingWidget::refreshEQ()
     m_audioStatus->setVisible(!status.isEmpty());
     if (!status.isEmpty()) {
         m_audioStatus->setText(status);
+        ChromeStyle::setTextColor(m_audioStatus, audioStatusOK() ? theme().okColor() : theme().alertColor());
         QPalette palette = m_audioStatus->palette();
         palette.setColor(QPalette::Window, faded(theme().bgColor(), 0.75));
         m_audioStatus->setPalette(palette);
@@ -505,7 +516,21 @@ void NowPlayingWidget::refreshEQ()
 
 QString NowPlayingWidget::audioStatus() const
 {
-    return {};
+    if (!m_mic)
+        return {};
+    const bool playing = m_np && m_np->isPlaying();
+    const std::optional<EQAudio::Status> status =
+        EQAudio::status(m_mic->state(), playing, m_np ? m_np->status() : QString());
+    return status ? status->text : QString();
+}
+
+bool NowPlayingWidget::audioStatusOK() const
+{
+    if (!m_mic)
+        return false;
+    const std::optional<EQAudio::Status> status =
+        EQAudio::status(m_mic->state(), m_np && m_np->isPlaying(), m_np ? m_np->status() : QString());
+    return status && status->ok;
 }
 
 void NowPlayingWidget::resizeEvent(QResizeEvent* event)
@@ -640,11 +665,28 @@ void NowPlayingWidget::fade(QWidget* in, QWidget* out)
 void NowPlayingWidget::syncAudio(bool eq, bool active)
 {
     m_audioWanted = eq && active;
+    if (!m_mic)
+        return;
+    switch (m_mic->eqDemand(m_eqClient, m_audioWanted)) {
+    case EQAudio::Plan::start:
+        // System audio where the platform can tap it, else the microphone.
+        m_mic->startSystem();
+        if (m_mic->state() == AudioViz::systemUnsupported)
+            m_mic->startMic();
+        break;
+    case EQAudio::Plan::stop:
+        m_mic->stop();
+        break;
+    case EQAudio::Plan::keep:
+        break;
+    }
 }
 
 void NowPlayingWidget::releaseAudio()
 {
     m_audioWanted = false;
+    if (m_mic && m_mic->eqDemand(m_eqClient, false) == EQAudio::Plan::stop)
+        m_mic->stop();
 }
 
 void NowPlayingWidget::showEvent(QShowEvent* event)

@@ -53,6 +53,7 @@ public:
     QWidget* controlsFace() const { return m_controls; }
     // The audio status line under the equaliser; empty when there is none.
     QString audioStatus() const;
+    bool audioStatusOK() const;
     // The message column's text (status or "Nothing playing.") and whether it shows as trouble.
     QString message() const;
     const Poller& poller() const { return *m_poller; }
@@ -83,13 +84,14 @@ private:
     void fade(QWidget* in, QWidget* out);
     void syncAudio(bool eq, bool active);
     void releaseAudio();
+    void watchSource();
     void touch();
     void onSlotKey(int slot, const QString& key);
     QString prefer() const;
     QString snapshot() const;
 
     NowPlaying* m_np;
-    AudioViz* m_mic = nullptr;
+    QPointer<AudioViz> m_mic;
     Defaults& m_defaults;
     Clock m_clock;
     bool m_showEQ;

@@ -1,7 +1,9 @@
 #include "ui/media/NowPlayingWidget.h"
 
 #include "../theme/Screenshot.h"
+#include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/SlotKeys.h"
+#include "core/media/AudioViz.h"
 #include "core/media/FakeMprisPlayer.h"
 #include "core/media/NowPlaying.h"
 #include "core/theme/ThemeCatalog.h"
@@ -349,4 +351,174 @@ TEST(NowPlayingWidget, EqualiserFacePicture)
     frame.fill(theme().bgColor());
     view.render(&frame);
     Screenshot::expectMatches(frame, QStringLiteral("now-playing-eq"), QStringLiteral("ui-media"));
+}
+
+namespace {
+
+// The shared audio source with a tap and a microphone that only count what is asked of them.
+struct AudioRig {
+    struct Tap : AudioViz::SystemTap {
+        explicit Tap(AudioRig& rig) : rig(rig) { rig.current = this; }
+        ~Tap() override
+        {
+            if (rig.current == this)
+                rig.current = nullptr;
+        }
+        void start() override { ++rig.tapStarts; }
+        void stop() override { ++rig.tapStops; }
+        AudioRig& rig;
+    };
+    struct Mic : AudioViz::Microphone {
+        explicit Mic(AudioRig& rig) : rig(rig) {}
+        Started start(Samples) override
+        {
+            ++rig.micStarts;
+            return {};
+        }
+        void stop() override {}
+        AudioRig& rig;
+    };
+
+    int tapStarts = 0;
+    int tapStops = 0;
+    int micStarts = 0;
+    bool tapAllowed = true;
+    Tap* current = nullptr;
+    ScreenLockMonitor monitor{nullptr};
+    AudioViz viz{monitor, sources()};
+
+    AudioViz::Sources sources()
+    {
+        AudioViz::Sources s;
+        s.makeTap = [this] { return std::make_unique<Tap>(*this); };
+        s.tapAllowed = [this] { return tapAllowed; };
+        s.makeMicrophone = [this] { return std::make_unique<Mic>(*this); };
+        return s;
+    }
+    void report(AudioViz::SystemTap::State state, const QString& failure = {})
+    {
+        ASSERT_TRUE(current);
+        current->onState(state, failure);
+    }
+};
+
+} // namespace
+
+TEST(NowPlayingWidget, TwoPanelsShareOneAudioSourceAndTheLastToLeaveStopsIt)
+{
+    Bench bench;
+    AudioRig audio;
+    auto first = std::make_unique<NowPlayingWidget>(theme(), nullptr, &audio.viz, bench.defaults,
+                                                    [&bench] { return bench.now; });
+    auto second = std::make_unique<NowPlayingWidget>(theme(), nullptr, &audio.viz, bench.defaults,
+                                                     [&bench] { return bench.now; });
+    first->show();
+    second->show();
+    EXPECT_EQ(audio.viz.state(), AudioViz::off) << "the controls want no audio";
+
+    bench.now += 9;
+    first->tick();
+    ASSERT_TRUE(first->showEQ());
+    EXPECT_EQ(audio.tapStarts, 1);
+    EXPECT_EQ(audio.viz.state(), AudioViz::systemStarting);
+    audio.report(AudioViz::SystemTap::State::running);
+    EXPECT_EQ(audio.viz.state(), AudioViz::system);
+    EXPECT_EQ(first->equaliser()->fps(), 20) << "a live source runs the equaliser at full rate";
+
+    second->tick();
+    ASSERT_TRUE(second->showEQ());
+    EXPECT_EQ(audio.tapStarts, 1) << "the second panel joins the running source";
+    EXPECT_EQ(audio.viz.clientCount(), 2);
+
+    first.reset();
+    EXPECT_EQ(audio.viz.state(), AudioViz::system) << "the other panel's equaliser stays fed";
+    EXPECT_EQ(audio.viz.clientCount(), 1);
+
+    // Back to the controls: the last client leaves and the source stops.
+    second->wake();
+    EXPECT_EQ(audio.viz.clientCount(), 0);
+    EXPECT_EQ(audio.viz.state(), AudioViz::off);
+    EXPECT_EQ(audio.tapStops, 1);
+}
+
+TEST(NowPlayingWidget, AnInactiveSlotReleasesTheSource)
+{
+    Bench bench;
+    AudioRig audio;
+    NowPlayingWidget widget(theme(), nullptr, &audio.viz, bench.defaults, [&bench] { return bench.now; });
+    widget.show();
+    bench.now += 9;
+    widget.tick();
+    ASSERT_EQ(audio.viz.clientCount(), 1);
+    WidgetContext context;
+    context.widgetsActive = false;
+    widget.setContext(context);
+    EXPECT_EQ(audio.viz.clientCount(), 0);
+    EXPECT_EQ(audio.viz.state(), AudioViz::off);
+    EXPECT_EQ(widget.equaliser()->fps(), 0);
+    EXPECT_FALSE(widget.poller().isRunning());
+    context.widgetsActive = true;
+    widget.setContext(context);
+    EXPECT_EQ(audio.viz.clientCount(), 1);
+    EXPECT_EQ(audio.tapStarts, 2);
+    // Hidden, it lets go too.
+    widget.hide();
+    EXPECT_EQ(audio.viz.clientCount(), 0);
+}
+
+TEST(NowPlayingWidget, WithoutASystemTapTheMicrophoneFeedsTheEqualiser)
+{
+    Bench bench;
+    AudioRig audio;
+    audio.tapAllowed = false;
+    NowPlayingWidget widget(theme(), nullptr, &audio.viz, bench.defaults, [&bench] { return bench.now; });
+    widget.show();
+    bench.now += 9;
+    widget.tick();
+    EXPECT_EQ(audio.tapStarts, 0);
+    EXPECT_EQ(audio.micStarts, 1);
+    EXPECT_EQ(audio.viz.state(), AudioViz::mic);
+}
+
+TEST(NowPlayingWidget, TheStatusLineFollowsTheSourceState)
+{
+    Bench bench;
+    AudioRig audio;
+    NowPlayingWidget widget(theme(), nullptr, &audio.viz, bench.defaults, [&bench] { return bench.now; });
+    widget.resize(360, 250);
+    widget.show();
+    bench.now += 9;
+    widget.tick();
+    EXPECT_EQ(widget.audioStatus(), QString());
+    audio.report(AudioViz::SystemTap::State::denied);
+    EXPECT_TRUE(widget.audioStatus().startsWith(QStringLiteral("✕ NO SYSTEM AUDIO")))
+        << widget.audioStatus().toStdString();
+    EXPECT_FALSE(widget.audioStatusOK());
+    audio.report(AudioViz::SystemTap::State::running);
+    EXPECT_EQ(widget.audioStatus(), QString());
+}
+
+TEST(EQView, ALiveSourceFeedsTheBars)
+{
+    AudioRig audio;
+    double now = 800000;
+    QRandomGenerator random(5);
+    EQView view([&] { return now; }, &random);
+    view.configure({theme(), QStringLiteral("Song"), false, &audio.viz, true});
+    // Silence on the tap keeps the ripple; a full row reaches the top.
+    audio.viz.startSystem();
+    audio.report(AudioViz::SystemTap::State::silent);
+    for (double level : view.levels(now, EQView::barCount)) {
+        EXPECT_GE(level, 0.03);
+        EXPECT_LE(level, 0.08);
+    }
+    audio.current->onBands(AudioViz::Levels(AudioViz::bandCount, 1.0f));
+    for (double level : view.levels(now, EQView::barCount))
+        EXPECT_EQ(level, 1.0);
+    // Without the source the synthetic idle wave returns.
+    audio.viz.stop();
+    for (double level : view.levels(now, EQView::barCount)) {
+        EXPECT_GE(level, 0.06);
+        EXPECT_LE(level, 0.16);
+    }
 }
