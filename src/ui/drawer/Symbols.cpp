@@ -48,11 +48,6 @@ const QHash<QString, QString>& table()
         // widget controls
         {QStringLiteral("phone.fill"), QStringLiteral("☎")},
         {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
-        {QStringLiteral("backward.fill"), QStringLiteral("◀◀")},
-        {QStringLiteral("play.fill"), QStringLiteral("▶")},
-        {QStringLiteral("pause.fill"), QStringLiteral("❚❚")},
-        {QStringLiteral("forward.fill"), QStringLiteral("▶▶")},
-        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("↗")},
         // chrome
         {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
         {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},
@@ -62,6 +57,12 @@ const QHash<QString, QString>& table()
         {QStringLiteral("gearshape"), QStringLiteral("⚙")},
         {QStringLiteral("pin"), QStringLiteral("⚲")},
         {QStringLiteral("pin.fill"), QStringLiteral("⚑")},
+        // the music player's transport
+        {QStringLiteral("backward.fill"), QStringLiteral("◀◀")},
+        {QStringLiteral("play.fill"), QStringLiteral("▶")},
+        {QStringLiteral("pause.fill"), QStringLiteral("❚❚")},
+        {QStringLiteral("forward.fill"), QStringLiteral("▶▶")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("↗")},
     };
     return glyphs;
 }
