@@ -268,19 +268,14 @@ NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, QWidget* parent)
 
 NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults& defaults,
                                    Clock clock, QWidget* parent)
-    : CyberWidget(theme, parent), m_np(model), m_mic(mic), m_defaults(defaults), m_clock(std::move(clock)),
+    : CyberWidget(theme, parent), m_defaults(defaults), m_clock(std::move(clock)),
       m_showEQ(defaults.string(kSnapshotKey) == u"eq"), m_lastTouch(m_clock()), m_eqClient(QUuid::createUuid()),
       m_poller(new Poller(this))
 {
     setAttribute(Qt::WA_Hover);
     build();
-    if (m_np)
-        connect(m_np, &NowPlaying::changed, this, [this] {
-            refresh();
-            refreshEQ();
-        });
     connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, this, &NowPlayingWidget::onSlotKey);
-    watchSource();
+    setSources(model, mic);
     refresh();
     refreshEQ();
     schedule();
@@ -324,12 +319,32 @@ bool NowPlayingWidget::isTrouble(const QString& status)
     return status.contains(u"denied") || status.contains(u"error") || status.contains(u"Permission");
 }
 
-// The state picks the equaliser's frame rate and the status line; the levels themselves are read on
-// the equaliser's own frames.
-void NowPlayingWidget::watchSource()
+void NowPlayingWidget::setSources(NowPlaying* model, AudioViz* mic)
 {
-    if (m_mic)
-        connect(m_mic, &AudioViz::stateChanged, this, &NowPlayingWidget::refreshEQ);
+    if (model != m_np) {
+        if (m_np)
+            disconnect(m_np, nullptr, this, nullptr);
+        m_np = model;
+        if (m_np)
+            connect(m_np, &NowPlaying::changed, this, [this] {
+                refresh();
+                refreshEQ();
+            });
+    }
+    if (mic != m_mic) {
+        if (m_mic) {
+            releaseAudio();
+            disconnect(m_mic, nullptr, this, nullptr);
+        }
+        m_mic = mic;
+        // The state picks the equaliser's frame rate and the status line; the levels themselves are read
+        // on the equaliser's own frames.
+        if (m_mic) {
+            connect(m_mic, &AudioViz::stateChanged, this, &NowPlayingWidget::refreshEQ);
+            if (isVisible())
+                syncAudio(m_showEQ, context().widgetsActive);
+        }
+    }
 }
 
 QString NowPlayingWidget::prefer() const

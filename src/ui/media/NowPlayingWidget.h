@@ -84,13 +84,14 @@ private:
     void fade(QWidget* in, QWidget* out);
     void syncAudio(bool eq, bool active);
     void releaseAudio();
-    void watchSource();
+    // The model and the source to show; each may be none.
+    void setSources(NowPlaying* model, AudioViz* mic);
     void touch();
     void onSlotKey(int slot, const QString& key);
     QString prefer() const;
     QString snapshot() const;
 
-    NowPlaying* m_np;
+    QPointer<NowPlaying> m_np;
     QPointer<AudioViz> m_mic;
     Defaults& m_defaults;
     Clock m_clock;
