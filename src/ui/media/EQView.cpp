@@ -1,6 +1,7 @@
 #include "ui/media/EQView.h"
 
 #include "core/media/AudioViz.h"
+#include "core/shell/Graphemes.h"
 #include "core/shell/VisibilityOverride.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
@@ -228,7 +229,14 @@ qreal EQView::backingScale() const
 
 void EQView::buildMarquee()
 {
-    m_marqueeText = QStringLiteral("♪ ") + m_title.toUpper() + QStringLiteral("   ✦   ");
+    // A player may send any length of title; the glowing picture of it must stay small.
+    QString title = m_title;
+    if (title.size() > maxTitle) {
+        const QString cut = Graphemes::prefix(title, maxTitle);
+        if (cut.size() < title.size())
+            title = cut + QStringLiteral("…");
+    }
+    m_marqueeText = QStringLiteral("♪ ") + title.toUpper() + QStringLiteral("   ✦   ");
     const QFontMetricsF metrics(marqueeFont());
     m_marqueeW = std::max<qreal>(metrics.horizontalAdvance(m_marqueeText), 1);
     m_marqueeAscent = metrics.ascent();

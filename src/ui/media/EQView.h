@@ -32,6 +32,8 @@ class EQView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barCount = 32;
+    // Characters of the title the marquee shows; a longer one ends in "…".
+    static constexpr int maxTitle = 200;
     // Seconds since 2001-01-01 00:00 UTC; the animation's clock.
     using Clock = std::function<double()>;
 
@@ -56,6 +58,7 @@ public:
     double fps() const { return m_fps; }
     const QList<double>& peaks() const { return m_peaks; }
     bool hasMarqueeImage() const { return !m_marqueeImage.isNull(); }
+    const QImage& marqueeImage() const { return m_marqueeImage; }
 
     // The source counts as live in the states that deliver levels.
     static bool isLive(const QString& state);

@@ -214,6 +214,25 @@ TEST(EQView, TitleOrPrimaryChangesRebuildTheMarqueeButSecondaryDoesNot)
     EXPECT_TRUE(view.hasMarqueeImage()) << "an empty title still scrolls the note and the star";
 }
 
+TEST(EQView, AHugeTitleKeepsTheMarqueeSmall)
+{
+    double now = 800000;
+    QRandomGenerator random(3);
+    EQView view([&] { return now; }, &random);
+    view.resize(300, 160);
+    view.configure({theme(), QString(200000, QLatin1Char('x')), true, nullptr, true});
+    view.perfRender();
+    ASSERT_TRUE(view.hasMarqueeImage());
+    EXPECT_LT(view.marqueeImage().sizeInBytes(), 2 * 1024 * 1024);
+    // A title within the limit is shown whole.
+    view.configure({theme(), QString(EQView::maxTitle, QLatin1Char('x')), true, nullptr, true});
+    view.perfRender();
+    const qsizetype whole = view.marqueeImage().width();
+    view.configure({theme(), QString(EQView::maxTitle + 1, QLatin1Char('x')), true, nullptr, true});
+    view.perfRender();
+    EXPECT_GE(view.marqueeImage().width(), whole) << "cut to the limit plus an ellipsis";
+}
+
 TEST(EQView, ClicksPassThroughToWhatLiesOver)
 {
     EQView view;
