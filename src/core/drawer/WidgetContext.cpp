@@ -2,9 +2,11 @@
 
 #include "core/drawer/DrawerModel.h"
 
-WidgetContext WidgetContext::forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale)
+WidgetContext WidgetContext::forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale,
+                                     const WidgetServices& services)
 {
     WidgetContext context;
+    context.services = services;
     context.widgetsActive = widgetsActive;
     context.widgetPanelScale = panelScale;
     if (!drawer.contains(index))

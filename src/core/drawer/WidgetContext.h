@@ -3,6 +3,7 @@
 // one setting back, the drawer's content scale, and which slot it is in. The drawer host supplies the
 // active flag and the scale; the slot view adds the rest. A widget outside any slot gets the defaults.
 #include "core/drawer/WidgetConfig.h"
+#include "core/drawer/WidgetServices.h"
 
 #include <QString>
 #include <QUuid>
@@ -37,8 +38,10 @@ struct WidgetContext {
     double widgetPanelScale = 1.0;
     int widgetSlotIndex = -1;
     std::optional<QUuid> widgetSlotID;
+    WidgetServices services;
 
     // The context of the widget in slot `index`, with the drawer-wide flag and scale; the defaults (with
     // that flag and scale) for an index outside the list. Its writer is bound to the slot's id and kind.
-    static WidgetContext forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale);
+    static WidgetContext forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale,
+                                 const WidgetServices& services = {});
 };

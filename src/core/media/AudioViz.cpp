@@ -1,6 +1,9 @@
 #include "core/media/AudioViz.h"
 
 #include "core/drawer/ScreenLockMonitor.h"
+#include "core/media/CTCatchObjCException.h"
+#include "core/media/SystemAudioTap.h"
+#include "platform/PulseCapture.h"
 
 #include <QMetaObject>
 #include <QRandomGenerator>
@@ -203,20 +206,22 @@ void AudioViz::runMicrophone()
             },
             Qt::QueuedConnection);
     };
-    const Microphone::Started started = device->start(std::move(samples));
+    // A device layer that throws is a failure to report, never the end of the program.
+    Microphone::Started started;
+    if (const auto thrown = CTCatchObjCException([&] { started = device->start(std::move(samples)); }))
+        started = {Microphone::Failure::error, *thrown};
+    if (started.failure != Microphone::Failure::none)
+        CTCatchObjCException([&] { device->stop(); });
     switch (started.failure) {
     case Microphone::Failure::none:
         break;
     case Microphone::Failure::noInput:
-        device->stop();
         setState(noMicInput);
         return;
     case Microphone::Failure::denied:
-        device->stop();
         setState(denied);
         return;
     case Microphone::Failure::error:
-        device->stop();
         setState(micUnavailable + started.detail);
         qWarning("%s", qUtf8Printable(QStringLiteral("QuorTerm AudioViz: ") + m_state));
         return;
@@ -284,7 +289,7 @@ void AudioViz::stop()
     if (m_mic) {
         std::unique_ptr<Microphone> device = std::move(m_mic);
         device->onConfigurationChange = nullptr;
-        device->stop();
+        CTCatchObjCException([&] { device->stop(); });
     }
     m_tapped = false;
     if (m_state == mic || m_state == demo)
@@ -321,9 +326,9 @@ void AudioViz::tickDemo(double t)
     const bool playing = m_sources.trackPlaying && m_sources.trackPlaying();
     const double beat = playing ? std::pow(std::max(std::cos(2 * std::numbers::pi * t), 0.0), 6) * 0.45 : 0.0;
     const qsizetype n = m_bands.size();
-    QRandomGenerator* random = QRandomGenerator::global();
     for (qsizetype i = 0; i < n; ++i) {
-        const double r = random->generateDouble() * 0.3 - 0.15;
+        const double unit = m_sources.random ? m_sources.random() : QRandomGenerator::global()->generateDouble();
+        const double r = unit * 0.3 - 0.15;
         const double share = double(i) / double(n);
         double v = std::sin(1.3 * t + 0.17 * double(i)) * std::sin(3 * t + 0.5 * double(i)) * 0.35 +
                    beat * (1 - share) + 0.5 + r;
@@ -333,7 +338,81 @@ void AudioViz::tickDemo(double t)
     emit bandsChanged();
 }
 
+namespace {
+
+// The tap on the default output's monitor, as the source drives it.
+class PlatformTap final : public AudioViz::SystemTap {
+public:
+    PlatformTap() : m_tap(AudioViz::bandCount)
+    {
+        m_tap.onBands = [this](const std::vector<float>& row) {
+            if (onBands)
+                onBands(AudioViz::Levels(row.begin(), row.end()));
+        };
+        m_tap.onState = [this](const SystemAudioTap::State& state) {
+            if (onState)
+                onState(kind(state.kind), state.failure);
+        };
+    }
+    void start() override { m_tap.start(); }
+    void stop() override { m_tap.stop(); }
+
+private:
+    static State kind(SystemAudioTap::State::Kind kind)
+    {
+        using K = SystemAudioTap::State::Kind;
+        switch (kind) {
+        case K::failed:
+            return State::failed;
+        case K::running:
+            return State::running;
+        case K::silent:
+            return State::silent;
+        case K::denied:
+            return State::denied;
+        case K::off:
+            break;
+        }
+        return State::off;
+    }
+
+    SystemAudioTap m_tap;
+};
+
+// The default input through the same sound-server capture the tap uses.
+class PulseMicrophone final : public AudioViz::Microphone {
+public:
+    PulseMicrophone()
+        : m_capture(QString::fromLatin1(PulseCapture::defaultSource), QStringLiteral("QuorTerm Microphone"))
+    {
+    }
+
+    Started start(Samples samples) override
+    {
+        const QString failure = m_capture.open(
+            [samples = std::move(samples)](const float* data, std::size_t count) { samples(data, qsizetype(count)); });
+        if (failure.isEmpty())
+            return m_capture.sampleRate() > 0 ? Started{} : Started{Failure::noInput, {}};
+        // No default input at all, or one the server will not let us record.
+        if (failure.startsWith(QStringLiteral("find source")))
+            return {Failure::noInput, {}};
+        if (failure.contains(QStringLiteral("Access denied")))
+            return {Failure::denied, {}};
+        return {Failure::error, failure};
+    }
+    void stop() override { m_capture.close(); }
+
+private:
+    PulseCapture m_capture;
+};
+
+} // namespace
+
 AudioViz::Sources AudioViz::platformSources()
 {
-    return {};
+    Sources sources;
+    sources.makeTap = [] { return std::make_unique<PlatformTap>(); };
+    sources.tapAllowed = [] { return SystemAudioTap::isAvailable(); };
+    sources.makeMicrophone = [] { return std::make_unique<PulseMicrophone>(); };
+    return sources;
 }

@@ -104,6 +104,7 @@ public:
         std::function<bool()> tapAllowed;                            // none: whether makeTap is set
         std::function<std::unique_ptr<Microphone>()> makeMicrophone; // none: no microphone
         std::function<bool()> trackPlaying;                          // the demo's beat; none: never
+        std::function<double()> random;                              // the demo's noise, 0 … 1; none: the system's
     };
 
     // The platform's tap and microphone (PulseAudio: the default sink's monitor, the default source).

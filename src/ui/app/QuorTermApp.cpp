@@ -2,6 +2,8 @@
 
 #include "core/app/SingleInstance.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/ScreenLockMonitor.h"
+#include "core/media/AudioViz.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/NetLinks.h"
@@ -147,6 +149,13 @@ ThemeStore& QuorTermApp::themes()
         m_steps << QStringLiteral("theme store");
     }
     return *m_themes;
+}
+
+WidgetServices QuorTermApp::widgetServices()
+{
+    if (!m_eqShared)
+        m_eqShared = std::make_unique<AudioViz>(ScreenLockMonitor::shared());
+    return WidgetServices{m_eqShared.get()};
 }
 
 DrawerModel& QuorTermApp::drawer()

@@ -14,6 +14,7 @@
 // invisible process is left behind. Starting the program again shows the running copy's main window.
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
+#include "core/drawer/WidgetServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class AudioViz;
 class Defaults;
 class DrawerModel;
 class MainWindow;
@@ -78,6 +80,8 @@ public:
     DrawerModel& drawer();
     // What every network section shows; it samples only while one is attached.
     NetModel& network() { return *m_network; }
+    // What the drawer's widgets share, handed to every drawer; its objects are made on first use, once.
+    WidgetServices widgetServices();
 
     // The launch: network-links timer, tray icon (or quitting with the last window), main window.
     void launch();
@@ -129,6 +133,7 @@ private:
     std::unique_ptr<DrawerModel> m_drawer;
     std::unique_ptr<WifiRadio> m_radio;
     std::unique_ptr<NetModel> m_network;
+    std::unique_ptr<AudioViz> m_eqShared;
     ThemeFollower* m_follower = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QThread* m_netThread = nullptr;

@@ -32,7 +32,7 @@ void followTheme(ThemeStore& store, QObject* receiver, const std::function<void(
 }
 
 // The divider and the drawer side by side; the root view shows it only while the drawer is open.
-QWidget* makeDrawerColumn(ContentView& view)
+QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& services)
 {
     ThemeStore& store = view.themes();
     auto* column = new QWidget(&view);
@@ -40,7 +40,7 @@ QWidget* makeDrawerColumn(ContentView& view)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column);
+    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column, services);
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
@@ -76,7 +76,7 @@ void WindowParts::install(QuorTermApp& app)
             return strip;
         };
     if (!hooks.makeDrawer)
-        hooks.makeDrawer = makeDrawerColumn;
+        hooks.makeDrawer = [&app](ContentView& view) { return makeDrawerColumn(view, app.widgetServices()); };
     if (!hooks.makeStatusBar)
         hooks.makeStatusBar = [&app](ContentView& view) -> QWidget* {
             StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};

@@ -19,7 +19,7 @@ void CyberWidget::setContext(const WidgetContext& context)
     const WidgetContext& old = m_context;
     if (old.widgetsActive == context.widgetsActive && old.widgetConfig == context.widgetConfig &&
         old.widgetPanelScale == context.widgetPanelScale && old.widgetSlotIndex == context.widgetSlotIndex &&
-        old.widgetSlotID == context.widgetSlotID) {
+        old.widgetSlotID == context.widgetSlotID && old.services == context.services) {
         m_context.widgetSetConfig = context.widgetSetConfig;
         return;
     }

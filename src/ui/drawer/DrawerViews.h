@@ -17,6 +17,8 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/media/AsciiCamWidget.h"
+#include "ui/media/AudioVisualizerWidget.h"
+#include "ui/media/BeatGridWidget.h"
 #include "ui/media/NowPlayingWidget.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/LogTailWidget.h"
@@ -63,12 +65,12 @@ struct DrawerViews {
     using HexStreamWidget = ::HexStreamWidget;
     using RadarSweepWidget = ::RadarSweepWidget;
     using GlobeTraceWidget = ::GlobeTraceWidget;
-    using AudioVisualizerWidget = UnavailableWidget<K::audio>;
+    using AudioVisualizerWidget = ::AudioVisualizerWidget;
     using BusyModeWidget = ::BusyModeWidget;
     using GlitchFaceWidget = ::GlitchFaceWidget;
     using GlitchPetWidget = ::GlitchPetWidget;
     using CipherDropWidget = ::CipherDropWidget;
-    using BeatGridWidget = UnavailableWidget<K::beatgrid>;
+    using BeatGridWidget = ::BeatGridWidget;
     using ChoombasOnlineWidget = ::ChoombasOnlineWidget;
     using IncomingCallWidget = ::IncomingCallWidget;
     using NightCityWireWidget = ::NightCityWireWidget;

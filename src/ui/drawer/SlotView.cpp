@@ -196,9 +196,11 @@ private:
     CyberTheme m_theme;
 };
 
-SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_column(new QVBoxLayout(this)),
-      m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
+SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent,
+                   const WidgetServices& services)
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_services(services),
+      m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)),
+      m_keyboard(new QLabel(this)),
       m_switch(
           new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
       m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
@@ -330,7 +332,7 @@ void SlotView::fadeIn(QWidget* widget)
 void SlotView::pushContext()
 {
     if (m_widget && hasSlot())
-        m_widget->setContext(WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale));
+        m_widget->setContext(WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale, m_services));
 }
 
 void SlotView::refreshHeader()

@@ -5,6 +5,7 @@
 // dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
 // slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
 #include "core/drawer/WidgetKind.h"
+#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
 #include "ui/theme/NeonShadow.h"
 
@@ -30,7 +31,9 @@ class PlacementOverlay;
 class SlotView : public QWidget {
     Q_OBJECT
 public:
-    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr);
+    // `services` reach the slot's widget through its context.
+    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr,
+             const WidgetServices& services = {});
     ~SlotView() override;
 
     // Position in the model's slots and whether it is the selected slot; rebuilds the widget when the
@@ -93,6 +96,7 @@ private:
     bool m_widgetsActive = true;
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
+    WidgetServices m_services;
     WidgetKind m_kind;
     bool m_built = false;
 

@@ -48,6 +48,8 @@ const QHash<QString, QString>& table()
         // widget controls
         {QStringLiteral("phone.fill"), QStringLiteral("☎")},
         {QStringLiteral("phone.down.fill"), QStringLiteral("☏")},
+        {QStringLiteral("mic"), QStringLiteral("◉")},
+        {QStringLiteral("stop.fill"), QStringLiteral("■")},
         // chrome
         {QStringLiteral("chevron.down"), QStringLiteral("⌄")},
         {QStringLiteral("chevron.compact.left"), QStringLiteral("‹")},

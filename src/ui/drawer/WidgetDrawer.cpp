@@ -17,10 +17,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
-      m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
-      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent,
+                           const WidgetServices& services)
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_services(services),
+      m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)), m_count(new QLabel(this)),
+      m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
+      m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
 {
     m_title->setFont(ChromeStyle::chromeBig());
     m_count->setFont(ChromeStyle::chrome());
@@ -137,7 +139,7 @@ void WidgetDrawer::syncSlots()
     for (const WidgetSlot& slot : slotList) {
         SlotView* view = m_views.take(slot.id);
         if (!view) {
-            view = new SlotView(m_drawer, m_theme, slot.id, m_list);
+            view = new SlotView(m_drawer, m_theme, slot.id, m_list, m_services);
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);

@@ -5,6 +5,7 @@
 //
 // The host (the main window) shows it only while the model is open, gives it the width DrawerWidth
 // computes, and tells it whether widgets may run, the content scale, the theme and its tab's session.
+#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
 
 #include <QHash>
@@ -25,7 +26,9 @@ class SlotView;
 class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
-    WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr);
+    // Every slot's widget gets `services` in its context.
+    WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr,
+                 const WidgetServices& services = {});
     ~WidgetDrawer() override;
 
     void setTheme(const CyberTheme& theme);
@@ -63,6 +66,7 @@ private:
     bool m_widgetsActive = true;
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
+    WidgetServices m_services;
     std::optional<int> m_keyFocus;
 
     QLabel* m_title;

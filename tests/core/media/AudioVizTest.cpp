@@ -2,6 +2,7 @@
 
 #include "../drawer/DrawerTestSupport.h"
 #include "core/drawer/ScreenLockMonitor.h"
+#include "support/PulseTone.h"
 #include "support/TestLoop.h"
 
 #include <QSignalSpy>
@@ -652,4 +653,40 @@ TEST(AudioViz, LeavesTheLockMonitorWhenDestroyed)
     monitor.set(Reason::screenLocked, false);
     timers.advance(milliseconds(2000));
     SUCCEED();
+}
+
+// The real sound server of the test environment: a tone played into its null sink reaches the default
+// input (a remap of the sink's monitor) and the shared source's system tap.
+TEST(AudioViz, ALiveToneMovesTheMicrophoneAndTheSystemLevels)
+{
+    const QString missing = PulseTone::serverMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const PulseTone::ServerLock alone;
+    ManualTimers timers;
+    ScreenLockMonitor monitor{nullptr, timers.factory()};
+    AudioViz viz(monitor);
+    const auto loudest = [](const AudioViz::Levels& levels) { return *std::max_element(levels.begin(), levels.end()); };
+
+    viz.startMic();
+    ASSERT_EQ(viz.state(), "mic");
+    {
+        PulseTone::Player player(440, 2.0);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return loudest(viz.bands()) > 0.5f; }, 30000))
+            << "the microphone levels stayed at " << loudest(viz.bands());
+    }
+    viz.stop();
+    EXPECT_EQ(viz.state(), "off");
+
+    viz.startSystem();
+    EXPECT_EQ(viz.state(), "system-starting");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return viz.state() != "system-starting"; }, 20000));
+    ASSERT_EQ(viz.state(), "system");
+    {
+        PulseTone::Player player(1000, 2.0);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return loudest(viz.systemBands()) > 0.5f; }, 30000))
+            << "the system levels stayed at " << loudest(viz.systemBands());
+    }
+    viz.stop();
+    EXPECT_EQ(viz.state(), "off");
+    EXPECT_EQ(loudest(viz.systemBands()), 0.0f);
 }

@@ -1,0 +1,258 @@
+#include "platform/PulseCapture.h"
+
+#include <atomic>
+#include <pulse/pulseaudio.h>
+#include <unistd.h>
+
+struct PulseCapture::Impl {
+    QString source;
+    QString streamName;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    SampleSink sink;
+    std::atomic<double> rate{0.0};
+    std::atomic<bool> open{false};
+
+    // Runs `op` to its end; the loop's lock must be held and the caller is not the loop's thread.
+    void wait(pa_operation* op)
+    {
+        if (!op)
+            return;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(loop);
+        pa_operation_unref(op);
+    }
+
+    QString failure(const char* step) const
+    {
+        const int code = context ? pa_context_errno(context) : PA_ERR_INTERNAL;
+        return QStringLiteral("%1 (%2)").arg(QLatin1String(step), QString::fromUtf8(pa_strerror(code)));
+    }
+
+    static void signal(void* self) { pa_threaded_mainloop_signal(static_cast<Impl*>(self)->loop, 0); }
+
+    static void onRead(pa_stream* stream, std::size_t, void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        while (pa_stream_readable_size(stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+                return;
+            // A null pointer with a size is a hole in the recording: nothing to hand on.
+            if (data && d->sink)
+                d->sink(static_cast<const float*>(data), bytes / sizeof(float));
+            pa_stream_drop(stream);
+        }
+    }
+
+    void teardown()
+    {
+        if (!loop)
+            return;
+        pa_threaded_mainloop_lock(loop);
+        if (stream) {
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+            stream = nullptr;
+        }
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+        sink = nullptr;
+        rate = 0.0;
+        open = false;
+    }
+
+    QString start()
+    {
+        loop = pa_threaded_mainloop_new();
+        if (!loop)
+            return QStringLiteral("create main loop (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
+        if (pa_threaded_mainloop_start(loop) < 0) {
+            pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+            return QStringLiteral("start main loop (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
+        }
+        pa_threaded_mainloop_lock(loop);
+        const QString error = connect();
+        pa_threaded_mainloop_unlock(loop);
+        return error;
+    }
+
+    // With the lock held.
+    QString connect()
+    {
+        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "QuorTerm");
+        if (!context)
+            return QStringLiteral("connect (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
+        pa_context_set_state_callback(
+            context, [](pa_context*, void* self) { signal(self); }, this);
+        // No server of our own making: without one the user has no sound to show.
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return failure("connect");
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY)
+                break;
+            if (!PA_CONTEXT_IS_GOOD(state))
+                return failure("connect");
+            pa_threaded_mainloop_wait(loop);
+        }
+
+        // Record at the source's own rate, so the server does not resample for us.
+        const QByteArray name = source.toUtf8();
+        struct Found {
+            Impl* d;
+            bool found = false;
+            std::uint32_t rate = 0;
+        } found{this};
+        wait(pa_context_get_source_info_by_name(
+            context, name.constData(),
+            [](pa_context*, const pa_source_info* info, int eol, void* data) {
+                auto* f = static_cast<Found*>(data);
+                if (eol == 0 && info) {
+                    f->found = true;
+                    f->rate = info->sample_spec.rate;
+                }
+                signal(f->d);
+            },
+            &found));
+        if (!found.found)
+            return failure("find source");
+
+        pa_sample_spec spec{};
+        spec.format = PA_SAMPLE_FLOAT32NE;
+        spec.rate = found.rate > 0 ? found.rate : 48000;
+        spec.channels = 1;
+        stream = pa_stream_new(context, streamName.toUtf8().constData(), &spec, nullptr);
+        if (!stream)
+            return failure("create stream");
+        pa_stream_set_state_callback(
+            stream, [](pa_stream*, void* self) { signal(self); }, this);
+        pa_stream_set_read_callback(stream, &Impl::onRead, this);
+        // Small fragments: the analysis wants the newest samples about 30 times a second.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+        if (pa_stream_connect_record(stream, name.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
+            return failure("record");
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(stream);
+            if (state == PA_STREAM_READY)
+                break;
+            if (!PA_STREAM_IS_GOOD(state))
+                return failure("record");
+            pa_threaded_mainloop_wait(loop);
+        }
+        rate = double(spec.rate);
+        return {};
+    }
+
+    // With the lock held and the context ready.
+    bool othersPlaying()
+    {
+        struct Query {
+            Impl* d;
+            QByteArray defaultSink;
+            std::uint32_t sinkIndex = PA_INVALID_INDEX;
+            bool playing = false;
+        } q{this, {}};
+        wait(pa_context_get_server_info(
+            context,
+            [](pa_context*, const pa_server_info* info, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (info && info->default_sink_name)
+                    q->defaultSink = info->default_sink_name;
+                signal(q->d);
+            },
+            &q));
+        if (q.defaultSink.isEmpty())
+            return false;
+        wait(pa_context_get_sink_info_by_name(
+            context, q.defaultSink.constData(),
+            [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (eol == 0 && info)
+                    q->sinkIndex = info->index;
+                signal(q->d);
+            },
+            &q));
+        if (q.sinkIndex == PA_INVALID_INDEX)
+            return false;
+        wait(pa_context_get_sink_input_info_list(
+            context,
+            [](pa_context*, const pa_sink_input_info* info, int eol, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (eol == 0 && info && info->sink == q->sinkIndex && !info->corked) {
+                    const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+                    if (!pid || QByteArray(pid) != QByteArray::number(::getpid()))
+                        q->playing = true;
+                }
+                signal(q->d);
+            },
+            &q));
+        return q.playing;
+    }
+};
+
+PulseCapture::PulseCapture(QString source, QString streamName) : d(std::make_unique<Impl>())
+{
+    d->source = std::move(source);
+    d->streamName = std::move(streamName);
+}
+
+PulseCapture::~PulseCapture()
+{
+    close();
+}
+
+QString PulseCapture::open(SampleSink sink)
+{
+    if (d->open)
+        return {};
+    d->sink = std::move(sink);
+    const QString error = d->start();
+    if (!error.isEmpty()) {
+        d->teardown();
+        return error;
+    }
+    d->open = true;
+    return {};
+}
+
+void PulseCapture::close()
+{
+    d->teardown();
+}
+
+bool PulseCapture::isOpen() const
+{
+    return d->open;
+}
+
+double PulseCapture::sampleRate() const
+{
+    return d->rate;
+}
+
+bool PulseCapture::othersPlaying()
+{
+    if (!d->open || !d->loop)
+        return false;
+    pa_threaded_mainloop_lock(d->loop);
+    const bool playing = d->context && pa_context_get_state(d->context) == PA_CONTEXT_READY && d->othersPlaying();
+    pa_threaded_mainloop_unlock(d->loop);
+    return playing;
+}
