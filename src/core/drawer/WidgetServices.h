@@ -3,10 +3,13 @@
 // through the drawer to every slot's context; a widget outside the program (a test, a preview) gets none
 // and does without.
 class AudioViz;
+class NowPlaying;
 
 struct WidgetServices {
     // The audio level source the now-playing equaliser and the beat grid share.
     AudioViz* eqShared = nullptr;
+    // The music players' model the now-playing panels show.
+    NowPlaying* nowPlaying = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/media/AudioViz.h"
+#include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/NetLinks.h"
@@ -12,6 +13,7 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "platform/MprisPlayerBus.h"
 #include "platform/NetworkManagerRadio.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
@@ -155,7 +157,11 @@ WidgetServices QuorTermApp::widgetServices()
 {
     if (!m_eqShared)
         m_eqShared = std::make_unique<AudioViz>(ScreenLockMonitor::shared());
-    return WidgetServices{m_eqShared.get()};
+    if (!m_nowPlaying) {
+        m_playerBus = std::make_unique<MprisPlayerBus>(QDBusConnection::sessionBus());
+        m_nowPlaying = std::make_unique<NowPlaying>(*m_playerBus, NowPlaying::Config{});
+    }
+    return WidgetServices{m_eqShared.get(), m_nowPlaying.get()};
 }
 
 DrawerModel& QuorTermApp::drawer()

@@ -575,6 +575,11 @@ void NowPlayingWidget::themeChanged()
 
 void NowPlayingWidget::contextChanged()
 {
+    // A drawer hands the program's model and source in through the context; a widget given its own
+    // keeps them.
+    const WidgetServices& services = context().services;
+    setSources(services.nowPlaying ? services.nowPlaying : m_np.data(),
+               services.eqShared ? services.eqShared : m_mic.data());
     const bool wasActive = m_audioWanted;
     schedule();
     refresh();

@@ -291,6 +291,20 @@ TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
     EXPECT_EQ(player->calls.size(), calls);
 }
 
+TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
+{
+    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    auto* widget = dynamic_cast<NowPlayingWidget*>(view.get());
+    ASSERT_TRUE(widget);
+    WidgetContext context;
+    context.widgetSlotIndex = 0;
+    context.services.nowPlaying = model.get();
+    widget->setContext(context);
+    poll();
+    SlotKeys::shared().post(0, QStringLiteral("right"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Next")); }));
+}
+
 TEST_F(NowPlayingWidgetBus, ControlsFacePicture)
 {
     // A playing track with a cover beside a panel that has no player at all.
