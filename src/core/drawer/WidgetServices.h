@@ -4,12 +4,15 @@
 // and does without.
 class AudioViz;
 class IrcHub;
+class NowPlaying;
 
 struct WidgetServices {
     // The audio level source the now-playing equaliser and the beat grid share.
     AudioViz* eqShared = nullptr;
     // The IRC sessions, one per slot id.
     IrcHub* ircHub = nullptr;
+    // The music players' model the now-playing panels show.
+    NowPlaying* nowPlaying = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

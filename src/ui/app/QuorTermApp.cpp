@@ -5,6 +5,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/media/AudioViz.h"
+#include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/NetLinks.h"
@@ -13,6 +14,7 @@
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "platform/MprisPlayerBus.h"
 #include "platform/NetworkManagerRadio.h"
 #include "platform/X11VisibilityWatch.h"
 #include "ui/app/ContentView.h"
@@ -160,7 +162,11 @@ WidgetServices QuorTermApp::widgetServices()
 {
     if (!m_eqShared)
         m_eqShared = std::make_unique<AudioViz>(ScreenLockMonitor::shared());
-    return WidgetServices{m_eqShared.get(), &irc()};
+    if (!m_nowPlaying) {
+        m_playerBus = std::make_unique<MprisPlayerBus>(QDBusConnection::sessionBus());
+        m_nowPlaying = std::make_unique<NowPlaying>(*m_playerBus, NowPlaying::Config{});
+    }
+    return WidgetServices{m_eqShared.get(), &irc(), m_nowPlaying.get()};
 }
 
 DrawerModel& QuorTermApp::drawer()

@@ -25,6 +25,8 @@
 #include <optional>
 
 class AudioViz;
+class NowPlaying;
+class PlayerBus;
 class Defaults;
 class DrawerModel;
 class IrcHub;
@@ -140,6 +142,8 @@ private:
     std::unique_ptr<WifiRadio> m_radio;
     std::unique_ptr<NetModel> m_network;
     std::unique_ptr<AudioViz> m_eqShared;
+    std::unique_ptr<PlayerBus> m_playerBus;
+    std::unique_ptr<NowPlaying> m_nowPlaying;
     ThemeFollower* m_follower = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QThread* m_netThread = nullptr;

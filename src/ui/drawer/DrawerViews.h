@@ -21,6 +21,7 @@
 #include "ui/media/AsciiCamWidget.h"
 #include "ui/media/AudioVisualizerWidget.h"
 #include "ui/media/BeatGridWidget.h"
+#include "ui/media/NowPlayingWidget.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/LogTailWidget.h"
 #include "ui/network/NeonWeatherWidget.h"
@@ -45,7 +46,7 @@ struct DrawerViews {
 
     using SystemStatsWidget = ::SystemStatsWidget;
     using WorldClocksWidget = ::WorldClocksWidget;
-    using NowPlayingWidget = UnavailableWidget<K::nowplaying>;
+    using NowPlayingWidget = ::NowPlayingWidget;
     using NeonWeatherWidget = ::NeonWeatherWidget;
     using PingGridWidget = ::PingGridWidget;
     using PulseWidget = ::PulseWidget;

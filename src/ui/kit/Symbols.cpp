@@ -60,6 +60,12 @@ const QHash<QString, QString>& table()
         {QStringLiteral("gearshape"), QStringLiteral("⚙")},
         {QStringLiteral("pin"), QStringLiteral("⚲")},
         {QStringLiteral("pin.fill"), QStringLiteral("⚑")},
+        // the music player's transport
+        {QStringLiteral("backward.fill"), QStringLiteral("◀◀")},
+        {QStringLiteral("play.fill"), QStringLiteral("▶")},
+        {QStringLiteral("pause.fill"), QStringLiteral("❚❚")},
+        {QStringLiteral("forward.fill"), QStringLiteral("▶▶")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("↗")},
     };
     return glyphs;
 }

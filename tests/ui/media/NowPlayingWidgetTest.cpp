@@ -1,0 +1,538 @@
+#include "ui/media/NowPlayingWidget.h"
+
+#include "../theme/Screenshot.h"
+#include "core/drawer/ScreenLockMonitor.h"
+#include "core/drawer/SlotKeys.h"
+#include "core/media/AudioViz.h"
+#include "core/media/FakeMprisPlayer.h"
+#include "core/media/NowPlaying.h"
+#include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
+#include "platform/FakeDesktopBus.h"
+#include "platform/MprisPlayerBus.h"
+#include "support/TestLoop.h"
+#include "ui/drawer/DrawerViews.h"
+#include "ui/media/EQView.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const CyberTheme& theme()
+{
+    static const CyberTheme t = ThemeCatalog::builtIns().front();
+    return t;
+}
+
+WidgetConfig idle(const QString& text)
+{
+    return {{QStringLiteral("idle"), text}};
+}
+
+// A widget on its own settings file and a clock the test moves.
+struct Bench {
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    double now = 100;
+
+    std::unique_ptr<NowPlayingWidget> make(NowPlaying* model = nullptr)
+    {
+        return std::make_unique<NowPlayingWidget>(theme(), model, nullptr, defaults, [this] { return now; });
+    }
+};
+
+} // namespace
+
+TEST(NowPlayingWidget, TheDrawerBuildsItForItsKind)
+{
+    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    ASSERT_TRUE(dynamic_cast<NowPlayingWidget*>(view.get()));
+}
+
+TEST(NowPlayingWidget, TimeTexts)
+{
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0:00"},    {7, "0:07"},
+        {7.99, "0:07"}, {59.9, "0:59"},
+        {60, "1:00"},   {3725, "62:05"},
+        {-5, "0:00"},   {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+        {-0.5, "0:00"}, {std::numeric_limits<double>::infinity(), "0:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlayingWidget::t(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+TEST(NowPlayingWidget, IdleSetting)
+{
+    struct Case {
+        const char* text;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"abc", 8}, {"1", 3}, {"600", 600}, {" 12 ", 12}, {"\t45\t", 45}, {"4,5", 4.5},
+        {"", 8},    {"3", 3}, {"-20", 3},   {"nan", 8},   {"inf", 8},     {"1e3", 1000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlayingWidget::idleSeconds(idle(QString::fromUtf8(c.text))), c.seconds) << c.text;
+    EXPECT_EQ(NowPlayingWidget::idleSeconds({}), 8);
+}
+
+TEST(NowPlayingWidget, TheEqualiserComesUpOnlyAfterMoreThanTheIdleTime)
+{
+    Bench bench;
+    const auto widget = bench.make();
+    WidgetContext context;
+    context.widgetConfig = idle(QStringLiteral("5"));
+    widget->setContext(context);
+    EXPECT_FALSE(widget->showEQ());
+    bench.now += 5;
+    widget->tick();
+    EXPECT_FALSE(widget->showEQ()) << "exactly the idle time is not enough";
+    bench.now += 0.01;
+    widget->tick();
+    EXPECT_TRUE(widget->showEQ());
+
+    // A wake (hover, click on the equaliser, key) brings the controls back and restarts the count.
+    widget->wake();
+    EXPECT_FALSE(widget->showEQ());
+    bench.now += 4;
+    widget->tick();
+    EXPECT_FALSE(widget->showEQ());
+    bench.now += 2;
+    widget->tick();
+    EXPECT_TRUE(widget->showEQ());
+}
+
+TEST(NowPlayingWidget, SnapshotSettingStartsOnTheEqualiserOrHoldsTheControls)
+{
+    Bench bench;
+    bench.defaults.set(QStringLiteral("snapshotNowPlaying"), QStringLiteral("eq"));
+    auto widget = bench.make();
+    EXPECT_TRUE(widget->showEQ());
+    widget->wake();
+    bench.now += 9;
+    widget->tick();
+    EXPECT_TRUE(widget->showEQ()) << "returns to the equaliser after each idle period";
+
+    bench.defaults.set(QStringLiteral("snapshotNowPlaying"), QStringLiteral("controls"));
+    widget = bench.make();
+    EXPECT_FALSE(widget->showEQ());
+    bench.now += 10000;
+    widget->tick();
+    EXPECT_FALSE(widget->showEQ());
+
+    bench.defaults.set(QStringLiteral("snapshotNowPlaying"), QStringLiteral("other"));
+    widget = bench.make();
+    EXPECT_FALSE(widget->showEQ());
+    bench.now += 9;
+    widget->tick();
+    EXPECT_TRUE(widget->showEQ());
+}
+
+TEST(NowPlayingWidget, HoverBringsTheControlsBackAndLeavingRestartsTheCount)
+{
+    Bench bench;
+    const auto widget = bench.make();
+    widget->resize(340, 260);
+    widget->show();
+    bench.now += 9;
+    widget->tick();
+    ASSERT_TRUE(widget->showEQ());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(widget.get(), &enter);
+    EXPECT_FALSE(widget->showEQ());
+    // Resting over the panel does not hold the controls.
+    bench.now += 9;
+    widget->tick();
+    EXPECT_TRUE(widget->showEQ());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget.get(), &leave);
+    bench.now += 8;
+    widget->wake();
+    widget->tick();
+    EXPECT_FALSE(widget->showEQ());
+}
+
+TEST(NowPlayingWidget, WithoutAModelItSaysNothingPlaying)
+{
+    Bench bench;
+    const auto widget = bench.make();
+    EXPECT_EQ(widget->message(), QStringLiteral("Nothing playing."));
+    EXPECT_FALSE(NowPlayingWidget::isTrouble(widget->message()));
+    widget->command(QStringLiteral("playpause")); // nothing to drive, nothing happens
+}
+
+TEST(NowPlayingWidget, TroubleWordsAreCaseSensitive)
+{
+    struct Case {
+        const char* status;
+        bool trouble;
+    };
+    const Case cases[] = {
+        {"Permission denied for Spotify.", true},         {"Scripting error -1708", true}, {"Automation denied", true},
+        {"Neither Music nor Spotify is running.", false}, {"ERROR in caps", false},        {"permission", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NowPlayingWidget::isTrouble(QString::fromUtf8(c.status)), c.trouble) << c.status;
+}
+
+TEST(NowPlayingWidget, KeyMap)
+{
+    EXPECT_EQ(NowPlayingWidget::verbForKey(QStringLiteral("space")), QStringLiteral("playpause"));
+    EXPECT_EQ(NowPlayingWidget::verbForKey(QStringLiteral("left")), QStringLiteral("previous track"));
+    EXPECT_EQ(NowPlayingWidget::verbForKey(QStringLiteral("right")), QStringLiteral("next track"));
+    EXPECT_EQ(NowPlayingWidget::verbForKey(QStringLiteral("up")), std::nullopt);
+}
+
+namespace {
+
+const QString vlcName = QStringLiteral("org.mpris.MediaPlayer2.vlc");
+
+// The widget against a fake MPRIS player on a bus of the test's own.
+class NowPlayingWidgetBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus.address().isEmpty());
+        player = std::make_unique<FakeMprisPlayer>(bus.connect("player"), vlcName);
+        ASSERT_TRUE(player->registered());
+        player->status = QStringLiteral("Playing");
+        player->tracks = {{QStringLiteral("Neon Rain"),
+                           QStringLiteral("Kiroshi"),
+                           QStringLiteral("Night City"),
+                           245'000'000,
+                           QStringLiteral("/t/1"),
+                           {}},
+                          {QStringLiteral("Chrome Heart"),
+                           QStringLiteral("Arasaka"),
+                           QStringLiteral("Afterlife"),
+                           180'000'000,
+                           QStringLiteral("/t/2"),
+                           {}}};
+        player->positionMicros = 67'000'000;
+        mpris = std::make_unique<MprisPlayerBus>(bus.connect("model"), 2000);
+        model = std::make_unique<NowPlaying>(*mpris, NowPlaying::Config{});
+    }
+
+    void poll()
+    {
+        QSignalSpy done(model.get(), &NowPlaying::refreshed);
+        model->refresh(QStringLiteral("auto"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return done.count() > 0; }));
+    }
+
+    FakeDesktop::PrivateBus bus;
+    std::unique_ptr<FakeMprisPlayer> player;
+    std::unique_ptr<MprisPlayerBus> mpris;
+    std::unique_ptr<NowPlaying> model;
+    Bench bench;
+};
+
+} // namespace
+
+TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
+{
+    const auto widget = bench.make(model.get());
+    WidgetContext context;
+    context.widgetSlotIndex = 2;
+    widget->setContext(context);
+    poll();
+
+    // Another slot's key changes nothing.
+    bench.now += 9;
+    widget->tick();
+    ASSERT_TRUE(widget->showEQ());
+    SlotKeys::shared().post(1, QStringLiteral("space"));
+    TestLoop::spin(100);
+    EXPECT_TRUE(player->calls.isEmpty()) << player->calls.join(',').toStdString();
+    EXPECT_TRUE(widget->showEQ());
+
+    // Space toggles playback and wakes the controls; the refresh 0.3 s later shows the new state.
+    SlotKeys::shared().post(2, QStringLiteral("space"));
+    EXPECT_FALSE(widget->showEQ());
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        return player->calls.contains(QStringLiteral("PlayPause")) || player->calls.contains(QStringLiteral("Pause"));
+    }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return model->track() && !model->track()->playing; }));
+    EXPECT_EQ(player->status, QStringLiteral("Paused"));
+
+    SlotKeys::shared().post(2, QStringLiteral("right"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Next")); }));
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return model->track() && model->track()->title == QStringLiteral("Chrome Heart"); }));
+
+    SlotKeys::shared().post(2, QStringLiteral("left"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Previous")); }));
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return model->track() && model->track()->title == QStringLiteral("Neon Rain"); }));
+
+    // Posting never names other keys, and an unmapped name from a widget's view only wakes it.
+    const qsizetype calls = player->calls.size();
+    bench.now += 9;
+    widget->tick();
+    ASSERT_TRUE(widget->showEQ());
+    emit SlotKeys::shared().quorTermSlotKey(2, QStringLiteral("up"));
+    EXPECT_FALSE(widget->showEQ());
+    TestLoop::spin(400);
+    EXPECT_EQ(player->calls.size(), calls);
+}
+
+TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
+{
+    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    auto* widget = dynamic_cast<NowPlayingWidget*>(view.get());
+    ASSERT_TRUE(widget);
+    WidgetContext context;
+    context.widgetSlotIndex = 0;
+    context.services.nowPlaying = model.get();
+    widget->setContext(context);
+    poll();
+    SlotKeys::shared().post(0, QStringLiteral("right"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Next")); }));
+}
+
+TEST_F(NowPlayingWidgetBus, ControlsFacePicture)
+{
+    // A playing track with a cover beside a panel that has no player at all.
+    QTemporaryDir covers;
+    QImage cover(96, 96, QImage::Format_RGB32);
+    cover.fill(Qt::black);
+    {
+        QPainter p(&cover);
+        QRadialGradient glow(QPointF(48, 48), 44);
+        glow.setColorAt(0, Qt::white);
+        glow.setColorAt(0.6, QColor(120, 120, 120));
+        glow.setColorAt(1, Qt::black);
+        p.setBrush(glow);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(48, 48), 44, 44);
+    }
+    const QString coverPath = covers.filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(cover.save(coverPath));
+    player->tracks[0].artUrl = QUrl::fromLocalFile(coverPath).toString();
+    poll();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !model->art().isEmpty(); }));
+    ASSERT_TRUE(model->track());
+
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, theme().bgColor());
+    frame.setPalette(palette);
+    auto* row = new QHBoxLayout(&frame);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(24);
+    auto* playing = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    auto* empty = new NowPlayingWidget(theme(), nullptr, nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(playing);
+    row->addWidget(empty);
+    frame.resize(2 * 360 + 24 + 24, 260 + 24);
+    frame.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return frame.isVisible(); }));
+    TestLoop::spin(50);
+    EXPECT_FALSE(playing->showEQ());
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("now-playing-controls"),
+                              QStringLiteral("ui-media"));
+}
+
+TEST(NowPlayingWidget, EqualiserFacePicture)
+{
+    // A still frame: the clock is fixed and the noise seeded.
+    double now = 812345.25;
+    QRandomGenerator random(11);
+    EQView view([&] { return now; }, &random);
+    view.resize(360, 250);
+    view.configure({theme(), QStringLiteral("Neon Rain — Kiroshi"), true, nullptr, false});
+    for (int i = 0; i < 6; ++i) {
+        now += 0.05;
+        view.advance();
+    }
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(theme().bgColor());
+    view.render(&frame);
+    Screenshot::expectMatches(frame, QStringLiteral("now-playing-eq"), QStringLiteral("ui-media"));
+}
+
+namespace {
+
+// The shared audio source with a tap and a microphone that only count what is asked of them.
+struct AudioRig {
+    struct Tap : AudioViz::SystemTap {
+        explicit Tap(AudioRig& rig) : rig(rig) { rig.current = this; }
+        ~Tap() override
+        {
+            if (rig.current == this)
+                rig.current = nullptr;
+        }
+        void start() override { ++rig.tapStarts; }
+        void stop() override { ++rig.tapStops; }
+        AudioRig& rig;
+    };
+    struct Mic : AudioViz::Microphone {
+        explicit Mic(AudioRig& rig) : rig(rig) {}
+        Started start(Samples) override
+        {
+            ++rig.micStarts;
+            return {};
+        }
+        void stop() override {}
+        AudioRig& rig;
+    };
+
+    int tapStarts = 0;
+    int tapStops = 0;
+    int micStarts = 0;
+    bool tapAllowed = true;
+    Tap* current = nullptr;
+    ScreenLockMonitor monitor{nullptr};
+    AudioViz viz{monitor, sources()};
+
+    AudioViz::Sources sources()
+    {
+        AudioViz::Sources s;
+        s.makeTap = [this] { return std::make_unique<Tap>(*this); };
+        s.tapAllowed = [this] { return tapAllowed; };
+        s.makeMicrophone = [this] { return std::make_unique<Mic>(*this); };
+        return s;
+    }
+    void report(AudioViz::SystemTap::State state, const QString& failure = {})
+    {
+        ASSERT_TRUE(current);
+        current->onState(state, failure);
+    }
+};
+
+} // namespace
+
+TEST(NowPlayingWidget, TwoPanelsShareOneAudioSourceAndTheLastToLeaveStopsIt)
+{
+    Bench bench;
+    AudioRig audio;
+    auto first = std::make_unique<NowPlayingWidget>(theme(), nullptr, &audio.viz, bench.defaults,
+                                                    [&bench] { return bench.now; });
+    auto second = std::make_unique<NowPlayingWidget>(theme(), nullptr, &audio.viz, bench.defaults,
+                                                     [&bench] { return bench.now; });
+    first->show();
+    second->show();
+    EXPECT_EQ(audio.viz.state(), AudioViz::off) << "the controls want no audio";
+
+    bench.now += 9;
+    first->tick();
+    ASSERT_TRUE(first->showEQ());
+    EXPECT_EQ(audio.tapStarts, 1);
+    EXPECT_EQ(audio.viz.state(), AudioViz::systemStarting);
+    audio.report(AudioViz::SystemTap::State::running);
+    EXPECT_EQ(audio.viz.state(), AudioViz::system);
+    EXPECT_EQ(first->equaliser()->fps(), 20) << "a live source runs the equaliser at full rate";
+
+    second->tick();
+    ASSERT_TRUE(second->showEQ());
+    EXPECT_EQ(audio.tapStarts, 1) << "the second panel joins the running source";
+    EXPECT_EQ(audio.viz.clientCount(), 2);
+
+    first.reset();
+    EXPECT_EQ(audio.viz.state(), AudioViz::system) << "the other panel's equaliser stays fed";
+    EXPECT_EQ(audio.viz.clientCount(), 1);
+
+    // Back to the controls: the last client leaves and the source stops.
+    second->wake();
+    EXPECT_EQ(audio.viz.clientCount(), 0);
+    EXPECT_EQ(audio.viz.state(), AudioViz::off);
+    EXPECT_EQ(audio.tapStops, 1);
+}
+
+TEST(NowPlayingWidget, AnInactiveSlotReleasesTheSource)
+{
+    Bench bench;
+    AudioRig audio;
+    NowPlayingWidget widget(theme(), nullptr, &audio.viz, bench.defaults, [&bench] { return bench.now; });
+    widget.show();
+    bench.now += 9;
+    widget.tick();
+    ASSERT_EQ(audio.viz.clientCount(), 1);
+    WidgetContext context;
+    context.widgetsActive = false;
+    widget.setContext(context);
+    EXPECT_EQ(audio.viz.clientCount(), 0);
+    EXPECT_EQ(audio.viz.state(), AudioViz::off);
+    EXPECT_EQ(widget.equaliser()->fps(), 0);
+    EXPECT_FALSE(widget.poller().isRunning());
+    context.widgetsActive = true;
+    widget.setContext(context);
+    EXPECT_EQ(audio.viz.clientCount(), 1);
+    EXPECT_EQ(audio.tapStarts, 2);
+    // Hidden, it lets go too.
+    widget.hide();
+    EXPECT_EQ(audio.viz.clientCount(), 0);
+}
+
+TEST(NowPlayingWidget, WithoutASystemTapTheMicrophoneFeedsTheEqualiser)
+{
+    Bench bench;
+    AudioRig audio;
+    audio.tapAllowed = false;
+    NowPlayingWidget widget(theme(), nullptr, &audio.viz, bench.defaults, [&bench] { return bench.now; });
+    widget.show();
+    bench.now += 9;
+    widget.tick();
+    EXPECT_EQ(audio.tapStarts, 0);
+    EXPECT_EQ(audio.micStarts, 1);
+    EXPECT_EQ(audio.viz.state(), AudioViz::mic);
+}
+
+TEST(NowPlayingWidget, TheStatusLineFollowsTheSourceState)
+{
+    Bench bench;
+    AudioRig audio;
+    NowPlayingWidget widget(theme(), nullptr, &audio.viz, bench.defaults, [&bench] { return bench.now; });
+    widget.resize(360, 250);
+    widget.show();
+    bench.now += 9;
+    widget.tick();
+    EXPECT_EQ(widget.audioStatus(), QString());
+    audio.report(AudioViz::SystemTap::State::denied);
+    EXPECT_TRUE(widget.audioStatus().startsWith(QStringLiteral("✕ NO SYSTEM AUDIO")))
+        << widget.audioStatus().toStdString();
+    EXPECT_FALSE(widget.audioStatusOK());
+    audio.report(AudioViz::SystemTap::State::running);
+    EXPECT_EQ(widget.audioStatus(), QString());
+}
+
+TEST(EQView, ALiveSourceFeedsTheBars)
+{
+    AudioRig audio;
+    double now = 800000;
+    QRandomGenerator random(5);
+    EQView view([&] { return now; }, &random);
+    view.configure({theme(), QStringLiteral("Song"), false, &audio.viz, true});
+    // Silence on the tap keeps the ripple; a full row reaches the top.
+    audio.viz.startSystem();
+    audio.report(AudioViz::SystemTap::State::silent);
+    for (double level : view.levels(now, EQView::barCount)) {
+        EXPECT_GE(level, 0.03);
+        EXPECT_LE(level, 0.08);
+    }
+    audio.current->onBands(AudioViz::Levels(AudioViz::bandCount, 1.0f));
+    for (double level : view.levels(now, EQView::barCount))
+        EXPECT_EQ(level, 1.0);
+    // Without the source the synthetic idle wave returns.
+    audio.viz.stop();
+    for (double level : view.levels(now, EQView::barCount)) {
+        EXPECT_GE(level, 0.06);
+        EXPECT_LE(level, 0.16);
+    }
+}
