@@ -1,5 +1,6 @@
 #include "ui/app/WindowParts.h"
 
+#include "core/chat/IrcHub.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
