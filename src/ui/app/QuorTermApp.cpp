@@ -4,6 +4,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
+#include "core/shell/Keychain.h"
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
@@ -11,7 +12,7 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkManagerRadio.h"
-#include "ui/app/ContentView.h"
+#include "ui/app/AppComposition.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsWindow.h"
@@ -57,12 +58,6 @@ QIcon trayPicture()
 
 } // namespace
 
-QuorTermApp::Hooks& QuorTermApp::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 QuorTermApp* QuorTermApp::instance()
 {
     return g_instance;
@@ -91,6 +86,9 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         connect(m_single, &SingleInstance::openRequested, this, &QuorTermApp::openWindow);
     }
 
+    // The keyring the sweep and every password use.
+    if (m_options.platform.secretStore)
+        Keychain::setStoreFactory({.legacy = m_options.platform.secretStore, .modern = {}});
     connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
         SessionContext::active().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
@@ -101,8 +99,8 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     m_steps << QStringLiteral("theme library");
     installNetworkSection();
     m_steps << QStringLiteral("network section");
-    if (hooks().startUpdater)
-        hooks().startUpdater();
+    if (m_options.startUpdater)
+        m_options.startUpdater();
     m_steps << QStringLiteral("updater");
 }
 
@@ -110,13 +108,6 @@ QuorTermApp::~QuorTermApp()
 {
     if (m_network)
         NetSectionInstaller::remove();
-    // Nothing may reach this object or its models once it is gone.
-    if (m_launched) {
-        TabWindow::setContentFactory({});
-        TabWindow::setThemeStore(nullptr);
-        TabCenter::shared().showMainWindow = {};
-        ContentView::hooks() = {};
-    }
     // The windows read the models; they go first. Deleting one also deletes its menus, which are
     // top-level widgets of their own, so every pointer is guarded before the first delete.
     QList<QPointer<TabWindow>> tabWindows;
@@ -129,6 +120,8 @@ QuorTermApp::~QuorTermApp()
     delete SettingsWindow::shared();
     delete HelpWindow::shared();
     delete m_mainWindow.data();
+    // Nothing may reach this object or its models once it is gone: the registry's requests go with it.
+    m_composition.reset();
     if (m_netThread) {
         m_netThread->quit();
         m_netThread->wait();
@@ -164,7 +157,6 @@ void QuorTermApp::launch()
     startNetLinksTimer();
     setUpTray();
     installWindowParts();
-    TabCenter::shared().showMainWindow = [this] { showMainWindow(); };
     // The first window runs what the command line asked for; its shell starts once the window is shown.
     const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
     if (m_options.launch.asksForWindow() && main && !main->view()) {
@@ -204,9 +196,14 @@ bool QuorTermApp::anyTerminalWindowSeen() const
 void QuorTermApp::installWindowParts()
 {
     // Tab windows show the same root view as the main window, on the same models.
-    TabWindow::setThemeStore(&themes());
-    TabWindow::setContentFactory(rootViewFactory());
-    WindowParts::install(*this);
+    ThemeStore& store = themes(); // the store first, then the drawer
+    WindowParts::Actions actions;
+    actions.showMainWindow = [this] { showMainWindow(); };
+    actions.openSettings = [this] { showSettings(); };
+    actions.openThemeEditor = [this] { showThemeEditor(); };
+    actions.quit = [this] { quit(); };
+    m_composition = std::make_unique<AppComposition>(
+        AppComposition::Models{store, drawer(), m_defaults, TabCenter::shared(), m_options.platform}, actions);
     if (!openThemeEditor)
         openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
     if (!openSettings)
@@ -275,10 +272,10 @@ MainWindow* QuorTermApp::mainWindow() const
 
 void QuorTermApp::showMainWindow()
 {
-    if (!m_mainWindow) {
-        ThemeStore& store = themes(); // the store first, then the drawer
-        m_mainWindow = new MainWindow(store, drawer());
-    }
+    if (!m_composition)
+        return; // not launched: there is nothing to build windows with yet
+    if (!m_mainWindow)
+        m_mainWindow = m_composition->makeMainWindow();
     m_mainWindow->showMain();
 }
 
@@ -352,16 +349,6 @@ void QuorTermApp::quit()
 {
     // The toolkit closes every window on the way out; the main window only hides, which lets it go.
     QCoreApplication::quit();
-}
-
-QWidget* QuorTermApp::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
-{
-    return new ContentView(session, themes(), drawer(), parent);
-}
-
-std::function<QWidget*(std::shared_ptr<TermSession>)> QuorTermApp::rootViewFactory()
-{
-    return [this](std::shared_ptr<TermSession> session) { return makeRootView(session); };
 }
 
 void QuorTermApp::showThemeEditor()

@@ -38,11 +38,11 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct WindowParts : AppTest::LaunchFixture {};
+struct WindowPartsTest : AppTest::LaunchFixture {};
 
 } // namespace
 
-TEST_F(WindowParts, TheMainWindowHasEveryPieceAndOurOwnFrame)
+TEST_F(WindowPartsTest, TheMainWindowHasEveryPieceAndOurOwnFrame)
 {
     QuorTermApp app(options());
     app.launch();
@@ -60,7 +60,7 @@ TEST_F(WindowParts, TheMainWindowHasEveryPieceAndOurOwnFrame)
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("resizeEdge")).size(), 8);
 }
 
-TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
+TEST_F(WindowPartsTest, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
 {
     QuorTermApp app(options());
     app.launch();
@@ -85,7 +85,7 @@ TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen() && root->drawerHost()->isVisible(); }));
 }
 
-TEST_F(WindowParts, TheDividerKnowsTheWindowWidthAfterEveryResize)
+TEST_F(WindowPartsTest, TheDividerKnowsTheWindowWidthAfterEveryResize)
 {
     QuorTermApp app(options());
     app.launch();
@@ -103,7 +103,7 @@ TEST_F(WindowParts, TheDividerKnowsTheWindowWidthAfterEveryResize)
     }
 }
 
-TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
+TEST_F(WindowPartsTest, ThePickerTakesTheKeyboardWhenItOpens)
 {
     QuorTermApp app(options());
     app.launch();
@@ -145,7 +145,7 @@ void pressKeys(const QStringList& keys)
 
 } // namespace
 
-TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+TEST_F(WindowPartsTest, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     QuorTermApp app(options());
@@ -174,7 +174,7 @@ TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return window->terminal()->hasFocus(); }, 5000)) << "closing gives it back";
 }
 
-TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
     QuorTermApp app(options());
@@ -209,7 +209,7 @@ TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
         << terminal->bufferText().toStdString();
 }
 
-TEST_F(WindowParts, EveryMenuOfTheWindowTakesTheTheme)
+TEST_F(WindowPartsTest, EveryMenuOfTheWindowTakesTheTheme)
 {
     QuorTermApp app(options());
     app.launch();
@@ -236,7 +236,7 @@ TEST_F(WindowParts, EveryMenuOfTheWindowTakesTheTheme)
     }
 }
 
-TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
+TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
 {
     QuorTermApp app(options());
     app.launch();
@@ -270,7 +270,7 @@ TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
 }
 
-TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
+TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
 {
     QuorTermApp app(options());
     int settingsOpened = 0;
@@ -318,7 +318,7 @@ TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     EXPECT_FALSE(app.drawer().paletteOpen());
 }
 
-TEST_F(WindowParts, AboutAndSettingsAreOneWindowEach)
+TEST_F(WindowPartsTest, AboutAndSettingsAreOneWindowEach)
 {
     QuorTermApp app(options());
     app.launch();
@@ -342,7 +342,7 @@ TEST_F(WindowParts, AboutAndSettingsAreOneWindowEach)
     EXPECT_EQ(SettingsWindow::shared(), settings);
 }
 
-TEST_F(WindowParts, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)
+TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)
 {
     QuorTermApp app(options());
     app.launch();
