@@ -204,10 +204,6 @@ void QuorTermApp::installWindowParts()
     actions.quit = [this] { quit(); };
     m_composition = std::make_unique<AppComposition>(
         AppComposition::Models{store, drawer(), m_defaults, TabCenter::shared(), m_options.platform}, actions);
-    if (!openThemeEditor)
-        openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
-    if (!openSettings)
-        openSettings = [this] { SettingsWindow::showShared(themes()); };
 }
 
 void QuorTermApp::startNetLinksTimer()
@@ -353,16 +349,10 @@ void QuorTermApp::quit()
 
 void QuorTermApp::showThemeEditor()
 {
-    if (openThemeEditor)
-        openThemeEditor();
-    else
-        qInfo("QuorTerm: the theme editor is not available in this build");
+    ThemeEditorWindow::showShared(themes());
 }
 
 void QuorTermApp::showSettings()
 {
-    if (openSettings)
-        openSettings();
-    else
-        qInfo("QuorTerm: the settings window is not available in this build");
+    SettingsWindow::showShared(themes());
 }

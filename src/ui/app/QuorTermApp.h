@@ -94,11 +94,9 @@ public:
     // What builds the windows; made at launch.
     AppComposition* composition() const { return m_composition.get(); }
 
-    // Opens the theme editor window (at most one); the shared editor window unless replaced.
-    std::function<void()> openThemeEditor;
+    // Opens the theme editor window (at most one) on the theme store.
     void showThemeEditor();
-    // The settings window; how to open it.
-    std::function<void()> openSettings;
+    // Opens the settings window (at most one).
     void showSettings();
 
     // "Quit QuorTerm": ends the run whatever windows are open.

@@ -309,18 +309,6 @@ TEST_F(QuorTermAppTest, ASettingsFileThatCannotBeWrittenIsToldInAToast)
     EXPECT_FALSE(blocked.boolValue(QStringLiteral("quorFX"))); // still holds for the session
 }
 
-TEST_F(QuorTermAppTest, TheThemeEditorOpensThroughItsHook)
-{
-    QuorTermApp app(options());
-    ShellTest::LogCapture log;
-    app.showThemeEditor(); // nothing installed yet: a log line, no failure
-    EXPECT_FALSE(log.starting(QStringLiteral("QuorTerm: the theme editor")).isEmpty());
-    int opened = 0;
-    app.openThemeEditor = [&] { ++opened; };
-    app.showThemeEditor();
-    EXPECT_EQ(opened, 1);
-}
-
 TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
 {
     QuorTermApp app(options());

@@ -273,8 +273,6 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
 TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
 {
     QuorTermApp app(options());
-    int settingsOpened = 0;
-    app.openSettings = [&] { ++settingsOpened; };
     app.launch();
     ContentView* root = app.mainWindow()->content();
     auto* bar = qobject_cast<TitleBar*>(root->titleBar());
@@ -287,14 +285,16 @@ TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     EXPECT_EQ(titles, (QStringList{"File", "Widgets", "Theme", "Shell", "Text", "Window", "Help"}));
     EXPECT_EQ(app.mainWindow()->findChildren<QMenuBar*>().size(), 1) << "one bar, in the title bar only";
 
-    // "Settings…" reaches the application's hook.
+    // "Settings…" opens the application's settings window.
     QAction* settings = nullptr;
     for (QAction* action : bar->menuBar()->findChildren<QAction*>())
         if (action->text().startsWith(QStringLiteral("Settings")))
             settings = action;
     ASSERT_NE(settings, nullptr);
     settings->trigger();
-    EXPECT_EQ(settingsOpened, 1);
+    ASSERT_NE(SettingsWindow::shared(), nullptr);
+    EXPECT_TRUE(SettingsWindow::shared()->isVisible());
+    SettingsWindow::shared()->close();
 
     // The palette comes up in the overlay layer and goes with Escape. (Once the shell runs: a starting
     // shell gives its terminal the keyboard.)
