@@ -1,20 +1,8 @@
 #include "core/drawer/ScreenLockMonitor.h"
 
-#include "platform/DBusScreenLockSignals.h"
 #include "platform/ScreenLockSignals.h"
 
 #include <chrono>
-
-ScreenLockMonitor& ScreenLockMonitor::shared()
-{
-    static ScreenLockMonitor* const instance = [] {
-        ScreenLockSignals* source = DBusScreenLockSignals::create();
-        auto* monitor = new ScreenLockMonitor(source);
-        source->setParent(monitor);
-        return monitor;
-    }();
-    return *instance;
-}
 
 ScreenLockMonitor::ScreenLockMonitor(ScreenLockSignals* source, TaskTimer::Factory timers, QObject* parent)
     : QObject(parent)

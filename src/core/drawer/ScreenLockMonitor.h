@@ -32,11 +32,9 @@ public:
 
     static constexpr double resumeDelay = 2.0;
 
-    // Follows the desktop's own signals; made on first use and kept for the whole run.
-    static ScreenLockMonitor& shared();
-
-    // Follows `source` when given (not owned) and asks it whether the session is still locked. Starts
-    // running whatever the screen's state.
+    // The application makes one on the platform's lock signals at launch. Follows `source` when given
+    // (not owned) and asks it whether the session is still locked. Starts running whatever the
+    // screen's state.
     explicit ScreenLockMonitor(ScreenLockSignals* source, TaskTimer::Factory timers = {}, QObject* parent = nullptr);
     ~ScreenLockMonitor() override;
 

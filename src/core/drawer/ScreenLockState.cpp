@@ -2,12 +2,6 @@
 
 #include "core/drawer/ScreenLockMonitor.h"
 
-ScreenLockState& ScreenLockState::shared()
-{
-    static ScreenLockState* const instance = new ScreenLockState(ScreenLockMonitor::shared());
-    return *instance;
-}
-
 ScreenLockState::ScreenLockState(ScreenLockMonitor& monitor, QObject* parent)
     : QObject(parent), m_locked(monitor.isPaused()), m_monitor(&monitor)
 {

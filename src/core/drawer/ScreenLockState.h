@@ -10,9 +10,6 @@ class ScreenLockMonitor;
 class ScreenLockState : public QObject {
     Q_OBJECT
 public:
-    // On ScreenLockMonitor::shared(); made on first use and kept for the whole run.
-    static ScreenLockState& shared();
-
     // Starts as the monitor is now (locked when it is already paused).
     explicit ScreenLockState(ScreenLockMonitor& monitor, QObject* parent = nullptr);
     ~ScreenLockState() override;

@@ -252,10 +252,8 @@ void AppMenus::buildWindow()
     add(window, ShortcutTable::mainWindow, [tabs, d, showMain] {
         if (showMain)
             showMain();
-        else if (tabs->showMainWindow)
-            tabs->showMainWindow();
-        else if (QWidget* main = tabs->mainWindow())
-            main->show();
+        else
+            tabs->requestMainWindow();
         d->focusTerminal();
         TerminalFocus::refocus();
     });

@@ -14,6 +14,7 @@
 #include "ui/app/MainPane.h"
 #include "ui/app/ResizeEdges.h"
 #include "ui/app/SessionActions.h"
+#include "ui/app/WindowParts.h"
 #include "ui/app/WindowSnapshot.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
@@ -32,30 +33,26 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-ContentView::Hooks& ContentView::hooks()
+ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent)
+    : QWidget(parent), m_session(session), m_context(context), m_themes(context.themes), m_drawer(context.drawer),
+      m_theme(context.themes.theme())
 {
-    static Hooks h;
-    return h;
-}
-
-ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore& themes, DrawerModel& drawer,
-                         QWidget* parent)
-    : QWidget(parent), m_session(session), m_themes(themes), m_drawer(drawer), m_theme(themes.theme())
-{
+    ThemeStore& themes = m_themes;
+    DrawerModel& drawer = m_drawer;
+    WindowParts* parts = context.parts;
     setMinimumSize(int(minWidth), int(minHeight));
     setAutoFillBackground(true);
-    m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), Defaults::shared());
-    m_locked = ScreenLockState::shared().locked();
+    m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), context.defaults);
+    m_locked = context.screenLock.locked();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const Hooks& h = hooks();
-    if (h.makeTitleBar)
-        if ((m_titleBar = h.makeTitleBar(*this)))
+    if (parts)
+        if ((m_titleBar = parts->makeTitleBar(*this)))
             column->addWidget(m_titleBar);
-    if (h.makeTabStrip)
-        if (QWidget* strip = h.makeTabStrip(*this))
+    if (parts)
+        if (QWidget* strip = parts->makeTabStrip(*this))
             column->addWidget(strip);
 
     auto* work = new QWidget(this);
@@ -65,7 +62,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     m_mainArea = new QWidget(work);
     auto* mainLayout = new QVBoxLayout(m_mainArea);
     mainLayout->setContentsMargins(10, 10, 10, 10);
-    m_mainPane = new MainPane(session, m_theme, themes.fontSize(), false, m_mainArea);
+    m_mainPane = new MainPane(session, context.terminal, m_theme, themes.fontSize(), false, m_mainArea);
     mainLayout->addWidget(m_mainPane);
     row->addWidget(m_mainArea, 1);
     m_pullTab = new PullTab(m_theme, drawer.isOpen(), m_mainArea);
@@ -75,21 +72,21 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     m_drawerHost->setObjectName(QStringLiteral("drawerHost"));
     auto* drawerLayout = new QVBoxLayout(m_drawerHost);
     drawerLayout->setContentsMargins(0, 0, 0, 0);
-    if (h.makeDrawer)
-        if (QWidget* widget = h.makeDrawer(*this))
+    if (parts)
+        if (QWidget* widget = parts->makeDrawer(*this))
             drawerLayout->addWidget(widget);
     row->addWidget(m_drawerHost);
     column->addWidget(work, 1);
 
-    if (h.makeStatusBar)
-        if (QWidget* bar = h.makeStatusBar(*this))
+    if (parts)
+        if (QWidget* bar = parts->makeStatusBar(*this))
             column->addWidget(bar);
-    if (h.makeFooter)
-        if (QWidget* footer = h.makeFooter(*this))
+    if (parts)
+        if (QWidget* footer = parts->makeFooter(*this))
             column->addWidget(footer);
 
-    if (h.makeOverlays)
-        if ((m_overlays = h.makeOverlays(*this)))
+    if (parts)
+        if ((m_overlays = parts->makeOverlays(*this)))
             m_overlays->setParent(this); // hidden until its maker shows it
     setFocusProxy(m_mainPane->terminalPane());
     m_scanlines = new Scanlines(0, this);
@@ -111,13 +108,13 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, ThemeStore
     });
     connect(&Notifications::shared(), &Notifications::quorControl, this, &ContentView::onControl);
 
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&context.defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key != PerformanceMods::idleZero().key)
             return;
-        m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), Defaults::shared());
+        m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), m_context.defaults);
         recompute();
     });
-    connect(&ScreenLockState::shared(), &ScreenLockState::lockedChanged, this, [this](bool locked) {
+    connect(&context.screenLock, &ScreenLockState::lockedChanged, this, [this](bool locked) {
         m_locked = locked;
         recompute();
     });
@@ -145,8 +142,8 @@ void ContentView::adoptWindow()
         host->setWindowFlag(Qt::FramelessWindowHint, true);
         ResizeEdges::attach(*host);
     }
-    if (hooks().adoptWindow)
-        hooks().adoptWindow(*host, *this);
+    if (m_context.parts)
+        m_context.parts->adoptWindow(*host, *this);
 }
 
 bool ContentView::event(QEvent* event)
@@ -175,7 +172,7 @@ bool ContentView::widgetsRun() const
 
 bool ContentView::showsOverlays() const
 {
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = m_context.tabs;
     return tabs.currentID() == m_session->id() || tabs.all().size() == 1;
 }
 
@@ -193,7 +190,7 @@ double ContentView::drawerWidth() const
 {
     std::optional<double> stored = m_dragWidth;
     if (!stored) {
-        const QVariant value = Defaults::shared().object(DrawerWidth::key);
+        const QVariant value = m_context.defaults.object(DrawerWidth::key);
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (value.isValid() && ok)
@@ -218,7 +215,7 @@ void ContentView::dividerReleased(const DrawerWidth::Drag& result)
     if (result.kind == DrawerWidth::Drag::Kind::collapse)
         m_drawer.toggle();
     else
-        Defaults::shared().set(DrawerWidth::key, result.value);
+        m_context.defaults.set(DrawerWidth::key, result.value);
     m_dragWidth.reset();
     m_frozenMainWidth.reset();
     m_mainArea->setMinimumWidth(0);
@@ -412,7 +409,7 @@ void ContentView::perform(const QuorCommand& command)
         return;
     }
     case Kind::tabName:
-        TabCenter::shared().rename(m_session->id(), command.name);
+        m_context.tabs.rename(m_session->id(), command.name);
         return;
     case Kind::hack:
         m_drawer.togglePanic();

@@ -8,11 +8,11 @@
 #include "core/drawer/DrawerWidth.h"
 #include "core/shell/QuorCommand.h"
 #include "core/theme/CyberTheme.h"
+#include "ui/app/WindowContext.h"
 
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,35 +27,20 @@ class ContentView : public QWidget {
     Q_OBJECT
 public:
     static constexpr double panicFailedToastSeconds = 4;
-    // Pieces made elsewhere; each is optional and made once per view.
-    struct Hooks {
-        std::function<QWidget*(ContentView& view)> makeTitleBar;
-        std::function<QWidget*(ContentView& view)> makeTabStrip;
-        // The divider and the drawer; put beside the main pane while the drawer is open.
-        std::function<QWidget*(ContentView& view)> makeDrawer;
-        std::function<QWidget*(ContentView& view)> makeStatusBar;
-        std::function<QWidget*(ContentView& view)> makeFooter;
-        // A layer over the whole view, under the scanlines, for the modal overlays (shown only where
-        // showsOverlays() holds, closed through closeOverlays()). It starts hidden; its maker shows it
-        // while it has something to show, since a shown layer takes the clicks meant for the terminal.
-        std::function<QWidget*(ContentView& view)> makeOverlays;
-        // Once for each window the view is placed in (menus and the like).
-        std::function<void(QWidget& window, ContentView& view)> adoptWindow;
-    };
-    static Hooks& hooks();
 
     static constexpr int firstLookMs = 600;
     static constexpr int snapDelayMs = 300;
     static constexpr double minWidth = 980;
     static constexpr double minHeight = 600;
 
-    ContentView(const std::shared_ptr<TermSession>& session, ThemeStore& themes, DrawerModel& drawer,
-                QWidget* parent = nullptr);
+    // The parts around the pane come from the context's WindowParts (none: the pane alone).
+    ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent = nullptr);
     ~ContentView() override;
 
     const std::shared_ptr<TermSession>& session() const { return m_session; }
-    ThemeStore& themes() const { return m_themes; }
-    DrawerModel& drawer() const { return m_drawer; }
+    const WindowContext& context() const { return m_context; }
+    ThemeStore& themes() const { return m_context.themes; }
+    DrawerModel& drawer() const { return m_context.drawer; }
     MainPane* mainPane() const { return m_mainPane; }
     QWidget* titleBar() const { return m_titleBar; }
     PullTab* pullTab() const { return m_pullTab; }
@@ -107,6 +92,7 @@ private:
     void snap(const QString& path);
 
     std::shared_ptr<TermSession> m_session;
+    const WindowContext m_context;
     ThemeStore& m_themes;
     DrawerModel& m_drawer;
     CyberTheme m_theme;

@@ -1,11 +1,8 @@
 #include "ui/app/MainWindow.h"
 
-#include "core/term/RenderSettings.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
-#include "ui/term/JackInController.h"
-#include "ui/term/LoggingTerminalView.h"
-#include "ui/term/RendererStep.h"
+#include "ui/app/WindowContext.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabShortcuts.h"
 #include "ui/term/TermSession.h"
@@ -15,30 +12,13 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-void MainWindow::installTerminalHooks()
+MainWindow::MainWindow(const WindowContext& context, QWidget* parent) : QMainWindow(parent), m_tabs(context.tabs)
 {
-    TerminalPane::Hooks& hooks = TerminalPane::hooks();
-    if (!hooks.applyRenderer)
-        hooks.applyRenderer = [](TerminalView& view, const CyberTheme& theme, bool idle) {
-            RendererStep::applyRenderer(view, theme, idle, RenderSettings::shared());
-        };
-    // Sessions get the logging view, and the first shell of the run plays the intro.
-    if (!hooks.makeView)
-        hooks.makeView = &LoggingTerminalView::make;
-    if (!hooks.beginIntroIfFirstShell)
-        hooks.beginIntroIfFirstShell = [](TerminalView& view) { JackInController::shared().beginIfFirstShell(view); };
-    if (!hooks.endIntro)
-        hooks.endIntro = [] { JackInController::shared().skip(); };
-}
-
-MainWindow::MainWindow(ThemeStore& themes, DrawerModel& drawer, QWidget* parent) : QMainWindow(parent)
-{
-    installTerminalHooks();
     setWindowTitle(QStringLiteral("QuorTerm"));
     setObjectName(identifier);
     setAttribute(Qt::WA_DeleteOnClose, false); // a close never destroys the window
 
-    m_content = new ContentView(TermSession::main(), themes, drawer, this);
+    m_content = new ContentView(m_tabs.mainSession(), context, this);
     setCentralWidget(m_content);
     // A smaller screen gets a window that fits on it.
     QSize size(defaultWidth, defaultHeight);
@@ -46,10 +26,9 @@ MainWindow::MainWindow(ThemeStore& themes, DrawerModel& drawer, QWidget* parent)
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
 
-    TabCenter& tabs = TabCenter::shared();
-    TabShortcuts::install(*this, tabs);
-    tabs.setMainWindow(this);
-    tabs.adopt(this, TermSession::main());
+    TabShortcuts::install(*this, m_tabs);
+    m_tabs.setMainWindow(this);
+    m_tabs.adopt(this, m_tabs.mainSession());
 }
 
 MainWindow::~MainWindow() = default;
@@ -76,7 +55,7 @@ void MainWindow::showMain()
     show();
     raise();
     activateWindow();
-    TabCenter::shared().mainShown();
+    m_tabs.mainShown();
     TerminalFocus::refocus();
 }
 
@@ -84,7 +63,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Hidden, never closed: the main session and its shell keep running.
     event->ignore();
-    TabCenter::shared().mainWillHide();
+    m_tabs.mainWillHide();
     hide();
     emit hiddenByClose();
 }

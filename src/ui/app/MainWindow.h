@@ -4,11 +4,11 @@
 #include <QMainWindow>
 
 class ContentView;
-class DrawerModel;
 class MainPane;
+class TabCenter;
 class TerminalPane;
 class TerminalView;
-class ThemeStore;
+struct WindowContext;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
     static constexpr int defaultHeight = 820;
     inline static const QString identifier = QStringLiteral("quorterm-main");
 
-    MainWindow(ThemeStore& themes, DrawerModel& drawer, QWidget* parent = nullptr);
+    explicit MainWindow(const WindowContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Brings the window back: restored when minimised, shown, raised and given the keyboard.
@@ -28,10 +28,6 @@ public:
     TerminalPane* pane() const;
     TerminalView* terminal() const;
 
-    // The terminal views' pieces that live in other features (the logging view, the renderer step, the
-    // start-up intro); installed once, by the first window.
-    static void installTerminalHooks();
-
 signals:
     // The user closed the window and it went out of sight.
     void hiddenByClose();
@@ -40,5 +36,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TabCenter& m_tabs;
     ContentView* m_content = nullptr;
 };

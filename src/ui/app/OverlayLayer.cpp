@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/theme/ThemeStore.h"
+#include "platform/PlatformServices.h"
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
@@ -79,7 +80,8 @@ void OverlayLayer::refresh()
         if (kind == 'p')
             m_panel = new WidgetPicker(theme, drawer, slot, close, this);
         else if (kind == 's')
-            m_panel = new SlotSettingsEditor(theme, drawer, slot, close, {}, this);
+            m_panel = new SlotSettingsEditor(theme, drawer, slot, close,
+                                             {.locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
             m_panel = new CommandPalette(m_view.themes(), drawer, close, this);
         else

@@ -3,11 +3,11 @@
 #include "core/app/SingleInstance.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/drawer/ScreenLockMonitor.h"
-#include "core/media/AudioViz.h"
+#include "core/drawer/WidgetServices.h"
 #include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
 #include "core/shell/AppIdentity.h"
+#include "core/shell/Keychain.h"
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
@@ -17,6 +17,7 @@
 #include "platform/MprisPlayerBus.h"
 #include "platform/NetworkManagerRadio.h"
 #include "platform/X11VisibilityWatch.h"
+#include "ui/app/AppComposition.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
@@ -63,12 +64,6 @@ QIcon trayPicture()
 
 } // namespace
 
-QuorTermApp::Hooks& QuorTermApp::hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 QuorTermApp* QuorTermApp::instance()
 {
     return g_instance;
@@ -100,6 +95,9 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     m_visibilityWatch = std::make_unique<X11VisibilityWatch>(
         [](QWindow* window, bool obscured) { setWindowObscured(window, obscured); });
 
+    // The keyring the sweep and every password use.
+    if (m_options.platform.secretStore)
+        Keychain::setStoreFactory({.legacy = m_options.platform.secretStore, .modern = {}});
     connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
         SessionContext::active().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
@@ -110,8 +108,8 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     m_steps << QStringLiteral("theme library");
     installNetworkSection();
     m_steps << QStringLiteral("network section");
-    if (hooks().startUpdater)
-        hooks().startUpdater();
+    if (m_options.startUpdater)
+        m_options.startUpdater();
     m_steps << QStringLiteral("updater");
 }
 
@@ -119,13 +117,6 @@ QuorTermApp::~QuorTermApp()
 {
     if (m_network)
         NetSectionInstaller::remove();
-    // Nothing may reach this object or its models once it is gone.
-    if (m_launched) {
-        TabWindow::setContentFactory({});
-        TabWindow::setThemeStore(nullptr);
-        TabCenter::shared().showMainWindow = {};
-        ContentView::hooks() = {};
-    }
     // The windows read the models; they go first. Deleting one also deletes its menus, which are
     // top-level widgets of their own, so every pointer is guarded before the first delete.
     QList<QPointer<TabWindow>> tabWindows;
@@ -138,6 +129,8 @@ QuorTermApp::~QuorTermApp()
     delete SettingsWindow::shared();
     delete HelpWindow::shared();
     delete m_mainWindow.data();
+    // Nothing may reach this object or its models once it is gone: the registry's requests go with it.
+    m_composition.reset();
     if (m_netThread) {
         m_netThread->quit();
         m_netThread->wait();
@@ -158,15 +151,13 @@ ThemeStore& QuorTermApp::themes()
     return *m_themes;
 }
 
-WidgetServices QuorTermApp::widgetServices()
+NowPlaying& QuorTermApp::nowPlaying()
 {
-    if (!m_eqShared)
-        m_eqShared = std::make_unique<AudioViz>(ScreenLockMonitor::shared());
     if (!m_nowPlaying) {
         m_playerBus = std::make_unique<MprisPlayerBus>(QDBusConnection::sessionBus());
         m_nowPlaying = std::make_unique<NowPlaying>(*m_playerBus, NowPlaying::Config{});
     }
-    return WidgetServices{m_eqShared.get(), &irc(), m_nowPlaying.get()};
+    return *m_nowPlaying;
 }
 
 DrawerModel& QuorTermApp::drawer()
@@ -193,7 +184,6 @@ void QuorTermApp::launch()
     startNetLinksTimer();
     setUpTray();
     installWindowParts();
-    TabCenter::shared().showMainWindow = [this] { showMainWindow(); };
     // The first window runs what the command line asked for; its shell starts once the window is shown.
     const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
     if (m_options.launch.asksForWindow() && main && !main->view()) {
@@ -233,13 +223,17 @@ bool QuorTermApp::anyTerminalWindowSeen() const
 void QuorTermApp::installWindowParts()
 {
     // Tab windows show the same root view as the main window, on the same models.
-    TabWindow::setThemeStore(&themes());
-    TabWindow::setContentFactory(rootViewFactory());
-    WindowParts::install(*this);
-    if (!openThemeEditor)
-        openThemeEditor = [this] { ThemeEditorWindow::showShared(themes()); };
-    if (!openSettings)
-        openSettings = [this] { SettingsWindow::showShared(themes()); };
+    ThemeStore& store = themes(); // the store first, then the drawer
+    WindowParts::Actions actions;
+    actions.showMainWindow = [this] { showMainWindow(); };
+    actions.openSettings = [this] { showSettings(); };
+    actions.openThemeEditor = [this] { showThemeEditor(); };
+    actions.quit = [this] { quit(); };
+    actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
+    m_composition = std::make_unique<AppComposition>(
+        AppComposition::Models{store, drawer(), m_defaults, TabCenter::shared(), m_options.platform,
+                               WidgetServices{nullptr, &irc(), &nowPlaying()}},
+        actions);
 }
 
 void QuorTermApp::startNetLinksTimer()
@@ -304,10 +298,10 @@ MainWindow* QuorTermApp::mainWindow() const
 
 void QuorTermApp::showMainWindow()
 {
-    if (!m_mainWindow) {
-        ThemeStore& store = themes(); // the store first, then the drawer
-        m_mainWindow = new MainWindow(store, drawer());
-    }
+    if (!m_composition)
+        return; // not launched: there is nothing to build windows with yet
+    if (!m_mainWindow)
+        m_mainWindow = m_composition->makeMainWindow();
     m_mainWindow->showMain();
 }
 
@@ -383,28 +377,12 @@ void QuorTermApp::quit()
     QCoreApplication::quit();
 }
 
-QWidget* QuorTermApp::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
-{
-    return new ContentView(session, themes(), drawer(), parent);
-}
-
-std::function<QWidget*(std::shared_ptr<TermSession>)> QuorTermApp::rootViewFactory()
-{
-    return [this](std::shared_ptr<TermSession> session) { return makeRootView(session); };
-}
-
 void QuorTermApp::showThemeEditor()
 {
-    if (openThemeEditor)
-        openThemeEditor();
-    else
-        qInfo("QuorTerm: the theme editor is not available in this build");
+    ThemeEditorWindow::showShared(themes());
 }
 
 void QuorTermApp::showSettings()
 {
-    if (openSettings)
-        openSettings();
-    else
-        qInfo("QuorTerm: the settings window is not available in this build");
+    SettingsWindow::showShared(themes());
 }

@@ -4,9 +4,10 @@
 //
 // Start-up, in this order: program identity (a development copy keeps its own folders and keyring
 // service) → one running copy per user → the release's one-time defaults, with the keyring sweep on a
-// worker thread → the watched theme library → the network section hook → the updater hook. The theme
-// store and the drawer model are made on first use, once. launch() then starts the network-links timer
-// on a thread of its own, sets up the tray icon and shows the main window.
+// worker thread → the watched theme library → the network section → the updater. The theme store and
+// the drawer model are made on first use, once. launch() then starts the network-links timer on a thread
+// of its own, sets up the tray icon, puts the window parts together (AppComposition) and shows the main
+// window.
 //
 // Without a dock the program must stay reachable: where the desktop has a tray, closing every window
 // leaves the tray icon; where it has none, closing the last visible terminal window quits (whatever
@@ -14,7 +15,7 @@
 // invisible process is left behind. Starting the program again shows the running copy's main window.
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
-#include "core/drawer/WidgetServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,9 +25,9 @@
 #include <memory>
 #include <optional>
 
-class AudioViz;
 class NowPlaying;
 class PlayerBus;
+class AppComposition;
 class Defaults;
 class DrawerModel;
 class IrcHub;
@@ -58,13 +59,11 @@ public:
         // What the command line asked for: the first window's command and folder; when another copy
         // runs, the window it is asked to open.
         CommandLine::Launch launch = {};
+        // The desktop's services (PlatformServices::system() in the program; fakes or none in tests).
+        PlatformServices platform = {};
+        // Starts the update checks at the "updater" step; none: no checks.
+        std::function<void()> startUpdater = {};
     };
-
-    // Pieces that come with other features; each runs at its step of the start-up when set.
-    struct Hooks {
-        std::function<void()> startUpdater;
-    };
-    static Hooks& hooks();
 
     explicit QuorTermApp(Options options, QObject* parent = nullptr);
     ~QuorTermApp() override;
@@ -86,8 +85,8 @@ public:
     IrcHub& irc();
     // What every network section shows; it samples only while one is attached.
     NetModel& network() { return *m_network; }
-    // What the drawer's widgets share, handed to every drawer; its objects are made on first use, once.
-    WidgetServices widgetServices();
+    // The music players' model the now-playing panels share; made on first use, once.
+    NowPlaying& nowPlaying();
 
     // The launch: network-links timer, tray icon (or quitting with the last window), main window.
     void launch();
@@ -100,15 +99,12 @@ public:
     // A later start with a command, a folder or a title: a new tab window for it.
     void openWindow(const CommandLine::Launch& launch);
 
-    // The root view of a terminal window for `session`; tab windows make theirs through this.
-    QWidget* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);
-    std::function<QWidget*(std::shared_ptr<TermSession>)> rootViewFactory();
+    // What builds the windows; made at launch.
+    AppComposition* composition() const { return m_composition.get(); }
 
-    // Opens the theme editor window (at most one); the shared editor window unless replaced.
-    std::function<void()> openThemeEditor;
+    // Opens the theme editor window (at most one) on the theme store.
     void showThemeEditor();
-    // The settings window; how to open it.
-    std::function<void()> openSettings;
+    // Opens the settings window (at most one).
     void showSettings();
 
     // "Quit QuorTerm": ends the run whatever windows are open.
@@ -141,10 +137,10 @@ private:
     std::unique_ptr<IrcHub> m_irc;
     std::unique_ptr<WifiRadio> m_radio;
     std::unique_ptr<NetModel> m_network;
-    std::unique_ptr<AudioViz> m_eqShared;
     std::unique_ptr<PlayerBus> m_playerBus;
     std::unique_ptr<NowPlaying> m_nowPlaying;
     ThemeFollower* m_follower = nullptr;
+    std::unique_ptr<AppComposition> m_composition;
     QPointer<MainWindow> m_mainWindow;
     QThread* m_netThread = nullptr;
     QSystemTrayIcon* m_tray = nullptr;

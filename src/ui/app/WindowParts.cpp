@@ -1,6 +1,5 @@
 #include "ui/app/WindowParts.h"
 
-#include "core/chat/IrcHub.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
@@ -9,13 +8,11 @@
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/OverlayLayer.h"
-#include "ui/app/QuorTermApp.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/app/ToastView.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/WidgetDrawer.h"
-#include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
@@ -33,7 +30,7 @@ void followTheme(ThemeStore& store, QObject* receiver, const std::function<void(
 }
 
 // The divider and the drawer side by side; the root view shows it only while the drawer is open.
-QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& services)
+QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets)
 {
     ThemeStore& store = view.themes();
     auto* column = new QWidget(&view);
@@ -41,7 +38,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& services)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column, services);
+    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column, widgets);
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
@@ -62,56 +59,60 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& services)
 
 } // namespace
 
-void WindowParts::install(QuorTermApp& app)
+WindowParts::WindowParts(Actions actions, WidgetServices widgets) : m_actions(std::move(actions)), m_widgets(widgets) {}
+
+QWidget* WindowParts::makeTitleBar(ContentView& view)
 {
-    ContentView::Hooks& hooks = ContentView::hooks();
-    if (!hooks.makeTitleBar)
-        hooks.makeTitleBar = [](ContentView& view) -> QWidget* {
-            return new TitleBar(view.themes(), view.session()->ctx(), &view);
-        };
-    if (!hooks.makeTabStrip)
-        hooks.makeTabStrip = [](ContentView& view) -> QWidget* {
-            ThemeStore& store = view.themes();
-            auto* strip = new TabStrip(TabCenter::shared(), view.session(), store.theme(), &view);
-            followTheme(store, strip, [strip, &store] { strip->setTheme(store.theme()); });
-            return strip;
-        };
-    if (!hooks.makeDrawer)
-        hooks.makeDrawer = [&app](ContentView& view) { return makeDrawerColumn(view, app.widgetServices()); };
-    if (!hooks.makeStatusBar)
-        hooks.makeStatusBar = [&app](ContentView& view) -> QWidget* {
-            StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
-            models.openThemeEditor = [&app] { app.showThemeEditor(); };
-            auto* bar = new StatusBar(models, &view);
-            bar->setShellAlive(view.shellAlive());
-            QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar,
-                             &StatusBar::setShellAlive);
-            return bar;
-        };
-    if (!hooks.makeFooter)
-        hooks.makeFooter = [](ContentView& view) -> QWidget* {
-            auto* footer = new AppFooter(view.themes(), view.session()->ctx(), ChromeStyle::chrome(), &view);
-            footer->setShellAlive(view.shellAlive());
-            QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, footer,
-                             &AppFooter::setShellAlive);
-            return footer;
-        };
-    if (!hooks.adoptWindow)
-        hooks.adoptWindow = [&app](QWidget& window, ContentView& view) {
-            AppMenus::Context context{view.themes(), view.drawer()};
-            context.showMainWindow = [&app] { app.showMainWindow(); };
-            context.openSettings = [&app] { app.showSettings(); };
-            context.quit = [&app] { app.quit(); };
-            context.disconnectAllIrc = [&app] { app.irc().disconnectAll(); };
-            context.about = [&window] { AboutPanel::show(&window); };
-            if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
-                context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };
-            AppMenus::install(window, context);
-        };
-    if (!hooks.makeOverlays)
-        hooks.makeOverlays = [](ContentView& view) -> QWidget* {
-            // The toast floats over the window too; it places itself.
-            new ToastView(view.themes(), view.session()->ctx(), &view);
-            return new OverlayLayer(view);
-        };
+    return new TitleBar(view.themes(), view.session()->ctx(), &view);
+}
+
+QWidget* WindowParts::makeTabStrip(ContentView& view)
+{
+    ThemeStore& store = view.themes();
+    auto* strip = new TabStrip(view.context().tabs, view.session(), store.theme(), &view);
+    followTheme(store, strip, [strip, &store] { strip->setTheme(store.theme()); });
+    return strip;
+}
+
+QWidget* WindowParts::makeDrawer(ContentView& view)
+{
+    return makeDrawerColumn(view, m_widgets);
+}
+
+QWidget* WindowParts::makeStatusBar(ContentView& view)
+{
+    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
+    models.openThemeEditor = m_actions.openThemeEditor;
+    auto* bar = new StatusBar(models, &view);
+    bar->setShellAlive(view.shellAlive());
+    QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar, &StatusBar::setShellAlive);
+    return bar;
+}
+
+QWidget* WindowParts::makeFooter(ContentView& view)
+{
+    auto* footer = new AppFooter(view.themes(), view.session()->ctx(), ChromeStyle::chrome(), &view);
+    footer->setShellAlive(view.shellAlive());
+    QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, footer, &AppFooter::setShellAlive);
+    return footer;
+}
+
+QWidget* WindowParts::makeOverlays(ContentView& view)
+{
+    // The toast floats over the window too; it places itself.
+    new ToastView(view.themes(), view.session()->ctx(), &view);
+    return new OverlayLayer(view);
+}
+
+void WindowParts::adoptWindow(QWidget& window, ContentView& view)
+{
+    AppMenus::Context context{view.themes(), view.drawer()};
+    context.showMainWindow = m_actions.showMainWindow;
+    context.openSettings = m_actions.openSettings;
+    context.quit = m_actions.quit;
+    context.disconnectAllIrc = m_actions.disconnectAllIrc;
+    context.about = [&window] { AboutPanel::show(&window); };
+    if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
+        context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };
+    AppMenus::install(window, context);
 }

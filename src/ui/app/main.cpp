@@ -2,6 +2,7 @@
 #include "core/app/UpdaterCenter.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
+#include "platform/PlatformServices.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/UpdateAlert.h"
@@ -88,9 +89,12 @@ int main(int argc, char** argv)
     if (const std::optional<int> code = answer(parsed))
         return *code;
 
-    // Created with the program; with automatic checks on, it schedules the first one.
-    QuorTermApp::hooks().startUpdater = [] { UpdaterCenter::shared(); };
-    QuorTermApp quor({.applicationID = appID, .launch = parsed.launch});
+    // The desktop's services, made once here and handed down through their interfaces. The updater is
+    // made at its start-up step; with automatic checks on, it schedules the first one.
+    QuorTermApp quor({.applicationID = appID,
+                      .launch = parsed.launch,
+                      .platform = PlatformServices::system(&app),
+                      .startUpdater = [] { UpdaterCenter::shared(); }});
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window, or opens the one asked for
     quor.launch();

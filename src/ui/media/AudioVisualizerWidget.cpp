@@ -67,8 +67,15 @@ private:
 };
 
 AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, QWidget* parent)
-    : AudioVisualizerWidget(theme, std::make_unique<AudioViz>(ScreenLockMonitor::shared()), parent)
+    : AudioVisualizerWidget(theme, std::make_unique<ScreenLockMonitor>(nullptr), parent)
 {
+}
+
+AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<ScreenLockMonitor> lock,
+                                             QWidget* parent)
+    : AudioVisualizerWidget(theme, std::make_unique<AudioViz>(*lock), parent)
+{
+    m_ownLock = std::move(lock);
 }
 
 AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<AudioViz> viz, QWidget* parent)

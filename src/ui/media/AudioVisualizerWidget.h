@@ -12,12 +12,14 @@
 #include <memory>
 
 class OutlineButton;
+class ScreenLockMonitor;
 class QLabel;
 
 class AudioVisualizerWidget : public CyberWidget {
     Q_OBJECT
 public:
-    // A source on the platform's microphone, paused with the screen lock.
+    // A source of its own on the platform's microphone. It never runs the system tap, the one thing the
+    // screen lock pauses, so its lock monitor follows no signals.
     explicit AudioVisualizerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
     AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<AudioViz> viz, QWidget* parent = nullptr);
     ~AudioVisualizerWidget() override;
@@ -41,9 +43,12 @@ protected:
 private:
     class Bars;
 
+    AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<ScreenLockMonitor> lock, QWidget* parent);
+
     void refresh();
     void schedule();
 
+    std::unique_ptr<ScreenLockMonitor> m_ownLock; // outlives the source on it
     std::unique_ptr<AudioViz> m_viz;
     OutlineButton* m_stop;
     OutlineButton* m_startMic;

@@ -8,11 +8,11 @@
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/ActiveWindow.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QTimer>
 #include <csignal>
 #include <utility>
@@ -23,7 +23,6 @@ TabCenter& TabCenter::shared()
     static TabCenter* const instance = [] {
         auto* center = new TabCenter(TermSession::main());
         ShellSetup::setSessions(&center->shells());
-        center->openTab = [center](const QUuid&) { TabWindow::open(*center); };
         return center;
     }();
     return *instance;
@@ -273,16 +272,20 @@ void TabCenter::newTab()
         host = m_mainWindow;
     pendingTabHost = (host && host->isVisible()) ? host : nullptr;
     if (!pendingTabHost) {
-        if (showMainWindow)
-            showMainWindow();
-        else if (m_mainWindow)
-            m_mainWindow->show();
+        requestMainWindow();
         pendingTabHost = m_mainWindow.data();
     }
     m_pendingCwd = now->ctx().cwd();
     m_pendingCommand.clear();
-    if (openTab)
-        openTab(QUuid::createUuid());
+    emit tabRequested(QUuid::createUuid());
+}
+
+void TabCenter::requestMainWindow()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&TabCenter::mainWindowRequested)))
+        emit mainWindowRequested();
+    else if (m_mainWindow)
+        m_mainWindow->show();
 }
 
 void TabCenter::select(const QUuid& id)

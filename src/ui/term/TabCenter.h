@@ -55,12 +55,11 @@ public:
 
     // The window whose group the next adopted tab window joins; none: a group of its own.
     QPointer<QWidget> pendingTabHost;
-    // Opens a new tab window for the given value; installed by whoever can make tab windows.
-    std::function<void(const QUuid&)> openTab;
-    // The main window, and how to bring it back (by default: show it).
+    // The main window, and bringing it back: mainWindowRequested() when someone listens (the
+    // application), else the window is shown.
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
     QWidget* mainWindow() const { return m_mainWindow; }
-    std::function<void()> showMainWindow;
+    void requestMainWindow();
 
     // ---- look-ups ----
     std::shared_ptr<TermSession> current() const;
@@ -127,6 +126,10 @@ public:
     static constexpr int closeGraceMs = 600;
 
 signals:
+    // A new tab window is wanted (for the pending host, directory and command); whoever can make tab
+    // windows listens. Nobody listening: nothing opens.
+    void tabRequested(const QUuid& id);
+    void mainWindowRequested();
     void currentIDChanged();
     void stripRevisionChanged();
     void renamingIDChanged();

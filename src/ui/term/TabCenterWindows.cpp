@@ -90,8 +90,7 @@ void TabCenter::newWindow(const std::optional<QString>& cwd, const QStringList& 
     pendingTabHost.clear();
     m_pendingCwd = cwd.value_or(current()->ctx().cwd());
     m_pendingCommand = command;
-    if (openTab)
-        openTab(QUuid::createUuid());
+    emit tabRequested(QUuid::createUuid());
 }
 
 void TabCenter::mergeAll()

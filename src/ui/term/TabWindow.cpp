@@ -12,41 +12,28 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-TabWindow::ContentFactory& factory()
-{
-    static TabWindow::ContentFactory instance;
-    return instance;
-}
-
-QPointer<ThemeStore>& themeStore()
-{
-    static QPointer<ThemeStore> instance;
-    return instance;
-}
-
 // The default content: the strip over the command gutter and the terminal, in the current theme.
 class TabContent : public QWidget {
 public:
-    explicit TabContent(std::shared_ptr<TermSession> session)
-        : m_themes(themeStore() ? themeStore().data() : new ThemeStore(this))
+    TabContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes, TerminalParts& parts)
+        : m_themes(&themes)
     {
         const CyberTheme theme = m_themes->theme();
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        m_strip = new TabStrip(TabCenter::shared(), session, theme, this);
+        m_strip = new TabStrip(tabs, session, theme, this);
         column->addWidget(m_strip);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         m_gutter = new CommandGutter(theme, session, this);
-        m_pane = new TerminalPane(session, theme, m_themes->fontSize(), false, this);
+        m_pane = new TerminalPane(session, parts, theme, m_themes->fontSize(), false, this);
         row->addWidget(m_gutter);
         row->addWidget(m_pane, 1);
         column->addLayout(row, 1);
@@ -75,37 +62,29 @@ private:
 
 } // namespace
 
-void TabWindow::setContentFactory(ContentFactory make)
+QWidget* TabWindow::defaultContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes,
+                                   TerminalParts& parts)
 {
-    factory() = std::move(make);
+    return new TabContent(std::move(session), tabs, themes, parts);
 }
 
-QWidget* TabWindow::defaultContent(std::shared_ptr<TermSession> session)
+TabWindow* TabWindow::open(TabCenter& tabs, const ContentFactory& content)
 {
-    return new TabContent(std::move(session));
-}
-
-void TabWindow::setThemeStore(ThemeStore* themes)
-{
-    themeStore() = themes;
-}
-
-TabWindow* TabWindow::open(TabCenter& tabs)
-{
-    auto* window = new TabWindow(tabs);
+    auto* window = new TabWindow(tabs, content);
     // Adopted over a host it is on screen already; a window of its own group is shown here.
     if (!window->isVisible())
         tabs.show(*window->session());
     return window;
 }
 
-TabWindow::TabWindow(TabCenter& tabs) : m_tabs(tabs), m_session(std::make_shared<TermSession>(false))
+TabWindow::TabWindow(TabCenter& tabs, const ContentFactory& content)
+    : m_tabs(tabs), m_session(std::make_shared<TermSession>(false))
 {
     setObjectName(QStringLiteral("quorterm-tab"));
     setMinimumSize(minWidth, minHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = factory() ? factory()(m_session) : defaultContent(m_session);
+    m_content = content ? content(m_session) : nullptr;
     if (m_content) {
         layout->addWidget(m_content);
         setFocusProxy(m_content);

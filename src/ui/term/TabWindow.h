@@ -1,7 +1,7 @@
 #pragma once
-// A tab window: a top-level window that owns one new session and shows it. Whatever the window shows
-// comes from an installable content factory (the application installs its root view); the default is
-// the tab strip over the session's terminal pane with its command gutter. On opening, the window enters
+// A tab window: a top-level window that owns one new session and shows it. What the window shows comes
+// from the content maker it is built with (the application's root view); defaultContent() is the tab
+// strip over the session's terminal pane with its command gutter. On opening, the window enters
 // the registry, which puts it over the window it was opened from or gives it a group of its own; on
 // closing, the registry forgets its session and shows a neighbour in its place.
 #include <QWidget>
@@ -10,6 +10,7 @@
 
 class TabCenter;
 class TermSession;
+class TerminalParts;
 class ThemeStore;
 
 class TabWindow : public QWidget {
@@ -19,17 +20,14 @@ public:
     static constexpr int minWidth = 980;
     static constexpr int minHeight = 600;
 
-    // An empty factory restores the default content.
-    static void setContentFactory(ContentFactory factory);
-    // The strip over the gutter and the terminal pane, following `themes` (see setThemeStore).
-    static QWidget* defaultContent(std::shared_ptr<TermSession> session);
-    // The store the default content follows; a store of the window's own when none is set.
-    static void setThemeStore(ThemeStore* themes);
+    // The strip over the gutter and the terminal pane, following `themes`; both outlive the content.
+    static QWidget* defaultContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes,
+                                   TerminalParts& parts);
 
-    // What TabCenter::openTab does: a new tab window, on screen.
-    static TabWindow* open(TabCenter& tabs);
+    // What a tab request of the registry leads to: a new tab window, on screen.
+    static TabWindow* open(TabCenter& tabs, const ContentFactory& content);
 
-    explicit TabWindow(TabCenter& tabs);
+    TabWindow(TabCenter& tabs, const ContentFactory& content);
     ~TabWindow() override;
 
     const std::shared_ptr<TermSession>& session() const { return m_session; }

@@ -12,6 +12,7 @@
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -27,19 +28,13 @@
 
 namespace Rules = TerminalPaneRules;
 
-TerminalPane::Hooks& TerminalPane::hooks()
-{
-    static Hooks instance;
-    return instance;
-}
-
-TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, const CyberTheme& theme, double fontSize,
-                           bool idle, QWidget* parent)
-    : QWidget(parent), m_session(session ? session : TermSession::main())
+TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TerminalParts& parts, const CyberTheme& theme,
+                           double fontSize, bool idle, QWidget* parent)
+    : QWidget(parent), m_session(session ? session : TermSession::main()), m_parts(parts)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    TerminalView* view = hooks().makeView ? hooks().makeView(*m_session, this) : nullptr;
+    TerminalView* view = parts.makeView(*m_session, this);
     if (!view)
         view = new TerminalView(this);
     layout->addWidget(view);
@@ -63,7 +58,7 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, const Cy
 
     m_session->setBridge(std::make_unique<ShellBridge>(view, m_session));
     apply(theme, fontSize, idle);
-    startWhenSized(view, m_session, 0, theme.id);
+    startWhenSized(view, m_session, 0, theme.id, parts);
 }
 
 TerminalPane::~TerminalPane()
@@ -105,8 +100,7 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
     m_idle = idle;
     if (!m_view)
         return;
-    if (hooks().applyRenderer)
-        hooks().applyRenderer(*m_view, theme, idle);
+    m_parts.applyRenderer(*m_view, theme, idle);
 
     // The host calls this on every redraw: colours and fonts are only touched when they changed.
     const size_t hash = qHash(theme);
@@ -136,26 +130,26 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
 }
 
 void TerminalPane::startWhenSized(TerminalView* view, const std::weak_ptr<TermSession>& session, int tries,
-                                  const QString& themeID)
+                                  const QString& themeID, TerminalParts& parts)
 {
     if (!view)
         return;
     // The view is the timer's context: once it is gone the check never runs and no shell starts.
-    QTimer::singleShot(Rules::retryMs, view, [view, session, tries, themeID] {
+    QTimer::singleShot(Rules::retryMs, view, [view, session, tries, themeID, &parts] {
         const bool inWindow = view->isVisible();
         const double width = view->width();
         if (const std::optional<QString> line = Rules::waitLogLine(tries, inWindow, width))
             qInfo("%s", qUtf8Printable(*line));
         if (!Rules::shouldLaunch(inWindow, width, tries)) {
-            startWhenSized(view, session, tries + 1, themeID);
+            startWhenSized(view, session, tries + 1, themeID, parts);
             return;
         }
         if (const std::shared_ptr<TermSession> s = session.lock())
-            launchShell(*view, *s, themeID);
+            launchShell(*view, *s, themeID, parts);
     });
 }
 
-void TerminalPane::launchShell(TerminalView& view, TermSession& session, const QString& themeID)
+void TerminalPane::launchShell(TerminalView& view, TermSession& session, const QString& themeID, TerminalParts& parts)
 {
     qInfo("%s", qUtf8Printable(Rules::startLogLine(view.width())));
     SessionContext& ctx = session.ctx();
@@ -176,8 +170,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
         env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
         env << QStringLiteral("PATH=") + qEnvironmentVariable("PATH");
 
-    if (hooks().beginIntroIfFirstShell)
-        hooks().beginIntroIfFirstShell(view);
+    parts.beginIntroIfFirstShell(view);
     // A window started with a command runs it in place of the login shell, with the same environment, so
     // a zsh started that way still gets the integration.
     const bool started = command.isEmpty()
@@ -190,7 +183,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     session.setThemeID(themeID);
 
     session.setRestartAction(
-        [weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(), themeID] {
+        [weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(), themeID, &parts] {
             TerminalView* v = weakView.data();
             const std::shared_ptr<TermSession> s = weakSession.lock();
             if (!v || !s)
@@ -201,7 +194,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
                 // The theme shown now, not the one of the last launch: the new shell rewrites the prompt
                 // theme file every shell reads.
                 const auto* pane = qobject_cast<const TerminalPane*>(v->parentWidget());
-                launchShell(*v, *s, pane ? pane->theme().id : s->themeID().value_or(themeID));
+                launchShell(*v, *s, pane ? pane->theme().id : s->themeID().value_or(themeID), parts);
                 return;
             }
             // The new shell starts from the exit handling, once the old one has gone.
@@ -236,8 +229,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
 
 void TerminalPane::onChildExited(std::optional<int> code)
 {
-    if (hooks().endIntro)
-        hooks().endIntro();
+    m_parts.endIntro();
     m_session->setPromptHandlerReady(false);
     SessionContext& ctx = m_session->ctx();
     ctx.setShellPID(0);

@@ -11,8 +11,8 @@
 //                                       restart: HUP   v  | 0.05 s           | restart action
 //                                                    restarting ------------>+--> running
 //
-// Pieces of other features plug in through hooks(): the session log's view subclass, the renderer
-// choices and the start-up intro.
+// Pieces of other features come in through the TerminalParts it is handed: the session log's view
+// subclass, the renderer choices and the start-up intro.
 #include "core/theme/CyberTheme.h"
 
 #include <QPointer>
@@ -22,25 +22,15 @@
 #include <optional>
 
 class TermSession;
+class TerminalParts;
 class TerminalView;
 
 class TerminalPane : public QWidget {
     Q_OBJECT
 public:
-    struct Hooks {
-        // Makes the session's terminal view as a child of `parent`; a plain TerminalView when unset.
-        std::function<TerminalView*(TermSession& session, QWidget* parent)> makeView;
-        // Applies the renderer choices; runs at every apply(), before the colours.
-        std::function<void(TerminalView& view, const CyberTheme& theme, bool idle)> applyRenderer;
-        // Just before a shell starts: the intro may hold the first shell's output.
-        std::function<void(TerminalView& view)> beginIntroIfFirstShell;
-        // A shell ended: an intro still playing stops.
-        std::function<void()> endIntro;
-    };
-    static Hooks& hooks();
-
-    TerminalPane(const std::shared_ptr<TermSession>& session, const CyberTheme& theme, double fontSize,
-                 bool idle = false, QWidget* parent = nullptr);
+    // `parts` must outlive the session's shell (its restart action keeps it).
+    TerminalPane(const std::shared_ptr<TermSession>& session, TerminalParts& parts, const CyberTheme& theme,
+                 double fontSize, bool idle = false, QWidget* parent = nullptr);
     // A session other than the main one leaves the registry with its pane (its shell is hung up).
     ~TerminalPane() override;
 
@@ -60,10 +50,10 @@ public:
     // Checks every 0.05 s, holding the view weakly, until the view is shown in a window and wider than
     // 100 px or the count passes 40; then launches. A view that goes away is never launched.
     static void startWhenSized(TerminalView* view, const std::weak_ptr<TermSession>& session, int tries,
-                               const QString& themeID);
+                               const QString& themeID, TerminalParts& parts);
     // Starts the login shell in the view and installs the session's restart action. A shell that cannot
     // be started is reported like one that exited at once, without a code.
-    static void launchShell(TerminalView& view, TermSession& session, const QString& themeID);
+    static void launchShell(TerminalView& view, TermSession& session, const QString& themeID, TerminalParts& parts);
 
 signals:
     void aliveChanged(bool alive);
@@ -75,6 +65,7 @@ private:
     static QFont terminalFont(const std::optional<QString>& family, double points);
 
     std::shared_ptr<TermSession> m_session;
+    TerminalParts& m_parts;
     QPointer<TerminalView> m_view;
     CyberTheme m_theme;
     bool m_idle = false;

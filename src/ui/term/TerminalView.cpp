@@ -28,19 +28,11 @@ QColor toQColor(vt::Terminal::Rgb c)
 {
     return QColor(c.r, c.g, c.b);
 }
-
-std::vector<std::string> toStd(const QStringList& list)
-{
-    std::vector<std::string> out;
-    out.reserve(size_t(list.size()));
-    for (const QString& s : list)
-        out.push_back(s.toStdString());
-    return out;
-}
 } // namespace
 
 TerminalView::TerminalView(QWidget* parent)
-    : QWidget(parent), m_terminal(std::make_unique<vt::Terminal>(80, 24)), m_pty(std::make_unique<vt::PtyChild>())
+    : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
+      m_terminal(&m_pump->terminal())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -49,13 +41,13 @@ TerminalView::TerminalView(QWidget* parent)
     setCursor(Qt::IBeamCursor);
     m_clock.start();
 
-    m_terminal->setEvents(this);
-
-    m_pty->onOutput = [this](const char* data, size_t size) { onChildOutput(data, size); };
-    m_pty->onExit = [this](std::optional<int> code) {
-        QMetaObject::invokeMethod(
-            this, [this, code] { emit childExited(code); }, Qt::QueuedConnection);
-    };
+    // The pump queues its signals to the GUI thread; they pass straight through.
+    TerminalPump* pump = m_pump.get();
+    connect(pump, &TerminalPump::outputReady, this, &TerminalView::onOutputEvent);
+    connect(pump, &TerminalPump::titleChanged, this, &TerminalView::titleChanged);
+    connect(pump, &TerminalPump::directoryChanged, this, &TerminalView::directoryChanged);
+    connect(pump, &TerminalPump::childExited, this, &TerminalView::childExited);
+    connect(pump, &TerminalPump::bellRang, this, &TerminalView::bellRang);
 
     m_selectionColor = QColor(0x3a, 0x6e, 0xa5);
     m_selectionColor.setAlphaF(0.4f);
@@ -85,35 +77,11 @@ TerminalView::TerminalView(QWidget* parent)
     copySnapshot();
 }
 
-void TerminalView::replyToChild(std::string_view bytes)
-{
-    m_pendingReplies.append(bytes);
-}
-
-void TerminalView::escapeReport(const vt::OscReport& report)
-{
-    m_pendingReports.push_back(report);
-}
-
-void TerminalView::titleReceived(const std::string& title)
-{
-    QMetaObject::invokeMethod(
-        this, [this, t = QString::fromStdString(title)] { emit titleChanged(t); }, Qt::QueuedConnection);
-}
-
-void TerminalView::bell()
-{
-    QMetaObject::invokeMethod(
-        this, [this] { emit bellRang(); }, Qt::QueuedConnection);
-}
-
 TerminalView::~TerminalView()
 {
-    // The reader thread calls into this object: it must be gone before any member is.
-    m_pty->close();
-    m_pty.reset();
-    delete m_gpu; // it draws from members of this view
-    m_gpu = nullptr;
+    // The reader thread calls into the pump: it must be gone before any member is.
+    m_pump.reset();
+    m_gpu.reset(); // it draws from members of this view
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,23 +99,12 @@ bool TerminalView::startChild(const QString& exe, const QStringList& args, const
                               const QString& cwd)
 {
     syncGeometry();
-    int cols, rowCount;
-    {
-        std::lock_guard lock(m_mutex);
-        cols = m_terminal->columns();
-        rowCount = m_terminal->rows();
-    }
-    const bool ok = m_pty->start(exe.toStdString(), toStd(args), toStd(env), argv0.toStdString(), cwd.toStdString(),
-                                 cols, rowCount);
-    m_startError = ok ? QString() : QString::fromStdString(m_pty->lastError());
-    if (ok)
-        m_pty->resize(cols, rowCount, cols * cellWidth(), rowCount * cellHeight());
-    return ok;
+    return m_pump->startChild(exe, args, env, argv0, cwd, cellWidth(), cellHeight());
 }
 
 qint64 TerminalView::childPid() const
 {
-    return m_pty->pid();
+    return m_pump->childPid();
 }
 
 void TerminalView::sendInput(const QByteArray& bytes)
@@ -155,7 +112,7 @@ void TerminalView::sendInput(const QByteArray& bytes)
     if (bytes.isEmpty())
         return;
     snapToBottom();
-    m_pty->write(std::string_view(bytes.constData(), size_t(bytes.size())));
+    m_pump->write(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 void TerminalView::sendUserInput(const std::string& bytes)
@@ -167,7 +124,7 @@ void TerminalView::sendUserInput(const std::string& bytes)
         hook();
     }
     snapToBottom();
-    m_pty->write(bytes);
+    m_pump->write(bytes);
 }
 
 void TerminalView::feed(const QByteArray& bytes)
@@ -175,8 +132,7 @@ void TerminalView::feed(const QByteArray& bytes)
     if (bytes.isEmpty())
         return;
     syncGeometry();
-    ingest(std::string_view(bytes.constData(), size_t(bytes.size())));
-    markDirty(size_t(bytes.size()));
+    m_pump->feed(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,7 +226,7 @@ void TerminalView::requestRedraw()
 
 void TerminalView::setFloodFrameInterval(double seconds)
 {
-    m_pacer.setFloodInterval(seconds);
+    m_pump->pacer().setFloodInterval(seconds);
 }
 
 QString TerminalView::setGpuRenderer(bool on)
@@ -278,8 +234,7 @@ QString TerminalView::setGpuRenderer(bool on)
     if (on == gpuRenderer())
         return {};
     if (!on) {
-        delete m_gpu;
-        m_gpu = nullptr;
+        m_gpu.reset();
         requestRedraw();
         update();
         emit rendererChanged();
@@ -300,12 +255,12 @@ QString TerminalView::setGpuRenderer(bool on)
     }();
     if (!setupFailure.isEmpty())
         return setupFailure;
-    m_gpu = new GpuRenderer(
+    m_gpu = std::make_unique<GpuRenderer>(
         m_renderer, m_snap, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
     m_gpu->setGeometry(textArea());
-    connect(m_gpu, &GpuRenderer::frameRendered, this, &TerminalView::frameRendered);
-    connect(m_gpu, &GpuRenderer::failed, this, &TerminalView::onGpuFailed);
+    connect(m_gpu.get(), &GpuRenderer::frameRendered, this, &TerminalView::frameRendered);
+    connect(m_gpu.get(), &GpuRenderer::failed, this, &TerminalView::onGpuFailed);
     m_gpu->show();
     m_scrollBar->raise();
     requestRedraw();
@@ -319,8 +274,7 @@ void TerminalView::onGpuFailed(const QString& error)
         return;
     m_gpuFailure = error;
     m_gpu->hide();
-    m_gpu->deleteLater(); // it is still emitting
-    m_gpu = nullptr;
+    m_gpu.release()->deleteLater(); // it is still emitting
     requestRedraw();
     update();
     emit rendererChanged();
@@ -341,16 +295,16 @@ QImage TerminalView::renderedFrame()
     return grab(textArea()).toImage();
 }
 
-int TerminalView::columns() const
+int TerminalView::columns()
 {
-    const_cast<TerminalView*>(this)->syncGeometry(); // laying out is not a visible change
+    syncGeometry(); // laying out is not a visible change
     std::lock_guard lock(m_mutex);
     return m_terminal->columns();
 }
 
-int TerminalView::rows() const
+int TerminalView::rows()
 {
-    const_cast<TerminalView*>(this)->syncGeometry(); // laying out is not a visible change
+    syncGeometry(); // laying out is not a visible change
     std::lock_guard lock(m_mutex);
     return m_terminal->rows();
 }
@@ -417,7 +371,7 @@ void TerminalView::relayout()
             return;
         m_terminal->resize(cols, rowCount);
     }
-    m_pty->resize(cols, rowCount, cols * cellWidth(), rowCount * cellHeight());
+    m_pump->resizeChild(cols, rowCount, cols * cellWidth(), rowCount * cellHeight());
     m_fullRedraw = true;
     copySnapshot(); // the next paint must not draw rows of the old size
 }
@@ -471,9 +425,9 @@ QString TerminalView::screenText() const
     return QString::fromStdString(m_terminal->screenText());
 }
 
-TerminalView::Snapshot TerminalView::snapshot() const
+TerminalView::Snapshot TerminalView::snapshot()
 {
-    const_cast<TerminalView*>(this)->syncGeometry(); // laying out is not a visible change
+    syncGeometry(); // laying out is not a visible change
     std::lock_guard lock(m_mutex);
     const vt::AbsRow live = m_terminal->topVisibleRow();
     vt::AbsRow top = live;
@@ -513,7 +467,7 @@ void TerminalView::snapToBottom()
     scheduleFrame();
 }
 
-std::optional<qint64> TerminalView::previousPromptMark() const
+std::optional<qint64> TerminalView::previousPromptMark()
 {
     const qint64 top = snapshot().topRow;
     std::lock_guard lock(m_mutex);
@@ -522,7 +476,7 @@ std::optional<qint64> TerminalView::previousPromptMark() const
     return std::nullopt;
 }
 
-std::optional<qint64> TerminalView::nextPromptMark() const
+std::optional<qint64> TerminalView::nextPromptMark()
 {
     const qint64 top = snapshot().topRow;
     std::lock_guard lock(m_mutex);
@@ -536,8 +490,7 @@ std::optional<qint64> TerminalView::nextPromptMark() const
 
 void TerminalView::onOutputEvent()
 {
-    m_eventPending = false;
-    m_pacer.noteOutput(m_bytesSinceEvent.exchange(0), m_clock.elapsed());
+    m_pump->pacer().noteOutput(m_pump->takeOutput(), m_clock.elapsed());
     scheduleFrame();
 }
 
@@ -550,7 +503,7 @@ void TerminalView::scheduleFrame()
         std::lock_guard lock(m_mutex);
         syncHeld = m_terminal->modes().synchronizedOutput;
     }
-    m_frameTimer.start(int(std::max<int64_t>(0, m_pacer.delayForFrame(m_clock.elapsed(), syncHeld))));
+    m_frameTimer.start(int(std::max<int64_t>(0, m_pump->pacer().delayForFrame(m_clock.elapsed(), syncHeld))));
 }
 
 void TerminalView::onFrameTimer()
@@ -560,13 +513,13 @@ void TerminalView::onFrameTimer()
         std::lock_guard lock(m_mutex);
         syncHeld = m_terminal->modes().synchronizedOutput;
     }
-    const int64_t wait = m_pacer.delayForFrame(m_clock.elapsed(), syncHeld);
+    const int64_t wait = m_pump->pacer().delayForFrame(m_clock.elapsed(), syncHeld);
     if (wait > 0) {
         m_frameTimer.start(int(wait));
         return;
     }
     copySnapshot();
-    m_pacer.frameDrawn(m_clock.elapsed());
+    m_pump->pacer().frameDrawn(m_clock.elapsed());
 }
 
 void TerminalView::copySnapshot()
@@ -720,7 +673,58 @@ void TerminalView::changeEvent(QEvent* e)
 
 void TerminalView::setFastIngest(bool on)
 {
-    m_fastIngest = on;
-    std::lock_guard lock(m_mutex);
-    m_terminal->setFastPaths(on);
+    m_pump->setFastIngest(on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Held output and observers: the pump's
+
+void TerminalView::holdOutput()
+{
+    m_pump->holdOutput();
+}
+
+void TerminalView::releaseOutput()
+{
+    m_pump->releaseOutput();
+}
+
+bool TerminalView::outputHeld() const
+{
+    return m_pump->outputHeld();
+}
+
+void TerminalView::setOutputCap(qsizetype bytes)
+{
+    m_pump->setOutputCap(bytes);
+}
+
+qsizetype TerminalView::outputCap() const
+{
+    return m_pump->outputCap();
+}
+
+void TerminalView::setOutputCapHandler(std::function<void()> handler)
+{
+    m_pump->setOutputCapHandler(std::move(handler));
+}
+
+void TerminalView::setWillSendUserInput(std::function<void()> hook)
+{
+    m_willSend = std::move(hook);
+}
+
+int TerminalView::addEscapeObserver(EscapeObserver observer)
+{
+    return m_pump->addEscapeObserver(std::move(observer));
+}
+
+void TerminalView::removeEscapeObserver(int token)
+{
+    m_pump->removeEscapeObserver(token);
+}
+
+void TerminalView::setRawOutputTap(RawOutputTap tap)
+{
+    m_pump->setRawOutputTap(std::move(tap));
 }

@@ -2,7 +2,8 @@
 // A terminal on screen: one vt::Terminal fed by one child process on a pty, drawn by the classic
 // (QPainter) renderer or, when switched on, by the GPU renderer (an OpenGL surface over the text
 // area that may carry one post-processing pass). Subclass it to change what link clicks do or to
-// tap the child's output.
+// tap the child's output. The session pump under it (TerminalPump) owns the terminal, the child,
+// held output, the observers and the frame pacing; the view paints, takes input and selects.
 //
 //   pty reader thread                          GUI thread
 //   -----------------                          ----------
@@ -17,8 +18,8 @@
 // Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged,
 // directoryChanged and childExited reach their receivers in the order the child produced them.
 #include "ui/term/ClassicRenderer.h"
-#include "ui/term/FramePacer.h"
 #include "ui/term/ScreenSnapshot.h"
+#include "ui/term/TerminalPump.h"
 #include "vt/screen/Terminal.h"
 
 #include <QByteArray>
@@ -37,21 +38,18 @@
 #include <string>
 #include <vector>
 
-namespace vt {
-class PtyChild;
-}
 class GpuRenderer;
 class PostProcessor;
 class QScrollBar;
 
-class TerminalView : public QWidget, private vt::TerminalEvents {
+class TerminalView : public QWidget {
     Q_OBJECT
 public:
     // Called with each report of codes 7, 133, 1337 and 7717: code, payload, and the cursor's column
     // and absolute row when the sequence was parsed.
-    using EscapeObserver = std::function<void(const vt::OscReport&)>;
+    using EscapeObserver = TerminalPump::EscapeObserver;
     // Called with every chunk read from the child before it is parsed. Must not block.
-    using RawOutputTap = std::function<void(const char* data, size_t size)>;
+    using RawOutputTap = TerminalPump::RawOutputTap;
 
     // The part of the terminal on view.
     struct Snapshot {
@@ -59,8 +57,8 @@ public:
         qint64 topRow = 0; // absolute row shown at the top
     };
 
-    static constexpr qsizetype kDefaultOutputCap = 256 * 1024;
-    static constexpr size_t kMaxParseSlice = 64 * 1024; // most bytes parsed per hold of the lock
+    static constexpr qsizetype kDefaultOutputCap = TerminalPump::kDefaultOutputCap;
+    static constexpr size_t kMaxParseSlice = TerminalPump::kMaxParseSlice; // most bytes parsed per hold of the lock
     static constexpr int kWheelLines = 3;
 
     explicit TerminalView(QWidget* parent = nullptr);
@@ -73,7 +71,7 @@ public:
     // False when no child could be made (or one still runs); lastStartError() says why.
     virtual bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
                             const QString& cwd);
-    QString lastStartError() const { return m_startError; }
+    QString lastStartError() const { return m_pump->lastStartError(); }
     qint64 childPid() const;                 // 0 before a start and once the child has exited
     void sendInput(const QByteArray& bytes); // to the child as if typed (the will-send hook is not called)
     void feed(const QByteArray& bytes);      // shown as if the child had written it (never held)
@@ -93,8 +91,9 @@ public:
 
     int cellWidth() const { return m_renderer.metrics().cellWidth; }
     int cellHeight() const { return m_renderer.metrics().cellHeight; }
-    int columns() const;
-    int rows() const;
+    // The grid's size; like snapshot(), they lay the grid out first when the widget's size changed.
+    int columns();
+    int rows();
     QSize sizeForCells(int columns, int rows) const; // the widget size that fits exactly that grid
     QSize sizeHint() const override;
 
@@ -103,13 +102,13 @@ public:
     std::optional<QString> selectedText() const; // soft-wrapped rows joined
     void selectAll();
     void selectNone();
-    QString bufferText() const; // the active buffer with scrollback, each row ended by '\n'
-    QString screenText() const; // the rows on the live screen, one line per row
-    Snapshot snapshot() const;
+    QString bufferText() const;           // the active buffer with scrollback, each row ended by '\n'
+    QString screenText() const;           // the rows on the live screen, one line per row
+    Snapshot snapshot();                  // lays the grid out first when the widget's size changed
     void scrollToAbsoluteRow(qint64 row); // clamped; past the bottom means "follow the output"
     bool followsOutput() const { return !m_scrollTop.has_value(); }
-    std::optional<qint64> previousPromptMark() const; // nearest prompt mark above the top row on view
-    std::optional<qint64> nextPromptMark() const;     // nearest prompt mark below it
+    std::optional<qint64> previousPromptMark(); // nearest prompt mark above the top row on view
+    std::optional<qint64> nextPromptMark();     // nearest prompt mark below it
 
     // ---- observers and hooks ----
     int addEscapeObserver(EscapeObserver observer); // returns a token for removeEscapeObserver()
@@ -146,12 +145,12 @@ public:
     QImage renderedFrame();
     // "classic" parsing turns the engine's bulk fast paths off; both parse the same.
     void setFastIngest(bool on);
-    bool fastIngest() const { return m_fastIngest; }
+    bool fastIngest() const { return m_pump->fastIngest(); }
     void setFloodFrameInterval(double seconds);
-    double floodFrameInterval() const { return m_pacer.floodInterval(); }
+    double floodFrameInterval() const { return m_pump->pacer().floodInterval(); }
 
     // True while output or a redraw waits for its frame (tests and the harness wait for false).
-    bool framePending() const { return m_eventPending.load() || m_frameTimer.isActive(); }
+    bool framePending() const { return m_pump->outputPending() || m_frameTimer.isActive(); }
 
     // Runs `fn` with the terminal under its lock (for reading state; tests and the harness).
     template <typename Fn> auto withTerminal(Fn&& fn) const
@@ -190,21 +189,7 @@ protected:
     void sendUserInput(const std::string& bytes);
 
 private:
-    // vt::TerminalEvents: inside Terminal::write(), under m_mutex. They only collect or queue; the
-    // collected reports and replies go out after the lock is released.
-    void replyToChild(std::string_view bytes) override;
-    void escapeReport(const vt::OscReport& report) override;
-    void titleReceived(const std::string& title) override;
-    void bell() override;
-
     enum class SelectMode { Cell, Word, Line };
-
-    // ---- output path (any thread) ----
-    void onChildOutput(const char* data, size_t size);
-    void ingest(std::string_view bytes);
-    void dispatchReports(std::vector<vt::OscReport>& reports);
-    void sendReplies(std::string& replies);
-    void markDirty(size_t bytes);
 
     // ---- frames (GUI thread) ----
     void onOutputEvent();
@@ -215,7 +200,8 @@ private:
     void updateCursorBlink();
     void applyFont();
     void relayout();
-    void syncGeometry(); // a hidden widget gets no resize event: lay out before the grid matters
+    void syncGeometry();                      // a hidden widget gets no resize event: lay out before the grid matters
+    QSize gridFor(const QSize& widget) const; // columns and rows the terminal gets at that size
     QRect textArea() const;
     QRect rowRect(int index) const;
     void updateRow(int index); // repaints one row on the active renderer
@@ -238,32 +224,16 @@ private:
     void scrollBy(int lines);
     void snapToBottom();
 
-    // Guards m_terminal and the held output. Never held while calling out to user code.
-    mutable std::mutex m_mutex;
-    std::unique_ptr<vt::Terminal> m_terminal;
-    std::unique_ptr<vt::PtyChild> m_pty;
-    std::vector<vt::OscReport> m_pendingReports; // filled during a write, under m_mutex
-    std::string m_pendingReplies;                // likewise
-    std::string m_held;                          // kept output, under m_mutex
-    size_t m_heldOffset = 0;                     // bytes of m_held already shown by a release
-    bool m_holding = false;
-    bool m_capReported = false;
-    qsizetype m_outputCap = kDefaultOutputCap;
-    std::function<void()> m_capHandler;
+    // The session pump, and its lock and terminal for what the view reads (painting, selection,
+    // input). The lock is never held while calling out to user code.
+    std::unique_ptr<TerminalPump> m_pump;
+    std::mutex& m_mutex;
+    vt::Terminal* const m_terminal;
     std::function<void()> m_willSend;
-
-    std::recursive_mutex m_observerMutex; // observers may add or remove observers from their call
-    std::vector<std::pair<int, std::shared_ptr<EscapeObserver>>> m_observers;
-    int m_nextObserverToken = 1;
-    std::mutex m_tapMutex;
-    RawOutputTap m_tap;
-
-    std::atomic<bool> m_eventPending{false};
-    std::atomic<size_t> m_bytesSinceEvent{0};
 
     // GUI-thread state
     ClassicRenderer m_renderer;
-    GpuRenderer* m_gpu = nullptr; // the GPU surface while it draws
+    std::unique_ptr<GpuRenderer> m_gpu; // the GPU surface while it draws
     PostProcessor* m_post = nullptr;
     QString m_gpuFailure; // a GPU surface failed after the switch: refused for the rest of its life
     ScreenSnapshot m_snap;
@@ -273,7 +243,6 @@ private:
     vt::AbsRow m_snapTop;
     bool m_fullRedraw = true;
     int m_lastCursorRow = -1;
-    FramePacer m_pacer;
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
     QTimer m_blinkTimer;
@@ -282,8 +251,6 @@ private:
     bool m_updatingScrollBar = false;
     QColor m_selectionColor;
     QString m_preedit;
-    QString m_startError;
-    bool m_fastIngest = true;
     qreal m_dpr = 1;
     QSize m_laidOut;
 

@@ -249,7 +249,7 @@ void TerminalView::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
     if (modesNow().focusReporting)
-        m_pty->write(vt::MouseEncoder::encodeFocus(true));
+        m_pump->write(vt::MouseEncoder::encodeFocus(true));
     m_cursorOn = true;
     updateCursorBlink();
     if (m_snap.cursorRow >= 0)
@@ -260,7 +260,7 @@ void TerminalView::focusOutEvent(QFocusEvent* e)
 {
     QWidget::focusOutEvent(e);
     if (modesNow().focusReporting)
-        m_pty->write(vt::MouseEncoder::encodeFocus(false));
+        m_pump->write(vt::MouseEncoder::encodeFocus(false));
     updateCursorBlink();
     if (m_snap.cursorRow >= 0)
         updateRow(m_snap.cursorRow);
@@ -319,7 +319,7 @@ bool TerminalView::reportMouse(QMouseEvent* e, int action)
             return true;
     }
     m_lastReportCell = QPoint(ev.column, ev.row);
-    m_pty->write(vt::MouseEncoder::encode(ev, modesNow()));
+    m_pump->write(vt::MouseEncoder::encode(ev, modesNow()));
     return true;
 }
 
@@ -449,7 +449,7 @@ void TerminalView::wheelEvent(QWheelEvent* e)
         std::string bytes;
         for (int i = 0; i < std::abs(notches); ++i)
             bytes += vt::MouseEncoder::encode(ev, modes);
-        m_pty->write(bytes);
+        m_pump->write(bytes);
         return;
     }
     if (withTerminal([](const vt::Terminal& t) { return t.altScreenActive(); })) {
@@ -459,7 +459,7 @@ void TerminalView::wheelEvent(QWheelEvent* e)
         std::string bytes;
         for (int i = 0; i < std::abs(notches) * kWheelLines; ++i)
             bytes += arrow;
-        m_pty->write(bytes);
+        m_pump->write(bytes);
         return;
     }
     scrollBy(-notches * kWheelLines);

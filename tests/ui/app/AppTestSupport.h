@@ -2,14 +2,22 @@
 // What the window tests share: one QApplication, the shared models a window needs, and typing into a
 // session's shell until the integration reports the command's end.
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/ScreenLockMonitor.h"
+#include "core/drawer/ScreenLockState.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "platform/PlatformServices.h"
 #include "support/TestLoop.h"
+#include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
+#include "ui/app/WindowContext.h"
+#include "ui/term/JackInController.h"
 #include "ui/term/ShellTestSupport.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
@@ -56,11 +64,23 @@ struct LaunchFixture : ::testing::Test {
     }
 };
 
-// The models the application would make, on the test's throwaway settings.
+// The models the application would make, on the test's throwaway settings, and a window context on
+// them: the program's terminal parts, no platform services (never locked), no parts around the pane.
 struct Models {
     ThemeStore themes;
     DrawerModel drawer{Defaults::shared()};
     ThemeFollower follower{themes, ThemeLibrary::shared()};
+    PlatformServices platform;
+    ScreenLockMonitor lockMonitor{nullptr};
+    ScreenLockState screenLock{lockMonitor};
+    AppTerminalParts terminal{RenderSettings::shared(), JackInController::shared()};
+
+    WindowContext context(DrawerModel* otherDrawer = nullptr)
+    {
+        return {
+            themes,  otherDrawer ? *otherDrawer : drawer, Defaults::shared(), screenLock, TabCenter::shared(), platform,
+            terminal};
+    }
 };
 
 inline bool hasZsh()

@@ -27,7 +27,7 @@ struct ContentViewTest : ::testing::Test {
     {
         models.themes.setThemeID(QStringLiteral("matrix")); // a theme with scanlines
         ASSERT_GT(models.themes.theme().scanlines, Scanlines::threshold);
-        view = std::make_unique<ContentView>(session, models.themes, models.drawer);
+        view = std::make_unique<ContentView>(session, models.context());
         view->resize(1100, 700);
     }
     void TearDown() override { view.reset(); }
@@ -133,7 +133,7 @@ TEST_F(ContentViewTest, HackModeThatCannotStartSaysWhyInAToast)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("blocked.json")));
     Defaults blocked(dir.filePath(QStringLiteral("blocked.json")));
     DrawerModel drawer(blocked);
-    ContentView root(session, models.themes, drawer);
+    ContentView root(session, models.context(&drawer));
     root.resize(1100, 700);
     root.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->window() == &root; }));

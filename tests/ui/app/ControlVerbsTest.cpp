@@ -36,7 +36,7 @@ struct ControlVerbs : ::testing::Test {
         main.ctx().clearToast();
         main.setCustomName(std::nullopt);
         models = std::make_unique<AppTest::Models>();
-        window = std::make_unique<MainWindow>(models->themes, models->drawer);
+        window = std::make_unique<MainWindow>(models->context());
         window->show();
         ASSERT_TRUE(TestLoop::waitUntil([&] { return main.promptHandlerReady(); }, 30000))
             << "the integration never reported its prompt handler:\n"
@@ -175,7 +175,7 @@ TEST_F(ControlVerbs, ASnapOntoASymbolicLinkIsRefusedAndItsTargetKept)
 TEST_F(ControlVerbs, ATabsVerbsActInItsOwnWindowOnly)
 {
     auto tab = std::make_shared<TermSession>(false);
-    auto tabRoot = std::make_unique<ContentView>(tab, models->themes, models->drawer);
+    auto tabRoot = std::make_unique<ContentView>(tab, models->context());
     tabRoot->resize(1000, 640);
     tabRoot->show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->promptHandlerReady(); }, 30000));

@@ -20,7 +20,7 @@ struct MainWindowTest : ::testing::Test {
     AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     AppTest::Models models;
-    MainWindow w{models.themes, models.drawer};
+    MainWindow w{models.context()};
     TerminalView& view() { return *w.terminal(); }
 };
 

@@ -10,6 +10,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/WindowManagerRun.h"
+#include "ui/app/AppComposition.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
@@ -45,18 +46,18 @@ struct QuorTermAppTest : AppTest::LaunchFixture {};
 TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
 {
     settings.set(AppDefaults100::screenContextKey, true);
-    QStringList seenAtHooks;
-    QuorTermApp::hooks().startUpdater = [&] {
+    QStringList seenAtSteps;
+    QuorTermApp::Options o = options();
+    o.startUpdater = [&] {
         // The theme library runs by now, in the development copy's folder, and the network section is in.
         EXPECT_TRUE(QDir(AppIdentity::themesFolder()).exists());
         EXPECT_TRUE(bool(SystemStatsWidget::extraSection()));
-        seenAtHooks << QStringLiteral("updater");
+        seenAtSteps << QStringLiteral("updater");
     };
 
-    QuorTermApp app(options());
-    QuorTermApp::hooks() = {};
+    QuorTermApp app(o);
     EXPECT_EQ(app.steps(), (QStringList{"identity", "defaults", "theme library", "network section", "updater"}));
-    EXPECT_EQ(seenAtHooks, (QStringList{"updater"}));
+    EXPECT_EQ(seenAtSteps, (QStringList{"updater"}));
     EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
     EXPECT_TRUE(AppIdentity::themesFolder().startsWith(folders.dataPath() + QStringLiteral("/QuorTerm-Dev/")));
     EXPECT_FALSE(settings.boolValue(AppDefaults100::screenContextKey));
@@ -73,7 +74,8 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
 
     // Tab windows get a root view on the same models.
     auto tab = std::make_shared<TermSession>(false);
-    std::unique_ptr<QWidget> root(app.rootViewFactory()(tab));
+    ASSERT_NE(app.composition(), nullptr);
+    std::unique_ptr<QWidget> root(app.composition()->rootViewFactory()(tab));
     auto* view = qobject_cast<ContentView*>(root.get());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->session(), tab);
@@ -149,8 +151,7 @@ TEST_F(QuorTermAppTest, ClosingTheMainWindowHidesItAndAReopenBringsItBack)
     // The tab registry brings it back the same way (a new tab with no window to host it).
     window->close();
     other.hide();
-    ASSERT_TRUE(TabCenter::shared().showMainWindow);
-    TabCenter::shared().showMainWindow();
+    TabCenter::shared().requestMainWindow();
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -309,18 +310,6 @@ TEST_F(QuorTermAppTest, ASettingsFileThatCannotBeWrittenIsToldInAToast)
         return SessionContext::active().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
     }));
     EXPECT_FALSE(blocked.boolValue(QStringLiteral("quorFX"))); // still holds for the session
-}
-
-TEST_F(QuorTermAppTest, TheThemeEditorOpensThroughItsHook)
-{
-    QuorTermApp app(options());
-    ShellTest::LogCapture log;
-    app.showThemeEditor(); // nothing installed yet: a log line, no failure
-    EXPECT_FALSE(log.starting(QStringLiteral("QuorTerm: the theme editor")).isEmpty());
-    int opened = 0;
-    app.openThemeEditor = [&] { ++opened; };
-    app.showThemeEditor();
-    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)

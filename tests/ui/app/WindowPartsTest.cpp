@@ -38,11 +38,11 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct WindowParts : AppTest::LaunchFixture {};
+struct WindowPartsTest : AppTest::LaunchFixture {};
 
 } // namespace
 
-TEST_F(WindowParts, TheMainWindowHasEveryPieceAndOurOwnFrame)
+TEST_F(WindowPartsTest, TheMainWindowHasEveryPieceAndOurOwnFrame)
 {
     QuorTermApp app(options());
     app.launch();
@@ -60,7 +60,7 @@ TEST_F(WindowParts, TheMainWindowHasEveryPieceAndOurOwnFrame)
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("resizeEdge")).size(), 8);
 }
 
-TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
+TEST_F(WindowPartsTest, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
 {
     QuorTermApp app(options());
     app.launch();
@@ -85,7 +85,7 @@ TEST_F(WindowParts, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen() && root->drawerHost()->isVisible(); }));
 }
 
-TEST_F(WindowParts, TheDividerKnowsTheWindowWidthAfterEveryResize)
+TEST_F(WindowPartsTest, TheDividerKnowsTheWindowWidthAfterEveryResize)
 {
     QuorTermApp app(options());
     app.launch();
@@ -103,7 +103,7 @@ TEST_F(WindowParts, TheDividerKnowsTheWindowWidthAfterEveryResize)
     }
 }
 
-TEST_F(WindowParts, ThePickerTakesTheKeyboardWhenItOpens)
+TEST_F(WindowPartsTest, ThePickerTakesTheKeyboardWhenItOpens)
 {
     QuorTermApp app(options());
     app.launch();
@@ -145,7 +145,7 @@ void pressKeys(const QStringList& keys)
 
 } // namespace
 
-TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+TEST_F(WindowPartsTest, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     QuorTermApp app(options());
@@ -174,7 +174,7 @@ TEST_F(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return window->terminal()->hasFocus(); }, 5000)) << "closing gives it back";
 }
 
-TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
     QuorTermApp app(options());
@@ -209,7 +209,7 @@ TEST_F(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
         << terminal->bufferText().toStdString();
 }
 
-TEST_F(WindowParts, EveryMenuOfTheWindowTakesTheTheme)
+TEST_F(WindowPartsTest, EveryMenuOfTheWindowTakesTheTheme)
 {
     QuorTermApp app(options());
     app.launch();
@@ -236,7 +236,7 @@ TEST_F(WindowParts, EveryMenuOfTheWindowTakesTheTheme)
     }
 }
 
-TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
+TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
 {
     QuorTermApp app(options());
     app.launch();
@@ -270,11 +270,9 @@ TEST_F(WindowParts, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
 }
 
-TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
+TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
 {
     QuorTermApp app(options());
-    int settingsOpened = 0;
-    app.openSettings = [&] { ++settingsOpened; };
     app.launch();
     ContentView* root = app.mainWindow()->content();
     auto* bar = qobject_cast<TitleBar*>(root->titleBar());
@@ -287,14 +285,16 @@ TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     EXPECT_EQ(titles, (QStringList{"File", "Widgets", "Theme", "Shell", "Text", "Window", "Help"}));
     EXPECT_EQ(app.mainWindow()->findChildren<QMenuBar*>().size(), 1) << "one bar, in the title bar only";
 
-    // "Settings…" reaches the application's hook.
+    // "Settings…" opens the application's settings window.
     QAction* settings = nullptr;
     for (QAction* action : bar->menuBar()->findChildren<QAction*>())
         if (action->text().startsWith(QStringLiteral("Settings")))
             settings = action;
     ASSERT_NE(settings, nullptr);
     settings->trigger();
-    EXPECT_EQ(settingsOpened, 1);
+    ASSERT_NE(SettingsWindow::shared(), nullptr);
+    EXPECT_TRUE(SettingsWindow::shared()->isVisible());
+    SettingsWindow::shared()->close();
 
     // The palette comes up in the overlay layer and goes with Escape. (Once the shell runs: a starting
     // shell gives its terminal the keyboard.)
@@ -318,7 +318,7 @@ TEST_F(WindowParts, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     EXPECT_FALSE(app.drawer().paletteOpen());
 }
 
-TEST_F(WindowParts, AboutAndSettingsAreOneWindowEach)
+TEST_F(WindowPartsTest, AboutAndSettingsAreOneWindowEach)
 {
     QuorTermApp app(options());
     app.launch();
@@ -342,7 +342,7 @@ TEST_F(WindowParts, AboutAndSettingsAreOneWindowEach)
     EXPECT_EQ(SettingsWindow::shared(), settings);
 }
 
-TEST_F(WindowParts, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)
+TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)
 {
     QuorTermApp app(options());
     app.launch();

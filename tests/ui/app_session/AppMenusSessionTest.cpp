@@ -17,6 +17,7 @@
 #include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ struct Host {
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults};
+    TerminalParts parts;
     QMainWindow window;
     TerminalPane* pane = nullptr;
     AppMenus* menus = nullptr;
@@ -50,11 +52,16 @@ struct Host {
     {
         qputenv("SHELL", "/usr/bin/zsh");
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        pane = new TerminalPane(TermSession::main(), ThemeCatalog::builtIns().front(), 12.0);
+        pane = new TerminalPane(TermSession::main(), parts, ThemeCatalog::builtIns().front(), 12.0);
         window.setCentralWidget(pane);
         window.resize(1000, 520);
         TabCenter::shared().setMainWindow(&window);
-        TabCenter::shared().openTab = [](const QUuid&) { TabWindow::open(TabCenter::shared()); };
+        QObject::connect(&TabCenter::shared(), &TabCenter::tabRequested, &window, [this] {
+            TabCenter& tabs = TabCenter::shared();
+            TabWindow::open(tabs, [this, &tabs](std::shared_ptr<TermSession> session) {
+                return TabWindow::defaultContent(std::move(session), tabs, themes, parts);
+            });
+        });
         menus = AppMenus::install(window, {themes, drawer});
         window.show();
     }

@@ -7,6 +7,7 @@
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 
 #include <QAbstractButton>
@@ -118,8 +119,9 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
     ScopedEnv shell("SHELL", "/usr/bin/zsh");
     QTemporaryDir data; // an integration folder of its own
     ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
+    TerminalParts parts;
     auto session = std::make_shared<TermSession>(false);
-    TerminalPane pane(session, DrawerUi::theme(), 12.0);
+    TerminalPane pane(session, parts, DrawerUi::theme(), 12.0);
     pane.resize(700, 300);
     pane.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session->promptHandlerReady(); }, 30000))

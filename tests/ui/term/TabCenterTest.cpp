@@ -96,7 +96,7 @@ TEST_F(Registry, ANewTabOpensOverTheCurrentWindowInItsDirectory)
     const QString mainCwd = mainTab.session->ctx().cwd(); // the process's main model: put back at the end
     mainTab.session->ctx().setCwd(QStringLiteral("/tmp"));
     QList<QUuid> requests;
-    center.openTab = [&](const QUuid& id) { requests << id; };
+    QObject::connect(&center, &TabCenter::tabRequested, [&](const QUuid& id) { requests << id; });
 
     center.newTab();
     EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
@@ -122,10 +122,10 @@ TEST_F(Registry, ANewTabOpensOverTheCurrentWindowInItsDirectory)
 TEST_F(Registry, ANewTabWithNoWindowOnScreenBringsTheMainWindowBack)
 {
     int shown = 0;
-    center.showMainWindow = [&] {
+    QObject::connect(&center, &TabCenter::mainWindowRequested, [&] {
         ++shown;
         mainTab.window->show();
-    };
+    });
     center.newTab();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
@@ -312,7 +312,7 @@ TEST_F(Registry, ANewWindowAlwaysFoundsAGroupOfItsOwn)
     a.session->ctx().setCwd(QStringLiteral("/srv"));
     center.pendingTabHost = a.window.get();
     QList<QUuid> requests;
-    center.openTab = [&](const QUuid& id) { requests << id; };
+    const auto opening = QObject::connect(&center, &TabCenter::tabRequested, [&](const QUuid& id) { requests << id; });
     center.newWindow();
     EXPECT_EQ(requests.size(), 1);
     EXPECT_EQ(center.pendingTabHost, nullptr);
@@ -324,7 +324,7 @@ TEST_F(Registry, ANewWindowAlwaysFoundsAGroupOfItsOwn)
     EXPECT_EQ(center.groupID(*b.session), b.session->id());
     EXPECT_TRUE(a.window->isVisible()) << "the other window stays";
 
-    center.openTab = nullptr;
+    QObject::disconnect(opening);
     center.newWindow(); // nothing to open with: nothing happens
 }
 

@@ -196,9 +196,10 @@ TEST_F(Strip, CloseCrossAndNewTabButtonCallTheRegistry)
 {
     const auto a = addTab("alpha");
     int opened = 0;
-    center.openTab = [&](const QUuid&) { ++opened; };
+    const auto counting = QObject::connect(&center, &TabCenter::tabRequested, [&] { ++opened; });
     QTest::mouseClick(strip->newTabButton(), Qt::LeftButton);
     EXPECT_EQ(opened, 1);
+    QObject::disconnect(counting);
     QTest::mouseClick(chipFor(a->id())->closeButton(), Qt::LeftButton);
     EXPECT_EQ(center.session(a->id()), nullptr);
     flush();

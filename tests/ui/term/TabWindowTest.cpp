@@ -2,10 +2,12 @@
 
 #include "ShellTestSupport.h"
 #include "TestApp.h"
+#include "core/theme/ThemeStore.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabChip.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -23,6 +25,13 @@ struct TabWindows : ::testing::Test {
     ShellTest::FakeActivation activation;
     TabCenter& center = TabCenter::shared();
     QWidget mainWindow;
+    // A closed tab window goes a moment after the test: what its content follows stays for the run.
+    static inline ThemeStore* const themes = new ThemeStore;
+    static inline TerminalParts parts;
+    TabWindow::ContentFactory content = [this](std::shared_ptr<TermSession> session) {
+        return TabWindow::defaultContent(std::move(session), center, *themes, parts);
+    };
+    QMetaObject::Connection opening;
 
     void SetUp() override
     {
@@ -31,8 +40,10 @@ struct TabWindows : ::testing::Test {
         center.setMainWindow(&mainWindow);
         center.adopt(&mainWindow, TermSession::main());
         activation.activate(&mainWindow);
+        // What the application does with the registry's requests.
+        opening = QObject::connect(&center, &TabCenter::tabRequested, [this] { TabWindow::open(center, content); });
     }
-    void TearDown() override { TabWindow::setContentFactory({}); }
+    void TearDown() override { QObject::disconnect(opening); }
 
     // The tab window a newTab() or newWindow() just opened.
     TabWindow* opened(const std::function<void()>& open)
@@ -142,10 +153,10 @@ TEST_F(TabWindows, ANewWindowFoundsItsOwnGroup)
 TEST_F(TabWindows, TheApplicationCanFillTheWindow)
 {
     std::shared_ptr<TermSession> given;
-    TabWindow::setContentFactory([&](std::shared_ptr<TermSession> session) -> QWidget* {
+    content = [&](std::shared_ptr<TermSession> session) -> QWidget* {
         given = session;
         return new QLabel(QStringLiteral("root view"));
-    });
+    };
     TabWindow* w = opened([&] { center.newWindow(); });
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(given, w->session());
@@ -164,7 +175,8 @@ TEST_F(TabWindows, TheTerminalLetsTheTableChordsThroughAndKeepsTheShellsOwn)
     view->setFocus();
 
     int opened = 0;
-    center.openTab = [&](const QUuid&) { ++opened; };
+    QObject::disconnect(opening);
+    const auto counting = QObject::connect(&center, &TabCenter::tabRequested, [&] { ++opened; });
     int stolen = 0;
     auto* rogue = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_C), w);
     QObject::connect(rogue, &QShortcut::activated, [&] { ++stolen; });
@@ -173,6 +185,6 @@ TEST_F(TabWindows, TheTerminalLetsTheTableChordsThroughAndKeepsTheShellsOwn)
     EXPECT_EQ(opened, 1) << "Ctrl+Shift+T reaches the New Tab shortcut";
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(stolen, 0) << "Ctrl+C stays the shell's";
-    center.openTab = [&center = center](const QUuid&) { TabWindow::open(center); };
+    QObject::disconnect(counting);
     w->close();
 }

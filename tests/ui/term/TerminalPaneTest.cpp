@@ -7,6 +7,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 
 #include <QAbstractButton>
@@ -46,15 +47,24 @@ struct StartFailingView : TerminalView {
     }
 };
 
+// Makes the views that fail to start on request.
+struct StartFailingParts : TerminalParts {
+    TerminalView* makeView(TermSession&, QWidget* parent) override { return new StartFailingView(parent); }
+};
+
 struct Pane : ::testing::Test {
     ScopedEnv shellVariable{"SHELL", "/bin/sh"};
+    // Before the session: its restart action keeps the parts.
+    TerminalParts plainParts;
+    StartFailingParts failingParts;
+    TerminalParts* parts = &plainParts;
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     CyberTheme theme = ThemeCatalog::builtIns().front();
     std::unique_ptr<TerminalPane> pane;
 
     void make(bool shown = true, int width = 640)
     {
-        pane = std::make_unique<TerminalPane>(session, theme, 12.0);
+        pane = std::make_unique<TerminalPane>(session, *parts, theme, 12.0);
         pane->resize(width, 300);
         if (shown)
             pane->show();
@@ -225,11 +235,8 @@ TEST_F(Pane, AShellThatIgnoresTheHangUpIsKilled)
 TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
 {
     LogCapture log;
-    TerminalPane::Hooks& hooks = TerminalPane::hooks();
-    const auto keptMakeView = hooks.makeView;
-    hooks.makeView = [](TermSession&, QWidget* parent) -> TerminalView* { return new StartFailingView(parent); };
+    parts = &failingParts;
     make();
-    hooks.makeView = keptMakeView;
     ASSERT_TRUE(started());
     view().sendInput("exit 0\n");
     ASSERT_TRUE(screenHas("[Process exited (0)]"));
@@ -328,7 +335,7 @@ TEST_F(Pane, RemovingATabsPaneClosesItsSessionButNeverTheMainOne)
     EXPECT_TRUE(TestApp::waitUntil([&] { return processGone(pid); }));
 
     {
-        TerminalPane mainPane(TermSession::main(), theme, 12.0);
+        TerminalPane mainPane(TermSession::main(), plainParts, theme, 12.0);
     }
     EXPECT_EQ(TabCenter::shared().session(TermSession::main()->id()), TermSession::main());
 }

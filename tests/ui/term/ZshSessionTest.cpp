@@ -7,6 +7,7 @@
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ struct Zsh : ::testing::Test {
     // integration folder while a shell is reading it.
     QTemporaryDir data;
     ShellTest::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().toUtf8().constData()};
+    TerminalParts parts; // before the session: its restart action keeps them
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     CyberTheme theme = ThemeCatalog::builtIns().front();
     std::unique_ptr<TerminalPane> pane;
@@ -31,7 +33,7 @@ struct Zsh : ::testing::Test {
     {
         if (!QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable())
             GTEST_SKIP() << "zsh is not installed";
-        pane = std::make_unique<TerminalPane>(session, theme, 12.0);
+        pane = std::make_unique<TerminalPane>(session, parts, theme, 12.0);
         pane->resize(900, 420);
         pane->show();
         ASSERT_TRUE(TestApp::waitUntil([&] { return session->promptHandlerReady(); }, 30000))

@@ -1,12 +1,118 @@
-// TerminalView: the child's output on its way to the screen (any thread), holding it back, and the
-// escape-sequence observers.
-#include "ui/term/TerminalView.h"
+#include "ui/term/TerminalPump.h"
+
 #include "vt/pty/PtyChild.h"
+
+namespace {
+
+std::vector<std::string> toStd(const QStringList& list)
+{
+    std::vector<std::string> out;
+    out.reserve(size_t(list.size()));
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+} // namespace
+
+TerminalPump::TerminalPump(QObject* parent)
+    : QObject(parent), m_terminal(std::make_unique<vt::Terminal>(80, 24)), m_pty(std::make_unique<vt::PtyChild>())
+{
+    m_terminal->setEvents(this);
+
+    m_pty->onOutput = [this](const char* data, size_t size) { onChildOutput(data, size); };
+    m_pty->onExit = [this](std::optional<int> code) {
+        QMetaObject::invokeMethod(
+            this, [this, code] { emit childExited(code); }, Qt::QueuedConnection);
+    };
+}
+
+void TerminalPump::replyToChild(std::string_view bytes)
+{
+    m_pendingReplies.append(bytes);
+}
+
+void TerminalPump::escapeReport(const vt::OscReport& report)
+{
+    m_pendingReports.push_back(report);
+}
+
+void TerminalPump::titleReceived(const std::string& title)
+{
+    QMetaObject::invokeMethod(
+        this, [this, t = QString::fromStdString(title)] { emit titleChanged(t); }, Qt::QueuedConnection);
+}
+
+void TerminalPump::bell()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit bellRang(); }, Qt::QueuedConnection);
+}
+
+TerminalPump::~TerminalPump()
+{
+    m_pty->close();
+    m_pty.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The child process
+
+bool TerminalPump::startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
+                              const QString& cwd, int cellWidth, int cellHeight)
+{
+    int cols, rowCount;
+    {
+        std::lock_guard lock(m_mutex);
+        cols = m_terminal->columns();
+        rowCount = m_terminal->rows();
+    }
+    const bool ok = m_pty->start(exe.toStdString(), toStd(args), toStd(env), argv0.toStdString(), cwd.toStdString(),
+                                 cols, rowCount);
+    m_startError = ok ? QString() : QString::fromStdString(m_pty->lastError());
+    if (ok)
+        m_pty->resize(cols, rowCount, cols * cellWidth, rowCount * cellHeight);
+    return ok;
+}
+
+qint64 TerminalPump::childPid() const
+{
+    return m_pty->pid();
+}
+
+void TerminalPump::write(std::string_view bytes)
+{
+    m_pty->write(bytes);
+}
+
+void TerminalPump::resizeChild(int columns, int rows, int pixelWidth, int pixelHeight)
+{
+    m_pty->resize(columns, rows, pixelWidth, pixelHeight);
+}
+
+void TerminalPump::feed(std::string_view bytes)
+{
+    ingest(bytes);
+    markDirty(bytes.size());
+}
+
+void TerminalPump::setFastIngest(bool on)
+{
+    m_fastIngest = on;
+    std::lock_guard lock(m_mutex);
+    m_terminal->setFastPaths(on);
+}
+
+size_t TerminalPump::takeOutput()
+{
+    m_eventPending = false;
+    return m_bytesSinceEvent.exchange(0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The output path
 
-void TerminalView::onChildOutput(const char* data, size_t size)
+void TerminalPump::onChildOutput(const char* data, size_t size)
 {
     {
         std::lock_guard lock(m_tapMutex);
@@ -35,7 +141,7 @@ void TerminalView::onChildOutput(const char* data, size_t size)
     markDirty(size);
 }
 
-void TerminalView::ingest(std::string_view bytes)
+void TerminalPump::ingest(std::string_view bytes)
 {
     std::vector<vt::OscReport> reports;
     std::string replies;
@@ -53,7 +159,7 @@ void TerminalView::ingest(std::string_view bytes)
     }
 }
 
-void TerminalView::dispatchReports(std::vector<vt::OscReport>& reports)
+void TerminalPump::dispatchReports(std::vector<vt::OscReport>& reports)
 {
     if (reports.empty())
         return;
@@ -81,7 +187,7 @@ void TerminalView::dispatchReports(std::vector<vt::OscReport>& reports)
     reports.clear();
 }
 
-void TerminalView::sendReplies(std::string& replies)
+void TerminalPump::sendReplies(std::string& replies)
 {
     if (replies.empty())
         return;
@@ -89,19 +195,20 @@ void TerminalView::sendReplies(std::string& replies)
     replies.clear();
 }
 
-void TerminalView::markDirty(size_t bytes)
+void TerminalPump::markDirty(size_t bytes)
 {
     m_bytesSinceEvent.fetch_add(bytes, std::memory_order_relaxed);
     // One queued event at a time: the reader never waits for the painter, and a flood costs the
     // GUI thread one event per frame at most.
     if (!m_eventPending.exchange(true))
-        QMetaObject::invokeMethod(this, &TerminalView::onOutputEvent, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit outputReady(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hold and release
 
-void TerminalView::holdOutput()
+void TerminalPump::holdOutput()
 {
     std::lock_guard lock(m_mutex);
     if (m_holding)
@@ -110,7 +217,7 @@ void TerminalView::holdOutput()
     m_capReported = false;
 }
 
-void TerminalView::releaseOutput()
+void TerminalPump::releaseOutput()
 {
     // Drained in slices while still "holding", so output that arrives meanwhile queues up behind
     // the kept bytes instead of overtaking them.
@@ -141,38 +248,33 @@ void TerminalView::releaseOutput()
     markDirty(shown);
 }
 
-bool TerminalView::outputHeld() const
+bool TerminalPump::outputHeld() const
 {
     std::lock_guard lock(m_mutex);
     return m_holding;
 }
 
-void TerminalView::setOutputCap(qsizetype bytes)
+void TerminalPump::setOutputCap(qsizetype bytes)
 {
     std::lock_guard lock(m_mutex);
     m_outputCap = std::max<qsizetype>(0, bytes);
 }
 
-qsizetype TerminalView::outputCap() const
+qsizetype TerminalPump::outputCap() const
 {
     std::lock_guard lock(m_mutex);
     return m_outputCap;
 }
 
-void TerminalView::setOutputCapHandler(std::function<void()> handler)
+void TerminalPump::setOutputCapHandler(std::function<void()> handler)
 {
     m_capHandler = std::move(handler);
-}
-
-void TerminalView::setWillSendUserInput(std::function<void()> hook)
-{
-    m_willSend = std::move(hook);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Observers
 
-int TerminalView::addEscapeObserver(EscapeObserver observer)
+int TerminalPump::addEscapeObserver(EscapeObserver observer)
 {
     std::lock_guard lock(m_observerMutex);
     const int token = m_nextObserverToken++;
@@ -180,13 +282,13 @@ int TerminalView::addEscapeObserver(EscapeObserver observer)
     return token;
 }
 
-void TerminalView::removeEscapeObserver(int token)
+void TerminalPump::removeEscapeObserver(int token)
 {
     std::lock_guard lock(m_observerMutex);
     std::erase_if(m_observers, [token](const auto& o) { return o.first == token; });
 }
 
-void TerminalView::setRawOutputTap(RawOutputTap tap)
+void TerminalPump::setRawOutputTap(RawOutputTap tap)
 {
     std::lock_guard lock(m_tapMutex);
     m_tap = std::move(tap);

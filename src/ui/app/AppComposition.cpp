@@ -1,0 +1,54 @@
+#include "ui/app/AppComposition.h"
+
+#include "core/drawer/ScreenLockMonitor.h"
+#include "core/drawer/ScreenLockState.h"
+#include "core/media/AudioViz.h"
+#include "core/term/RenderSettings.h"
+#include "platform/PlatformServices.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainWindow.h"
+#include "ui/term/JackInController.h"
+#include "ui/term/TabCenter.h"
+
+namespace {
+
+WidgetServices withAudio(WidgetServices widgets, AudioViz* audio)
+{
+    widgets.eqShared = audio;
+    return widgets;
+}
+
+} // namespace
+
+AppComposition::AppComposition(const Models& models, const WindowParts::Actions& actions, QObject* parent)
+    : QObject(parent), m_lockMonitor(std::make_unique<ScreenLockMonitor>(models.platform.lockSignals)),
+      m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
+      m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor)),
+      m_terminal(RenderSettings::shared(), JackInController::shared()),
+      m_parts(actions, withAudio(models.widgets, m_eqShared.get())), m_context{models.themes,   models.drawer,
+                                                                               models.defaults, *m_lockState,
+                                                                               models.tabs,     models.platform,
+                                                                               m_terminal,      &m_parts}
+{
+    TabCenter& tabs = models.tabs;
+    connect(&tabs, &TabCenter::tabRequested, this, [this, &tabs] { TabWindow::open(tabs, rootViewFactory()); });
+    if (actions.showMainWindow)
+        connect(&tabs, &TabCenter::mainWindowRequested, this, actions.showMainWindow);
+}
+
+AppComposition::~AppComposition() = default;
+
+MainWindow* AppComposition::makeMainWindow()
+{
+    return new MainWindow(m_context);
+}
+
+QWidget* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
+{
+    return new ContentView(session, m_context, parent);
+}
+
+TabWindow::ContentFactory AppComposition::rootViewFactory()
+{
+    return [this](std::shared_ptr<TermSession> session) { return makeRootView(session); };
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Who builds what: the one place that puts the program's windows together. The application makes it at
+// launch from its models and the platform services, and everything a window is built of comes from here:
+// the main window, the root view of every tab window, the parts around the pane (WindowParts), the
+// terminal parts every pane makes its view with (AppTerminalParts), and the screen-lock state on the
+// platform's lock signals. It also answers the tab registry's requests for a tab window or the main
+// window. Main thread only; the windows it made must be gone before it goes.
+//
+//   QuorTermApp ── models (ThemeStore, DrawerModel, Defaults), PlatformServices, actions
+//        │
+//        └─ AppComposition ── WindowContext ──┬─ MainWindow ── ContentView ─┬─ MainPane ── TerminalPane ── TerminalView
+//                                             └─ TabWindow ─── ContentView  └─ WindowParts: title bar, strip, drawer,
+//                                                                              bars, overlays, menus
+#include "ui/app/AppTerminalParts.h"
+#include "ui/app/WindowContext.h"
+#include "ui/app/WindowParts.h"
+#include "ui/term/TabWindow.h"
+
+#include <QObject>
+#include <memory>
+
+class AudioViz;
+class MainWindow;
+class ScreenLockMonitor;
+class TermSession;
+
+class AppComposition : public QObject {
+    Q_OBJECT
+public:
+    struct Models {
+        ThemeStore& themes;
+        DrawerModel& drawer;
+        Defaults& defaults;
+        TabCenter& tabs;
+        const PlatformServices& platform;
+        // The IRC sessions and the players' model the drawer slots share; the composition adds the
+        // audio level source, which runs on its lock monitor.
+        WidgetServices widgets = {};
+    };
+
+    // `showMainWindow` answers the registry's request for the main window; the actions serve the menus
+    // and bars of every window.
+    AppComposition(const Models& models, const WindowParts::Actions& actions, QObject* parent = nullptr);
+    ~AppComposition() override;
+
+    const WindowContext& context() const { return m_context; }
+    ScreenLockState& screenLock() const { return *m_lockState; }
+
+    MainWindow* makeMainWindow();
+    // The root view of a terminal window for `session`.
+    QWidget* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);
+    TabWindow::ContentFactory rootViewFactory();
+
+private:
+    std::unique_ptr<ScreenLockMonitor> m_lockMonitor;
+    std::unique_ptr<ScreenLockState> m_lockState;
+    std::unique_ptr<AudioViz> m_eqShared;
+    AppTerminalParts m_terminal;
+    WindowParts m_parts;
+    WindowContext m_context;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The program's terminal parts: every session gets the logging view, the renderer step applies the
+// render settings, and the first shell of the run plays the intro.
+#include "ui/term/TerminalParts.h"
+
+class JackInController;
+class RenderSettings;
+
+class AppTerminalParts : public TerminalParts {
+public:
+    AppTerminalParts(RenderSettings& render, JackInController& intro);
+
+    TerminalView* makeView(TermSession& session, QWidget* parent) override;
+    void applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle) override;
+    void beginIntroIfFirstShell(TerminalView& view) override;
+    void endIntro() override;
+
+private:
+    RenderSettings& m_render;
+    JackInController& m_intro;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// What every terminal window is built from, handed down by the application (see AppComposition): the
+// two shared models, the settings, the screen-lock state, the tab registry, the platform services, how
+// panes make their terminal views, and the parts around the pane. All of it outlives every window.
+class Defaults;
+class DrawerModel;
+class ScreenLockState;
+class TabCenter;
+class TerminalParts;
+class ThemeStore;
+class WindowParts;
+struct PlatformServices;
+
+struct WindowContext {
+    ThemeStore& themes;
+    DrawerModel& drawer;
+    Defaults& defaults;
+    ScreenLockState& screenLock;
+    TabCenter& tabs;
+    const PlatformServices& platform;
+    TerminalParts& terminal;
+    // The title bar, strip, drawer, bars, overlays and menus; none: a root view of the pane alone.
+    WindowParts* parts = nullptr;
+};

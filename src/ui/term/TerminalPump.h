@@ -1,0 +1,126 @@
+#pragma once
+// The session pump under a TerminalView: the terminal, the lock that guards it, the child on its pty,
+// and the child's output on its way to the screen. Output read by the pty's reader thread is tapped,
+// kept while held, or parsed in slices under the lock; the escape-sequence observers run outside the
+// lock; and at most one outputReady() at a time tells the GUI thread that a frame may be due, which
+// the pump's FramePacer times. No painting, input or selection here: that is the view's.
+//
+// Threads: the raw-output tap and the observers run on the thread that parsed the bytes (the reader
+// thread for child output, the caller's for feed() and releaseOutput()). Every signal is emitted on
+// the GUI thread, queued from the parsing thread, in the order the child caused it.
+#include "ui/term/FramePacer.h"
+#include "vt/screen/Terminal.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt {
+class PtyChild;
+}
+
+class TerminalPump : public QObject, private vt::TerminalEvents {
+    Q_OBJECT
+public:
+    using EscapeObserver = std::function<void(const vt::OscReport&)>;
+    using RawOutputTap = std::function<void(const char* data, size_t size)>;
+
+    static constexpr qsizetype kDefaultOutputCap = 256 * 1024;
+    static constexpr size_t kMaxParseSlice = 64 * 1024; // most bytes parsed per hold of the lock
+
+    explicit TerminalPump(QObject* parent = nullptr);
+    // Ends the reader thread before any member goes: it calls into this object.
+    ~TerminalPump() override;
+
+    // The terminal and the lock that guards it. Hold the lock for every access; never call out to
+    // user code while holding it.
+    std::mutex& mutex() const { return m_mutex; }
+    vt::Terminal& terminal() const { return *m_terminal; }
+
+    // ---- the child process ----
+    // On a pty of the terminal's size (cells of the given pixel size). False when no child could be
+    // made (or one still runs); lastStartError() says why.
+    bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
+                    const QString& cwd, int cellWidth, int cellHeight);
+    QString lastStartError() const { return m_startError; }
+    qint64 childPid() const;
+    void write(std::string_view bytes); // to the child
+    void resizeChild(int columns, int rows, int pixelWidth, int pixelHeight);
+    void feed(std::string_view bytes); // shown as if the child had written it (never held)
+
+    // ---- held output ----
+    void holdOutput();
+    void releaseOutput();
+    bool outputHeld() const;
+    void setOutputCap(qsizetype bytes);
+    qsizetype outputCap() const;
+    void setOutputCapHandler(std::function<void()> handler);
+
+    // ---- observers ----
+    int addEscapeObserver(EscapeObserver observer);
+    void removeEscapeObserver(int token);
+    void setRawOutputTap(RawOutputTap tap);
+
+    // ---- parsing and frame pacing ----
+    void setFastIngest(bool on);
+    bool fastIngest() const { return m_fastIngest; }
+    FramePacer& pacer() { return m_pacer; }
+    const FramePacer& pacer() const { return m_pacer; }
+    // An outputReady() is on its way.
+    bool outputPending() const { return m_eventPending.load(); }
+    // On outputReady(): the bytes parsed since the last one; lets the next one be posted.
+    size_t takeOutput();
+
+signals:
+    void outputReady();
+    void titleChanged(const QString& title);
+    void directoryChanged(const std::optional<QString>& directory);
+    void childExited(std::optional<int> exitCode);
+    void bellRang();
+
+private:
+    // vt::TerminalEvents: inside Terminal::write(), under m_mutex. They only collect or queue; the
+    // collected reports and replies go out after the lock is released.
+    void replyToChild(std::string_view bytes) override;
+    void escapeReport(const vt::OscReport& report) override;
+    void titleReceived(const std::string& title) override;
+    void bell() override;
+
+    void onChildOutput(const char* data, size_t size);
+    void ingest(std::string_view bytes);
+    void dispatchReports(std::vector<vt::OscReport>& reports);
+    void sendReplies(std::string& replies);
+    void markDirty(size_t bytes);
+
+    // Guards m_terminal and the held output. Never held while calling out to user code.
+    mutable std::mutex m_mutex;
+    std::unique_ptr<vt::Terminal> m_terminal;
+    std::unique_ptr<vt::PtyChild> m_pty;
+    std::vector<vt::OscReport> m_pendingReports; // filled during a write, under m_mutex
+    std::string m_pendingReplies;                // likewise
+    std::string m_held;                          // kept output, under m_mutex
+    size_t m_heldOffset = 0;                     // bytes of m_held already shown by a release
+    bool m_holding = false;
+    bool m_capReported = false;
+    qsizetype m_outputCap = kDefaultOutputCap;
+    std::function<void()> m_capHandler;
+
+    std::recursive_mutex m_observerMutex; // observers may add or remove observers from their call
+    std::vector<std::pair<int, std::shared_ptr<EscapeObserver>>> m_observers;
+    int m_nextObserverToken = 1;
+    std::mutex m_tapMutex;
+    RawOutputTap m_tap;
+
+    std::atomic<bool> m_eventPending{false};
+    std::atomic<size_t> m_bytesSinceEvent{0};
+    FramePacer m_pacer;
+    bool m_fastIngest = true;
+    QString m_startError;
+};

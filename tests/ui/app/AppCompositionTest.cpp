@@ -1,0 +1,139 @@
+// A window built from explicit parts: the composition on the test's own models and settings, with fakes
+// standing in for the desktop's services.
+#include "ui/app/AppComposition.h"
+
+#include "AppTestSupport.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/drawer/ScreenLockState.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
+#include "platform/LocationSource.h"
+#include "platform/PlatformServices.h"
+#include "platform/ScreenLockSignals.h"
+#include "ui/app/AppFooter.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/OverlayLayer.h"
+#include "ui/app/StatusBar.h"
+#include "ui/app/TitleBar.h"
+#include "ui/drawer/WidgetDrawer.h"
+#include "ui/term/LoggingTerminalView.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+// The desktop's lock signals, raised by the test.
+class FakeLockSignals : public ScreenLockSignals {
+public:
+    bool locked = false;
+    bool sessionLocked() const override { return locked; }
+};
+
+// A location service that is never asked in these tests; counted if it is made.
+class NoLocation : public LocationSource {
+public:
+    Authorization authorization() const override { return Authorization::denied; }
+    void requestWhenInUseAuthorization() override {}
+    void requestLocation() override { emit failed(QStringLiteral("no fix here")); }
+};
+
+struct AppCompositionTest : ::testing::Test {
+    AppTest::PrivateFolders folders;
+    ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    ThemeStore themes{settings};
+    DrawerModel drawer{settings};
+    FakeLockSignals lockSignals;
+    PlatformServices platform{.lockSignals = &lockSignals, .secretStore = {}, .locationSource = [] {
+                                  return std::make_unique<NoLocation>();
+                              }};
+    QStringList asked;
+    WindowParts::Actions actions{.showMainWindow = [this] { asked << QStringLiteral("main window"); },
+                                 .openSettings = [this] { asked << QStringLiteral("settings"); },
+                                 .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
+                                 .quit = [this] { asked << QStringLiteral("quit"); }};
+    AppComposition composition{{themes, drawer, settings, TabCenter::shared(), platform}, actions};
+
+    static QAction* item(QWidget& window, const QString& title)
+    {
+        for (QAction* action : window.findChildren<QAction*>())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
+{
+    std::unique_ptr<MainWindow> window(composition.makeMainWindow());
+    ContentView* root = window->content();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(&root->themes(), &themes);
+    EXPECT_EQ(&root->drawer(), &drawer);
+    EXPECT_EQ(&root->context().defaults, &settings);
+    EXPECT_EQ(&root->context().screenLock, &composition.screenLock());
+    EXPECT_EQ(&root->context().platform, &platform);
+    for (QWidget* part :
+         {static_cast<QWidget*>(root->findChild<TitleBar*>()), static_cast<QWidget*>(root->findChild<StatusBar*>()),
+          static_cast<QWidget*>(root->findChild<AppFooter*>()), static_cast<QWidget*>(root->findChild<WidgetDrawer*>()),
+          static_cast<QWidget*>(root->findChild<OverlayLayer*>())})
+        EXPECT_NE(part, nullptr);
+    // Every pane gets the program's terminal parts: the session log's view.
+    EXPECT_NE(qobject_cast<LoggingTerminalView*>(window->terminal()), nullptr);
+
+    // The menus reach the actions the composition was given, and nothing else.
+    QAction* quit = item(*window, QStringLiteral("Quit QuorTerm"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("quit")});
+}
+
+TEST_F(AppCompositionTest, TheLockSignalsItWasHandedPauseItsWindows)
+{
+    std::unique_ptr<MainWindow> window(composition.makeMainWindow());
+    ContentView* root = window->content();
+    EXPECT_FALSE(composition.screenLock().locked());
+    EXPECT_TRUE(root->widgetsRun());
+
+    lockSignals.locked = true;
+    emit lockSignals.screenLocked(true);
+    EXPECT_TRUE(composition.screenLock().locked());
+    EXPECT_TRUE(root->idle()) << "Idle-Zero is on by default: a locked screen is idle";
+    EXPECT_FALSE(root->widgetsRun());
+
+    // The pause ends once the session no longer reports its screen locked.
+    lockSignals.locked = false;
+    emit lockSignals.screenLocked(false);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !composition.screenLock().locked(); }, 15000));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return root->widgetsRun(); }));
+}
+
+TEST_F(AppCompositionTest, TheRegistrysTabRequestsOpenRootViewsOnTheSameModels)
+{
+    std::unique_ptr<MainWindow> window(composition.makeMainWindow());
+    window->show();
+    TabCenter& tabs = TabCenter::shared();
+    const qsizetype before = tabs.all().size();
+    tabs.newWindow(std::nullopt, {});
+    ASSERT_EQ(tabs.all().size(), before + 1);
+    QWidget* host = tabs.window(*tabs.all().last());
+    auto* tab = qobject_cast<TabWindow*>(host);
+    ASSERT_NE(tab, nullptr);
+    auto* root = qobject_cast<ContentView*>(tab->content());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->session(), tab->session());
+    EXPECT_EQ(&root->themes(), &themes);
+    EXPECT_EQ(&root->drawer(), &drawer);
+    delete tab;
+}
