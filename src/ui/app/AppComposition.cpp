@@ -3,6 +3,7 @@
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/media/AudioViz.h"
+#include "core/media/NowPlaying.h"
 #include "core/term/RenderSettings.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/ContentView.h"
@@ -11,6 +12,15 @@
 #include "ui/term/TabCenter.h"
 
 namespace {
+
+// The platform's inputs, with the demo's beat following the players' model when there is one.
+AudioViz::Sources audioSources(NowPlaying* players)
+{
+    AudioViz::Sources sources = AudioViz::platformSources();
+    if (players)
+        sources.trackPlaying = [players] { return players->isPlaying(); };
+    return sources;
+}
 
 WidgetServices withAudio(WidgetServices widgets, AudioViz* audio)
 {
@@ -23,7 +33,7 @@ WidgetServices withAudio(WidgetServices widgets, AudioViz* audio)
 AppComposition::AppComposition(const Models& models, const WindowParts::Actions& actions, QObject* parent)
     : QObject(parent), m_lockMonitor(std::make_unique<ScreenLockMonitor>(models.platform.lockSignals)),
       m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
-      m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor)),
+      m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_terminal(RenderSettings::shared(), JackInController::shared()),
       m_parts(actions, withAudio(models.widgets, m_eqShared.get())), m_context{models.themes,   models.drawer,
                                                                                models.defaults, *m_lockState,

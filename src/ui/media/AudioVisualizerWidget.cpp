@@ -1,6 +1,7 @@
 #include "ui/media/AudioVisualizerWidget.h"
 
 #include "core/drawer/ScreenLockMonitor.h"
+#include "core/media/NowPlaying.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -66,6 +67,22 @@ private:
     AudioVisualizerWidget* m_owner;
 };
 
+namespace {
+
+// The demo beats while the slot's players' model says a track plays; read when asked, since the context
+// arrives after the source is made.
+AudioViz::Sources ownSources(const CyberWidget* widget)
+{
+    AudioViz::Sources sources = AudioViz::platformSources();
+    sources.trackPlaying = [widget] {
+        const NowPlaying* players = widget->context().services.nowPlaying;
+        return players && players->isPlaying();
+    };
+    return sources;
+}
+
+} // namespace
+
 AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, QWidget* parent)
     : AudioVisualizerWidget(theme, std::make_unique<ScreenLockMonitor>(nullptr), parent)
 {
@@ -73,7 +90,7 @@ AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, QWidget* p
 
 AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<ScreenLockMonitor> lock,
                                              QWidget* parent)
-    : AudioVisualizerWidget(theme, std::make_unique<AudioViz>(*lock), parent)
+    : AudioVisualizerWidget(theme, std::make_unique<AudioViz>(*lock, ownSources(this)), parent)
 {
     m_ownLock = std::move(lock);
 }
