@@ -539,7 +539,15 @@ void TerminalView::scheduleFrame()
         std::lock_guard lock(m_mutex);
         syncHeld = m_terminal->modes().synchronizedOutput;
     }
-    m_frameTimer.start(int(std::max<int64_t>(0, m_pacer.delayForFrame(m_clock.elapsed(), syncHeld))));
+    const int64_t wait = m_pacer.delayForFrame(m_clock.elapsed(), syncHeld);
+    if (wait > 0) {
+        m_frameTimer.start(int(wait));
+        return;
+    }
+    // Nothing to wait for (a typed key's echo after a quiet spell): drawn now, not on a later turn
+    // of the event loop.
+    copySnapshot();
+    m_pacer.frameDrawn(m_clock.elapsed());
 }
 
 void TerminalView::onFrameTimer()
