@@ -151,11 +151,19 @@ GLuint makeSampler(QOpenGLExtraFunctions& gl)
 
 } // namespace
 
-struct NeonGlowProcessor::Resources {
-    QMetaObject::Connection contextGone;
-    GLuint sampler = 0;
+// Programs are shared by every context of a share group (the views' surfaces share one where the GPU
+// renderer runs), so a new tab does not compile and keep its own; they live as long as the group.
+struct NeonGlowProcessor::GroupPrograms {
+    QMetaObject::Connection groupGone;
     GLuint brightPSO = 0, blurPSO = 0;
     std::map<GLenum, GLuint> compositePSO;
+    bool broken = false;
+};
+
+struct NeonGlowProcessor::Resources {
+    QMetaObject::Connection contextGone;
+    GroupPrograms* programs = nullptr;
+    GLuint sampler = 0;
     GLuint vao = 0;
     GLuint fxBlock = 0, blurBlock = 0;
     GLuint texA = 0, texB = 0, fboA = 0, fboB = 0;
@@ -170,10 +178,6 @@ struct NeonGlowProcessor::Resources {
     void release(QOpenGLExtraFunctions& gl)
     {
         gl.glDeleteSamplers(1, &sampler);
-        gl.glDeleteProgram(brightPSO);
-        gl.glDeleteProgram(blurPSO);
-        for (const auto& [format, program] : compositePSO)
-            gl.glDeleteProgram(program);
         gl.glDeleteVertexArrays(1, &vao);
         gl.glDeleteBuffers(1, &fxBlock);
         gl.glDeleteBuffers(1, &blurBlock);
@@ -260,6 +264,17 @@ NeonGlowProcessor::~NeonGlowProcessor()
         QObject::disconnect(r->contextGone);
         if (QOpenGLContext::currentContext() == context)
             r->release(*context->extraFunctions());
+    }
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    for (auto& [group, p] : m_programs) {
+        QObject::disconnect(p->groupGone);
+        if (!current || current->shareGroup() != group)
+            continue;
+        auto& gl = *current->extraFunctions();
+        gl.glDeleteProgram(p->brightPSO);
+        gl.glDeleteProgram(p->blurPSO);
+        for (const auto& [format, program] : p->compositePSO)
+            gl.glDeleteProgram(program);
     }
 }
 
@@ -383,20 +398,8 @@ NeonGlowProcessor::Resources* NeonGlowProcessor::resourcesFor(QOpenGLContext& co
     auto& gl = *context.extraFunctions();
     QString error;
     r->sampler = makeSampler(gl);
-    if (r->sampler)
-        r->brightPSO = buildStage(Stage::Bright, &error);
-    if (r->brightPSO)
-        r->blurPSO = buildStage(Stage::Blur, &error);
-    if (r->blurPSO) {
-        // The composite for the usual 8-bit destination is made up front; others when first met.
-        const GLuint composite = buildStage(Stage::Composite, &error);
-        if (composite)
-            r->compositePSO.emplace(GL_RGBA8, composite);
-        else
-            r->broken = true;
-    } else {
-        r->broken = true;
-    }
+    r->programs = programsFor(context, &error);
+    r->broken = !r->sampler || r->programs->broken;
     if (r->broken && !error.isEmpty())
         qWarning("QuorTerm NeonGlow: shader setup failed: %s", qPrintable(error));
     gl.glGenVertexArrays(1, &r->vao);
@@ -419,14 +422,40 @@ NeonGlowProcessor::Resources* NeonGlowProcessor::resourcesFor(QOpenGLContext& co
     return raw->broken ? nullptr : raw;
 }
 
+NeonGlowProcessor::GroupPrograms* NeonGlowProcessor::programsFor(QOpenGLContext& context, QString* error)
+{
+    QOpenGLContextGroup* group = context.shareGroup();
+    if (auto it = m_programs.find(group); it != m_programs.end())
+        return it->second.get();
+    auto p = std::make_unique<GroupPrograms>();
+    p->brightPSO = buildStage(Stage::Bright, error);
+    if (p->brightPSO)
+        p->blurPSO = buildStage(Stage::Blur, error);
+    // The composite for the usual 8-bit destination is made up front; others when first met.
+    const GLuint composite = p->blurPSO ? buildStage(Stage::Composite, error) : 0;
+    if (composite)
+        p->compositePSO.emplace(GL_RGBA8, composite);
+    p->broken = !composite;
+    m_programsBuilt += int(p->brightPSO != 0) + int(p->blurPSO != 0) + int(composite != 0);
+    // Its objects die with the group's last context; forget them then.
+    p->groupGone = QObject::connect(group, &QObject::destroyed, [this, group] {
+        std::lock_guard lock(m_resourcesLock);
+        m_programs.erase(group);
+    });
+    return m_programs.emplace(group, std::move(p)).first->second.get();
+}
+
 unsigned int NeonGlowProcessor::composite(Resources& r, unsigned int format)
 {
-    if (auto it = r.compositePSO.find(format); it != r.compositePSO.end())
+    auto& made = r.programs->compositePSO;
+    if (auto it = made.find(format); it != made.end())
         return it->second;
     QString error;
     const GLuint program = buildStage(Stage::Composite, &error);
-    if (program)
-        r.compositePSO.emplace(format, program); // a failure is tried again next frame
+    if (program) {
+        made.emplace(format, program); // a failure is tried again next frame
+        ++m_programsBuilt;
+    }
     return program;
 }
 
@@ -559,7 +588,7 @@ bool NeonGlowProcessor::encode(QOpenGLContext& context, const Source& source, co
         gl.glBindBuffer(GL_UNIFORM_BUFFER, r->fxBlock);
         gl.glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(fx), fx.data());
         if (beginPass(gl, r->fboA, work, region(0))) {
-            gl.glUseProgram(r->brightPSO);
+            gl.glUseProgram(r->programs->brightPSO);
             gl.glActiveTexture(GL_TEXTURE0);
             gl.glBindTexture(GL_TEXTURE_2D, source.texture);
             gl.glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -567,7 +596,7 @@ bool NeonGlowProcessor::encode(QOpenGLContext& context, const Source& source, co
             whole = false;
         }
         // 5.2 Blur passes, A -> B across, B -> A down; the bloom ends in texA.
-        gl.glUseProgram(r->blurPSO);
+        gl.glUseProgram(r->programs->blurPSO);
         gl.glBindBuffer(GL_UNIFORM_BUFFER, r->blurBlock);
         size_t pass = 1;
         for (float s : blurSpreads(source.size.width())) {

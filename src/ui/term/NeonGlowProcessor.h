@@ -6,9 +6,10 @@
 //          texA ──fx_blur(x)──> texB ──fx_blur(y)──> texA      (spreads 1..4, or 1..3 when quarter)
 //   source + texA ──fx_composite──> destination
 //
-// One instance serves the run (shared()); GL objects live per context, since the views' contexts
-// share nothing, so several views can use the pass without waiting on each other. bg, intensity
-// and threshold are guarded by a lock: the GUI thread writes bg, encode() copies all three.
+// One instance serves the run (shared()). Its programs are made once per share group (the views'
+// surfaces share one where the GPU renderer runs); work textures, framebuffers and buffers live per
+// context, so several views can use the pass without waiting on each other. bg, intensity and
+// threshold are guarded by a lock: the GUI thread writes bg, encode() copies all three.
 #include "ui/term/PostProcessor.h"
 
 #include <QSize>
@@ -23,6 +24,7 @@
 
 class Defaults;
 class QOpenGLContext;
+class QOpenGLContextGroup;
 class QOpenGLExtraFunctions;
 
 class NeonGlowProcessor : public PostProcessor {
@@ -53,6 +55,8 @@ public:
 
     // Work textures held in `context` (two while a frame size is kept, else none).
     int workTextures(QOpenGLContext& context);
+    // Shader programs compiled so far, over every context.
+    int programsBuilt() const { return m_programsBuilt.load(); }
 
     // The region of each pass of a frame whose damage is `damage` (source pixels, bottom-up, as
     // [x0, x1) x [y0, y1)): the composite writes `composite`, the area whose picture can change; the
@@ -81,8 +85,10 @@ public:
     static QByteArray shaderSource(Stage stage);
 
 private:
+    struct GroupPrograms;
     struct Resources;
     Resources* resourcesFor(QOpenGLContext& context);
+    GroupPrograms* programsFor(QOpenGLContext& context, QString* error);
     unsigned int composite(Resources& r, unsigned int format);
 
     mutable std::mutex m_lock; // bg, intensity, threshold
@@ -91,7 +97,9 @@ private:
     float m_threshold = 0;
 
     std::atomic<int> m_partialFrames{0};
+    std::atomic<int> m_programsBuilt{0};
 
-    std::mutex m_resourcesLock; // the map below, touched only by encode() and releaseContext()
+    std::mutex m_resourcesLock; // the maps below, touched only by encode() and releaseContext()
     std::map<QOpenGLContext*, std::unique_ptr<Resources>> m_resources;
+    std::map<QOpenGLContextGroup*, std::unique_ptr<GroupPrograms>> m_programs;
 };

@@ -496,14 +496,10 @@ void TerminalView::onOutputEvent()
 
 void TerminalView::scheduleFrame()
 {
-    if (m_frameTimer.isActive())
-        return;
-    bool syncHeld;
-    {
-        std::lock_guard lock(m_mutex);
-        syncHeld = m_terminal->modes().synchronizedOutput;
-    }
-    m_frameTimer.start(int(std::max<int64_t>(0, m_pump->pacer().delayForFrame(m_clock.elapsed(), syncHeld))));
+    // With nothing to wait for (a typed key's echo after a quiet spell) the frame is drawn now, not on
+    // a later turn of the event loop.
+    if (!m_frameTimer.isActive())
+        onFrameTimer();
 }
 
 void TerminalView::onFrameTimer()

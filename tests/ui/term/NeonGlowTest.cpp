@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QPainter>
@@ -424,4 +425,45 @@ TEST(NeonGlow, SmallDamageRedrawsTheBlurReachAroundItAndLargeDamageEverything)
             EXPECT_TRUE(a.x0 <= b.x0 && a.y0 <= b.y0 && a.x1 >= b.x1 && a.y1 >= b.y1) << c.name << " pass " << i;
         }
     }
+}
+
+TEST(NeonGlow, ContextsOfOneShareGroupUseTheSamePrograms)
+{
+    REQUIRE_GL(first);
+    const Store store;
+    auto glow = NeonGlowProcessor::create(*store.defaults);
+    ASSERT_TRUE(glow);
+    glow->setBackground(kDarkBg);
+    const Image source = darkScene();
+    const int before = glow->programsBuilt();
+    const std::optional<Image> one = runPass(*glow, source);
+    ASSERT_TRUE(one);
+    const int perGroup = glow->programsBuilt() - before;
+    EXPECT_EQ(perGroup, 3); // bright, blur, composite
+
+    // A second tab's context, sharing with the first: nothing is compiled again, same pixels.
+    QOffscreenSurface surface;
+    surface.setFormat(first.context()->format());
+    surface.create();
+    QOpenGLContext second;
+    second.setFormat(first.context()->format());
+    second.setShareContext(first.context());
+    ASSERT_TRUE(second.create() && second.makeCurrent(&surface));
+    ASSERT_EQ(second.shareGroup(), first.context()->shareGroup());
+    const std::optional<Image> two = runPass(*glow, source);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(glow->programsBuilt() - before, perGroup);
+    for (QPoint p : {QPoint(20, 20), QPoint(48, 30), QPoint(74, 34), QPoint(150, 50)})
+        expectNear(*two, *one, p, 0, "second context");
+    glow->releaseContext(second);
+
+    // A context outside the group compiles its own.
+    {
+        REQUIRE_GL(apart);
+        ASSERT_TRUE(runPass(*glow, source));
+        EXPECT_EQ(glow->programsBuilt() - before, 2 * perGroup);
+        glow->releaseContext(*apart.context());
+    }
+    ASSERT_TRUE(first.context()->makeCurrent(first.context()->surface()));
+    glow->releaseContext(*first.context());
 }

@@ -1,11 +1,15 @@
 #include "ui/term/TerminalView.h"
 
 #include "TestApp.h"
+#include "ui/term/FramePacer.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -215,4 +219,32 @@ TEST(TerminalView, GarbageInputNeitherCrashesNorStopsDrawing)
     EXPECT_TRUE(view.screenText().startsWith("still here"));
     const QImage img = view.grab().toImage();
     EXPECT_FALSE(img.isNull());
+}
+
+TEST(TerminalView, AnEchoAfterAQuietSpellIsDrawnAtOnceAFloodWaits)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.setFloodFrameInterval(5.0); // a flood right after a frame surely falls inside its cap
+    view.feed("$ ");
+    ASSERT_TRUE(TestApp::settle(view));
+    // Past the display-rate slot of the last frame: the terminal is idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(FramePacer::kDisplayIntervalMs + 5));
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool drawnAtOnce;
+    };
+    const Case cases[] = {
+        {"a typed key's echo", "x", true},
+        {"a flood right after it", QByteArray(256 * 1024, 'y'), false},
+    };
+    for (const Case& c : cases) {
+        view.feed(c.bytes);
+        EXPECT_TRUE(view.framePending()) << c.what;
+        // Only the output event itself: a frame left to any timer stays pending.
+        QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
+        EXPECT_EQ(!view.framePending(), c.drawnAtOnce) << c.what;
+    }
 }
