@@ -1,6 +1,7 @@
 #pragma once
 // What the drawer model tests share: the application object, a hand-driven clock with its timers, a
 // scripted random source, and a drawer on a settings file of its own that can be "relaunched".
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
 #include "core/drawer/TaskTimer.h"
@@ -199,7 +200,7 @@ struct DrawerFixture : ::testing::Test {
     DrawerModel& make()
     {
         drawer.reset();
-        drawer = std::make_unique<DrawerModel>(*defaults, environment());
+        drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules(), environment());
         return *drawer;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the window tests share: one QApplication, the shared models a window needs, and typing into a
 // session's shell until the integration reports the command's end.
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeLibrary.h"
@@ -59,7 +60,7 @@ struct LaunchFixture : ::testing::Test {
 // The models the application would make, on the test's throwaway settings.
 struct Models {
     ThemeStore themes;
-    DrawerModel drawer{Defaults::shared()};
+    DrawerModel drawer{Defaults::shared(), allWidgetRules()};
     ThemeFollower follower{themes, ThemeLibrary::shared()};
 };
 
