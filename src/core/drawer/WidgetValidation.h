@@ -15,9 +15,6 @@ struct ClosedRange {
 // Setting key to message; empty when the settings may be stored.
 using Messages = QMap<QString, QString>;
 
-// The example at the end of the certificate-domain message.
-inline const QString exampleDomain = QStringLiteral("example.com");
-
 // The numeric rule on a trimmed, non-blank text (a decimal comma is accepted): nothing when the number
 // lies within the range, else "<label> must be a number (e.g. 0.5)" or
 // "<label> must be between 0.5 and 10 — got 12".

@@ -110,7 +110,7 @@ QList<WidgetKindRules> NetworkWidgetRules::rows()
          .check =
              [](WidgetChecker& check) {
                  check.hostList(QStringLiteral("domains"), isDomain,
-                                QStringLiteral(" is not a domain like ") + WidgetValidation::exampleDomain);
+                                QStringLiteral(" is not a domain like ") + NetworkWidgetRules::exampleDomain);
              }},
         {.kind = WidgetKind::sshstats,
          .settings =

@@ -3,5 +3,10 @@
 #include "core/drawer/WidgetRules.h"
 
 namespace NetworkWidgetRules {
+
+// The example at the end of the certificate-domain message.
+inline const QString exampleDomain = QStringLiteral("example.com");
+
 QList<WidgetKindRules> rows();
-}
+
+} // namespace NetworkWidgetRules

@@ -168,6 +168,8 @@ struct DrawerFixture : ::testing::Test {
     // Milliseconds the clock moves on after each reading, beyond the timers' virtual time.
     qint64 clockStep = 0;
     qint64 clockDrift = 0;
+    // The table the drawer is made with: the application's, unless a test hands it its own.
+    WidgetRules rules = allWidgetRules();
     std::unique_ptr<DrawerModel> drawer;
 
     void SetUp() override
@@ -200,7 +202,7 @@ struct DrawerFixture : ::testing::Test {
     DrawerModel& make()
     {
         drawer.reset();
-        drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules(), environment());
+        drawer = std::make_unique<DrawerModel>(*defaults, rules, environment());
         return *drawer;
     }
 
