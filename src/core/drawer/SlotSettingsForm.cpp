@@ -149,13 +149,13 @@ bool SlotSettingsForm::save()
             continue;
         const QString secret = m_values.value(setting.key).trimmed();
         if (!secret.isEmpty()) {
-            const WidgetSecretRules* rules = secretRules(setting);
+            const WidgetSecretRules* keeper = secretRules(setting);
             const bool stored =
-                rules ? rules->save(secret, m_values) : Keychain::set(*keychainAccount(setting), secret);
+                keeper ? keeper->save(secret, m_values) : Keychain::set(*keychainAccount(setting), secret);
             if (stored) {
                 emit Notifications::shared().quorTermSecretsChanged();
             } else {
-                m_errors.insert(setting.key, rules ? rules->saveFailed : secretSaveFailed);
+                m_errors.insert(setting.key, keeper ? keeper->saveFailed : secretSaveFailed);
                 writeFailed = true;
             }
         }

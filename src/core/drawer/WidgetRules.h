@@ -18,7 +18,7 @@
 #include <functional>
 
 // A secret whose keyring entry follows what else is typed (the IRC password is kept per server). A secret
-// field without one is kept in the keyring under the field's own account.
+// field without one is kept in the keyring under the field's own account. All but savedWhere must be set.
 struct WidgetSecretRules {
     std::function<QString(const WidgetConfig&)> account;
     std::function<bool(const WidgetConfig&)> stored;
