@@ -149,7 +149,7 @@ QList<Cmd> all(const Env& env)
     out.append({s("Clear terminal"), s("clear"), false, call(env.clearTerminal)});
 
     for (int index = 0; index < slotsNow.size(); ++index)
-        if (!slotsNow[index].kind.settings().isEmpty())
+        if (!drawer.rules().settings(slotsNow[index].kind).isEmpty())
             out.append({s("Settings for slot ") + QString::number(index + 1) + s(" (") +
                             capitalized(slotsNow[index].kind.title()) + s(")"),
                         s("gearshape"), false, later(drawer, [index](DrawerModel& m) { m.openSettings(index); })});

@@ -8,8 +8,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
-DrawerModel::DrawerModel(Defaults& defaults, Environment environment, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_env(std::move(environment))
+DrawerModel::DrawerModel(Defaults& defaults, WidgetRules rules, Environment environment, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_rules(std::move(rules)), m_env(std::move(environment))
 {
     if (!m_env.random)
         m_env.random = [](quint32 bound) { return QRandomGenerator::global()->bounded(bound); };

@@ -15,6 +15,7 @@
 #include "core/drawer/WidgetConfig.h"
 #include "core/drawer/WidgetContext.h"
 #include "core/drawer/WidgetKind.h"
+#include "core/drawer/WidgetRules.h"
 #include "core/drawer/WidgetSlot.h"
 
 #include <QDateTime>
@@ -55,10 +56,12 @@ public:
     static constexpr double shuffleInterval = 30.0;
     static constexpr quint64 seedStep = 0x9E3779B97F4A7C15ull;
 
-    explicit DrawerModel(Defaults& defaults, Environment environment = {}, QObject* parent = nullptr);
+    // `rules` is every kind's settings and checks, joined by the application from the widget subsystems.
+    DrawerModel(Defaults& defaults, WidgetRules rules, Environment environment = {}, QObject* parent = nullptr);
     ~DrawerModel() override;
 
     // --- state -------------------------------------------------------------------------------------
+    const WidgetRules& rules() const { return m_rules; }
     bool isOpen() const { return m_isOpen; }
     const QList<WidgetSlot>& slotList() const { return m_slots; }
     int slotCount() const { return int(m_slots.size()); }
@@ -176,6 +179,7 @@ private:
     quint32 random(quint32 bound) const;
 
     Defaults& m_defaults;
+    const WidgetRules m_rules;
     Environment m_env;
     bool m_isOpen = true;
     QList<WidgetSlot> m_slots;

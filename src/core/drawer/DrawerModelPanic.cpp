@@ -1,5 +1,4 @@
 // DrawerModel: shuffle, panic mode and the slot titles.
-#include "core/ambient/BusyStyle.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
 #include "core/shell/TimelineEpoch.h"
@@ -127,18 +126,21 @@ void DrawerModel::enterPanic()
     setOpen(true);
     setShuffle(false);
 
-    std::array<BusyStyle, BusyStyle::hackModeCount> styles = BusyStyle::hackModes();
-    for (std::size_t index = styles.size() - 1; index > 0; --index)
-        std::swap(styles[index], styles[random(quint32(index + 1))]);
+    // Each slot gets one of busy's panic looks, dealt from a shuffled deck, and a seed of its own.
+    QList<WidgetConfig> looks = m_rules.of(WidgetKind::busy).panicLooks;
+    if (looks.isEmpty())
+        looks.append(WidgetConfig{});
+    for (qsizetype index = looks.size() - 1; index > 0; --index)
+        looks.swapItemsAt(index, qsizetype(random(quint32(index + 1))));
 
     const AnimationScope scope(*this, Animation::standard);
     for (qsizetype index = 0; index < m_slots.size(); ++index) {
-        const BusyStyle style = styles[std::size_t(index) % styles.size()];
         const quint64 seed = nowMilliseconds() + quint64(index + 1) * seedStep;
         WidgetSlot& slot = m_slots[index];
         slot.kind = WidgetKind::busy;
         slot.pinned = true;
-        slot.config = {{QStringLiteral("style"), style.rawValue()}, {QStringLiteral("seed"), QString::number(seed)}};
+        slot.config = looks[index % looks.size()];
+        slot.config.insert(QStringLiteral("seed"), QString::number(seed));
         storeSlots();
     }
 }
@@ -169,13 +171,13 @@ QString DrawerModel::displayTitle(int index) const
     if (!contains(index))
         return {};
     const WidgetSlot& slot = m_slots[index];
-    if (slot.kind != WidgetKind::busy)
+    const auto& slotTitle = m_rules.of(slot.kind).slotTitle;
+    if (!slotTitle)
         return slot.kind.title();
-    const BusyStyle style = BusyStyle::resolve(slot.config, index).style;
+    const QString title = slotTitle(slot.config, index);
     int position = 0;
     for (int each = 0; each <= index; ++each)
-        if (m_slots[each].kind == WidgetKind::busy && BusyStyle::resolve(m_slots[each].config, each).style == style)
+        if (m_slots[each].kind == slot.kind && slotTitle(m_slots[each].config, each) == title)
             ++position;
-    const QString title = style.title().toUpper();
     return position >= 2 ? title + u' ' + QString::number(position) : title;
 }

@@ -1,16 +1,11 @@
 #include "core/drawer/SlotSettingsForm.h"
 
-#include "core/ambient/BusyStyle.h"
 #include "core/base/Notifications.h"
-#include "core/chat/IrcConfig.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/network/SSHConfig.h"
 #include "core/shell/Keychain.h"
 #include "platform/Defaults.h"
 
 namespace {
-
-const QString kStyleKey = QStringLiteral("style");
 
 QString coordinate(double degrees, int decimals)
 {
@@ -31,7 +26,10 @@ SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment en
     for (const WidgetSetting& setting : settings())
         if (setting.keychainAccount)
             m_values.insert(setting.key, QString());
-    m_hosts = m_env.sshHosts ? m_env.sshHosts() : SSH::hosts();
+    if (m_env.sshHosts)
+        m_hosts = m_env.sshHosts();
+    else if (rules().hosts)
+        m_hosts = rules().hosts();
     connect(&Notifications::shared(), &Notifications::quorTermSecretsChanged, this, [this] { m_storedCache.clear(); });
 }
 
@@ -67,17 +65,25 @@ bool SlotSettingsForm::hasHostField() const
     return false;
 }
 
-bool SlotSettingsForm::isIrcPassword(const WidgetSetting& setting) const
+const WidgetKindRules& SlotSettingsForm::rules() const
 {
-    return m_kind == WidgetKind::irc && setting.key == IrcConfig::passwordKey;
+    return m_drawer.rules().of(m_kind);
+}
+
+const WidgetSecretRules* SlotSettingsForm::secretRules(const WidgetSetting& setting) const
+{
+    if (!setting.keychainAccount)
+        return nullptr;
+    const auto it = rules().secrets.constFind(setting.key);
+    return it == rules().secrets.constEnd() ? nullptr : &*it;
 }
 
 std::optional<QString> SlotSettingsForm::keychainAccount(const WidgetSetting& setting) const
 {
     if (!setting.keychainAccount)
         return std::nullopt;
-    if (isIrcPassword(setting))
-        return IrcConfig::resolve(m_values).keychainAccount();
+    if (const WidgetSecretRules* secret = secretRules(setting))
+        return secret->account(m_values);
     return setting.keychainAccount;
 }
 
@@ -90,8 +96,8 @@ bool SlotSettingsForm::secretStored(const WidgetSetting& setting) const
     // a secret changes (here or anywhere: the notification clears them).
     if (const auto it = m_storedCache.constFind(*account); it != m_storedCache.constEnd())
         return *it;
-    const bool stored = isIrcPassword(setting) ? IrcConfig::hasPassword(IrcConfig::resolve(m_values))
-                                               : Keychain::get(*account).has_value();
+    const WidgetSecretRules* secret = secretRules(setting);
+    const bool stored = secret ? secret->stored(m_values) : Keychain::get(*account).has_value();
     m_storedCache.insert(*account, stored);
     return stored;
 }
@@ -101,8 +107,8 @@ QString SlotSettingsForm::placeholder(const WidgetSetting& setting) const
     if (!secretStored(setting))
         return setting.placeholder;
     QString text = QStringLiteral("•••••••• saved in the keyring");
-    if (m_kind == WidgetKind::irc)
-        text += QStringLiteral(" for ") + IrcConfig::resolve(m_values).host;
+    if (const WidgetSecretRules* secret = secretRules(setting); secret && secret->savedWhere)
+        text += secret->savedWhere(m_values);
     return text + QStringLiteral(" (type to replace)");
 }
 
@@ -114,10 +120,7 @@ QString SlotSettingsForm::selectedOption(const WidgetSetting& setting) const
 
 QString SlotSettingsForm::optionLabel(const WidgetSetting& setting, const QString& option) const
 {
-    if (m_kind == WidgetKind::busy && setting.key == kStyleKey)
-        if (const std::optional<BusyStyle> style = BusyStyle::fromRawValue(option))
-            return style->title();
-    return option;
+    return rules().optionLabel ? rules().optionLabel(setting.key, option) : option;
 }
 
 void SlotSettingsForm::pickOption(const WidgetSetting& setting, const QString& option)
@@ -133,7 +136,7 @@ bool SlotSettingsForm::save()
     for (const WidgetSetting& setting : settings())
         if (setting.keychainAccount)
             checked.remove(setting.key);
-    m_errors = WidgetValidation::validate(checked, m_kind);
+    m_errors = m_drawer.rules().validate(checked, m_kind);
     if (!m_errors.isEmpty()) {
         emit changed();
         return false;
@@ -146,13 +149,13 @@ bool SlotSettingsForm::save()
             continue;
         const QString secret = m_values.value(setting.key).trimmed();
         if (!secret.isEmpty()) {
-            const bool irc = isIrcPassword(setting);
-            const bool stored = irc ? IrcConfig::savePassword(secret, IrcConfig::resolve(m_values))
-                                    : Keychain::set(*keychainAccount(setting), secret);
+            const WidgetSecretRules* keeper = secretRules(setting);
+            const bool stored =
+                keeper ? keeper->save(secret, m_values) : Keychain::set(*keychainAccount(setting), secret);
             if (stored) {
                 emit Notifications::shared().quorTermSecretsChanged();
             } else {
-                m_errors.insert(setting.key, irc ? ircSaveFailed : secretSaveFailed);
+                m_errors.insert(setting.key, keeper ? keeper->saveFailed : secretSaveFailed);
                 writeFailed = true;
             }
         }
@@ -173,9 +176,8 @@ void SlotSettingsForm::removeSecret(const WidgetSetting& setting)
     const std::optional<QString> account = keychainAccount(setting);
     if (!account)
         return;
-    if (isIrcPassword(setting)) {
-        IrcConfig::clearPassword(IrcConfig::resolve(m_values));
-        IrcConfig::dropLegacyGlobalPassword();
+    if (const WidgetSecretRules* secret = secretRules(setting)) {
+        secret->remove(m_values);
     } else {
         Keychain::set(*account, std::nullopt);
     }

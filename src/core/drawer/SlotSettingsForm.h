@@ -12,6 +12,7 @@
 #include "core/drawer/OneShotLocator.h"
 #include "core/drawer/WidgetConfig.h"
 #include "core/drawer/WidgetKind.h"
+#include "core/drawer/WidgetRules.h"
 #include "core/drawer/WidgetValidation.h"
 
 #include <QHash>
@@ -26,6 +27,7 @@ class DrawerModel;
 
 // What tests replace; an empty member takes the real one.
 struct SlotSettingsEnvironment {
+    // The aliases offered for host fields; empty takes those the kind's rules read.
     std::function<QStringList()> sshHosts = {};
     std::optional<GeoLookup::Hosts> geoHosts = std::nullopt;
     std::function<std::unique_ptr<LocationSource>()> locationSource = {};
@@ -51,8 +53,6 @@ public:
     static inline const QString locatingStatus = QStringLiteral("Locating…");
     static inline const QString usingLocationStatus = QStringLiteral("Using current location");
     static inline const QString hereLabel = QStringLiteral("Here");
-    static inline const QString ircSaveFailed = QStringLiteral(
-        "Could not save the server password to the keyring. It was not stored — try again, or check your keyring.");
     static inline const QString secretSaveFailed =
         QStringLiteral("Could not save to the keyring. The value was not stored.");
 
@@ -63,7 +63,7 @@ public:
 
     int slot() const { return m_slot; }
     WidgetKind kind() const { return m_kind; }
-    const QList<WidgetSetting>& settings() const { return m_kind.settings(); }
+    const QList<WidgetSetting>& settings() const { return rules().settings; }
     // "<display title> SETTINGS — SLOT <n>"
     QString title() const;
 
@@ -79,8 +79,8 @@ public:
     const QStringList& hosts() const { return m_hosts; }
     bool hasHostField() const;
 
-    // The keyring account of a secret field, for the IRC password that of the server, port and nick as
-    // typed now; none for other fields.
+    // The keyring account of a secret field, for one whose entry follows other fields (the IRC password)
+    // that of the values as typed now; none for other fields.
     std::optional<QString> keychainAccount(const WidgetSetting& setting) const;
     bool isSecret(const WidgetSetting& setting) const { return keychainAccount(setting).has_value(); }
     // Reads the keyring on every call, so it follows the host, port and nick being typed.
@@ -108,7 +108,9 @@ signals:
     void changed();
 
 private:
-    bool isIrcPassword(const WidgetSetting& setting) const;
+    const WidgetKindRules& rules() const;
+    // The kind's own keeping of a secret field; none for a plain keyring account or another field.
+    const WidgetSecretRules* secretRules(const WidgetSetting& setting) const;
     void setGeoStatus(const QString& status);
     OneShotLocator& locator();
 

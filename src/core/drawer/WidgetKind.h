@@ -3,9 +3,7 @@
 // and the shell's "widget" verb carry, so it never changes. The texts are fixed English, not translated:
 // the picker, the chips, slot headers and the command palette all show them as they stand.
 #include "core/drawer/WidgetCategory.h"
-#include "core/drawer/WidgetSetting.h"
 
-#include <QList>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -66,8 +64,6 @@ public:
     QString symbol() const;
     // One line for the picker card.
     QString blurb() const;
-    // The settings form, in the order the editor shows it; empty for kinds without settings.
-    const QList<WidgetSetting>& settings() const;
 
     // The picker's search: a query trimmed of spaces and tabs matches when empty, or when the title, the
     // blurb, the category's raw value or the raw value contains it, ignoring case. The symbol is not

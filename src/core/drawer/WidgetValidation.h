@@ -1,10 +1,5 @@
 #pragma once
-// The check the slot settings editor runs before it stores a slot's settings: one message per wrong key,
-// shown under that key's field. Blank values are never wrong (they mean the default), and the check
-// never changes the settings.
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetKind.h"
-
+// The numeric rule and number texts of the settings checks (each kind's check is in its WidgetRules row).
 #include <QMap>
 #include <QString>
 #include <QStringView>
@@ -19,11 +14,6 @@ struct ClosedRange {
 
 // Setting key to message; empty when the settings may be stored.
 using Messages = QMap<QString, QString>;
-
-// The example at the end of the certificate-domain message.
-inline const QString exampleDomain = QStringLiteral("example.com");
-
-Messages validate(const WidgetConfig& config, WidgetKind kind);
 
 // The numeric rule on a trimmed, non-blank text (a decimal comma is accepted): nothing when the number
 // lies within the range, else "<label> must be a number (e.g. 0.5)" or

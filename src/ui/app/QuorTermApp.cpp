@@ -1,5 +1,6 @@
 #include "ui/app/QuorTermApp.h"
 
+#include "core/app/AllWidgetRules.h"
 #include "core/app/SingleInstance.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
@@ -163,7 +164,7 @@ NowPlaying& QuorTermApp::nowPlaying()
 DrawerModel& QuorTermApp::drawer()
 {
     if (!m_drawer) {
-        m_drawer = std::make_unique<DrawerModel>(m_defaults);
+        m_drawer = std::make_unique<DrawerModel>(m_defaults, allWidgetRules());
         m_steps << QStringLiteral("drawer model");
     }
     return *m_drawer;

@@ -348,7 +348,7 @@ void SlotView::refreshHeader()
     m_keyboard->setFont(QFont(font().family(), 11));
     m_keyboard->setVisible(hasFocus());
     m_switch->setColor(m_theme.secondaryColor());
-    m_gear->setVisible(!slot.kind.settings().isEmpty());
+    m_gear->setVisible(!m_drawer.rules().settings(slot.kind).isEmpty());
     static_cast<SymbolButton*>(m_gear)->setSymbol(QStringLiteral("gearshape"), m_theme.primaryColor());
     static_cast<SymbolButton*>(m_pin)->setSymbol(slot.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
                                                  slot.pinned ? m_theme.secondaryColor()
@@ -425,7 +425,7 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Open Widget Picker…")), &QAction::triggered, this,
             [this, index] { m_drawer.openPicker(index); });
-    if (!slot.kind.settings().isEmpty())
+    if (!m_drawer.rules().settings(slot.kind).isEmpty())
         connect(menu->addAction(QStringLiteral("Widget Settings…")), &QAction::triggered, this,
                 [this, index] { m_drawer.openSettings(index); });
     connect(menu->addAction(slot.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered, this,

@@ -1,5 +1,6 @@
 #include "core/app/PaletteCommands.h"
 
+#include "core/app/AllWidgetRules.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
@@ -23,7 +24,7 @@ struct Palette : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
-    DrawerModel drawer{defaults};
+    DrawerModel drawer{defaults, allWidgetRules()};
     QStringList terminal; // the terminal actions that ran
     PaletteCommands::Env env{drawer,
                              themes,
@@ -77,7 +78,7 @@ TEST_F(Palette, EmptyQueryListsEverythingInOrder)
     const qsizetype kinds = qsizetype(WidgetKind::allCases().size());
     int withSettings = 0;
     for (const WidgetSlot& slot : drawer.slotList())
-        withSettings += slot.kind.settings().isEmpty() ? 0 : 1;
+        withSettings += drawer.rules().settings(slot.kind).isEmpty() ? 0 : 1;
     const qsizetype prompts = 2 + qsizetype(PromptStyle::allCases().size());
     EXPECT_EQ(all.size(), 2 * kinds + 18 + 2 + prompts + withSettings + ThemeCatalog::all().size());
     EXPECT_EQ(all.front().id, "Set slot 1 to " + PaletteCommands::capitalized(WidgetKind::allCases().front().title()));
@@ -174,7 +175,7 @@ TEST_F(Palette, FocusAndSettingsEntriesActAfterThePaletteClosed)
     EXPECT_EQ(focusAtClose, std::nullopt) << "not before close";
     ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.keyFocusSlot() == 1; }));
 
-    if (!WidgetKind(WidgetKind::radar).settings().isEmpty()) {
+    if (!drawer.rules().settings(WidgetKind::radar).isEmpty()) {
         PaletteCommands::run(PaletteCommands::results(PaletteCommands::all(env), "settings for slot 2"), 0,
                              [&] { drawer.closePanels(); });
         ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.settingsSlot() == 1; }));

@@ -1,5 +1,6 @@
 // IRC sessions against a real server: a private ngircd on 127.0.0.1 (plain and TLS), two sessions talking
 // to each other through it, and the server going away under them.
+#include "core/app/AllWidgetRules.h"
 #include "core/chat/IrcHub.h"
 #include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
@@ -270,7 +271,7 @@ TEST_F(IrcPeerFixture, RemovingTheSlotClosesItsConnection)
     ASSERT_EQ(peer.start(), QString());
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
-    DrawerModel drawer(defaults);
+    DrawerModel drawer(defaults, allWidgetRules());
     IrcHub hub(options(peer));
     // As the application wires them.
     QObject::connect(&drawer, &DrawerModel::discardIrcConnection, &hub, &IrcHub::discard);

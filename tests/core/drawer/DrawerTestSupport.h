@@ -1,6 +1,7 @@
 #pragma once
 // What the drawer model tests share: the application object, a hand-driven clock with its timers, a
 // scripted random source, and a drawer on a settings file of its own that can be "relaunched".
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
 #include "core/drawer/TaskTimer.h"
@@ -167,6 +168,8 @@ struct DrawerFixture : ::testing::Test {
     // Milliseconds the clock moves on after each reading, beyond the timers' virtual time.
     qint64 clockStep = 0;
     qint64 clockDrift = 0;
+    // The table the drawer is made with: the application's, unless a test hands it its own.
+    WidgetRules rules = allWidgetRules();
     std::unique_ptr<DrawerModel> drawer;
 
     void SetUp() override
@@ -199,7 +202,7 @@ struct DrawerFixture : ::testing::Test {
     DrawerModel& make()
     {
         drawer.reset();
-        drawer = std::make_unique<DrawerModel>(*defaults, environment());
+        drawer = std::make_unique<DrawerModel>(*defaults, rules, environment());
         return *drawer;
     }
 

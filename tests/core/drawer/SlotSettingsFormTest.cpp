@@ -5,6 +5,7 @@
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
 #include "core/base/Notifications.h"
+#include "core/chat/ChatWidgetRules.h"
 #include "core/chat/IrcConfig.h"
 #include "core/shell/FakeKeychainStore.h"
 #include "core/shell/Keychain.h"
@@ -155,7 +156,7 @@ TEST_F(FormFixture, AFailedKeyringWriteStoresNothingUntilALaterSaveWorks)
     };
     const QList<Case> cases = {
         {WidgetKind::grok, "apiKey", SlotSettingsForm::secretSaveFailed},
-        {WidgetKind::irc, "password", SlotSettingsForm::ircSaveFailed},
+        {WidgetKind::irc, "password", ChatWidgetRules::ircSaveFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.rawValue().toStdString());

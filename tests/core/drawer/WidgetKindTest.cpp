@@ -1,6 +1,7 @@
 #include "core/drawer/WidgetKind.h"
 
 #include "DrawerPrinters.h"
+#include "core/app/AllWidgetRules.h"
 
 #include <QSet>
 #include <QStringList>
@@ -148,7 +149,8 @@ TEST(WidgetKind, AValueOutsideTheCasesReadsAsStats)
     const WidgetKind bogus(static_cast<WidgetKind::Case>(200));
     EXPECT_EQ(bogus.rawValue(), QStringLiteral("stats"));
     EXPECT_EQ(bogus.title(), QStringLiteral("SYS STATS"));
-    EXPECT_EQ(bogus.settings(), WidgetKind(WidgetKind::stats).settings());
+    const WidgetRules rules = allWidgetRules();
+    EXPECT_EQ(rules.settings(bogus), rules.settings(WidgetKind::stats));
 }
 
 TEST(WidgetCategory, RawValuesTitlesAndOrder)

@@ -1,4 +1,5 @@
 #include "DrawerPrinters.h"
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/WidgetConfig.h"
 #include "core/drawer/WidgetKind.h"
 
@@ -6,6 +7,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The table the application builds the drawer with.
+const WidgetRules& rules()
+{
+    static const WidgetRules table = allWidgetRules();
+    return table;
+}
 
 enum Flag : unsigned { none = 0, host = 1, file = 2, geo = 4 };
 
@@ -133,7 +141,7 @@ TEST(WidgetSettingsSchema, EveryKindHasExactlyItsFieldsInOrder)
         for (const Row& row : kRows)
             if (row.kind == kind)
                 rows << &row;
-        const QList<WidgetSetting>& settings = kind.settings();
+        const QList<WidgetSetting>& settings = rules().settings(kind);
         ASSERT_EQ(settings.size(), rows.size());
         for (qsizetype index = 0; index < rows.size(); ++index) {
             const Row& row = *rows[index];
@@ -165,7 +173,7 @@ TEST(WidgetSettingsSchema, TenKindsHaveNoSettings)
 {
     QStringList empty;
     for (WidgetKind kind : WidgetKind::allCases())
-        if (kind.settings().isEmpty())
+        if (rules().settings(kind).isEmpty())
             empty << kind.rawValue();
     EXPECT_EQ(empty,
               (QStringList{"ports", "git", "procs", "docker", "clipboard", "thermal", "hex", "audio", "call", "cam"}));
@@ -175,16 +183,16 @@ TEST(WidgetSettingsSchema, KeysAreUniqueWithinAKind)
 {
     for (WidgetKind kind : WidgetKind::allCases()) {
         QSet<QString> keys;
-        for (const WidgetSetting& setting : kind.settings())
+        for (const WidgetSetting& setting : rules().settings(kind))
             keys.insert(setting.key);
-        EXPECT_EQ(keys.size(), kind.settings().size()) << kind.rawValue().toStdString();
+        EXPECT_EQ(keys.size(), rules().settings(kind).size()) << kind.rawValue().toStdString();
     }
 }
 
 TEST(WidgetSettingsSchema, ImplementerPlaceholdersFollowTheirRules)
 {
     const auto placeholder = [](WidgetKind::Case kind, const char* key) {
-        for (const WidgetSetting& setting : WidgetKind(kind).settings())
+        for (const WidgetSetting& setting : rules().settings(kind))
             if (setting.key == QLatin1String(key))
                 return setting.placeholder;
         return QString();
@@ -197,7 +205,7 @@ TEST(WidgetSettingsSchema, ImplementerPlaceholdersFollowTheirRules)
     EXPECT_EQ(placeholder(WidgetKind::sshstats, "host"), placeholder(WidgetKind::logtail, "host"));
     // A secret is typed, never picked from chips.
     for (WidgetKind kind : WidgetKind::allCases()) {
-        for (const WidgetSetting& setting : kind.settings()) {
+        for (const WidgetSetting& setting : rules().settings(kind)) {
             if (setting.keychainAccount) {
                 EXPECT_TRUE(setting.options.isEmpty());
             }

@@ -1,6 +1,7 @@
 #include "core/drawer/WidgetValidation.h"
 
 #include "DrawerPrinters.h"
+#include "core/app/AllWidgetRules.h"
 
 #include <QStringList>
 #include <cmath>
@@ -8,6 +9,13 @@
 #include <limits>
 
 namespace {
+
+// The table the application builds the drawer with.
+const WidgetRules& rules()
+{
+    static const WidgetRules table = allWidgetRules();
+    return table;
+}
 
 using Messages = WidgetValidation::Messages;
 
@@ -22,7 +30,7 @@ void expectCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WidgetValidation::validate(c.config, c.kind), c.expected);
+        EXPECT_EQ(rules().validate(c.config, c.kind), c.expected);
     }
 }
 
@@ -394,9 +402,9 @@ TEST(WidgetValidation, KindsWithoutRulesAcceptAnything)
          {WidgetKind::ports, WidgetKind::git, WidgetKind::procs, WidgetKind::docker, WidgetKind::clipboard,
           WidgetKind::netmap, WidgetKind::sshstats, WidgetKind::logtail, WidgetKind::thermal, WidgetKind::grok,
           WidgetKind::hex, WidgetKind::audio, WidgetKind::call, WidgetKind::cam}) {
-        EXPECT_EQ(WidgetValidation::validate(junk, kind), Messages{}) << WidgetKind(kind).rawValue().toStdString();
+        EXPECT_EQ(rules().validate(junk, kind), Messages{}) << WidgetKind(kind).rawValue().toStdString();
     }
-    EXPECT_EQ(WidgetValidation::validate({{"hidetext", "yes"}}, WidgetKind::ledger),
+    EXPECT_EQ(rules().validate({{"hidetext", "yes"}}, WidgetKind::ledger),
               (Messages{{"hidetext", "Choose one of: off, on"}}));
 }
 
@@ -404,9 +412,9 @@ TEST(WidgetValidation, AllBlankValuesAreValidForEveryKind)
 {
     for (WidgetKind kind : WidgetKind::allCases()) {
         WidgetConfig blank;
-        for (const WidgetSetting& setting : kind.settings())
+        for (const WidgetSetting& setting : rules().settings(kind))
             blank.insert(setting.key, setting.key.size() % 2 ? QStringLiteral(" \t ") : QString());
-        EXPECT_EQ(WidgetValidation::validate(blank, kind), Messages{}) << kind.rawValue().toStdString();
+        EXPECT_EQ(rules().validate(blank, kind), Messages{}) << kind.rawValue().toStdString();
     }
 }
 
@@ -414,10 +422,10 @@ TEST(WidgetValidation, EveryPlaceholderIsValid)
 {
     for (WidgetKind kind : WidgetKind::allCases()) {
         WidgetConfig defaults;
-        for (const WidgetSetting& setting : kind.settings())
+        for (const WidgetSetting& setting : rules().settings(kind))
             if (!setting.keychainAccount && setting.key != u"query")
                 defaults.insert(setting.key, setting.placeholder);
-        EXPECT_EQ(WidgetValidation::validate(defaults, kind), Messages{}) << kind.rawValue().toStdString();
+        EXPECT_EQ(rules().validate(defaults, kind), Messages{}) << kind.rawValue().toStdString();
     }
 }
 

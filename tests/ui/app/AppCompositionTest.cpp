@@ -3,6 +3,7 @@
 #include "ui/app/AppComposition.h"
 
 #include "AppTestSupport.h"
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/theme/ThemeStore.h"
@@ -51,7 +52,7 @@ struct AppCompositionTest : ::testing::Test {
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{settings};
-    DrawerModel drawer{settings};
+    DrawerModel drawer{settings, allWidgetRules()};
     FakeLockSignals lockSignals;
     PlatformServices platform{.lockSignals = &lockSignals, .secretStore = {}, .locationSource = [] {
                                   return std::make_unique<NoLocation>();

@@ -1,6 +1,7 @@
 #pragma once
 // What the window tests share: one QApplication, the shared models a window needs, and typing into a
 // session's shell until the integration reports the command's end.
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
@@ -68,7 +69,7 @@ struct LaunchFixture : ::testing::Test {
 // them: the program's terminal parts, no platform services (never locked), no parts around the pane.
 struct Models {
     ThemeStore themes;
-    DrawerModel drawer{Defaults::shared()};
+    DrawerModel drawer{Defaults::shared(), allWidgetRules()};
     ThemeFollower follower{themes, ThemeLibrary::shared()};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};

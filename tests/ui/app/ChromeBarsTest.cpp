@@ -1,3 +1,4 @@
+#include "core/app/AllWidgetRules.h"
 #include "core/app/StatusClockText.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
@@ -53,7 +54,7 @@ protected:
         ThemeViewFixture::SetUp();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         themes->setThemeID(QStringLiteral("neon-tokyo"));
-        drawer = std::make_unique<DrawerModel>(*defaults);
+        drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         session = std::make_unique<SessionContext>();
         session->setCwd(home() + QStringLiteral("/src/quorterm"));
         log = std::make_unique<SessionLog>(*defaults, opener);

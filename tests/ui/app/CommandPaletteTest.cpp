@@ -1,5 +1,6 @@
 #include "ui/app/CommandPalette.h"
 
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
@@ -22,7 +23,7 @@ struct PaletteView : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
-    DrawerModel drawer{defaults};
+    DrawerModel drawer{defaults, allWidgetRules()};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;
 

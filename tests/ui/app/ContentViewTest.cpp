@@ -1,6 +1,7 @@
 #include "ui/app/ContentView.h"
 
 #include "AppTestSupport.h"
+#include "core/app/AllWidgetRules.h"
 #include "core/shell/PerformanceMods.h"
 #include "ui/app/MainPane.h"
 #include "ui/term/TerminalPane.h"
@@ -132,7 +133,7 @@ TEST_F(ContentViewTest, HackModeThatCannotStartSaysWhyInAToast)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("blocked.json")));
     Defaults blocked(dir.filePath(QStringLiteral("blocked.json")));
-    DrawerModel drawer(blocked);
+    DrawerModel drawer(blocked, allWidgetRules());
     ContentView root(session, models.context(&drawer));
     root.resize(1100, 700);
     root.show();

@@ -1,5 +1,6 @@
 // The menu bar against a real zsh with the program's integration: every item acts on the current
 // session (the main one here), as the user would trigger it.
+#include "core/app/AllWidgetRules.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
@@ -42,7 +43,7 @@ struct Host {
     QTemporaryDir settings;
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
-    DrawerModel drawer{defaults};
+    DrawerModel drawer{defaults, allWidgetRules()};
     TerminalParts parts;
     QMainWindow window;
     TerminalPane* pane = nullptr;

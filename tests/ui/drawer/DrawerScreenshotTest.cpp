@@ -2,6 +2,7 @@
 // clocks have pictures of their own at a fixed instant (AmbientScreenshotTest).
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
+#include "core/app/AllWidgetRules.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
@@ -49,7 +50,7 @@ TEST(DrawerScreenshot, HackModeFiveBusyFeeds)
     DrawerModel::Environment environment;
     environment.random = [](quint32 bound) { return bound / 2; };
     environment.now = [] { return QDateTime(QDate(2026, 12, 12), QTime(20, 0), QTimeZone::utc()); };
-    DrawerModel model(defaults, environment);
+    DrawerModel model(defaults, allWidgetRules(), environment);
     model.setSlotList({WidgetSlot(WidgetKind::ledger), WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::clocks),
                        WidgetSlot(WidgetKind::ping), WidgetSlot(WidgetKind::matrix)});
     model.togglePanic();

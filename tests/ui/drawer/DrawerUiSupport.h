@@ -1,6 +1,7 @@
 #pragma once
 // What the drawer view tests share: the application, a drawer model on a settings file of its own,
 // a theme, and commands fed to a tracker as the shell integration reports them.
+#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/WidgetContext.h"
 #include "core/shell/CommandTracker.h"
@@ -52,7 +53,7 @@ inline DrawerModel::Environment localEnvironment()
 struct Model {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    DrawerModel drawer{defaults, localEnvironment()};
+    DrawerModel drawer{defaults, allWidgetRules(), localEnvironment()};
 
     explicit Model(const QList<WidgetKind>& kinds = {WidgetKind::stats, WidgetKind::clocks, WidgetKind::ledger})
     {

@@ -1,0 +1,7 @@
+#pragma once
+// The settings and checks of the ambient and fun kinds, the busy slots' titles and panic mode's looks.
+#include "core/drawer/WidgetRules.h"
+
+namespace AmbientWidgetRules {
+QList<WidgetKindRules> rows();
+}

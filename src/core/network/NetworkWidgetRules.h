@@ -1,0 +1,12 @@
+#pragma once
+// The settings and checks of the network and remote monitor kinds.
+#include "core/drawer/WidgetRules.h"
+
+namespace NetworkWidgetRules {
+
+// The example at the end of the certificate-domain message.
+inline const QString exampleDomain = QStringLiteral("example.com");
+
+QList<WidgetKindRules> rows();
+
+} // namespace NetworkWidgetRules
