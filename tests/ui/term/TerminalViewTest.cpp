@@ -243,8 +243,9 @@ TEST(TerminalView, AnEchoAfterAQuietSpellIsDrawnAtOnceAFloodWaits)
     for (const Case& c : cases) {
         view.feed(c.bytes);
         EXPECT_TRUE(view.framePending()) << c.what;
-        // Only the output event itself: a frame left to any timer stays pending.
-        QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
+        // Only the output event itself (queued by the view's session pump): a frame left to any timer
+        // stays pending.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         EXPECT_EQ(!view.framePending(), c.drawnAtOnce) << c.what;
     }
 }
