@@ -18,12 +18,6 @@ const QString kDenied =
     QStringLiteral("Camera access denied.\nEnable QuorTerm in your desktop's settings › Privacy & Security › Camera.");
 const QString kOff = QStringLiteral("Camera is off. Nothing is captured until you press Start Camera.");
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(opacity);
-    return color;
-}
-
 } // namespace
 
 // The area under the header: the lines, or a message, clipped to the space the slot leaves.
@@ -68,11 +62,11 @@ protected:
             return;
         }
         const QString text = m_owner->message();
-        QColor color = faded(theme.fgColor(), 0.7);
+        QColor color = ChromeStyle::faded(theme.fgColor(), 0.7);
         if (state == AsciiCamera::denied)
             color = theme.alertColor();
         else if (state == AsciiCamera::off)
-            color = faded(theme.fgColor(), 0.6);
+            color = ChromeStyle::faded(theme.fgColor(), 0.6);
         p.setFont(WidgetFonts::mono());
         p.setPen(color);
         p.drawText(rect(), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
@@ -146,7 +140,7 @@ void AsciiCamWidget::refresh()
     m_stop->setVisible(running);
     m_indicator->setText(running ? QStringLiteral("● LIVE") : QStringLiteral("○ OFF"));
     QPalette palette = m_indicator->palette();
-    palette.setColor(QPalette::WindowText, running ? t.alertColor() : faded(t.fgColor(), 0.5));
+    palette.setColor(QPalette::WindowText, running ? t.alertColor() : ChromeStyle::faded(t.fgColor(), 0.5));
     m_indicator->setPalette(palette);
     m_screen->update();
 }

@@ -23,19 +23,6 @@ double referenceSeconds()
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
 }
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(opacity);
-    return color;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 class AudioVisualizerWidget::Bars : public QWidget {
@@ -186,10 +173,10 @@ void AudioVisualizerWidget::refresh()
 
     if (state == AudioViz::mic) {
         m_mode->setText(QStringLiteral("● MIC"));
-        setTextColor(m_mode, t.alertColor());
+        ChromeStyle::setTextColor(m_mode, t.alertColor());
     } else {
         m_mode->setText(state == AudioViz::demo ? QStringLiteral("◆ DEMO (no mic)") : QStringLiteral("○ OFF"));
-        setTextColor(m_mode, faded(t.fgColor(), 0.6));
+        ChromeStyle::setTextColor(m_mode, ChromeStyle::faded(t.fgColor(), 0.6));
     }
 
     // The short texts are the running and idle states; the long ones say what went wrong.
@@ -200,7 +187,7 @@ void AudioVisualizerWidget::refresh()
         status = state;
     m_status->setText(status);
     m_status->setVisible(!status.isEmpty());
-    setTextColor(m_status, t.alertColor());
+    ChromeStyle::setTextColor(m_status, t.alertColor());
     m_bars->update();
 }
 

@@ -13,19 +13,6 @@
 
 namespace {
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(opacity);
-    return color;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 std::optional<QString> setting(const WidgetConfig& config, const QString& key)
 {
     const auto found = config.constFind(key);
@@ -81,13 +68,14 @@ protected:
                     const qreal glow = 0.35 + 0.45 * pulseNow;
                     for (int ring = 1; ring <= 4; ++ring) {
                         const qreal spread = radius * ring / 4.0;
-                        p.setPen(QPen(faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
+                        p.setPen(
+                            QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
                         p.setBrush(Qt::NoBrush);
                         p.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
                     }
                 }
                 p.setBrush(m_owner->cellColor(on, trail, pulseNow));
-                p.setPen(on ? QPen(theme.primaryColor(), 1.5) : QPen(faded(theme.fgColor(), 0.15), 0.5));
+                p.setPen(on ? QPen(theme.primaryColor(), 1.5) : QPen(ChromeStyle::faded(theme.fgColor(), 0.15), 0.5));
                 p.drawRoundedRect(cell, 3, 3);
             }
         }
@@ -205,10 +193,10 @@ QString BeatGridWidget::stepText() const
 QColor BeatGridWidget::cellColor(bool on, bool trail, double pulse) const
 {
     if (on)
-        return faded(theme().primaryColor(), 0.55 + 0.4 * pulse);
+        return ChromeStyle::faded(theme().primaryColor(), 0.55 + 0.4 * pulse);
     if (trail)
-        return faded(theme().secondaryColor(), 0.25);
-    return faded(theme().fgColor(), 0.08);
+        return ChromeStyle::faded(theme().secondaryColor(), 0.25);
+    return ChromeStyle::faded(theme().fgColor(), 0.08);
 }
 
 void BeatGridWidget::tick()
@@ -249,10 +237,10 @@ void BeatGridWidget::refresh()
     const CyberTheme& t = theme();
     const double scale = context().widgetPanelScale;
     m_title->setFont(ChromeStyle::mono(10 * scale, QFont::Bold));
-    setTextColor(m_title, t.secondaryColor());
+    ChromeStyle::setTextColor(m_title, t.secondaryColor());
     m_status->setFont(ChromeStyle::mono(10 * scale, QFont::DemiBold));
     m_status->setText(statusLabel());
-    setTextColor(m_status, statusColor());
+    ChromeStyle::setTextColor(m_status, statusColor());
 
     const int tempo = bpm();
     m_tempo->setTitle(QStringLiteral("%1 BPM").arg(tempo));
@@ -267,13 +255,13 @@ void BeatGridWidget::refresh()
 
     m_step->setFont(ChromeStyle::mono(10 * scale));
     m_step->setText(stepText());
-    setTextColor(m_step, faded(t.fgColor(), 0.55));
+    ChromeStyle::setTextColor(m_step, ChromeStyle::faded(t.fgColor(), 0.55));
     const QFont noteFont = ChromeStyle::mono(9 * scale);
     m_note->setFont(noteFont);
     m_note->setMaximumHeight(int(std::ceil(QFontMetricsF(noteFont).lineSpacing() * 2)));
     m_note->setText(m_audioNote);
     m_note->setVisible(!m_audioNote.isEmpty());
-    setTextColor(m_note, faded(t.fgColor(), 0.45));
+    ChromeStyle::setTextColor(m_note, ChromeStyle::faded(t.fgColor(), 0.45));
     m_grid->updateGeometry();
     m_grid->update();
 }

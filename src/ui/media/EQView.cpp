@@ -1,7 +1,7 @@
 #include "ui/media/EQView.h"
 
-#include "core/media/AudioViz.h"
 #include "core/base/Graphemes.h"
+#include "core/media/AudioViz.h"
 #include "core/shell/VisibilityOverride.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
@@ -24,12 +24,6 @@ constexpr double referenceOffset = 978307200.0; // 2001-01-01 00:00 UTC in Unix 
 double referenceSeconds()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - referenceOffset;
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 // Band k of `count` for bar i of n.
@@ -369,8 +363,8 @@ const QImage& EQView::reflection(int widthPx, int heightPx, qreal scale)
         image.fill(Qt::transparent);
         QPainter p(&image);
         QLinearGradient mirror(0, 0, 0, heightPx);
-        mirror.setColorAt(0, withAlpha(m_primary, 0.35));
-        mirror.setColorAt(1, withAlpha(m_primary, 0));
+        mirror.setColorAt(0, ChromeStyle::faded(m_primary, 0.35));
+        mirror.setColorAt(1, ChromeStyle::faded(m_primary, 0));
         p.fillRect(image.rect(), mirror);
         p.end();
         image.setDevicePixelRatio(scale);
@@ -416,7 +410,7 @@ void EQView::drawFrame(QPainter& p, double W, double H)
         for (const QRectF& bar : bars)
             if (bar.height() > 0.5)
                 grown << snapped(bar.adjusted(-halo.grow, -halo.grow, halo.grow, halo.grow));
-        const QColor color = withAlpha(m_primary, halo.alpha);
+        const QColor color = ChromeStyle::faded(m_primary, halo.alpha);
         for (const QRectF& column : skyline(grown, snap(baseline + halo.grow)))
             inStrips(column, scale, [&](const QRectF& strip) { p.fillRect(strip, color); });
     }
@@ -432,7 +426,7 @@ void EQView::drawFrame(QPainter& p, double W, double H)
     }
 
     // Peak caps.
-    const QColor cap = withAlpha(Qt::white, 0.9);
+    const QColor cap = ChromeStyle::faded(Qt::white, 0.9);
     for (int i = 0; i < n; ++i)
         p.fillRect(snapped(QRectF(bars[i].x(), baseline - h * m_peaks[i] - 3, bars[i].width(), 2)), cap);
 
@@ -452,7 +446,7 @@ void EQView::drawFrame(QPainter& p, double W, double H)
         }
     }
 
-    p.fillRect(snapped(QRectF(0, baseline, W, 1)), withAlpha(m_primary, 0.6));
+    p.fillRect(snapped(QRectF(0, baseline, W, 1)), ChromeStyle::faded(m_primary, 0.6));
 
     // Marquee, tied to the clock at 30 points a second.
     if (!m_hasMarquee)

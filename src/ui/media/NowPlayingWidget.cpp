@@ -44,12 +44,6 @@ double steadySeconds()
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 QLabel* label(const QFont& font, QWidget* parent)
 {
     auto* l = new QLabel(parent);
@@ -119,10 +113,10 @@ protected:
                 }
             };
             if (m_placeholder) {
-                c.setPen(faded(m_fg, 0.15));
+                c.setPen(ChromeStyle::faded(m_fg, 0.15));
                 text(c);
             } else {
-                NeonShadow::paint(c, rect(), 3, faded(m_primary, 0.6), text);
+                NeonShadow::paint(c, rect(), 3, ChromeStyle::faded(m_primary, 0.6), text);
                 QLinearGradient gradient(0, 0, 0, height());
                 gradient.setColorAt(0, m_primary);
                 gradient.setColorAt(1, m_secondary);
@@ -168,7 +162,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const QRectF track(0, 0, width(), 5);
-        p.setBrush(faded(m_fg, 0.15));
+        p.setBrush(ChromeStyle::faded(m_fg, 0.15));
         p.drawRoundedRect(track, 2.5, 2.5);
         const double fraction = m_duration > 0 ? std::clamp(m_position / m_duration, 0.0, 1.0) : 0.0;
         const QRectF filled(0, 0, width() * fraction, 5);
@@ -182,7 +176,7 @@ protected:
             p.drawRoundedRect(filled, 2.5, 2.5);
         }
         p.setFont(WidgetFonts::small());
-        p.setPen(faded(m_fg, 0.6));
+        p.setPen(ChromeStyle::faded(m_fg, 0.6));
         const QRectF times(0, 7, width(), height() - 7);
         p.drawText(times, Qt::AlignLeft | Qt::AlignTop, NowPlayingWidget::t(m_position));
         p.drawText(times, Qt::AlignRight | Qt::AlignTop, NowPlayingWidget::t(m_duration));
@@ -472,12 +466,13 @@ void NowPlayingWidget::refresh()
         m_artist->setText(track->artist);
         ChromeStyle::setTextColor(m_artist, th.fgColor());
         m_album->setText(track->album);
-        ChromeStyle::setTextColor(m_album, faded(th.fgColor(), 0.6));
+        ChromeStyle::setTextColor(m_album, ChromeStyle::faded(th.fgColor(), 0.6));
         m_state->setText(track->playing ? QStringLiteral("▶ PLAYING") : QStringLiteral("❚❚ PAUSED"));
-        ChromeStyle::setTextColor(m_state, track->playing ? th.okColor() : faded(th.fgColor(), 0.6));
+        ChromeStyle::setTextColor(m_state, track->playing ? th.okColor() : ChromeStyle::faded(th.fgColor(), 0.6));
     } else {
         m_message->setText(message());
-        ChromeStyle::setTextColor(m_message, isTrouble(message()) ? th.alertColor() : faded(th.fgColor(), 0.7));
+        ChromeStyle::setTextColor(m_message,
+                                  isTrouble(message()) ? th.alertColor() : ChromeStyle::faded(th.fgColor(), 0.7));
     }
 
     const std::optional<QString> notice = m_np ? m_np->notice() : std::nullopt;
@@ -522,7 +517,7 @@ void NowPlayingWidget::refreshEQ()
         m_audioStatus->setText(status);
         ChromeStyle::setTextColor(m_audioStatus, audioStatusOK() ? theme().okColor() : theme().alertColor());
         QPalette palette = m_audioStatus->palette();
-        palette.setColor(QPalette::Window, faded(theme().bgColor(), 0.75));
+        palette.setColor(QPalette::Window, ChromeStyle::faded(theme().bgColor(), 0.75));
         m_audioStatus->setPalette(palette);
         m_audioStatus->adjustSize();
     }

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
+#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QPainter>
@@ -15,12 +16,6 @@ QFont sized(int pixels, bool bold = false)
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
-}
-
-QColor faded(QColor c, qreal opacity)
-{
-    c.setAlphaF(opacity);
-    return c;
 }
 
 const QString attribution = QStringLiteral("weather: open-meteo.com");
@@ -130,9 +125,9 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     };
     const QFont mono = WidgetFonts::mono();
     const QStringList shown = lines();
-    text(shown[0], mono, faded(t.fgColor(), 0.7));
+    text(shown[0], mono, ChromeStyle::faded(t.fgColor(), 0.7));
     if (!m_current) {
-        text(shown[1], mono, m_error ? t.alertColor() : faded(t.fgColor(), 0.6));
+        text(shown[1], mono, m_error ? t.alertColor() : ChromeStyle::faded(t.fgColor(), 0.6));
     } else {
         const QFont big = sized(26, true);
         const QFontMetrics bm(big);
@@ -145,7 +140,7 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
                           });
         text(temp, big, t.primaryColor());
         text(shown[2], mono, t.okColor());
-        text(shown[3], sized(10), faded(t.fgColor(), 0.7));
+        text(shown[3], sized(10), ChromeStyle::faded(t.fgColor(), 0.7));
     }
 
     // The days row.
@@ -156,7 +151,7 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     for (const WeatherClient::Day& day : m_days) {
         const QString range = QString::asprintf("%.0f/%.0f", day.hi, day.lo);
         const int w = std::max(dm.horizontalAdvance(day.day), dm.horizontalAdvance(range));
-        p.setPen(faded(t.fgColor(), 0.6));
+        p.setPen(ChromeStyle::faded(t.fgColor(), 0.6));
         p.drawText(QRectF(dx, y, w, dm.height()), Qt::AlignHCenter | Qt::AlignTop, day.day);
         p.setPen(t.primaryColor());
         p.drawText(QRectF(dx, y + dm.height(), w, dm.height()), Qt::AlignHCenter | Qt::AlignTop, range);
@@ -166,6 +161,6 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     // The provider's line, bottom right.
     const QFont tiny = sized(8);
     p.setFont(tiny);
-    p.setPen(faded(t.fgColor(), 0.35));
+    p.setPen(ChromeStyle::faded(t.fgColor(), 0.35));
     p.drawText(rect(), Qt::AlignRight | Qt::AlignBottom, attribution);
 }

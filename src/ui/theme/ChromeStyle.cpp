@@ -108,6 +108,12 @@ void ChromeStyle::setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
+QColor ChromeStyle::faded(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
 QString ChromeStyle::css(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);

@@ -33,6 +33,8 @@ QString css(const QColor& color);
 
 // The colour a label's text is drawn in, through its palette (so style sheets stay free for the frame).
 void setTextColor(QWidget* widget, const QColor& color);
+// `color` at `opacity` (0 … 1), whatever alpha it had.
+QColor faded(QColor color, qreal opacity);
 
 // A thin vertical scroll bar: no arrows, a transparent track and a rounded handle in `handle`, brighter
 // under the pointer. The desktop's own bar would glare beside the dark panels.
