@@ -1,10 +1,10 @@
 #include "core/chat/IrcSession.h"
 
+#include "core/base/Graphemes.h"
 #include "core/chat/IrcCommandRouter.h"
 #include "core/chat/IrcOutbound.h"
 #include "core/chat/IrcReconnect.h"
 #include "core/chat/IrcRedaction.h"
-#include "core/base/Graphemes.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -5,8 +5,8 @@
 #include "core/theme/ThemeCatalog.h"
 #include "support/PulseTone.h"
 #include "support/TestLoop.h"
-#include "ui/kit/OutlineButton.h"
 #include "ui/drawer/DrawerViews.h"
+#include "ui/kit/OutlineButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "AudioDoubles.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
-#include "ui/kit/OutlineButton.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/kit/OutlineButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
