@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -48,6 +51,32 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
     for (auto it = map.begin(); it != map.end(); ++it)
         obj.insert(it.key(), QJsonValue::fromVariant(it.value()));
     return device.write(QJsonDocument(obj).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+// A hand-edited file can hold any number: beyond the 64-bit range it is clamped, not left to an
+// undefined conversion, and "not a number" reads 0.
+qint64 wholeNumber(const QVariant& v)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::ULongLong:
+        return qint64(std::min<qulonglong>(v.toULongLong(), qulonglong(most)));
+    default:
+        break;
+    }
+    const double d = v.toDouble();
+    if (std::isnan(d))
+        return 0;
+    // 2^63 is exact as a double; anything at or past it does not fit.
+    if (d >= 9223372036854775808.0)
+        return most;
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
 }
 
 bool isNumber(const QVariant& v)
@@ -128,7 +157,7 @@ qint64 Defaults::integer(const QString& key) const
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? 1 : 0;
         if (isNumber(v))
-            return qint64(v.toDouble());
+            return wholeNumber(v);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 struct DefaultsFixture : ::testing::Test {
@@ -168,4 +169,27 @@ TEST_F(DefaultsFixture, AChangeOfTypeIsAChange)
     EXPECT_EQ(d.object("flag").typeId(), QMetaType::QString);
     d.set("flag", 0);
     EXPECT_TRUE(d.object("flag").typeId() != QMetaType::QString);
+}
+
+TEST_F(DefaultsFixture, NumbersBeyondTheWholeNumberRangeAreClamped)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"huge": 88888888888888888888888888888883, "tiny": -1e300, "edge": 9223372036854775807,
+                   "fraction": -3.9, "exact": 9007199254740993})");
+    file.close();
+    Defaults d(path());
+    struct Case {
+        const char* key;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"huge", std::numeric_limits<qint64>::max()},
+        {"tiny", std::numeric_limits<qint64>::min()},
+        {"edge", std::numeric_limits<qint64>::max()},
+        {"fraction", -3},
+        {"exact", 9007199254740993},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d.integer(c.key), c.expected) << c.key;
 }
