@@ -2,6 +2,7 @@
 
 #include "../theme/Screenshot.h"
 #include "CameraDoubles.h"
+#include "MediaPicture.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/V4l2CameraCapture.h"
 #include "support/TestLoop.h"
@@ -125,13 +126,7 @@ TEST(AsciiCamWidget, Picture)
 {
     // A live panel fed one synthetic frame beside a panel that found no camera.
     QWidget frame;
-    frame.setAutoFillBackground(true);
-    QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, theme().bgColor());
-    frame.setPalette(palette);
-    auto* row = new QHBoxLayout(&frame);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(24);
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
     auto* live = new AsciiCamWidget(theme(), std::make_unique<QuietCamera>(), &frame);
     QTemporaryDir devices;
     auto* none = new AsciiCamWidget(theme(), std::make_unique<V4l2CameraCapture>(devices.path()), &frame);

@@ -2,6 +2,7 @@
 
 #include "../theme/Screenshot.h"
 #include "AudioDoubles.h"
+#include "MediaPicture.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/PulseTone.h"
 #include "support/TestLoop.h"
@@ -171,13 +172,7 @@ TEST(AudioVisualizerWidget, Picture)
 {
     // Demo mode beside a refused microphone, on the theme's background.
     QWidget frame;
-    frame.setAutoFillBackground(true);
-    QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, theme().bgColor());
-    frame.setPalette(palette);
-    auto* row = new QHBoxLayout(&frame);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(24);
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
     AudioDoubles demoAudio;
     AudioDoubles deniedAudio;
     deniedAudio.micAnswer.failure = AudioViz::Microphone::Failure::denied;

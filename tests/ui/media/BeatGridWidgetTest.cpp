@@ -3,6 +3,7 @@
 #include "../drawer/DrawerUiSupport.h"
 #include "../theme/Screenshot.h"
 #include "AudioDoubles.h"
+#include "MediaPicture.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
 #include "ui/drawer/SlotView.h"
@@ -192,13 +193,7 @@ TEST(BeatGridWidget, Picture)
     AudioDoubles audio;
     const auto viz = audio.make();
     QWidget frame;
-    frame.setAutoFillBackground(true);
-    QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, theme().bgColor());
-    frame.setPalette(palette);
-    auto* row = new QHBoxLayout(&frame);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(24);
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
     auto* pulsing = new BeatGridWidget(theme(), &frame);
     auto* metronome = new BeatGridWidget(theme(), &frame);
     Slot pulsingSlot{{}, false, viz.get()};

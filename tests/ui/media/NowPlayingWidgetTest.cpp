@@ -1,6 +1,7 @@
 #include "ui/media/NowPlayingWidget.h"
 
 #include "../theme/Screenshot.h"
+#include "MediaPicture.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/media/AudioViz.h"
@@ -329,13 +330,7 @@ TEST_F(NowPlayingWidgetBus, ControlsFacePicture)
     ASSERT_TRUE(model->track());
 
     QWidget frame;
-    frame.setAutoFillBackground(true);
-    QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, theme().bgColor());
-    frame.setPalette(palette);
-    auto* row = new QHBoxLayout(&frame);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(24);
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
     auto* playing = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
     auto* empty = new NowPlayingWidget(theme(), nullptr, nullptr, bench.defaults, [this] { return bench.now; });
     row->addWidget(playing);
