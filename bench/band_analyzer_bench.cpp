@@ -1,7 +1,7 @@
 // The spectrum analyser on one 1024-sample frame into 28 bands, as the system-audio tap calls it up to
 // 30 times a second on the capture thread: at 48 kHz a frame is 21 ms of sound, and the analysis must
 // take a small part of the 33 ms between analyses.
-#include "core/media/SpectrumAnalyzer.h"
+#include "core/media/BandAnalyzer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

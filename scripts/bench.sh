@@ -9,8 +9,8 @@ fi
 if [ -x "$build/bench/redactor_bench" ]; then
     "$build/bench/redactor_bench"
 fi
-if [ -x "$build/bench/spectrum_bench" ]; then
-    "$build/bench/spectrum_bench"
+if [ -x "$build/bench/band_analyzer_bench" ]; then
+    "$build/bench/band_analyzer_bench"
 fi
 if [ -x "$root/bench/e2e.sh" ] && [ -x "$build/bench/term_view_bench" ]; then
     "$root/bench/e2e.sh" "$build"

@@ -6,8 +6,8 @@
 //
 // Linux asks no permission to record the output: "denied" means a long silence while another program is
 // playing, which happens when the sound server hands us nothing.
+#include "core/media/BandAnalyzer.h"
 #include "core/media/SampleRing.h"
-#include "core/media/SpectrumAnalyzer.h"
 #include "platform/AudioCapture.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "core/media/SpectrumAnalyzer.h"
+#include "core/media/BandAnalyzer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
