@@ -5,3 +5,6 @@
 
 // 2001-01-01 00:00:00 UTC
 const QDateTime& timelineEpoch();
+
+// Seconds from that origin to `at` (now when not given): the time base of the animated waves.
+double timelineSeconds(const QDateTime& at = QDateTime::currentDateTimeUtc());

@@ -1,6 +1,7 @@
 #include "ui/chat/NightCityWireWidget.h"
 
 #include "core/chat/WireLore.h"
+#include "core/shell/TimelineEpoch.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
@@ -17,9 +18,6 @@ constexpr double tickerHeight = 16;
 const QString separator = QStringLiteral("  ◆  ");
 const QString noFeeds =
     QStringLiteral("Add your own RSS/Atom feeds (https:// only) in this widget's settings, or switch Mode to lore.");
-
-// Seconds between 1970-01-01 and 2001-01-01, the ticker clock's origin.
-constexpr double referenceOffset = 978307200.0;
 
 // Draws `text` wrapped to `width` in at most `maxLines` lines from `y`; returns the height used.
 double drawWrapped(QPainter& p, const QString& text, const QFont& font, double y, double width, int maxLines)
@@ -167,7 +165,7 @@ void NightCityWireWidget::paintEvent(QPaintEvent*)
         const QString text = tickerText(shown);
         const QFontMetricsF monoMetrics(mono);
         const double textWidth = monoMetrics.horizontalAdvance(text);
-        const double now = m_clock().toMSecsSinceEpoch() / 1000.0 - referenceOffset;
+        const double now = timelineSeconds(m_clock());
         const double shift = tickerShift(now, cfg.speed, textWidth, w, active);
         p.save();
         p.setClipRect(QRectF(0, y, w, tickerHeight));

@@ -2,10 +2,10 @@
 
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/media/NowPlaying.h"
+#include "core/shell/TimelineEpoch.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/theme/ChromeStyle.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -17,10 +17,16 @@ namespace {
 const QString kDenied = QStringLiteral("Microphone access denied. Enable QuorTerm in your desktop's settings › "
                                        "Privacy & Security › Microphone — or use Demo.");
 
-// Seconds since 2001-01-01 00:00 UTC, the time base of the demo's waves.
-double referenceSeconds()
+// The demo beats while the slot's players' model says a track plays; read when asked, since the context
+// arrives after the source is made.
+AudioViz::Sources ownSources(const CyberWidget* widget)
 {
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+    AudioViz::Sources sources = AudioViz::platformSources();
+    sources.trackPlaying = [widget] {
+        const NowPlaying* players = widget->context().services.nowPlaying;
+        return players && players->isPlaying();
+    };
+    return sources;
 }
 
 } // namespace
@@ -53,22 +59,6 @@ protected:
 private:
     AudioVisualizerWidget* m_owner;
 };
-
-namespace {
-
-// The demo beats while the slot's players' model says a track plays; read when asked, since the context
-// arrives after the source is made.
-AudioViz::Sources ownSources(const CyberWidget* widget)
-{
-    AudioViz::Sources sources = AudioViz::platformSources();
-    sources.trackPlaying = [widget] {
-        const NowPlaying* players = widget->context().services.nowPlaying;
-        return players && players->isPlaying();
-    };
-    return sources;
-}
-
-} // namespace
 
 AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, QWidget* parent)
     : AudioVisualizerWidget(theme, std::make_unique<ScreenLockMonitor>(nullptr), parent)
@@ -194,7 +184,7 @@ void AudioVisualizerWidget::refresh()
 void AudioVisualizerWidget::schedule()
 {
     const bool run = context().widgetsActive && m_viz->state() == AudioViz::demo;
-    m_demo.poll(1.0 / 30.0, run, QString(), [this] { m_viz->tickDemo(referenceSeconds()); });
+    m_demo.poll(1.0 / 30.0, run, QString(), [this] { m_viz->tickDemo(timelineSeconds()); });
 }
 
 void AudioVisualizerWidget::themeChanged()

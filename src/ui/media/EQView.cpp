@@ -2,12 +2,12 @@
 
 #include "core/base/Graphemes.h"
 #include "core/media/AudioViz.h"
+#include "core/shell/TimelineEpoch.h"
 #include "core/shell/VisibilityOverride.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
-#include <QDateTime>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,13 +18,6 @@
 #include <numbers>
 
 namespace {
-
-constexpr double referenceOffset = 978307200.0; // 2001-01-01 00:00 UTC in Unix seconds
-
-double referenceSeconds()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - referenceOffset;
-}
 
 // Band k of `count` for bar i of n.
 size_t bandFor(int i, int n, size_t count)
@@ -49,7 +42,7 @@ QString EQView::diagnostics()
            (VisibilityOverride::assumeVisible() ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-EQView::EQView(QWidget* parent) : EQView(referenceSeconds, QRandomGenerator::global(), parent) {}
+EQView::EQView(QWidget* parent) : EQView([] { return timelineSeconds(); }, QRandomGenerator::global(), parent) {}
 
 EQView::EQView(Clock clock, QRandomGenerator* random, QWidget* parent)
     : QWidget(parent), m_clock(std::move(clock)), m_random(random), m_primary(QColor(0xAF, 0x52, 0xDE)),
