@@ -639,12 +639,17 @@ void TerminalView::syncPixelRatio()
 
 void TerminalView::paintEvent(QPaintEvent* e)
 {
+    QPainter p(this);
+    const QRect area = textArea();
+    // The scroll bar is see-through and this view paints opaquely, so the strip under the bar is ours:
+    // left alone it shows whatever the window held there before (a closed drawer's pixels).
+    const QRect underBar = e->rect().intersected(QRect(area.width(), 0, width() - area.width(), height()));
+    if (!underBar.isEmpty())
+        p.fillRect(underBar, QColor::fromRgb(m_snap.background));
     if (m_gpu)
         return; // the GPU surface covers the text area
     syncPixelRatio();
-    QPainter p(this);
     const int ch = cellHeight();
-    const QRect area = textArea();
     const QRect r = e->rect().intersected(area);
     if (!r.isEmpty())
         m_renderer.paintRows(p, m_snap, r.top() / ch, r.bottom() / ch, area.width(), overlay());

@@ -2,6 +2,7 @@
 #include "TestApp.h"
 #include "ui/term/BoxDrawing.h"
 #include "ui/term/TerminalView.h"
+#include "ui/theme/ChromeStyle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,4 +295,28 @@ TEST(Render, EmojiClustersAreOneGlyphInTwoCells)
                 break;
             }
     EXPECT_GT(inked, 15);
+}
+
+// The scroll bar is see-through and the view paints opaquely: the strip under the bar must be painted
+// by the view, or the window shows there what it held before (a drawer that just closed).
+TEST(Render, TheStripUnderTheScrollBarIsPainted)
+{
+    TerminalView view;
+    RenderFixture::applyColors(view);
+    view.resize(view.sizeForCells(20, 4));
+    view.show();
+    view.feed("x");
+    ASSERT_TRUE(TestApp::settle(view));
+    ChromeStyle::styleScrollBar(view.scrollBar(), QColor(0, 255, 255, 80)); // as the pane styles it
+    const QRect under = view.scrollBar()->geometry();
+    ASSERT_FALSE(under.isEmpty());
+    const QColor stale(255, 0, 255);
+    QImage canvas(view.size(), QImage::Format_RGB32);
+    canvas.fill(stale);
+    view.render(&canvas, {}, {}, QWidget::DrawChildren);
+    int stalePixels = 0;
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x)
+            stalePixels += canvas.pixelColor(x, y) == stale;
+    EXPECT_EQ(stalePixels, 0);
 }
