@@ -11,7 +11,7 @@ AppTerminalParts::AppTerminalParts(RenderSettings& render, JackInController& int
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    return LoggingTerminalView::make(session, parent);
+    return LoggingTerminalView::make(session, parent, &m_atlases);
 }
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)

@@ -1,6 +1,8 @@
 #pragma once
 // The program's terminal parts: every session gets the logging view, the renderer step applies the
-// render settings, and the first shell of the run plays the intro.
+// render settings, the first shell of the run plays the intro, and the GPU views of one font share one
+// glyph atlas.
+#include "ui/term/GlyphAtlasStore.h"
 #include "ui/term/TerminalParts.h"
 
 class JackInController;
@@ -18,4 +20,5 @@ public:
 private:
     RenderSettings& m_render;
     JackInController& m_intro;
+    GlyphAtlasStore m_atlases;
 };

@@ -3,6 +3,7 @@
 #include "ui/term/BoxDrawing.h"
 #include "ui/term/ClassicRenderer.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -46,22 +47,12 @@ QRect inkBounds(const QImage& picture)
 
 } // namespace
 
-GlyphAtlas::GlyphAtlas(const ClassicRenderer& renderer) : m_renderer(renderer) {}
-
-bool GlyphAtlas::configure(int maxTextureSize)
+GlyphAtlas::GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize)
+    : m_raster(std::make_unique<ClassicRenderer>()), m_dpr(dpr)
 {
+    m_raster->setFont(font, dpr);
     m_maxHeight = std::clamp(maxTextureSize, kInitialHeight, kMaxHeight);
-    const ClassicRenderer::Metrics& m = m_renderer.metrics();
-    const QString fontKey = m_renderer.font().toString() + m_renderer.font().families().join(u',');
-    const qreal dpr = m_renderer.devicePixelRatio();
-    if (!m_image.isNull() && fontKey == m_fontKey && m.cellWidth == m_cellWidth && m.cellHeight == m_cellHeight &&
-        dpr == m_dpr)
-        return false;
-    m_fontKey = fontKey;
-    m_cellWidth = m.cellWidth;
-    m_cellHeight = m.cellHeight;
-    m_dpr = dpr;
-    m_shelfHeight = std::max(1, int(std::ceil(m.cellHeight * dpr)));
+    m_shelfHeight = std::max(1, int(std::ceil(m_raster->metrics().cellHeight * dpr)));
     m_image =
         QImage(std::min(kWidth, std::max(maxTextureSize, 256)), kInitialHeight, QImage::Format_RGBA8888_Premultiplied);
     m_image.fill(Qt::transparent);
@@ -69,8 +60,9 @@ bool GlyphAtlas::configure(int maxTextureSize)
     // The printable ASCII of the regular face: most of any screen, ready before the first frame.
     for (char32_t cp = 0x21; cp < 0x7f; ++cp)
         text(cp, QString(), 0, 1);
-    return true;
 }
+
+GlyphAtlas::~GlyphAtlas() = default;
 
 void GlyphAtlas::clear()
 {
@@ -80,7 +72,8 @@ void GlyphAtlas::clear()
     m_x = 0;
     m_y = 0;
     ++m_generation;
-    m_upload = Upload{true, -1, -1};
+    m_wholeVersion = ++m_version;
+    m_shelfVersion.clear();
 }
 
 GlyphAtlas::Entry GlyphAtlas::text(char32_t cp, const QString& cluster, uint8_t style, int cells)
@@ -135,13 +128,14 @@ GlyphAtlas::Entry GlyphAtlas::find(const Key& key)
 
 QImage GlyphAtlas::rasterize(const Key& key, QPoint* offset) const
 {
-    const ClassicRenderer::Metrics& m = m_renderer.metrics();
+    const ClassicRenderer& renderer = *m_raster;
+    const ClassicRenderer::Metrics& m = renderer.metrics();
     const int kind = int(key.bits & 0xf);
     const int style = int(key.bits >> 4 & 0xf);
     const int cells = std::max(1, int(key.bits >> 8 & 0xff));
     *offset = QPoint();
     if (kind == Text) {
-        const QImage picture = m_renderer.glyphs().rasterize(key.text, uint8_t(style), kProbeInk, cells, offset);
+        const QImage picture = renderer.glyphs().rasterize(key.text, uint8_t(style), kProbeInk, cells, offset);
         *offset = QPoint(int(std::lround(offset->x() * m_dpr)), int(std::lround(offset->y() * m_dpr)));
         return picture;
     }
@@ -149,7 +143,7 @@ QImage GlyphAtlas::rasterize(const Key& key, QPoint* offset) const
     const int pad = kind == Preedit ? 0 : m.cellWidth;
     int logicalWidth = cells * m.cellWidth + 2 * pad;
     if (kind == Preedit)
-        logicalWidth = std::max(1, int(std::ceil(QFontMetricsF(m_renderer.font()).horizontalAdvance(key.text))));
+        logicalWidth = std::max(1, int(std::ceil(QFontMetricsF(renderer.font()).horizontalAdvance(key.text))));
     QImage picture(int(std::ceil(logicalWidth * m_dpr)), m_shelfHeight, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(m_dpr);
     picture.fill(Qt::transparent);
@@ -160,11 +154,11 @@ QImage GlyphAtlas::rasterize(const Key& key, QPoint* offset) const
         *offset = QPoint(-int(std::lround(pad * m_dpr)), 0);
         break;
     case Underline:
-        m_renderer.paintUnderline(p, style, pad, 0, cells, Qt::white);
+        renderer.paintUnderline(p, style, pad, 0, cells, Qt::white);
         *offset = QPoint(-int(std::lround(pad * m_dpr)), 0);
         break;
     default:
-        p.setFont(m_renderer.font());
+        p.setFont(renderer.font());
         p.setPen(Qt::white);
         p.drawText(QPointF(0, m.baseline), key.text);
         break;
@@ -203,7 +197,7 @@ std::optional<GlyphAtlas::Entry> GlyphAtlas::place(const QImage& source, QPoint 
         grown.fill(Qt::transparent);
         std::memcpy(grown.bits(), m_image.constBits(), size_t(m_image.sizeInBytes()));
         m_image = std::move(grown);
-        m_upload.resized = true;
+        m_wholeVersion = ++m_version;
     }
 
     const bool colour = allowColour && hasColour(picture);
@@ -231,20 +225,34 @@ std::optional<GlyphAtlas::Entry> GlyphAtlas::place(const QImage& source, QPoint 
     e.dx = int16_t(offset.x());
     e.dy = int16_t(offset.y());
     e.mode = colour ? Colour : Tinted;
-    markRows(m_y, m_y + h - 1);
+    changedShelfAt(m_y);
     m_x += w + kGap;
     return e;
 }
 
-void GlyphAtlas::markRows(int first, int last)
+void GlyphAtlas::changedShelfAt(int y)
 {
-    m_upload.firstRow = m_upload.firstRow < 0 ? first : std::min(m_upload.firstRow, first);
-    m_upload.lastRow = std::max(m_upload.lastRow, last);
+    const size_t shelf = size_t(y / (m_shelfHeight + kGap));
+    if (m_shelfVersion.size() <= shelf)
+        m_shelfVersion.resize(shelf + 1, 0);
+    m_shelfVersion[shelf] = ++m_version;
 }
 
-GlyphAtlas::Upload GlyphAtlas::takeUpload()
+GlyphAtlas::Upload GlyphAtlas::changesSince(uint64_t& seen) const
 {
-    const Upload u = m_upload;
-    m_upload = Upload{};
-    return u;
+    Upload up;
+    if (seen < m_wholeVersion) {
+        up.resized = true;
+    } else {
+        for (size_t shelf = 0; shelf < m_shelfVersion.size(); ++shelf) {
+            if (m_shelfVersion[shelf] <= seen)
+                continue;
+            const int top = int(shelf) * (m_shelfHeight + kGap);
+            const int bottom = std::min(top + m_shelfHeight, m_image.height()) - 1;
+            up.firstRow = up.firstRow < 0 ? top : up.firstRow;
+            up.lastRow = bottom;
+        }
+    }
+    seen = m_version;
+    return up;
 }

@@ -11,16 +11,19 @@
 //   +----------------------------------------------+  texture limit; then everything starts over
 //
 // Monochrome pictures are kept as coverage (white with alpha) and tinted when drawn; colour pictures
-// (emoji) are kept as they are.
+// (emoji) are kept as they are. One atlas serves every view of the same font and scale (see
+// GlyphAtlasStore); each view keeps its own texture and sends it what changed since it last looked.
 #include <QHash>
 #include <QImage>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class ClassicRenderer;
+class QFont;
 
 class GlyphAtlas {
 public:
@@ -34,7 +37,7 @@ public:
         Mode mode = Tinted;
     };
 
-    // Rows of the image to send to the texture: all of it when `resized`, else [firstRow, lastRow].
+    // Rows of the image to send to a texture: all of it when `resized`, else [firstRow, lastRow].
     struct Upload {
         bool resized = false;
         int firstRow = -1;
@@ -46,11 +49,10 @@ public:
     static constexpr int kInitialHeight = 256;
     static constexpr int kMaxHeight = 4096;
 
-    explicit GlyphAtlas(const ClassicRenderer& renderer);
-
-    // Follows the renderer's font, cell size and pixel ratio; `maxTextureSize` bounds the image.
-    // True when everything was dropped (a new font or size): entries taken before are stale.
-    bool configure(int maxTextureSize);
+    // Pictures of `font` at pixel ratio `dpr`, rasterised as the classic renderer does with the same
+    // font; `maxTextureSize` bounds the image. The printable ASCII is placed at once.
+    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize);
+    ~GlyphAtlas();
 
     Entry text(char32_t cp, const QString& cluster, uint8_t style, int cells);
     Entry box(char32_t cp);
@@ -62,7 +64,9 @@ public:
     uint32_t generation() const { return m_generation; }
     qsizetype entryCount() const { return qsizetype(m_entries.size()); }
     const QImage& image() const { return m_image; }
-    Upload takeUpload();
+    // What a texture that was sent everything up to `seen` (0: nothing yet) lacks now; `seen` moves on
+    // to the present. Each texture keeps its own mark, so one view's upload leaves the others'.
+    Upload changesSince(uint64_t& seen) const;
 
 private:
     enum Kind : uint8_t { Text = 0, Box = 1, Underline = 2, Preedit = 3 };
@@ -77,21 +81,21 @@ private:
     QImage rasterize(const Key& key, QPoint* offset) const;
     std::optional<Entry> place(const QImage& picture, QPoint offset, bool allowColour);
     void clear();
-    void markRows(int first, int last);
+    void changedShelfAt(int y);
 
-    const ClassicRenderer& m_renderer;
+    std::unique_ptr<ClassicRenderer> m_raster; // this atlas's own, set to its font and scale
+    qreal m_dpr = 1;
     QImage m_image;
     int m_maxHeight = kMaxHeight;
     int m_shelfHeight = 1;
     int m_x = 0, m_y = 0; // next free spot
     uint32_t m_generation = 0;
-    Upload m_upload{true, -1, -1};
+    // Every change takes the next version: a shelf keeps the version of its last picture, and the
+    // whole image the version at which it was last resized or started over.
+    uint64_t m_version = 1;
+    uint64_t m_wholeVersion = 1;
+    std::vector<uint64_t> m_shelfVersion;
     std::vector<Entry> m_entries;
     QHash<Key, int> m_index;
     std::array<int, 4 * 96> m_ascii{}; // style x (cp - 0x20) -> entry index + 1, for single cells
-
-    // What the entries were made for.
-    QString m_fontKey;
-    int m_cellWidth = 0, m_cellHeight = 0;
-    qreal m_dpr = 0;
 };

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-GpuBatcher::GpuBatcher(const ClassicRenderer& renderer, GlyphAtlas& atlas) : m_renderer(renderer), m_atlas(atlas) {}
+GpuBatcher::GpuBatcher(const ClassicRenderer& renderer) : m_renderer(renderer) {}
 
 int GpuBatcher::dev(int logical) const
 {
@@ -49,7 +49,7 @@ void GpuBatcher::picture(const GlyphAtlas::Entry& e, int x, int y, QRgb ink, std
 }
 
 void GpuBatcher::quads(const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const QString& preedit,
-                       std::vector<GpuQuad>& out)
+                       GlyphAtlas& atlas, std::vector<GpuQuad>& out)
 {
     for (const DrawOp& op : ops) {
         switch (op.kind) {
@@ -58,13 +58,13 @@ void GpuBatcher::quads(const ScreenSnapshot& snap, const std::vector<DrawOp>& op
             break;
         case DrawOp::Glyph:
             if (op.cluster == 0 && BoxDrawing::handles(op.cp))
-                picture(m_atlas.box(op.cp), op.x, op.y, op.color, out);
+                picture(atlas.box(op.cp), op.x, op.y, op.color, out);
             else
-                picture(m_atlas.text(op.cp, RowLayout::clusterText(snap, op), op.style, op.cells), op.x, op.y, op.color,
+                picture(atlas.text(op.cp, RowLayout::clusterText(snap, op), op.style, op.cells), op.x, op.y, op.color,
                         out);
             break;
         case DrawOp::Underline:
-            picture(m_atlas.underline(op.style, op.cells), op.x, op.y, op.color, out);
+            picture(atlas.underline(op.style, op.cells), op.x, op.y, op.color, out);
             break;
         case DrawOp::Frame: // one pixel inside the rectangle
             solid(op.x, op.y, op.w, 1, op.color, out);
@@ -73,24 +73,25 @@ void GpuBatcher::quads(const ScreenSnapshot& snap, const std::vector<DrawOp>& op
             solid(op.x + op.w - 1, op.y + 1, 1, op.h - 2, op.color, out);
             break;
         case DrawOp::Preedit:
-            picture(m_atlas.preedit(preedit), op.x, op.y, op.color, out);
+            picture(atlas.preedit(preedit), op.x, op.y, op.color, out);
             break;
         }
     }
 }
 
-void GpuBatcher::buildRow(const ScreenSnapshot& snap, int index, const QColor& selection, std::vector<GpuQuad>& out)
+void GpuBatcher::buildRow(const ScreenSnapshot& snap, int index, const QColor& selection, GlyphAtlas& atlas,
+                          std::vector<GpuQuad>& out)
 {
     out.clear();
     // The default background is the cleared frame; only other colours need quads.
     RowLayout::row(snap, index, m_renderer.metrics(), selection, m_ops);
-    quads(snap, m_ops, QString(), out);
+    quads(snap, m_ops, QString(), atlas, out);
 }
 
-void GpuBatcher::buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay,
+void GpuBatcher::buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, GlyphAtlas& atlas,
                               std::vector<GpuQuad>& out)
 {
     out.clear();
     RowLayout::overlay(snap, overlay, m_renderer.metrics(), m_renderer.preeditWidth(overlay.preedit), m_ops);
-    quads(snap, m_ops, overlay.preedit, out);
+    quads(snap, m_ops, overlay.preedit, atlas, out);
 }

@@ -22,19 +22,21 @@ static_assert(sizeof(GpuQuad) == 20, "the vertex layout of the GPU renderer expe
 
 class GpuBatcher {
 public:
-    GpuBatcher(const ClassicRenderer& renderer, GlyphAtlas& atlas);
+    explicit GpuBatcher(const ClassicRenderer& renderer);
 
-    void buildRow(const ScreenSnapshot& snap, int index, const QColor& selection, std::vector<GpuQuad>& out);
-    void buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, std::vector<GpuQuad>& out);
+    // Pictures come from `atlas`, which gains whatever it lacked.
+    void buildRow(const ScreenSnapshot& snap, int index, const QColor& selection, GlyphAtlas& atlas,
+                  std::vector<GpuQuad>& out);
+    void buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, GlyphAtlas& atlas,
+                      std::vector<GpuQuad>& out);
 
 private:
-    void quads(const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const QString& preedit,
+    void quads(const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const QString& preedit, GlyphAtlas& atlas,
                std::vector<GpuQuad>& out);
     void solid(int x, int y, int w, int h, QRgb color, std::vector<GpuQuad>& out) const;
     void picture(const GlyphAtlas::Entry& e, int x, int y, QRgb ink, std::vector<GpuQuad>& out) const;
     int dev(int logical) const; // logical to device pixels
 
     const ClassicRenderer& m_renderer;
-    GlyphAtlas& m_atlas;
     std::vector<DrawOp> m_ops; // reused from row to row
 };

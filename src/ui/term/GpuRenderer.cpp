@@ -64,11 +64,11 @@ QRect bounds(const std::vector<GpuQuad>& quads)
 
 } // namespace
 
-GpuRenderer::GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap,
+GpuRenderer::GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
                          std::function<ClassicRenderer::Overlay()> overlay, std::function<void()> beforeFrame,
                          QWidget* parent)
     : QOpenGLWidget(parent), m_renderer(renderer), m_snap(snap), m_overlay(std::move(overlay)),
-      m_beforeFrame(std::move(beforeFrame)), m_atlas(renderer), m_batcher(renderer, m_atlas)
+      m_beforeFrame(std::move(beforeFrame)), m_atlases(atlases), m_batcher(renderer)
 {
     setFormat(GlSupport::surfaceFormat());
     // The view underneath takes every mouse event and keeps the focus.
@@ -197,6 +197,7 @@ void GpuRenderer::initializeGL()
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_atlasTextureSize = QSize();
+    m_atlasSent = 0;
     m_bufferRows = 0;
     m_rowCapacity = 0;
     m_sourceSize = QSize();
@@ -238,26 +239,26 @@ void GpuRenderer::buildRows()
     // Two rounds at most: a full atlas starts over while the frame is being built, which makes the
     // rows built before it stale.
     for (int round = 0; round < 2; ++round) {
-        const uint32_t generation = m_atlas.generation();
+        const uint32_t generation = m_atlas->generation();
         const bool all = m_allDirty || generation != m_atlasGeneration;
         for (size_t i = 0; i < rowCount; ++i) {
             if (all || m_dirty[i]) {
                 if (!all)
                     m_damage |= bounds(m_rows[i]);
-                m_batcher.buildRow(m_snap, int(i), overlay.selection, m_rows[i]);
+                m_batcher.buildRow(m_snap, int(i), overlay.selection, *m_atlas, m_rows[i]);
                 if (!all)
                     m_damage |= bounds(m_rows[i]);
                 m_dirty[i] = 1; // to be sent
             }
         }
         m_damage |= bounds(m_overlayQuads);
-        m_batcher.buildOverlay(m_snap, overlay, m_overlayQuads);
+        m_batcher.buildOverlay(m_snap, overlay, *m_atlas, m_overlayQuads);
         m_damage |= bounds(m_overlayQuads);
         if (all) {
             m_allDirty = true;
             m_damageAll = true;
         }
-        if (m_atlas.generation() == generation) {
+        if (m_atlas->generation() == generation) {
             m_atlasGeneration = generation;
             break;
         }
@@ -265,11 +266,23 @@ void GpuRenderer::buildRows()
     }
 }
 
+void GpuRenderer::followFont()
+{
+    const qreal dpr = m_renderer.devicePixelRatio();
+    if (m_atlas && m_atlasFont == m_renderer.font() && m_atlasDpr == dpr)
+        return;
+    m_atlas = m_atlases.atlasFor(m_renderer.font(), dpr, m_maxTextureSize);
+    m_atlasFont = m_renderer.font();
+    m_atlasDpr = dpr;
+    m_atlasSent = 0; // another atlas: the texture holds none of it
+    m_allDirty = true;
+}
+
 void GpuRenderer::uploadAtlas()
 {
     auto& gl = *context()->extraFunctions();
-    const GlyphAtlas::Upload up = m_atlas.takeUpload();
-    const QImage& image = m_atlas.image();
+    const GlyphAtlas::Upload up = m_atlas->changesSince(m_atlasSent);
+    const QImage& image = m_atlas->image();
     gl.glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (up.resized || m_atlasTextureSize != image.size()) {
@@ -400,8 +413,7 @@ void GpuRenderer::paintGL()
         return;
     if (m_beforeFrame)
         m_beforeFrame();
-    if (m_atlas.configure(m_maxTextureSize))
-        m_allDirty = true;
+    followFont();
     buildRows();
     uploadAtlas();
     uploadRows();

@@ -9,19 +9,22 @@
 //                   (each row drawn with its own count; cap grows when a row outgrows it)    link, preedit
 #include "ui/term/ClassicRenderer.h"
 #include "ui/term/GlyphAtlas.h"
+#include "ui/term/GlyphAtlasStore.h"
 #include "ui/term/GpuBatcher.h"
 #include "ui/term/PostProcessor.h"
 #include "ui/term/ScreenSnapshot.h"
 
 #include <QOpenGLWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class GpuRenderer : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // `overlay` is asked for the view's additions at every frame; `beforeFrame` runs first.
-    GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap,
+    // `overlay` is asked for the view's additions at every frame; `beforeFrame` runs first. Glyphs come
+    // from `atlases`, which must outlive the renderer.
+    GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
                 std::function<ClassicRenderer::Overlay()> overlay, std::function<void()> beforeFrame, QWidget* parent);
     ~GpuRenderer() override;
 
@@ -37,7 +40,8 @@ public:
     // Compiles the renderer's shaders in the current context: empty when they build, else why not.
     static QString checkSetup();
 
-    const GlyphAtlas& atlas() const { return m_atlas; }
+    // The atlas of the last frame; none before the first.
+    const GlyphAtlas* atlas() const { return m_atlas.get(); }
 
     // The frame-sized textures of the post-processed path are held (freed while hidden).
     bool holdsFrameTextures() const { return m_sourceTexture != 0; }
@@ -54,6 +58,7 @@ protected:
 private:
     void releaseGl();
     void fail(const QString& error);
+    void followFont(); // takes the atlas of the renderer's present font and scale
     void buildRows();
     void uploadAtlas();
     void uploadRows();
@@ -65,7 +70,10 @@ private:
     const ScreenSnapshot& m_snap;
     std::function<ClassicRenderer::Overlay()> m_overlay;
     std::function<void()> m_beforeFrame;
-    GlyphAtlas m_atlas;
+    GlyphAtlasStore& m_atlases;
+    std::shared_ptr<GlyphAtlas> m_atlas;
+    QFont m_atlasFont;
+    qreal m_atlasDpr = 0;
     GpuBatcher m_batcher;
     PostProcessor* m_post = nullptr;
     QString m_failure;
@@ -91,6 +99,7 @@ private:
     unsigned int m_overlayBuffer = 0;
     unsigned int m_atlasTexture = 0;
     QSize m_atlasTextureSize;
+    uint64_t m_atlasSent = 0; // the atlas version the texture holds
     int m_maxTextureSize = 4096;
     size_t m_rowCapacity = 0; // quads per row slot
     size_t m_bufferRows = 0;  // row slots in m_rowBuffer

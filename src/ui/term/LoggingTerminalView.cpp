@@ -17,18 +17,18 @@ LinkOpener& desktopOpener()
 
 } // namespace
 
-LoggingTerminalView::LoggingTerminalView(QWidget* parent) : TerminalView(parent) {}
+LoggingTerminalView::LoggingTerminalView(QWidget* parent, GlyphAtlasStore* atlases) : TerminalView(parent, atlases) {}
 
 LoggingTerminalView::~LoggingTerminalView()
 {
     setRawOutputTap({});
 }
 
-TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent)
+TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases)
 {
     // Every tab's view comes through here before a log can start, so the log knows the current tab.
     SessionLogController::install();
-    auto* view = new LoggingTerminalView(parent);
+    auto* view = new LoggingTerminalView(parent, atlases);
     view->setSession(session.weak_from_this());
     view->installSessionTap();
     return view;

@@ -13,11 +13,11 @@ class TermSession;
 class LoggingTerminalView : public TerminalView {
     Q_OBJECT
 public:
-    explicit LoggingTerminalView(QWidget* parent = nullptr);
+    explicit LoggingTerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr);
     ~LoggingTerminalView() override;
 
-    // The pane's view maker: a view for `session` with its tap installed.
-    static TerminalView* make(TermSession& session, QWidget* parent);
+    // The pane's view maker: a view for `session` with its tap installed, its GPU glyphs from `atlases`.
+    static TerminalView* make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases = nullptr);
 
     // The session whose shell the view shows; none once it is gone.
     std::shared_ptr<TermSession> session() const { return m_session.lock(); }

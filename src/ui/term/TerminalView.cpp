@@ -2,6 +2,7 @@
 
 #include "ui/kit/FixedPitchFont.h"
 #include "ui/term/GlSupport.h"
+#include "ui/term/GlyphAtlasStore.h"
 #include "ui/term/GpuRenderer.h"
 #include "ui/term/SnapshotBuilder.h"
 #include "vt/pty/PtyChild.h"
@@ -30,9 +31,10 @@ QColor toQColor(vt::Terminal::Rgb c)
 }
 } // namespace
 
-TerminalView::TerminalView(QWidget* parent)
+TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
-      m_terminal(&m_pump->terminal())
+      m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
+      m_atlases(atlases ? atlases : m_ownAtlases.get())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -256,7 +258,7 @@ QString TerminalView::setGpuRenderer(bool on)
     if (!setupFailure.isEmpty())
         return setupFailure;
     m_gpu = std::make_unique<GpuRenderer>(
-        m_renderer, m_snap, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
+        m_renderer, m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
     m_gpu->setGeometry(textArea());
     connect(m_gpu.get(), &GpuRenderer::frameRendered, this, &TerminalView::frameRendered);

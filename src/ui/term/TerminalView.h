@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+class GlyphAtlasStore;
 class GpuRenderer;
 class PostProcessor;
 class QScrollBar;
@@ -61,7 +62,9 @@ public:
     static constexpr size_t kMaxParseSlice = TerminalPump::kMaxParseSlice; // most bytes parsed per hold of the lock
     static constexpr int kWheelLines = 3;
 
-    explicit TerminalView(QWidget* parent = nullptr);
+    // `atlases` serves the GPU renderer's glyphs and must outlive the view; without one the view keeps
+    // its own.
+    explicit TerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr);
     ~TerminalView() override;
 
     // ---- the child process ----
@@ -233,6 +236,8 @@ private:
 
     // GUI-thread state
     ClassicRenderer m_renderer;
+    std::unique_ptr<GlyphAtlasStore> m_ownAtlases; // when none was handed in
+    GlyphAtlasStore* m_atlases = nullptr;
     std::unique_ptr<GpuRenderer> m_gpu; // the GPU surface while it draws
     PostProcessor* m_post = nullptr;
     QString m_gpuFailure; // a GPU surface failed after the switch: refused for the rest of its life

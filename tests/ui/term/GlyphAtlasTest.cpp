@@ -1,6 +1,7 @@
 #include "ui/term/GlyphAtlas.h"
 
 #include "ui/term/ClassicRenderer.h"
+#include "ui/term/GlyphAtlasStore.h"
 
 #include <QFont>
 #include <gtest/gtest.h>
@@ -27,10 +28,8 @@ QImage pictureOf(const GlyphAtlas& atlas, const GlyphAtlas::Entry& e)
 TEST(GlyphAtlas, PreloadsPrintableAsciiAndReusesEntries)
 {
     const ClassicRenderer r = renderer();
-    GlyphAtlas atlas(r);
-    EXPECT_TRUE(atlas.configure(4096));
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     EXPECT_EQ(atlas.entryCount(), 0x7e - 0x20);
-    EXPECT_FALSE(atlas.configure(4096)) << "the same font keeps its entries";
     const GlyphAtlas::Entry a = atlas.text(U'A', QString(), 0, 1);
     const GlyphAtlas::Entry again = atlas.text(U'A', QString(), 0, 1);
     EXPECT_EQ(atlas.entryCount(), 0x7e - 0x20);
@@ -48,8 +47,7 @@ TEST(GlyphAtlas, PreloadsPrintableAsciiAndReusesEntries)
 TEST(GlyphAtlas, KeepsGlyphCoverageExactlyAsTheClassicRendererRasterisesIt)
 {
     ClassicRenderer r = renderer();
-    GlyphAtlas atlas(r);
-    atlas.configure(4096);
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     for (char32_t cp : {U'g', U'W', U'@', U'_', U'\u03bb', U'\u6f22'}) {
         const int cells = cp == U'\u6f22' ? 2 : 1;
         const GlyphAtlas::Entry e = atlas.text(cp, QString(), 0, cells);
@@ -76,8 +74,7 @@ TEST(GlyphAtlas, KeepsGlyphCoverageExactlyAsTheClassicRendererRasterisesIt)
 TEST(GlyphAtlas, TellsColourGlyphsFromMonochromeOnes)
 {
     const ClassicRenderer r = renderer();
-    GlyphAtlas atlas(r);
-    atlas.configure(4096);
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     struct Case {
         const char* text;
         int cells;
@@ -105,17 +102,17 @@ TEST(GlyphAtlas, TellsColourGlyphsFromMonochromeOnes)
 TEST(GlyphAtlas, SendsOnlyNewRowsAndGrowsWhenFull)
 {
     const ClassicRenderer r = renderer();
-    GlyphAtlas atlas(r);
-    atlas.configure(4096);
-    EXPECT_TRUE(atlas.takeUpload().resized) << "the first upload is the whole image";
-    EXPECT_TRUE(atlas.takeUpload().empty());
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
+    uint64_t sent = 0;
+    EXPECT_TRUE(atlas.changesSince(sent).resized) << "the first upload is the whole image";
+    EXPECT_TRUE(atlas.changesSince(sent).empty());
 
     const GlyphAtlas::Entry e = atlas.text(U'\u00e9', QString(), 2, 1);
-    const GlyphAtlas::Upload up = atlas.takeUpload();
+    const GlyphAtlas::Upload up = atlas.changesSince(sent);
     EXPECT_FALSE(up.resized);
     EXPECT_LE(up.firstRow, int(e.v));
     EXPECT_GE(up.lastRow, int(e.v + e.h - 1));
-    EXPECT_LE(up.lastRow - up.firstRow + 1, int(e.h)) << "one shelf, not the image";
+    EXPECT_LE(up.lastRow - up.firstRow + 1, r.metrics().cellHeight) << "one shelf, not the image";
 
     const int startHeight = atlas.image().height();
     const uint32_t generation = atlas.generation();
@@ -123,14 +120,41 @@ TEST(GlyphAtlas, SendsOnlyNewRowsAndGrowsWhenFull)
         atlas.text(cp, QString(), 0, 2);
     EXPECT_GT(atlas.image().height(), startHeight);
     EXPECT_EQ(atlas.generation(), generation) << "growing keeps every entry";
-    EXPECT_TRUE(atlas.takeUpload().resized);
+    EXPECT_TRUE(atlas.changesSince(sent).resized);
+}
+
+// Two views share an atlas, each with its own texture: what one sends leaves what the other lacks,
+// and a view that comes late gets everything.
+TEST(GlyphAtlas, EachTextureTakesWhatItLacks)
+{
+    const ClassicRenderer r = renderer();
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
+    uint64_t first = 0;
+    uint64_t second = 0;
+    atlas.changesSince(first);
+    atlas.changesSince(second);
+
+    const GlyphAtlas::Entry a = atlas.text(U'\u00e9', QString(), 0, 1);
+    const GlyphAtlas::Upload firstUp = atlas.changesSince(first);
+    EXPECT_FALSE(firstUp.empty());
+    EXPECT_TRUE(atlas.changesSince(first).empty());
+
+    const GlyphAtlas::Entry b = atlas.text(U'\u03bb', QString(), 0, 1);
+    const GlyphAtlas::Upload secondUp = atlas.changesSince(second);
+    EXPECT_FALSE(secondUp.resized);
+    EXPECT_LE(secondUp.firstRow, int(std::min(a.v, b.v)));
+    EXPECT_GE(secondUp.lastRow, int(std::max(a.v + a.h, b.v + b.h)) - 1) << "both glyphs, one upload";
+    const GlyphAtlas::Upload firstAgain = atlas.changesSince(first);
+    EXPECT_LE(firstAgain.firstRow, int(b.v)) << "the second view's upload did not take the first's";
+
+    uint64_t late = 0;
+    EXPECT_TRUE(atlas.changesSince(late).resized);
 }
 
 TEST(GlyphAtlas, StartsOverWhenFullAtTheLargestSize)
 {
     const ClassicRenderer r = renderer();
-    GlyphAtlas atlas(r);
-    atlas.configure(256); // 256 x 256 at most
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 256); // 256 x 256 at most
     const uint32_t generation = atlas.generation();
     GlyphAtlas::Entry last;
     for (char32_t cp = 0x4e00; cp < 0x4e00 + 400; ++cp)
@@ -146,20 +170,43 @@ TEST(GlyphAtlas, StartsOverWhenFullAtTheLargestSize)
     EXPECT_EQ(std::tie(a.u, a.v), std::tie(b.u, b.v));
 }
 
-TEST(GlyphAtlas, ANewFontOrScaleDropsEverything)
+// Views of one font and scale share an atlas; another font or scale gets its own, and an atlas no
+// view holds is gone.
+TEST(GlyphAtlasStore, OneAtlasPerFontAndScale)
 {
-    ClassicRenderer r = renderer();
-    GlyphAtlas atlas(r);
-    atlas.configure(4096);
-    const uint32_t generation = atlas.generation();
-    QFont bigger(QStringLiteral("DejaVu Sans Mono"));
+    GlyphAtlasStore store;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(12);
+    std::shared_ptr<GlyphAtlas> a = store.atlasFor(font, 1.0, 4096);
+    const std::shared_ptr<GlyphAtlas> b = store.atlasFor(font, 1.0, 4096);
+    EXPECT_EQ(a, b);
+    const int entries = int(a->entryCount());
+    b->text(U'\u00e9', QString(), 0, 1);
+    EXPECT_EQ(a->entryCount(), entries + 1) << "a glyph one view adds, the other finds";
+
+    QFont bigger = font;
     bigger.setPointSizeF(18);
-    r.setFont(bigger, 1.0);
-    EXPECT_TRUE(atlas.configure(4096));
-    EXPECT_GT(atlas.generation(), generation);
-    const int height = atlas.text(U'M', QString(), 0, 1).h;
+    const std::shared_ptr<GlyphAtlas> large = store.atlasFor(bigger, 1.0, 4096);
+    const std::shared_ptr<GlyphAtlas> sharp = store.atlasFor(bigger, 2.0, 4096);
+    EXPECT_NE(large, a);
+    EXPECT_NE(sharp, large);
+    const int height = large->text(U'M', QString(), 0, 1).h;
     EXPECT_GT(height, 0);
-    r.setFont(bigger, 2.0);
-    EXPECT_TRUE(atlas.configure(4096));
-    EXPECT_NEAR(atlas.text(U'M', QString(), 0, 1).h, 2 * height, 2) << "device pixels at scale 2";
+    EXPECT_GT(height, a->text(U'M', QString(), 0, 1).h);
+    EXPECT_NEAR(sharp->text(U'M', QString(), 0, 1).h, 2 * height, 2) << "device pixels at scale 2";
+    EXPECT_EQ(store.liveCount(), 3);
+
+    a.reset();
+    EXPECT_EQ(store.liveCount(), 3) << "still held by the other view";
+    const GlyphAtlas* kept = b.get();
+    EXPECT_EQ(store.atlasFor(font, 1.0, 4096).get(), kept);
+}
+
+TEST(GlyphAtlasStore, AnAtlasNoViewHoldsIsGone)
+{
+    GlyphAtlasStore store;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(12);
+    store.atlasFor(font, 1.0, 4096);
+    EXPECT_EQ(store.liveCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include "RenderFixture.h"
 #include "TestApp.h"
 #include "platform/Defaults.h"
+#include "ui/term/GlyphAtlasStore.h"
 #include "ui/term/GpuRenderer.h"
 #include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/PostProcessor.h"
@@ -345,4 +346,50 @@ TEST(GpuRender, AHiddenViewFreesItsFrameTexturesAndDrawsTheSameWhenShownAgain)
     EXPECT_TRUE(surface->holdsFrameTextures());
     EXPECT_EQ(RenderFixture::compare(before, after, 0).differing, 0) << "shown again, the frame is not the same";
     view.setPostProcessor(nullptr);
+}
+
+// Views of one font share one atlas, each with its own texture: glyphs one view added are drawn
+// right by the other, which must still send them to its texture.
+TEST(GpuRender, ViewsOfOneFontShareOneAtlas)
+{
+    REQUIRE_GL_WINDOWS();
+    GlyphAtlasStore store;
+    TerminalView first(nullptr, &store);
+    TerminalView second(nullptr, &store);
+    showFixture(first, 40, 8);
+    showFixture(second, 40, 8);
+    ASSERT_EQ(first.setGpuRenderer(true), QString());
+    ASSERT_EQ(second.setGpuRenderer(true), QString());
+    ASSERT_TRUE(TestApp::settle(first));
+    ASSERT_TRUE(TestApp::settle(second));
+    const auto* firstSurface = first.findChild<GpuRenderer*>();
+    const auto* secondSurface = second.findChild<GpuRenderer*>();
+    ASSERT_TRUE(firstSurface && secondSurface);
+    ASSERT_NE(firstSurface->atlas(), nullptr);
+    EXPECT_EQ(firstSurface->atlas(), secondSurface->atlas());
+    EXPECT_EQ(store.liveCount(), 1);
+
+    const QByteArray added =
+        "\x1b[H\x1b[2J\xce\xbb \xe6\xbc\xa2\xe5\xad\x97 \xc3\xa9\xc3\xa8 \xe2\x95\xac \xf0\x9f\x9a\x80";
+    first.feed(added);
+    ASSERT_TRUE(TestApp::settle(first));
+    const qsizetype entries = firstSurface->atlas()->entryCount();
+    second.feed(added);
+    ASSERT_TRUE(TestApp::settle(second));
+    EXPECT_EQ(secondSurface->atlas()->entryCount(), entries) << "the second view found every glyph made";
+    const QImage gpu = second.renderedFrame();
+    ASSERT_EQ(second.setGpuRenderer(false), QString());
+    ASSERT_TRUE(TestApp::settle(second));
+    expectAlike(second.renderedFrame(), gpu, "gpu-shared-atlas");
+
+    QFont bigger = first.font();
+    bigger.setPointSizeF(18);
+    first.setFont(bigger);
+    first.feed("x");
+    ASSERT_TRUE(TestApp::settle(first));
+    EXPECT_EQ(store.liveCount(), 1) << "the other font's atlas went with its last view";
+    ASSERT_EQ(second.setGpuRenderer(true), QString());
+    ASSERT_TRUE(TestApp::settle(second));
+    EXPECT_EQ(store.liveCount(), 2);
+    EXPECT_NE(firstSurface->atlas(), second.findChild<GpuRenderer*>()->atlas());
 }
