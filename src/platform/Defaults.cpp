@@ -129,20 +129,26 @@ QVariant Defaults::registeredDefault(const QString& key) const
     return m_registered.value(key);
 }
 
+// No value is ever stored under the empty key (QSettings refuses it, with a warning per call).
+QVariant Defaults::stored(const QString& key) const
+{
+    return key.isEmpty() ? QVariant() : m_settings->value(key);
+}
+
 bool Defaults::contains(const QString& key) const
 {
-    return m_settings->contains(key);
+    return !key.isEmpty() && m_settings->contains(key);
 }
 
 QVariant Defaults::object(const QString& key) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = stored(key);
     return v.isValid() ? v : m_registered.value(key);
 }
 
 bool Defaults::boolValue(const QString& key) const
 {
-    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+    for (const QVariant& v : {stored(key), m_registered.value(key)}) {
         if (v.typeId() == QMetaType::Bool)
             return v.toBool();
         if (isNumber(v))
@@ -153,7 +159,7 @@ bool Defaults::boolValue(const QString& key) const
 
 qint64 Defaults::integer(const QString& key) const
 {
-    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+    for (const QVariant& v : {stored(key), m_registered.value(key)}) {
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? 1 : 0;
         if (isNumber(v))
@@ -164,7 +170,7 @@ qint64 Defaults::integer(const QString& key) const
 
 double Defaults::doubleValue(const QString& key) const
 {
-    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+    for (const QVariant& v : {stored(key), m_registered.value(key)}) {
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? 1.0 : 0.0;
         if (isNumber(v))
@@ -175,7 +181,7 @@ double Defaults::doubleValue(const QString& key) const
 
 QString Defaults::string(const QString& key) const
 {
-    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+    for (const QVariant& v : {stored(key), m_registered.value(key)}) {
         if (v.typeId() == QMetaType::QString)
             return v.toString();
         if (isNumber(v))
@@ -186,7 +192,7 @@ QString Defaults::string(const QString& key) const
 
 QStringList Defaults::stringList(const QString& key) const
 {
-    for (const QVariant& v : {m_settings->value(key), m_registered.value(key)}) {
+    for (const QVariant& v : {stored(key), m_registered.value(key)}) {
         if (v.typeId() == QMetaType::QStringList)
             return v.toStringList();
         if (v.typeId() == QMetaType::QVariantList) {
@@ -202,12 +208,14 @@ QStringList Defaults::stringList(const QString& key) const
 
 void Defaults::set(const QString& key, const QVariant& value)
 {
+    if (key.isEmpty())
+        return;
     if (!value.isValid()) {
         remove(key);
         return;
     }
     // QVariant's == converts across types (false == 0 == "false"); a change of type is a change.
-    const QVariant current = m_settings->value(key);
+    const QVariant current = stored(key);
     if (current.typeId() == value.typeId() && current == value)
         return;
     m_settings->setValue(key, value);
@@ -217,7 +225,7 @@ void Defaults::set(const QString& key, const QVariant& value)
 
 void Defaults::remove(const QString& key)
 {
-    if (!m_settings->contains(key))
+    if (!contains(key))
         return;
     m_settings->remove(key);
     scheduleSync();

@@ -51,6 +51,7 @@ signals:
 
 private:
     static QSettings::Format jsonFormat();
+    QVariant stored(const QString& key) const;
     void scheduleSync();
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;

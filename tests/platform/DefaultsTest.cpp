@@ -193,3 +193,28 @@ TEST_F(DefaultsFixture, NumbersBeyondTheWholeNumberRangeAreClamped)
     for (const Case& c : cases)
         EXPECT_EQ(d.integer(c.key), c.expected) << c.key;
 }
+
+// Nothing is kept under the empty key: reads give nothing, a write or removal changes nothing (not even
+// the other keys, which QSettings would remove all at once for an empty key), and none of it floods
+// the log with warnings.
+TEST_F(DefaultsFixture, TheEmptyKeyHoldsNothingAndChangesNothing)
+{
+    Defaults d(path());
+    d.set("theme", QStringLiteral("neonNoir"));
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString&) { warnings += type != QtDebugMsg; });
+    QSignalSpy changed(&d, &Defaults::changed);
+    EXPECT_FALSE(d.contains(QString()));
+    EXPECT_FALSE(d.object(QString()).isValid());
+    EXPECT_FALSE(d.boolValue(QString()));
+    EXPECT_EQ(d.string(QString()), QString());
+    d.set(QString(), 5);
+    d.remove(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(d.contains(QString()));
+    EXPECT_EQ(d.string("theme"), "neonNoir");
+}
