@@ -11,6 +11,8 @@ struct PulseCapture::Impl {
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     SampleSink sink;
+    Lost lost;
+    bool recording = false; // set up and not yet lost; with the loop's lock
     std::atomic<double> rate{0.0};
     std::atomic<bool> open{false};
 
@@ -32,6 +34,28 @@ struct PulseCapture::Impl {
 
     static void signal(void* self) { pa_threaded_mainloop_signal(static_cast<Impl*>(self)->loop, 0); }
 
+    // A state change of the context or the stream, on the loop's thread with its lock held.
+    static void onState(void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        d->noticeLoss();
+        signal(self);
+    }
+
+    void noticeLoss()
+    {
+        if (!recording)
+            return;
+        const bool contextGood = context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+        const bool streamGood = stream && PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
+        if (contextGood && streamGood)
+            return;
+        recording = false;
+        const int code = context ? pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
+        if (lost)
+            lost(QString::fromUtf8(pa_strerror(code ? code : PA_ERR_KILLED)));
+    }
+
     static void onRead(pa_stream* stream, std::size_t, void* self)
     {
         auto* d = static_cast<Impl*>(self);
@@ -52,6 +76,7 @@ struct PulseCapture::Impl {
         if (!loop)
             return;
         pa_threaded_mainloop_lock(loop);
+        recording = false;
         if (stream) {
             pa_stream_set_read_callback(stream, nullptr, nullptr);
             pa_stream_set_state_callback(stream, nullptr, nullptr);
@@ -70,6 +95,7 @@ struct PulseCapture::Impl {
         pa_threaded_mainloop_free(loop);
         loop = nullptr;
         sink = nullptr;
+        lost = nullptr;
         rate = 0.0;
         open = false;
     }
@@ -97,7 +123,7 @@ struct PulseCapture::Impl {
         if (!context)
             return QStringLiteral("connect (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
         pa_context_set_state_callback(
-            context, [](pa_context*, void* self) { signal(self); }, this);
+            context, [](pa_context*, void* self) { onState(self); }, this);
         // No server of our own making: without one the user has no sound to show.
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return failure("connect");
@@ -139,7 +165,7 @@ struct PulseCapture::Impl {
         if (!stream)
             return failure("create stream");
         pa_stream_set_state_callback(
-            stream, [](pa_stream*, void* self) { signal(self); }, this);
+            stream, [](pa_stream*, void* self) { onState(self); }, this);
         pa_stream_set_read_callback(stream, &Impl::onRead, this);
         // Small fragments: the analysis wants the newest samples about 30 times a second.
         pa_buffer_attr attr{};
@@ -157,6 +183,7 @@ struct PulseCapture::Impl {
             pa_threaded_mainloop_wait(loop);
         }
         rate = double(spec.rate);
+        recording = true;
         return {};
     }
 
@@ -218,11 +245,12 @@ PulseCapture::~PulseCapture()
     close();
 }
 
-QString PulseCapture::open(SampleSink sink)
+QString PulseCapture::open(SampleSink sink, Lost lost)
 {
     if (d->open)
         return {};
     d->sink = std::move(sink);
+    d->lost = std::move(lost);
     const QString error = d->start();
     if (!error.isEmpty()) {
         d->teardown();

@@ -21,7 +21,8 @@ public:
     PulseCapture(const PulseCapture&) = delete;
     PulseCapture& operator=(const PulseCapture&) = delete;
 
-    QString open(SampleSink sink) override;
+    using AudioCapture::open;
+    QString open(SampleSink sink, Lost lost) override;
     void close() override;
     bool isOpen() const override;
     double sampleRate() const override;

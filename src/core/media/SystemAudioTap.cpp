@@ -65,7 +65,17 @@ void SystemAudioTap::setUp()
 {
     auto stream = std::make_shared<Stream>();
     const QString error =
-        m_capture->open([this, stream](const float* samples, std::size_t count) { feed(*stream, samples, count); });
+        m_capture->open([this, stream](const float* samples, std::size_t count) { feed(*stream, samples, count); },
+                        [this](const QString& reason) {
+                            // The server went away (or the output with it): nothing will arrive, so "running" would
+                            // lie. The capture is closed from the control thread; start() sets it up again.
+                            const quint64 number = ++m_reports;
+                            m_ctl.start([this] {
+                                tearDown();
+                                m_live = false;
+                            });
+                            post(State::failed(QStringLiteral("lost (%1)").arg(reason)), number);
+                        });
     if (!error.isEmpty()) {
         qWarning().noquote() << "QuorTerm EQ tap:" << error;
         tearDown();

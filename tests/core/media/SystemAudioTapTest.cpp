@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -64,6 +65,7 @@ private:
 struct FakeServer {
     std::mutex lock;
     AudioCapture::SampleSink sink;
+    AudioCapture::Lost lost;
     QString failure;
     std::atomic<bool> others{false};
     std::atomic<int> opens{0};
@@ -74,6 +76,18 @@ struct FakeServer {
     std::atomic<double> rate{48000};
     Gate openGate;
     Gate checkGate;
+
+    // The server goes away: the capture tells its owner, on the server's thread.
+    void die(const QString& reason)
+    {
+        AudioCapture::Lost tell;
+        {
+            std::lock_guard guard(lock);
+            tell = lost;
+        }
+        ASSERT_TRUE(tell) << "the tap gave the capture nothing to call when it is lost";
+        tell(reason);
+    }
 
     void play(const std::vector<float>& samples)
     {
@@ -86,7 +100,7 @@ struct FakeServer {
 class FakeCapture : public AudioCapture {
 public:
     explicit FakeCapture(std::shared_ptr<FakeServer> server) : m_server(std::move(server)) {}
-    QString open(SampleSink sink) override
+    QString open(SampleSink sink, Lost lost) override
     {
         m_server->openGate.pass();
         ++m_server->opens;
@@ -94,6 +108,7 @@ public:
             return m_server->failure;
         std::lock_guard guard(m_server->lock);
         m_server->sink = std::move(sink);
+        m_server->lost = std::move(lost);
         m_server->isOpen = true;
         return {};
     }
@@ -101,6 +116,7 @@ public:
     {
         std::lock_guard guard(m_server->lock);
         m_server->sink = nullptr;
+        m_server->lost = nullptr;
         m_server->isOpen = false;
         ++m_server->closes;
     }
@@ -311,6 +327,24 @@ TEST(SystemAudioTap, AFailedSetUpReportsItsStep)
     EXPECT_EQ(rig.tap->state().failure, QStringLiteral("connect (Connection refused)"));
     EXPECT_GE(rig.server->closes, 1);
     EXPECT_FALSE(rig.server->isOpen);
+}
+
+// A server that goes away while the tap runs leaves it failed with the reason and closed, not "running"
+// with nothing arriving; start() sets it up again.
+TEST(SystemAudioTap, ALostServerIsAFailureAndStartTriesAgain)
+{
+    Rig rig;
+    rig.startRunning();
+    std::thread server([&] { rig.server->die(QStringLiteral("Connection terminated")); });
+    server.join();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return rig.tap->state().kind == Kind::failed; }));
+    EXPECT_EQ(rig.tap->state().failure, QStringLiteral("lost (Connection terminated)"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !rig.server->isOpen; })) << "the lost capture is closed";
+
+    rig.startRunning();
+    EXPECT_EQ(rig.server->opens, 2);
+    EXPECT_TRUE(rig.server->isOpen);
+    EXPECT_EQ(rig.kinds(), (std::vector<Kind>{Kind::running, Kind::failed, Kind::running}));
 }
 
 TEST(SystemAudioTap, StopBeforeTheSetUpRanDeliversNothing)
