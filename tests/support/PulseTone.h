@@ -1,9 +1,14 @@
 #pragma once
 // The test environment's sound server (scripts/test-env.sh): a check that it is there, and a tone played
 // into its null sink by another process, as a music player would.
+#include "support/TestLoop.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cmath>
 #include <fcntl.h>
@@ -91,6 +96,56 @@ public:
 private:
     QTemporaryFile m_file;
     QProcess m_process;
+};
+
+// A sound server of the test's own, so that it can die without taking the shared one with it.
+class OwnServer {
+public:
+    OwnServer()
+    {
+        const QString socket = m_dir.filePath(QStringLiteral("pulse.sock"));
+        QFile config(m_dir.filePath(QStringLiteral("pulse.pa")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write("load-module module-native-protocol-unix socket=" + socket.toUtf8() +
+                     " auth-anonymous=1\n"
+                     "load-module module-null-sink sink_name=ownsink rate=48000\n"
+                     "set-default-sink ownsink\n");
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        // A second daemon on the session bus of the shared one gives up at start; without a bus (and no
+        // display to start one for) it runs alone.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        env.remove(QStringLiteral("DISPLAY"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("pulseaudio"),
+                        {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("-F"),
+                         config.fileName(), QStringLiteral("--log-target=file:") + m_dir.filePath("pulse.log")});
+        if (!m_process.waitForStarted(10000))
+            return;
+        m_address = "unix:" + socket.toUtf8();
+        TestLoop::waitUntil([&] { return QFile::exists(socket); }, 10000);
+    }
+    ~OwnServer() { kill(); }
+
+    QByteArray address() const { return QFile::exists(m_dir.filePath("pulse.sock")) ? m_address : QByteArray(); }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_address;
 };
 
 } // namespace PulseTone

@@ -206,6 +206,20 @@ void AudioViz::runMicrophone()
             },
             Qt::QueuedConnection);
     };
+    const QPointer<AudioViz> self(this);
+    // Queued: the restart replaces the device whose notice is being delivered. Set before the start,
+    // since the capture's thread may give notice at once.
+    device->onConfigurationChange = [self, run] {
+        QMetaObject::invokeMethod(
+            self,
+            [self, run] {
+                if (!self || run != self->m_micRun || self->m_state != mic)
+                    return;
+                self->stop();
+                self->runMicrophone();
+            },
+            Qt::QueuedConnection);
+    };
     // A device layer that throws is a failure to report, never the end of the program.
     Microphone::Started started;
     if (const auto thrown = CTCatchObjCException([&] { started = device->start(std::move(samples)); }))
@@ -226,19 +240,6 @@ void AudioViz::runMicrophone()
         qWarning("%s", qUtf8Printable(QStringLiteral("QuorTerm AudioViz: ") + m_state));
         return;
     }
-    const QPointer<AudioViz> self(this);
-    // Queued: the restart replaces the device whose notice is being delivered.
-    device->onConfigurationChange = [self, run] {
-        QMetaObject::invokeMethod(
-            self,
-            [self, run] {
-                if (!self || run != self->m_micRun || self->m_state != mic)
-                    return;
-                self->stop();
-                self->runMicrophone();
-            },
-            Qt::QueuedConnection);
-    };
     m_mic = std::move(device);
     m_tapped = true;
     setState(mic);
@@ -389,8 +390,13 @@ public:
 
     Started start(Samples samples) override
     {
+        // A lost server counts as a changed device: the source starts afresh and says why it cannot.
         const QString failure = m_capture.open(
-            [samples = std::move(samples)](const float* data, std::size_t count) { samples(data, qsizetype(count)); });
+            [samples = std::move(samples)](const float* data, std::size_t count) { samples(data, qsizetype(count)); },
+            [this](const QString&) {
+                if (onConfigurationChange)
+                    onConfigurationChange();
+            });
         if (failure.isEmpty())
             return m_capture.sampleRate() > 0 ? Started{} : Started{Failure::noInput, {}};
         // No default input at all, or one the server will not let us record.

@@ -95,7 +95,8 @@ public:
         // Returns once no sample callback runs any more or will run.
         virtual void stop() = 0;
 
-        // The device changed under a running capture (main thread); the source then starts afresh.
+        // The device changed, or the server went away, under a running capture (any thread; set before
+        // start()); the source then starts afresh.
         std::function<void()> onConfigurationChange;
     };
 

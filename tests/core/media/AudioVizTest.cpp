@@ -690,3 +690,23 @@ TEST(AudioViz, ALiveToneMovesTheMicrophoneAndTheSystemLevels)
     EXPECT_EQ(viz.state(), "off");
     EXPECT_EQ(loudest(viz.systemBands()), 0.0f);
 }
+
+// The sound server goes away under the microphone: the source tries once more and then says why it cannot
+// record, instead of showing "mic" with nothing arriving.
+TEST(AudioViz, ALostServerStopsTheMicrophoneWithItsReason)
+{
+    PulseTone::OwnServer server;
+    ASSERT_FALSE(server.address().isEmpty()) << "pulseaudio did not start (scripts/install-deps.sh)";
+    const QByteArray ours = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address());
+    ManualTimers timers;
+    ScreenLockMonitor monitor{nullptr, timers.factory()};
+    AudioViz viz(monitor);
+    viz.startMic();
+    ASSERT_EQ(viz.state(), "mic");
+
+    server.kill();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return viz.state() != "mic"; }, 10000));
+    qputenv("PULSE_SERVER", ours);
+    EXPECT_EQ(viz.state(), AudioViz::micUnavailable + "connect (Connection refused)");
+}
