@@ -4,6 +4,7 @@
 // and does without.
 class AudioViz;
 class IrcHub;
+class NetModel;
 class NowPlaying;
 
 struct WidgetServices {
@@ -13,6 +14,8 @@ struct WidgetServices {
     IrcHub* ircHub = nullptr;
     // The music players' model the now-playing panels show.
     NowPlaying* nowPlaying = nullptr;
+    // The interfaces and throughput the stats panel's network section shows.
+    NetModel* network = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

@@ -25,7 +25,6 @@
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
-#include "ui/network/NetSectionInstaller.h"
 #include "ui/shell/WindowVisibility.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
@@ -116,8 +115,6 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
 
 QuorTermApp::~QuorTermApp()
 {
-    if (m_network)
-        NetSectionInstaller::remove();
     // The windows read the models; they go first. Deleting one also deletes its menus, which are
     // top-level widgets of their own, so every pointer is guarded before the first delete.
     QList<QPointer<TabWindow>> tabWindows;
@@ -203,7 +200,6 @@ void QuorTermApp::installNetworkSection()
     m_radio = std::make_unique<NetworkManagerRadio>(QDBusConnection::systemBus());
     m_network = std::make_unique<NetModel>(
         NetModel::Sources::system(m_radio.get(), [this] { return anyTerminalWindowSeen(); }));
-    NetSectionInstaller::install(*m_network);
 }
 
 bool QuorTermApp::anyTerminalWindowSeen() const
@@ -233,7 +229,7 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     m_composition = std::make_unique<AppComposition>(
         AppComposition::Models{store, drawer(), m_defaults, TabCenter::shared(), m_options.platform,
-                               WidgetServices{nullptr, &irc(), &nowPlaying()}},
+                               WidgetServices{nullptr, &irc(), &nowPlaying(), m_network.get()}},
         actions);
 }
 

@@ -25,6 +25,7 @@
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/LogTailWidget.h"
 #include "ui/network/NeonWeatherWidget.h"
+#include "ui/network/NetSection.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/network/SSHStatsWidget.h"
@@ -40,11 +41,17 @@
 
 #include <memory>
 
+// The stats panel with the network section under its figures.
+class StatsWithNetworkWidget : public SystemStatsWidget {
+public:
+    explicit StatsWithNetworkWidget(const CyberTheme& theme) : SystemStatsWidget(theme, &NetSection::forStats) {}
+};
+
 struct DrawerViews {
     using Base = CyberWidget;
     using K = WidgetKind;
 
-    using SystemStatsWidget = ::SystemStatsWidget;
+    using SystemStatsWidget = StatsWithNetworkWidget;
     using WorldClocksWidget = ::WorldClocksWidget;
     using NowPlayingWidget = ::NowPlayingWidget;
     using NeonWeatherWidget = ::NeonWeatherWidget;

@@ -76,6 +76,14 @@ qreal signalBars(QPainter* p, qreal x, qreal bottom, int level, const QColor& on
 
 } // namespace
 
+std::unique_ptr<CyberWidget> NetSection::forStats(const CyberTheme& theme, const WidgetConfig& config,
+                                                  const WidgetServices& services)
+{
+    if (!services.network)
+        return nullptr;
+    return std::make_unique<NetSection>(theme, config, *services.network);
+}
+
 NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, QWidget* parent)
     : CyberWidget(theme, parent), m_model(&model)
 {

@@ -4,11 +4,13 @@
 // signal with bars, noise and SNR, the network name, totals, errors and drops) and the busiest TCP
 // connections. It owns no data: it shows the application's NetModel and holds one attach() on it while
 // it is on screen and its slot may run, so the model samples only while someone can see it.
+#include "core/drawer/WidgetServices.h"
 #include "core/network/NetSectionText.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 class NetModel;
@@ -18,6 +20,11 @@ class NetSection : public CyberWidget {
 public:
     NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, QWidget* parent = nullptr);
     ~NetSection() override;
+
+    // The stats panel's extra section: a section on the program's network model, or none where the
+    // shared objects carry no model (a panel outside the program).
+    static std::unique_ptr<CyberWidget> forStats(const CyberTheme& theme, const WidgetConfig& config,
+                                                 const WidgetServices& services);
 
     bool isAttached() const { return m_attached; }
     int maxConns() const;

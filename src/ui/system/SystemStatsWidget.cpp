@@ -73,12 +73,6 @@ private:
 
 namespace {
 
-SystemStatsWidget::ExtraSection& hook()
-{
-    static SystemStatsWidget::ExtraSection section;
-    return section;
-}
-
 QLabel* line(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -101,20 +95,10 @@ double tolerance(double interval)
 
 } // namespace
 
-void SystemStatsWidget::setExtraSection(ExtraSection section)
-{
-    hook() = std::move(section);
-}
-
-const SystemStatsWidget::ExtraSection& SystemStatsWidget::extraSection()
-{
-    return hook();
-}
-
-SystemStatsWidget::SystemStatsWidget(const CyberTheme& theme, QWidget* parent)
-    : CyberWidget(theme, parent), m_poller(new Poller(this)), m_column(new QVBoxLayout(this)),
-      m_clock(new ClockFace(this)), m_date(line(this)), m_cpu(line(this)), m_self(line(this)), m_mem(line(this)),
-      m_host(line(this))
+SystemStatsWidget::SystemStatsWidget(const CyberTheme& theme, ExtraSection section, QWidget* parent)
+    : CyberWidget(theme, parent), m_section(std::move(section)), m_poller(new Poller(this)),
+      m_column(new QVBoxLayout(this)), m_clock(new ClockFace(this)), m_date(line(this)), m_cpu(line(this)),
+      m_self(line(this)), m_mem(line(this)), m_host(line(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
@@ -201,15 +185,18 @@ void SystemStatsWidget::sessionChanged()
 
 void SystemStatsWidget::syncExtra()
 {
-    const bool wanted = SystemStatsText::showsExtra(context().widgetConfig) && extraSection();
-    if (!wanted) {
+    const bool wanted = SystemStatsText::showsExtra(context().widgetConfig) && m_section;
+    // A section holds on to the shared objects it was built with.
+    if (!wanted || (m_extra && m_extraServices != context().services)) {
         delete m_extra;
-        return;
+        if (!wanted)
+            return;
     }
     if (!m_extra) {
-        std::unique_ptr<CyberWidget> section = extraSection()(theme(), context().widgetConfig);
+        std::unique_ptr<CyberWidget> section = m_section(theme(), context().widgetConfig, context().services);
         if (!section)
             return;
+        m_extraServices = context().services;
         m_extra = section.release();
         m_extra->setParent(this);
         m_extra->setSession(&session());

@@ -4,6 +4,7 @@
 // the application supplies (the network section). It samples with a SystemSampler of its own on the
 // slot's "refresh" interval, on whole multiples of it from the timeline epoch, and only while its slot
 // may run and its window is seen: a paused or hidden widget runs no timer at all.
+#include "core/drawer/WidgetServices.h"
 #include "core/system/SystemSampler.h"
 #include "ui/drawer/CyberWidget.h"
 
@@ -20,13 +21,11 @@ class QVBoxLayout;
 class SystemStatsWidget : public CyberWidget {
     Q_OBJECT
 public:
-    // Builds the extra section for a theme and the slot's settings. The section is a widget like any
-    // other: later themes, settings and the run flag reach it through setTheme() and setContext().
-    using ExtraSection = std::function<std::unique_ptr<CyberWidget>(const CyberTheme&, const WidgetConfig&)>;
-
-    // The one process-wide hook, filled once by the application at start-up before any widget exists.
-    static void setExtraSection(ExtraSection section);
-    static const ExtraSection& extraSection();
+    // Builds the extra section for a theme, the slot's settings and the program's shared objects; none
+    // when those lack what it shows. The section is a widget like any other: later themes, settings and
+    // the run flag reach it through setTheme() and setContext().
+    using ExtraSection =
+        std::function<std::unique_ptr<CyberWidget>(const CyberTheme&, const WidgetConfig&, const WidgetServices&)>;
 
     // What the panel shows.
     struct Figures {
@@ -37,7 +36,9 @@ public:
         QString host;
     };
 
-    explicit SystemStatsWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // `section` is what the drawer's view table puts under the figures (the network section); without
+    // one the panel shows the figures alone.
+    explicit SystemStatsWidget(const CyberTheme& theme, ExtraSection section = {}, QWidget* parent = nullptr);
     ~SystemStatsWidget() override;
 
     const Figures& figures() const { return m_figures; }
@@ -69,6 +70,7 @@ private:
 
     SystemSampler m_sampler;
     Figures m_figures;
+    ExtraSection m_section;
     Poller* m_poller;
     QVBoxLayout* m_column;
     ClockFace* m_clock;
@@ -78,4 +80,5 @@ private:
     QLabel* m_mem;
     QLabel* m_host;
     QPointer<CyberWidget> m_extra;
+    WidgetServices m_extraServices; // what m_extra was built with
 };

@@ -16,6 +16,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/chat/IrcWidget.h"
+#include "ui/network/NetSection.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
@@ -51,7 +52,6 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     o.startUpdater = [&] {
         // The theme library runs by now, in the development copy's folder, and the network section is in.
         EXPECT_TRUE(QDir(AppIdentity::themesFolder()).exists());
-        EXPECT_TRUE(bool(SystemStatsWidget::extraSection()));
         seenAtSteps << QStringLiteral("updater");
     };
 
@@ -83,17 +83,18 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     EXPECT_EQ(&view->drawer(), &app.drawer());
 }
 
-TEST_F(QuorTermAppTest, TheNetworkSectionLivesAsLongAsTheApplication)
+// The stats panel of the default drawer shows its network section on the application's model, which
+// reaches it through the slot's shared objects.
+TEST_F(QuorTermAppTest, TheStatsPanelShowsTheNetworkSectionOfTheApplicationsModel)
 {
-    {
-        QuorTermApp app(options());
-        ASSERT_TRUE(bool(SystemStatsWidget::extraSection()));
-        SystemStatsWidget stats(ThemeCatalog::builtIns().front());
-        ASSERT_NE(stats.extra(), nullptr);   // built on the application's model
-        EXPECT_EQ(app.network().users(), 0); // never shown: nothing samples
-    }
-    // No section may reach a model that is gone.
-    EXPECT_FALSE(bool(SystemStatsWidget::extraSection()));
+    QuorTermApp app(options());
+    EXPECT_EQ(app.network().users(), 0); // no panel yet: nothing samples
+    app.launch();
+    ASSERT_NE(app.mainWindow(), nullptr);
+    auto* stats = app.mainWindow()->findChild<SystemStatsWidget*>();
+    ASSERT_NE(stats, nullptr) << "the default drawer starts with the stats panel";
+    ASSERT_NE(qobject_cast<NetSection*>(stats->extra()), nullptr);
+    EXPECT_EQ(stats->extra()->context().services.network, &app.network());
 }
 
 TEST_F(QuorTermAppTest, TheNetworkLinksTimerTicksOffTheMainThread)

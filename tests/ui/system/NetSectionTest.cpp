@@ -8,7 +8,6 @@
 #include "platform/WifiRadio.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
-#include "ui/network/NetSectionInstaller.h"
 #include "ui/network/NetSparkline.h"
 #include "ui/system/SystemStatsWidget.h"
 
@@ -52,11 +51,13 @@ struct Machine {
     }
 };
 
-// Installs the section for one test and takes it out again.
-struct Installed {
-    explicit Installed(NetModel& model) { NetSectionInstaller::install(model); }
-    ~Installed() { NetSectionInstaller::remove(); }
-};
+// A slot's context in the program, whose shared objects carry the network model.
+WidgetContext onModel(NetModel& model, bool active, const WidgetConfig& config = {})
+{
+    WidgetContext c = DrawerUi::context(active, config);
+    c.services.network = &model;
+    return c;
+}
 
 } // namespace
 
@@ -64,9 +65,8 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
 {
     Machine m;
     NetModel model(m.sources());
-    Installed installed(model);
-    auto* stats = new SystemStatsWidget(DrawerUi::theme());
-    stats->setContext(DrawerUi::context(false));
+    auto* stats = new SystemStatsWidget(DrawerUi::theme(), &NetSection::forStats);
+    stats->setContext(onModel(model, false));
     std::unique_ptr<QWidget> frame(SystemUi::framed(stats, {360, 700}));
     auto* section = qobject_cast<NetSection*>(stats->extra());
     ASSERT_NE(section, nullptr);
@@ -76,20 +76,20 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
     EXPECT_EQ(model.users(), 0); // paused: nothing samples
     EXPECT_FALSE(model.isSampling());
 
-    stats->setContext(DrawerUi::context(true));
+    stats->setContext(onModel(model, true));
     EXPECT_EQ(model.users(), 1);
     EXPECT_TRUE(model.isSampling());
     EXPECT_EQ(model.ifaces().size(), 2); // the first sample comes at once
 
-    stats->setContext(DrawerUi::context(false));
+    stats->setContext(onModel(model, false));
     EXPECT_EQ(model.users(), 0);
-    stats->setContext(DrawerUi::context(true));
+    stats->setContext(onModel(model, true));
     EXPECT_EQ(model.users(), 1);
 
     frame->hide();
     EXPECT_EQ(model.users(), 0);
     EXPECT_FALSE(model.isSampling());
-    stats->setContext(DrawerUi::context(false));
+    stats->setContext(onModel(model, false));
     frame->show();
     QCoreApplication::processEvents();
     frame->hide();
@@ -97,13 +97,17 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
 
     // "network" off takes the section away, and with it its hold.
     frame->show();
-    stats->setContext(DrawerUi::context(true));
+    stats->setContext(onModel(model, true));
     EXPECT_EQ(model.users(), 1);
-    WidgetContext off = DrawerUi::context(true);
+    WidgetContext off = onModel(model, true);
     off.widgetConfig.insert("network", "off");
     stats->setContext(off);
     EXPECT_EQ(stats->extra(), nullptr);
     EXPECT_EQ(model.users(), 0);
+
+    // A panel whose shared objects carry no model (outside the program) shows the figures alone.
+    stats->setContext(DrawerUi::context(true));
+    EXPECT_EQ(stats->extra(), nullptr);
 }
 
 TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)
@@ -177,10 +181,11 @@ TEST(NetSection, PictureInTheStatisticsWidget)
     model.detach();
     model.setSSID(false); // the section asks for it again
 
-    Installed installed(model);
     DrawerUi::Model drawerModel({WidgetKind::stats});
     drawerModel.drawer.setSlotList({WidgetSlot(WidgetKind::stats, false, {{"ssid", "on"}})});
-    WidgetDrawer drawer(drawerModel.drawer, DrawerUi::theme());
+    WidgetServices services;
+    services.network = &model;
+    WidgetDrawer drawer(drawerModel.drawer, DrawerUi::theme(), nullptr, services);
     const QLocale locale;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     drawer.setWidgetsActive(false);

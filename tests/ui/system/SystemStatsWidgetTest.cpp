@@ -33,19 +33,18 @@ protected:
     void contextChanged() override { ++contexts; }
 };
 
-// Sets the process-wide hook for one test and clears it after.
-struct HookScope {
+// An extra section that counts how often it is built.
+struct Sections {
     int built = 0;
     WidgetConfig builtWith;
-    HookScope()
+    SystemStatsWidget::ExtraSection maker()
     {
-        SystemStatsWidget::setExtraSection([this](const CyberTheme& theme, const WidgetConfig& config) {
+        return [this](const CyberTheme& theme, const WidgetConfig& config, const WidgetServices&) {
             ++built;
             builtWith = config;
             return std::make_unique<RecordingSection>(theme);
-        });
+        };
     }
-    ~HookScope() { SystemStatsWidget::setExtraSection({}); }
 };
 
 } // namespace
@@ -139,14 +138,15 @@ TEST(SystemStatsWidget, SamplesTheMachineWhileActive)
     EXPECT_LE(widget.figures().cpu, 1.0);
 }
 
-TEST(SystemStatsWidget, BuildsTheExtraSectionFromTheHookAndDropsItWhenOff)
+TEST(SystemStatsWidget, BuildsTheExtraSectionItWasGivenAndDropsItWhenOff)
 {
     {
         SystemStatsWidget plain(DrawerUi::theme());
+        plain.setContext(DrawerUi::context(false));
         EXPECT_EQ(plain.extra(), nullptr);
     }
-    HookScope hook;
-    SystemStatsWidget widget(DrawerUi::theme());
+    Sections hook;
+    SystemStatsWidget widget(DrawerUi::theme(), hook.maker());
     widget.setContext(DrawerUi::context(false, {{QStringLiteral("ssid"), QStringLiteral("off")}}));
     ASSERT_NE(widget.extra(), nullptr);
     EXPECT_EQ(hook.built, 1);
