@@ -15,6 +15,8 @@
 #   APP_FLOOD_MIB=512        output before the "after flood" memory
 #   APP_SLOPE_MIB=4          size of F
 #   APP_PEERS="xterm alacritty kitty"
+#   APP_DRAWER=open          closed: QuorTerm's widget drawer is closed (Ctrl+Shift+D) before the idle
+#                            measure, so only the terminal and the chrome count, not the animated panels
 # Uses $DISPLAY when set, else starts its own Xvfb. Every figure is printed with the load average.
 set -euo pipefail
 
@@ -36,6 +38,7 @@ tabs=${APP_TABS:-4}
 floodMiB=${APP_FLOOD_MIB:-512}
 slopeMiB=${APP_SLOPE_MIB:-4}
 peers=${APP_PEERS:-xterm alacritty kitty}
+drawer=${APP_DRAWER:-open}
 for tool in "$exe" "$gen"; do [ -x "$tool" ] || { echo "app_e2e: $tool is not built" >&2; exit 1; }; done
 command -v xdotool >/dev/null || { echo "app_e2e: needs xdotool" >&2; exit 1; }
 
@@ -135,6 +138,10 @@ measure() { # label, terminal
     sleep 3
     xdotool windowfocus "$wid" 2>/dev/null || true
     sleep 2
+    if [ "$term" = quorterm ] && [ "$drawer" = closed ]; then
+        xdotool key --window "$wid" ctrl+shift+d
+        sleep 2
+    fi
     # Idle CPU, focused.
     n0=$(runtime_ns "$pid")
     sleep "$idleSeconds"
