@@ -22,10 +22,8 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
     exit 2
 fi
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${E2E_IN_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
-    # dbus-daemon's complaint about the fd limit, when not allowed to raise it, is noise here.
-    E2E_IN_DBUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
+. "$(dirname "$0")/display.sh"
+bench_own_bus "$@"
 
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,22 +40,15 @@ for exe in "$bench" "$gen"; do
 done
 
 work=$(mktemp -d /tmp/quorterm-e2e.XXXXXX)
-xvfbPid=
+pids=()
 cleanup() {
-    if [ -n "$xvfbPid" ]; then kill "$xvfbPid" 2>/dev/null || true; wait "$xvfbPid" 2>/dev/null || true; fi
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfbPid=$!
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "e2e: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-    DISPLAY=:$(head -n1 "$work/display")
-    export DISPLAY
-fi
+bench_own_display "$work" e2e
 
 # A clean home for every program of the run: no user configuration skews a peer.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache

@@ -15,10 +15,8 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
     exit 2
 fi
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${E2E_IN_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
-    # dbus-daemon's complaint about the fd limit, when not allowed to raise it, is noise here.
-    E2E_IN_DBUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
+. "$(dirname "$0")/display.sh"
+bench_own_bus "$@"
 build=$(cd "$1" && pwd)
 bench=$build/bench/term_view_bench
 idleSeconds=${IDLE_SECONDS:-10}
@@ -34,14 +32,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "idle_memory: Xvfb did not start" >&2; exit 1; }
-    DISPLAY=:$(head -n1 "$work/display")
-    export DISPLAY
-fi
+bench_own_display "$work" idle_memory
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -1,0 +1,26 @@
+# Sourced by the whole-program benchmarks: their own D-Bus session and, without $DISPLAY, their own Xvfb.
+
+# Runs the calling script again inside a D-Bus session of its own when there is none, so that no program
+# of the run autolaunches a bus that outlives it. Call as: bench_own_bus "$@"
+bench_own_bus() {
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${E2E_IN_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
+        # dbus-daemon's complaint about the fd limit, when not allowed to raise it, is noise here.
+        E2E_IN_DBUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+    fi
+}
+
+# Starts Xvfb in folder $1 unless $DISPLAY is set, adds its pid to the caller's `pids` and exports DISPLAY.
+# $2 names the script in the failure message.
+bench_own_display() { # work folder, name
+    [ -n "${DISPLAY:-}" ] && return 0
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 200); do [ -s "$1/display" ] && break; sleep 0.05; done
+    if ! [ -s "$1/display" ]; then
+        echo "$2: Xvfb did not start" >&2
+        cat "$1/xvfb.log" >&2
+        exit 1
+    fi
+    DISPLAY=:$(head -n1 "$1/display")
+    export DISPLAY
+}
