@@ -60,6 +60,23 @@ void showFixture(TerminalView& view, int columns = 56, int rows = 14)
     ASSERT_TRUE(view.hasSelection());
 }
 
+// The fixture screen on the GPU renderer with a glow pass of its own, on a settings file of its own.
+struct GlowedView {
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    std::unique_ptr<NeonGlowProcessor> glow = NeonGlowProcessor::create(defaults);
+    TerminalView view;
+
+    void show(int columns, int rows)
+    {
+        ASSERT_TRUE(glow);
+        showFixture(view, columns, rows);
+        glow->setBackground(0x101018u); // the fixture's page
+        view.setPostProcessor(glow.get());
+        ASSERT_EQ(view.setGpuRenderer(true), QString());
+    }
+};
+
 // Both pictures of one view: the classic frame, then the GPU frame.
 struct Pair {
     QImage classic, gpu;
@@ -273,15 +290,10 @@ TEST(GpuRender, DrawsEmojiClustersLikeTheClassicRenderer)
 TEST(GpuRender, GlowRedrawsOnlyTheDamageAndMatchesTheFullPass)
 {
     REQUIRE_GL_WINDOWS();
-    QTemporaryDir dir;
-    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
-    auto glow = NeonGlowProcessor::create(defaults);
-    ASSERT_TRUE(glow);
-    TerminalView view;
-    showFixture(view, 80, 24);
-    glow->setBackground(0x101018u); // the fixture's page
-    view.setPostProcessor(glow.get());
-    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    GlowedView glowed;
+    TerminalView& view = glowed.view;
+    ASSERT_NO_FATAL_FAILURE(glowed.show(80, 24));
+    NeonGlowProcessor* glow = glowed.glow.get();
     ASSERT_TRUE(TestApp::settle(view));
     auto* surface = view.findChild<GpuRenderer*>();
     ASSERT_NE(surface, nullptr);
@@ -317,15 +329,10 @@ TEST(GpuRender, GlowRedrawsOnlyTheDamageAndMatchesTheFullPass)
 TEST(GpuRender, AHiddenViewFreesItsFrameTexturesAndDrawsTheSameWhenShownAgain)
 {
     REQUIRE_GL_WINDOWS();
-    QTemporaryDir dir;
-    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
-    auto glow = NeonGlowProcessor::create(defaults);
-    ASSERT_TRUE(glow);
-    TerminalView view;
-    showFixture(view, 40, 8);
-    glow->setBackground(0x101018u);
-    view.setPostProcessor(glow.get());
-    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    GlowedView glowed;
+    TerminalView& view = glowed.view;
+    ASSERT_NO_FATAL_FAILURE(glowed.show(40, 8));
+    NeonGlowProcessor* glow = glowed.glow.get();
     auto* surface = view.findChild<GpuRenderer*>();
     ASSERT_NE(surface, nullptr);
     const QImage before = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
