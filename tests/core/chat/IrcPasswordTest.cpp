@@ -7,18 +7,9 @@
 
 namespace {
 
-struct IrcPasswordFixture : ::testing::Test {
-    std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
-    std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
+struct IrcPasswordFixture : ::testing::Test, FakeKeychains {
     IrcConfig config = IrcConfig::resolve({{"host", " MyServer "}, {"nick", "Me"}});
     const QString account = QStringLiteral("irc-server-pass:myserver:6697:me");
-
-    void SetUp() override
-    {
-        Keychain::setStoreFactory(
-            {.legacy = [this](const QString&) { return legacy; }, .modern = [this](const QString&) { return modern; }});
-    }
-    void TearDown() override { Keychain::setStoreFactory(Keychain::platformStores()); }
 };
 
 } // namespace

@@ -29,17 +29,7 @@ namespace {
 using State = IrcConnectionState;
 const QString channel = QStringLiteral("#quorterm");
 
-struct IrcPeerFixture : ::testing::Test {
-    std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
-    std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
-
-    void SetUp() override
-    {
-        Keychain::setStoreFactory(
-            {.legacy = [this](const QString&) { return legacy; }, .modern = [this](const QString&) { return modern; }});
-    }
-    void TearDown() override { Keychain::setStoreFactory(Keychain::platformStores()); }
-
+struct IrcPeerFixture : ::testing::Test, FakeKeychains {
     static IrcConfig config(const IrcPeer& peer, const QString& nick, bool tls = false)
     {
         IrcConfig c;

@@ -13,17 +13,7 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QCoreApplication>);
 
-struct IrcSessionFixture : ::testing::Test {
-    std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
-    std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
-
-    void SetUp() override
-    {
-        Keychain::setStoreFactory(
-            {.legacy = [this](const QString&) { return legacy; }, .modern = [this](const QString&) { return modern; }});
-    }
-    void TearDown() override { Keychain::setStoreFactory(Keychain::platformStores()); }
-
+struct IrcSessionFixture : ::testing::Test, FakeKeychains {
     static IrcConfig config(const QString& nick = QStringLiteral("neo"))
     {
         return IrcConfig::resolve({{"host", "127.0.0.1"}, {"nick", nick}, {"channels", "#matrix,#zion"}});

@@ -1,8 +1,10 @@
 #pragma once
 // An in-memory keychain flavour for the keychain's rule tables, with the faults a real one can show.
+#include "core/shell/Keychain.h"
 #include "platform/KeychainStore.h"
 
 #include <QMap>
+#include <memory>
 
 class FakeKeychainStore final : public KeychainStore {
 public:
@@ -36,4 +38,20 @@ public:
     }
 
     QStringList accounts() override { return items.keys(); }
+};
+
+// Both keychain flavours in memory for as long as the value lives; the platform's stores come back
+// after. A test fixture derives from it to reach `legacy` and `modern`.
+struct FakeKeychains {
+    std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
+    std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
+
+    FakeKeychains()
+    {
+        Keychain::setStoreFactory({.legacy = [store = legacy](const QString&) { return store; },
+                                   .modern = [store = modern](const QString&) { return store; }});
+    }
+    ~FakeKeychains() { Keychain::setStoreFactory(Keychain::platformStores()); }
+    FakeKeychains(const FakeKeychains&) = delete;
+    FakeKeychains& operator=(const FakeKeychains&) = delete;
 };

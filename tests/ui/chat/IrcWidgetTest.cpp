@@ -24,17 +24,8 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct IrcWidgetFixture : ::testing::Test {
-    std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
-    std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
+struct IrcWidgetFixture : ::testing::Test, FakeKeychains {
     const CyberTheme theme = ThemeCatalog::builtIns().front();
-
-    void SetUp() override
-    {
-        Keychain::setStoreFactory(
-            {.legacy = [this](const QString&) { return legacy; }, .modern = [this](const QString&) { return modern; }});
-    }
-    void TearDown() override { Keychain::setStoreFactory(Keychain::platformStores()); }
 
     static WidgetContext slot(IrcHub* hub, std::optional<QUuid> id, const WidgetConfig& config = {})
     {
