@@ -458,22 +458,11 @@ void EQView::drawFrame(QPainter& p, double W, double H)
             x += m_marqueeW;
         }
     } else {
-        // No image could be made: the text with its glow, every frame.
-        p.setRenderHint(QPainter::Antialiasing);
+        // No image could be had (out of memory): the text without its glow, which would cost a blur a frame.
         p.setFont(marqueeFont());
-        while (x < W) {
-            const QPointF at(x, yb);
-            NeonShadow::paint(
-                p, QRectF(x - 6, yb - m_marqueeAscent - 6, m_marqueeW + 12, m_marqueeAscent + m_marqueeDescent + 12), 4,
-                m_primary, [&](QPainter& mask) {
-                    mask.setFont(marqueeFont());
-                    mask.drawText(at, m_marqueeText);
-                });
-            p.setPen(m_primary);
-            p.drawText(at, m_marqueeText);
-            x += m_marqueeW;
-        }
-        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(m_primary);
+        for (; x < W; x += m_marqueeW)
+            p.drawText(QPointF(x, yb), m_marqueeText);
     }
 
     // Scanlines over everything: one dark line every 3 points.
