@@ -32,6 +32,14 @@ void checkChoombas(WidgetChecker& check)
         check.set(QStringLiteral("seed"), QStringLiteral("Seed must be a whole number"));
 }
 
+// The widget would quietly fall back to its defaults on anything else. The feed list is not examined:
+// the panel itself names the entries it skipped.
+void checkWire(WidgetChecker& check)
+{
+    check.numeric(QStringLiteral("interval"), {15, 240}, QStringLiteral("Fetch interval"), WidgetChecker::Whole::int64);
+    check.numeric(QStringLiteral("speed"), WidgetOptions::speedRange, QStringLiteral("Speed"));
+}
+
 // The password is kept per server, port and nick, so its entry follows what is typed in those fields.
 WidgetSecretRules ircPassword()
 {
@@ -115,6 +123,7 @@ QList<WidgetKindRules> ChatWidgetRules::rows()
                    .placeholder = "https://example.com/feed.xml"},
                  S{.key = "interval", .label = "Fetch every (minutes, 15–240)", .placeholder = "30"},
                  S{.key = "speed", .label = "Ticker speed (0.25–4×)", .placeholder = WidgetOptions::speedExample},
-             }},
+             },
+         .check = checkWire},
     };
 }

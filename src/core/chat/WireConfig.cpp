@@ -15,7 +15,8 @@ WireConfig::WireConfig(const WidgetConfig& config)
     if (integer.match(interval).hasMatch() && ok)
         intervalMinutes = int(std::clamp<qlonglong>(minutes, 15, 240));
 
-    const QString speedText = value(config, speedKey, QStringLiteral("1"));
+    // A decimal comma reads as the settings form accepts it.
+    const QString speedText = value(config, speedKey, QStringLiteral("1")).replace(u',', u'.');
     const double parsed = speedText.toDouble(&ok);
     if (ok && !speedText.isEmpty() && !speedText.front().isSpace() && !speedText.back().isSpace())
         speed = std::fmax(std::fmin(parsed, 4.0), 0.25);

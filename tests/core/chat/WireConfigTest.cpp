@@ -22,11 +22,12 @@ TEST(WireConfig, NumbersAndMode)
         QString mode;
     };
     const Case cases[] = {
-        {"interval", "5", 15, 1, "lore"},  {"interval", "1000", 240, 1, "lore"}, {"interval", "abc", 30, 1, "lore"},
-        {"interval", "-7", 15, 1, "lore"}, {"interval", " 45 ", 45, 1, "lore"},  {"interval", "4.5", 30, 1, "lore"},
-        {"speed", "10", 30, 4, "lore"},    {"speed", "0", 30, 0.25, "lore"},     {"speed", "fast", 30, 1, "lore"},
-        {"speed", "nan", 30, 4, "lore"},   {"speed", "1.5", 30, 1.5, "lore"},    {"speed", "-inf", 30, 0.25, "lore"},
-        {"mode", "feeds", 30, 1, "feeds"}, {"mode", "Feeds", 30, 1, "lore"},     {"mode", "anything", 30, 1, "lore"},
+        {"interval", "5", 15, 1, "lore"},    {"interval", "1000", 240, 1, "lore"}, {"interval", "abc", 30, 1, "lore"},
+        {"interval", "-7", 15, 1, "lore"},   {"interval", " 45 ", 45, 1, "lore"},  {"interval", "4.5", 30, 1, "lore"},
+        {"speed", "10", 30, 4, "lore"},      {"speed", "0", 30, 0.25, "lore"},     {"speed", "fast", 30, 1, "lore"},
+        {"speed", "nan", 30, 4, "lore"},     {"speed", "1.5", 30, 1.5, "lore"},    {"speed", "0,5", 30, 0.5, "lore"},
+        {"speed", "-inf", 30, 0.25, "lore"}, {"mode", "feeds", 30, 1, "feeds"},    {"mode", "Feeds", 30, 1, "lore"},
+        {"mode", "anything", 30, 1, "lore"},
     };
     for (const Case& c : cases) {
         const WireConfig w{WidgetConfig{{c.key, c.value}}};
