@@ -82,6 +82,22 @@ void BusyFeed::step(Time now, BusyStyle chosen, double pace)
     }
 }
 
+bool BusyFeed::wake(Time now, BusyStyle chosen, double pace)
+{
+    const Time due = nextAt;
+    if (seconds(now, due) > shortestSleep)
+        return false;
+    step(now, chosen, pace);
+    if (seconds(due, now) <= maxCatchUp)
+        nextAt -= now - due;
+    return true;
+}
+
+double BusyFeed::sleepFor(Time now) const
+{
+    return std::max(seconds(now, nextAt), shortestSleep);
+}
+
 QString BusyFeed::line(BusyStyle lineStyle)
 {
     return BusyLineGenerator::line(lineStyle, rng, tick);

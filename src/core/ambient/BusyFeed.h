@@ -27,6 +27,11 @@ struct BusyFeed {
     static constexpr double barHi = 300;
     // Steps further apart than this advance the bars by this much only.
     static constexpr double maxStep = 2;
+    // The loop never sleeps less than this between two looks at the clock.
+    static constexpr double shortestSleep = 0.02;
+    // A step this late or less is counted from when it was due; a later one (the loop was paused or the
+    // machine stalled) from when it came, so the feed never races to catch up.
+    static constexpr double maxCatchUp = 0.25;
 
     QStringList lines; // oldest first
     double progress = 0;
@@ -43,6 +48,12 @@ struct BusyFeed {
 
     // Resets everything for `style` and `seed` at `speed` (the set speed, not the slot's pace).
     void boot(BusyStyle bootStyle, std::uint64_t seed, double speed, Time now);
+    // One look of the loop at `now`: a step when the next one is due, or due within the shortest sleep
+    // (a timer may fire a little early), the step after counted from when this one was due. So a timer
+    // that fires early or late costs the feed no pace. Returns whether it stepped.
+    bool wake(Time now, BusyStyle chosen, double pace);
+    // How long the loop sleeps after a look at `now`.
+    double sleepFor(Time now) const;
     // One tick: a new line, the bar or the package queue advanced by the time since the last one, and
     // the time of the next tick from `pace`.
     void step(Time now, BusyStyle chosen, double pace);

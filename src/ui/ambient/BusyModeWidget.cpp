@@ -17,8 +17,6 @@ namespace {
 
 constexpr double kSpacing = 4;
 constexpr double kFooterGap = 6;
-// The loop never sleeps less than this between steps.
-constexpr double kShortestSleep = 0.02;
 
 const QFont& titleFont()
 {
@@ -108,17 +106,13 @@ void BusyModeWidget::contextChanged()
 
 void BusyModeWidget::schedule()
 {
-    const double wait = std::chrono::duration<double>(m_feed.nextAt - now()).count();
-    m_poller->poll(std::max(wait, kShortestSleep), context().widgetsActive, m_settingsKey, [this] { loopTick(); });
+    m_poller->poll(m_feed.sleepFor(now()), context().widgetsActive, m_settingsKey, [this] { loopTick(); });
 }
 
 void BusyModeWidget::loopTick()
 {
-    if (m_booted && context().widgetsActive) {
-        const BusyFeed::Time at = now();
-        if (at >= m_feed.nextAt)
-            step(at);
-    }
+    if (m_booted && context().widgetsActive && m_feed.wake(now(), resolved().style, pace()))
+        refresh();
     schedule();
 }
 

@@ -129,6 +129,41 @@ TEST(BusyFeed, PaceScalesTheInterval)
     EXPECT_NEAR(since(at(1), feed.nextAt), (0.12 + 0.18 * probe.unit()) / 4, 1e-6);
 }
 
+TEST(BusyFeed, TimersThatFireEarlyOrLateKeepThePace)
+{
+    // A slot's pace gives a mean interval of 0.21 s / pace (0.12 to 0.30 s at pace 1); the loop's
+    // timer, on an injected clock here, may wake it a little early or late without changing that.
+    struct Timer {
+        const char* name;
+        double stretch; // of each sleep
+        double late;    // seconds added to each sleep
+    };
+    const Timer timers[] = {{"on time", 1, 0}, {"early", 0.95, 0}, {"late", 1, 0.008}, {"early, then late", 0.9, 0.01}};
+    for (int slot : {0, 3}) {
+        const double pace = BusyFeed::pace(BusyStyle::resolve({}, slot).seed, 1);
+        for (const Timer& timer : timers) {
+            BusyFeed feed = booted({}, slot);
+            double clock = 0;
+            int steps = 0;
+            while (clock < 1200) {
+                clock += feed.sleepFor(at(clock)) * timer.stretch + timer.late;
+                steps += feed.wake(at(clock), feed.style, pace);
+            }
+            EXPECT_NEAR(steps / clock, pace / 0.21, 0.02 * pace / 0.21) << "slot " << slot << ", " << timer.name;
+        }
+    }
+}
+
+TEST(BusyFeed, ALoopFarBehindDoesNotRaceToCatchUp)
+{
+    BusyFeed feed = booted({}, 1);
+    const Time due = feed.nextAt;
+    const Time woke = due + std::chrono::seconds(30); // paused, or the machine slept
+    ASSERT_TRUE(feed.wake(woke, feed.style, 1));
+    EXPECT_GE(since(woke, feed.nextAt), 0.12);
+    EXPECT_FALSE(feed.wake(woke + std::chrono::milliseconds(50), feed.style, 1));
+}
+
 TEST(BusyFeed, SpeedSetting)
 {
     struct Case {
