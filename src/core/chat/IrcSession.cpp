@@ -434,7 +434,9 @@ void IrcSession::handleServerLine(const QString& line)
     } else if (command == u"NOTICE") {
         append(Kind::notice, u'-' + display(parsed->nick().value_or(QStringLiteral("NOTICE"))) + QStringLiteral("- ") +
                                  display(last));
-    } else if (command == u"433") {
+    } else if (command == u"433" || command == u"432") {
+        // An erroneous nick (432) would otherwise leave the registration hanging until the server drops
+        // it, and the retry would send the same nick again.
         nickInUse();
     } else if (command == u"AUTHENTICATE") {
         append(Kind::system, IrcRedaction::isSensitive(line) ? IrcRedaction::mask : shown);

@@ -122,6 +122,24 @@ TEST_F(IrcPeerFixture, DuplicateNickGetsTheFallback)
     EXPECT_EQ(second.config().nick, QStringLiteral("neo"));
 }
 
+TEST_F(IrcPeerFixture, ErroneousNickTakesTheFallbackRule)
+{
+    // The server refuses a nick that starts with a digit (432) and every fallback of it, so the session
+    // walks the fallbacks and then stops instead of hanging at "Registering…".
+    IrcPeer peer;
+    ASSERT_EQ(peer.start(), QString());
+    IrcSession s(config(peer, QStringLiteral("9lives")), options(peer));
+    s.connect();
+    // The server answers a refused nick after a pause of its own.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return s.state() == State::failed; }, 90000)) << dump(s).toStdString();
+    EXPECT_EQ(s.statusText(), QStringLiteral("Nickname already in use"));
+    EXPECT_TRUE(hasRow(s, QStringLiteral("Nick in use — trying 9lives_ (credentials stay on 9lives)")));
+    EXPECT_TRUE(hasRow(s, QStringLiteral("→ NICK 9lives_____")));
+    EXPECT_TRUE(hasRow(s, QStringLiteral("Nick in use — giving up after 6 tries. Change nick in Settings.")));
+    EXPECT_FALSE(s.wanted());
+    EXPECT_EQ(s.pendingReconnectDelay(), std::nullopt);
+}
+
 TEST_F(IrcPeerFixture, ServerPasswordWithSpacesAndTheWrongOne)
 {
     // A password with spaces reaches the server whole; a wrong one stops the session for good.
