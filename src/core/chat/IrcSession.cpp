@@ -11,12 +11,18 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUuid>
+#include <limits>
 
 namespace {
 
 using Kind = IrcTranscriptRow::Kind;
 
 constexpr qint64 receiveChunk = 65536;
+// What one turn of the event loop reads at most; the rest waits for the next turn, so a flood of lines
+// never keeps the window from drawing and answering.
+constexpr qint64 bytesPerTurn = 16384;
+// Received bytes waiting to be read; beyond this the server is held back by TCP instead.
+constexpr qint64 socketBufferBytes = 1 << 20;
 constexpr qsizetype fallbackNickLength = 16;
 
 const QString notConnectedMessage = QStringLiteral("Not sent — not connected.");
@@ -80,6 +86,8 @@ IrcSession::IrcSession(const IrcConfig& config, Options options, QObject* parent
         startConnection(true);
     });
     QObject::connect(&m_pasteTimer, &QTimer::timeout, this, [this] { pasteStep(); });
+    m_receiveTimer.setSingleShot(true);
+    QObject::connect(&m_receiveTimer, &QTimer::timeout, this, [this] { receive(m_generation); });
     IrcConfig::dropLegacyGlobalPassword();
 }
 
@@ -272,6 +280,7 @@ void IrcSession::startConnection(bool isReconnect)
     auto* socket = new QSslSocket(this);
     const quint64 generation = ++m_generation;
     m_socket = socket;
+    socket->setReadBufferSize(socketBufferBytes);
     if (m_config.tls && !m_options.trustedCertificates.isEmpty()) {
         QSslConfiguration tls = socket->sslConfiguration();
         tls.addCaCertificates(m_options.trustedCertificates);
@@ -285,12 +294,12 @@ void IrcSession::startConnection(bool isReconnect)
             if (!isCurrent(generation))
                 return;
             // Whatever the peer said before it left (an ERROR line) is read first.
-            receive(generation);
+            receive(generation, true);
             transportFailed(generation,
                             error == QAbstractSocket::RemoteHostClosedError ? closedMessage : socket->errorString());
         });
     QObject::connect(socket, &QAbstractSocket::disconnected, this, [this, generation] {
-        receive(generation);
+        receive(generation, true);
         transportFailed(generation, closedMessage);
     });
     if (m_config.tls)
@@ -327,17 +336,22 @@ void IrcSession::sendFailed(quint64 generation, const QString& message)
     fail(message, true);
 }
 
-void IrcSession::receive(quint64 generation)
+void IrcSession::receive(quint64 generation, bool all)
 {
-    while (isCurrent(generation) && m_socket->bytesAvailable() > 0) {
-        const QByteArray data = m_socket->read(receiveChunk);
+    qint64 budget = all ? std::numeric_limits<qint64>::max() : bytesPerTurn;
+    while (budget > 0 && isCurrent(generation) && m_socket->bytesAvailable() > 0) {
+        const QByteArray data = m_socket->read(std::min(receiveChunk, budget));
         if (data.isEmpty())
             break;
+        budget -= data.size();
         m_readBuffer.bytes += data;
         const QStringList lines = IrcParser::drainLines(m_readBuffer);
         for (const QString& line : lines)
             handleServerLine(line);
     }
+    // readyRead comes only for new bytes, so the rest is picked up at the next turn.
+    if (isCurrent(generation) && m_socket->bytesAvailable() > 0)
+        m_receiveTimer.start(0);
 }
 
 void IrcSession::sendRegistration()
@@ -525,6 +539,7 @@ void IrcSession::forceStop()
     m_registered = false;
     m_welcomedAt.reset();
     m_stableTimer.stop();
+    m_receiveTimer.stop();
     m_readBuffer = {};
 }
 

@@ -85,7 +85,8 @@ private:
     void startConnection(bool isReconnect);
     void transportReady(quint64 generation);
     void transportFailed(quint64 generation, const QString& message);
-    void receive(quint64 generation);
+    // Reads a turn's share of what arrived; `all` reads everything (the connection is ending).
+    void receive(quint64 generation, bool all = false);
     void sendFailed(quint64 generation, const QString& message);
     bool isCurrent(quint64 generation) const;
     void sendRegistration();
@@ -121,6 +122,7 @@ private:
     double m_reconnectDelay = 0;
     QTimer m_stableTimer;
     QTimer m_pasteTimer;
+    QTimer m_receiveTimer;
     QStringList m_pasteQueue;
     bool m_pasteRunning = false;
     QPointer<QSslSocket> m_socket;

@@ -5,10 +5,13 @@
 #include "core/chat/IrcHub.h"
 #include "core/shell/FakeKeychainStore.h"
 #include "core/shell/Keychain.h"
+#include "support/IrcFloodPeer.h"
 #include "support/TestLoop.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QCoreApplication>);
@@ -166,4 +169,41 @@ TEST_F(IrcSessionFixture, HubKeepsOneSessionPerSlotUntilDiscarded)
     EXPECT_EQ(hub.sessionCount(), 0);
     EXPECT_EQ(other->state(), IrcConnectionState::idle);
     EXPECT_EQ(other->rows().last().text, QStringLiteral("Disconnected."));
+}
+
+TEST_F(IrcSessionFixture, AFloodOfLinesIsReadOverManyTurnsOfTheEventLoop)
+{
+    // 1,200 lines the server sent at once wait in the socket together; the session must leave the event
+    // loop turns in between (to draw and answer) instead of handling them all in one go.
+    constexpr qint64 count = 1200;
+    IrcFloodPeer peer;
+    ASSERT_NE(peer.port(), 0);
+    IrcConfig cfg = config();
+    cfg.tls = false;
+    cfg.port = peer.port();
+    IrcSession s(cfg);
+    s.connect();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return s.state() == IrcConnectionState::registering; }));
+    peer.burst(count, [](qint64 n) { return ":trin!t@h PRIVMSG #matrix :line " + QByteArray::number(n); });
+    // Not a single turn of the loop until every byte is in the client's queue.
+    for (int waited = 0; !peer.done() && waited < 20000; ++waited)
+        QThread::msleep(1);
+    ASSERT_TRUE(peer.done());
+
+    qint64 newest = -1;
+    std::optional<qint64> atNextTurn;
+    QObject guard;
+    QObject::connect(&s, &IrcSession::changed, &guard, [&] {
+        const QString last = s.rows().isEmpty() ? QString() : s.rows().last().text;
+        if (!last.startsWith(QStringLiteral("<trin> line ")))
+            return;
+        if (newest < 0) // the first line: mark the next turn of the loop
+            QMetaObject::invokeMethod(
+                &guard, [&] { atNextTurn = newest; }, Qt::QueuedConnection);
+        newest = last.mid(12).toLongLong();
+    });
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return newest == count - 1; })) << newest;
+    ASSERT_TRUE(atNextTurn.has_value());
+    EXPECT_LT(*atNextTurn, count / 2) << "lines handled before the event loop got its next turn";
+    s.disconnect();
 }
