@@ -1,13 +1,13 @@
 #include "ui/chat/IrcSessionPane.h"
 
 #include "core/chat/IrcSession.h"
+#include "ui/chat/IrcTranscriptView.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -74,15 +74,10 @@ IrcSessionPane::IrcSessionPane(const CyberTheme& theme, double scale, const IrcC
     m_chipScroll->setWidget(m_chipRow);
     column->addWidget(m_chipScroll);
 
-    m_transcript = new QListWidget(this);
-    m_transcript->setFrameShape(QFrame::NoFrame);
-    m_transcript->setSelectionMode(QAbstractItemView::NoSelection);
-    m_transcript->setFocusPolicy(Qt::NoFocus);
-    m_transcript->setWordWrap(true);
-    m_transcript->setSpacing(1);
-    m_transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_transcript->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_transcript = new IrcTranscriptView(this);
     column->addWidget(m_transcript, 1);
+    m_transcriptTimer.setSingleShot(true);
+    connect(&m_transcriptTimer, &QTimer::timeout, this, &IrcSessionPane::syncTranscript);
 
     m_inputBox = new QWidget(this);
     m_inputBox->setObjectName(QStringLiteral("ircInputBox"));
@@ -118,13 +113,7 @@ IrcSessionPane::IrcSessionPane(const CyberTheme& theme, double scale, const IrcC
     });
     connect(m_input, &QLineEdit::returnPressed, this, &IrcSessionPane::send);
     connect(m_send, &QPushButton::clicked, this, &IrcSessionPane::send);
-    // CONNECT applies the settings the pane was built with, then connects.
-    connect(m_connect, &QPushButton::clicked, this, [this] {
-        if (!m_session)
-            return;
-        m_session->updateConfig(m_cfg);
-        m_session->connect();
-    });
+    connect(m_connect, &QPushButton::clicked, this, &IrcSessionPane::connectRequested);
     connect(m_detach, &QPushButton::clicked, this, [this] {
         if (m_session)
             m_session->detach();
@@ -152,7 +141,6 @@ void IrcSessionPane::set(const CyberTheme& theme, double scale, const IrcConfig&
     if (session != m_session) {
         disconnect(m_watch);
         m_session = std::move(session);
-        m_followed = QUuid();
         m_transcript->clear();
         m_chipTexts.clear();
         if (m_session)
@@ -199,7 +187,7 @@ void IrcSessionPane::restyle()
     m_identity->setFont(font(11, QFont::DemiBold));
     ChromeStyle::setTextColor(m_identity, m_theme.primaryColor());
     m_transcript->setFont(font(10));
-    m_transcript->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    m_transcript->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     ChromeStyle::styleScrollBar(m_transcript->verticalScrollBar(), CyberTheme::color(m_theme.fg, 0.3));
     m_inputBox->setStyleSheet(QStringLiteral("#ircInputBox { border: 1px solid %1; border-radius: 4px; }")
                                   .arg(ChromeStyle::css(CyberTheme::color(m_theme.secondary, 0.6))));
@@ -221,7 +209,8 @@ void IrcSessionPane::restyle()
     ChromeStyle::setTextColor(m_note, CyberTheme::color(m_theme.fg, 0.4));
     m_chipTexts.clear(); // rebuilt in the new look
     m_transcript->clear();
-    m_followed = QUuid();
+    for (QString& text : m_elided)
+        text = QString(); // cut again in the new fonts
 }
 
 void IrcSessionPane::refresh()
@@ -239,19 +228,27 @@ void IrcSessionPane::refresh()
         m_input->setText(m_session->draft());
     m_input->setPlaceholderText(QStringLiteral("message ") + m_session->activeChannel());
     syncChips();
-    syncTranscript();
+    scheduleTranscript();
 }
 
 void IrcSessionPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    for (QString& text : m_elided)
+        text = QString(); // cut again for the new width
     elide();
 }
 
 void IrcSessionPane::elide()
 {
+    int i = 0;
     for (const auto& [label, text] :
          {std::pair{m_status, &m_statusFull}, std::pair{m_identity, &m_identityFull}, std::pair{m_note, &m_noteFull}}) {
+        // Every transcript row reaches here; the labels are cut only when their text changed.
+        QString& done = m_elided[i++];
+        if (done == *text && !text->isEmpty())
+            continue;
+        done = *text;
         label->setText(label->fontMetrics().elidedText(*text, Qt::ElideRight, std::max(0, label->width())));
         label->setToolTip(*text);
     }
@@ -259,7 +256,14 @@ void IrcSessionPane::elide()
 
 void IrcSessionPane::syncChips()
 {
-    const QStringList texts = !m_session->joined().isEmpty() ? m_session->joined() : m_cfg.channels;
+    // Joined channels the settings no longer name lose their chip: the server keeps the session in them,
+    // but the user took them out.
+    QStringList texts;
+    for (const QString& channel : m_session->joined())
+        if (m_cfg.channels.contains(channel, Qt::CaseInsensitive))
+            texts << channel;
+    if (texts.isEmpty())
+        texts = m_cfg.channels;
     m_chipScroll->setVisible(!texts.isEmpty());
     const QString selected = m_session->activeChannel().toLower();
     if (texts == m_chipTexts && selected == m_chipSelected)
@@ -295,25 +299,21 @@ void IrcSessionPane::syncChips()
     m_chipScroll->setFixedHeight(height);
 }
 
+void IrcSessionPane::scheduleTranscript()
+{
+    constexpr int frameMs = 16;
+    if (m_transcriptTimer.isActive())
+        return;
+    const qint64 since = m_transcriptSynced.isValid() ? m_transcriptSynced.elapsed() : frameMs;
+    m_transcriptTimer.start(int(std::clamp<qint64>(frameMs - since, 0, frameMs)));
+}
+
 void IrcSessionPane::syncTranscript()
 {
-    const QList<IrcTranscriptRow>& rows = m_session->rows();
-    const QUuid last = rows.isEmpty() ? QUuid() : rows.last().id;
-    if (last == m_followed && m_transcript->count() == rows.size())
-        return;
-    // Rows only ever join at the end and leave at the front: keep what is still there, add the rest.
-    const QUuid first = rows.isEmpty() ? QUuid() : rows.first().id;
-    while (m_transcript->count() > 0 && m_transcript->item(0)->data(Qt::UserRole).toUuid() != first)
-        delete m_transcript->takeItem(0);
-    for (qsizetype i = m_transcript->count(); i < rows.size(); ++i) {
-        auto* item = new QListWidgetItem(rows[i].text);
-        item->setData(Qt::UserRole, rows[i].id);
-        item->setForeground(color(rows[i].kind));
-        m_transcript->addItem(item);
-    }
-    if (!rows.isEmpty() && last != m_followed)
-        m_transcript->scrollToBottom();
-    m_followed = last;
+    m_transcriptTimer.stop();
+    m_transcriptSynced.start();
+    if (m_session)
+        m_transcript->sync(m_session->rows(), [this](IrcTranscriptRow::Kind kind) { return color(kind); });
 }
 
 void IrcSessionPane::send()

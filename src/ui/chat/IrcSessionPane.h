@@ -6,16 +6,17 @@
 #include "core/chat/IrcTranscriptRow.h"
 #include "core/theme/CyberTheme.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
-#include <QUuid>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
 class IrcSession;
 class QHBoxLayout;
 class QLabel;
+class IrcTranscriptView;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QScrollArea;
 
@@ -36,13 +37,17 @@ public:
     QString identityText() const;
     QStringList chipTexts() const;
     QPushButton* chip(const QString& text) const;
-    QListWidget* transcript() const { return m_transcript; }
+    IrcTranscriptView* transcript() const { return m_transcript; }
     QLineEdit* input() const { return m_input; }
     QPushButton* sendButton() const { return m_send; }
     QPushButton* connectButton() const { return m_connect; }
     QPushButton* detachButton() const { return m_detach; }
     QPushButton* disconnectButton() const { return m_disconnect; }
     QString passwordNote() const;
+
+signals:
+    // CONNECT was pressed: the widget asks its hub for the slot's session again, then connects it.
+    void connectRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +58,8 @@ private:
     void elide();
     void restyle();
     void syncChips();
+    // At most once a frame however fast rows come: a flood of lines costs the window a bounded share.
+    void scheduleTranscript();
     void syncTranscript();
     QFont font(double points, QFont::Weight weight = QFont::Normal) const;
     void send();
@@ -73,9 +80,9 @@ private:
     QList<QPushButton*> m_chips;
     QStringList m_chipTexts;
     QString m_chipSelected;
-    QListWidget* m_transcript;
-    // The row the transcript last scrolled to: it follows new rows even when the count stays at the cap.
-    QUuid m_followed;
+    IrcTranscriptView* m_transcript;
+    QTimer m_transcriptTimer;
+    QElapsedTimer m_transcriptSynced;
     QWidget* m_inputBox;
     QLineEdit* m_input;
     QPushButton* m_send;
@@ -86,4 +93,5 @@ private:
     QString m_statusFull;
     QString m_identityFull;
     QString m_noteFull;
+    QString m_elided[3]; // the full texts the labels were last cut from
 };

@@ -33,6 +33,12 @@ void IrcWidget::evaluate()
     if (!m_pane) {
         m_pane = new IrcSessionPane(theme(), c.widgetPanelScale, cfg, m_session, this);
         layout()->addWidget(m_pane);
+        // The hub may have let the session go since the pane last asked ("Disconnect All"): a connection
+        // it no longer tracks could never be stopped again, so CONNECT asks it for the slot's session first.
+        connect(m_pane, &IrcSessionPane::connectRequested, this, [this] {
+            evaluate(); // also applies the slot's settings to the session
+            m_session->connect();
+        });
     } else {
         m_pane->set(theme(), c.widgetPanelScale, cfg, m_session);
     }

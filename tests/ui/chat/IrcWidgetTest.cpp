@@ -12,13 +12,14 @@
 #include "support/IrcPeer.h"
 #include "support/TestLoop.h"
 #include "ui/chat/IrcSessionPane.h"
+#include "ui/chat/IrcTranscriptView.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +35,15 @@ struct IrcWidgetFixture : ::testing::Test, FakeKeychains {
         c.widgetSlotID = id;
         c.services.ircHub = hub;
         return c;
+    }
+
+    // The transcript shows the session's rows, newest last (it catches up once a frame).
+    static bool caughtUp(IrcTranscriptView* view, const IrcSession& s)
+    {
+        return TestLoop::waitUntil([&] {
+            return view->count() == s.rows().size() &&
+                   (s.rows().isEmpty() || view->rowId(view->count() - 1) == s.rows().last().id);
+        });
     }
 };
 
@@ -88,21 +98,155 @@ TEST_F(IrcWidgetFixture, TranscriptFollowsNewRowsPastTheCap)
     w.resize(320, 260);
     w.show();
     const std::shared_ptr<IrcSession> s = w.ircSession();
-    QListWidget* list = w.pane()->transcript();
+    IrcTranscriptView* list = w.pane()->transcript();
     for (int i = 0; i < IrcConfig::maxScrollback; ++i)
         s->detach();
-    TestLoop::flush();
+    ASSERT_TRUE(caughtUp(list, *s));
     ASSERT_EQ(list->count(), IrcConfig::maxScrollback);
     for (int i = 0; i < 3; ++i) {
         list->verticalScrollBar()->setValue(0); // the user scrolled up; a new row brings the view back
         s->handleServerLine(QStringLiteral(":trin!t@h PRIVMSG #quorterm :row %1").arg(i));
-        TestLoop::flush();
+        ASSERT_TRUE(caughtUp(list, *s));
         EXPECT_EQ(s->rows().size(), IrcConfig::maxScrollback);
         ASSERT_EQ(list->count(), IrcConfig::maxScrollback);
-        EXPECT_EQ(list->item(list->count() - 1)->data(Qt::UserRole).toUuid(), s->rows().last().id);
-        EXPECT_EQ(list->item(0)->data(Qt::UserRole).toUuid(), s->rows().first().id);
+        EXPECT_EQ(list->rowId(list->count() - 1), s->rows().last().id);
+        EXPECT_EQ(list->rowId(0), s->rows().first().id);
         EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum()) << "row " << i;
     }
+}
+
+TEST_F(IrcWidgetFixture, ANewRowIsLaidOutAloneHoweverLongTheTranscript)
+{
+    IrcWidget w(theme);
+    w.setContext(slot(nullptr, std::nullopt));
+    w.resize(320, 260);
+    w.show();
+    const std::shared_ptr<IrcSession> s = w.ircSession();
+    IrcTranscriptView* view = w.pane()->transcript();
+    for (int i = 0; i < IrcConfig::maxScrollback; ++i)
+        s->handleServerLine(QStringLiteral(":trin!t@h PRIVMSG #quorterm :warm-up %1 🐇 with some words to wrap").arg(i));
+    ASSERT_TRUE(caughtUp(view, *s));
+    const qint64 before = view->layouts();
+    constexpr int added = 60;
+    for (int i = 0; i < added; ++i) {
+        s->handleServerLine(QStringLiteral(":trin!t@h PRIVMSG #quorterm :row %1 🐇").arg(i));
+        ASSERT_TRUE(caughtUp(view, *s)); // a frame between rows: the worst case for the view
+    }
+    EXPECT_EQ(view->layouts() - before, added); // not the whole transcript again per row
+}
+
+TEST_F(IrcWidgetFixture, WrappedRowsTakeTheirHeightAtEveryWidth)
+{
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, theme.bgColor());
+    frame.setPalette(palette);
+    auto* w = new IrcWidget(theme, &frame);
+    w->setContext(slot(nullptr, std::nullopt));
+    w->setGeometry(8, 8, 380, 300);
+    frame.resize(396, 316);
+    frame.show();
+    const std::shared_ptr<IrcSession> s = w->ircSession();
+    IrcTranscriptView* view = w->pane()->transcript();
+    for (const char* line :
+         {":trin!t@h PRIVMSG #quorterm :short one",
+          ":trin!t@h PRIVMSG #quorterm :a long row that has to wrap over several lines once the panel narrows 🐇🐇",
+          ":morpheus!m@h PRIVMSG #quorterm :https://example.com/a/very/long/address/without/any/space/in/it/at/all",
+          ":srv NOTICE * :*** the last row, wrapped too when the panel is narrow enough"})
+        s->handleServerLine(QString::fromUtf8(line));
+    ASSERT_TRUE(caughtUp(view, *s));
+    for (const int width : {380, 200, 300}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 300);
+        frame.resize(width + 16, 316);
+        TestLoop::flush();
+        const int room = view->viewport()->width() -
+                         (view->verticalScrollBar()->isVisible() ? 0 : view->verticalScrollBar()->sizeHint().width());
+        for (int i = 0; i < view->count(); ++i) {
+            // As tall as the text needs at this width: never cut, never a blank line under it.
+            QTextLayout layout(view->rowText(i), view->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            qreal height = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(room);
+                height += line.height();
+            }
+            layout.endLayout();
+            EXPECT_EQ(view->rowRect(i).height(), int(std::ceil(height))) << view->rowText(i).toStdString();
+            if (i > 0) { // never over the row above
+                EXPECT_GT(view->rowRect(i).top(), view->rowRect(i - 1).bottom());
+            }
+        }
+    }
+    w->resize(200, 300);
+    frame.resize(216, 316);
+    TestLoop::flush();
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("irc-transcript-narrowed"),
+                              QStringLiteral("ui-chat"));
+}
+
+TEST_F(IrcWidgetFixture, ChipsFollowTheSettings)
+{
+    IrcHub hub;
+    const QUuid id = QUuid::createUuid();
+    IrcWidget w(theme);
+    w.setContext(slot(&hub, id, {{"channels", "#a, #b"}}));
+    const std::shared_ptr<IrcSession> s = w.ircSession();
+    s->handleServerLine(QStringLiteral(":quorterm!q@h JOIN #a"));
+    s->handleServerLine(QStringLiteral(":quorterm!q@h JOIN #b"));
+    EXPECT_EQ(w.pane()->chipTexts(), (QStringList{"#a", "#b"}));
+    w.pane()->chip(QStringLiteral("#b"))->click();
+    ASSERT_EQ(s->activeChannel(), QStringLiteral("#b"));
+
+    // #b taken out of the settings: no chip for it, and lines typed now go to #a.
+    w.setContext(slot(&hub, id, {{"channels", "#a"}}));
+    EXPECT_EQ(w.pane()->chipTexts(), QStringList{"#a"});
+    EXPECT_EQ(w.pane()->chip(QStringLiteral("#b")), nullptr);
+    EXPECT_EQ(s->activeChannel(), QStringLiteral("#a"));
+    // Still only #a after the server names #b again.
+    s->handleServerLine(QStringLiteral(":trin!t@h PRIVMSG #b :still here"));
+    EXPECT_EQ(w.pane()->chipTexts(), QStringList{"#a"});
+}
+
+TEST_F(IrcWidgetFixture, ConnectAfterDisconnectAllAsksTheHubAgain)
+{
+    IrcPeer peer;
+    ASSERT_EQ(peer.start(), QString());
+    IrcHub hub({{peer.certificate()}, {}});
+    const QUuid id = QUuid::createUuid();
+    IrcWidget w(theme);
+    w.setContext(slot(&hub, id,
+                      {{"host", "127.0.0.1"},
+                       {"port", QString::number(peer.port())},
+                       {"tls", "off"},
+                       {"nick", "switch"},
+                       {"channels", "#quorterm"}}));
+    const auto open = [&](const std::shared_ptr<IrcSession>& s) {
+        return TestLoop::waitUntil([&] { return s->state() == IrcConnectionState::open; });
+    };
+    const std::shared_ptr<IrcSession> first = w.ircSession();
+    w.pane()->connectButton()->click();
+    ASSERT_TRUE(open(first));
+
+    hub.disconnectAll();
+    EXPECT_EQ(first->state(), IrcConnectionState::idle);
+    w.pane()->connectButton()->click();
+    const std::shared_ptr<IrcSession> second = w.ircSession();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->state(), IrcConnectionState::idle); // the old one stays down
+    EXPECT_EQ(hub.sessionCount(), 1);
+    EXPECT_EQ(hub.find(id), second);
+    EXPECT_EQ(w.pane()->session(), second);
+    ASSERT_TRUE(open(second));
+
+    // The hub can stop it again.
+    hub.disconnectAll();
+    EXPECT_EQ(second->state(), IrcConnectionState::idle);
+    EXPECT_EQ(hub.sessionCount(), 0);
 }
 
 TEST_F(IrcWidgetFixture, LiveChannelPicture)
@@ -149,6 +293,7 @@ TEST_F(IrcWidgetFixture, LiveChannelPicture)
     trinity.sendPrivmsg(QStringLiteral("The Matrix has you."));
     ASSERT_TRUE(neoSaw(QStringLiteral("<trinity> The Matrix has you.")));
     QTest::keyClicks(widget->pane()->input(), QStringLiteral("follow the white rabbit"));
+    ASSERT_TRUE(caughtUp(widget->pane()->transcript(), *neo));
     TestLoop::flush();
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("irc-live-channel"), QStringLiteral("ui-chat"));
     trinity.disconnect();
