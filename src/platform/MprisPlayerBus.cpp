@@ -7,8 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 

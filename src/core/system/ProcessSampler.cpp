@@ -49,7 +49,6 @@ static std::optional<double> uptime(const QString& root)
     return ok ? std::optional<double>(seconds) : std::nullopt;
 }
 
-
 Run::Result Sampler::sample()
 {
     const std::optional<double> now = uptime(m_root);

@@ -14,7 +14,7 @@ namespace ProcessSampler {
 struct Stat {
     qint64 pid = 0;
     QString comm;
-    qint64 ticks = 0;     // user + system time
+    qint64 ticks = 0;      // user + system time
     qint64 startTicks = 0; // since boot; tells a reused pid from the process that had it before
     qint64 rssPages = 0;
 };
