@@ -4,7 +4,11 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -62,9 +66,76 @@ QVariant plain(const QVariant& value)
 
 const QString MprisPlayerBus::prefix = QStringLiteral("org.mpris.MediaPlayer2.");
 
-MprisPlayerBus::MprisPlayerBus(QDBusConnection connection, int timeoutMs)
-    : m_connection(std::move(connection)), m_timeoutMs(timeoutMs)
+MprisPlayerBus::MprisPlayerBus(QDBusConnection connection, int timeoutMs, std::optional<QStringList> applicationDirs)
+    : m_connection(std::move(connection)), m_timeoutMs(timeoutMs),
+      m_applicationDirs(applicationDirs ? *applicationDirs
+                                        : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
 {
+}
+
+bool MprisPlayerBus::isProxy(const QString& name)
+{
+    // playerctld owns an MPRIS name to forward to whichever player was active last; started with no
+    // player about, it only answers that it controls none.
+    static const QStringList proxies{QStringLiteral("playerctld")};
+    const QString own = name.mid(prefix.size()).section(u'.', 0, 0);
+    return proxies.contains(own, Qt::CaseInsensitive);
+}
+
+namespace {
+
+// Whether a desktop entry's main group declares the MPRIS interface in its Implements key.
+bool implementsMpris(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 1024 * 1024)
+        return false;
+    bool mainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            mainGroup = line == u"[Desktop Entry]";
+            continue;
+        }
+        if (!mainGroup || !line.startsWith(QStringLiteral("Implements")))
+            continue;
+        const QString value = line.section(u'=', 1).trimmed();
+        if (line.section(u'=', 0, 0).trimmed() == u"Implements")
+            return value.split(u';', Qt::SkipEmptyParts).contains(QStringLiteral("org.mpris.MediaPlayer2"));
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList MprisPlayerBus::declaredPlayers(const QStringList& names, const QStringList& dirs)
+{
+    QStringList ids; // desktop ids of applications that declare MPRIS, lower-cased
+    for (const QString& dir : dirs) {
+        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!implementsMpris(path))
+                continue;
+            QString id = path.mid(dir.size() + 1);
+            id.chop(int(strlen(".desktop")));
+            ids << id.replace(u'/', u'-').toLower();
+        }
+    }
+    QStringList declared;
+    for (const QString& name : names) {
+        if (isProxy(name))
+            continue;
+        const QString own = name.mid(prefix.size()).toLower();
+        const QString first = own.section(u'.', 0, 0);
+        // "vlc" matches vlc.desktop and org.videolan.vlc.desktop alike.
+        for (const QString& id : std::as_const(ids))
+            if (id == own || id.section(u'.', -1) == first) {
+                declared << name;
+                break;
+            }
+    }
+    return declared;
 }
 
 int MprisPlayerBus::codeFor(QDBusError::ErrorType type)
@@ -116,12 +187,32 @@ QStringList MprisPlayerBus::listNames(const char* method) const
 
 QStringList MprisPlayerBus::running()
 {
-    return listNames("ListNames");
+    QStringList names = listNames("ListNames");
+    names.removeIf(isProxy);
+    return names;
 }
 
 QStringList MprisPlayerBus::startable()
 {
-    return listNames("ListActivatableNames");
+    // The bus can start any name a service file claims, proxies included; only a player application the
+    // desktop knows is a player to start.
+    return declaredPlayers(listNames("ListActivatableNames"), m_applicationDirs);
+}
+
+PlayerIdentity MprisPlayerBus::identify(const QString& name)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(name, objectPath, propertiesInterface, QStringLiteral("GetAll"));
+    message << rootInterface;
+    const QDBusMessage reply = ask(message);
+    PlayerIdentity identity;
+    identity.error = failure(reply);
+    if (identity.error.code != 0 || reply.type() != QDBusMessage::ReplyMessage)
+        return identity;
+    const QVariantMap properties = plain(reply.arguments().value(0)).toMap();
+    identity.identity = properties.value(QStringLiteral("Identity")).toString().trimmed();
+    identity.canRaise = properties.value(QStringLiteral("CanRaise")).toBool();
+    return identity;
 }
 
 PlayerAnswer MprisPlayerBus::read(const QString& name)

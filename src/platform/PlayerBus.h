@@ -19,6 +19,14 @@ struct PlayerAnswer {
     PlayerBusError error;
 };
 
+// What a player says about itself: its name for people ("mpv", "VLC media player") and whether it can bring
+// its window to the front.
+struct PlayerIdentity {
+    QString identity;
+    bool canRaise = false;
+    PlayerBusError error;
+};
+
 class PlayerBus {
 public:
     // Error numbers of the bus's failures.
@@ -30,10 +38,12 @@ public:
 
     virtual ~PlayerBus() = default;
 
-    // Bus names of the players that run now, and of those the bus can start.
+    // Bus names of the players that run now, and of the player applications the bus can start. Proxies that
+    // only speak for another player (playerctld) are never among them.
     virtual QStringList running() = 0;
     virtual QStringList startable() = 0;
     virtual PlayerAnswer read(const QString& name) = 0;
+    virtual PlayerIdentity identify(const QString& name) = 0;
     // "Play", "Pause", "PlayPause", "Next" or "Previous".
     virtual PlayerBusError call(const QString& name, const QString& method) = 0;
     // Activates the player's first playlist; a player without playlists is told to play instead.

@@ -101,9 +101,12 @@ private:
 // A sound server of the test's own, so that it can die without taking the shared one with it.
 class OwnServer {
 public:
-    OwnServer()
+    OwnServer() { start(); }
+    // Starts the server again on the same socket after kill().
+    void start()
     {
         const QString socket = m_dir.filePath(QStringLiteral("pulse.sock"));
+        QFile::remove(socket); // a killed server leaves its socket behind
         QFile config(m_dir.filePath(QStringLiteral("pulse.pa")));
         if (!config.open(QIODevice::WriteOnly))
             return;

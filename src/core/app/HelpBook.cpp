@@ -67,7 +67,7 @@ HelpSection whatsNew()
                   "click on the line) copies, **Next** skips ahead; no feeds, no network."),
                 s("**Beat Grid** — a tiny 4×4 step sequencer on a BPM metronome that can pulse with the "
                   "system-audio peak through the **shared** Now Playing EQ tap (never a second tap); metronome "
-                  "only when audio is off or permission is denied."),
+                  "only when audio is off or the tap hears nothing."),
                 s("**Choombas Online** — a spoof buddy list of fictional demo decks that flicker online/offline; "
                   "clearly labelled fiction; no real contacts, no network."),
                 s("**IRC** — TLS by default, one network, a few channels, PRIVMSG/notices, reconnect, detach; the "
@@ -251,8 +251,8 @@ HelpSection widgets()
                 Heading{s("Beat Grid")},
                 Text{s("A 16-step (4×4) playhead that advances on 16th notes at the chosen BPM (presets 80–160, "
                        "default 120). **AUDIO AUTO** joins the shared system-audio EQ tap of Now Playing so peaks "
-                       "brighten the current step; **METRONOME** stays visual-only. Without the tap or its "
-                       "permission the silent metronome remains. No network.")},
+                       "brighten the current step; **METRONOME** stays visual-only. Without the tap the "
+                       "silent metronome remains. No network.")},
                 Heading{s("Choombas Online")},
                 Text{s("A fiction buddy list of named demo decks that randomly flicker **ONLINE** / **OFFLINE**, and "
                        "its banner says so: no real contacts, no chat, no network. Customise the handles in ⚙ as "

@@ -71,7 +71,7 @@ QList<WidgetKindRules> ChatWidgetRules::rows()
          .settings =
              {
                  S{.key = "apiKey",
-                   .label = "xAI API key (stored in Keychain only)",
+                   .label = "xAI API key (stored in keyring only)",
                    .placeholder = "xai-…",
                    .keychainAccount = QStringLiteral("xai-api-key")},
                  S{.key = "model", .label = "Model", .placeholder = "grok-4"},
@@ -96,7 +96,7 @@ QList<WidgetKindRules> ChatWidgetRules::rows()
                    .placeholder = "off",
                    .options = offOn},
                  S{.key = IrcConfig::passwordKey,
-                   .label = "Server / NickServ password (Keychain per host)",
+                   .label = "Server / NickServ password (keyring per host)",
                    .placeholder = "optional",
                    .keychainAccount = IrcConfig::legacyKeychainAccount},
              },

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,8 @@ namespace EQAudio {
 std::optional<Status> status(const QString& state, bool playerPlaying, const QString& playerStatus)
 {
     if (state == AudioViz::systemDenied || (state == AudioViz::systemSilent && playerPlaying))
-        return Status{QStringLiteral("✕ NO SYSTEM AUDIO — allow QuorTerm in your desktop's settings ▸ Privacy & "
-                                     "Security ▸ Screen & System Audio Recording ▸ System Audio Recording Only."),
+        return Status{QStringLiteral("✕ NO SYSTEM AUDIO — the default output's monitor stays silent while other "
+                                     "programs play."),
                       false};
     if (state.startsWith(QStringLiteral("System audio unavailable"))) {
         QString detail = state;
@@ -40,8 +41,8 @@ std::optional<Status> status(const QString& state, bool playerPlaying, const QSt
                       false};
     }
     if (playerStatus.contains(QStringLiteral("Permission denied")))
-        return Status{QStringLiteral("✕ NO TRACK INFO — allow QuorTerm to control Music / Spotify in your desktop's "
-                                     "settings ▸ Privacy & Security ▸ Automation. The EQ still reacts to any sound."),
+        return Status{QStringLiteral("✕ NO TRACK INFO — the session bus refused QuorTerm's calls to the music "
+                                     "player / Spotify. The EQ still reacts to any sound."),
                       false};
     return std::nullopt;
 }
@@ -50,8 +51,10 @@ std::optional<Status> status(const QString& state, bool playerPlaying, const QSt
 
 AudioViz::AudioViz(ScreenLockMonitor& lockMonitor, Sources sources, QObject* parent)
     : QObject(parent), m_bands(bandCount, 0.0f), m_state(off), m_lockMonitor(&lockMonitor),
-      m_systemBands(bandCount, 0.0f), m_sources(std::move(sources))
+      m_systemBands(bandCount, 0.0f), m_retry(new QTimer(this)), m_sources(std::move(sources))
 {
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &AudioViz::retrySystem);
     if (!m_sources.tapAllowed) {
         const bool canTap = bool(m_sources.makeTap);
         m_sources.tapAllowed = [canTap] { return canTap; };
@@ -120,11 +123,17 @@ void AudioViz::startSystem()
         return;
     }
     stop();
-    std::unique_ptr<SystemTap> tap = m_sources.makeTap ? m_sources.makeTap() : nullptr;
-    if (!tap) {
+    if (!launchTap())
         setState(systemUnsupported);
-        return;
-    }
+}
+
+// Makes and starts a tap in m_sysTap and says "system-starting", unless the source shows a failure: then
+// the failure stays up until the new tap says how it went.
+bool AudioViz::launchTap()
+{
+    std::unique_ptr<SystemTap> tap = m_sources.makeTap ? m_sources.makeTap() : nullptr;
+    if (!tap)
+        return false;
     const QPointer<AudioViz> self(this);
     const quint64 run = ++m_tapRun;
     tap->onBands = [self, run](const Levels& levels) {
@@ -136,8 +145,28 @@ void AudioViz::startSystem()
             self->tapState(run, state, failure);
     };
     m_sysTap = std::move(tap);
-    setState(systemStarting);
+    if (!m_state.startsWith(systemUnavailable))
+        setState(systemStarting);
     m_sysTap->start();
+    return true;
+}
+
+void AudioViz::retrySystem()
+{
+    if (!m_state.startsWith(systemUnavailable))
+        return;
+    if (m_lockMonitor && m_lockMonitor->isPaused()) {
+        // Tried again when the screen unlocks.
+        stop();
+        setState(systemStarting);
+        m_systemDeferred = true;
+        return;
+    }
+    if (m_sysTap) {
+        std::unique_ptr<SystemTap> failed = std::move(m_sysTap);
+        failed->stop();
+    }
+    launchTap();
 }
 
 void AudioViz::tapBands(quint64 run, const Levels& levels)
@@ -159,6 +188,7 @@ void AudioViz::tapState(quint64 run, SystemTap::State state, const QString& fail
         setState(off);
         break;
     case SystemTap::State::running:
+        m_retrySeconds = 0;
         setState(system);
         break;
     case SystemTap::State::silent:
@@ -170,6 +200,8 @@ void AudioViz::tapState(quint64 run, SystemTap::State state, const QString& fail
     case SystemTap::State::failed:
         setState(systemUnavailable + failure);
         qWarning("%s", qUtf8Printable(QStringLiteral("QuorTerm EQ tap: ") + failure));
+        m_retrySeconds = m_retrySeconds ? std::min(m_retrySeconds * 2, lastRetrySeconds) : firstRetrySeconds;
+        m_retry->start(m_retrySeconds * 1000);
         break;
     }
 }
@@ -277,6 +309,8 @@ std::array<float, AudioViz::bandCount> AudioViz::micLevels(const float* samples,
 
 void AudioViz::stop()
 {
+    m_retry->stop();
+    m_retrySeconds = 0;
     if (m_sysTap) {
         std::unique_ptr<SystemTap> tap = std::move(m_sysTap);
         tap->stop();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 class ScreenLockMonitor;
 
 namespace EQAudio {
@@ -48,6 +49,8 @@ class AudioViz : public QObject {
     Q_OBJECT
 public:
     static constexpr int bandCount = 28;
+    static constexpr int firstRetrySeconds = 3;
+    static constexpr int lastRetrySeconds = 60;
     using Levels = QVector<float>;
 
     // The state texts of the fixed states; the failures carry a detail after their prefix.
@@ -150,6 +153,8 @@ private:
     void tapBands(quint64 run, const Levels& levels);
     void tapState(quint64 run, SystemTap::State state, const QString& failure);
     bool inSystemState() const;
+    bool launchTap();
+    void retrySystem();
 
     Levels m_bands;
     QString m_state;
@@ -163,5 +168,9 @@ private:
     Levels m_systemBands;
     std::unique_ptr<SystemTap> m_sysTap;
     quint64 m_tapRun = 0; // of the tap in m_sysTap; a new tap can reuse a freed one's address
+    // A failed tap is tried again, 3 s after the failure and then twice as long each time up to a minute,
+    // so the equaliser comes back with a sound server that was restarted.
+    QTimer* m_retry;
+    int m_retrySeconds = 0;
     Sources m_sources;
 };

@@ -104,11 +104,11 @@ QString note(const QString& mode, const QString& state)
     if (mode == audioOff)
         return QStringLiteral("silent visual metronome · shared EQ unused");
     if (state == AudioViz::systemDenied)
-        return QStringLiteral("system audio permission off — metronome only");
+        return QStringLiteral("system audio silent while others play — metronome only");
     if (state == AudioViz::systemUnsupported)
         return QStringLiteral("system audio tap unsupported here — metronome only");
     if (state.startsWith(QStringLiteral("System audio unavailable")))
-        return QStringLiteral("EQ tap failed — metronome only (Now Playing EQ unchanged)");
+        return QStringLiteral("EQ tap failed — metronome only (Now Playing shows why)");
     if (state == AudioViz::system || state == AudioViz::systemSilent)
         return QStringLiteral("shared EQ tap · peak pulses the playhead");
     if (state == AudioViz::systemStarting)

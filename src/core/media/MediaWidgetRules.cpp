@@ -21,7 +21,7 @@ QList<WidgetKindRules> MediaWidgetRules::rows()
          .settings =
              {
                  S{.key = "prefer",
-                   .label = "Player — auto (whichever is running, else Music) · music · spotify",
+                   .label = "Player — auto (whichever is running, else the music player) · music · spotify",
                    .placeholder = "auto",
                    .options = {"auto", "music", "spotify"}},
                  S{.key = "idle", .label = "Seconds idle before equalizer mode (3–600)", .placeholder = "8"},

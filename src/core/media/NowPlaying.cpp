@@ -19,7 +19,8 @@ QString text(const QVariant& value)
 } // namespace
 
 const QString NowPlaying::spotifyBusName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
-const QString NowPlaying::noPlayerStatus = QStringLiteral("Neither Music nor Spotify is running.");
+const QString NowPlaying::noPlayerStatus = QStringLiteral("Neither a music player nor Spotify is running.");
+const QString NowPlaying::noMusicPlayer = QStringLiteral("Music player");
 const QSet<QString> NowPlaying::transportVerbs{QStringLiteral("playpause"), QStringLiteral("play"),
                                                QStringLiteral("pause"), QStringLiteral("next track"),
                                                QStringLiteral("previous track")};
@@ -49,9 +50,12 @@ void NowPlaying::onOwner(std::function<void()> job)
     QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
 }
 
-QString NowPlaying::displayName(Player p)
+QString NowPlaying::nameFromBus(const QString& busName)
 {
-    return p == Player::music ? QStringLiteral("Music") : QStringLiteral("Spotify");
+    static const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.");
+    const QString own = busName.startsWith(prefix) ? busName.mid(prefix.size()) : busName;
+    const QString first = own.section(u'.', 0, 0);
+    return first.isEmpty() ? noMusicPlayer : first;
 }
 
 PlayState NowPlaying::parse(const QString& state)
@@ -86,7 +90,8 @@ Track NowPlaying::trackFrom(const PlayerAnswer& answer)
 QString NowPlaying::readError(const PlayerBusError& error)
 {
     if (error.code == PlayerBus::refused)
-        return QStringLiteral("Permission denied: allow QuorTerm to control Music/Spotify in your desktop's settings.");
+        return QStringLiteral(
+            "Permission denied: allow QuorTerm to control the music player/Spotify in your desktop's settings.");
     return QStringLiteral("D-Bus error %1: %2").arg(error.code).arg(error.detail);
 }
 
@@ -111,21 +116,97 @@ Target NowPlaying::target(const QString& prefer, std::optional<Player> current, 
         return {Target::launch, picked, {}};
     return {Target::unavailable, picked,
             picked == Player::music
-                ? QStringLiteral("Music isn't available on this computer.")
+                ? QStringLiteral("No music player is available on this computer.")
                 : QStringLiteral("Spotify isn't installed. Choose Music or Auto in this widget's settings.")};
 }
 
-// Bus names: Spotify by its own name, the Music row by the configured name or else the first other player.
-QString NowPlaying::busName(Player p, const QStringList& names) const
+QStringList NowPlaying::musicCandidates(const QStringList& names) const
+{
+    QStringList candidates;
+    for (const QString& name : names)
+        if (m_config.musicPlayer.isEmpty() ? name != spotifyBusName : name == m_config.musicPlayer)
+            candidates << name;
+    return candidates;
+}
+
+// Bus names: Spotify by its own name; the Music row by the configured name, else the player the last poll
+// chose while it runs, else a fresh choice.
+QString NowPlaying::busName(Player p, const QStringList& names)
 {
     if (p == Player::spotify)
         return names.contains(spotifyBusName) ? spotifyBusName : QString();
-    if (!m_config.musicPlayer.isEmpty())
-        return names.contains(m_config.musicPlayer) ? m_config.musicPlayer : QString();
-    for (const QString& name : names)
-        if (name != spotifyBusName)
-            return name;
-    return {};
+    const QStringList candidates = musicCandidates(names);
+    if (candidates.contains(m_musicBus))
+        return m_musicBus;
+    return chooseMusic(names, nullptr);
+}
+
+QString NowPlaying::chooseMusic(const QStringList& names, std::optional<PlayerAnswer>* answerOut)
+{
+    const QStringList candidates = musicCandidates(names);
+    struct Seen {
+        QString name;
+        PlayerAnswer answer;
+        int rank;
+        qint64 activeAt;
+    };
+    std::optional<Seen> best;
+    for (const QString& name : candidates) {
+        PlayerAnswer answer = m_bus.read(name);
+        const QString status = answer.error.code == 0 ? answer.status : QString();
+        if (!m_activeAt.contains(name) || m_lastStatus.value(name) != status)
+            // Players already there at the first look have no known activity; later arrivals and every
+            // change of state count as activity now.
+            m_activeAt.insert(name, m_activeAt.contains(name) || m_polled ? ++m_activity : 0);
+        m_lastStatus.insert(name, status);
+        const PlayState state = answer.error.code == 0 ? parse(status) : PlayState::unknown;
+        const int rank = answer.error.code != 0        ? 3
+                         : state == PlayState::playing ? 0
+                         : state == PlayState::paused  ? 1
+                                                       : 2;
+        Seen seen{name, std::move(answer), rank, m_activeAt.value(name)};
+        const auto better = [&](const Seen& a, const Seen& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            if (a.activeAt != b.activeAt)
+                return a.activeAt > b.activeAt;
+            return a.name == m_musicBus && b.name != m_musicBus;
+        };
+        if (!best || better(seen, *best))
+            best = std::move(seen);
+    }
+    m_polled = true;
+    for (auto it = m_activeAt.begin(); it != m_activeAt.end();)
+        if (names.contains(it.key())) {
+            ++it;
+        } else {
+            m_lastStatus.remove(it.key());
+            m_identities.remove(it.key());
+            it = m_activeAt.erase(it);
+        }
+    m_musicBus = best ? best->name : QString();
+    if (answerOut)
+        *answerOut = best ? std::optional<PlayerAnswer>(best->answer) : std::nullopt;
+    return m_musicBus;
+}
+
+QString NowPlaying::identityOf(const QString& name)
+{
+    if (const auto known = m_identities.constFind(name); known != m_identities.cend())
+        return *known;
+    const PlayerIdentity id = m_bus.identify(name);
+    const QString identity = id.identity.isEmpty() ? nameFromBus(name) : id.identity;
+    // A player that did not answer is asked again next time.
+    if (id.error.code == 0)
+        m_identities.insert(name, identity);
+    return identity;
+}
+
+QString NowPlaying::nameOf(Player p)
+{
+    if (p == Player::spotify)
+        return QStringLiteral("Spotify");
+    return m_musicBus.isEmpty() ? noMusicPlayer : identityOf(m_musicBus);
 }
 
 QSet<Player> NowPlaying::installedPlayers()
@@ -135,9 +216,8 @@ QSet<Player> NowPlaying::installedPlayers()
     names += m_bus.running();
     if (names.contains(spotifyBusName))
         installed << Player::spotify;
-    for (const QString& name : names)
-        if (m_config.musicPlayer.isEmpty() ? name != spotifyBusName : name == m_config.musicPlayer)
-            installed << Player::music;
+    if (!musicCandidates(names).isEmpty())
+        installed << Player::music;
     return installed;
 }
 
@@ -158,11 +238,17 @@ NowPlaying::Poll NowPlaying::poll(const QString& prefer)
     QList<Reading> collected;
     const QStringList names = m_bus.running();
     for (Player p : bothPlayers) {
-        const QString name = busName(p, names);
-        if (name.isEmpty())
+        std::optional<PlayerAnswer> read;
+        if (p == Player::music) {
+            chooseMusic(names, &read);
+        } else if (names.contains(spotifyBusName)) {
+            read = m_bus.read(spotifyBusName);
+        }
+        if (!read)
             continue;
         result.running << p;
-        const PlayerAnswer answer = m_bus.read(name);
+        result.runningNames << nameOf(p);
+        const PlayerAnswer& answer = *read;
         if (answer.error.code != 0) {
             result.error = readError(answer.error);
             continue;
@@ -196,14 +282,19 @@ void NowPlaying::publish(const Poll& poll)
 {
     m_busy = false;
     std::optional<Player> player;
+    QString name;
     if (poll.chosen)
         player = poll.chosen->player;
     else if (!poll.running.isEmpty())
         player = poll.running.first();
+    if (player)
+        name = poll.runningNames.value(poll.running.indexOf(*player));
     assign(m_player, player);
+    assign(m_playerName, name);
     assign(m_track, poll.chosen ? std::optional<Track>(poll.chosen->track) : std::nullopt);
-    if (poll.chosen && poll.chosen->track.id != m_artID) {
-        m_artID = poll.chosen->track.id;
+    const QString artKey = poll.chosen ? poll.chosen->track.id + u'\x1f' + poll.chosen->artUrl : QString();
+    if (poll.chosen && artKey != m_artID) {
+        m_artID = artKey;
         fetchArt(m_artID, poll.chosen->artUrl);
     } else if (!poll.chosen) {
         assign(m_art, QStringList());
@@ -215,10 +306,7 @@ void NowPlaying::publish(const Poll& poll)
     } else if (poll.running.isEmpty()) {
         status = noPlayerStatus;
     } else if (!poll.chosen) {
-        QStringList names;
-        for (Player p : poll.running)
-            names << displayName(p);
-        status = names.join(QStringLiteral(" & ")) + QStringLiteral(" open — nothing playing.");
+        status = poll.runningNames.join(QStringLiteral(" & ")) + QStringLiteral(" open — nothing playing.");
     }
     assign(m_status, status);
     emit refreshed();

@@ -6,6 +6,7 @@
 // and a size cap, so a slow picture never holds up the polls or the commands.
 #include "platform/PlayerBus.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -62,14 +63,16 @@ class NowPlaying : public QObject {
     Q_OBJECT
 public:
     struct Config {
-        // Bus name of the player on the "Music" row; empty takes the first player other than Spotify.
+        // Bus name of the player on the "Music" row; empty takes, of the players other than Spotify, one that
+        // plays, else one that is paused, else the one active most recently.
         QString musicPlayer;
         int artTimeoutMs = 8000;
         qint64 artMaxBytes = 8 * 1024 * 1024;
         QList<QSslCertificate> extraCertificates; // trusted beside the system's for artwork downloads
     };
 
-    static const QString noPlayerStatus; // "Neither Music nor Spotify is running."
+    static const QString noPlayerStatus; // "Neither a music player nor Spotify is running."
+    static const QString noMusicPlayer;  // the Music row's name while no player is known for it
     static const QString spotifyBusName; // the Spotify row's player; the Music row takes any other
     static const QSet<QString> transportVerbs;
 
@@ -78,6 +81,8 @@ public:
 
     // Published state; changed() follows every change.
     std::optional<Player> player() const { return m_player; }
+    // The name of `player()` for people: "Spotify", or the music player's own name ("mpv").
+    const QString& playerName() const { return m_playerName; }
     std::optional<Track> track() const { return m_track; }
     const QStringList& art() const { return m_art; }
     const QString& status() const { return m_status; }
@@ -89,13 +94,15 @@ public:
     void command(const QString& verb, const QString& prefer);
     void openPlayer(const QString& prefer);
 
-    static QString displayName(Player p);
+    // A player's name from its bus name when it gives none itself: "vlc" for org.mpris.MediaPlayer2.vlc.
+    static QString nameFromBus(const QString& busName);
     static PlayState parse(const QString& state);
     static Target target(const QString& prefer, std::optional<Player> current, const QSet<Player>& running,
                          const QSet<Player>& installed);
     static TransportPlan plan(const QString& verb, PlayState state, Player player);
-    static QString message(int code, Player player, const QString& detail);
-    static std::pair<QString, bool> outcome(Player player, bool playing, bool usedFallback);
+    // `name` is the player's name for people.
+    static QString message(int code, const QString& name, const QString& detail);
+    static std::pair<QString, bool> outcome(Player player, const QString& name, bool playing, bool usedFallback);
     // The track in a player's answer: an empty one when stopped or without a status; position and length
     // from microseconds.
     static Track trackFrom(const PlayerAnswer& answer);
@@ -121,13 +128,19 @@ private:
     };
     struct Poll {
         QList<Player> running;
+        QStringList runningNames; // their names for people, in the same order
         std::optional<Reading> chosen;
         QString error;
     };
 
-    // Worker side: these only touch the bus.
-    QString busName(Player p, const QStringList& running) const;
+    // Worker side: these only touch the bus and the worker's own memory of the players.
+    QString busName(Player p, const QStringList& running);
     QString busName(Player p) { return busName(p, m_bus.running()); }
+    // The Music row's player among `running`, ranked by what each says now; its answer when read.
+    QString chooseMusic(const QStringList& running, std::optional<PlayerAnswer>* answer);
+    QStringList musicCandidates(const QStringList& names) const;
+    QString nameOf(Player p);
+    QString identityOf(const QString& busName);
     QString startableName(Player p);
     QSet<Player> installedPlayers();
     Poll poll(const QString& prefer);
@@ -140,9 +153,9 @@ private:
     void publish(const Poll& poll);
     void say(const std::optional<QString>& text, bool ok, double seconds);
     void finish(const std::optional<QString>& text, bool ok, bool launched, const QString& prefer);
-    void fetchArt(const QString& id, const QString& url);
-    void decodeArt(const QString& id, QByteArray bytes);
-    void acceptArt(const QString& id, const QStringList& lines);
+    void fetchArt(const QString& key, const QString& url);
+    void decodeArt(const QString& key, QByteArray bytes);
+    void acceptArt(const QString& key, const QStringList& lines);
     void onWorker(std::function<void()> job);
     void onOwner(std::function<void()> job);
     template <typename T> void assign(T& field, const T& value)
@@ -159,11 +172,21 @@ private:
     QThreadPool m_artPool; // reading files and decoding pictures
     QNetworkAccessManager* m_network = nullptr;
 
+    // Worker only: the Music row's bus name, and what each music player was last seen doing and when
+    // that last changed (a counter), for telling the most recently active one.
+    QString m_musicBus;
+    QHash<QString, QString> m_identities;
+    QHash<QString, QString> m_lastStatus;
+    QHash<QString, qint64> m_activeAt;
+    qint64 m_activity = 0;
+    bool m_polled = false;
+
     std::optional<Player> m_player;
+    QString m_playerName;
     std::optional<Track> m_track;
     QStringList m_art;
     QString m_status;
-    QString m_artID;
+    QString m_artID; // the chosen track's id and art address: mpv reuses ids for other tracks
     bool m_busy = false;
     std::optional<QString> m_notice;
     bool m_noticeOK = true;

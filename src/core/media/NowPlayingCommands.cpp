@@ -31,9 +31,8 @@ TransportPlan NowPlaying::plan(const QString& verb, PlayState state, Player play
     return {verb, false, std::nullopt};
 }
 
-QString NowPlaying::message(int code, Player player, const QString& detail)
+QString NowPlaying::message(int code, const QString& n, const QString& detail)
 {
-    const QString n = displayName(player);
     switch (code) {
     case -600:
     case -609:
@@ -53,13 +52,13 @@ QString NowPlaying::message(int code, Player player, const QString& detail)
     }
 }
 
-std::pair<QString, bool> NowPlaying::outcome(Player player, bool playing, bool usedFallback)
+std::pair<QString, bool> NowPlaying::outcome(Player player, const QString& n, bool playing, bool usedFallback)
 {
-    const QString n = displayName(player);
     if (!playing)
         return {player == Player::music
-                    ? QStringLiteral("Music didn't start — your library may be empty. Use Open Player to pick "
+                    ? QStringLiteral("%1 didn't start — your library may be empty. Use Open Player to pick "
                                      "something once.")
+                          .arg(n)
                     : QStringLiteral("Spotify has nothing queued. Use Open Player to start a playlist once; after "
                                      "that Play works from here."),
                 false};
@@ -89,17 +88,21 @@ void NowPlaying::command(const QString& verb, const QString& prefer)
         }
         const Player p = t.player;
         const bool launch = t.kind == Target::launch;
-        onOwner([this, p, launch] {
+        const QString startName = launch ? startableName(p) : QString();
+        // Not running yet: it has no name of its own to give, its bus name speaks for it.
+        const QString shown =
+            launch ? (p == Player::spotify ? QStringLiteral("Spotify") : nameFromBus(startName)) : nameOf(p);
+        onOwner([this, p, launch, shown] {
             assign(m_player, std::optional<Player>(p));
+            assign(m_playerName, shown);
             if (launch)
-                say(QStringLiteral("Starting %1 in the background…").arg(displayName(p)), true, 20);
+                say(QStringLiteral("Starting %1 in the background…").arg(shown), true, 20);
         });
         if (launch) {
             // A player started over the bus has no window to hide; it is simply started.
-            const QString name = startableName(p);
-            if (name.isEmpty() || !m_bus.start(name)) {
-                onOwner([this, p] {
-                    say(QStringLiteral("Couldn't start %1 hidden in the background.").arg(displayName(p)), false, 10);
+            if (startName.isEmpty() || !m_bus.start(startName)) {
+                onOwner([this, shown] {
+                    say(QStringLiteral("Couldn't start %1 hidden in the background.").arg(shown), false, 10);
                 });
                 return;
             }
@@ -110,14 +113,17 @@ void NowPlaying::command(const QString& verb, const QString& prefer)
 
 QString NowPlaying::startableName(Player p)
 {
-    return busName(p, m_bus.startable());
+    const QStringList names = m_bus.startable();
+    if (p == Player::spotify)
+        return names.contains(spotifyBusName) ? spotifyBusName : QString();
+    return musicCandidates(names).value(0);
 }
 
 std::tuple<PlayState, int, QString> NowPlaying::readState(Player p)
 {
     const QString name = busName(p);
     if (name.isEmpty())
-        return {PlayState::unknown, PlayerBus::notRunning, QStringLiteral("%1 is not running.").arg(displayName(p))};
+        return {PlayState::unknown, PlayerBus::notRunning, QStringLiteral("%1 is not running.").arg(nameOf(p))};
     const PlayerAnswer answer = m_bus.read(name);
     if (answer.error.code != 0)
         return {PlayState::unknown, answer.error.code, answer.error.detail};
@@ -128,7 +134,7 @@ PlayerBusError NowPlaying::send(Player p, const QString& command)
 {
     const QString name = busName(p);
     if (name.isEmpty())
-        return {PlayerBus::notRunning, QStringLiteral("%1 is not running.").arg(displayName(p))};
+        return {PlayerBus::notRunning, QStringLiteral("%1 is not running.").arg(nameOf(p))};
     if (command == u"play library playlist 1")
         return m_bus.playFirstPlaylist(name);
     static const QHash<QString, QString> methods{{QStringLiteral("play"), QStringLiteral("Play")},
@@ -171,25 +177,26 @@ void NowPlaying::perform(const QString& verb, Player p, bool launched, const QSt
             break;
         }
         if (!retriedCodes.contains(code) || --attempts <= 0)
-            return done(message(code, p, detail), false);
+            return done(message(code, nameOf(p), detail), false);
         nap();
     }
     const TransportPlan steps = plan(verb, state, p);
     if (const PlayerBusError sent = send(p, steps.first); sent.code != 0)
-        return done(message(sent.code, p, sent.detail), false);
+        return done(message(sent.code, nameOf(p), sent.detail), false);
     if (!steps.verify)
         return done(std::nullopt, true);
     if (waitPlaying(p, 2.5)) {
-        const auto [text, ok] = outcome(p, true, false);
+        const auto [text, ok] = outcome(p, nameOf(p), true, false);
         return done(text, ok);
     }
     if (steps.fallback) {
         if (const PlayerBusError sent = send(p, *steps.fallback); sent.code != 0)
-            return done(message(sent.code, p, sent.detail), false);
-        const auto [text, ok] = outcome(p, waitPlaying(p, 4.0), true);
+            return done(message(sent.code, nameOf(p), sent.detail), false);
+        const bool started = waitPlaying(p, 4.0);
+        const auto [text, ok] = outcome(p, nameOf(p), started, true);
         return done(text, ok);
     }
-    const auto [text, ok] = outcome(p, false, false);
+    const auto [text, ok] = outcome(p, nameOf(p), false, false);
     done(text, ok);
 }
 
@@ -239,7 +246,16 @@ void NowPlaying::openPlayer(const QString& prefer)
                 name.clear();
             }
         }
-        if (!name.isEmpty())
-            m_bus.raise(name);
+        if (name.isEmpty())
+            return;
+        const PlayerIdentity id = m_bus.identify(name);
+        if (id.error.code == 0 && !id.canRaise) {
+            // mpv without a window, or a player that never shows one: Raise would do nothing.
+            const QString text = QStringLiteral("%1 can't be brought to the front from here.")
+                                     .arg(id.identity.isEmpty() ? nameFromBus(name) : id.identity);
+            onOwner([this, text] { say(text, false, 6); });
+            return;
+        }
+        m_bus.raise(name);
     });
 }

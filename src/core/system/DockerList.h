@@ -16,7 +16,7 @@ inline const QString notInstalled = QStringLiteral(
 inline const QString daemonDown = QStringLiteral("🐳 Docker daemon not running.");
 inline const QString noContainers = QStringLiteral("🐳 No running containers.");
 
-// In order: /usr/local/bin, /usr/bin, Homebrew's, the user's ~/.docker/bin and Docker Desktop's.
+// In order: /usr/local/bin, /usr/bin, Homebrew on Linux's, the user's ~/.docker/bin and the snap's.
 QStringList candidates(const QString& home);
 QStringList arguments(); // ps --format "{{.Names}}<tab>{{.Status}}"
 
@@ -25,8 +25,11 @@ struct State {
     std::optional<QStringList> rows; // a new list; absent keeps the last one
     bool operator==(const State&) const = default;
 };
-// No docker: not installed. A run that failed (exit status, time-out, no start): daemon down. Otherwise
+// No docker: not installed. A run refused by the daemon's socket: docker's own reason, so that a user outside
+// the docker group is not told the daemon is down. Any other failed run (exit status, time-out, no start):
+// daemon down. Otherwise
 // one row per non-empty line with its tabs as two spaces, or the no-containers message.
+QString permissionReason(const QString& out); // empty when docker did not complain about permission
 State read(const std::optional<QString>& path, const Run::Result& result);
 
 // The docker executable, looked up once on first use and kept: one installed later is found after a

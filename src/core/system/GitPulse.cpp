@@ -20,6 +20,11 @@ Step branch()
     return {{QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("HEAD")}, 4};
 }
 
+Step unbornBranch()
+{
+    return {{QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("HEAD")}, 4};
+}
+
 Step changes()
 {
     return {{QStringLiteral("status"), QStringLiteral("--porcelain")}, 6};

@@ -18,6 +18,9 @@ struct Step {
 QStringList gitArgs(const QString& dir, const QStringList& tail);
 
 Step branch();
+// The branch of a repository without a commit yet, where `branch()` fails: HEAD names a branch that has
+// no commit to resolve to.
+Step unbornBranch();
 Step changes();
 Step commits();
 

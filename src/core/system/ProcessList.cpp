@@ -4,16 +4,6 @@
 
 namespace ProcessList {
 
-QStringList candidates()
-{
-    return {QStringLiteral("/usr/bin/ps"), QStringLiteral("/bin/ps")};
-}
-
-QStringList arguments()
-{
-    return {QStringLiteral("-Ao"), QStringLiteral("pid=,pcpu=,rss=,comm="), QStringLiteral("--sort=-pcpu")};
-}
-
 static QString padded(const QString& text)
 {
     return text.rightJustified(6, u' ', false);
@@ -61,7 +51,7 @@ QStringList rows(const QString& output)
 QString failureText(const QString& output)
 {
     const QString first = output.split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
-    QString text = QStringLiteral("ps failed — no process list.");
+    QString text = QStringLiteral("No process list.");
     if (!first.isEmpty())
         text += u'\n' + first;
     return text;

@@ -16,10 +16,7 @@ QList<WidgetKindRules> SystemWidgetRules::rows()
                    .options = onOff},
                  S{.key = "network", .label = "Network section", .placeholder = "on", .options = onOff},
                  S{.key = "connections", .label = "Active connections shown (0–10)", .placeholder = "3"},
-                 S{.key = "ssid",
-                   .label = "Show Wi-Fi name (asks for Location permission)",
-                   .placeholder = "off",
-                   .options = offOn},
+                 S{.key = "ssid", .label = "Show Wi-Fi name", .placeholder = "off", .options = offOn},
              },
          .check =
              [](WidgetChecker& check) {

@@ -50,7 +50,7 @@ RenderSettings::RenderSettings(Defaults& defaults, QObject* parent) : QObject(pa
     // Only the exact raw value selects the other case; anything else is the default.
     m_renderer = TermRenderers::fromRaw(storedText(defaults, rendererKey)) == TermRenderer::classic
                      ? TermRenderer::classic
-                     : TermRenderer::metal;
+                     : TermRenderer::gpu;
     m_fx = TermFXs::fromRaw(storedText(defaults, fxKey)) == TermFX::clean ? TermFX::clean : TermFX::glow;
     m_parser = TermParsers::fromRaw(storedText(defaults, parserKey)) == TermParser::classic ? TermParser::classic
                                                                                             : TermParser::fast;
@@ -88,28 +88,28 @@ void RenderSettings::toggleFX()
     setFx(m_fx == TermFX::clean ? TermFX::glow : TermFX::clean);
 }
 
-void RenderSettings::setMetalFailure(const QString& description)
+void RenderSettings::setGpuFailure(const QString& description)
 {
-    if (m_metalFailure == description)
+    if (m_gpuFailure == description)
         return;
-    m_metalFailure = description;
+    m_gpuFailure = description;
     emit changed();
 }
 
-void RenderSettings::setActive(bool metal, bool glow)
+void RenderSettings::setActive(bool gpu, bool glow)
 {
-    if (metal == m_activeMetal && glow == m_activeGlow)
+    if (gpu == m_activeGpu && glow == m_activeGlow)
         return;
-    m_activeMetal = metal;
+    m_activeGpu = gpu;
     m_activeGlow = glow;
     emit changed();
 }
 
 QString RenderSettings::statusLabel() const
 {
-    if (m_renderer == TermRenderer::metal && m_metalFailure)
+    if (m_renderer == TermRenderer::gpu && m_gpuFailure)
         return QStringLiteral("No GPU");
-    if (!m_activeMetal)
+    if (!m_activeGpu)
         return QStringLiteral("Classic");
     return m_activeGlow ? QStringLiteral("GPU Glow") : QStringLiteral("GPU Clean");
 }

@@ -43,11 +43,11 @@ public:
     void toggleFX();
 
     // Live state, written by the renderer step only, never stored. A failure stays for the run.
-    const std::optional<QString>& metalFailure() const { return m_metalFailure; }
-    void setMetalFailure(const QString& description);
-    bool activeMetal() const { return m_activeMetal; }
+    const std::optional<QString>& gpuFailure() const { return m_gpuFailure; }
+    void setGpuFailure(const QString& description);
+    bool activeGpu() const { return m_activeGpu; }
     bool activeGlow() const { return m_activeGlow; }
-    void setActive(bool metal, bool glow);
+    void setActive(bool gpu, bool glow);
 
     // "No GPU", "Classic", "GPU Glow" or "GPU Clean".
     QString statusLabel() const;
@@ -64,10 +64,10 @@ signals:
 
 private:
     Defaults& m_defaults;
-    TermRenderer m_renderer = TermRenderer::metal;
+    TermRenderer m_renderer = TermRenderer::gpu;
     TermFX m_fx = TermFX::glow;
     TermParser m_parser = TermParser::fast;
-    std::optional<QString> m_metalFailure;
-    bool m_activeMetal = false;
+    std::optional<QString> m_gpuFailure;
+    bool m_activeGpu = false;
     bool m_activeGlow = false;
 };

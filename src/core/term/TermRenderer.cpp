@@ -4,6 +4,7 @@ namespace TermRenderers {
 
 QString rawValue(TermRenderer renderer)
 {
+    // "metal" is the GPU renderer's stored name in settings files written before, so it stays.
     return renderer == TermRenderer::classic ? QStringLiteral("classic") : QStringLiteral("metal");
 }
 

@@ -5,11 +5,11 @@
 #include <array>
 #include <optional>
 
-enum class TermRenderer { metal, classic };
+enum class TermRenderer { gpu, classic };
 
 namespace TermRenderers {
 
-inline constexpr std::array<TermRenderer, 2> all{TermRenderer::metal, TermRenderer::classic}; // picker order
+inline constexpr std::array<TermRenderer, 2> all{TermRenderer::gpu, TermRenderer::classic}; // picker order
 
 QString rawValue(TermRenderer renderer);
 // Exactly the raw values; anything else is none.

@@ -150,7 +150,7 @@ void IrcSessionPane::set(const CyberTheme& theme, double scale, const IrcConfig&
         restyle();
     // Asked of the keyring once per evaluation, not on every transcript row.
     m_noteFull = IrcConfig::hasPassword(m_cfg) ? QStringLiteral("pass saved for ") + m_cfg.host
-                                               : QStringLiteral("pass in Keychain · no DCC/scripts");
+                                               : QStringLiteral("pass in keyring · no DCC/scripts");
     refresh();
 }
 

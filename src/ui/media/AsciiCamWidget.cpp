@@ -15,7 +15,7 @@
 namespace {
 
 const QString kDenied =
-    QStringLiteral("Camera access denied.\nEnable QuorTerm in your desktop's settings › Privacy & Security › Camera.");
+    QStringLiteral("Camera access denied.\nYour user may not open the video device (join the video group).");
 const QString kOff = QStringLiteral("Camera is off. Nothing is captured until you press Start Camera.");
 
 } // namespace

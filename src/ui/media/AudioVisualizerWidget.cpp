@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString kDenied = QStringLiteral("Microphone access denied. Enable QuorTerm in your desktop's settings › "
-                                       "Privacy & Security › Microphone — or use Demo.");
+const QString kDenied = QStringLiteral("Microphone access denied. The sound server refused to record the "
+                                       "default input — or use Demo.");
 
 // The demo beats while the slot's players' model says a track plays; read when asked, since the context
 // arrives after the source is made.

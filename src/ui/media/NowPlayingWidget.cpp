@@ -443,6 +443,16 @@ bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
     return CyberWidget::eventFilter(watched, event);
 }
 
+QString NowPlayingWidget::oneLine(QString text)
+{
+    // Tags carry line breaks now and then; in a one-line field they would push the buttons down.
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' ||
+            c == u'\f')
+            c = u' ';
+    return text;
+}
+
 void NowPlayingWidget::refresh()
 {
     const CyberTheme& th = theme();
@@ -450,8 +460,7 @@ void NowPlayingWidget::refresh()
     const std::optional<Track> track = m_np ? m_np->track() : std::nullopt;
 
     m_art->set(m_np ? m_np->art() : QStringList(), th);
-    m_player->setText(player ? (*player == Player::music ? QStringLiteral("APPLE MUSIC") : QStringLiteral("SPOTIFY"))
-                             : QStringLiteral("NO PLAYER"));
+    m_player->setText(player && m_np ? oneLine(m_np->playerName()).toUpper() : QStringLiteral("NO PLAYER"));
     ChromeStyle::setTextColor(m_player, th.secondaryColor());
 
     const bool hasTitle = track && !track->title.isEmpty();
@@ -461,11 +470,11 @@ void NowPlayingWidget::refresh()
     m_state->setVisible(hasTitle);
     m_message->setVisible(!hasTitle);
     if (hasTitle) {
-        m_title->setText(track->title);
+        m_title->setText(oneLine(track->title));
         ChromeStyle::setTextColor(m_title, th.primaryColor());
-        m_artist->setText(track->artist);
+        m_artist->setText(oneLine(track->artist));
         ChromeStyle::setTextColor(m_artist, th.fgColor());
-        m_album->setText(track->album);
+        m_album->setText(oneLine(track->album));
         ChromeStyle::setTextColor(m_album, ChromeStyle::faded(th.fgColor(), 0.6));
         m_state->setText(track->playing ? QStringLiteral("▶ PLAYING") : QStringLiteral("❚❚ PAUSED"));
         ChromeStyle::setTextColor(m_state, track->playing ? th.okColor() : ChromeStyle::faded(th.fgColor(), 0.6));
@@ -505,7 +514,7 @@ void NowPlayingWidget::refreshEQ()
     const std::optional<Track> track = m_np ? m_np->track() : std::nullopt;
     NeonEQ eq;
     eq.theme = theme();
-    eq.title = track ? track->title + QStringLiteral(" — ") + track->artist : kNoSignal;
+    eq.title = track ? oneLine(track->title + QStringLiteral(" — ") + track->artist) : kNoSignal;
     eq.playing = track && track->playing;
     eq.mic = m_mic.data();
     eq.active = context().widgetsActive;
@@ -648,6 +657,9 @@ void NowPlayingWidget::fade(QWidget* in, QWidget* out)
     out->setGraphicsEffect(nullptr);
     in->show();
     m_eqLayer->raise();
+    // The equaliser stays on top for the look of the fade, but once the controls are coming it lets every
+    // click through to them.
+    m_eqLayer->setAttribute(Qt::WA_TransparentForMouseEvents, in != m_eqLayer);
     if (!isVisible()) {
         out->hide();
         return;

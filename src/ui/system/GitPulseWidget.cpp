@@ -126,31 +126,46 @@ void GitPulseWidget::readRepository(Poller::Done done)
         finish();
         return;
     }
-    const GitPulse::Step branch = GitPulse::branch();
-    Run::capture(GitPulse::git, GitPulse::gitArgs(dir, branch.tail), branch.timeout, this,
-                 [this, dir, finish](const Run::Result& r) {
-                     if (!r.ok) {
-                         m_notRepo = true;
-                         finish();
+    readBranch(dir, GitPulse::branch(), [this, dir, finish](const std::optional<QString>& name) {
+        if (!name) {
+            m_notRepo = true;
+            finish();
+            return;
+        }
+        m_notRepo = false;
+        m_branch = *name;
+        render();
+        const GitPulse::Step changes = GitPulse::changes();
+        Run::capture(GitPulse::git, GitPulse::gitArgs(dir, changes.tail), changes.timeout, this,
+                     [this, dir, finish](const Run::Result& r) {
+                         // A failed status prints why, not changed paths.
+                         m_dirty = r.ok ? std::optional<int>(int(GitPulse::lines(r.out).size())) : std::nullopt;
+                         render();
+                         const GitPulse::Step commits = GitPulse::commits();
+                         Run::capture(GitPulse::git, GitPulse::gitArgs(dir, commits.tail), commits.timeout, this,
+                                      [this, finish](const Run::Result& r) {
+                                          m_commits = r.ok ? GitPulse::lines(r.out) : QStringList();
+                                          finish();
+                                      });
+                     });
+    });
+}
+
+void GitPulseWidget::readBranch(const QString& dir, const GitPulse::Step& step,
+                                std::function<void(const std::optional<QString>&)> done)
+{
+    Run::capture(GitPulse::git, GitPulse::gitArgs(dir, step.tail), step.timeout, this,
+                 [this, dir, step, done](const Run::Result& r) {
+                     if (r.ok) {
+                         done(r.out.trimmed());
                          return;
                      }
-                     m_notRepo = false;
-                     m_branch = r.out.trimmed();
-                     render();
-                     const GitPulse::Step changes = GitPulse::changes();
-                     Run::capture(GitPulse::git, GitPulse::gitArgs(dir, changes.tail), changes.timeout, this,
-                                  [this, dir, finish](const Run::Result& r) {
-                                      // A failed status prints why, not changed paths.
-                                      m_dirty =
-                                          r.ok ? std::optional<int>(int(GitPulse::lines(r.out).size())) : std::nullopt;
-                                      render();
-                                      const GitPulse::Step commits = GitPulse::commits();
-                                      Run::capture(GitPulse::git, GitPulse::gitArgs(dir, commits.tail), commits.timeout,
-                                                   this, [this, finish](const Run::Result& r) {
-                                                       m_commits = r.ok ? GitPulse::lines(r.out) : QStringList();
-                                                       finish();
-                                                   });
-                                  });
+                     // Before the first commit HEAD resolves to nothing, yet it names the branch to be.
+                     const GitPulse::Step unborn = GitPulse::unbornBranch();
+                     if (step.tail == unborn.tail)
+                         done(std::nullopt);
+                     else
+                         readBranch(dir, unborn, done);
                  });
 }
 

@@ -3,11 +3,13 @@
 // the branch, how many paths have changes and the last eight commits — every 4 seconds and at once when
 // the shell changes folder. Nothing is stored; a failed `git status` shows "?" rather than counting its
 // error lines as changes.
+#include "core/system/GitPulse.h"
 #include "ui/drawer/CyberWidget.h"
 #include "ui/shell/Poller.h"
 
 #include <QMetaObject>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class ElidedLine;
@@ -47,6 +49,8 @@ private:
     void schedule();
     void refresh(Poller::Done done);
     void readRepository(Poller::Done done);
+    void readBranch(const QString& dir, const GitPulse::Step& step,
+                    std::function<void(const std::optional<QString>&)> done);
     void render();
 
     Poller m_poller;

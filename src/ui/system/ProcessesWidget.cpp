@@ -1,6 +1,7 @@
 #include "ui/system/ProcessesWidget.h"
 
 #include "core/system/ProcessList.h"
+#include "core/system/ProcessSampler.h"
 #include "ui/drawer/WidgetMessage.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
@@ -11,7 +12,8 @@
 
 ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(new Poller(this)), m_header(new QLabel(ProcessList::header, this)),
-      m_message(new WidgetMessage(theme, QString(), std::nullopt, this)), m_list(new QVBoxLayout)
+      m_message(new WidgetMessage(theme, QString(), std::nullopt, this)), m_list(new QVBoxLayout),
+      m_sampler(std::make_shared<ProcessSampler::Sampler>())
 {
     m_header->setTextFormat(Qt::PlainText);
     m_header->setFont(WidgetFonts::small());
@@ -34,16 +36,13 @@ ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
 void ProcessesWidget::sync()
 {
     m_poller->poll(ProcessList::period, context().widgetsActive, QString(), [this](Poller::Done done) {
-        const auto ps = Run::which(ProcessList::candidates());
-        if (!ps) {
-            present({QStringLiteral("ps is not installed (procps)"), false});
-            done();
-            return;
-        }
-        Run::capture(*ps, ProcessList::arguments(), ProcessList::timeout, this, [this, done](const Run::Result& r) {
-            present(r);
-            done();
-        });
+        std::shared_ptr<ProcessSampler::Sampler> sampler = m_sampler;
+        Run::offMain<Run::Result>(
+            this, [sampler] { return sampler->sample(); },
+            [this, done](const Run::Result& r) {
+                present(r);
+                done();
+            });
     });
 }
 

@@ -1,23 +1,27 @@
 #pragma once
-// The drawer widget of kind "procs": the busiest processes under a fixed header, from ps every 2 seconds
-// while the slot may run. A failed ps run says so instead of showing its error text as processes.
+// The drawer widget of kind "procs": the busiest processes since the previous refresh under a fixed header,
+// read from /proc every 2 seconds while the slot may run. A failed read says so.
 #include "core/base/Run.h"
 #include "ui/drawer/CyberWidget.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class Poller;
 class QLabel;
 class QVBoxLayout;
 class WidgetMessage;
+namespace ProcessSampler {
+class Sampler;
+}
 
 class ProcessesWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit ProcessesWidget(const CyberTheme& theme, QWidget* parent = nullptr);
 
-    // Takes one ps run's result as a refresh does.
+    // Takes one sample's result as a refresh does.
     void present(const Run::Result& result);
 
     const QStringList& rows() const { return m_rows; }
@@ -43,4 +47,6 @@ private:
     QList<QLabel*> m_lines;
     QStringList m_rows;
     std::optional<QString> m_failure;
+    // Shared with a sample under way on a worker, which may end after the widget.
+    std::shared_ptr<ProcessSampler::Sampler> m_sampler;
 };

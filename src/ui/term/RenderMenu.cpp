@@ -87,9 +87,9 @@ void RenderMenu::setTheme(const CyberTheme& theme)
 
 QColor RenderMenu::stateColor() const
 {
-    if (m_render.metalFailure())
+    if (m_render.gpuFailure())
         return CyberTheme::color(m_theme.alert);
-    if (m_render.activeMetal())
+    if (m_render.activeGpu())
         return CyberTheme::color(m_theme.ok);
     return CyberTheme::color(m_theme.fg, 0.7);
 }
@@ -111,12 +111,12 @@ void RenderMenu::refresh()
 
     for (QAction* a : m_renderers->actions())
         a->setChecked(TermRenderer(a->data().toInt()) == m_render.renderer());
-    const bool fxEnabled = m_render.renderer() == TermRenderer::metal && !m_render.metalFailure();
+    const bool fxEnabled = m_render.renderer() == TermRenderer::gpu && !m_render.gpuFailure();
     for (QAction* a : m_effects->actions()) {
         a->setChecked(TermFX(a->data().toInt()) == m_render.fx());
         a->setEnabled(fxEnabled);
     }
-    m_failure->setVisible(m_render.metalFailure().has_value());
-    m_failure->setText(m_render.metalFailure() ? QStringLiteral("GPU unavailable: ") + *m_render.metalFailure()
-                                               : QString());
+    m_failure->setVisible(m_render.gpuFailure().has_value());
+    m_failure->setText(m_render.gpuFailure() ? QStringLiteral("GPU unavailable: ") + *m_render.gpuFailure()
+                                             : QString());
 }

@@ -65,10 +65,9 @@ void RenderSettingsSection::setTheme(const CyberTheme& theme)
 QString RenderSettingsSection::statusText() const
 {
     const QString classic = TermRenderers::label(TermRenderer::classic);
-    if (m_render.metalFailure())
-        return QStringLiteral("● GPU unavailable (") + *m_render.metalFailure() + QStringLiteral(") — using ") +
-               classic;
-    if (m_render.activeMetal())
+    if (m_render.gpuFailure())
+        return QStringLiteral("● GPU unavailable (") + *m_render.gpuFailure() + QStringLiteral(") — using ") + classic;
+    if (m_render.activeGpu())
         return QStringLiteral("● GPU renderer active") +
                (m_render.activeGlow() ? QStringLiteral(" · Neon Glow") : QStringLiteral(" · Clean"));
     return QStringLiteral("● ") + classic + QStringLiteral(" (QPainter)");
@@ -76,9 +75,9 @@ QString RenderSettingsSection::statusText() const
 
 QColor RenderSettingsSection::statusColor() const
 {
-    if (m_render.metalFailure())
+    if (m_render.gpuFailure())
         return CyberTheme::color(m_theme.alert);
-    if (m_render.activeMetal())
+    if (m_render.activeGpu())
         return CyberTheme::color(m_theme.ok);
     return CyberTheme::color(m_theme.muted);
 }
@@ -94,7 +93,7 @@ void RenderSettingsSection::refresh()
         m_fx->setCurrentIndex(m_fx->findData(int(m_render.fx())));
         m_parser->setCurrentIndex(m_parser->findData(int(m_render.parser())));
     }
-    m_fx->setEnabled(m_render.renderer() == TermRenderer::metal && !m_render.metalFailure());
+    m_fx->setEnabled(m_render.renderer() == TermRenderer::gpu && !m_render.gpuFailure());
     m_status->setText(statusText());
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(statusColor())));
 }

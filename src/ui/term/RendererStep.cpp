@@ -16,19 +16,19 @@ void applyRenderer(RenderTarget& view, const CyberTheme& theme, bool idle, Rende
 {
     const QPointer<RenderSettings> settings(&render);
 
-    const bool wantMetal = render.renderer() == TermRenderer::metal && !render.metalFailure();
-    if (wantMetal != view.gpuRenderer()) {
-        const QString error = view.setGpuRenderer(wantMetal);
+    const bool wantGpu = render.renderer() == TermRenderer::gpu && !render.gpuFailure();
+    if (wantGpu != view.gpuRenderer()) {
+        const QString error = view.setGpuRenderer(wantGpu);
         if (!error.isEmpty()) {
-            qWarning("QuorTerm: OpenGL renderer %s failed: %s — using classic view", wantMetal ? "enable" : "disable",
+            qWarning("QuorTerm: OpenGL renderer %s failed: %s — using classic view", wantGpu ? "enable" : "disable",
                      qPrintable(error));
             // Only a failed switch-on counts: from then on no view asks for the GPU again.
-            if (wantMetal)
+            if (wantGpu)
                 QMetaObject::invokeMethod(
                     &render,
                     [settings, error] {
                         if (settings)
-                            settings->setMetalFailure(error);
+                            settings->setGpuFailure(error);
                     },
                     Qt::QueuedConnection);
         }
@@ -54,15 +54,15 @@ void applyRenderer(RenderTarget& view, const CyberTheme& theme, bool idle, Rende
         view.setPostProcessor(nullptr);
     }
 
-    const bool nowMetal = view.gpuRenderer();
+    const bool nowGpu = view.gpuRenderer();
     // An idle pane whose glow is only parked still reports it as on.
     const bool nowGlow = view.postProcessor() ? true : (idle ? wantGlowSetting(view, render, glow) : false);
-    if (nowMetal != render.activeMetal() || nowGlow != render.activeGlow())
+    if (nowGpu != render.activeGpu() || nowGlow != render.activeGlow())
         QMetaObject::invokeMethod(
             &render,
-            [settings, nowMetal, nowGlow] {
+            [settings, nowGpu, nowGlow] {
                 if (settings)
-                    settings->setActive(nowMetal, nowGlow);
+                    settings->setActive(nowGpu, nowGlow);
             },
             Qt::QueuedConnection);
 }

@@ -608,10 +608,9 @@ TEST(AudioViz, StatusMessagesOfTheNowPlayingPanel)
         const char* playerStatus;
         const char* text; // empty: no message
     };
-    const char* noAudio = "✕ NO SYSTEM AUDIO — allow QuorTerm in your desktop's settings ▸ Privacy & Security ▸ "
-                          "Screen & System Audio Recording ▸ System Audio Recording Only.";
-    const char* noInfo = "✕ NO TRACK INFO — allow QuorTerm to control Music / Spotify in your desktop's settings ▸ "
-                         "Privacy & Security ▸ Automation. The EQ still reacts to any sound.";
+    const char* noAudio = "✕ NO SYSTEM AUDIO — the default output's monitor stays silent while other programs play.";
+    const char* noInfo = "✕ NO TRACK INFO — the session bus refused QuorTerm's calls to the music player / Spotify. "
+                         "The EQ still reacts to any sound.";
     const Case cases[] = {
         {"system-denied", false, "", noAudio},
         {"system-silent", true, "", noAudio},
@@ -619,9 +618,9 @@ TEST(AudioViz, StatusMessagesOfTheNowPlayingPanel)
         {"system-silent", false, "Permission denied: allow QuorTerm", noInfo},
         {"System audio unavailable: create aggregate device (-50)", true, "Permission denied",
          "✕ EQ TAP FAILED — create aggregate device (-50). Showing the idle animation."},
-        {"system", true, "Permission denied: allow QuorTerm to control Music/Spotify", noInfo},
+        {"system", true, "Permission denied: allow QuorTerm to control the music player/Spotify", noInfo},
         {"system", true, "", ""},
-        {"off", false, "Neither Music nor Spotify is running.", ""},
+        {"off", false, "Neither a music player nor Spotify is running.", ""},
     };
     for (const Case& c : cases) {
         const auto status = EQAudio::status(QString::fromUtf8(c.state), c.playing, QString::fromUtf8(c.playerStatus));
@@ -709,4 +708,32 @@ TEST(AudioViz, ALostServerStopsTheMicrophoneWithItsReason)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return viz.state() != "mic"; }, 10000));
     qputenv("PULSE_SERVER", ours);
     EXPECT_EQ(viz.state(), AudioViz::micUnavailable + "connect (Connection refused)");
+}
+
+// The sound server dies under the shared equaliser and comes back: the tap starts again by itself.
+TEST(AudioViz, TheTapComesBackWithTheSoundServer)
+{
+    PulseTone::OwnServer server;
+    ASSERT_FALSE(server.address().isEmpty()) << "pulseaudio did not start (scripts/install-deps.sh)";
+    struct Restore {
+        QByteArray ours = qgetenv("PULSE_SERVER");
+        ~Restore() { qputenv("PULSE_SERVER", ours); }
+    } restore;
+    qputenv("PULSE_SERVER", server.address());
+    ManualTimers timers;
+    ScreenLockMonitor monitor{nullptr, timers.factory()};
+    AudioViz viz(monitor);
+    ASSERT_EQ(viz.eqDemand(QUuid::createUuid(), true), EQAudio::Plan::start);
+    viz.startSystem();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return viz.state() == AudioViz::system; }, 20000))
+        << viz.state().toStdString();
+
+    server.kill();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return viz.state().startsWith(AudioViz::systemUnavailable); }, 20000))
+        << viz.state().toStdString();
+    server.start();
+    ASSERT_FALSE(server.address().isEmpty());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return viz.state() == AudioViz::system; }, 90000))
+        << viz.state().toStdString();
+    viz.stop();
 }

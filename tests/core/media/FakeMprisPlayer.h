@@ -69,6 +69,8 @@ public:
     bool playStarts = true;   // Play makes it play
     bool hasPlaylist = false; // offers one playlist, which starts playing when activated
     QStringList calls;        // the methods called, in order (not the property reads)
+    QString identity;         // the root interface's Identity; empty gives none
+    bool canRaise = true;
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -82,7 +84,8 @@ public:
         }
         const QString member = message.member();
         if (message.interface() == u"org.freedesktop.DBus.Properties" && member == u"GetAll") {
-            connection.send(message.createReply(QVariant::fromValue(properties())));
+            const bool root = message.arguments().value(0).toString() == u"org.mpris.MediaPlayer2";
+            connection.send(message.createReply(QVariant::fromValue(root ? rootProperties() : properties())));
             return true;
         }
         if (message.interface() == u"org.mpris.MediaPlayer2.Playlists" && hasPlaylist) {
@@ -122,6 +125,13 @@ public:
     }
 
 private:
+    QVariantMap rootProperties() const
+    {
+        QVariantMap root{{QStringLiteral("CanRaise"), canRaise}};
+        if (!identity.isEmpty())
+            root.insert(QStringLiteral("Identity"), identity);
+        return root;
+    }
     QVariantMap properties() const
     {
         QVariantMap metadata;

@@ -125,6 +125,16 @@ TEST_F(NowPlayingArt, FromAFileOncePerTrack)
     EXPECT_TRUE(art().isEmpty());
 }
 
+TEST_F(NowPlayingArt, ANewCoverUnderAReusedTrackIdIsFetched)
+{
+    // mpv-mpris names tracks by playlist position: the next file at the same place keeps the id.
+    spotify(file("white.png", png(Qt::white)), "/io/mpv/playlist/0");
+    model({});
+    EXPECT_EQ(art(), whiteArt);
+    spotify(file("black.png", png(Qt::black)), "/io/mpv/playlist/0");
+    EXPECT_EQ(art(), QStringList(12, QString(28, u' ')));
+}
+
 TEST_F(NowPlayingArt, FromAnHttpsServer)
 {
     ArtServer server(folder.path());

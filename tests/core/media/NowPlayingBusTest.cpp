@@ -106,18 +106,19 @@ TEST_F(NowPlayingBus, StatusTexts)
 {
     NowPlaying& m = model();
     poll();
-    EXPECT_EQ(m.status(), "Neither Music nor Spotify is running.");
+    EXPECT_EQ(m.status(), "Neither a music player nor Spotify is running.");
     EXPECT_FALSE(m.player());
 
     player(vlcName, "Stopped", {song("Gone", "/t/1")});
     poll();
     EXPECT_FALSE(m.track());
     EXPECT_EQ(m.player(), Player::music);
-    EXPECT_EQ(m.status(), "Music open — nothing playing.");
+    EXPECT_EQ(m.status(), "vlc open — nothing playing.");
+    EXPECT_EQ(m.playerName(), "vlc"); // the player gives no Identity: its bus name speaks for it
 
     player(spotifyName, "Stopped", {});
     poll();
-    EXPECT_EQ(m.status(), "Music & Spotify open — nothing playing.");
+    EXPECT_EQ(m.status(), "vlc & Spotify open — nothing playing.");
 }
 
 TEST_F(NowPlayingBus, ARefusingPlayerGivesThePermissionTextBesideTheOthersTrack)
@@ -127,7 +128,8 @@ TEST_F(NowPlayingBus, ARefusingPlayerGivesThePermissionTextBesideTheOthersTrack)
     NowPlaying& m = model();
     poll();
     EXPECT_EQ(m.track()->title, "Shown");
-    EXPECT_EQ(m.status(), "Permission denied: allow QuorTerm to control Music/Spotify in your desktop's settings.");
+    EXPECT_EQ(m.status(),
+              "Permission denied: allow QuorTerm to control the music player/Spotify in your desktop's settings.");
 }
 
 TEST_F(NowPlayingBus, TheConfiguredPlayerIsTheMusicRow)
@@ -181,10 +183,11 @@ TEST_F(NowPlayingBus, MusicFallsBackToItsPlaylist)
     FakeMprisPlayer& vlc = player(vlcName, "Stopped", {});
     vlc.playStarts = false;
     vlc.hasPlaylist = true;
+    vlc.identity = QStringLiteral("VLC media player");
     NowPlaying& m = model();
     command("play", "music");
     EXPECT_EQ(vlc.calls, (QStringList{"Play", "GetPlaylists", "ActivatePlaylist"}));
-    EXPECT_EQ(m.notice(), "▶ Nothing was queued — playing your Music library in the background.");
+    EXPECT_EQ(m.notice(), "▶ Nothing was queued — playing your VLC media player library in the background.");
 }
 
 TEST_F(NowPlayingBus, BusFailuresBecomeFailureNotices)
@@ -233,10 +236,64 @@ TEST_F(NowPlayingBus, ANewerNoticeOutlivesTheOldTimer)
     NowPlaying& m = model();
     m.command("stop", "auto"); // cleared after 4 s
     TestLoop::spin(1000);
-    m.command("play", "music"); // "Music isn't available…", 8 s
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return m.notice() == "Music isn't available on this computer."; }));
+    m.command("play", "music"); // "No music player is available…", 8 s
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return m.notice() == "No music player is available on this computer."; }));
     TestLoop::spin(3500);
-    EXPECT_EQ(m.notice(), "Music isn't available on this computer.");
+    EXPECT_EQ(m.notice(), "No music player is available on this computer.");
+}
+
+TEST_F(NowPlayingBus, TheMusicRowIsThePlayingPlayerThenThePausedThenTheLatestActive)
+{
+    const QString tab = QStringLiteral("org.mpris.MediaPlayer2.chromium.instance77");
+    const QString mpv = QStringLiteral("org.mpris.MediaPlayer2.mpv");
+    const QString aaa = QStringLiteral("org.mpris.MediaPlayer2.aaa");
+    FakeMprisPlayer& browser = player(tab, "Paused", {song("Tab", "/t/1")});
+    FakeMprisPlayer& music = player(mpv, "Playing", {song("Song", "/t/2")});
+    music.identity = QStringLiteral("mpv");
+    FakeMprisPlayer& stopped = player(aaa, "Stopped", {});
+    NowPlaying& m = model();
+    poll();
+    ASSERT_TRUE(m.track());
+    EXPECT_EQ(m.track()->title, "Song");
+    EXPECT_EQ(m.playerName(), "mpv");
+    command("pause"); // goes to the shown player
+    EXPECT_EQ(music.calls, QStringList{"Pause"});
+    EXPECT_TRUE(browser.calls.isEmpty());
+
+    // Both paused now: the one paused last was the one active most recently.
+    ASSERT_EQ(m.track()->title, "Song");
+    browser.status = QStringLiteral("Playing");
+    poll();
+    EXPECT_EQ(m.track()->title, "Tab");
+    browser.status = QStringLiteral("Paused");
+    poll();
+    EXPECT_EQ(m.track()->title, "Tab");
+    EXPECT_EQ(m.playerName(), "chromium");
+    EXPECT_TRUE(stopped.calls.isEmpty());
+}
+
+TEST_F(NowPlayingBus, AProxyIsNoPlayer)
+{
+    // playerctld forwards to whichever player was active last; it is not a player of its own.
+    player(QStringLiteral("org.mpris.MediaPlayer2.playerctld"), "Playing", {song("Echo", "/t/1")});
+    NowPlaying& m = model();
+    poll();
+    EXPECT_FALSE(m.track());
+    EXPECT_EQ(m.status(), "Neither a music player nor Spotify is running.");
+}
+
+TEST_F(NowPlayingBus, OpenPlayerSaysSoWhenThePlayerCannotBeRaised)
+{
+    FakeMprisPlayer& mpv = player(QStringLiteral("org.mpris.MediaPlayer2.mpv"), "Playing", {song("Here", "/t/1")});
+    mpv.identity = QStringLiteral("mpv");
+    mpv.canRaise = false;
+    NowPlaying& m = model();
+    poll();
+    m.openPlayer("auto");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return m.notice().has_value(); }));
+    EXPECT_EQ(m.notice(), "mpv can't be brought to the front from here.");
+    EXPECT_FALSE(m.noticeOK());
+    EXPECT_FALSE(mpv.calls.contains("Raise"));
 }
 
 } // namespace

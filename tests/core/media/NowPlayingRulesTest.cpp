@@ -55,7 +55,11 @@ TEST(NowPlayingRules, RoutesCommands)
         Target expected;
     } cases[] = {
         {"auto", std::nullopt, {}, {P::spotify}, {Target::launch, P::spotify, {}}},
-        {"auto", std::nullopt, {}, {}, {Target::unavailable, P::music, "Music isn't available on this computer."}},
+        {"auto",
+         std::nullopt,
+         {},
+         {},
+         {Target::unavailable, P::music, "No music player is available on this computer."}},
         {"spotify",
          std::nullopt,
          {P::music},
@@ -94,26 +98,31 @@ TEST(NowPlayingRules, WordsFailuresAndOutcomes)
 {
     struct Case {
         int code;
-        Player player;
+        const char* player;
         const char* detail;
         const char* text;
     } cases[] = {
-        {-600, P::music, "", "Couldn't reach Music — it didn't finish starting. Press Play again."},
-        {-10810, P::spotify, "x", "Couldn't reach Spotify — it didn't finish starting. Press Play again."},
-        {-1743, P::spotify, "", "Permission denied: allow QuorTerm to control Spotify in your desktop's settings."},
-        {-1712, P::music, "", "Music didn't answer in time (error -1712). Press Play again."},
-        {-1728, P::spotify, "", "Spotify error -1728"},
-        {-1, P::music, "Broken.", "Music error -1: Broken."},
+        {-600, "mpv", "", "Couldn't reach mpv — it didn't finish starting. Press Play again."},
+        {-10810, "Spotify", "x", "Couldn't reach Spotify — it didn't finish starting. Press Play again."},
+        {-1743, "Spotify", "", "Permission denied: allow QuorTerm to control Spotify in your desktop's settings."},
+        {-1712, "mpv", "", "mpv didn't answer in time (error -1712). Press Play again."},
+        {-1728, "Spotify", "", "Spotify error -1728"},
+        {-1, "mpv", "Broken.", "mpv error -1: Broken."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NowPlaying::message(c.code, c.player, c.detail), c.text) << c.code;
+        EXPECT_EQ(NowPlaying::message(c.code, QString::fromUtf8(c.player), c.detail), c.text) << c.code;
 
     EXPECT_EQ(
-        NowPlaying::outcome(P::music, true, true),
-        std::make_pair(QStringLiteral("▶ Nothing was queued — playing your Music library in the background."), true));
-    EXPECT_EQ(NowPlaying::outcome(P::spotify, true, false),
+        NowPlaying::outcome(P::music, "mpv", true, true),
+        std::make_pair(QStringLiteral("▶ Nothing was queued — playing your mpv library in the background."), true));
+    EXPECT_EQ(NowPlaying::outcome(P::spotify, "Spotify", true, false),
               std::make_pair(QStringLiteral("▶ Playing in Spotify (in the background)."), true));
-    EXPECT_FALSE(NowPlaying::outcome(P::music, false, true).second);
+    EXPECT_EQ(NowPlaying::outcome(P::music, "mpv", false, true),
+              std::make_pair(QStringLiteral("mpv didn't start — your library may be empty. Use Open Player to pick "
+                                            "something once."),
+                             false));
+    EXPECT_EQ(NowPlaying::nameFromBus("org.mpris.MediaPlayer2.mpv.instance4242"), "mpv");
+    EXPECT_EQ(NowPlaying::nameFromBus("org.mpris.MediaPlayer2.vlc"), "vlc");
 }
 
 TEST(NowPlayingRules, MapsBusErrors)
@@ -127,7 +136,7 @@ TEST(NowPlayingRules, MapsBusErrors)
     for (const Case& c : cases)
         EXPECT_EQ(MprisPlayerBus::codeFor(c.type), c.code) << QDBusError::errorString(c.type).toStdString();
     EXPECT_EQ(NowPlaying::readError({-1743, "x"}),
-              "Permission denied: allow QuorTerm to control Music/Spotify in your desktop's settings.");
+              "Permission denied: allow QuorTerm to control the music player/Spotify in your desktop's settings.");
     EXPECT_EQ(NowPlaying::readError({-1712, "Timed out."}), "D-Bus error -1712: Timed out.");
 }
 

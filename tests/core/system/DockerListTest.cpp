@@ -40,6 +40,10 @@ TEST(DockerList, CandidatesIncludeDebiansPathInOrder)
     EXPECT_EQ(candidates.indexOf(QStringLiteral("/usr/local/bin/docker")), 0);
     EXPECT_EQ(candidates.indexOf(QStringLiteral("/usr/bin/docker")), 1);
     EXPECT_TRUE(candidates.contains(QStringLiteral("/home/u/.docker/bin/docker")));
+    for (const QString& path : candidates)
+        EXPECT_FALSE(path.startsWith(QStringLiteral("/opt/homebrew")) ||
+                     path.startsWith(QStringLiteral("/Applications")))
+            << path.toStdString();
 }
 
 TEST(DockerList, ReadsWhatDockerAnswers)
@@ -60,6 +64,22 @@ TEST(DockerList, ReadsWhatDockerAnswers)
          ">&2; "
          "exit 1\n",
          {DockerList::daemonDown, std::nullopt}},
+        // As Debian 12's docker.io (20.10) answers a user outside the docker group.
+        {"no permission",
+         "echo 'Got permission denied while trying to connect to the Docker daemon socket at "
+         "unix:///var/run/docker.sock: Get \"http://%2Fvar%2Frun%2Fdocker.sock/v1.24/containers/json\": dial unix "
+         "/var/run/docker.sock: connect: permission denied' >&2; exit 1\n",
+         {QStringLiteral("🐳 Got permission denied while trying to connect to the Docker daemon socket at "
+                         "unix:///var/run/docker.sock"),
+          std::nullopt}},
+        // Recorded from docker 28.2.2 run by a user the socket refuses.
+        {"no permission, newer CLI",
+         "echo 'permission denied while trying to connect to the Docker daemon socket at "
+         "unix:///var/run/docker.sock: Get \"http://%2Fvar%2Frun%2Fdocker.sock/v1.50/containers/json\": dial unix "
+         "/var/run/docker.sock: connect: permission denied' >&2; exit 1\n",
+         {QStringLiteral("🐳 permission denied while trying to connect to the Docker daemon socket at "
+                         "unix:///var/run/docker.sock"),
+          std::nullopt}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -58,38 +58,10 @@ TEST(ProcessList, AFailedRunShowsItsFailureNotItsErrorTextAsProcesses)
     const ProcessList::Outcome failed = ProcessList::read({psUsageError, false});
     EXPECT_TRUE(failed.rows.isEmpty());
     ASSERT_TRUE(failed.failure);
-    EXPECT_EQ(*failed.failure, QStringLiteral("ps failed — no process list.\nerror: unsupported SysV option"));
-    EXPECT_EQ(*ProcessList::read({QString(), false}).failure, QStringLiteral("ps failed — no process list."));
+    EXPECT_EQ(*failed.failure, QStringLiteral("No process list.\nerror: unsupported SysV option"));
+    EXPECT_EQ(*ProcessList::read({QString(), false}).failure, QStringLiteral("No process list."));
 
     const ProcessList::Outcome ok = ProcessList::read({QStringLiteral(" 7 0.5 2048 zsh\n"), true});
     EXPECT_EQ(ok.failure, std::nullopt);
     EXPECT_EQ(ok.rows, QStringList{QStringLiteral("     7    0.5     2M  zsh")});
-}
-
-TEST(ProcessList, ReadsRealProcps)
-{
-    const auto ps = Run::which(ProcessList::candidates());
-    ASSERT_TRUE(ps) << "procps is not installed";
-    const Run::Result result = Run::captureBlocking(*ps, ProcessList::arguments(), std::nullopt, ProcessList::timeout);
-    ASSERT_TRUE(result.ok) << result.out.toStdString();
-    const ProcessList::Outcome outcome = ProcessList::read(result);
-    EXPECT_FALSE(outcome.failure);
-    ASSERT_FALSE(outcome.rows.isEmpty());
-    EXPECT_LE(outcome.rows.size(), ProcessList::maxRows);
-    // This test's own process is among the processes; every row has the aligned numeric columns.
-    for (const QString& row : outcome.rows) {
-        bool pid = false;
-        row.left(6).trimmed().toInt(&pid);
-        EXPECT_TRUE(pid) << row.toStdString();
-        EXPECT_TRUE(row.mid(14, 6).trimmed().endsWith(u'M')) << row.toStdString();
-    }
-
-    // The other platform's arguments fail on procps: the failure shows, not the usage text.
-    const Run::Result bsd = Run::captureBlocking(
-        *ps, {QStringLiteral("-Aceo"), QStringLiteral("pid=,pcpu=,rss=,comm="), QStringLiteral("-r")}, std::nullopt, 4);
-    if (!bsd.ok) {
-        const ProcessList::Outcome failed = ProcessList::read(bsd);
-        EXPECT_TRUE(failed.rows.isEmpty());
-        EXPECT_TRUE(failed.failure);
-    }
 }

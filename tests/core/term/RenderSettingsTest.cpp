@@ -38,7 +38,7 @@ TEST(RenderChoices, RawValuesRoundTripAndNothingElseMatches)
         EXPECT_EQ(TermFXs::fromRaw(TermFXs::rawValue(f)), f);
     for (TermParser p : TermParsers::all)
         EXPECT_EQ(TermParsers::fromRaw(TermParsers::rawValue(p)), p);
-    EXPECT_EQ(TermRenderers::rawValue(TermRenderer::metal), "metal");
+    EXPECT_EQ(TermRenderers::rawValue(TermRenderer::gpu), "metal");
     EXPECT_EQ(TermRenderers::rawValue(TermRenderer::classic), "classic");
     EXPECT_EQ(TermFXs::rawValue(TermFX::clean), "clean");
     EXPECT_EQ(TermFXs::rawValue(TermFX::glow), "glow");
@@ -72,13 +72,13 @@ TEST_F(RenderSettingsTest, LoadsEachChoiceOnlyFromItsExactRawValue)
     };
     const QVariant absent;
     const Case cases[] = {
-        {"nothing stored", absent, absent, absent, TermRenderer::metal, TermFX::glow, TermParser::fast},
+        {"nothing stored", absent, absent, absent, TermRenderer::gpu, TermFX::glow, TermParser::fast},
         {"the other cases", "classic", "clean", "classic", TermRenderer::classic, TermFX::clean, TermParser::classic},
-        {"the defaults spelled out", "metal", "glow", "fast", TermRenderer::metal, TermFX::glow, TermParser::fast},
-        {"other letter case", "Classic", "CLEAN", "CLASSIC", TermRenderer::metal, TermFX::glow, TermParser::fast},
-        {"padded", " classic", "clean ", "classic\n", TermRenderer::metal, TermFX::glow, TermParser::fast},
-        {"not text", true, 0, QStringList{"classic"}, TermRenderer::metal, TermFX::glow, TermParser::fast},
-        {"unknown", "vulkan", "bloom", "turbo", TermRenderer::metal, TermFX::glow, TermParser::fast},
+        {"the defaults spelled out", "metal", "glow", "fast", TermRenderer::gpu, TermFX::glow, TermParser::fast},
+        {"other letter case", "Classic", "CLEAN", "CLASSIC", TermRenderer::gpu, TermFX::glow, TermParser::fast},
+        {"padded", " classic", "clean ", "classic\n", TermRenderer::gpu, TermFX::glow, TermParser::fast},
+        {"not text", true, 0, QStringList{"classic"}, TermRenderer::gpu, TermFX::glow, TermParser::fast},
+        {"unknown", "vulkan", "bloom", "turbo", TermRenderer::gpu, TermFX::glow, TermParser::fast},
     };
     for (const Case& c : cases) {
         store(RenderSettings::rendererKey, c.renderer);
@@ -88,8 +88,8 @@ TEST_F(RenderSettingsTest, LoadsEachChoiceOnlyFromItsExactRawValue)
         EXPECT_EQ(s.renderer(), c.wantRenderer) << c.name;
         EXPECT_EQ(s.fx(), c.wantFx) << c.name;
         EXPECT_EQ(s.parser(), c.wantParser) << c.name;
-        EXPECT_FALSE(s.metalFailure()) << c.name;
-        EXPECT_FALSE(s.activeMetal()) << c.name;
+        EXPECT_FALSE(s.gpuFailure()) << c.name;
+        EXPECT_FALSE(s.activeGpu()) << c.name;
         EXPECT_FALSE(s.activeGlow()) << c.name;
     }
 }
@@ -100,7 +100,7 @@ TEST_F(RenderSettingsTest, ChangingAChoiceStoresItsRawValueAndTheSameChoiceWrite
     QSignalSpy writes(defaults.get(), &Defaults::changed);
     QSignalSpy changed(&s, &RenderSettings::changed);
 
-    s.setRenderer(TermRenderer::metal);
+    s.setRenderer(TermRenderer::gpu);
     s.setFx(TermFX::glow);
     s.setParser(TermParser::fast);
     EXPECT_EQ(writes.count(), 0);
@@ -120,14 +120,14 @@ TEST_F(RenderSettingsTest, ChangingAChoiceStoresItsRawValueAndTheSameChoiceWrite
     EXPECT_EQ(writes.count(), 3);
 
     // The choices persist across runs; the live state does not.
-    s.setMetalFailure(QStringLiteral("no context"));
+    s.setGpuFailure(QStringLiteral("no context"));
     s.setActive(true, true);
     const RenderSettings next(*defaults);
     EXPECT_EQ(next.renderer(), TermRenderer::classic);
     EXPECT_EQ(next.fx(), TermFX::clean);
     EXPECT_EQ(next.parser(), TermParser::classic);
-    EXPECT_FALSE(next.metalFailure());
-    EXPECT_FALSE(next.activeMetal());
+    EXPECT_FALSE(next.gpuFailure());
+    EXPECT_FALSE(next.activeGpu());
     EXPECT_FALSE(next.activeGlow());
 }
 
@@ -146,27 +146,27 @@ TEST_F(RenderSettingsTest, StatusLabelFollowsChoiceFailureAndLiveState)
 {
     struct Case {
         TermRenderer renderer;
-        bool failed, activeMetal, activeGlow;
+        bool failed, activeGpu, activeGlow;
         const char* label;
     };
     const Case cases[] = {
-        {TermRenderer::metal, true, false, false, "No GPU"},
-        {TermRenderer::metal, true, true, true, "No GPU"},
+        {TermRenderer::gpu, true, false, false, "No GPU"},
+        {TermRenderer::gpu, true, true, true, "No GPU"},
         {TermRenderer::classic, true, false, false, "Classic"},
-        {TermRenderer::metal, false, false, false, "Classic"},
-        {TermRenderer::metal, false, false, true, "Classic"},
-        {TermRenderer::metal, false, true, true, "GPU Glow"},
-        {TermRenderer::metal, false, true, false, "GPU Clean"},
+        {TermRenderer::gpu, false, false, false, "Classic"},
+        {TermRenderer::gpu, false, false, true, "Classic"},
+        {TermRenderer::gpu, false, true, true, "GPU Glow"},
+        {TermRenderer::gpu, false, true, false, "GPU Clean"},
         {TermRenderer::classic, false, true, true, "GPU Glow"}, // the view has not caught up yet
     };
     for (const Case& c : cases) {
         RenderSettings s(*defaults);
         s.setRenderer(c.renderer);
         if (c.failed)
-            s.setMetalFailure(QStringLiteral("no context"));
-        s.setActive(c.activeMetal, c.activeGlow);
+            s.setGpuFailure(QStringLiteral("no context"));
+        s.setActive(c.activeGpu, c.activeGlow);
         EXPECT_EQ(s.statusLabel(), QString::fromLatin1(c.label))
-            << int(c.renderer) << c.failed << c.activeMetal << c.activeGlow;
+            << int(c.renderer) << c.failed << c.activeGpu << c.activeGlow;
     }
 }
 

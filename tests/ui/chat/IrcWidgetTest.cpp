@@ -61,7 +61,7 @@ TEST_F(IrcWidgetFixture, PanesOfOneSlotShareOneUnconnectedSession)
     EXPECT_EQ(a.ircSession()->state(), IrcConnectionState::idle);
     EXPECT_EQ(a.pane()->identityText(), QStringLiteral("quorterm @ irc.libera.chat:6697"));
     EXPECT_EQ(a.pane()->chipTexts(), QStringList{"#quorterm"});
-    EXPECT_EQ(a.pane()->passwordNote(), QStringLiteral("pass in Keychain · no DCC/scripts"));
+    EXPECT_EQ(a.pane()->passwordNote(), QStringLiteral("pass in keyring · no DCC/scripts"));
 
     // Typing reaches the session at once; the other pane shows the same draft.
     QTest::keyClicks(a.pane()->input(), QStringLiteral("hi"));

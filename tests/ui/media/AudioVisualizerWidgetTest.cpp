@@ -67,8 +67,7 @@ TEST(AudioVisualizerWidget, HeaderAndStatusLineFollowTheSource)
         {AudioViz::mic, {"Stop"}, "● MIC", ""},
         {AudioViz::demo, {"Stop"}, "◆ DEMO (no mic)", ""},
         {AudioViz::denied, idle, "○ OFF",
-         "Microphone access denied. Enable QuorTerm in your desktop's settings › Privacy & Security › Microphone — "
-         "or use Demo."},
+         "Microphone access denied. The sound server refused to record the default input — or use Demo."},
         {AudioViz::noMicInput, idle, "○ OFF", "No microphone input available"},
         {"Mic unavailable: Connection refused", idle, "○ OFF", "Mic unavailable: Connection refused"},
     };

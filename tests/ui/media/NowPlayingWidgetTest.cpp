@@ -15,13 +15,17 @@
 #include "ui/drawer/DrawerViews.h"
 #include "ui/media/EQView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QRadialGradient>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <cmath>
 #include <limits>
@@ -184,8 +188,12 @@ TEST(NowPlayingWidget, TroubleWordsAreCaseSensitive)
         bool trouble;
     };
     const Case cases[] = {
-        {"Permission denied for Spotify.", true},         {"Scripting error -1708", true}, {"Automation denied", true},
-        {"Neither Music nor Spotify is running.", false}, {"ERROR in caps", false},        {"permission", false},
+        {"Permission denied for Spotify.", true},
+        {"Scripting error -1708", true},
+        {"Automation denied", true},
+        {"Neither a music player nor Spotify is running.", false},
+        {"ERROR in caps", false},
+        {"permission", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NowPlayingWidget::isTrouble(QString::fromUtf8(c.status)), c.trouble) << c.status;
@@ -304,6 +312,80 @@ TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
     poll();
     SlotKeys::shared().post(0, QStringLiteral("right"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Next")); }));
+}
+
+namespace {
+
+QAbstractButton* buttonLabelled(QWidget* face, const QString& label)
+{
+    for (QAbstractButton* button : face->findChildren<QAbstractButton*>())
+        if (button->text() == label)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePlayer)
+{
+    poll();
+    ASSERT_TRUE(model->isPlaying());
+    QWidget frame;
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+    auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(widget);
+    frame.resize(360 + 24, 260 + 24);
+    frame.move(120, 120);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // The real pointer of the display, away from the panel.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--sync", "1", "1"}), 0);
+    bench.now += 9;
+    widget->tick();
+    ASSERT_TRUE(widget->showEQ());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->controlsFace()->isHidden(); }));
+
+    // In over Pause and a click at once: the controls are still fading in when the press arrives.
+    QAbstractButton* pause = buttonLabelled(widget->controlsFace(), QStringLiteral("Pause"));
+    ASSERT_TRUE(pause);
+    const QPoint centre = pause->mapToGlobal(pause->rect().center());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}),
+              0);
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        return player->calls.contains(QStringLiteral("Pause")) || player->calls.contains(QStringLiteral("PlayPause"));
+    })) << player->calls.join(',').toStdString();
+    EXPECT_FALSE(widget->showEQ());
+}
+
+TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
+{
+    QWidget frame;
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+    auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(widget);
+    frame.resize(360 + 24, 260 + 24);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    poll();
+    TestLoop::flush();
+    QAbstractButton* pause = buttonLabelled(widget->controlsFace(), QStringLiteral("Pause"));
+    ASSERT_TRUE(pause);
+    const int plainTop = pause->y();
+
+    player->tracks[0].title = QStringLiteral("Neon\nRain");
+    player->tracks[0].artist = QStringLiteral("Kiro\r\nshi\u2028Band");
+    player->tracks[0].album = QStringLiteral("Night\nCity");
+    poll();
+    TestLoop::flush();
+    QStringList texts;
+    for (const QLabel* label : widget->controlsFace()->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Neon Rain"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kiro  shi Band"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Night City"))) << texts.join('|').toStdString();
+    EXPECT_EQ(pause->y(), plainTop) << "the buttons were pushed down";
 }
 
 TEST_F(NowPlayingWidgetBus, ControlsFacePicture)

@@ -53,6 +53,9 @@ TEST(GitPulseWidget, ShowsBranchChangesAndCommitsOfRealRepositories)
     ASSERT_TRUE(
         SystemUi::git(detached, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("HEAD~1")}).ok);
     const QString file = tmp.filePath(QStringLiteral("clean/file0.txt"));
+    const QString fresh = tmp.filePath(QStringLiteral("fresh")); // git init and a file, no commit yet
+    SystemUi::makeRepo(fresh, {});
+    SystemUi::write(fresh + QStringLiteral("/draft.txt"), "draft\n");
 
     const CyberTheme theme = DrawerUi::theme();
     struct Case {
@@ -70,6 +73,7 @@ TEST(GitPulseWidget, ShowsBranchChangesAndCommitsOfRealRepositories)
         {clean, false, QStringLiteral("main"), QStringLiteral("CLEAN"), theme.okColor(), {"second", "first"}},
         {changed, false, QStringLiteral("main"), QStringLiteral("4 CHANGED"), theme.secondaryColor(), {"c", "b", "a"}},
         {detached, false, QStringLiteral("HEAD"), QStringLiteral("CLEAN"), theme.okColor(), {"one"}},
+        {fresh, false, QStringLiteral("main"), QStringLiteral("1 CHANGED"), theme.secondaryColor(), {}},
     };
     for (const Case& c : cases) {
         Shown shown(c.cwd);

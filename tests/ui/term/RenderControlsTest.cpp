@@ -56,7 +56,7 @@ void enter(RenderSettings& r, State s)
         r.setActive(true, false);
         break;
     case State::Failed:
-        r.setMetalFailure(QStringLiteral("no OpenGL context"));
+        r.setGpuFailure(QStringLiteral("no OpenGL context"));
         r.setActive(false, false);
         break;
     }
@@ -117,7 +117,7 @@ TEST_F(RenderControlsTest, MenuPickersWriteTheChoicesAndFxNeedsAWorkingGpu)
 
     gpu->trigger();
     EXPECT_TRUE(glow->isEnabled());
-    render->setMetalFailure(QStringLiteral("no OpenGL context"));
+    render->setGpuFailure(QStringLiteral("no OpenGL context"));
     EXPECT_FALSE(glow->isEnabled()) << "no effect to choose once the GPU failed";
     EXPECT_FALSE(clean->isEnabled());
 }
@@ -174,7 +174,7 @@ TEST_F(RenderControlsTest, SectionPickersShowAndWriteTheChoices)
     EXPECT_EQ(render->fx(), TermFX::glow);
 
     // Changes from elsewhere (the menu, a toggle) show up in the pickers.
-    render->setRenderer(TermRenderer::metal);
+    render->setRenderer(TermRenderer::gpu);
     render->toggleFX();
     EXPECT_EQ(renderer->currentText(), "GPU (OpenGL)");
     EXPECT_EQ(fx->currentText(), "Clean");

@@ -96,21 +96,21 @@ TEST_F(RendererStepTest, AppliesTheChoicesAndReportsWhatTheViewDoes)
         bool idle;
         bool glowExists;
         // expected
-        bool gpu, attached, fast, activeMetal, activeGlow;
+        bool gpu, attached, fast, activeGpu, activeGlow;
         const char* label;
     };
     const Case cases[] = {
-        {"defaults", TermRenderer::metal, TermFX::glow, TermParser::fast, false, true, true, true, true, true, true,
+        {"defaults", TermRenderer::gpu, TermFX::glow, TermParser::fast, false, true, true, true, true, true, true,
          "GPU Glow"},
-        {"clean", TermRenderer::metal, TermFX::clean, TermParser::fast, false, true, true, false, true, true, false,
+        {"clean", TermRenderer::gpu, TermFX::clean, TermParser::fast, false, true, true, false, true, true, false,
          "GPU Clean"},
-        {"no glow pass this run", TermRenderer::metal, TermFX::glow, TermParser::fast, false, false, true, false, true,
+        {"no glow pass this run", TermRenderer::gpu, TermFX::glow, TermParser::fast, false, false, true, false, true,
          true, false, "GPU Clean"},
-        {"idle pane parks the glow", TermRenderer::metal, TermFX::glow, TermParser::fast, true, true, true, false, true,
+        {"idle pane parks the glow", TermRenderer::gpu, TermFX::glow, TermParser::fast, true, true, true, false, true,
          true, true, "GPU Glow"},
-        {"idle pane without a pass", TermRenderer::metal, TermFX::glow, TermParser::fast, true, false, true, false,
-         true, true, false, "GPU Clean"},
-        {"idle and clean", TermRenderer::metal, TermFX::clean, TermParser::fast, true, true, true, false, true, true,
+        {"idle pane without a pass", TermRenderer::gpu, TermFX::glow, TermParser::fast, true, false, true, false, true,
+         true, false, "GPU Clean"},
+        {"idle and clean", TermRenderer::gpu, TermFX::clean, TermParser::fast, true, true, true, false, true, true,
          false, "GPU Clean"},
         {"classic with glow chosen", TermRenderer::classic, TermFX::glow, TermParser::fast, false, true, false, false,
          true, false, false, "Classic"},
@@ -132,7 +132,7 @@ TEST_F(RendererStepTest, AppliesTheChoicesAndReportsWhatTheViewDoes)
             EXPECT_EQ(view.post, glow.get());
         }
         EXPECT_EQ(view.fast, c.fast);
-        EXPECT_EQ(render->activeMetal(), c.activeMetal);
+        EXPECT_EQ(render->activeGpu(), c.activeGpu);
         EXPECT_EQ(render->activeGlow(), c.activeGlow);
         EXPECT_EQ(render->statusLabel(), QString::fromLatin1(c.label));
         EXPECT_EQ(render->renderer(), c.renderer) << "the step never changes the choices";
@@ -145,9 +145,9 @@ TEST_F(RendererStepTest, WritesTheLiveStateOnlyThroughTheEventLoop)
     FakeView view;
     RendererStep::applyRenderer(view, theme, false, *render, glowSource(true));
     EXPECT_TRUE(view.gpu);
-    EXPECT_FALSE(render->activeMetal()) << "written directly instead of queued";
+    EXPECT_FALSE(render->activeGpu()) << "written directly instead of queued";
     QCoreApplication::processEvents();
-    EXPECT_TRUE(render->activeMetal());
+    EXPECT_TRUE(render->activeGpu());
     EXPECT_TRUE(render->activeGlow());
 }
 
@@ -164,8 +164,8 @@ TEST_F(RendererStepTest, AFailedSwitchOnFallsBackToClassicForTheRestOfTheRun)
     }
     EXPECT_FALSE(view.gpu);
     EXPECT_EQ(view.post, nullptr);
-    EXPECT_EQ(render->metalFailure(), QStringLiteral("no OpenGL context"));
-    EXPECT_FALSE(render->activeMetal());
+    EXPECT_EQ(render->gpuFailure(), QStringLiteral("no OpenGL context"));
+    EXPECT_FALSE(render->activeGpu());
     EXPECT_EQ(render->statusLabel(), "No GPU");
 
     // No view asks again, this one or a new one, though the switch would now work.
@@ -181,7 +181,7 @@ TEST_F(RendererStepTest, AFailedSwitchOnFallsBackToClassicForTheRestOfTheRun)
     render->setRenderer(TermRenderer::classic);
     step(view);
     EXPECT_EQ(render->statusLabel(), "Classic");
-    EXPECT_TRUE(render->metalFailure());
+    EXPECT_TRUE(render->gpuFailure());
 }
 
 TEST_F(RendererStepTest, AFailedSwitchOffIsOnlyLogged)
@@ -195,8 +195,8 @@ TEST_F(RendererStepTest, AFailedSwitchOffIsOnlyLogged)
     ASSERT_EQ(LogCapture::lines.size(), 1);
     EXPECT_EQ(LogCapture::lines[0],
               QStringLiteral("QuorTerm: OpenGL renderer disable failed: context lost — using classic view"));
-    EXPECT_FALSE(render->metalFailure());
-    EXPECT_TRUE(render->activeMetal()) << "the view still draws with the GPU and says so";
+    EXPECT_FALSE(render->gpuFailure());
+    EXPECT_TRUE(render->activeGpu()) << "the view still draws with the GPU and says so";
 }
 
 TEST_F(RendererStepTest, AttachingSetsTheGlowBackgroundOnceAndDetachesWhenNotWanted)
@@ -259,7 +259,7 @@ TEST_F(RendererStepTest, WorksOnARealViewAndFallsBackWhereThereIsNoGl)
     QCoreApplication::processEvents();
     EXPECT_EQ(view.floodFrameInterval(), RenderSettings::cappedFloodInterval);
     EXPECT_TRUE(view.fastIngest());
-    if (render->metalFailure()) {
+    if (render->gpuFailure()) {
         EXPECT_FALSE(view.gpuRenderer());
         EXPECT_EQ(render->statusLabel(), "No GPU");
         return;
@@ -308,7 +308,7 @@ TEST_F(RendererStepTest, SoftwareOpenGlFallsBackToClassicAndSaysWhyUnlessAllowed
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.gpuRenderer());
     EXPECT_EQ(view.postProcessor(), nullptr);
-    EXPECT_EQ(render->metalFailure().value_or(QString()), "no GPU device (software OpenGL)");
+    EXPECT_EQ(render->gpuFailure().value_or(QString()), "no GPU device (software OpenGL)");
     EXPECT_EQ(render->statusLabel(), "No GPU");
     RenderSettingsSection section(theme, *render);
     EXPECT_EQ(section.statusText(), QStringLiteral("● GPU unavailable (no GPU device (software OpenGL)) — using ") +
@@ -323,7 +323,7 @@ TEST_F(RendererStepTest, SoftwareOpenGlFallsBackToClassicAndSaysWhyUnlessAllowed
     RendererStep::applyRenderer(other, theme, false, fresh);
     QCoreApplication::processEvents();
     EXPECT_TRUE(other.gpuRenderer());
-    EXPECT_FALSE(fresh.metalFailure().has_value());
+    EXPECT_FALSE(fresh.gpuFailure().has_value());
     if (allowed.isNull())
         qunsetenv("QUORTERM_ALLOW_SOFTWARE_GL");
     else
