@@ -97,6 +97,14 @@ TEST(ProcessSampler, RanksByUseSinceThePreviousSampleNotOverTheProcessLife)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return rested.stat() && rested.stat()->ticks >= 30; }, 60000));
     QFile(stop).open(QIODevice::WriteOnly);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return rested.stat() && rested.stat()->comm == QStringLiteral("sleep"); }));
+    // Settled: sleep itself has started and gone to sleep, its ticks no longer move.
+    qint64 seen = -1;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        const qint64 now = rested.stat() ? rested.stat()->ticks : -2;
+        const bool same = now == seen;
+        seen = now;
+        return same;
+    }));
 
     ProcessSampler::Sampler sampler;
     ASSERT_TRUE(sampler.sample().ok);
@@ -109,7 +117,8 @@ TEST(ProcessSampler, RanksByUseSinceThePreviousSampleNotOverTheProcessLife)
     const auto idle = find(now.out, rested.pid());
     ASSERT_TRUE(busy && idle) << now.out.toStdString();
     EXPECT_GT(busy->share, 0.0);
-    EXPECT_EQ(idle->share, 0.0);
+    // Over its life it used a third of a second or more; since the last sample, at most a stray tick.
+    EXPECT_LE(idle->share, 5.0);
     EXPECT_LT(busy->rank, idle->rank);
     // Every line formats as a row, busiest first.
     const QStringList lines = now.out.split(u'\n', Qt::SkipEmptyParts);
