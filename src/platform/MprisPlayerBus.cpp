@@ -199,17 +199,25 @@ QStringList MprisPlayerBus::startable()
     return declaredPlayers(listNames("ListActivatableNames"), m_applicationDirs);
 }
 
-PlayerIdentity MprisPlayerBus::identify(const QString& name)
+PlayerBusError MprisPlayerBus::getAll(const QString& name, const QString& interface, QVariantMap& properties) const
 {
     QDBusMessage message =
         QDBusMessage::createMethodCall(name, objectPath, propertiesInterface, QStringLiteral("GetAll"));
-    message << rootInterface;
+    message << interface;
     const QDBusMessage reply = ask(message);
+    if (const PlayerBusError error = failure(reply); error.code != 0)
+        return error;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {otherFailure, QStringLiteral("No answer from the player.")};
+    properties = plain(reply.arguments().value(0)).toMap();
+    return {};
+}
+
+PlayerIdentity MprisPlayerBus::identify(const QString& name)
+{
+    QVariantMap properties;
     PlayerIdentity identity;
-    identity.error = failure(reply);
-    if (identity.error.code != 0 || reply.type() != QDBusMessage::ReplyMessage)
-        return identity;
-    const QVariantMap properties = plain(reply.arguments().value(0)).toMap();
+    identity.error = getAll(name, rootInterface, properties);
     identity.identity = properties.value(QStringLiteral("Identity")).toString().trimmed();
     identity.canRaise = properties.value(QStringLiteral("CanRaise")).toBool();
     return identity;
@@ -217,19 +225,11 @@ PlayerIdentity MprisPlayerBus::identify(const QString& name)
 
 PlayerAnswer MprisPlayerBus::read(const QString& name)
 {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(name, objectPath, propertiesInterface, QStringLiteral("GetAll"));
-    message << playerInterface;
-    const QDBusMessage reply = ask(message);
+    QVariantMap properties;
     PlayerAnswer answer;
-    answer.error = failure(reply);
+    answer.error = getAll(name, playerInterface, properties);
     if (answer.error.code != 0)
         return answer;
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        answer.error = {otherFailure, QStringLiteral("No answer from the player.")};
-        return answer;
-    }
-    const QVariantMap properties = plain(reply.arguments().value(0)).toMap();
     answer.status = properties.value(QStringLiteral("PlaybackStatus")).toString();
     answer.metadata = properties.value(QStringLiteral("Metadata")).toMap();
     answer.positionMicros = properties.value(QStringLiteral("Position")).toLongLong();

@@ -34,6 +34,7 @@ public:
 
 private:
     QDBusMessage ask(const QDBusMessage& message) const;
+    PlayerBusError getAll(const QString& name, const QString& interface, QVariantMap& properties) const;
     QStringList listNames(const char* method) const;
 
     QDBusConnection m_connection;

@@ -108,16 +108,23 @@ EQAudio::Plan AudioViz::eqDemand(const QUuid& client, bool wants)
     return m_state == off ? EQAudio::Plan::keep : EQAudio::Plan::stop;
 }
 
+// While the screen is locked the system tap waits for the unlock.
+bool AudioViz::deferForLock()
+{
+    if (!m_lockMonitor || !m_lockMonitor->isPaused())
+        return false;
+    stop();
+    setState(systemStarting);
+    m_systemDeferred = true;
+    return true;
+}
+
 void AudioViz::startSystem()
 {
     if (inSystemState())
         return;
-    if (m_lockMonitor && m_lockMonitor->isPaused()) {
-        stop();
-        setState(systemStarting);
-        m_systemDeferred = true;
+    if (deferForLock())
         return;
-    }
     if (!m_sources.tapAllowed()) {
         setState(systemUnsupported);
         return;
@@ -155,13 +162,9 @@ void AudioViz::retrySystem()
 {
     if (!m_state.startsWith(systemUnavailable))
         return;
-    if (m_lockMonitor && m_lockMonitor->isPaused()) {
-        // Tried again when the screen unlocks.
-        stop();
-        setState(systemStarting);
-        m_systemDeferred = true;
+    // Tried again when the screen unlocks.
+    if (deferForLock())
         return;
-    }
     if (m_sysTap) {
         std::unique_ptr<SystemTap> failed = std::move(m_sysTap);
         failed->stop();

@@ -154,6 +154,7 @@ private:
     void tapState(quint64 run, SystemTap::State state, const QString& failure);
     bool inSystemState() const;
     bool launchTap();
+    bool deferForLock();
     void retrySystem();
 
     Levels m_bands;

@@ -78,15 +78,17 @@ Run::Result Sampler::sample()
         seen.insert(stat->pid, {stat->ticks, stat->startTicks});
         double share = 0;
         const auto before = m_previous.constFind(stat->pid);
-        if (m_previousUptime && before != m_previous.cend() && before->startTicks == stat->startTicks) {
+        const bool known = before != m_previous.cend() && before->startTicks == stat->startTicks;
+        if (m_previousUptime) {
+            // A process new since the last sample did all its work within the span, as top counts it.
             const double span = *now - *m_previousUptime;
             if (span > 0)
-                share = double(stat->ticks - before->ticks) / hz / span * 100.0;
+                share = double(stat->ticks - (known ? before->ticks : 0)) / hz / span * 100.0;
         } else {
-            // New since the last sample (or the first sample): its share over its life so far.
-            const double life = *now - double(stat->startTicks) / hz;
-            if (life > 0)
-                share = double(stat->ticks) / hz / life * 100.0;
+            // The first sample: the share over its life so far, a life of at least a second, so that a
+            // process a few milliseconds old does not read as a full processor.
+            const double life = std::max(*now - double(stat->startTicks) / hz, 1.0);
+            share = double(stat->ticks) / hz / life * 100.0;
         }
         rows.push_back({*stat, std::max(share, 0.0)});
     }

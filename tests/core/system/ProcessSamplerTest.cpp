@@ -4,10 +4,13 @@
 #include "core/system/ProcessList.h"
 #include "support/TestLoop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +97,14 @@ TEST(ProcessSampler, RanksByUseSinceThePreviousSampleNotOverTheProcessLife)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return rested.stat() && rested.stat()->ticks >= 30; }, 60000));
     QFile(stop).open(QIODevice::WriteOnly);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return rested.stat() && rested.stat()->comm == QStringLiteral("sleep"); }));
+    // Settled: sleep itself has started and gone to sleep, its ticks no longer move.
+    qint64 seen = -1;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        const qint64 now = rested.stat() ? rested.stat()->ticks : -2;
+        const bool same = now == seen;
+        seen = now;
+        return same;
+    }));
 
     ProcessSampler::Sampler sampler;
     ASSERT_TRUE(sampler.sample().ok);
@@ -106,7 +117,8 @@ TEST(ProcessSampler, RanksByUseSinceThePreviousSampleNotOverTheProcessLife)
     const auto idle = find(now.out, rested.pid());
     ASSERT_TRUE(busy && idle) << now.out.toStdString();
     EXPECT_GT(busy->share, 0.0);
-    EXPECT_EQ(idle->share, 0.0);
+    // Over its life it used a third of a second or more; since the last sample, at most a stray tick.
+    EXPECT_LE(idle->share, 5.0);
     EXPECT_LT(busy->rank, idle->rank);
     // Every line formats as a row, busiest first.
     const QStringList lines = now.out.split(u'\n', Qt::SkipEmptyParts);
@@ -125,4 +137,33 @@ TEST(ProcessSampler, AnUnreadableFolderIsAFailure)
     const Run::Result result = sampler.sample();
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(ProcessList::read(result).failure, QStringLiteral("No process list.\ncan't read /nonexistent/proc"));
+}
+
+TEST(ProcessSampler, ANewProcessCountsItsUseOverTheWholeSpan)
+{
+    QTemporaryDir root;
+    const auto write = [&](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(root.filePath(path)).path());
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    const double hz = double(sysconf(_SC_CLK_TCK));
+    const auto stat = [&](int pid, double startSeconds, double cpuSeconds) {
+        return QByteArray::number(pid) + " (p" + QByteArray::number(pid) + ") S 1 1 1 0 -1 0 0 0 0 0 " +
+               QByteArray::number(qint64(cpuSeconds * hz)) + " 0 0 0 20 0 1 0 " +
+               QByteArray::number(qint64(startSeconds * hz)) + " 0 10";
+    };
+    write("uptime", "100.00 0.00\n");
+    write("1/stat", stat(1, 1, 50));
+    ProcessSampler::Sampler sampler(root.path());
+    ASSERT_TRUE(sampler.sample().ok);
+    // Two seconds on: a process 10 ms old has used one tick's worth, which is no full processor.
+    write("uptime", "102.00 0.00\n");
+    write("2/stat", stat(2, 101.99, 1 / hz));
+    const Run::Result later = sampler.sample();
+    ASSERT_TRUE(later.ok);
+    const auto young = find(later.out, 2);
+    ASSERT_TRUE(young) << later.out.toStdString();
+    EXPECT_NEAR(young->share, 100.0 / hz / 2.0, 0.051);
 }
