@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -372,6 +373,37 @@ TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
     ASSERT_TRUE(child.write(typed));
     EXPECT_EQ(child.pendingInput(), before + typed.size());
     EXPECT_FALSE(child.writeReply("\x1b[?62c"));
+}
+
+// The replies wait behind what the pty already holds, but a key typed while they wait goes in before
+// them: the child reads exactly the replies the pty took (the last one whole), then the key.
+TEST(PtyChild, TypedInputGoesAheadOfWaitingReplies)
+{
+    const std::string flag = "/tmp/quorterm-pty-go-" + std::to_string(::getpid());
+    std::remove(flag.c_str());
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; while [ ! -e " + flag +
+                                   " ]; do sleep 0.05; done; exec perl -e '$n=0; while (sysread(STDIN, $b, 65536)) "
+                                   "{ if (($i = index($b, \"Z\")) >= 0) { $n += $i; print \"BEFORE=$n.\"; exit } "
+                                   "$n += length $b }'"))
+        << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    const std::string reply = "\x1b[?62;22c";
+    size_t accepted = 0;
+    while (child.writeReply(reply))
+        accepted += reply.size();
+    EXPECT_GT(child.pendingReplies(), PtyChild::kMaxPendingReplies - reply.size());
+    // A reply the pty took only part of is finished before the key, so that no sequence is split.
+    const size_t taken = accepted - child.pendingReplies();
+    const size_t inPty = (taken + reply.size() - 1) / reply.size() * reply.size();
+    ASSERT_TRUE(child.write("Z"));
+    std::ofstream(flag).put('\n');
+    ASSERT_TRUE(rec.waitForText("."));
+    std::remove(flag.c_str());
+    EXPECT_NE(rec.output().find("BEFORE=" + std::to_string(inPty) + "."), std::string::npos)
+        << rec.output() << " with " << inPty << " in the pty";
 }
 
 TEST(PtyChild, ResizeIsSeenByTheChild)
