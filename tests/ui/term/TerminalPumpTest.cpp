@@ -3,7 +3,6 @@
 #include "ui/term/TerminalPump.h"
 
 #include "TestApp.h"
-#include "vt/pty/PtyChild.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -77,7 +76,7 @@ TEST(TerminalPump, AFloodOfUnreadRepliesIsCappedAndTypingGoesFirst)
     const QString text = screen();
     const qsizetype at = text.indexOf("BEFORE=") + 7;
     const long before = text.mid(at, text.indexOf('.', at) - at).toLong();
-    // What the pty itself holds (its line buffer and the kernel's queue) may lie ahead of the key; the
-    // replies still waiting on our side may not.
-    EXPECT_LT(before, long(vt::PtyChild::kMaxPendingReplies) * 2) << text.toStdString();
+    // What the pty itself holds (its line buffer and the kernel's queue, some KiB) may lie ahead of the
+    // key; the replies still waiting on our side may not.
+    EXPECT_LT(before, 256 * 1024) << text.toStdString();
 }

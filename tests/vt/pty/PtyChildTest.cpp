@@ -354,7 +354,7 @@ TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
 }
 
 // A program that asks for reports (DA, DSR) in a loop and never reads the answers: the replies stop
-// queueing at the cap, and what the user types still goes in after them.
+// queueing at the cap, and what the user types is kept, in a queue that goes before them.
 TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
 {
     PtyChild child;
@@ -368,11 +368,15 @@ TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
         dropped += child.writeReply(reply) ? 0 : 1;
     EXPECT_GT(dropped, 0u);
     EXPECT_LE(child.pendingInput(), PtyChild::kMaxPendingReplies + reply.size());
-    const size_t before = child.pendingInput();
+    const size_t replies = child.pendingReplies();
     const std::string typed(64u << 10, 't');
     ASSERT_TRUE(child.write(typed));
-    EXPECT_EQ(child.pendingInput(), before + typed.size());
-    EXPECT_FALSE(child.writeReply("\x1b[?62c"));
+    // The pty may take a little of it at once (room it frees on its own); the rest waits, none dropped.
+    const size_t typedWaiting = child.pendingInput() - child.pendingReplies();
+    EXPECT_LE(typedWaiting, typed.size());
+    EXPECT_GT(typedWaiting, typed.size() - 16384);
+    EXPECT_LE(child.pendingReplies(), replies);
+    EXPECT_FALSE(child.writeReply(std::string(PtyChild::kMaxPendingReplies, 'r')));
 }
 
 // The replies wait behind what the pty already holds, but a key typed while they wait goes in before
@@ -395,10 +399,11 @@ TEST(PtyChild, TypedInputGoesAheadOfWaitingReplies)
     while (child.writeReply(reply))
         accepted += reply.size();
     EXPECT_GT(child.pendingReplies(), PtyChild::kMaxPendingReplies - reply.size());
-    // A reply the pty took only part of is finished before the key, so that no sequence is split.
+    ASSERT_TRUE(child.write("Z"));
+    // Counted once the key waits: no reply goes out after that before it, but for the rest of one the
+    // pty took part of, finished first so that no sequence is split.
     const size_t taken = accepted - child.pendingReplies();
     const size_t inPty = (taken + reply.size() - 1) / reply.size() * reply.size();
-    ASSERT_TRUE(child.write("Z"));
     std::ofstream(flag).put('\n');
     ASSERT_TRUE(rec.waitForText("."));
     std::remove(flag.c_str());
