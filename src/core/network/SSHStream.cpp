@@ -1,5 +1,7 @@
 #include "core/network/SSHStream.h"
 
+#include "core/base/OutsideText.h"
+
 #include <QProcess>
 #include <QTimer>
 
@@ -119,6 +121,8 @@ void SSHStream::ingest(const QString& text)
     }
     if (complete.isEmpty())
         return;
+    for (QString& line : complete)
+        line = OutsideText::clean(line);
     m_lines += complete;
     if (m_lines.size() > maxLines)
         m_lines.remove(0, m_lines.size() - maxLines);
