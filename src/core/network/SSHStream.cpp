@@ -1,5 +1,6 @@
 #include "core/network/SSHStream.h"
 
+#include "core/base/EndWithParent.h"
 #include "core/base/OutsideText.h"
 
 #include <QProcess>
@@ -49,6 +50,7 @@ void SSHStream::start(const QString& host, const QString& command)
     process->setArguments(SSH::args(host, m_client.home) << command);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    endWithParent(*process);
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process, generation] {
         const QByteArray bytes = process->readAllStandardOutput();
         if (generation == m_generation && !bytes.isEmpty())
