@@ -117,7 +117,7 @@ void WireFetcher::next(std::shared_ptr<Run> run)
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
-        if (!*capped)
+        if (!*capped && reply->isOpen())
             *body += reply->read(FeedTitleParser::maxBytes - body->size());
         Result& result = run->result;
         if (*late) {
