@@ -3,6 +3,7 @@
 // request (method, path, headers, body) is recorded and answered from a handler that chooses the
 // status, extra headers and body, and may keep the connection open after a partial body (a peer that
 // would send more than a client should read) or hold the request unanswered until answerHeld().
+#include "support/LocalHttpServer.h"
 #include "support/UpdateFeedServer.h"
 
 #include <QFile>
@@ -27,6 +28,8 @@ public:
         qint64 claimedLength;
         // Answer nothing for now (see answerHeld).
         bool hold = false;
+        // When positive: the body goes out one byte every this many milliseconds (a slow-drip feed).
+        int dripMs = 0;
         QByteArray contentType = "application/xml";
     };
     struct Request {
@@ -83,10 +86,12 @@ private:
     static void reply(QTcpSocket& socket, const Response& r)
     {
         const qint64 length = r.claimedLength > 0 ? r.claimedLength : r.body.size();
-        socket.write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n" + r.headers +
-                     "Content-Type: " + r.contentType +
-                     "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n" + r.body);
-        if (r.claimedLength == 0)
+        socket.write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n" + r.headers + "Content-Type: " +
+                     r.contentType + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(length) +
+                     "\r\n\r\n" + (r.dripMs > 0 ? QByteArray() : r.body));
+        if (r.dripMs > 0)
+            Drip::start(&socket, r.body, r.dripMs);
+        else if (r.claimedLength == 0)
             socket.disconnectFromHost();
     }
 

@@ -10,8 +10,28 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+// Writes `body` to `socket` one byte every `everyMs`, then closes; stops when the peer goes.
+namespace Drip {
+inline void start(QTcpSocket* socket, const QByteArray& body, int everyMs)
+{
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(everyMs);
+}
+} // namespace Drip
 
 class LocalHttpServer {
 public:
@@ -20,6 +40,8 @@ public:
         QByteArray body;
         // Drops the connection without answering (a transport failure for the client).
         bool hangUp = false;
+        // When positive: the body goes out one byte every this many milliseconds (a slow-drip peer).
+        int dripMs = 0;
     };
     using Handler = std::function<Response(const QString& target)>;
 
@@ -61,6 +83,11 @@ private:
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
             reply += "Content-Type: application/json\r\nConnection: close\r\n";
             reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+            if (response.dripMs > 0) {
+                socket->write(reply);
+                Drip::start(socket, response.body, response.dripMs);
+                return;
+            }
             reply += response.body;
             socket->write(reply);
             socket->disconnectFromHost();

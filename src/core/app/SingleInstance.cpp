@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +18,9 @@
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
+// A claim takes at most a few connect time-outs; a copy stopped in the middle of one must not keep
+// every later start waiting.
+constexpr int lockWaitMs = 10000;
 
 std::optional<uid_t> peerUid(qintptr fd)
 {
@@ -29,6 +36,37 @@ bool ownFolder(const QByteArray& path, struct stat& st)
 {
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
+
+// Held while a copy looks for a running one and, finding none, starts listening: copies started at
+// the same moment take turns, so the second sees the first's server instead of replacing it.
+class ClaimLock {
+public:
+    explicit ClaimLock(const QString& path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) {
+            qWarning("QuorTerm: cannot open %s; starting without the start-up lock", qUtf8Printable(path));
+            return;
+        }
+        for (int waited = 0; ::flock(m_fd, LOCK_EX | LOCK_NB) != 0; waited += 5) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= lockWaitMs) {
+                qWarning("QuorTerm: %s stays locked; starting without the start-up lock", qUtf8Printable(path));
+                return;
+            }
+            QThread::msleep(5);
+        }
+    }
+    ~ClaimLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -70,6 +108,7 @@ bool SingleInstance::claim(const QByteArray& request)
         qWarning("QuorTerm: no private folder for the single-instance channel; this copy runs on its own");
         return true;
     }
+    const ClaimLock lock(lockPath());
     {
         QLocalSocket other;
         other.connectToServer(m_name);
@@ -96,6 +135,12 @@ bool SingleInstance::claim(const QByteArray& request)
     if (!m_server->listen(m_name))
         qWarning("QuorTerm: cannot listen for later starts (%s)", qUtf8Printable(m_server->errorString()));
     return true;
+}
+
+QString SingleInstance::lockPath() const
+{
+    const QString path = QDir::isAbsolutePath(m_name) ? m_name : QDir(QDir::tempPath()).filePath(m_name);
+    return path + QStringLiteral(".lock");
 }
 
 bool SingleInstance::listening() const

@@ -34,10 +34,13 @@ public:
 
     // True when this is the first copy: it now listens for later ones. False when a running copy took
     // `request` (to show itself, or CommandLine::encodeRequest's window); the caller then ends. A socket
-    // left behind by a copy that crashed, or held by another user, is cleared and taken over.
+    // left behind by a copy that crashed, or held by another user, is cleared and taken over. Copies
+    // claim one at a time, under a lock on lockPath(), so copies started together give one server.
     bool claim(const QByteArray& request = showRequest);
     bool listening() const;
     const QString& name() const { return m_name; }
+    // The channel's path with ".lock" appended (a bare name's in the temporary folder).
+    QString lockPath() const;
 
 signals:
     // A later start asked for the main window.

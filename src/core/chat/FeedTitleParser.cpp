@@ -1,6 +1,7 @@
 #include "core/chat/FeedTitleParser.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -52,10 +53,17 @@ QString clean(const QString& raw)
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString text = raw;
     text.remove(tags);
-    // A line break between two words must not glue them together.
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
+    // A line break between two words must not glue them together. Format characters (bidi overrides,
+    // zero-width marks) would reorder or hide what the title says: they go.
+    QString kept;
+    kept.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Control)
+            kept += QLatin1Char(' ');
+        else if (!OutsideText::isControl(c))
+            kept += QString::fromUcs4(&c, 1);
+    }
+    text = kept;
     text.replace(spaces, QStringLiteral(" "));
     text = text.trimmed();
     if (Graphemes::count(text) > maxTitleCharacters)

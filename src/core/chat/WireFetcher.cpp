@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 
 namespace {
 
@@ -23,10 +24,12 @@ struct WireFetcher::Run {
     int index = 0;
     Result result;
     Done done;
+    Done progress;
 };
 
-WireFetcher::WireFetcher(QList<QSslCertificate> extraCertificates, QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_extra(std::move(extraCertificates))
+WireFetcher::WireFetcher(QList<QSslCertificate> extraCertificates, QObject* parent, int requestLimit)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_extra(std::move(extraCertificates)),
+      m_requestLimit(requestLimit)
 {
     // No cookie jar is consulted (the requests switch cookies off) and no cache is installed.
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -53,11 +56,12 @@ QString WireFetcher::reason(QNetworkReply::NetworkError error)
     }
 }
 
-void WireFetcher::fetch(const QList<QUrl>& feeds, Done done)
+void WireFetcher::fetch(const QList<QUrl>& feeds, Done done, Done progress)
 {
     auto run = std::make_shared<Run>();
     run->feeds = feeds;
     run->done = std::move(done);
+    run->progress = std::move(progress);
     next(run);
 }
 
@@ -71,6 +75,8 @@ void WireFetcher::next(std::shared_ptr<Run> run)
             done(run->result);
         return;
     }
+    if (run->index > 0 && run->progress)
+        run->progress(run->result);
     const QUrl url = run->feeds[run->index++];
     const QString host = url.host().isEmpty() ? QStringLiteral("feed") : url.host();
 
@@ -81,7 +87,7 @@ void WireFetcher::next(std::shared_ptr<Run> run)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("Accept", accept);
-    request.setTransferTimeout(20000);
+    request.setTransferTimeout(silenceLimitMs);
     if (!m_extra.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_extra);
@@ -91,6 +97,12 @@ void WireFetcher::next(std::shared_ptr<Run> run)
     QNetworkReply* reply = m_network->get(request);
     auto body = std::make_shared<QByteArray>();
     auto capped = std::make_shared<bool>(false);
+    // A server that sends a byte now and then never falls silent: the whole request has a limit.
+    auto late = std::make_shared<bool>(false);
+    QTimer::singleShot(m_requestLimit, reply, [reply, late] {
+        *late = true;
+        reply->abort();
+    });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, body, capped] {
         if (*capped)
             return;
@@ -101,14 +113,16 @@ void WireFetcher::next(std::shared_ptr<Run> run)
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, run, host, body, capped] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, run, host, body, capped, late] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
-        if (!*capped)
+        if (!*capped && reply->isOpen())
             *body += reply->read(FeedTitleParser::maxBytes - body->size());
         Result& result = run->result;
-        if (error == QNetworkReply::InsecureRedirectError) {
+        if (*late) {
+            result.errors << host + QStringLiteral(": ") + reason(QNetworkReply::TimeoutError);
+        } else if (error == QNetworkReply::InsecureRedirectError) {
             result.errors << host + QStringLiteral(": redirected off HTTPS");
         } else if (error != QNetworkReply::NoError && !*capped && !status.isValid()) {
             // A transfer time-out surfaces as a cancelled request.

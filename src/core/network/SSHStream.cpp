@@ -1,5 +1,8 @@
 #include "core/network/SSHStream.h"
 
+#include "core/base/EndWithParent.h"
+#include "core/base/OutsideText.h"
+
 #include <QProcess>
 #include <QTimer>
 
@@ -47,6 +50,7 @@ void SSHStream::start(const QString& host, const QString& command)
     process->setArguments(SSH::args(host, m_client.home) << command);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    endWithParent(*process);
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process, generation] {
         const QByteArray bytes = process->readAllStandardOutput();
         if (generation == m_generation && !bytes.isEmpty())
@@ -119,6 +123,8 @@ void SSHStream::ingest(const QString& text)
     }
     if (complete.isEmpty())
         return;
+    for (QString& line : complete)
+        line = OutsideText::clean(line);
     m_lines += complete;
     if (m_lines.size() > maxLines)
         m_lines.remove(0, m_lines.size() - maxLines);

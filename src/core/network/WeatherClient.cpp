@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
@@ -209,11 +210,13 @@ QStringList icon(int code)
 }
 
 void fetch(QNetworkAccessManager& net, const QUrl& url, QObject* context,
-           std::function<void(std::optional<Reading>)> done)
+           std::function<void(std::optional<Reading>)> done, int requestLimit)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = net.get(request);
+    // The time-out above only notices silence; a server that drips a byte now and then is cut here.
+    QTimer::singleShot(requestLimit, reply, &QNetworkReply::abort);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxBody)
             reply->abort();
@@ -223,8 +226,9 @@ void fetch(QNetworkAccessManager& net, const QUrl& url, QObject* context,
         reply->deleteLater();
         if (!guard)
             return;
-        if (reply->error() != QNetworkReply::NoError &&
-            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        if (reply->error() == QNetworkReply::OperationCanceledError ||
+            (reply->error() != QNetworkReply::NoError &&
+             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())) {
             done(std::nullopt);
             return;
         }

@@ -74,9 +74,12 @@ QString dayName(const QString& date, const QLocale& locale);
 QString label(int code);
 QStringList icon(int code);
 
-// Sends the request; `done` gets the reading or none for a failed transfer or an unusable answer, later
-// on the calling thread while `context` lives.
+// The most a forecast request may take from start to end, however steadily the server drips bytes.
+inline constexpr int requestLimitMs = 60000;
+
+// Sends the request; `done` gets the reading or none for a failed transfer, an unusable answer or a
+// request past `requestLimit` ms, later on the calling thread while `context` lives.
 void fetch(QNetworkAccessManager& net, const QUrl& url, QObject* context,
-           std::function<void(std::optional<Reading>)> done);
+           std::function<void(std::optional<Reading>)> done, int requestLimit = requestLimitMs);
 
 } // namespace WeatherClient

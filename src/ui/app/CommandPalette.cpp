@@ -113,6 +113,7 @@ CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::fun
     row->setContentsMargins(10, 10, 10, 10);
     auto* symbol = new QLabel(queryRow);
     symbol->setObjectName(QStringLiteral("paletteSymbol"));
+    symbol->setTextFormat(Qt::PlainText);
     row->addWidget(symbol);
     m_field = new QLineEdit(queryRow);
     m_field->setPlaceholderText(placeholder);

@@ -5,6 +5,7 @@
 #include "core/term/RenderSettings.h"
 #include "ui/app/SessionActions.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
@@ -43,8 +44,10 @@ ShellExitedBanner::ShellExitedBanner(const CyberTheme& theme, std::function<void
     row->setSpacing(10);
     m_exit = new QLabel(exitText(std::nullopt), this);
     m_exit->setFont(monoFont(12, QFont::DemiBold));
+    m_exit->setTextFormat(Qt::PlainText);
     m_hint = new QLabel(QStringLiteral("Press Return to restart"), this);
     m_hint->setFont(monoFont(12, QFont::Medium));
+    m_hint->setTextFormat(Qt::PlainText);
     m_button = new QPushButton(QStringLiteral("Restart Shell"), this);
     m_button->setFont(monoFont(11, QFont::DemiBold));
     m_button->setCursor(Qt::PointingHandCursor);
@@ -141,13 +144,17 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& part
     m_square->setAutoFillBackground(true);
     m_badge = new QLabel(QStringLiteral("^⇧0"), m_header);
     m_badge->setFont(ChromeStyle::chrome());
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(26, 16);
     m_badge->setToolTip(QStringLiteral("Ctrl+Shift+0 or Ctrl+Shift+` focuses the terminal"));
     m_title = new QLabel(QStringLiteral("MAIN // ZSH"), m_header);
     m_title->setFont(ChromeStyle::chromeBig());
+    m_title->setTextFormat(Qt::PlainText);
     m_cwd = new QLabel(m_header);
     m_cwd->setFont(ChromeStyle::chrome());
+    // A folder's name is the user's (or a program's, through OSC 7): shown as written, never as markup.
+    m_cwd->setTextFormat(Qt::PlainText);
     m_cwd->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cwd->installEventFilter(this);
     m_clear = new OutlineButton(
@@ -260,7 +267,7 @@ void MainPane::restyle()
 void MainPane::updateCwd()
 {
     const QString full = cwdText();
-    m_cwd->setToolTip(full);
+    m_cwd->setToolTip(plainToolTip(full));
     // The head goes, so the end of a long path stays in view.
     m_cwd->setText(m_cwd->fontMetrics().elidedText(full, Qt::ElideLeft, qMax(0, m_cwd->width())));
 }

@@ -19,6 +19,7 @@
 #include "ui/app/TabsSettingsSection.h"
 #include "ui/app/UpdateSettingsSection.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/term/RenderSettingsSection.h"
 #include "ui/term/SessionLogController.h"
 #include "ui/theme/ChromeStyle.h"
@@ -47,7 +48,7 @@ public:
     void setPath(const QString& path)
     {
         m_path = path;
-        setToolTip(path);
+        setToolTip(plainToolTip(path));
         fit();
     }
     const QString& path() const { return m_path; }

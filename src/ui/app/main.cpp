@@ -4,6 +4,7 @@
 #include "platform/LogHandler.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/QuitSignals.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/UpdateAlert.h"
 #include "ui/term/GlSupport.h"
@@ -88,6 +89,13 @@ int main(int argc, char** argv)
         CommandLine::parse(app.arguments() + given.mid(commandStart), QDir::currentPath());
     if (const std::optional<int> code = answer(parsed))
         return *code;
+
+    // SIGTERM and SIGHUP end the run as Quit does, without asking: the windows, shells and tools go with it.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, [](int sig) {
+        qInfo("QuorTerm: signal %d; quitting", sig);
+        QCoreApplication::exit(0);
+    });
 
     // The desktop's services, made once here and handed down through their interfaces. The updater is
     // made at its start-up step; with automatic checks on, it schedules the first one.

@@ -81,6 +81,7 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
 
     m_badge = new QLabel(badgeText, this);
     m_badge->setFont(boldSmall(QFont::Bold));
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setToolTip(badgeHelp);
     column->addWidget(m_badge, 0, Qt::AlignLeft);
 

@@ -1,7 +1,9 @@
 #include "ui/chat/IrcSessionPane.h"
 
+#include "core/base/OutsideText.h"
 #include "core/chat/IrcSession.h"
 #include "ui/chat/IrcTranscriptView.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -44,7 +46,9 @@ IrcSessionPane::IrcSessionPane(const CyberTheme& theme, double scale, const IrcC
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     m_title = new QLabel(QStringLiteral("IRC"), this);
+    m_title->setTextFormat(Qt::PlainText);
     m_tls = new QLabel(this);
+    m_tls->setTextFormat(Qt::PlainText);
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -250,7 +254,7 @@ void IrcSessionPane::elide()
             continue;
         done = *text;
         label->setText(label->fontMetrics().elidedText(*text, Qt::ElideRight, std::max(0, label->width())));
-        label->setToolTip(*text);
+        label->setToolTip(plainToolTip(*text));
     }
 }
 
@@ -273,7 +277,7 @@ void IrcSessionPane::syncChips()
     qDeleteAll(m_chips);
     m_chips.clear();
     for (const QString& text : texts) {
-        QPushButton* chip = plainButton(text, m_chipRow);
+        QPushButton* chip = plainButton(OutsideText::forButton(text), m_chipRow);
         chip->setFont(font(10, QFont::Bold));
         const bool on = text.toLower() == selected;
         const QColor outline = CyberTheme::color(m_theme.primary, 0.7);

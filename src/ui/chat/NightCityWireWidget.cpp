@@ -105,13 +105,21 @@ void NightCityWireWidget::schedule()
     }
     const QList<QUrl> feeds = cfg.feeds;
     m_refresh->poll(m_refreshEvery, enabled, key, [this, feeds](Poller::Done done) {
-        // A fetcher of the caller's may outlive this panel.
-        m_fetcher->fetch(feeds, [self = QPointer<NightCityWireWidget>(this), done](const WireFetcher::Result& result) {
-            if (!self)
-                return;
-            self->store(result);
-            done();
-        });
+        // A fetcher of the caller's may outlive this panel. Each feed's headlines show as soon as it is
+        // in: a slow feed further down the list holds back none of them.
+        const QPointer<NightCityWireWidget> self(this);
+        m_fetcher->fetch(
+            feeds,
+            [self, done](const WireFetcher::Result& result) {
+                if (!self)
+                    return;
+                self->store(result);
+                done();
+            },
+            [self](const WireFetcher::Result& sofar) {
+                if (self)
+                    self->store(sofar);
+            });
     });
     // The ticker's frames: at most 30 a second, only while running.
     m_frames->poll(1.0 / 30.0, active, {}, [this] { update(); });

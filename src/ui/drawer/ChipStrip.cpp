@@ -138,6 +138,8 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     setFocusPolicy(Qt::ClickFocus);
     m_title->setFont(ChromeStyle::chrome());
     m_hint->setFont(ChromeStyle::mono(10));
+    m_title->setTextFormat(Qt::PlainText);
+    m_hint->setTextFormat(Qt::PlainText);
     m_hint->setMinimumWidth(1); // a narrow drawer cuts the hint rather than widening the panel
 
     auto* titleRow = new QHBoxLayout;

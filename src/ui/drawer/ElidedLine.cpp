@@ -1,5 +1,7 @@
 #include "ui/drawer/ElidedLine.h"
 
+#include "ui/kit/PlainToolTip.h"
+
 #include <QPainter>
 
 ElidedLine::ElidedLine(Qt::TextElideMode mode, const QFont& font, QWidget* parent) : QWidget(parent), m_mode(mode)
@@ -13,7 +15,7 @@ void ElidedLine::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     update();
 }
 

@@ -210,6 +210,7 @@ SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& sl
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
+    m_keyboard->setTextFormat(Qt::PlainText);
     m_keyboard->setText(Symbols::glyph(QStringLiteral("keyboard")));
     m_keyboard->setToolTip(QStringLiteral("Keyboard focus is here — Esc returns to the terminal"));
     m_keyboard->hide();

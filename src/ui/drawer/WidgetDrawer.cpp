@@ -27,6 +27,8 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget
     m_title->setFont(ChromeStyle::chromeBig());
     m_count->setFont(ChromeStyle::chrome());
     m_badge->setFont(ChromeStyle::chrome());
+    for (QLabel* label : {m_title, m_count, m_badge})
+        label->setTextFormat(Qt::PlainText);
 
     auto* header = new QHBoxLayout;
     header->addWidget(m_title);

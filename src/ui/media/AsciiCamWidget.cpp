@@ -98,6 +98,7 @@ AsciiCamWidget::AsciiCamWidget(const CyberTheme& theme, std::unique_ptr<CameraCa
     header->addStretch(1);
     m_indicator = new QLabel;
     m_indicator->setFont(ChromeStyle::mono(10));
+    m_indicator->setTextFormat(Qt::PlainText);
     header->addWidget(m_indicator, 0, Qt::AlignVCenter);
     column->addLayout(header);
     m_screen = new Screen(this);

@@ -86,8 +86,10 @@ AudioVisualizerWidget::AudioVisualizerWidget(const CyberTheme& theme, std::uniqu
         });
     m_mode = new QLabel;
     m_mode->setFont(ChromeStyle::mono(10));
+    m_mode->setTextFormat(Qt::PlainText);
     m_status = new QLabel;
     m_status->setFont(ChromeStyle::mono(10));
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_bars = new Bars(this);
 

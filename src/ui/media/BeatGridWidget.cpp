@@ -116,9 +116,9 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
         modes->addAction(item);
         connect(item, &QAction::triggered, this, [this, mode] { chooseAudio(mode); });
     }
-    m_status->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {m_title, m_status, m_step, m_note})
+        label->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
-    m_note->setTextFormat(Qt::PlainText);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "ui/network/SSHStatsWidget.h"
 
+#include "core/base/OutsideText.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
 #include "ui/drawer/Sparkline.h"
@@ -241,7 +242,8 @@ void SSHStatsWidget::rebuildNoHost()
     ChromeStyle::setTextColor(m_noHostLines[1], CyberTheme::color(t.fg, 0.7));
     const QStringList hosts = SSHConfig::hosts(m_client.home);
     m_noHostLines[2]->setVisible(!hosts.isEmpty());
-    m_noHostLines[2]->setText(QStringLiteral("Hosts in ~/.ssh/config: ") + hosts.mid(0, 3).join(QStringLiteral(", ")));
+    m_noHostLines[2]->setText(
+        OutsideText::clean(QStringLiteral("Hosts in ~/.ssh/config: ") + hosts.mid(0, 3).join(QStringLiteral(", "))));
     ChromeStyle::setTextColor(m_noHostLines[2], CyberTheme::color(t.fg, 0.5));
 }
 
@@ -256,21 +258,21 @@ void SSHStatsWidget::refresh()
     const QColor tone = m_status.kind == Kind::ok           ? t.okColor()
                         : m_status.kind == Kind::connecting ? t.secondaryColor()
                                                             : t.alertColor();
-    m_header->setText(QStringLiteral("● ") + m_host.host);
+    m_header->setText(OutsideText::clean(QStringLiteral("● ") + m_host.host));
     ChromeStyle::setTextColor(m_header, tone);
     m_source->setText(m_host.source == SSHStatsModel::Source::session ? QStringLiteral("session")
                                                                       : QStringLiteral("pinned"));
     ChromeStyle::setTextColor(m_source, CyberTheme::color(t.fg, 0.5));
-    m_loadLabel->setText(QStringLiteral("load ") + m_load);
+    m_loadLabel->setText(OutsideText::clean(QStringLiteral("load ") + m_load));
     ChromeStyle::setTextColor(m_loadLabel, CyberTheme::color(t.fg, 0.7));
-    m_statusLine->setText(m_status.text);
+    m_statusLine->setText(OutsideText::clean(m_status.text));
     m_statusLine->setVisible(!m_status.text.isEmpty());
     ChromeStyle::setTextColor(m_statusLine, tone);
     const double scale = context().widgetPanelScale;
     const QString cpuText = QString::asprintf("%.0f%%", m_cpu.isEmpty() ? 0.0 : m_cpu.last() * 100);
     m_cpuGraph->set(QStringLiteral("CPU"), m_cpu, cpuText, t.primaryColor(), t, scale);
     m_memGraph->set(QStringLiteral("MEM"), m_mem, m_memText, t.secondaryColor(), t, scale);
-    m_diskLabel->setText(QStringLiteral("DISK / ") + m_disk);
+    m_diskLabel->setText(OutsideText::clean(QStringLiteral("DISK / ") + m_disk));
     ChromeStyle::setTextColor(m_diskLabel, t.okColor());
 }
 

@@ -5,6 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/RowList.h"
 #include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -70,7 +71,7 @@ public:
         setFont(WidgetFonts::mono());
         setText(hideText ? QStringLiteral("•••") : firstLine(row.text));
         const QString jump = QStringLiteral("Jump to this command's output");
-        setToolTip(!hideText && text() != row.text ? row.text + QStringLiteral("\n\n") + jump : jump);
+        setToolTip(plainToolTip(!hideText && text() != row.text ? row.text + QStringLiteral("\n\n") + jump : jump));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -124,6 +125,7 @@ CommandLedgerWidget::CommandLedgerWidget(const CyberTheme& theme, QWidget* paren
       m_list(new RowList(2, this))
 {
     m_caption->setFont(WidgetFonts::small());
+    m_caption->setTextFormat(Qt::PlainText);
     m_hideButton->setToolTip(QStringLiteral("Show only exit status and time"));
     m_clearButton->setToolTip(QStringLiteral("Forget the command text of this tab's history"));
     connect(m_hideButton, &QAbstractButton::clicked, this,

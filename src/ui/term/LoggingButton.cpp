@@ -1,6 +1,7 @@
 #include "ui/term/LoggingButton.h"
 
 #include "core/term/SessionLog.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QLocale>
@@ -55,8 +56,8 @@ QString LoggingButton::label() const
 void LoggingButton::refresh()
 {
     setVisible(m_log.enabled());
-    setToolTip(m_log.enabled() ? QStringLiteral("Logging to ") + m_log.currentPath() +
-                                     QStringLiteral(" \u2014 click to stop (Ctrl+Shift+L)")
+    setToolTip(m_log.enabled() ? plainToolTip(QStringLiteral("Logging to ") + m_log.currentPath() +
+                                              QStringLiteral(" \u2014 click to stop (Ctrl+Shift+L)"))
                                : QString());
     updateGeometry();
     update();

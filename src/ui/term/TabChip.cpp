@@ -2,6 +2,7 @@
 
 #include "core/base/Graphemes.h"
 #include "core/theme/CyberTheme.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/theme/ChromeStyle.h"
@@ -98,7 +99,7 @@ QFont TabChip::titleFont() const
 
 void TabChip::refreshTexts()
 {
-    setToolTip(m_item.renamed ? m_item.title + QStringLiteral(" — ") + m_item.tooltip : m_item.tooltip);
+    setToolTip(plainToolTip(m_item.renamed ? m_item.title + QStringLiteral(" — ") + m_item.tooltip : m_item.tooltip));
     setAccessibleName(m_item.active ? m_item.title + QStringLiteral(", current tab") : m_item.title);
     m_close->setAccessibleName(QStringLiteral("Close tab ") + m_item.title);
 }

@@ -276,8 +276,7 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
         m_exitKnown = false;
         m_exitDelivered = false;
         m_inputClosed = false;
-        m_input.clear();
-        m_inputOffset = 0;
+        clearInputLocked();
     }
     m_pid = pid;
     try {
@@ -310,7 +309,7 @@ void PtyChild::run()
             short events = POLLIN;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_inputOffset < m_input.size())
+                if (inputWaitingLocked())
                     events |= POLLOUT;
             }
             mi = n;
@@ -358,8 +357,7 @@ void PtyChild::run()
                 masterOpen = false;
                 std::lock_guard lock(m_mutex);
                 m_inputClosed = true;
-                m_input.clear();
-                m_inputOffset = 0;
+                clearInputLocked();
             }
         }
         if (!exited) {
@@ -398,79 +396,137 @@ void PtyChild::deliver(const char* data, size_t size)
 bool PtyChild::write(std::string_view bytes)
 {
     std::lock_guard lock(m_mutex);
-    return queueLocked(bytes);
+    if (!acceptingLocked())
+        return false;
+    const bool idle = !inputWaitingLocked();
+    // Typed input goes ahead of waiting replies; only a reply already half in the pty goes first,
+    // so that no sequence is split by a key.
+    if (m_input.size() == m_inputOffset && m_replyOffset == 0) {
+        m_input.clear();
+        m_inputOffset = 0;
+        if (!writeSomeLocked(bytes))
+            return false;
+    }
+    m_input.append(bytes);
+    if (idle && inputWaitingLocked())
+        wake(); // the reader thread starts watching for room in the pty
+    return true;
 }
 
 bool PtyChild::writeReply(std::string_view bytes)
 {
     std::lock_guard lock(m_mutex);
-    if (m_input.size() - m_inputOffset >= kMaxPendingReplies)
-        return false;
-    return queueLocked(bytes);
-}
-
-bool PtyChild::queueLocked(std::string_view bytes)
-{
-    const int master = m_master;
-    if (master < 0 || m_child == 0 || m_inputClosed)
+    if (!acceptingLocked())
         return false;
     if (bytes.empty())
         return true;
-    bool queueWasEmpty = m_inputOffset == m_input.size();
-    if (queueWasEmpty) {
-        m_input.clear();
-        m_inputOffset = 0;
-        while (!bytes.empty()) {
-            ssize_t w = ::write(master, bytes.data(), bytes.size());
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                if (errno == EAGAIN)
-                    break;
-                m_inputClosed = true;
-                return false;
-            }
-            bytes.remove_prefix(size_t(w));
+    if (m_replyBytes + bytes.size() > kMaxPendingReplies)
+        return false;
+    const bool idle = !inputWaitingLocked();
+    size_t written = 0;
+    if (idle) {
+        std::string_view rest = bytes;
+        if (!writeSomeLocked(rest))
+            return false;
+        written = bytes.size() - rest.size();
+        if (rest.empty())
+            return true;
+    }
+    m_replies.emplace_back(bytes);
+    m_replyOffset = m_replies.size() == 1 ? written : m_replyOffset;
+    m_replyBytes += bytes.size() - written;
+    if (idle)
+        wake();
+    return true;
+}
+
+bool PtyChild::acceptingLocked() const
+{
+    return m_master >= 0 && m_child != 0 && !m_inputClosed;
+}
+
+bool PtyChild::inputWaitingLocked() const
+{
+    return m_inputOffset < m_input.size() || m_replyBytes > 0;
+}
+
+bool PtyChild::writeSomeLocked(std::string_view& bytes)
+{
+    const int master = m_master;
+    while (!bytes.empty()) {
+        ssize_t w = ::write(master, bytes.data(), bytes.size());
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                return true;
+            m_inputClosed = true;
+            clearInputLocked();
+            return false;
         }
+        bytes.remove_prefix(size_t(w));
     }
-    if (!bytes.empty()) {
-        m_input.append(bytes);
-        if (queueWasEmpty)
-            wake(); // the reader thread starts watching for room in the pty
+    return true;
+}
+
+bool PtyChild::flushReplyLocked()
+{
+    std::string_view rest = std::string_view(m_replies.front()).substr(m_replyOffset);
+    const size_t before = rest.size();
+    if (!writeSomeLocked(rest))
+        return false;
+    m_replyBytes -= before - rest.size();
+    if (!rest.empty()) {
+        m_replyOffset = m_replies.front().size() - rest.size();
+        return false;
     }
+    m_replies.pop_front();
+    m_replyOffset = 0;
     return true;
 }
 
 void PtyChild::flushInputLocked()
 {
-    const int master = m_master;
-    while (m_inputOffset < m_input.size()) {
-        ssize_t w = ::write(master, m_input.data() + m_inputOffset, m_input.size() - m_inputOffset);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN) {
-                m_inputClosed = true;
-                m_input.clear();
+    if (m_replyOffset > 0 && !flushReplyLocked())
+        return;
+    if (m_inputOffset < m_input.size()) {
+        std::string_view rest = std::string_view(m_input).substr(m_inputOffset);
+        if (!writeSomeLocked(rest))
+            return;
+        m_inputOffset = m_input.size() - rest.size();
+        if (!rest.empty()) {
+            if (m_inputOffset > (1u << 20) && m_inputOffset > m_input.size() / 2) {
+                m_input.erase(0, m_inputOffset);
                 m_inputOffset = 0;
             }
-            break;
+            return;
         }
-        m_inputOffset += size_t(w);
-    }
-    if (m_inputOffset == m_input.size()) {
         m_input.clear();
         m_inputOffset = 0;
-    } else if (m_inputOffset > (1u << 20) && m_inputOffset > m_input.size() / 2) {
-        m_input.erase(0, m_inputOffset);
-        m_inputOffset = 0;
     }
+    while (!m_replies.empty() && flushReplyLocked()) {
+    }
+}
+
+void PtyChild::clearInputLocked()
+{
+    m_input.clear();
+    m_inputOffset = 0;
+    m_replies.clear();
+    m_replyOffset = 0;
+    m_replyBytes = 0;
 }
 
 size_t PtyChild::pendingInput() const
 {
     std::lock_guard lock(m_mutex);
-    return m_input.size() - m_inputOffset;
+    return m_input.size() - m_inputOffset + m_replyBytes;
+}
+
+size_t PtyChild::pendingReplies() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replyBytes;
 }
 
 bool PtyChild::resize(int columns, int rows, int pixelWidth, int pixelHeight)
@@ -602,8 +658,7 @@ void PtyChild::closeFds()
     int master = m_master.exchange(-1);
     if (master >= 0)
         ::close(master);
-    m_input.clear();
-    m_inputOffset = 0;
+    clearInputLocked();
 }
 
 std::vector<std::string> PtyChild::defaultEnvironment(std::string_view termName, bool trueColor)

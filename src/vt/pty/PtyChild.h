@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -57,11 +58,13 @@ public:
     // False (and the bytes are dropped) when no child runs.
     bool write(std::string_view bytes);
     // The terminal's answers to the child's queries (DA, DSR, colour reports). A child that asks and
-    // never reads would make them pile up without end, so once kMaxPendingReplies bytes wait in the
-    // queue further replies are dropped, as by a terminal that cannot deliver them; typed input
-    // (write()) is always kept. False when dropped or when no child runs.
+    // never reads would make them pile up, and every one would reach its shell later, so replies wait
+    // in a queue of their own: once kMaxPendingReplies bytes wait there, further replies are dropped
+    // whole, as by a terminal that cannot deliver them. Typed input (write()) is always kept and goes
+    // to the pty before any waiting reply. False when dropped or when no child runs.
     bool writeReply(std::string_view bytes);
-    size_t pendingInput() const; // queued bytes not yet taken by the pty
+    size_t pendingInput() const;   // queued bytes (typed and replies) not yet taken by the pty
+    size_t pendingReplies() const; // the replies among them
 
     bool resize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
 
@@ -74,7 +77,7 @@ public:
 
     static constexpr int kGraceMs = 500;
     static constexpr size_t kChunk = 64 * 1024;
-    static constexpr size_t kMaxPendingReplies = 4u << 20;
+    static constexpr size_t kMaxPendingReplies = 64u << 10;
 
     // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
     // LOGNAME, USER, DISPLAY, LC_CTYPE, HOME and the desktop session's WAYLAND_DISPLAY,
@@ -90,8 +93,12 @@ public:
 private:
     void run();
     void deliver(const char* data, size_t size);
-    bool queueLocked(std::string_view bytes);
+    bool acceptingLocked() const;
+    bool inputWaitingLocked() const;
+    bool writeSomeLocked(std::string_view& bytes); // false once the pty refuses input for good
+    bool flushReplyLocked();                       // true when the first waiting reply went out whole
     void flushInputLocked();
+    void clearInputLocked();
     bool reapIfExited(); // true once the child has been reaped (by this call or earlier)
     void signalChildLocked(int sig);
     bool reapLocked();
@@ -118,8 +125,11 @@ private:
     bool m_exitKnown = false; // m_exitCode is final for the current child
     bool m_exitDelivered = false;
     bool m_inputClosed = false; // the pty refused input (the child side is gone)
-    std::string m_input;        // queued input; m_inputOffset bytes of it are already written
+    std::string m_input;        // queued typed input; m_inputOffset bytes of it are already written
     size_t m_inputOffset = 0;
+    std::deque<std::string> m_replies; // queued replies, whole; m_replyOffset bytes of the first are written
+    size_t m_replyOffset = 0;
+    size_t m_replyBytes = 0; // reply bytes not yet written
 };
 
 } // namespace vt

@@ -9,14 +9,19 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QCoreApplication>);
@@ -176,4 +181,71 @@ TEST(SingleInstance, AnotherUsersEndIsNeitherObeyedNorAsked)
     EXPECT_TRUE(other.listening());
     TestLoop::flush();
     EXPECT_EQ(mineShown, 0);
+}
+
+// Copies started at the same moment: each runs this test again with QUORTERM_CLAIM_CHANNEL set, waits
+// for "go" on its input, claims, says "server" or "client", and a server answers until the stop file
+// appears. Exactly one may listen, and it hears every other copy.
+TEST(SingleInstance, CopiesStartedAtOnceGiveExactlyOneServer)
+{
+    const QString channel = qEnvironmentVariable("QUORTERM_CLAIM_CHANNEL");
+    if (!channel.isEmpty()) {
+        char go[8] = {};
+        ASSERT_GT(::read(0, go, sizeof go), 0);
+        SingleInstance copy(channel);
+        int shown = 0;
+        QObject::connect(&copy, &SingleInstance::showRequested, [&] { ++shown; });
+        if (!copy.claim()) {
+            std::printf("client\n");
+            return;
+        }
+        std::printf("server\n");
+        std::fflush(stdout);
+        const QString stop = channel + QStringLiteral(".stop");
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(stop); }, 120000));
+        TestLoop::flush();
+        std::printf("heard %d\n", shown);
+        return;
+    }
+
+    // A race shows in some rounds only: several rounds make a lost one likely to be seen.
+    constexpr int copies = 10;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString name = dir.filePath(QStringLiteral("channel"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORTERM_CLAIM_CHANNEL"), name);
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < copies; ++i) {
+            auto run = std::make_unique<QProcess>();
+            run->setProcessEnvironment(env);
+            run->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=SingleInstance.CopiesStartedAtOnceGiveExactlyOneServer")});
+            ASSERT_TRUE(run->waitForStarted());
+            runs.push_back(std::move(run));
+        }
+        for (auto& run : runs)
+            run->write("go\n");
+        for (auto& run : runs)
+            run->waitForBytesWritten();
+        auto said = [&](const char* word) {
+            int n = 0;
+            for (auto& run : runs)
+                n += run->peek(1 << 16).contains(word) ? 1 : 0;
+            return n;
+        };
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return said("server\n") + said("client\n") == copies; }, 120000));
+        QFile(name + QStringLiteral(".stop")).open(QIODevice::WriteOnly);
+        QString heard;
+        for (auto& run : runs) {
+            EXPECT_TRUE(run->state() == QProcess::NotRunning || run->waitForFinished(60000));
+            EXPECT_EQ(run->exitCode(), 0);
+            heard += QString::fromUtf8(run->readAll());
+        }
+        EXPECT_EQ(heard.count(QStringLiteral("server\n")), 1) << heard.toStdString();
+        EXPECT_EQ(heard.count(QStringLiteral("client\n")), copies - 1) << heard.toStdString();
+        EXPECT_TRUE(heard.contains(QStringLiteral("heard %1\n").arg(copies - 1))) << heard.toStdString();
+    }
 }

@@ -75,6 +75,9 @@ TEST(FeedTitleParser, Clean)
         {"<>", ""},
         {longTitle, QString(139, QLatin1Char('x')) + QStringLiteral("…")},
         {QString(140, QLatin1Char('y')), QString(140, QLatin1Char('y'))},
+        // Format characters are controls too: an override cannot make "exe.pdf" read "fdp.exe".
+        {QStringLiteral(u"Invoice \u202Eexe.pdf\u202C ready"), "Invoice exe.pdf ready"},
+        {QStringLiteral(u"\u2066a\u2069b\u200Bc\uFEFFd\u00ADe"), "abcde"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FeedTitleParser::clean(c.raw), c.expected) << c.raw.toStdString();

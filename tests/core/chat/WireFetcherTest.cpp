@@ -112,3 +112,33 @@ TEST(WireFetcher, Reasons)
     for (const Case& c : cases)
         EXPECT_EQ(WireFetcher::reason(c.error), c.text) << int(c.error);
 }
+
+// A feed that drips a byte every 50 ms never falls silent, yet its request ends at the whole-request
+// limit; the feeds before it are handed on while it drips, and the feed after it is still fetched.
+TEST(WireFetcher, ASlowDripFeedEndsAtTheRequestLimitAndHoldsNothingBack)
+{
+    FeedHttpsServer server([&](const QString& path) -> FeedHttpsServer::Response {
+        if (path == "/drip") {
+            FeedHttpsServer::Response drip{200, QByteArray(100000, ' ') + fixture("feed-rss.xml")};
+            drip.dripMs = 50;
+            return drip;
+        }
+        return {200, fixture(path == "/rss" ? "feed-rss.xml" : "feed-atom.xml")};
+    });
+    WireFetcher fetcher({server.certificate()}, nullptr, 1500);
+    std::optional<WireFetcher::Result> result;
+    QList<WireFetcher::Result> progress;
+    fetcher.fetch(
+        {server.url("/rss"), server.url("/drip"), server.url("/atom")},
+        [&](const WireFetcher::Result& r) { result = r; }, [&](const WireFetcher::Result& r) { progress << r; });
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !progress.isEmpty(); }));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(progress.first().headlines.size(), 15) << "the first feed shows while the second drips";
+    EXPECT_TRUE(progress.first().errors.isEmpty());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return result.has_value(); }, 60000));
+    EXPECT_EQ(result->errors, QStringList({"127.0.0.1: timed out"}));
+    EXPECT_EQ(result->headlines.size(), 15 + 3);
+    ASSERT_EQ(progress.size(), 2);
+    EXPECT_EQ(progress[1].errors, result->errors);
+    EXPECT_EQ(server.paths, QStringList({"/rss", "/drip", "/atom"}));
+}

@@ -21,6 +21,15 @@ TEST(SSHStreamLines, KeepsCompleteLinesOnly)
     EXPECT_EQ(stream.status(), QStringLiteral("idle"));
 }
 
+// A remote log may hold colour codes, terminal commands and bidi overrides: the lines keep only text.
+TEST(SSHStreamLines, ShowsARemoteLinesTextWithoutEscapesOrOverrides)
+{
+    SSHStream stream;
+    stream.ingest(
+        QStringLiteral(u"\x1b[31mERROR\x1b[0m disk \u202Eexe.txt\u202C full\x1b]0;owned\x07\r\nnext\tline\n"));
+    EXPECT_EQ(stream.lines(), QStringList({"ERROR disk exe.txt full", "next line"}));
+}
+
 TEST(SSHStreamLines, KeepsTheNewest200)
 {
     SSHStream stream;

@@ -170,3 +170,28 @@ TEST(WeatherClient, FetchesFromALocalServer)
     EXPECT_EQ(fetch("1"), std::nullopt);
     EXPECT_TRUE(server.targets.first().startsWith("/v1/forecast?latitude=39.74&longitude=-104.99&current="));
 }
+
+// A forecast server that drips its answer a byte at a time never falls silent: the request still ends.
+TEST(WeatherClient, ASlowDripAnswerEndsAtTheRequestLimit)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setHandler([](const QString&) {
+        LocalHttpServer::Response drip{200, QByteArray(100000, ' ') + fixture("forecast.json")};
+        drip.dripMs = 50;
+        return drip;
+    });
+    QNetworkAccessManager net;
+    QObject context;
+    bool answered = false;
+    std::optional<WeatherClient::Reading> reading;
+    WeatherClient::fetch(
+        net, WeatherClient::forecastUrl(server.url(), WeatherClient::settings({{"lat", "39.74"}})), &context,
+        [&](std::optional<WeatherClient::Reading> r) {
+            answered = true;
+            reading = r;
+        },
+        1500);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return answered; }, 60000));
+    EXPECT_EQ(reading, std::nullopt);
+}

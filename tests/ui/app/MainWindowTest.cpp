@@ -1,6 +1,8 @@
 #include "ui/app/MainWindow.h"
 
 #include "AppTestSupport.h"
+#include "core/shell/LocalCwd.h"
+#include "support/PlainLabels.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/kit/OutlineButton.h"
@@ -9,8 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,4 +133,24 @@ TEST_F(MainWindowTest, TheHeaderShowsTheDirectoryAndClearEmptiesTheTerminal)
     w.mainPane()->clearButton()->click();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !view().bufferText().contains("gone-42"); }))
         << view().bufferText().toStdString();
+}
+
+// A folder named like markup, reported by a program that merely printed an OSC 7 (cat of a file): the
+// header shows the name as written, and no label of the window reads it as rich text.
+TEST_F(MainWindowTest, AFolderNamedLikeMarkupShowsAsWrittenInTheHeader)
+{
+    w.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(PlainLabels::hostile);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile report(dir.filePath(QStringLiteral("report")));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("\x1b]7;file://" + LocalCwd::hostName().toUtf8() + folder.toUtf8() + "\x07");
+    report.close();
+    view().sendInput(QStringLiteral("cat '%1'\n").arg(report.fileName()).toUtf8());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return w.mainPane()->cwdText().endsWith(PlainLabels::hostile); }))
+        << w.mainPane()->cwdText().toStdString();
+    EXPECT_EQ(PlainLabels::offenders(&w), QStringList());
 }

@@ -15,6 +15,7 @@
 #include "ui/chat/IrcTranscriptView.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,6 +78,27 @@ TEST_F(IrcWidgetFixture, PanesOfOneSlotShareOneUnconnectedSession)
     EXPECT_TRUE(a.pane()->chip(QStringLiteral("#Lobby"))->property("selected").toBool()); // case ignored
     a.pane()->chip(QStringLiteral("#b"))->click();
     EXPECT_EQ(a.ircSession()->activeChannel(), QStringLiteral("#b"));
+}
+
+// A server names the channels: their chips show the names without escapes or bidi overrides, and an
+// "&" shows as written rather than giving the chip a keyboard shortcut.
+TEST_F(IrcWidgetFixture, ChannelChipsShowAServersNamesCleanWithoutShortcuts)
+{
+    IrcHub hub;
+    IrcWidget w(theme);
+    w.setContext(slot(&hub, QUuid::createUuid()));
+    const QString reversed = QStringLiteral(u"#fake\u202Edrow");
+    const QString escaped = QStringLiteral(u"&b\x1b[31mad");
+    w.ircSession()->handleServerLine(QStringLiteral(":me!u@h JOIN :") + reversed);
+    w.ircSession()->handleServerLine(QStringLiteral(":me!u@h JOIN :") + escaped);
+    TestLoop::flush();
+    ASSERT_NE(w.pane()->chip(reversed), nullptr);
+    ASSERT_NE(w.pane()->chip(escaped), nullptr);
+    EXPECT_EQ(w.pane()->chip(reversed)->text(), QStringLiteral("#fakedrow"));
+    EXPECT_EQ(w.pane()->chip(escaped)->text(), QStringLiteral("&&bad"));
+    EXPECT_TRUE(QKeySequence::mnemonic(w.pane()->chip(escaped)->text()).isEmpty());
+    w.pane()->chip(escaped)->click();
+    EXPECT_EQ(w.ircSession()->activeChannel(), escaped) << "the chip still selects the channel it stands for";
 }
 
 TEST_F(IrcWidgetFixture, WithoutASlotTheWidgetKeepsItsOwnSession)

@@ -110,6 +110,30 @@ TEST(NightCityWireWidget, FetchesFeedsAndKeepsItsLoopOnAnIntervalChange)
     EXPECT_FALSE(widget.errors().isEmpty());
 }
 
+// A feed that drips its answer a byte at a time holds back none of the headlines before it.
+TEST(NightCityWireWidget, AGoodFeedShowsWhileASlowOneStillDrips)
+{
+    FeedHttpsServer server([&](const QString& path) -> FeedHttpsServer::Response {
+        if (path == "/drip") {
+            FeedHttpsServer::Response drip{200, QByteArray(100000, ' ') + rss({"Late"})};
+            drip.dripMs = 100;
+            return drip;
+        }
+        return {200, rss({"Alpha one", "Alpha two"})};
+    });
+    WireFetcher fetcher({server.certificate()});
+    NightCityWireWidget widget(
+        ThemeCatalog::builtIns().front(), [] { return fixedNow; }, &fetcher);
+    const QString feeds = server.url("/a").toString() + "," + server.url("/drip").toString();
+    widget.setContext(contextWith(true, {{"mode", "feeds"}, {"feeds", feeds}}));
+    widget.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget.live().isEmpty(); }));
+    EXPECT_EQ(widget.headlines(), QStringList({"Alpha one", "Alpha two"}));
+    EXPECT_TRUE(widget.errors().isEmpty());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return server.paths.size() == 2; })) << "the slow feed is asked for";
+    EXPECT_EQ(widget.headlines(), QStringList({"Alpha one", "Alpha two"}));
+}
+
 TEST(NightCityWireWidget, Pictures)
 {
     const CyberTheme theme = ThemeCatalog::builtIns().front();

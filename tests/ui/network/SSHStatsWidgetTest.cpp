@@ -8,6 +8,7 @@
 #include "ui/shell/Poller.h"
 
 #include <QFile>
+#include <QLabel>
 
 namespace {
 
@@ -174,4 +175,22 @@ TEST_F(SSHStatsLive, PollsTheHostOverSsh)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget->cpu().isEmpty(); }, 60000));
     EXPECT_GE(widget->cpu().first(), 0.0);
     EXPECT_LE(widget->cpu().first(), 1.0);
+}
+
+// What ssh or the remote host says reaches the status line without escapes or bidi overrides.
+TEST(SSHStatsWidget, RemoteTextShowsWithoutEscapesOrOverrides)
+{
+    Offline o;
+    o.widget.setContext(slot(false, QStringLiteral("web2")));
+    auto shown = [&] {
+        QStringList texts;
+        for (const QLabel* label : o.widget.findChildren<QLabel*>())
+            if (label->isVisibleTo(&o.widget))
+                texts << label->text();
+        return texts.join(u'|');
+    };
+    o.widget.present(QStringLiteral(u"\u202Edetcennoc \x1b[2Jtsoh\x1b]0;x\x07 closed"), false);
+    EXPECT_TRUE(shown().contains(QStringLiteral("detcennoc tsoh closed"))) << shown().toStdString();
+    for (const QChar c : shown())
+        EXPECT_FALSE(c == u'\x1b' || c == QChar(0x202E) || c == QChar(0x2066) || c == u'\x07') << int(c.unicode());
 }

@@ -54,3 +54,29 @@ TEST(TerminalPump, HeldOutputStaysOffTheScreenUntilReleasedInOrder)
     std::lock_guard lock(pump.mutex());
     EXPECT_NE(pump.terminal().screenText().find("abcdef"), std::string::npos);
 }
+
+// A program floods device-attribute queries and reads none of the answers; once it stops, it reads its
+// input up to a key the user typed meanwhile. Only a small bound of replies may reach it, and the key
+// must not wait behind them.
+TEST(TerminalPump, AFloodOfUnreadRepliesIsCappedAndTypingGoesFirst)
+{
+    TerminalPump pump;
+    const QString script =
+        QStringLiteral("stty raw -echo; yes \"$(printf '\\033[c')\" | head -c 3000000; printf 'FLOODED\\r\\n'; "
+                       "exec perl -e '$n=0; while (sysread(STDIN, $b, 65536)) { if (($i = index($b, \"Z\")) >= 0) "
+                       "{ $n += $i; print \"BEFORE=$n.\\r\\n\"; exit } $n += length $b }'");
+    ASSERT_TRUE(pump.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/", 8, 16));
+    auto screen = [&] {
+        std::lock_guard lock(pump.mutex());
+        return QString::fromStdString(pump.terminal().screenText());
+    };
+    ASSERT_TRUE(TestApp::waitUntil([&] { return screen().contains("FLOODED"); }, 120000)) << screen().toStdString();
+    pump.write("Z");
+    ASSERT_TRUE(TestApp::waitUntil([&] { return screen().contains("BEFORE="); }, 60000)) << screen().toStdString();
+    const QString text = screen();
+    const qsizetype at = text.indexOf("BEFORE=") + 7;
+    const long before = text.mid(at, text.indexOf('.', at) - at).toLong();
+    // What the pty itself holds (its line buffer and the kernel's queue, some KiB) may lie ahead of the
+    // key; the replies still waiting on our side may not.
+    EXPECT_LT(before, 256 * 1024) << text.toStdString();
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -353,7 +354,7 @@ TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
 }
 
 // A program that asks for reports (DA, DSR) in a loop and never reads the answers: the replies stop
-// queueing at the cap, and what the user types still goes in after them.
+// queueing at the cap, and what the user types is kept, in a queue that goes before them.
 TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
 {
     PtyChild child;
@@ -367,11 +368,47 @@ TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
         dropped += child.writeReply(reply) ? 0 : 1;
     EXPECT_GT(dropped, 0u);
     EXPECT_LE(child.pendingInput(), PtyChild::kMaxPendingReplies + reply.size());
-    const size_t before = child.pendingInput();
+    const size_t replies = child.pendingReplies();
     const std::string typed(64u << 10, 't');
     ASSERT_TRUE(child.write(typed));
-    EXPECT_EQ(child.pendingInput(), before + typed.size());
-    EXPECT_FALSE(child.writeReply("\x1b[?62c"));
+    // The pty may take a little of it at once (room it frees on its own); the rest waits, none dropped.
+    const size_t typedWaiting = child.pendingInput() - child.pendingReplies();
+    EXPECT_LE(typedWaiting, typed.size());
+    EXPECT_GT(typedWaiting, typed.size() - 16384);
+    EXPECT_LE(child.pendingReplies(), replies);
+    EXPECT_FALSE(child.writeReply(std::string(PtyChild::kMaxPendingReplies, 'r')));
+}
+
+// The replies wait behind what the pty already holds, but a key typed while they wait goes in before
+// them: the child reads exactly the replies the pty took (the last one whole), then the key.
+TEST(PtyChild, TypedInputGoesAheadOfWaitingReplies)
+{
+    const std::string flag = "/tmp/quorterm-pty-go-" + std::to_string(::getpid());
+    std::remove(flag.c_str());
+    PtyChild child;
+    Recorder rec;
+    rec.attach(child);
+    ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; while [ ! -e " + flag +
+                                   " ]; do sleep 0.05; done; exec perl -e '$n=0; while (sysread(STDIN, $b, 65536)) "
+                                   "{ if (($i = index($b, \"Z\")) >= 0) { $n += $i; print \"BEFORE=$n.\"; exit } "
+                                   "$n += length $b }'"))
+        << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    const std::string reply = "\x1b[?62;22c";
+    size_t accepted = 0;
+    while (child.writeReply(reply))
+        accepted += reply.size();
+    EXPECT_GT(child.pendingReplies(), PtyChild::kMaxPendingReplies - reply.size());
+    ASSERT_TRUE(child.write("Z"));
+    // Counted once the key waits: no reply goes out after that before it, but for the rest of one the
+    // pty took part of, finished first so that no sequence is split.
+    const size_t taken = accepted - child.pendingReplies();
+    const size_t inPty = (taken + reply.size() - 1) / reply.size() * reply.size();
+    std::ofstream(flag).put('\n');
+    ASSERT_TRUE(rec.waitForText("."));
+    std::remove(flag.c_str());
+    EXPECT_NE(rec.output().find("BEFORE=" + std::to_string(inPty) + "."), std::string::npos)
+        << rec.output() << " with " << inPty << " in the pty";
 }
 
 TEST(PtyChild, ResizeIsSeenByTheChild)
