@@ -101,6 +101,7 @@ TEST_F(RenderControlsTest, MenuPickersWriteTheChoicesAndFxNeedsAWorkingGpu)
     QAction* clean = actionNamed(m, "Clean");
     QAction* glow = actionNamed(m, "Neon Glow");
     ASSERT_TRUE(gpu && classic && clean && glow);
+    render->setActive(true, true);
     EXPECT_TRUE(gpu->isChecked());
     EXPECT_TRUE(glow->isChecked());
     EXPECT_TRUE(glow->isEnabled());
@@ -179,4 +180,23 @@ TEST_F(RenderControlsTest, SectionPickersShowAndWriteTheChoices)
     EXPECT_EQ(renderer->currentText(), "GPU (OpenGL)");
     EXPECT_EQ(fx->currentText(), "Clean");
     EXPECT_TRUE(fx->isEnabled());
+}
+
+// The tick marks the renderer that draws: GPU chosen but the classic renderer drawing (software GL, or
+// a GPU view not running) ticks Classic and says why.
+TEST_F(RenderControlsTest, MenuTicksWhatDrawsAndSaysWhy)
+{
+    RenderMenu menu(theme, *render);
+    QAction* gpu = actionNamed(menu.choices(), "GPU (OpenGL)");
+    QAction* classic = actionNamed(menu.choices(), "Classic");
+    ASSERT_TRUE(gpu && classic);
+    ASSERT_EQ(render->renderer(), TermRenderer::metal);
+    render->setActive(false, false);
+    EXPECT_TRUE(classic->isChecked());
+    EXPECT_FALSE(gpu->isChecked());
+    EXPECT_TRUE(menu.failureItem()->isVisible());
+    EXPECT_EQ(menu.failureItem()->text(), "GPU chosen; the classic renderer draws until it starts");
+    render->setMetalFailure(QStringLiteral("software GL (llvmpipe)"));
+    EXPECT_TRUE(classic->isChecked());
+    EXPECT_EQ(menu.failureItem()->text(), "GPU unavailable: software GL (llvmpipe)");
 }
