@@ -85,7 +85,8 @@ TEST_F(RenderControlsTest, MenuLabelAndColourFollowTheState)
         EXPECT_EQ(menu.stateColor(), c.color) << c.label;
         EXPECT_FALSE(menu.icon().isNull());
         EXPECT_EQ(menu.toolTip(), "Terminal renderer and FX (OpenGL spike)");
-        EXPECT_EQ(menu.failureItem()->isVisible(), c.state == State::Failed);
+        // GPU is the choice in every case: while the classic renderer draws, the menu says why.
+        EXPECT_EQ(menu.failureItem()->isVisible(), c.state == State::Failed || c.state == State::Classic);
         if (c.state == State::Failed) {
             EXPECT_EQ(menu.failureItem()->text(), "GPU unavailable: no OpenGL context");
         }
