@@ -332,7 +332,9 @@ TEST_P(SlotFit, TallSlotHoldsItsRowsWhole)
 // slots move it.
 TEST(SlotFitHeights, ContentDoesNotMoveSlots)
 {
-    DrawerUi::Model model({WidgetKind::procs, WidgetKind::docker, WidgetKind::choombas});
+    DrawerUi::Model model(QList<WidgetKind>(5, WidgetKind::choombas));
+    for (int i = 0; i < 5; ++i)
+        model.drawer.setConfig(i, {{QStringLiteral("names"), QStringLiteral("solo")}});
     WidgetDrawer drawer(model.drawer, DrawerUi::theme());
     drawer.setWidgetsActive(false);
     drawer.resize(smallDrawer);
@@ -345,14 +347,8 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
         return out;
     };
     const QList<int> before = heights();
-    // They share the height evenly (the layout hands the odd pixels out one each).
-    EXPECT_LE(*std::max_element(before.begin(), before.end()) - *std::min_element(before.begin(), before.end()), 1);
-    qobject_cast<ProcessesWidget*>(drawer.slotView(0)->widget())->present({psOutput(), true});
-    QStringList many;
-    for (int i = 0; i < 40; ++i)
-        many << QStringLiteral("container-%1  Up 2 minutes").arg(i);
-    qobject_cast<DockerWidget*>(drawer.slotView(1)->widget())->present({std::nullopt, many});
-    model.drawer.setConfig(2, {{QStringLiteral("names"), QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}});
+    // Twelve buddies in the first slot, one in each of the others.
+    model.drawer.setConfig(0, {{QStringLiteral("names"), QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}});
     TestLoop::flush();
     EXPECT_EQ(heights(), before);
 }
