@@ -348,6 +348,8 @@ const std::vector<HelpSection::Shortcut>& otherShortcuts()
 {
     using namespace ShortcutTable;
     static const std::vector<HelpSection::Shortcut> rows{
+        {copyChord.toString(QKeySequence::NativeText) + s(" / ") + pasteChord.toString(QKeySequence::NativeText),
+         s("Copy the selection / paste")},
         {key(clearTerminal), s("Clear the terminal and scrollback")},
         {key(biggerText) + s(" / ") + key(smallerText), s("Bigger / smaller text")},
         {key(previousPrompt) + s(" / ") + key(nextPrompt), s("Jump to the previous / next prompt")},

@@ -49,6 +49,9 @@ inline const QString clearTerminal = QStringLiteral("Clear Terminal");
 inline const QString biggerText = QStringLiteral("Bigger Text");
 inline const QString smallerText = QStringLiteral("Smaller Text");
 inline const QString toggleGlow = QStringLiteral("Toggle Neon Glow");
+// The terminal's own copy and paste chords: not menu commands, but shown in the menus and the help.
+inline const QKeySequence copyChord{QStringLiteral("Ctrl+Shift+C")};
+inline const QKeySequence pasteChord{QStringLiteral("Ctrl+Shift+V")};
 // "Focus Slot 1" … "Focus Slot 5" and "Switch Slot 1…" … "Switch Slot 5…".
 QString focusSlot(int number);
 QString switchSlot(int number);

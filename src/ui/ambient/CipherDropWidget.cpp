@@ -3,6 +3,7 @@
 #include "core/ambient/CipherDropConfig.h"
 #include "ui/ambient/CipherDropClipboard.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -172,6 +173,7 @@ void CipherDropWidget::restyle()
     m_next->setFont(button);
     m_interval->setFont(ChromeStyle::mono(11 * scale));
     m_interval->setColor(CyberTheme::color(theme().fg, 0.8));
+    ThemedPopup::style(m_interval->menu(), theme());
     m_footer->setFont(ChromeStyle::mono(9 * scale));
     ChromeStyle::setTextColor(m_footer, CyberTheme::color(theme().fg, 0.4));
     showState();

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -102,6 +103,11 @@ void GlobeTraceWidget::paintEvent(QPaintEvent*)
     const GlobeTrace::Frame f = frame();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The globe and its arcs stay out from under the corner block, so its text reads cleanly.
+    QRegion globeArea(rect());
+    for (const QRectF& row : cornerBlock().rows)
+        globeArea -= row.adjusted(-2, 0, 4, 1).toAlignedRect();
+    p.setClipRegion(globeArea);
 
     const QFont cell = ChromeStyle::mono(f.cell);
     const QFontMetricsF metrics(cell);
@@ -120,15 +126,47 @@ void GlobeTraceWidget::paintEvent(QPaintEvent*)
         p.drawText(box, Qt::AlignCenter, glyph.head ? head : trail);
     }
 
-    const QFont small = ChromeStyle::mono(10);
-    const QFontMetricsF smallMetrics(small);
-    p.setFont(small);
-    const QStringList lines = overlay();
-    double y = height() - smallMetrics.height() * double(lines.size()) - double(lines.size() - 1);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    p.setClipping(false);
+    const Corner corner = cornerBlock();
+    p.setFont(ChromeStyle::mono(10));
+    for (qsizetype i = 0; i < corner.lines.size(); ++i) {
         const double opacity = i == 0 ? 1.0 : i == 1 ? 0.5 : 0.7;
         p.setPen(i == 0 ? CyberTheme::color(theme().ok) : CyberTheme::color(theme().fg, opacity));
-        p.drawText(QPointF(0, y + smallMetrics.ascent()), lines[i]);
-        y += smallMetrics.height() + 1;
+        p.drawText(corner.rows[i], Qt::AlignLeft | Qt::AlignVCenter, corner.lines[i]);
     }
+}
+
+QList<QRectF> GlobeTraceWidget::paintedRows() const
+{
+    return cornerBlock().rows;
+}
+
+// The corner block as it fits: hop lines give way from the oldest, then the status, and every line is
+// cut short with an ellipsis (a long target in its middle) to the width beside the globe.
+GlobeTraceWidget::Corner GlobeTraceWidget::cornerBlock() const
+{
+    const QFontMetricsF metrics(ChromeStyle::mono(10));
+    const double line = metrics.height();
+    QStringList lines = overlay();
+    const int room = std::max(1, int((height() + 1) / (line + 1)));
+    while (lines.size() > room)
+        lines.removeAt(lines.size() > 2 ? 2 : 1);
+    const GlobeTrace::Frame f = frame();
+    const double besideGlobe = f.centre.x() - f.radius - 6;
+    const double widest = std::max(besideGlobe, width() * 0.6);
+    const QString host = target();
+    if (!host.isEmpty() && !lines.isEmpty() && metrics.horizontalAdvance(lines[0]) > widest) {
+        const QString tail = QStringLiteral(" · %1 hops").arg(m_trace.hops().size());
+        const double hostRoom = widest - metrics.horizontalAdvance(QStringLiteral("TRACE ") + tail);
+        lines[0] = QStringLiteral("TRACE ") + metrics.elidedText(host, Qt::ElideMiddle, std::max(0.0, hostRoom)) + tail;
+    }
+    Corner out;
+    double y = height() - line * double(lines.size()) - double(lines.size() - 1);
+    for (QString text : lines) {
+        text = metrics.elidedText(text, Qt::ElideRight, widest);
+        out.lines << text;
+        out.rows << QRectF(0, y, std::min(double(width()), metrics.horizontalAdvance(text) + 1), line);
+        y += line + 1;
+    }
+    return out;
 }

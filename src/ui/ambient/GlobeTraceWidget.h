@@ -26,6 +26,7 @@ public:
     GlobeTrace::Frame frame() const;
     // The corner block, line by line.
     QStringList overlay() const;
+    QList<QRectF> paintedRows() const override;
 
     // One animation frame: the clock's time, then a repaint.
     void tick();
@@ -35,6 +36,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Corner {
+        QStringList lines; // as drawn
+        QList<QRectF> rows;
+    };
+    Corner cornerBlock() const;
     void schedule();
     void runTrace(std::function<void()> done);
 

@@ -84,10 +84,51 @@ void WorldClocksWidget::schedule()
     m_poller->poll(1.0, context().widgetsActive, {}, [this] { tick(); });
 }
 
+double WorldClocksWidget::rowHeight() const
+{
+    return std::max({QFontMetricsF(WidgetFonts::mono()).height(), QFontMetricsF(font()).height(),
+                     QFontMetricsF(timeFont(timePointSize())).height()});
+}
+
 QSize WorldClocksWidget::sizeHint() const
 {
-    const double line = QFontMetricsF(timeFont(timePointSize())).height();
-    return QSize(260, int(std::ceil(4 * line + 3 * rowGap)));
+    return QSize(260, int(std::ceil(4 * rowHeight() + 3 * rowGap)));
+}
+
+QSize WorldClocksWidget::minimumSizeHint() const
+{
+    return QSize(0, int(std::ceil(rowHeight())));
+}
+
+WorldClocksWidget::Layout WorldClocksWidget::layout(qsizetype clocks) const
+{
+    // Whole rows only; when some clocks do not fit, the last line says how many are left out.
+    const double row = rowHeight();
+    const double more = QFontMetricsF(WidgetFonts::small()).height();
+    const auto fits = [&](qsizetype n, bool withMore) {
+        return n * row + std::max<qsizetype>(0, n - 1) * rowGap + (withMore ? (n > 0 ? rowGap : 0) + more : 0) <=
+               height() + 0.01;
+    };
+    Layout out;
+    qsizetype n = clocks;
+    while (n > 0 && !fits(n, n < clocks))
+        --n;
+    out.shown = std::max<qsizetype>(n, std::min<qsizetype>(1, clocks));
+    for (qsizetype i = 0; i < out.shown; ++i)
+        out.rows << QRectF(0, double(i) * (row + rowGap), width(), row);
+    if (out.shown < clocks) {
+        const double top = out.shown > 0 ? out.rows.last().bottom() + rowGap : 0;
+        out.more = QRectF(0, top, width(), more);
+    }
+    return out;
+}
+
+QList<QRectF> WorldClocksWidget::paintedRows() const
+{
+    Layout l = layout(rows().size());
+    if (!l.more.isEmpty())
+        l.rows << l.more;
+    return l.rows;
 }
 
 void WorldClocksWidget::paintEvent(QPaintEvent*)
@@ -99,13 +140,14 @@ void WorldClocksWidget::paintEvent(QPaintEvent*)
     const QFont glyphFont = font();
     const QFont big = timeFont(timePointSize());
     const QFontMetricsF monoMetrics(mono), glyphMetrics(glyphFont), bigMetrics(big);
-    const double rowHeight = std::max({monoMetrics.height(), glyphMetrics.height(), bigMetrics.height()});
+    const Layout rowsLaid = layout(shown.size());
+    const double rowHeight = this->rowHeight();
     const QColor secondary = CyberTheme::color(theme().secondary);
     const QColor label = CyberTheme::color(theme().fg, 0.8);
     const QColor weekday = CyberTheme::color(theme().fg, 0.5);
-    double y = 0;
-    for (int index = 0; index < shown.size(); ++index) {
+    for (int index = 0; index < rowsLaid.shown; ++index) {
         const WorldClockRow& row = shown[index];
+        const double y = rowsLaid.rows[index].top();
         const QRectF band(0, y, width(), rowHeight);
         double x = 0;
         p.setFont(glyphFont);
@@ -130,6 +172,11 @@ void WorldClocksWidget::paintEvent(QPaintEvent*)
         p.setPen(label);
         p.drawText(QRectF(x, y, labelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    monoMetrics.elidedText(row.label, Qt::ElideRight, labelWidth));
-        y += rowHeight + rowGap;
+    }
+    if (!rowsLaid.more.isEmpty()) {
+        p.setFont(WidgetFonts::small());
+        p.setPen(weekday);
+        p.drawText(rowsLaid.more, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("+%1 more").arg(shown.size() - rowsLaid.shown));
     }
 }

@@ -31,12 +31,22 @@ public:
     void tick();
 
     QSize sizeHint() const override;
+    // One clock; the rest show when there is room.
+    QSize minimumSizeHint() const override;
+    QList<QRectF> paintedRows() const override;
 
 protected:
     void contextChanged() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Layout {
+        qsizetype shown = 0;
+        QList<QRectF> rows; // one per clock on show
+        QRectF more;        // "+N more", empty when every clock shows
+    };
+    Layout layout(qsizetype clocks) const;
+    double rowHeight() const;
     void schedule();
     // The last of two or more in the second accent, the others in the first.
     QColor timeColor(int row, int count) const;

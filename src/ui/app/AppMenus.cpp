@@ -237,6 +237,15 @@ void AppMenus::buildText()
     ThemeStore* themes = &m_themes;
     add(text, ShortcutTable::clearTerminal, [tabs] { SessionActions::clearTerminal(*tabs); });
     text->addSeparator();
+    // The terminal reads Ctrl+Shift+C and Ctrl+Shift+V itself; the items show the chords and do the same.
+    for (const auto& [title, chord, run] :
+         {std::tuple{s("Copy"), ShortcutTable::copyChord, &SessionActions::copySelection},
+          std::tuple{s("Paste"), ShortcutTable::pasteChord, &SessionActions::paste}}) {
+        QAction* item = add(text, title, [tabs, run] { run(*tabs); });
+        item->setShortcut(chord);
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
+    text->addSeparator();
     add(text, ShortcutTable::biggerText, [themes] { themes->bumpFont(+1.0); });
     add(text, ShortcutTable::smallerText, [themes] { themes->bumpFont(-1.0); });
     text->addSeparator();

@@ -131,6 +131,13 @@ CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::fun
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setItemDelegate(new RowDelegate(m_theme, m_list));
     column->addWidget(m_list, 1);
+    m_none = new QLabel(this);
+    m_none->setObjectName(QStringLiteral("paletteNoMatch"));
+    m_none->setFont(ChromeStyle::chromeBig());
+    m_none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_none->setWordWrap(true);
+    m_none->hide();
+    column->addWidget(m_none, 1);
 
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, [this] {
@@ -181,7 +188,17 @@ void CommandPalette::rebuild()
         item->setData(IconRole, cmd.icon);
         item->setData(ActiveRole, cmd.active);
     }
+    // An empty list alone would look broken: say that nothing matched.
+    const bool none = found.isEmpty();
+    m_none->setText(none ? QStringLiteral("No command matches “%1”").arg(query().trimmed()) : QString());
+    m_none->setVisible(none);
+    m_list->setVisible(!none);
     select(m_sel);
+}
+
+QString CommandPalette::noMatchText() const
+{
+    return m_none->isHidden() ? QString() : m_none->text();
 }
 
 void CommandPalette::select(int index)
@@ -252,6 +269,7 @@ void CommandPalette::applyTheme()
     m_field->setPalette(palette);
     m_list->setPalette(palette);
     m_list->viewport()->setAutoFillBackground(false);
+    ChromeStyle::setTextColor(m_none, CyberTheme::color(m_theme.fg, 0.6));
     ChromeStyle::styleScrollBar(m_list->verticalScrollBar(), CyberTheme::color(m_theme.primary, 0.5));
     if (auto* symbol = findChild<QLabel*>(QStringLiteral("paletteSymbol")))
         symbol->setPixmap(

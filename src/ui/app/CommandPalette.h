@@ -11,6 +11,7 @@
 #include <functional>
 
 class DrawerModel;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class TabCenter;
@@ -39,6 +40,8 @@ public:
     const CyberTheme& theme() const { return m_theme; }
     QLineEdit* field() const { return m_field; }
     QListWidget* list() const { return m_list; }
+    // What the palette says when the query matches no command; empty while something matches.
+    QString noMatchText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,5 +60,6 @@ private:
     CyberTheme m_theme;
     QLineEdit* m_field = nullptr;
     QListWidget* m_list = nullptr;
+    QLabel* m_none = nullptr;
     int m_sel = 0;
 };

@@ -40,7 +40,9 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     ThemeStore& themes = m_themes;
     DrawerModel& drawer = m_drawer;
     WindowParts* parts = context.parts;
-    setMinimumSize(int(minWidth), int(minHeight));
+    // Only the height has a floor: the width is what the terminal and the bars need, and the open
+    // drawer's fixed width on top, so a half-screen tile fits while the drawer is closed.
+    setMinimumHeight(int(minHeight));
     setAutoFillBackground(true);
     m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), context.defaults);
     m_locked = context.screenLock.locked();

@@ -30,7 +30,6 @@ public:
 
     static constexpr int firstLookMs = 600;
     static constexpr int snapDelayMs = 300;
-    static constexpr double minWidth = 980;
     static constexpr double minHeight = 600;
 
     // The parts around the pane come from the context's WindowParts (none: the pane alone).

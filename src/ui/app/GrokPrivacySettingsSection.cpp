@@ -14,7 +14,8 @@
 
 GrokPrivacySettingsSection::GrokPrivacySettingsSection(const CyberTheme& theme, Defaults& defaults, Ask ask,
                                                        QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_defaults(defaults), m_ask(ask ? std::move(ask) : Ask(&GrokConsentAlert::run))
+    : QWidget(parent), m_theme(theme), m_defaults(defaults),
+      m_ask(ask ? std::move(ask) : Ask([this](QWidget* p) { return GrokConsentAlert::run(p, &m_theme); }))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -81,4 +81,18 @@ void clearTerminal(TabCenter& tabs)
         clearTerminal(*session);
 }
 
+void copySelection(TabCenter& tabs)
+{
+    if (const std::shared_ptr<TermSession> session = tabs.current())
+        if (TerminalView* view = session->view())
+            view->copySelection();
+}
+
+void paste(TabCenter& tabs)
+{
+    if (const std::shared_ptr<TermSession> session = tabs.current())
+        if (TerminalView* view = session->view())
+            view->pasteClipboard();
+}
+
 } // namespace SessionActions

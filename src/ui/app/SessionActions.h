@@ -17,6 +17,9 @@ void copyLastOutput(TabCenter& tabs);
 void typeHelp(TabCenter& tabs);
 // Clears screen and scrollback here, and has the shell draw its prompt again.
 void clearTerminal(TabCenter& tabs);
+// The current tab's selection to the clipboard, and the clipboard into its shell.
+void copySelection(TabCenter& tabs);
+void paste(TabCenter& tabs);
 // The same for one session (its pane's Clear button, `quor clear`).
 void clearTerminal(TermSession& session);
 

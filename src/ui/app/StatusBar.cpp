@@ -97,6 +97,10 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     m_shellMenu->setMenu(shellMenu);
 
     m_render = new RenderMenu(m_theme, models.render ? *models.render : RenderSettings::shared(), this);
+    // In a narrow window these keep their symbol and lose their title (named in a tooltip) rather than
+    // clipping it.
+    for (OutlineButton* button : {m_commands, m_addPane, m_widgets, m_themeMenu})
+        button->setCollapsible(button->title());
 
     row->addWidget(m_shellState);
     row->addWidget(m_themeName);

@@ -72,10 +72,75 @@ void ChoombasOnlineWidget::schedule()
 QSize ChoombasOnlineWidget::sizeHint() const
 {
     const double s = context().widgetPanelScale;
-    const double rows = QFontMetricsF(font(12, QFont::DemiBold)).height();
-    const double h = QFontMetricsF(font(10, QFont::Bold)).height() + 2 * QFontMetricsF(font(9, QFont::Bold)).height() +
-                     m_roster.size() * (rows + 3 * s) + QFontMetricsF(font(9, QFont::Normal)).height() + 18 * s;
-    return QSize(int(260 * s), int(std::ceil(h)));
+    return QSize(int(260 * s), int(std::ceil(layoutFor(1e6, m_roster.size()).footer.bottom())));
+}
+
+QSize ChoombasOnlineWidget::minimumSizeHint() const
+{
+    // The header, one line of the notice, one buddy and the footer.
+    const Layout full = layoutFor(1e6, 1);
+    const double oneLine = full.notice.height() / full.noticeLines;
+    return QSize(0, int(std::ceil(full.footer.bottom() - (full.noticeLines - 1) * oneLine)));
+}
+
+QList<QRectF> ChoombasOnlineWidget::paintedRows() const
+{
+    const Layout l = layoutFor(height(), m_roster.size());
+    QList<QRectF> rows{l.header, l.notice};
+    rows << l.rows << l.footer;
+    return rows;
+}
+
+// Top to bottom: the header, the notice, the buddies that fit whole and the footer, which always shows.
+// When room is short the notice keeps one line; no buddy is ever drawn cut through.
+ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsizetype buddies) const
+{
+    const double s = context().widgetPanelScale;
+    const double w = width();
+    const QFontMetricsF titleMetrics(font(10, QFont::Bold));
+    const QFontMetricsF countMetrics(font(10, QFont::DemiBold));
+    const double headerHeight = std::max(titleMetrics.ascent(), countMetrics.ascent()) +
+                                std::max(titleMetrics.descent(), countMetrics.descent());
+    const double noticeLine = QFontMetricsF(font(9, QFont::Bold)).height();
+    const double rowHeight = std::max(QFontMetricsF(font(12, QFont::DemiBold)).height(), 7 * s);
+    const double footHeight = QFontMetricsF(font(9, QFont::Normal)).height();
+    const double gap = 6 * s;
+    const double rowGap = 3 * s;
+
+    // The notice wraps to two lines at most in this width.
+    int noticeLines = 1;
+    {
+        QTextLayout text(notice, font(9, QFont::Bold));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        text.setTextOption(option);
+        text.beginLayout();
+        QTextLine first = text.createLine();
+        first.setLineWidth(std::max(1.0, w));
+        noticeLines = text.createLine().isValid() ? 2 : 1;
+        text.endLayout();
+    }
+    const auto total = [&](int lines, qsizetype n) {
+        return headerHeight + gap + lines * noticeLine + gap + double(n) * rowHeight +
+               double(std::max<qsizetype>(0, n - 1)) * rowGap + (n > 0 ? gap : 0) + footHeight;
+    };
+    if (noticeLines == 2 && total(2, std::min<qsizetype>(1, buddies)) > height + 0.01)
+        noticeLines = 1;
+    qsizetype n = buddies;
+    while (n > 0 && total(noticeLines, n) > height + 0.01)
+        --n;
+
+    Layout out;
+    out.noticeLines = noticeLines;
+    out.header = QRectF(0, 0, w, headerHeight);
+    out.notice = QRectF(0, out.header.bottom() + gap, w, noticeLines * noticeLine);
+    double y = out.notice.bottom() + gap;
+    for (qsizetype i = 0; i < n; ++i) {
+        out.rows << QRectF(0, y, w, rowHeight);
+        y += rowHeight + rowGap;
+    }
+    out.footer = QRectF(0, n > 0 ? out.rows.last().bottom() + gap : out.notice.bottom() + gap, w, footHeight);
+    return out;
 }
 
 void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
@@ -85,9 +150,10 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     const CyberTheme& t = theme();
     const double s = context().widgetPanelScale;
     const double w = width();
-    double y = 0;
+    const Layout l = layoutFor(height(), m_roster.size());
+    const QList<ChoombasBuddy> shown = m_roster.mid(0, l.rows.size());
 
-    // Header: title left, count right, on one baseline.
+    // Header: title left, count right, on one baseline. The count is of the buddies on show.
     const QFont titleFont = font(10, QFont::Bold);
     const QFont countFont = font(10, QFont::DemiBold);
     const QFontMetricsF titleMetrics(titleFont);
@@ -96,18 +162,20 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     p.setFont(titleFont);
     p.setPen(t.secondaryColor());
     p.drawText(QPointF(0, baseline), title);
-    const QString count = QStringLiteral("%1/%2").arg(ChoombasLogic::onlineCount(m_roster)).arg(m_roster.size());
+    const QString count = QStringLiteral("%1/%2").arg(ChoombasLogic::onlineCount(shown)).arg(shown.size());
     p.setFont(countFont);
     p.setPen(t.okColor());
     const double countWidth = countMetrics.horizontalAdvance(count);
     p.drawText(QPointF(std::max(w - countWidth, titleMetrics.horizontalAdvance(title) + 4 * s), baseline), count);
-    y = baseline + std::max(titleMetrics.descent(), countMetrics.descent()) + 6 * s;
 
-    // Notice: wraps, two lines at most.
+    // Notice: wraps, two lines at most (one when the slot is short, ending in an ellipsis).
     const QFont noticeFont = font(9, QFont::Bold);
     p.setFont(noticeFont);
     p.setPen(CyberTheme::color(t.alert, m_blink ? 1.0 : 0.55));
-    {
+    if (l.noticeLines == 1) {
+        p.drawText(l.notice, Qt::AlignLeft | Qt::AlignTop,
+                   QFontMetricsF(noticeFont).elidedText(notice, Qt::ElideRight, w));
+    } else {
         QTextLayout layout(notice, noticeFont);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -123,8 +191,7 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
             ly += line.height();
         }
         layout.endLayout();
-        layout.draw(&p, QPointF(0, y));
-        y += ly + 6 * s;
+        layout.draw(&p, l.notice.topLeft());
     }
 
     // The list.
@@ -132,9 +199,12 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     const QFont stateFont = font(9, QFont::Bold);
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF stateMetrics(stateFont);
-    const double rowHeight = std::max(nameMetrics.height(), 7 * s);
     const double dot = 7 * s;
-    for (const ChoombasBuddy& buddy : m_roster) {
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const ChoombasBuddy& buddy = shown[i];
+        const QRectF row = l.rows[i];
+        const double y = row.top();
+        const double rowHeight = row.height();
         const double mid = y + rowHeight / 2;
         const QRectF dotRect(0, mid - dot / 2, dot, dot);
         if (buddy.online) {
@@ -160,13 +230,11 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
         p.setFont(stateFont);
         p.setPen(buddy.online ? t.okColor() : CyberTheme::color(t.fg, 0.35));
         p.drawText(QRectF(w - stateWidth, y, stateWidth + 1, rowHeight), Qt::AlignRight | Qt::AlignVCenter, state);
-        y += rowHeight + 3 * s;
     }
-    y += 3 * s;
 
     const QFont footFont = font(9, QFont::Normal);
     p.setFont(footFont);
     p.setPen(CyberTheme::color(t.fg, 0.4));
     const QFontMetricsF footMetrics(footFont);
-    p.drawText(QPointF(0, y + footMetrics.ascent()), footMetrics.elidedText(footer, Qt::ElideRight, w));
+    p.drawText(QPointF(0, l.footer.top() + footMetrics.ascent()), footMetrics.elidedText(footer, Qt::ElideRight, w));
 }

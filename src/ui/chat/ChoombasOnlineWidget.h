@@ -23,6 +23,8 @@ public:
     void step();
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QList<QRectF> paintedRows() const override;
 
 protected:
     void contextChanged() override;
@@ -30,6 +32,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Layout {
+        QRectF header;
+        QRectF notice;
+        int noticeLines = 2;
+        QList<QRectF> rows; // the buddies on show, from the first
+        QRectF footer;
+    };
+    Layout layoutFor(double height, qsizetype buddies) const;
     void schedule();
     QFont font(double points, QFont::Weight weight) const;
 

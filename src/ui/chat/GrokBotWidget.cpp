@@ -67,7 +67,8 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
     : CyberWidget(theme, parent),
       m_client(services.client ? services.client : new GrokClient(GrokClient::Config(), this)),
       m_defaults(services.defaults ? *services.defaults : Defaults::shared()),
-      m_ask(services.ask ? std::move(services.ask) : Ask(&GrokConsentAlert::run))
+      m_ask(services.ask ? std::move(services.ask)
+                         : Ask([this](QWidget* parent) { return GrokConsentAlert::run(parent, &this->theme()); }))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

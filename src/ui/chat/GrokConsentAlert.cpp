@@ -1,6 +1,7 @@
 #include "ui/chat/GrokConsentAlert.h"
 
 #include "core/chat/GrokScreenConsent.h"
+#include "ui/kit/ThemedPopup.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -46,7 +47,7 @@ private:
 
 namespace GrokConsentAlert {
 
-bool run(QWidget* parent)
+bool run(QWidget* parent, const CyberTheme* theme)
 {
     GrokScreenConsent::PresentationGuard& guard = GrokScreenConsent::alertGuard();
     if (!guard.begin())
@@ -57,6 +58,8 @@ bool run(QWidget* parent)
     box.setWindowTitle(QStringLiteral("QuorTerm"));
     box.setText(GrokScreenConsent::title);
     box.setInformativeText(GrokScreenConsent::warning);
+    if (theme)
+        ThemedPopup::style(&box, *theme);
     QPushButton* cancel = box.addButton(GrokScreenConsent::cancelButton, QMessageBox::RejectRole);
     QPushButton* share = box.addButton(GrokScreenConsent::confirmButton, QMessageBox::AcceptRole);
     share->setAutoDefault(false);

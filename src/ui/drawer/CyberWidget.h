@@ -6,7 +6,9 @@
 #include "core/drawer/WidgetContext.h"
 #include "core/theme/CyberTheme.h"
 
+#include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 class SessionContext;
@@ -25,6 +27,10 @@ public:
     // The session of the window the widget sits in; the main tab's until its host says otherwise.
     SessionContext& session() const;
     void setSession(SessionContext* session);
+
+    // The rows the widget paints itself (not child widgets), in its own coordinates, so a layout check
+    // can see them: whole rows only, none over another.
+    virtual QList<QRectF> paintedRows() const { return {}; }
 
 protected:
     virtual void themeChanged() { update(); }

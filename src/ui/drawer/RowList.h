@@ -1,6 +1,7 @@
 #pragma once
 // A widget's column of rows: packed at the top, scrolling without scroll bars (a slot is too small for
-// them), on the slot's own background. Rows are replaced whole when the content changes.
+// them), on the slot's own background. Rows are replaced whole when the content changes. The view ends
+// under the last row it shows whole, so no row is ever drawn cut through at its bottom edge.
 #include <QList>
 #include <QScrollArea>
 
@@ -19,7 +20,12 @@ public:
     // Drops every row. Safe from inside a row's own signal: the rows are hidden now and deleted later.
     void clear();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void trim();
+
     QWidget* m_content;
     QVBoxLayout* m_layout;
     QList<QWidget*> m_rows;

@@ -273,6 +273,20 @@ void SlotView::sync(int index, bool focused)
     update();
 }
 
+QSize SlotView::minimumSizeHint() const
+{
+    const QLayoutItem* header = m_column->itemAt(0);
+    const int margins = 2 * (kGlowRoom + kInset);
+    return QSize(header->minimumSize().width() + margins,
+                 header->sizeHint().height() + m_column->spacing() + m_widgetMinimum + margins);
+}
+
+QSize SlotView::sizeHint() const
+{
+    // Slots that fit share the drawer's height evenly, whatever their widgets would like.
+    return minimumSizeHint();
+}
+
 void SlotView::setTheme(const CyberTheme& theme)
 {
     m_theme = theme;
@@ -285,9 +299,22 @@ void SlotView::setTheme(const CyberTheme& theme)
 
 void SlotView::setHostContext(bool widgetsActive, double panelScale)
 {
+    const bool rescaled = panelScale != m_panelScale;
     m_widgetsActive = widgetsActive;
     m_panelScale = panelScale;
     pushContext();
+    if (rescaled)
+        measureWidget();
+}
+
+void SlotView::measureWidget()
+{
+    const int need =
+        m_widget ? std::max(widgetMinimumHeight, m_widget->minimumSizeHint().height()) : widgetMinimumHeight;
+    if (need == m_widgetMinimum)
+        return;
+    m_widgetMinimum = need;
+    updateGeometry();
 }
 
 void SlotView::setSession(SessionContext* session)
@@ -310,6 +337,7 @@ void SlotView::rebuildWidget()
     m_column->addWidget(m_widget, 1);
     m_built = true;
     pushContext();
+    measureWidget();
     m_overlay->raise();
     if (replacing)
         fadeIn(m_widget);

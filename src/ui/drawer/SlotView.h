@@ -44,6 +44,15 @@ public:
     void setHostContext(bool widgetsActive, double panelScale);
     void setSession(SessionContext* session);
 
+    // The least height a slot gives its widget: this, or more for a kind whose fixed rows need more. It is
+    // taken when the widget is built (and when the content scale changes), never from what the widget
+    // shows later, so a slot's height follows only the drawer's height, the number of slots and their
+    // kinds; widgets with more to show than fits drop whole rows or scroll.
+    static constexpr int widgetMinimumHeight = 64;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
     const QUuid& slotID() const { return m_slotID; }
     int index() const { return m_index; }
     bool isSelected() const { return m_focused; }
@@ -84,6 +93,7 @@ private:
     void refreshHeader();
     void refreshOverlay();
     void pushContext();
+    void measureWidget();
     void flipPin();
     static void fadeIn(QWidget* widget);
 
@@ -108,6 +118,7 @@ private:
     QAbstractButton* m_gear;
     QAbstractButton* m_pin;
     CyberWidget* m_widget = nullptr;
+    int m_widgetMinimum = widgetMinimumHeight;
     PlacementOverlay* m_overlay;
     NeonShadow::Cache m_glow; // widgets that animate make their slot repaint often
 };

@@ -1,6 +1,7 @@
 #include "ui/media/BeatGridWidget.h"
 
 #include "ui/kit/OutlineButton.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
@@ -252,6 +253,8 @@ void BeatGridWidget::refresh()
     m_audio->setColor(t.primaryColor());
     for (QAction* item : m_audioMenu->actions())
         item->setChecked(item->data().toString() == mode);
+    ThemedPopup::style(m_tempoMenu, t);
+    ThemedPopup::style(m_audioMenu, t);
 
     m_step->setFont(ChromeStyle::mono(10 * scale));
     m_step->setText(stepText());

@@ -6,6 +6,7 @@
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseModel.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -190,6 +191,7 @@ void PingGridWidget::restyle()
     m_intervalButton->setTitle(PingSchedule::label(seconds));
     for (QAction* item : m_intervalMenu->actions())
         item->setChecked(item->data().toDouble() == seconds);
+    ThemedPopup::style(m_intervalMenu, theme());
     m_grid->updateGeometry();
     m_grid->update();
 }

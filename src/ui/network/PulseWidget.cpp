@@ -6,6 +6,7 @@
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/network/PulseSparkline.h"
 #include "ui/theme/ChromeStyle.h"
 
@@ -402,6 +403,8 @@ void PulseWidget::restyle()
     const QString marked = alert == alertSound || alert == alertOff ? alert : alertToast;
     for (QAction* item : m_alertMenu->actions())
         item->setChecked(item->data().toString() == marked);
+    ThemedPopup::style(m_intervalMenu, theme());
+    ThemedPopup::style(m_alertMenu, theme());
     m_board->updateGeometry();
     m_board->update();
     m_footer->update();

@@ -1,14 +1,13 @@
 #include "ui/system/ClipboardWidget.h"
 
 #include "core/system/ClipboardWatcher.h"
+#include "ui/drawer/ElidedLine.h"
 #include "ui/drawer/RowList.h"
 #include "ui/drawer/WidgetMessage.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -57,12 +56,12 @@ ClipboardWidget::ClipboardWidget(const CyberTheme& theme, QWidget* parent)
 }
 
 ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent)
-    : CyberWidget(theme, parent), m_watcher(watcher), m_poller(this), m_caption(new QLabel(caption, this)),
+    : CyberWidget(theme, parent), m_watcher(watcher), m_poller(this),
+      m_caption(new ElidedLine(Qt::ElideRight, WidgetFonts::small(), this)),
       m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)), m_list(new RowList(3, this))
 {
-    m_caption->setTextFormat(Qt::PlainText);
-    m_caption->setFont(WidgetFonts::small());
-    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A narrow slot ends the caption in an ellipsis (the whole text is its tooltip), never mid-word bare.
+    m_caption->setText(caption);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +82,11 @@ QStringList ClipboardWidget::rowTexts() const
     for (QAbstractButton* row : m_rows)
         out << row->text();
     return out;
+}
+
+QString ClipboardWidget::shownCaption() const
+{
+    return m_caption->shownText();
 }
 
 bool ClipboardWidget::showsEmptyMessage() const
@@ -109,7 +113,7 @@ void ClipboardWidget::schedule()
 void ClipboardWidget::rebuild()
 {
     const CyberTheme& t = theme();
-    ChromeStyle::setTextColor(m_caption, CyberTheme::color(t.fg, 0.5));
+    m_caption->setColor(CyberTheme::color(t.fg, 0.5));
     const QStringList& items = m_watcher.items();
     m_empty->setVisible(items.isEmpty());
     // A click rebuilds the list from inside the clicked row's own signal.

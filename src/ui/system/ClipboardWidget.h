@@ -9,8 +9,8 @@
 #include <optional>
 
 class ClipboardWatcher;
+class ElidedLine;
 class QAbstractButton;
-class QLabel;
 class RowList;
 class WidgetMessage;
 
@@ -29,6 +29,8 @@ public:
     const std::optional<QString>& copied() const { return m_copied; }
     bool showsEmptyMessage() const;
     const Poller& poller() const { return m_poller; }
+    // The caption as the panel's width lets it show.
+    QString shownCaption() const;
     // The colour a row's text is drawn in.
     QColor rowColor(int index) const;
 
@@ -43,7 +45,7 @@ private:
     ClipboardWatcher& m_watcher;
     Poller m_poller;
     std::optional<QString> m_copied;
-    QLabel* m_caption;
+    ElidedLine* m_caption;
     WidgetMessage* m_empty;
     RowList* m_list;
     QList<QAbstractButton*> m_rows;

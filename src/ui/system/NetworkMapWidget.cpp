@@ -39,30 +39,27 @@ protected:
         p.setBrush(dotColor);
         p.drawEllipse(QRectF(0, (h - dot) / 2.0, dot, dot));
 
-        const QFont mono = WidgetFonts::mono();
-        const QFont small = WidgetFonts::small();
-        const QFontMetrics monoMetrics(mono);
-        const QFontMetrics smallMetrics(small);
+        const NetworkMapWidget::Fitted shown = NetworkMapWidget::fit(m_row, width());
+        const QFontMetrics monoMetrics(WidgetFonts::mono());
+        const QFontMetrics smallMetrics(WidgetFonts::small());
         int right = width();
-        if (!m_row.detail.isEmpty()) {
-            const QString detail = smallMetrics.elidedText(m_row.detail, Qt::ElideRight, detailWidth);
-            const int w = smallMetrics.horizontalAdvance(detail);
-            p.setFont(small);
+        if (!shown.detail.isEmpty()) {
+            const int w = smallMetrics.horizontalAdvance(shown.detail);
+            p.setFont(WidgetFonts::small());
             p.setPen(CyberTheme::color(m_theme.fg, 0.5));
-            p.drawText(QRect(right - w, 0, w, h), Qt::AlignVCenter | Qt::AlignRight, detail);
+            p.drawText(QRect(right - w, 0, w, h), Qt::AlignVCenter | Qt::AlignRight, shown.detail);
             right -= w + gap;
         }
-        p.setFont(mono);
-        if (!m_row.ip.isEmpty()) {
-            const int w = monoMetrics.horizontalAdvance(m_row.ip);
+        p.setFont(WidgetFonts::mono());
+        if (!shown.ip.isEmpty()) {
+            const int w = monoMetrics.horizontalAdvance(shown.ip);
             p.setPen(m_theme.primaryColor());
-            p.drawText(QRect(right - w, 0, w, h), Qt::AlignVCenter | Qt::AlignRight, m_row.ip);
+            p.drawText(QRect(right - w, 0, w, h), Qt::AlignVCenter | Qt::AlignRight, shown.ip);
             right -= w + gap;
         }
         const int x = dot + gap;
         p.setPen(m_theme.fgColor());
-        p.drawText(QRect(x, 0, std::max(0, right - x), h), Qt::AlignVCenter | Qt::AlignLeft,
-                   monoMetrics.elidedText(m_row.name, Qt::ElideRight, std::max(0, right - x)));
+        p.drawText(QRect(x, 0, std::max(0, right - x), h), Qt::AlignVCenter | Qt::AlignLeft, shown.name);
     }
 
 private:
@@ -71,6 +68,37 @@ private:
 };
 
 } // namespace
+
+NetworkMapWidget::Fitted NetworkMapWidget::fit(const MapRow& row, int width)
+{
+    constexpr int dot = MapLine::dot;
+    constexpr int gap = MapLine::gap;
+    const QFontMetrics monoMetrics(WidgetFonts::mono());
+    const QFontMetrics smallMetrics(WidgetFonts::small());
+    const int room = std::max(0, width - dot - gap);
+    // The name keeps its own width up to a third of the row (ten characters at least); the detail gives
+    // way first, then the address, which loses its middle.
+    const int nameKeeps = std::min(monoMetrics.horizontalAdvance(row.name),
+                                   std::max(room / 3, monoMetrics.horizontalAdvance(QString(10, u'M'))));
+    int left = room - nameKeeps;
+    Fitted out;
+    if (!row.ip.isEmpty() && left > gap) {
+        out.ip = monoMetrics.elidedText(row.ip, Qt::ElideMiddle, left - gap);
+        left -= monoMetrics.horizontalAdvance(out.ip) + gap;
+    }
+    if (!row.detail.isEmpty() && left > gap) {
+        out.detail = smallMetrics.elidedText(row.detail, Qt::ElideRight, std::min(MapLine::detailWidth, left - gap));
+        if (out.detail == QStringLiteral("…"))
+            out.detail.clear();
+    }
+    int used = 0;
+    if (!out.ip.isEmpty())
+        used += monoMetrics.horizontalAdvance(out.ip) + gap;
+    if (!out.detail.isEmpty())
+        used += smallMetrics.horizontalAdvance(out.detail) + gap;
+    out.name = monoMetrics.elidedText(row.name, Qt::ElideRight, std::max(0, room - used));
+    return out;
+}
 
 NetworkMapWidget::NetworkMapWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(this), m_header(new ElidedLine(Qt::ElideMiddle, WidgetFonts::small(), this)),

@@ -18,6 +18,14 @@ class NetworkMapWidget : public CyberWidget {
 public:
     explicit NetworkMapWidget(const CyberTheme& theme, QWidget* parent = nullptr);
 
+    // A device row as it shows in `width` pixels.
+    struct Fitted {
+        QString name;
+        QString ip;
+        QString detail;
+    };
+    static Fitted fit(const MapRow& row, int width);
+
     const QString& title() const { return m_title; }
     const QList<MapRow>& rows() const { return m_rows; }
     int refreshes() const { return m_refreshes; }

@@ -7,6 +7,7 @@
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,8 +28,6 @@ ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
     column->addWidget(m_message);
     column->addLayout(m_list);
     column->addStretch(1);
-    // Rows that do not fit the slot are cut off at the bottom.
-    setMinimumHeight(60);
     refresh();
     sync();
 }
@@ -83,8 +82,35 @@ void ProcessesWidget::refresh()
             label->setText(shown[i]);
             ChromeStyle::setTextColor(label, i == 0 ? t.alertColor() : t.primaryColor());
         }
-        label->setVisible(i < shown.size());
     }
+    fitRows();
+}
+
+void ProcessesWidget::resizeEvent(QResizeEvent* event)
+{
+    CyberWidget::resizeEvent(event);
+    fitRows();
+}
+
+// Rows that do not fit whole are left out from the bottom; the header and the busiest always stay.
+void ProcessesWidget::fitRows()
+{
+    const qsizetype count = m_failure ? 0 : m_rows.size();
+    const int spacing = 2;
+    int room = height() - m_header->sizeHint().height() - spacing;
+    if (!m_message->isHidden())
+        room -= m_message->heightForWidth(width()) + spacing;
+    const int line = QFontMetrics(WidgetFonts::mono()).height();
+    const qsizetype fits = std::max<qsizetype>(1, (room + spacing) / (line + spacing));
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        m_lines[i]->setVisible(i < count && i < fits);
+}
+
+QSize ProcessesWidget::minimumSizeHint() const
+{
+    // The header and one row; the rest come and go with the height.
+    const int line = QFontMetrics(WidgetFonts::mono()).height();
+    return QSize(0, m_header->sizeHint().height() + 2 + line);
 }
 
 QStringList ProcessesWidget::shownLines() const

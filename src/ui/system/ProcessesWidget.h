@@ -32,13 +32,18 @@ public:
     QList<QColor> shownColors() const;
     const Poller& poller() const { return *m_poller; }
 
+    // The header and one row: rows that do not fit whole are left out from the bottom.
+    QSize minimumSizeHint() const override;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void themeChanged() override { refresh(); }
     void contextChanged() override { sync(); }
 
 private:
     void sync();
     void refresh();
+    void fitRows();
 
     Poller* m_poller;
     QLabel* m_header;

@@ -109,14 +109,19 @@ void RenderMenu::refresh()
                                .arg(c.blue())
                                .arg(c.alphaF(), 0, 'f', 3)));
 
+    // The tick marks what draws now, which is the classic renderer whenever the GPU view is not running
+    // (a failure, or software GL); the disabled line under the choices says why.
+    const TermRenderer drawing = m_render.activeGpu() ? TermRenderer::gpu : TermRenderer::classic;
     for (QAction* a : m_renderers->actions())
-        a->setChecked(TermRenderer(a->data().toInt()) == m_render.renderer());
+        a->setChecked(TermRenderer(a->data().toInt()) == drawing);
     const bool fxEnabled = m_render.renderer() == TermRenderer::gpu && !m_render.gpuFailure();
     for (QAction* a : m_effects->actions()) {
         a->setChecked(TermFX(a->data().toInt()) == m_render.fx());
         a->setEnabled(fxEnabled);
     }
-    m_failure->setVisible(m_render.gpuFailure().has_value());
+    const bool fellBack = m_render.renderer() != drawing;
+    m_failure->setVisible(m_render.gpuFailure().has_value() || fellBack);
     m_failure->setText(m_render.gpuFailure() ? QStringLiteral("GPU unavailable: ") + *m_render.gpuFailure()
-                                             : QString());
+                       : fellBack ? QStringLiteral("GPU chosen; the classic renderer draws until it starts")
+                                  : QString());
 }

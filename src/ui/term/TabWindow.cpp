@@ -81,7 +81,7 @@ TabWindow::TabWindow(TabCenter& tabs, const ContentFactory& content)
     : m_tabs(tabs), m_session(std::make_shared<TermSession>(false))
 {
     setObjectName(QStringLiteral("quorterm-tab"));
-    setMinimumSize(minWidth, minHeight);
+    setMinimumHeight(minHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_content = content ? content(m_session) : nullptr;

@@ -17,7 +17,6 @@ class TabWindow : public QWidget {
     Q_OBJECT
 public:
     using ContentFactory = std::function<QWidget*(std::shared_ptr<TermSession>)>;
-    static constexpr int minWidth = 980;
     static constexpr int minHeight = 600;
 
     // The strip over the gutter and the terminal pane, following `themes`; both outlive the content.

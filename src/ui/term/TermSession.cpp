@@ -5,7 +5,9 @@
 #include "core/term/TabName.h"
 #include "core/term/TabTitle.h"
 #include "core/term/TerminalPaneRules.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/term/ShellBridge.h"
+#include "ui/term/TerminalPane.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -54,6 +56,12 @@ bool TermSession::confirmRestart(int jobs)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Restart Shell?"),
                     QStringLiteral("Restart this shell for the new prompt?"), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("restartForPrompt"));
+    // In the colours of the pane it is asked over.
+    for (QWidget* w = m_view; w; w = w->parentWidget())
+        if (const auto* pane = qobject_cast<const TerminalPane*>(w)) {
+            ThemedPopup::style(&box, pane->theme());
+            break;
+        }
     box.setInformativeText(jobs == 1
                                ? QStringLiteral("It has a background job, which the restart would end.")
                                : QStringLiteral("It has %1 background jobs, which the restart would end.").arg(jobs));

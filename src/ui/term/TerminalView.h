@@ -91,6 +91,9 @@ public:
     QColor caretColor() const;
     QColor selectionBackground() const { return m_selectionColor; }
     void requestRedraw(); // the next frame repaints everything
+    // Ctrl+Shift+C and Ctrl+Shift+V, for the menu items that name them.
+    void copySelection() { copySelectionTo(false); }
+    void pasteClipboard() { paste(false); }
 
     int cellWidth() const { return m_renderer.metrics().cellWidth; }
     int cellHeight() const { return m_renderer.metrics().cellHeight; }

@@ -120,14 +120,27 @@ protected:
                        CyberTheme::color(swatches[i]));
         x = strip.right() + kSpacing;
 
-        // Everything after the name keeps its width; the name gives way with an ellipsis.
-        qreal tail = kSpacing + kMinSpacer;
-        if (look.modified)
-            tail += kSpacing + widthOf(markFont(), ThemeListRow::modifiedMark);
-        if (look.editing)
-            tail += kSpacing + widthOf(markFont(), ThemeListRow::editingMark);
-        if (look.activeBadge)
-            tail += kSpacing + badgeSize().width();
+        // The marks keep their width while the name has room for its first characters; in a narrower row
+        // "editing" goes first, then "modified" shrinks to its dot, and only then does the name give way.
+        const qreal nameRoom = std::min(widthOf(nameFont(look.boldName), th.name),
+                                        widthOf(nameFont(look.boldName), th.name.left(8) + QStringLiteral("…")));
+        QString modifiedMark = look.modified ? ThemeListRow::modifiedMark : QString();
+        bool editing = look.editing;
+        const auto tailWidth = [&] {
+            qreal tail = kSpacing + kMinSpacer;
+            if (!modifiedMark.isEmpty())
+                tail += kSpacing + widthOf(markFont(), modifiedMark);
+            if (editing)
+                tail += kSpacing + widthOf(markFont(), ThemeListRow::editingMark);
+            if (look.activeBadge)
+                tail += kSpacing + badgeSize().width();
+            return tail;
+        };
+        if (editing && label.right() - x - tailWidth() < nameRoom)
+            editing = false;
+        if (!modifiedMark.isEmpty() && label.right() - x - tailWidth() < nameRoom)
+            modifiedMark = ThemeListRow::modifiedMark.left(1);
+        const qreal tail = tailWidth();
 
         const auto drawText = [&](const QFont& font, const QColor& colour, const QString& text, qreal maxWidth) {
             const QFontMetricsF metrics(font);
@@ -138,11 +151,11 @@ protected:
             x += metrics.horizontalAdvance(shown);
         };
         drawText(nameFont(look.boldName), look.nameColor, th.name, label.right() - x - tail);
-        if (look.modified) {
+        if (!modifiedMark.isEmpty()) {
             x += kSpacing;
-            drawText(markFont(), ChromeStyle::systemOrange, ThemeListRow::modifiedMark, label.right() - x);
+            drawText(markFont(), ChromeStyle::systemOrange, modifiedMark, label.right() - x);
         }
-        if (look.editing) {
+        if (editing) {
             x += kSpacing;
             drawText(markFont(), ChromeStyle::secondaryText(palette()), ThemeListRow::editingMark, label.right() - x);
         }

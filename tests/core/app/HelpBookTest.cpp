@@ -91,7 +91,9 @@ TEST(HelpBook, PlainTextJoinsEveryKindOfBlock)
 TEST(HelpBook, TablesAndComposedItems)
 {
     EXPECT_EQ(HelpBook::tabShortcuts().size(), 10u);
-    EXPECT_EQ(HelpBook::otherShortcuts().size(), 19u);
+    // Copy and paste (the terminal's own chords) are listed too.
+    EXPECT_EQ(HelpBook::otherShortcuts().size(), 20u);
+    EXPECT_EQ(HelpBook::otherShortcuts().front().keys, QStringLiteral("Ctrl+Shift+C / Ctrl+Shift+V"));
     ASSERT_EQ(HelpBook::newThemes().size(), 20);
     ASSERT_EQ(HelpBook::newPromptStyles().size(), 8u);
     EXPECT_EQ(HelpBook::newThemes().front(), "Kabukicho Rain");

@@ -124,3 +124,24 @@ TEST(GlobeTraceWidget, NoTraceWhilePausedOrWithoutATarget)
     EXPECT_EQ(widget.overlay(), QStringList{QStringLiteral("DEMO · 5 LINKS")});
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("started-*")}).isEmpty());
 }
+
+// The corner block stays inside the panel in whole lines, and a long target is cut short in its middle
+// to the room beside the globe instead of running across it.
+TEST(GlobeTraceWidget, TheCornerBlockFitsAndElidesALongTarget)
+{
+    const QString target = QStringLiteral("a-very-long-host-name-that-would-run-across-the-globe.example.net");
+    GlobeTraceWidget widget(
+        ThemeCatalog::builtIns().front(), [] { return 0.0; }, QStringLiteral("/bin/false"));
+    widget.setContext(tracing(target, false));
+    for (const QSize size : {QSize(330, 40), QSize(330, 72), QSize(330, 600)}) {
+        widget.resize(size);
+        const QList<QRectF> rows = widget.paintedRows();
+        ASSERT_FALSE(rows.isEmpty());
+        const GlobeTrace::Frame f = widget.frame();
+        for (const QRectF& row : rows) {
+            EXPECT_TRUE(QRectF(widget.rect()).contains(row)) << size.height();
+            EXPECT_LE(row.right(), std::max(f.centre.x() - f.radius, widget.width() * 0.6) + 1) << size.height();
+        }
+    }
+    EXPECT_EQ(widget.overlay().first(), QStringLiteral("TRACE ") + target + QStringLiteral(" · 0 hops"));
+}

@@ -70,14 +70,19 @@ TEST_F(PaletteView, TypedQueriesFilterTheRowsAndSelectTheFirst)
 
 TEST_F(PaletteView, NoMatchLeavesNothingToRunAndUpComesBack)
 {
+    EXPECT_TRUE(palette->noMatchText().isEmpty());
     type("zzz nothing");
     EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(palette->noMatchText(), QStringLiteral("No command matches “zzz nothing”"));
     key(Qt::Key_Down);
     EXPECT_EQ(palette->selected(), -1);
     key(Qt::Key_Return);
     EXPECT_EQ(closed, 0) << "the palette stays open";
     key(Qt::Key_Up);
     EXPECT_EQ(palette->selected(), 0);
+    palette->setQuery(QStringLiteral("radar"));
+    EXPECT_TRUE(palette->noMatchText().isEmpty());
+    EXPECT_FALSE(rows().isEmpty());
     key(Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
 }

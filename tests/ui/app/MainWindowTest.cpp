@@ -37,7 +37,6 @@ TEST_F(MainWindowTest, RunsTheLoginShellInADarkWindowOfTheMainSession)
     EXPECT_EQ(w.objectName(), QStringLiteral("quorterm-main"));
     EXPECT_EQ(w.content()->session(), TermSession::main());
     EXPECT_EQ(TabCenter::shared().mainWindow(), &w);
-    EXPECT_GE(w.content()->minimumWidth(), 980);
     EXPECT_GE(w.content()->minimumHeight(), 600);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; })) << "the shell never started";
 
@@ -153,4 +152,25 @@ TEST_F(MainWindowTest, AFolderNamedLikeMarkupShowsAsWrittenInTheHeader)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return w.mainPane()->cwdText().endsWith(PlainLabels::hostile); }))
         << w.mainPane()->cwdText().toStdString();
     EXPECT_EQ(PlainLabels::offenders(&w), QStringList());
+}
+
+// With the drawer closed the window is as narrow as the terminal and the bars allow, so a half-screen tile
+// on a 1920-pixel screen fits; the open drawer's width comes on top.
+TEST_F(MainWindowTest, ClosedDrawerLetsTheWindowTileAtHalfAScreen)
+{
+    if (models.drawer.isOpen())
+        models.drawer.toggle();
+    w.show();
+    TestLoop::flush();
+    EXPECT_GE(w.content()->minimumHeight(), 600);
+    const int closed = w.content()->minimumSizeHint().width();
+    EXPECT_LE(closed, 960);
+    w.resize(960, 800);
+    TestLoop::flush();
+    EXPECT_EQ(w.width(), 960);
+
+    models.drawer.toggle();
+    TestLoop::flush();
+    EXPECT_GE(w.content()->minimumSizeHint().width(), closed + 300);
+    EXPECT_GE(w.width(), w.content()->minimumSizeHint().width());
 }

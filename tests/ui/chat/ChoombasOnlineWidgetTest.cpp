@@ -94,3 +94,21 @@ TEST(ChoombasOnlineWidget, Picture)
     TestLoop::flush();
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("choombas-default"), QStringLiteral("ui-chat"));
 }
+
+// The header counts the buddies on show, and the footer always shows: buddies that do not fit whole are
+// left out.
+TEST(ChoombasOnlineWidget, AShortPanelShowsWholeRowsAndItsFooter)
+{
+    ChoombasOnlineWidget widget(ThemeCatalog::builtIns().front());
+    widget.setContext(contextWith(false, {{ChoombasConfig::namesKey, QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}}));
+    widget.resize(320, 150);
+    const QList<QRectF> rows = widget.paintedRows();
+    // header, notice, buddies, footer
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_LT(rows.size(), 12 + 3);
+    for (const QRectF& row : rows)
+        EXPECT_TRUE(QRectF(widget.rect()).contains(row));
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_GE(rows[i].top(), rows[i - 1].bottom());
+    EXPECT_LE(widget.minimumSizeHint().height(), 150);
+}

@@ -191,3 +191,17 @@ TEST(ClipboardWidget, Picture)
     TestLoop::flush();
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("clipboard"), QStringLiteral("ui-system"));
 }
+
+// A narrow panel ends the caption in an ellipsis rather than cutting it bare.
+TEST(ClipboardWidget, ANarrowCaptionEndsInAnEllipsis)
+{
+    ClipboardWatcher watcher(&clipboard());
+    ClipboardWidget widget(theme(), watcher);
+    widget.resize(200, 120);
+    widget.show();
+    TestLoop::flush();
+    EXPECT_TRUE(widget.shownCaption().endsWith(QStringLiteral("…"))) << widget.shownCaption().toStdString();
+    widget.resize(900, 120);
+    TestLoop::flush();
+    EXPECT_EQ(widget.shownCaption(), ClipboardWidget::caption);
+}

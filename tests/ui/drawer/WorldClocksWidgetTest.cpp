@@ -90,3 +90,23 @@ TEST_F(Clocks, StandStillWhileInactiveAndCatchUpWhenActiveAgain)
     TestLoop::flush();
     EXPECT_FALSE(widget.poller().isRunning());
 }
+
+// Only whole rows: six clocks in a short panel show as many as fit and a last line for the rest; in a
+// tall one all six show and nothing more.
+TEST_F(Clocks, ClocksThatDoNotFitAreCountedNotCut)
+{
+    configure({{"zones", "UTC, Asia/Tokyo, Europe/London, America/Denver, Asia/Kathmandu, Pacific/Auckland"},
+               {"format", "24h"}});
+    widget.resize(300, 100);
+    QList<QRectF> rows = widget.paintedRows();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_LT(rows.size(), 7) << "some clocks and the +N more line";
+    for (const QRectF& row : rows)
+        EXPECT_TRUE(QRectF(widget.rect()).contains(row)) << row.y() << " " << row.height();
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_GE(rows[i].top(), rows[i - 1].bottom());
+
+    widget.resize(300, 400);
+    rows = widget.paintedRows();
+    EXPECT_EQ(rows.size(), 6);
+}

@@ -107,3 +107,15 @@ TEST(Ping, AnswersLaterAlsoWhenItRefusesAHost)
         EXPECT_EQ(result->has_value(), c.answers) << c.host.toStdString();
     }
 }
+
+// A long address gives up its middle before the device name is squeezed; the detail goes first.
+TEST(NetworkMapWidget, ALongAddressDoesNotSqueezeTheName)
+{
+    const MapRow row{"core-switch-01", "fe80::1234:5678:9abc:def0%enp0s31f6", "Cisco Catalyst 9300", true};
+    const NetworkMapWidget::Fitted fitted = NetworkMapWidget::fit(row, 320);
+    EXPECT_EQ(fitted.name, QStringLiteral("core-switch-01"));
+    EXPECT_TRUE(fitted.ip.contains(QStringLiteral("…"))) << fitted.ip.toStdString();
+    const NetworkMapWidget::Fitted wide = NetworkMapWidget::fit(row, 2000);
+    EXPECT_EQ(wide.ip, row.ip);
+    EXPECT_TRUE(row.detail.startsWith(wide.detail.chopped(1))) << wide.detail.toStdString();
+}

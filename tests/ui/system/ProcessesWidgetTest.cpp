@@ -5,6 +5,7 @@
 #include "ui/drawer/DrawerViews.h"
 #include "ui/shell/Poller.h"
 
+#include <QLabel>
 #include <QTimer>
 
 TEST(ProcessesWidget, IsTheViewOfProcs)
@@ -52,4 +53,38 @@ TEST(ProcessesWidget, RunsPsOnlyWhileActive)
         << widget.failure().value_or(QStringLiteral("no failure")).toStdString();
     EXPECT_FALSE(widget.failure());
     EXPECT_LE(widget.shownLines().size(), ProcessList::maxRows);
+}
+
+// A short slot shows the header and as many whole rows as fit, each as tall as its lettering; its
+// minimum is the header and one row, not a fixed height the rows get squeezed into.
+TEST(ProcessesWidget, AShortSlotShowsWholeRowsOnly)
+{
+    QWidget slot; // as in a slot: the widget gets the height it is given
+    slot.resize(340, 72);
+    auto& widget = *new ProcessesWidget(DrawerUi::theme(), &slot);
+    widget.setContext(DrawerUi::context(false));
+    QString out;
+    for (int i = 0; i < 12; ++i)
+        out += QStringLiteral("%1 1.0 2048 proc%1\n").arg(100 + i);
+    widget.present({out, true});
+    widget.setGeometry(0, 0, 340, 72);
+    slot.show();
+    TestLoop::flush();
+    const QStringList shown = widget.shownLines();
+    EXPECT_GE(shown.size(), 1);
+    EXPECT_LT(shown.size(), 12);
+    int bottom = 0;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        if (label->isHidden())
+            continue;
+        EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+        bottom = std::max(bottom, label->geometry().bottom());
+    }
+    EXPECT_LT(bottom, widget.height());
+    EXPECT_LT(widget.minimumSizeHint().height(), 60);
+
+    slot.resize(340, 400);
+    widget.setGeometry(0, 0, 340, 400);
+    TestLoop::flush();
+    EXPECT_EQ(widget.shownLines().size(), 12);
 }

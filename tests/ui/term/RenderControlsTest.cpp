@@ -85,7 +85,8 @@ TEST_F(RenderControlsTest, MenuLabelAndColourFollowTheState)
         EXPECT_EQ(menu.stateColor(), c.color) << c.label;
         EXPECT_FALSE(menu.icon().isNull());
         EXPECT_EQ(menu.toolTip(), "Terminal renderer and FX (OpenGL spike)");
-        EXPECT_EQ(menu.failureItem()->isVisible(), c.state == State::Failed);
+        // GPU is the choice in every case: while the classic renderer draws, the menu says why.
+        EXPECT_EQ(menu.failureItem()->isVisible(), c.state == State::Failed || c.state == State::Classic);
         if (c.state == State::Failed) {
             EXPECT_EQ(menu.failureItem()->text(), "GPU unavailable: no OpenGL context");
         }
@@ -101,6 +102,7 @@ TEST_F(RenderControlsTest, MenuPickersWriteTheChoicesAndFxNeedsAWorkingGpu)
     QAction* clean = actionNamed(m, "Clean");
     QAction* glow = actionNamed(m, "Neon Glow");
     ASSERT_TRUE(gpu && classic && clean && glow);
+    render->setActive(true, true);
     EXPECT_TRUE(gpu->isChecked());
     EXPECT_TRUE(glow->isChecked());
     EXPECT_TRUE(glow->isEnabled());
@@ -179,4 +181,23 @@ TEST_F(RenderControlsTest, SectionPickersShowAndWriteTheChoices)
     EXPECT_EQ(renderer->currentText(), "GPU (OpenGL)");
     EXPECT_EQ(fx->currentText(), "Clean");
     EXPECT_TRUE(fx->isEnabled());
+}
+
+// The tick marks the renderer that draws: GPU chosen but the classic renderer drawing (software GL, or
+// a GPU view not running) ticks Classic and says why.
+TEST_F(RenderControlsTest, MenuTicksWhatDrawsAndSaysWhy)
+{
+    RenderMenu menu(theme, *render);
+    QAction* gpu = actionNamed(menu.choices(), "GPU (OpenGL)");
+    QAction* classic = actionNamed(menu.choices(), "Classic");
+    ASSERT_TRUE(gpu && classic);
+    ASSERT_EQ(render->renderer(), TermRenderer::gpu);
+    render->setActive(false, false);
+    EXPECT_TRUE(classic->isChecked());
+    EXPECT_FALSE(gpu->isChecked());
+    EXPECT_TRUE(menu.failureItem()->isVisible());
+    EXPECT_EQ(menu.failureItem()->text(), "GPU chosen; the classic renderer draws until it starts");
+    render->setGpuFailure(QStringLiteral("software GL (llvmpipe)"));
+    EXPECT_TRUE(classic->isChecked());
+    EXPECT_EQ(menu.failureItem()->text(), "GPU unavailable: software GL (llvmpipe)");
 }

@@ -145,7 +145,6 @@ TEST_F(TabWindows, ANewWindowFoundsItsOwnGroup)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_EQ(center.groupID(*w->session()), w->session()->id());
-    EXPECT_GE(w->width(), TabWindow::minWidth);
     EXPECT_GE(w->height(), TabWindow::minHeight);
     w->close();
 }
