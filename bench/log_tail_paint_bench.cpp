@@ -2,7 +2,6 @@
 // text (Devanagari, Thai) or plain ASCII, in a 340×140 panel.
 //   log_tail_paint_bench [--frames N] [--chars N]
 // Prints one line per load: the mean and worst milliseconds of a paint.
-#include "core/theme/BuiltInThemes.h"
 #include "ui/ambient/TailLines.h"
 
 #include <QApplication>
