@@ -166,8 +166,9 @@ __quor_report_cwd() {
     __quor_osc "7;file://$HOST$REPLY"
 }
 
-# The destination of an ssh command line ([user@]host[:port] as given, or with -l's user), in REPLY;
-# false when the line does not start ssh, or not towards a plain host name.
+# The destination of an ssh command line ([user@]host as given, or with -l's user) in REPLY, and in reply
+# what ssh needs besides it to reach the same host: "p=<port>", "i=<identity file, absolute, base64>" and
+# "J=<jump hosts>"; false when the line does not start ssh, or not towards a plain host name.
 __quor_ssh_target() {
     emulate -L zsh
     setopt extended_glob
@@ -177,7 +178,8 @@ __quor_ssh_target() {
         (( i++ ))
     done
     [[ ${(Q)w[i]-} == (ssh|*/ssh) ]] || return 1
-    local a opt val user='' dest=''
+    local a opt val user='' dest='' port='' ident='' jump=''
+    reply=()
     for (( i++; i <= $#w; i++ )); do
         a=${(Q)w[i]}
         [[ $a == (\;|\&|\&\&|\||\|\||\;\;) ]] && break
@@ -198,7 +200,12 @@ __quor_ssh_target() {
                     (( i++ ))
                     val=${(Q)w[i]-}
                 fi
-                [[ $opt[k] == l ]] && user=$val
+                case $opt[k] in
+                    (l) user=$val ;;
+                    (p) port=$val ;;
+                    (i) [[ -z $ident ]] && ident=$val ;;  # ssh tries the first one first
+                    (J) jump=$val ;;
+                esac
                 break
             fi
         done
@@ -206,9 +213,24 @@ __quor_ssh_target() {
     if [[ $dest == ssh://* ]]; then
         dest=${dest#ssh://}
         dest=${dest%%/*}
+        if [[ $dest == *:<-> ]]; then
+            port=${dest##*:}
+            dest=${dest%:*}
+        fi
     fi
     [[ -n $user && $dest != *@* ]] && dest=$user@$dest
     [[ -n $dest && $dest != -* && $dest == [[:alnum:]._@:-]## && ${#dest} -le 253 ]] || return 1
+    # What the report cannot carry safely makes it no report at all: a widget must not reach another host.
+    [[ -z $port || $port == <-> ]] || return 1
+    [[ -z $jump || $jump == [[:alnum:]._@:,-]## ]] || return 1
+    [[ -n $port ]] && reply+=( p=$port )
+    if [[ -n $ident ]]; then
+        [[ $ident == '~' || $ident == '~/'* ]] && ident=$HOME${ident#'~'}
+        [[ $ident == /* ]] || ident=$PWD/$ident
+        __quor_b64 $ident
+        reply+=( i=$REPLY )
+    fi
+    [[ -n $jump ]] && reply+=( J=$jump )
     REPLY=$dest
 }
 
@@ -277,8 +299,9 @@ __quor_preexec() {
     # The terminal keeps the first 4096 characters of a command line.
     __quor_b64 "${line[1,4096]}"
     __quor_osc "1337;CurrentCommand=$REPLY"
+    local -a reply
     if __quor_ssh_target "${3:-$1}"; then
-        __quor_send ssh "$REPLY"
+        __quor_send ssh "$REPLY" "${reply[@]}"
         __quor_ssh_open=1
     fi
     __quor_osc "133;C"

@@ -53,10 +53,7 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = freePort();
             writeConfigs();
-            m_sshd = new QProcess;
-            m_sshd->setProcessChannelMode(QProcess::MergedChannels);
-            m_sshd->start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-f"), path(QStringLiteral("sshd_config")),
-                                                             QStringLiteral("-D"), QStringLiteral("-e")});
+            launchSshd();
             if (!m_sshd->waitForStarted(10000))
                 return QStringLiteral("sshd did not start: ") + m_sshd->errorString();
             if (waitListening())
@@ -67,6 +64,22 @@ public:
                 return QStringLiteral("sshd failed: ") + log;
         }
         return QStringLiteral("sshd found no free port");
+    }
+
+    // Starts sshd again after stop() or stopSshd(), on the same port with the same keys, as a peer that
+    // came back; on failure the reason.
+    QString resume()
+    {
+        if (m_sshd)
+            return {};
+        if (m_port == 0)
+            return QStringLiteral("never started");
+        launchSshd();
+        if (!m_sshd->waitForStarted(10000))
+            return QStringLiteral("sshd did not start: ") + m_sshd->errorString();
+        if (waitListening())
+            return {};
+        return QStringLiteral("sshd failed: ") + QString::fromLocal8Bit(m_sshd->readAll());
     }
 
     // Ends the connection masters, sshd and every session it runs, as a peer that went away.
@@ -116,6 +129,14 @@ public:
     }
 
 private:
+    void launchSshd()
+    {
+        m_sshd = new QProcess;
+        m_sshd->setProcessChannelMode(QProcess::MergedChannels);
+        m_sshd->start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-f"), path(QStringLiteral("sshd_config")),
+                                                         QStringLiteral("-D"), QStringLiteral("-e")});
+    }
+
     QString keygen(const QString& file)
     {
         QProcess p;

@@ -45,10 +45,26 @@ QStringList args(const QString& host)
     return args(host, QDir::homePath());
 }
 
+QStringList args(const QString& host, const QString& home, const Options& options)
+{
+    QStringList out = args(host, home);
+    const qsizetype end = out.indexOf(QStringLiteral("--"));
+    const QStringList extra = options.args();
+    for (qsizetype i = 0; i < extra.size(); ++i)
+        out.insert(end + i, extra[i]);
+    return out;
+}
+
 void run(const Client& client, const QString& host, const QString& command, double timeout, QObject* context,
          Run::Completion done)
 {
-    if (!isSafeHost(host)) {
+    run(client, host, Options{}, command, timeout, context, std::move(done));
+}
+
+void run(const Client& client, const QString& host, const Options& options, const QString& command, double timeout,
+         QObject* context, Run::Completion done)
+{
+    if (!isSafeHost(host) || !isSafe(options)) {
         // Queued, so the caller never sees its answer from inside the call.
         const QPointer<QObject> guard(context);
         const bool bound = context != nullptr;
@@ -61,7 +77,7 @@ void run(const Client& client, const QString& host, const QString& command, doub
             Qt::QueuedConnection);
         return;
     }
-    Run::capture(client.ssh, args(host, client.home) << command, timeout, afterExit, context, std::move(done));
+    Run::capture(client.ssh, args(host, client.home, options) << command, timeout, afterExit, context, std::move(done));
 }
 
 } // namespace SSH

@@ -5,6 +5,7 @@
 // own connection open for the next poll.
 #include "core/base/Run.h"
 #include "core/network/SSHConfig.h"
+#include "core/network/SSHOptions.h"
 #include "core/network/SafeHost.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ inline constexpr double afterExit = 1.0;
 // option. `home` without its trailing slash goes into the control path. It does not check the host.
 QStringList args(const QString& host, const QString& home);
 QStringList args(const QString& host); // with the user's home folder
+// With the port, identity and jump hosts of the user's own ssh to that host, before the "--".
+QStringList args(const QString& host, const QString& home, const Options& options);
 
 // Runs `command` (one string for the remote login shell) on `host` and hands back ssh's combined output
 // and whether it exited with 0. An unsafe host gives ("invalid host", false) without starting anything; a
@@ -42,5 +45,8 @@ QStringList args(const QString& host); // with the user's home folder
 // cut short when `context` goes.
 void run(const Client& client, const QString& host, const QString& command, double timeout, QObject* context,
          Run::Completion done);
+// The same with options; options that fail their check count as an unsafe host.
+void run(const Client& client, const QString& host, const Options& options, const QString& command, double timeout,
+         QObject* context, Run::Completion done);
 
 } // namespace SSH

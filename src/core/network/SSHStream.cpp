@@ -30,14 +30,14 @@ void SSHStream::setStatus(const QString& status)
     emit statusChanged();
 }
 
-void SSHStream::start(const QString& host, const QString& command)
+void SSHStream::start(const QString& host, const QString& command, const SSH::Options& options)
 {
     stop();
     m_lines.clear();
     m_buffer.clear();
     m_discarding = false;
     emit linesChanged();
-    if (!isSafeHost(host)) {
+    if (!isSafeHost(host) || !SSH::isSafe(options)) {
         setStatus(QStringLiteral("invalid host"));
         return;
     }
@@ -47,7 +47,7 @@ void SSHStream::start(const QString& host, const QString& command)
 
     auto* process = new QProcess(this);
     process->setProgram(m_client.ssh);
-    process->setArguments(SSH::args(host, m_client.home) << command);
+    process->setArguments(SSH::args(host, m_client.home, options) << command);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     endWithParent(*process);

@@ -25,8 +25,9 @@ public:
     const QString& status() const { return m_status; }
     bool isRunning() const { return m_proc != nullptr; }
 
-    // Replaces whatever runs with ssh to `host` running `command`; clears the lines.
-    void start(const QString& host, const QString& command);
+    // Replaces whatever runs with ssh to `host` running `command`; clears the lines. Options that fail
+    // their check count as an unsafe host.
+    void start(const QString& host, const QString& command, const SSH::Options& options = {});
     // Ends the current ssh, if any; the lines and the status stay as they are.
     void stop();
 

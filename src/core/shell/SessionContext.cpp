@@ -51,11 +51,13 @@ void SessionContext::setShellExitCode(std::optional<qint32> code)
     notify(&SessionContext::shellExitCodeChanged);
 }
 
-void SessionContext::setSshHost(const std::optional<QString>& host)
+void SessionContext::setSshHost(const std::optional<QString>& host, const SSH::Options& options)
 {
-    if (host == m_sshHost)
+    const SSH::Options kept = host ? options : SSH::Options{};
+    if (host == m_sshHost && kept == m_sshOptions)
         return;
     m_sshHost = host;
+    m_sshOptions = kept;
     notify(&SessionContext::sshHostChanged);
 }
 

@@ -3,6 +3,7 @@
 // command now running, the tab's command ledger and its toast. The main tab uses `shared()`; every further
 // tab owns one of its own. The tab's bridge and pane write it, the bars, overlays and widgets watch it.
 // Main thread only.
+#include "core/network/SSHOptions.h"
 #include "core/shell/CommandTracker.h"
 
 #include <QObject>
@@ -45,7 +46,9 @@ public:
     void setTerminalContext(TextProvider provider) { m_terminalContext = std::move(provider); }
 
     const std::optional<QString>& sshHost() const { return m_sshHost; }
-    void setSshHost(const std::optional<QString>& host);
+    // With what the tab's ssh needs besides the host to reach it (port, identity, jump hosts).
+    void setSshHost(const std::optional<QString>& host, const SSH::Options& options = {});
+    const SSH::Options& sshOptions() const { return m_sshOptions; }
 
     // Already masked by the caller; empty when nothing runs.
     const QString& currentCommand() const { return m_currentCommand; }
@@ -93,6 +96,7 @@ private:
     bool m_cwdFromOSC = false;
     TextProvider m_terminalContext;
     std::optional<QString> m_sshHost;
+    SSH::Options m_sshOptions;
     QString m_currentCommand;
     CommandTracker m_tracker;
     std::optional<QString> m_toast;

@@ -33,10 +33,11 @@ ShellEvent ShellEvent::currentCommand(const QString& line)
     return withText(Kind::currentCommand, line);
 }
 
-ShellEvent ShellEvent::ssh(const std::optional<QString>& host)
+ShellEvent ShellEvent::ssh(const std::optional<QString>& host, const SSH::Options& options)
 {
     ShellEvent event{Kind::ssh};
     event.host = host;
+    event.sshOptions = host ? options : SSH::Options{};
     return event;
 }
 
@@ -65,7 +66,7 @@ bool ShellEvent::operator==(const ShellEvent& other) const
     case Kind::rejected:
         return text == other.text;
     case Kind::ssh:
-        return host == other.host;
+        return host == other.host && sshOptions == other.sshOptions;
     case Kind::control:
         return command == other.command;
     case Kind::promptStart:

@@ -1,5 +1,6 @@
 #pragma once
 // One report from the shell integration, parsed.
+#include "core/network/SSHOptions.h"
 #include "core/shell/QuorCommand.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ struct ShellEvent {
         cwd,            // text: absolute local path
         remoteHost,     // text: informational only
         currentCommand, // text: the command line about to run, as typed
-        ssh,            // host: none when no (safe) host was given
+        ssh,            // host: none when no (safe) host was given; sshOptions: how to reach it
         control,        // command
         rejected,       // text: why the control report was refused
         promptStart,
@@ -26,13 +27,14 @@ struct ShellEvent {
     std::optional<qint64> exit;
     QString text;
     std::optional<QString> host;
+    SSH::Options sshOptions;
     QuorCommand command;
 
     static ShellEvent commandEnd(std::optional<qint64> exit);
     static ShellEvent cwd(const QString& path);
     static ShellEvent remoteHost(const QString& host);
     static ShellEvent currentCommand(const QString& line);
-    static ShellEvent ssh(const std::optional<QString>& host);
+    static ShellEvent ssh(const std::optional<QString>& host, const SSH::Options& options = {});
     static ShellEvent control(const QuorCommand& command);
     static ShellEvent rejected(const QString& reason);
     static ShellEvent promptStart() { return ShellEvent(Kind::promptStart); }

@@ -91,8 +91,25 @@ ShellEvent control(const QString& verb, const QStringList& args)
     const auto reject = [&verb] { return ShellEvent::rejected(verb); };
 
     if (verb == u"ssh") {
+        // After the host, "p=<port>", "i=<identity path in base64>" and "J=<jump hosts>" as the user's ssh
+        // had them; a report whose host or options fail their checks counts as one without a host.
         const std::optional<QString> host = arg(0);
-        return ShellEvent::ssh(host && isSafeHost(*host) ? host : std::nullopt);
+        SSH::Options options;
+        bool readable = true;
+        for (qsizetype i = 1; i < args.size(); ++i) {
+            const QString& field = args[i];
+            if (field.startsWith(u"p="))
+                options.port = field.mid(2);
+            else if (field.startsWith(u"J="))
+                options.jump = field.mid(2);
+            else if (field.startsWith(u"i=")) {
+                const auto path = StrictDecode::base64Text(field.mid(2));
+                readable = readable && path.has_value();
+                options.identity = path.value_or(QString());
+            }
+        }
+        const bool safe = host && isSafeHost(*host) && readable && SSH::isSafe(options);
+        return ShellEvent::ssh(safe ? host : std::nullopt, options);
     }
     if (verb == u"prompt-ready")
         return ShellEvent::promptReady();

@@ -1,5 +1,6 @@
 #include "ui/ambient/TailLines.h"
 
+#include "core/base/Graphemes.h"
 #include "ui/kit/WidgetFonts.h"
 
 #include <QFontMetricsF>
@@ -39,6 +40,30 @@ QStringList TailLines::visible(const QStringList& lines, int rows)
     return lines.mid(std::max<qsizetype>(0, lines.size() - std::max(rows, 1)));
 }
 
+qsizetype TailLines::rowCharacters(double width)
+{
+    static const double cell = QFontMetricsF(WidgetFonts::mono()).horizontalAdvance(u'M');
+    if (!(width > 0) || !(cell > 0))
+        return 1;
+    return qsizetype(std::min(std::ceil(2 * width / cell), 100000.0)) + 1;
+}
+
+QString TailLines::rowText(const QString& line, double width)
+{
+    const qsizetype limit = rowCharacters(width);
+    // A cluster of more code units than this is cut short too; the finder only ever sees this much.
+    constexpr qsizetype unitsPerCharacter = 16;
+    if (line.size() <= limit)
+        return line;
+    qsizetype window = std::min(line.size(), limit * unitsPerCharacter);
+    if (window < line.size() && line.at(window - 1).isHighSurrogate())
+        --window;
+    QString head = Graphemes::prefix(line.left(window), limit);
+    if (head.size() == line.size())
+        return line;
+    return head + u'…';
+}
+
 void TailLines::paintRows(QPainter& painter, const QRectF& area, const QStringList& lines, double lineHeight,
                           const RowColor& color)
 {
@@ -53,7 +78,7 @@ void TailLines::paintRows(QPainter& painter, const QRectF& area, const QStringLi
         const QRectF line(area.left(), area.top() + row * lineHeight, area.width(), lineHeight);
         painter.setPen(color ? color(row, rows, shown[row]) : QColor(Qt::white));
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(shown[row], Qt::ElideRight, area.width()));
+                         metrics.elidedText(rowText(shown[row], area.width()), Qt::ElideRight, area.width()));
     }
     painter.restore();
 }

@@ -28,6 +28,12 @@ public:
     static int rowsFor(double height, double lineHeight);
     // The newest `rows` lines (all when there are fewer), oldest first.
     static QStringList visible(const QStringList& lines, int rows);
+    // The start of a line that a row `width` wide can show in the mono font, cut by character count
+    // before any shaping, with "…" when something was cut: a very long line costs a paint no more than
+    // a short one.
+    static QString rowText(const QString& line, double width);
+    // The most characters a row of `width` holds: twice the mono font's cells, for narrower fallback glyphs.
+    static qsizetype rowCharacters(double width);
     // Draws the rows top-down from area's top-left, clipped to area, one line each in the widgets' mono font.
     static void paintRows(QPainter& painter, const QRectF& area, const QStringList& lines, double lineHeight,
                           const RowColor& color);

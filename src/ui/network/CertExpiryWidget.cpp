@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int rowGap = 6;
 constexpr int itemGap = 8;
 constexpr int lockWidth = 10;
 // The warning yellow is the same in every theme.
@@ -41,12 +40,33 @@ void paintLock(QPainter& p, const QRectF& box, const QColor& colour)
     p.restore();
 }
 
-int rowHeight()
+} // namespace
+
+int CertExpiryWidget::rowHeight()
 {
     return std::max(QFontMetrics(WidgetFonts::mono()).height(), QFontMetrics(daysFont()).height());
 }
 
-} // namespace
+QStringList CertExpiryWidget::shownDomains() const
+{
+    const QStringList list = domains();
+    const int fit = std::max(0, (height() + rowGap) / (rowHeight() + rowGap));
+    if (list.size() <= fit)
+        return list;
+    return list.mid(0, std::max(0, fit - 1));
+}
+
+QString CertExpiryWidget::moreText() const
+{
+    const qsizetype hidden = domains().size() - shownDomains().size();
+    return hidden > 0 ? QStringLiteral("+%1 more").arg(hidden) : QString();
+}
+
+QSize CertExpiryWidget::minimumSizeHint() const
+{
+    const QFontMetrics metrics(WidgetFonts::mono());
+    return {lockWidth + itemGap + metrics.horizontalAdvance(QStringLiteral("+99 more")), rowHeight()};
+}
 
 CertExpiryWidget::CertExpiryWidget(const CyberTheme& theme, QWidget* parent, quint16 port)
     : CyberWidget(theme, parent), m_port(port), m_poller(new Poller(this))
@@ -138,9 +158,7 @@ void CertExpiryWidget::paintEvent(QPaintEvent*)
     const QFont bold = daysFont();
     const int h = rowHeight();
     int y = 0;
-    for (const QString& domain : domains()) {
-        if (y >= height())
-            break;
+    for (const QString& domain : shownDomains()) {
         const QRect row(0, y, width(), h);
         paintLock(p, QRectF(0.5, y, lockWidth, h), theme().secondaryColor());
         const bool known = m_days.contains(domain) && m_days.value(domain).has_value();
@@ -157,5 +175,10 @@ void CertExpiryWidget::paintEvent(QPaintEvent*)
         p.drawText(QRect(left, y, room, h), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(mono).elidedText(domain, Qt::ElideRight, room));
         y += h + rowGap;
+    }
+    if (const QString more = moreText(); !more.isEmpty()) {
+        p.setFont(mono);
+        p.setPen(CyberTheme::color(theme().fg, 0.5));
+        p.drawText(QRect(0, y, width(), h), Qt::AlignLeft | Qt::AlignVCenter, more);
     }
 }

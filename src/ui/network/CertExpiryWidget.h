@@ -25,8 +25,16 @@ public:
     QString status(const QString& domain) const;
     QColor statusColor(const QString& domain) const;
 
+    // The domains whose rows fit whole, in list order; when some do not, the last row that fits says
+    // how many are hidden instead ("+3 more").
+    QStringList shownDomains() const;
+    QString moreText() const;
+    static int rowHeight();
+    static constexpr int rowGap = 6;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, 0}; }
+    // One whole row.
+    QSize minimumSizeHint() const override;
 
 signals:
     void checked(const QString& domain);

@@ -1,8 +1,10 @@
 #include "ui/network/LogTailWidget.h"
 
+#include "core/network/SSHStatsModel.h"
 #include "core/network/SSHStream.h"
 #include "core/shell/SessionContext.h"
 #include "ui/ambient/TailLines.h"
+#include "ui/drawer/ElidedLine.h"
 #include "ui/drawer/NeedsHost.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
@@ -20,30 +22,43 @@ LogTailWidget::LogTailWidget(const CyberTheme& theme, QWidget* parent)
 
 LogTailWidget::LogTailWidget(const CyberTheme& theme, SSH::Client client, QWidget* parent)
     : CyberWidget(theme, parent), m_client(client), m_stream(new SSHStream(client, this)), m_poller(new Poller(this)),
-      m_pages(new QStackedLayout(this)), m_tailPage(new QWidget(this)), m_header(new QLabel(m_tailPage)),
+      m_retry(this), m_pages(new QStackedLayout(this)), m_tailPage(new QWidget(this)),
+      m_where(new ElidedLine(Qt::ElideMiddle, WidgetFonts::small(), m_tailPage)), m_status(new QLabel(m_tailPage)),
       m_tail(new TailLines({}, {}, rowHeight, m_tailPage))
 {
     auto* column = new QVBoxLayout(m_tailPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    m_header->setTextFormat(Qt::PlainText);
-    m_header->setFont(WidgetFonts::small());
-    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    column->addWidget(m_header);
+    // The status has a line of its own, wrapped rather than cut, so a long host or path never hides it.
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setFont(WidgetFonts::small());
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    column->addWidget(m_where);
+    column->addWidget(m_status);
     column->addWidget(m_tail, 1);
     // Each row's colour comes from the line on that row: the same newest lines TailLines shows.
     m_tail->setColor([this](int row, int rows) {
-        const QStringList shown = TailLines::visible(m_stream->lines(), rows);
+        const QStringList shown = TailLines::visible(m_tail->lines(), rows);
         return color(row < shown.size() ? shown[row] : QString());
     });
     m_pages->addWidget(m_tailPage);
 
-    connect(m_stream, &SSHStream::linesChanged, this, [this] { m_tail->setLines(m_stream->lines()); });
-    connect(m_stream, &SSHStream::statusChanged, this, &LogTailWidget::refresh);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &LogTailWidget::restart);
+    connect(m_stream, &SSHStream::linesChanged, this, [this] {
+        m_tail->setLines(shownLines());
+        refresh();
+    });
+    connect(m_stream, &SSHStream::statusChanged, this, &LogTailWidget::streamStatusChanged);
     // The tail runs for as long as the cycle does: a pause, a hidden window or a new host or file ends it.
     connect(m_poller, &Poller::runningChanged, this, [this](bool running) {
-        if (!running)
-            m_stream->stop();
+        if (running)
+            return;
+        m_retry.stop();
+        m_retries = 0;
+        m_stream->stop();
+        refresh();
     });
     sessionChanged();
 }
@@ -56,6 +71,19 @@ LogTailWidget::~LogTailWidget()
 QString LogTailWidget::command(const QString& path)
 {
     return QStringLiteral("tail -n 40 -F -- ") + shellQuote(path);
+}
+
+bool LogTailWidget::isMissingFileLine(const QString& line)
+{
+    return line.startsWith(QLatin1String("tail: cannot open ")) &&
+           line.endsWith(QLatin1String(": No such file or directory"));
+}
+
+QStringList LogTailWidget::shownLines() const
+{
+    QStringList out = m_stream->lines();
+    out.removeIf(isMissingFileLine);
+    return out;
 }
 
 QColor LogTailWidget::color(const QString& line) const
@@ -88,11 +116,43 @@ void LogTailWidget::sync()
 {
     const QString pinned = value(context().widgetConfig, QStringLiteral("host"), {});
     m_host = !pinned.isEmpty() ? pinned : session().sshHost().value_or(QString());
+    m_options = pinned.isEmpty() ? session().sshOptions() : SSH::Options{};
     m_path = value(context().widgetConfig, QStringLiteral("path"), defaultPath);
+    const QString reach = m_options.isEmpty() ? QString() : u'|' + m_options.args().join(u' ');
     // One start per cycle: a period no timer holds runs the action once.
     m_poller->poll(std::numeric_limits<double>::infinity(), context().widgetsActive && !m_host.isEmpty(),
-                   m_host + u'|' + m_path, [this] { m_stream->start(m_host, command(m_path)); });
+                   m_host + u'|' + m_path + reach, [this] {
+                       m_retry.stop();
+                       m_retries = 0;
+                       m_runClock.start();
+                       m_stream->start(m_host, command(m_path), m_options);
+                   });
     refresh();
+}
+
+void LogTailWidget::streamStatusChanged()
+{
+    const QString& status = m_stream->status();
+    const bool ended = !m_stream->isRunning() &&
+                       (status == QLatin1String("ended") || status.startsWith(QLatin1String("disconnected (")));
+    // The remote side went away: start again, backing off as the statistics widget does.
+    if (ended && m_poller->isRunning() && !m_retry.isActive()) {
+        // A tail that held for the longest wait was a working one: the back-off starts over.
+        if (m_runClock.isValid() && m_runClock.elapsed() >= SSHStatsModel::interval(1000) * 1000)
+            m_retries = 0;
+        ++m_retries;
+        m_retryWait = SSHStatsModel::interval(m_retries - 1);
+        m_retry.start(int(m_retryWait * 1000));
+    }
+    refresh();
+}
+
+void LogTailWidget::restart()
+{
+    if (!m_poller->isRunning())
+        return;
+    m_runClock.start();
+    m_stream->start(m_host, command(m_path), m_options);
 }
 
 void LogTailWidget::refresh()
@@ -108,13 +168,27 @@ void LogTailWidget::refresh()
         return;
     }
     m_pages->setCurrentWidget(m_tailPage);
-    m_header->setText(headerText());
-    ChromeStyle::setTextColor(m_header, theme().secondaryColor());
+    m_where->setText(m_host + u':' + m_path);
+    m_where->setColor(theme().secondaryColor());
+    m_status->setText(statusText());
+    m_status->setToolTip(headerText());
+    ChromeStyle::setTextColor(m_status, theme().secondaryColor());
+}
+
+QString LogTailWidget::statusText() const
+{
+    const QStringList& lines = m_stream->lines();
+    if (!lines.isEmpty() && isMissingFileLine(lines.last()))
+        return QStringLiteral("no ") + m_path + QStringLiteral(" on ") + m_host + QStringLiteral(" — set a log path");
+    QString text = m_stream->status();
+    if (m_retry.isActive())
+        text += QStringLiteral(" · retry %1 in %2 s").arg(m_retries).arg(m_retryWait);
+    return text;
 }
 
 QString LogTailWidget::headerText() const
 {
-    return m_host + u':' + m_path + QStringLiteral(" — ") + m_stream->status();
+    return m_host + u':' + m_path + QStringLiteral(" — ") + statusText();
 }
 
 bool LogTailWidget::showsNeedsHost() const

@@ -5,8 +5,11 @@
 #include "core/network/SSH.h"
 #include "ui/drawer/CyberWidget.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 
+class ElidedLine;
 class NeedsHost;
 class Poller;
 class QLabel;
@@ -29,11 +32,27 @@ public:
     QColor color(const QString& line) const;
     // "tail -n 40 -F -- '<path>'" with the path as one single-quoted word.
     static QString command(const QString& path);
+    // tail's own line for a file it cannot find (it waits for the file to appear).
+    static bool isMissingFileLine(const QString& line);
+
+    // After the remote side ends, the tail starts again after these seconds: 3, 6, 12 … then 60.
+    int retries() const { return m_retries; }
+    bool retryPending() const { return m_retry.isActive(); }
+    double retryWait() const { return m_retryWait; }
 
     // What is on show, for the tests.
     const QString& host() const { return m_host; }
     const QString& path() const { return m_path; }
+    // How the tab's ssh reaches the session's host; empty for a pinned host.
+    const SSH::Options& options() const { return m_options; }
+    // "host:path — status", as the two header lines show it.
     QString headerText() const;
+    // The status line alone.
+    QString statusText() const;
+    const ElidedLine* where() const { return m_where; }
+    const QLabel* statusLine() const { return m_status; }
+    // The lines on show: the stream's, without tail's complaint about a missing file.
+    QStringList shownLines() const;
     bool showsNeedsHost() const;
     const NeedsHost* needsHost() const { return m_needsHost; }
     const SSHStream& stream() const { return *m_stream; }
@@ -48,6 +67,8 @@ protected:
 private:
     void sync();
     void refresh();
+    void streamStatusChanged();
+    void restart();
 
     SSH::Client m_client;
     SSHStream* m_stream;
@@ -55,10 +76,16 @@ private:
     QMetaObject::Connection m_sessionWatch;
     QString m_host;
     QString m_path;
+    SSH::Options m_options;
+    QTimer m_retry;
+    QElapsedTimer m_runClock;
+    int m_retries = 0;
+    double m_retryWait = 0;
 
     QStackedLayout* m_pages;
     NeedsHost* m_needsHost = nullptr;
     QWidget* m_tailPage;
-    QLabel* m_header;
+    ElidedLine* m_where;
+    QLabel* m_status;
     TailLines* m_tail;
 };

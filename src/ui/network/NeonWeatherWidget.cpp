@@ -60,6 +60,14 @@ void NeonWeatherWidget::fetch(std::function<void()> done)
                              if (!reading) {
                                  m_error = QStringLiteral("weather offline");
                              } else {
+                                 // A part of the answer missing keeps the last one only where that
+                                 // one was for the same place and unit.
+                                 const QString key = readingKey(settings());
+                                 if (m_readingKey != key) {
+                                     m_current.reset();
+                                     m_days.clear();
+                                     m_readingKey = key;
+                                 }
                                  if (reading->current)
                                      m_current = reading->current;
                                  if (reading->days)
@@ -72,19 +80,34 @@ void NeonWeatherWidget::fetch(std::function<void()> done)
                          });
 }
 
+QString NeonWeatherWidget::readingKey(const WeatherClient::Settings& settings)
+{
+    return settings.lat + u',' + settings.lon + u',' + (settings.celsius ? u'C' : u'F');
+}
+
+std::optional<WeatherClient::Current> NeonWeatherWidget::current() const
+{
+    return readingFits() ? m_current : std::nullopt;
+}
+
+QList<WeatherClient::Day> NeonWeatherWidget::days() const
+{
+    return readingFits() ? m_days : QList<WeatherClient::Day>();
+}
+
 QStringList NeonWeatherWidget::lines() const
 {
     const WeatherClient::Settings s = settings();
     QStringList out{s.label.toUpper()};
-    if (!m_current) {
+    const std::optional<WeatherClient::Current> shown = current();
+    if (!shown) {
         out << m_error.value_or(QStringLiteral("fetching…"));
         return out;
     }
-    out << QString::asprintf("%.0f°", m_current->temp) + (s.celsius ? u'C' : u'F');
-    out << label(m_current->code);
-    out << QString::asprintf("WIND %.0f ", m_current->wind) +
-               (s.celsius ? QStringLiteral("km/h") : QStringLiteral("mph")) +
-               QString::asprintf(" · HUM %.0f%%", m_current->hum);
+    out << QString::asprintf("%.0f°", shown->temp) + (s.celsius ? u'C' : u'F');
+    out << label(shown->code);
+    out << QString::asprintf("WIND %.0f ", shown->wind) + (s.celsius ? QStringLiteral("km/h") : QStringLiteral("mph")) +
+               QString::asprintf(" · HUM %.0f%%", shown->hum);
     return out;
 }
 
@@ -94,12 +117,12 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const CyberTheme& t = theme();
-    const WeatherClient::Settings s = settings();
+    const std::optional<WeatherClient::Current> current = this->current();
 
     // The icon, with its glow.
     const QFont iconFont = sized(11, true);
     const QFontMetrics im(iconFont);
-    const QStringList art = icon(m_current ? m_current->code : 0);
+    const QStringList art = icon(current ? current->code : 0);
     int artWidth = 0;
     for (const QString& line : art)
         artWidth = std::max(artWidth, im.horizontalAdvance(line));
@@ -126,7 +149,7 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     const QFont mono = WidgetFonts::mono();
     const QStringList shown = lines();
     text(shown[0], mono, ChromeStyle::faded(t.fgColor(), 0.7));
-    if (!m_current) {
+    if (!current) {
         text(shown[1], mono, m_error ? t.alertColor() : ChromeStyle::faded(t.fgColor(), 0.6));
     } else {
         const QFont big = sized(26, true);
@@ -148,7 +171,7 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     const QFontMetrics dm(dayFont);
     qreal dx = x;
     p.setFont(dayFont);
-    for (const WeatherClient::Day& day : m_days) {
+    for (const WeatherClient::Day& day : days()) {
         const QString range = QString::asprintf("%.0f/%.0f", day.hi, day.lo);
         const int w = std::max(dm.horizontalAdvance(day.day), dm.horizontalAdvance(range));
         p.setPen(ChromeStyle::faded(t.fgColor(), 0.6));

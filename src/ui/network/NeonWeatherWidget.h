@@ -21,8 +21,9 @@ public:
     static QString label(int code) { return WeatherClient::label(code); }
 
     WeatherClient::Settings settings() const { return WeatherClient::settings(context().widgetConfig); }
-    const std::optional<WeatherClient::Current>& current() const { return m_current; }
-    const QList<WeatherClient::Day>& days() const { return m_days; }
+    // The reading on show: none when the last one was fetched for another place or unit.
+    std::optional<WeatherClient::Current> current() const;
+    QList<WeatherClient::Day> days() const;
     const std::optional<QString>& error() const { return m_error; }
     const Poller& poller() const { return *m_poller; }
 
@@ -42,11 +43,15 @@ protected:
 private:
     void schedule();
     void fetch(std::function<void()> done);
+    // The place and unit a reading belongs to.
+    static QString readingKey(const WeatherClient::Settings& settings);
+    bool readingFits() const { return m_readingKey == readingKey(settings()); }
 
     std::optional<QUrl> m_host;
     Poller* m_poller;
     QNetworkAccessManager m_net;
     std::optional<WeatherClient::Current> m_current;
     QList<WeatherClient::Day> m_days;
+    QString m_readingKey;
     std::optional<QString> m_error;
 };

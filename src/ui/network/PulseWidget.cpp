@@ -168,11 +168,42 @@ private:
     struct Columns {
         int host, hostWidth, spark, sparkWidth, now, loss;
     };
-    // Fixed columns at the right, the host takes what is left.
+    // A row's state under its host.
+    QString statusLine(const PulseModel::Track& t) const
+    {
+        if (!t.known())
+            return QStringLiteral("…");
+        if (t.down)
+            return QStringLiteral("UNREACHABLE · %1 s").arg(t.silentSeconds(m_owner->interval()));
+        return QStringLiteral("UP");
+    }
+
+public:
+    // The state line as a row of `width` draws it.
+    QString shownStatus(const PulseModel::Track& t, int width) const
+    {
+        return QFontMetrics(status()).elidedText(statusLine(t), Qt::ElideRight, columns(width, 6).hostWidth);
+    }
+
+private:
+    int widestStatus() const
+    {
+        const QFontMetrics metrics(status());
+        int widest = 0;
+        for (const QString& host : m_owner->hosts())
+            widest = std::max(widest, metrics.horizontalAdvance(statusLine(m_owner->model().track(host))));
+        return widest;
+    }
+
+    // Fixed columns at the right, the host takes what is left; in a narrow panel the sparkline gives up
+    // width before a host's state is cut.
     Columns columns(int width, int pad) const
     {
         Columns c{};
-        const int sparkWidth = int(92 * scale());
+        constexpr int narrowestSpark = 24;
+        const int room = width - 2 * pad - 38 - 58 - 3 * gap;
+        const int sparkWidth =
+            std::clamp(room - widestStatus(), std::min(narrowestSpark, int(92 * scale())), int(92 * scale()));
         c.loss = width - pad - 38;
         c.now = c.loss - gap - 58;
         c.spark = c.now - gap - sparkWidth;
@@ -225,15 +256,10 @@ private:
         const int nameW = std::max(0, c.host + c.hostWidth - nameX);
         p.drawText(QRect(nameX, top, nameW, hostH), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(hostFont()).elidedText(host, Qt::ElideMiddle, nameW));
-        QString line = QStringLiteral("UP");
-        if (!t.known())
-            line = QStringLiteral("…");
-        else if (t.down)
-            line = QStringLiteral("UNREACHABLE · %1 s").arg(t.silentSeconds(m_owner->interval()));
         p.setFont(status());
         p.setPen(state);
         p.drawText(QRect(c.host, top + hostH, c.hostWidth, statusH), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(status()).elidedText(line, Qt::ElideRight, c.hostWidth));
+                   shownStatus(t, r.width()));
 
         // The sparkline, centred in the row.
         const int sparkH = int(26 * std::min(scale(), 1.3));
@@ -504,4 +530,13 @@ void PulseWidget::recordCycle(const PulseModel::Results& results)
     m_board->updateGeometry();
     m_board->update();
     emit cycled();
+}
+
+QStringList PulseWidget::shownStatusLines() const
+{
+    const auto* board = static_cast<const Board*>(m_board);
+    QStringList out;
+    for (const QString& host : hosts())
+        out << board->shownStatus(m_model.track(host), board->width());
+    return out;
 }

@@ -156,9 +156,12 @@ void SSHStatsWidget::sessionChanged()
 
 void SSHStatsWidget::sync()
 {
-    m_host = SSHStatsModel::host(session().sshHost(), value(context().widgetConfig, QStringLiteral("host"), {}));
+    const QString pinned = value(context().widgetConfig, QStringLiteral("host"), {});
+    m_host = SSHStatsModel::host(session().sshHost(), pinned);
+    m_invalidHost = m_host.host.isEmpty() ? pinned : QString();
+    m_options = m_host.source == SSHStatsModel::Source::session ? session().sshOptions() : SSH::Options{};
     const bool active = context().widgetsActive;
-    const QString identity = QString::fromLatin1(active ? "true|" : "false|") + m_host.host;
+    const QString identity = QString::fromLatin1(active ? "true|" : "false|") + pollKey();
     if (identity != m_identity) {
         m_identity = identity;
         // Every answer of the series before this one is dropped.
@@ -169,7 +172,13 @@ void SSHStatsWidget::sync()
     rebuildNoHost();
     refresh();
     const bool runs = !m_host.host.isEmpty();
-    m_poller->poll(m_wait, active && runs, m_host.host, [this](Poller::Done done) { poll(std::move(done)); });
+    m_poller->poll(m_wait, active && runs, pollKey(), [this](Poller::Done done) { poll(std::move(done)); });
+}
+
+QString SSHStatsWidget::pollKey() const
+{
+    // Another port or jump host reaches another machine: a new series.
+    return m_options.isEmpty() ? m_host.host : m_host.host + u'|' + m_options.args().join(u' ');
 }
 
 void SSHStatsWidget::reset()
@@ -188,11 +197,11 @@ void SSHStatsWidget::reset()
 void SSHStatsWidget::poll(std::function<void()> done)
 {
     const quint64 series = m_series;
-    SSH::run(m_client, m_host.host, cmd, timeout, this, [this, series, done](const Run::Result& result) {
+    SSH::run(m_client, m_host.host, m_options, cmd, timeout, this, [this, series, done](const Run::Result& result) {
         if (series == m_series) {
             present(result.out, result.ok);
             const bool runs = !m_host.host.isEmpty();
-            m_poller->poll(m_wait, context().widgetsActive && runs, m_host.host,
+            m_poller->poll(m_wait, context().widgetsActive && runs, pollKey(),
                            [this](Poller::Done next) { poll(std::move(next)); });
         }
         done();
@@ -233,7 +242,7 @@ void SSHStatsWidget::present(const QString& output, bool ok)
 
 void SSHStatsWidget::rebuildNoHost()
 {
-    if (!m_host.host.isEmpty())
+    if (!m_host.host.isEmpty() || !m_invalidHost.isEmpty())
         return;
     const CyberTheme& t = theme();
     m_noHostLines[0]->setText(QStringLiteral("● NO SSH SESSION"));
@@ -250,23 +259,30 @@ void SSHStatsWidget::rebuildNoHost()
 void SSHStatsWidget::refresh()
 {
     const CyberTheme& t = theme();
-    const bool noHost = m_host.host.isEmpty();
+    const bool invalid = !m_invalidHost.isEmpty();
+    const bool noHost = m_host.host.isEmpty() && !invalid;
     m_pages->setCurrentWidget(noHost ? m_noHostPage : m_hostPage);
     if (noHost)
         return;
+    // An unusable pinned host is named, with the reason, and nothing else on show: nothing runs for it.
+    for (QWidget* figures : {static_cast<QWidget*>(m_loadLabel), static_cast<QWidget*>(m_cpuGraph),
+                             static_cast<QWidget*>(m_memGraph), static_cast<QWidget*>(m_diskLabel)})
+        figures->setVisible(!invalid);
+    const SSHStatsModel::Status status =
+        invalid ? SSHStatsModel::Status::problem(QStringLiteral("invalid host")) : m_status;
     using Kind = SSHStatsModel::Status::Kind;
-    const QColor tone = m_status.kind == Kind::ok           ? t.okColor()
-                        : m_status.kind == Kind::connecting ? t.secondaryColor()
-                                                            : t.alertColor();
-    m_header->setText(OutsideText::clean(QStringLiteral("● ") + m_host.host));
+    const QColor tone = status.kind == Kind::ok           ? t.okColor()
+                        : status.kind == Kind::connecting ? t.secondaryColor()
+                                                          : t.alertColor();
+    m_header->setText(OutsideText::clean(QStringLiteral("● ") + (invalid ? m_invalidHost : m_host.host)));
     ChromeStyle::setTextColor(m_header, tone);
     m_source->setText(m_host.source == SSHStatsModel::Source::session ? QStringLiteral("session")
                                                                       : QStringLiteral("pinned"));
     ChromeStyle::setTextColor(m_source, CyberTheme::color(t.fg, 0.5));
     m_loadLabel->setText(OutsideText::clean(QStringLiteral("load ") + m_load));
     ChromeStyle::setTextColor(m_loadLabel, CyberTheme::color(t.fg, 0.7));
-    m_statusLine->setText(OutsideText::clean(m_status.text));
-    m_statusLine->setVisible(!m_status.text.isEmpty());
+    m_statusLine->setText(OutsideText::clean(status.text));
+    m_statusLine->setVisible(!status.text.isEmpty());
     ChromeStyle::setTextColor(m_statusLine, tone);
     const double scale = context().widgetPanelScale;
     const QString cpuText = QString::asprintf("%.0f%%", m_cpu.isEmpty() ? 0.0 : m_cpu.last() * 100);
@@ -293,4 +309,9 @@ QStringList SSHStatsWidget::noHostLines() const
 QString SSHStatsWidget::headerText() const
 {
     return m_header->text() + u' ' + m_source->text() + u' ' + m_loadLabel->text();
+}
+
+QString SSHStatsWidget::statusText() const
+{
+    return m_statusLine->isHidden() ? QString() : m_statusLine->text();
 }

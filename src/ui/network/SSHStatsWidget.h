@@ -34,6 +34,10 @@ public:
 
     // What is on show, for the tests.
     SSHStatsModel::Host watched() const { return m_host; }
+    // How the tab's ssh reaches the session's host (port, identity, jump hosts); empty for a pinned one.
+    const SSH::Options& options() const { return m_options; }
+    // A pinned host that failed the safety check, shown as such rather than as no host at all.
+    const QString& invalidHost() const { return m_invalidHost; }
     const SSHStatsModel::Status& status() const { return m_status; }
     const QList<double>& cpu() const { return m_cpu; }
     const QList<double>& mem() const { return m_mem; }
@@ -45,6 +49,8 @@ public:
     bool showsNoHost() const;
     QStringList noHostLines() const;
     QString headerText() const;
+    // The status line as shown; empty when hidden.
+    QString statusText() const;
     const Poller& poller() const { return *m_poller; }
 
 protected:
@@ -54,6 +60,7 @@ protected:
 
 private:
     void sync();
+    QString pollKey() const;
     void reset();
     void poll(std::function<void()> done);
     void rebuildNoHost();
@@ -65,6 +72,8 @@ private:
     QMetaObject::Connection m_sessionWatch;
 
     SSHStatsModel::Host m_host;
+    QString m_invalidHost;
+    SSH::Options m_options;
     QString m_identity;
     quint64 m_series = 0;
     QList<double> m_cpu;

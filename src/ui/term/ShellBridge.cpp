@@ -71,7 +71,7 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
     case Kind::currentCommand:
         break; // the tracker masks the line once; the session shows what it keeps (below)
     case Kind::ssh:
-        ctx.setSshHost(event->host);
+        ctx.setSshHost(event->host, event->sshOptions);
         break;
     case Kind::control: {
         qInfo("QuorTerm quor: %s", qUtf8Printable(ShellBridgeRules::describe(event->command)));

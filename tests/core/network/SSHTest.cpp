@@ -46,6 +46,62 @@ TEST(SSHArgs, AreTheFixedOptionsThenTheHost)
               QStringLiteral("ControlPath=") + QDir::homePath() + QStringLiteral("/.ssh/cm-quorterm-%C"));
 }
 
+TEST(SSHArgs, OptionsOfTheUsersSshComeBeforeTheHost)
+{
+    const QStringList args = SSH::args(QStringLiteral("db1"), QStringLiteral("/home/ann"),
+                                       SSH::Options{"2222", "/home/ann/.ssh/id_x", "ops@gw:2200"});
+    EXPECT_EQ(args.mid(12), (QStringList{"-p", "2222", "-i", "/home/ann/.ssh/id_x", "-J", "ops@gw:2200", "--", "db1"}));
+    EXPECT_EQ(args.mid(0, 12), SSH::args(QStringLiteral("db1"), QStringLiteral("/home/ann")).mid(0, 12));
+    EXPECT_EQ(SSH::args(QStringLiteral("db1"), QStringLiteral("/home/ann"), SSH::Options{}),
+              SSH::args(QStringLiteral("db1"), QStringLiteral("/home/ann")));
+    EXPECT_EQ(SSH::args(QStringLiteral("db1"), QStringLiteral("/home/ann"), SSH::Options{"22", "", ""}).mid(12),
+              (QStringList{"-p", "22", "--", "db1"}));
+}
+
+TEST(SSHOptions, EachFieldHasItsCheck)
+{
+    struct Case {
+        SSH::Options options;
+        bool safe;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"1", "", ""}, true},
+        {{"65535", "", ""}, true},
+        {{"0", "", ""}, false},
+        {{"65536", "", ""}, false},
+        {{"-1", "", ""}, false},
+        {{"٢٢", "", ""}, false},
+        {{"", "/home/ann/.ssh/id x", ""}, true},
+        {{"", "id_x", ""}, false},
+        {{"", "/a\u0007b", ""}, false},
+        {{"", "", "gw,ops@jump:2200"}, true},
+        {{"", "", "-oProxyCommand=x"}, false},
+        {{"", "", "gw,"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SSH::isSafe(c.options), c.safe)
+            << c.options.port.toStdString() << c.options.identity.toStdString() << c.options.jump.toStdString();
+}
+
+TEST_F(SSHRun, OptionsReachTheHostAndUnsafeOnesStartNothing)
+{
+    const auto runWith = [&](const SSH::Options& options) {
+        std::optional<Run::Result> result;
+        QObject context;
+        SSH::run(client, QStringLiteral("peer"), options, QStringLiteral("echo hi"), 30, &context,
+                 [&](const Run::Result& r) { result = r; });
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return result.has_value(); }, 60000));
+        return result.value_or(Run::Result{});
+    };
+    EXPECT_EQ(runWith(SSH::Options{"22;x", "", ""}), (Run::Result{QStringLiteral("invalid host"), false}));
+    EXPECT_FALSE(QFileInfo::exists(peer.path(QStringLiteral("argv"))));
+
+    const SSH::Options options{QString::number(peer.port()), peer.path(QStringLiteral("user_key")), QString()};
+    EXPECT_EQ(runWith(options), (Run::Result{QStringLiteral("hi\n"), true}));
+    EXPECT_EQ(peer.lastArgs(), SSH::args(QStringLiteral("peer"), peer.home(), options) << QStringLiteral("echo hi"));
+}
+
 TEST_F(SSHRun, AnUnsafeHostStartsNothing)
 {
     for (const QString& host : {QStringLiteral("-oProxyCommand=touch x"), QStringLiteral("web 1"), QString()}) {

@@ -201,6 +201,32 @@ TEST(ShellOSC, SshPassesOnlySafeHosts)
                     });
 }
 
+TEST(ShellOSC, SshCarriesWhatReachesTheSameHostThroughItsChecks)
+{
+    const auto noHost = ShellEvent::ssh(std::nullopt);
+    const auto with = [](const char* port, const char* identity, const char* jump) {
+        return ShellEvent::ssh(
+            QStringLiteral("deploy@web-01"),
+            SSH::Options{QString::fromUtf8(port), QString::fromUtf8(identity), QString::fromUtf8(jump)});
+    };
+    const QString key = b64(QStringLiteral("/home/ann/.ssh/id ed25519"));
+    expectAll(7717, {
+                        {"port", control("ssh;deploy@web-01;p=2222"), with("2222", "", "")},
+                        {"all three", control("ssh;deploy@web-01;p=22;i=" + key + ";J=ops@gw:2200,bastion"),
+                         with("22", "/home/ann/.ssh/id ed25519", "ops@gw:2200,bastion")},
+                        {"unknown fields ignored", control("ssh;deploy@web-01;x=1;J=gw"), with("", "", "gw")},
+                        {"port not a number", control("ssh;deploy@web-01;p=22x"), noHost},
+                        {"port out of range", control("ssh;deploy@web-01;p=65536"), noHost},
+                        {"port zero", control("ssh;deploy@web-01;p=0"), noHost},
+                        {"identity not absolute", control("ssh;deploy@web-01;i=" + b64("id_x")), noHost},
+                        {"identity not base64", control("ssh;deploy@web-01;i=%%%"), noHost},
+                        {"identity with a line break", control("ssh;deploy@web-01;i=" + b64("/a\nb")), noHost},
+                        {"jump as an option", control("ssh;deploy@web-01;J=-oProxyCommand=x"), noHost},
+                        {"jump with a blank", control("ssh;deploy@web-01;J=gw x"), noHost},
+                        {"unsafe host with options", control("ssh;web 1;p=22"), noHost},
+                    });
+}
+
 TEST(ShellOSC, ThemeTakesItsArgumentUnchanged)
 {
     expectAll(7717, {

@@ -82,6 +82,12 @@ inline void PrintTo(const ShellEvent& event, std::ostream* os)
     case Kind::ssh:
         *os << "ssh(host: ";
         PrintTo(event.host, os);
+        *os << ", port: ";
+        PrintTo(event.sshOptions.port, os);
+        *os << ", identity: ";
+        PrintTo(event.sshOptions.identity, os);
+        *os << ", jump: ";
+        PrintTo(event.sshOptions.jump, os);
         break;
     case Kind::control:
         *os << "control(";

@@ -161,14 +161,25 @@ TEST(ZshReports, SshCommandReportsItsHostWhileItRuns)
     struct Case {
         std::string line;
         std::optional<QString> host;
+        SSH::Options options = {}; // what ssh needs besides the host to reach the same machine
     };
+    // The shell's own view of its home and working folder, as ssh would resolve a key's path.
+    const QString home = QString::fromStdString(zsh.home().string());
     const std::vector<Case> cases{
         {"ssh deploy@web-01", QStringLiteral("deploy@web-01")},
-        {"ssh -p 2222 -i ~/.ssh/id deploy@web-01 uptime", QStringLiteral("deploy@web-01")},
+        {"ssh -p 2222 -i ~/.ssh/id deploy@web-01 uptime",
+         QStringLiteral("deploy@web-01"),
+         {"2222", home + "/.ssh/id", ""}},
         {"ssh -l ops db.internal", QStringLiteral("ops@db.internal")},
+        {"ssh -l ops -p2200 -J jump@gw:22,bastion -i /k/id_a -i /k/id_b db.internal",
+         QStringLiteral("ops@db.internal"),
+         {"2200", "/k/id_a", "jump@gw:22,bastion"}},
+        {"ssh -i 'my key' -- web-01", QStringLiteral("web-01"), {"", home + "/my key", ""}},
         {"TERM=xterm noglob ssh -A -oBatchMode=yes gw", QStringLiteral("gw")},
-        {"ssh ssh://admin@gw:22", QStringLiteral("admin@gw:22")},
+        {"ssh ssh://admin@gw:22", QStringLiteral("admin@gw"), {"22", "", ""}},
         {"ssh 'admin@[::1]'", std::nullopt},
+        {"ssh -p '22;x' gw", std::nullopt},
+        {"ssh -J 'gw x' db", std::nullopt},
         {"ssh -V", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -177,7 +188,7 @@ TEST(ZshReports, SshCommandReportsItsHostWhileItRuns)
         ASSERT_TRUE(zsh.run(c.line));
         std::vector<ShellEvent> expected{ShellEvent::currentCommand(QString::fromStdString(c.line))};
         if (c.host)
-            expected.push_back(ShellEvent::ssh(c.host));
+            expected.push_back(ShellEvent::ssh(c.host, c.options));
         expected.push_back(ShellEvent::outputStart());
         expected.push_back(ShellEvent::commandEnd(0));
         if (c.host)

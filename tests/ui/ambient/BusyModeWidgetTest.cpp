@@ -2,11 +2,13 @@
 // the install body, its two line lists and the package rows.
 #include "ui/ambient/BusyModeWidget.h"
 
+#include "core/base/Graphemes.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
 #include "ui/ambient/BusyLines.h"
 #include "ui/ambient/PackageInstallView.h"
 #include "ui/ambient/TailLines.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
 #include <QApplication>
@@ -236,6 +238,47 @@ TEST(TailLines, ColoursRowsByPosition)
                          Case{40, 0, 1}, Case{1e12, 1, 10000}})
         EXPECT_EQ(TailLines::rowsFor(c.height, c.lineHeight), c.rows) << c.height << " / " << c.lineHeight;
     EXPECT_TRUE(TailLines::visible({}, 3).isEmpty());
+}
+
+TEST(TailLines, ALongLineIsCutToWhatARowShowsBeforeShaping)
+{
+    const auto repeat = [](const QString& unit, qsizetype size) {
+        QString line;
+        while (line.size() < size)
+            line += unit;
+        return line;
+    };
+    struct Case {
+        const char* name;
+        QString line;
+    };
+    const Case cases[] = {
+        {"devanagari", repeat(QStringLiteral("नमस्ते दुनिया "), 54000)},
+        {"thai", repeat(QStringLiteral("สวัสดีชาวโลก "), 54000)},
+        {"ascii", repeat(QStringLiteral("kernel: eth0 link up "), 100000)},
+        {"emoji", repeat(QStringLiteral("👩🏽‍💻"), 54000)},
+        {"marks", repeat(QStringLiteral("a") + QString(300, QChar(0x0301)), 54000)},
+    };
+    const double width = 300;
+    const qsizetype most = TailLines::rowCharacters(width);
+    EXPECT_LT(most, 200);
+    const QFontMetricsF metrics(WidgetFonts::mono());
+    for (const Case& c : cases) {
+        const QString text = TailLines::rowText(c.line, width);
+        // What goes to shaping is bounded whatever the line's length.
+        EXPECT_LE(Graphemes::count(text), most + 1) << c.name;
+        EXPECT_LE(text.size(), most * 16 + 1) << c.name;
+        EXPECT_TRUE(text.endsWith(u'…')) << c.name;
+        EXPECT_TRUE(c.line.startsWith(text.chopped(1))) << c.name;
+    }
+    // The row shows what it showed before the cut.
+    for (const Case& c : {cases[0], cases[1], cases[2]})
+        EXPECT_EQ(metrics.elidedText(TailLines::rowText(c.line, width), Qt::ElideRight, width),
+                  metrics.elidedText(c.line, Qt::ElideRight, width))
+            << c.name;
+    // A line a row holds whole is left alone.
+    for (const QString& line : {QStringLiteral("kernel: ERROR x"), QString(), QStringLiteral("नमस्ते")})
+        EXPECT_EQ(TailLines::rowText(line, width), line);
 }
 
 TEST(PackageInstallView, KeepsTheNewestRowAtTheBottomAndSlidesToIt)

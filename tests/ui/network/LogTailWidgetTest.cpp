@@ -10,6 +10,7 @@
 #include "ui/drawer/NeedsHost.h"
 
 #include <QFile>
+#include <QLabel>
 
 namespace {
 
@@ -158,4 +159,60 @@ TEST_F(LogTailLive, FollowsTheFileAndColoursItsLines)
     EXPECT_EQ(widget->stream().lines(), QStringList{"other one"});
     widget->show();
     ASSERT_TRUE(waitFor([&] { return widget->stream().isRunning(); }));
+}
+
+TEST_F(LogTailLive, ComesBackWhenTheHostDoesBackingOffMeanwhile)
+{
+    write(QStringLiteral("app.log"), "first\n");
+    const QString path = peer.path(QStringLiteral("app.log"));
+    widget->setContext(slot(true, QStringLiteral("peer"), path));
+    ASSERT_TRUE(waitFor([&] { return widget->stream().lines() == QStringList{"first"}; }));
+
+    // The session drops: the tail starts again after 3 s, then after 6 s, saying so.
+    peer.stop();
+    ASSERT_TRUE(waitFor([&] { return widget->retryPending(); }));
+    EXPECT_EQ(widget->retries(), 1);
+    EXPECT_EQ(widget->retryWait(), 3);
+    EXPECT_TRUE(widget->statusText().startsWith(QStringLiteral("disconnected (")))
+        << widget->statusText().toStdString();
+    EXPECT_TRUE(widget->statusText().endsWith(QStringLiteral(") · retry 1 in 3 s")))
+        << widget->statusText().toStdString();
+    EXPECT_EQ(widget->statusLine()->text(), widget->statusText());
+    ASSERT_TRUE(waitFor([&] { return widget->retries() == 2 && widget->retryPending(); }));
+    EXPECT_EQ(widget->retryWait(), 6);
+    EXPECT_TRUE(widget->statusText().endsWith(QStringLiteral(") · retry 2 in 6 s")))
+        << widget->statusText().toStdString();
+
+    // The host accepts logins again: the tail is back, without the drawer being touched.
+    write(QStringLiteral("app.log"), "second\n");
+    const QString error = peer.resume();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return widget->stream().lines() == (QStringList{"first", "second"});
+    })) << widget->stream().lines().join(u'|').toStdString();
+    EXPECT_EQ(widget->statusText(), QStringLiteral("streaming peer"));
+    EXPECT_TRUE(widget->stream().isRunning());
+
+    // A pause ends the tail and any pending restart.
+    peer.stop();
+    ASSERT_TRUE(waitFor([&] { return widget->retryPending(); }));
+    widget->setContext(slot(false, QStringLiteral("peer"), path));
+    EXPECT_FALSE(widget->retryPending());
+    EXPECT_FALSE(widget->stream().isRunning());
+}
+
+TEST_F(LogTailLive, AMissingFileIsNamedPlainly)
+{
+    const QString path = peer.path(QStringLiteral("later.log"));
+    widget->setContext(slot(true, QStringLiteral("peer"), path));
+    const QString missing = QStringLiteral("no ") + path + QStringLiteral(" on peer — set a log path");
+    ASSERT_TRUE(waitFor([&] { return widget->statusText() == missing; })) << widget->statusText().toStdString();
+    EXPECT_EQ(widget->statusLine()->text(), missing);
+    EXPECT_TRUE(widget->tail()->lines().isEmpty()); // not tail's own complaint
+    EXPECT_TRUE(widget->stream().isRunning());
+
+    // tail -F keeps watching: once the file is there its lines show and the message goes.
+    write(QStringLiteral("later.log"), "hello\n");
+    ASSERT_TRUE(waitFor([&] { return widget->tail()->lines().contains(QStringLiteral("hello")); }));
+    EXPECT_EQ(widget->statusText(), QStringLiteral("streaming peer"));
 }

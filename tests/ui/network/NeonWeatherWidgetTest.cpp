@@ -81,15 +81,49 @@ TEST(NeonWeatherWidget, ErrorAnswersAreOfflineAndKeepTheLastReading)
         ASSERT_TRUE(w.waitFetches(1)) << c.name;
         EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("weather offline")) << c.name;
 
-        // A reading, then a failure: the reading stays.
+        // A reading, then a failure for the same place and unit: the reading stays.
         w.response = {200, fixture("forecast.json")};
         w.shown->set("units", "C");
         ASSERT_TRUE(w.waitFetches(2)) << c.name;
         w.response = c.response;
-        w.shown->set("units", "F");
+        w.shown->set("refresh", "30");
         ASSERT_TRUE(w.waitFetches(3)) << c.name;
         EXPECT_EQ(w.widget()->error(), QStringLiteral("weather offline"));
         EXPECT_EQ(w.widget()->lines().at(2), QStringLiteral("PARTLY CLOUDY")) << c.name;
+    }
+}
+
+TEST(NeonWeatherWidget, AReadingShowsOnlyInItsUnitAndForItsPlace)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        QStringList next; // the next good reading, from the same stand-in answer
+    };
+    const Case cases[] = {
+        {"units", "C", {"DENVER", "42°C", "PARTLY CLOUDY", "WIND 7 km/h · HUM 38%"}},
+        {"lat", "40.01", {"DENVER", "42°F", "PARTLY CLOUDY", "WIND 7 mph · HUM 38%"}},
+        {"lon", "-105.27", {"DENVER", "42°F", "PARTLY CLOUDY", "WIND 7 mph · HUM 38%"}},
+    };
+    for (const Case& c : cases) {
+        Weather w({});
+        ASSERT_TRUE(w.waitFetches(1)) << c.key;
+        ASSERT_EQ(w.widget()->lines().at(1), QStringLiteral("42°F")) << c.key;
+
+        // The service is down when the unit or place changes: the old figures are not shown under it.
+        w.response = {500, {}};
+        w.shown->set(c.key, c.value);
+        ASSERT_TRUE(w.waitFetches(2)) << c.key;
+        EXPECT_EQ(w.widget()->lines(), (QStringList{"DENVER", "weather offline"})) << c.key;
+        EXPECT_EQ(w.widget()->current(), std::nullopt) << c.key;
+        EXPECT_TRUE(w.widget()->days().isEmpty()) << c.key;
+
+        // Until a reading for them arrives.
+        w.response = {200, fixture("forecast.json")};
+        w.shown->set("refresh", "30");
+        ASSERT_TRUE(w.waitFetches(3)) << c.key;
+        EXPECT_EQ(w.widget()->lines(), c.next) << c.key;
+        EXPECT_EQ(w.widget()->days().size(), 3) << c.key;
     }
 }
 

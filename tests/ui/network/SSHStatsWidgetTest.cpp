@@ -54,11 +54,29 @@ TEST(SSHStatsWidget, WithoutAHostShowsHowToGetOne)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
     config.write("Host a b\nHost c d\n");
     config.close();
-    o.widget.setContext(slot(true, QStringLiteral("bad host")));
+    o.widget.setContext(slot(true, QStringLiteral("  ")));
     EXPECT_TRUE(o.widget.showsNoHost());
     EXPECT_EQ(o.widget.noHostLines(),
               (QStringList{"● NO SSH SESSION", SSHStatsModel::noSession, "Hosts in ~/.ssh/config: a, b, c"}));
     EXPECT_FALSE(o.widget.poller().isRunning());
+}
+
+TEST(SSHStatsWidget, APinnedHostThatIsNotSafeIsNamedAsInvalid)
+{
+    Offline o;
+    for (const char* pinned : {"bad host", "-oProxyCommand=x", "web/1"}) {
+        o.widget.setContext(slot(true, QString::fromUtf8(pinned)));
+        EXPECT_FALSE(o.widget.showsNoHost()) << pinned;
+        EXPECT_EQ(o.widget.invalidHost(), QString::fromUtf8(pinned));
+        EXPECT_EQ(o.widget.headerText(), QStringLiteral("● ") + pinned + QStringLiteral(" pinned load ")) << pinned;
+        EXPECT_EQ(o.widget.statusText(), QStringLiteral("invalid host")) << pinned;
+        EXPECT_FALSE(o.widget.poller().isRunning()) << pinned;
+    }
+    // The tab's ssh session still wins over it.
+    o.session.setSshHost(QStringLiteral("db1"));
+    EXPECT_EQ(o.widget.watched(), (SSHStatsModel::Host{"db1", SSHStatsModel::Source::session}));
+    EXPECT_EQ(o.widget.invalidHost(), QString());
+    EXPECT_NE(o.widget.statusText(), QStringLiteral("invalid host"));
 }
 
 TEST(SSHStatsWidget, TheTabsSessionWinsOverThePinnedHost)
@@ -115,6 +133,25 @@ TEST(SSHStatsWidget, BuildsItsSeriesAndBacksOffAfterFailures)
         o.widget.present(output(100 * (i + 3), 1000 * (i + 3)), true);
     EXPECT_EQ(o.widget.cpu().size(), SSHStatsWidget::maxPoints);
     EXPECT_EQ(o.widget.mem().size(), SSHStatsWidget::maxPoints);
+}
+
+TEST(SSHStatsWidget, TheSessionsPortIdentityAndJumpHostComeWithItsHost)
+{
+    Offline o;
+    o.widget.setContext(slot(false, QStringLiteral("web2")));
+    const SSH::Options reach{"2222", "/home/ann/.ssh/id_x", "ops@gw"};
+    o.session.setSshHost(QStringLiteral("deploy@web-01"), reach);
+    EXPECT_EQ(o.widget.watched(), (SSHStatsModel::Host{"deploy@web-01", SSHStatsModel::Source::session}));
+    EXPECT_EQ(o.widget.options(), reach);
+    // Another port is another machine: a new series.
+    o.widget.setContext(slot(true, QStringLiteral("web2")));
+    const QString first = o.widget.poller().identity();
+    o.session.setSshHost(QStringLiteral("deploy@web-01"), SSH::Options{"2200", "", ""});
+    EXPECT_NE(o.widget.poller().identity(), first);
+    // A pinned host is reached as the ssh configuration says.
+    o.session.setSshHost(std::nullopt);
+    EXPECT_EQ(o.widget.watched(), (SSHStatsModel::Host{"web2", SSHStatsModel::Source::pinned}));
+    EXPECT_EQ(o.widget.options(), SSH::Options{});
 }
 
 TEST(SSHStatsWidget, PausingKeepsTheFiguresAndResumingStartsAfresh)
@@ -193,4 +230,15 @@ TEST(SSHStatsWidget, RemoteTextShowsWithoutEscapesOrOverrides)
     EXPECT_TRUE(shown().contains(QStringLiteral("detcennoc tsoh closed"))) << shown().toStdString();
     for (const QChar c : shown())
         EXPECT_FALSE(c == u'\x1b' || c == QChar(0x202E) || c == QChar(0x2066) || c == u'\x07') << int(c.unicode());
+}
+
+TEST_F(SSHStatsLive, ReachesTheSessionsHostAsTheTabsSshDid)
+{
+    // As `ssh -p PORT -i KEY peer` in the tab reported it.
+    const SSH::Options reach{QString::number(peer.port()), peer.path(QStringLiteral("user_key")), QString()};
+    session.setSshHost(QStringLiteral("peer"), reach);
+    widget->setContext(slot(true, QString()));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->status().kind == SSHStatsModel::Status::Kind::ok; }, 60000))
+        << widget->status().text.toStdString();
+    EXPECT_EQ(peer.lastArgs(), SSH::args(QStringLiteral("peer"), peer.home(), reach) << SSHStatsWidget::cmd);
 }

@@ -1,0 +1,67 @@
+// GUI-thread time of one paint of the log tail's rows when its 200 lines are very long complex-script
+// text (Devanagari, Thai) or plain ASCII, in a 340×140 panel.
+//   log_tail_paint_bench [--frames N] [--chars N]
+// Prints one line per load: the mean and worst milliseconds of a paint.
+#include "ui/ambient/TailLines.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QStringList lines(const QString& unit, int chars)
+{
+    QString line;
+    while (line.size() < chars)
+        line += unit;
+    return QStringList(200, line);
+}
+
+void measure(const char* name, const QStringList& lines, int frames)
+{
+    TailLines view(
+        lines, [](int, int) { return QColor(Qt::white); }, 14);
+    view.resize(340, 140);
+    QImage image(340, 140, QImage::Format_ARGB32_Premultiplied);
+    double total = 0, worst = 0;
+    for (int i = 0; i < frames + 2; ++i) {
+        image.fill(Qt::black);
+        QElapsedTimer timer;
+        timer.start();
+        {
+            QPainter p(&image);
+            view.render(&p, {}, {}, QWidget::DrawChildren);
+        }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (i >= 2) { // the first paints load the fallback fonts
+            total += ms;
+            worst = std::max(worst, ms);
+        }
+    }
+    std::printf("%-12s mean %.3f ms  worst %.3f ms  (%d paints)\n", name, total / frames, worst, frames);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int frames = 20;
+    int chars = 54000;
+    const QStringList args = app.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--frames")); at >= 0 && at + 1 < args.size())
+        frames = std::max(1, args[at + 1].toInt());
+    if (const qsizetype at = args.indexOf(QStringLiteral("--chars")); at >= 0 && at + 1 < args.size())
+        chars = std::max(1, args[at + 1].toInt());
+    measure("devanagari", lines(QStringLiteral("नमस्ते दुनिया "), chars), frames);
+    measure("thai", lines(QStringLiteral("สวัสดีชาวโลก "), chars), frames);
+    measure("ascii", lines(QStringLiteral("kernel: eth0 link up "), chars), frames);
+    measure("short", lines(QStringLiteral("kernel: eth0 link up"), 20), frames);
+    return 0;
+}
