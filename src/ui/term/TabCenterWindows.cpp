@@ -171,6 +171,7 @@ void TabCenter::mainWillHide()
 
 void TabCenter::mainShown()
 {
+    m_agreedClose.remove(m_main->id()); // it only hid: a later close asks again
     const QUuid group = groupID(*m_main);
     if (members(group).size() < 2) {
         m_selectedIn.insert(group, m_main->id());
