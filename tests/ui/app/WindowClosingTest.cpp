@@ -106,6 +106,16 @@ struct WindowClosing : AppTest::LaunchFixture {
         return out;
     }
 
+    // Ctrl+Shift+T: a second tab, over the main window, in front.
+    static TabWindow* openTabByKeys()
+    {
+        XdoTool::key(QStringLiteral("ctrl+shift+t"));
+        if (!TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2 && shownTabWindows().size() == 1; }))
+            return nullptr;
+        TabWindow* tab = shownTabWindows().first();
+        return QTest::qWaitForWindowActive(tab) ? tab : nullptr;
+    }
+
     // Starts `command` in the session's shell and waits until it holds the terminal.
     static bool runInForeground(TermSession& session, const QByteArray& command, const QString& program)
     {
@@ -265,10 +275,8 @@ TEST_F(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
     TabCenter& tabs = TabCenter::shared();
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 2 && shownTabWindows().size() == 1; }));
-    TabWindow* tab = shownTabWindows().first();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+    TabWindow* tab = openTabByKeys();
+    ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(runInForeground(*tab->session(), "sleep 600", QStringLiteral("sleep")));
 
     // Ctrl+Shift+W on the tab: asked, and Cancel keeps it.
@@ -297,10 +305,8 @@ TEST_F(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
     QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
     ASSERT_NE(launch(options()), nullptr);
     TabCenter& tabs = TabCenter::shared();
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 2 && shownTabWindows().size() == 1; }));
-    TabWindow* tab = shownTabWindows().first();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+    TabWindow* tab = openTabByKeys();
+    ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->session()->view() && tab->session()->view()->childPid() > 0; }));
     BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName), [](QMessageBox* asked) { asked->reject(); });
     XdoTool::key(QStringLiteral("ctrl+shift+w"));
@@ -333,11 +339,8 @@ TEST_F(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
     QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
-    TabCenter& tabs = TabCenter::shared();
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 2 && shownTabWindows().size() == 1; }));
-    TabWindow* moved = shownTabWindows().first();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(moved));
+    TabWindow* moved = openTabByKeys();
+    ASSERT_NE(moved, nullptr);
 
     QAction* move = nullptr;
     for (QAction* item : moved->findChildren<QAction*>())
