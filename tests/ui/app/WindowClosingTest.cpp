@@ -363,3 +363,40 @@ TEST_F(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
     EXPECT_EQ(activeByManager(), moved->winId());
     EXPECT_TRUE(TestLoop::waitUntil([&] { return moved->session()->view()->hasFocus(); }));
 }
+
+TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, NotNowLeavesThePromptAsItWas)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
+    QTemporaryDir out;
+    ASSERT_NE(launch(options()), nullptr);
+    TermSession& session = *TabCenter::shared().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    const auto prompt = [&](const char* name) {
+        const QString path = out.filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        if (!AppTest::type(session, "print -r -- \"$PROMPT\" >" + QFile::encodeName(path)))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A layout of its own rather than the theme's, drawn by now, and a background job a restart would end.
+    const QByteArray themes = prompt("theme");
+    ASSERT_TRUE(AppTest::type(session, "quor prompt synth"));
+    QByteArray before;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (before = prompt("before")) != themes; }));
+    ASSERT_TRUE(AppTest::type(session, "sleep 600 &"));
+
+    BoxAnswer box(QStringLiteral("restartForPrompt"),
+                  [](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Not Now"))); });
+    const qsizetype ran = session.ctx().tracker().records().size();
+    XdoTool::type(QStringLiteral("quor prompt keep"));
+    XdoTool::key(QStringLiteral("Return"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.ctx().tracker().records().size() > ran; }));
+    ASSERT_TRUE(AppTest::type(session, "true"));
+    EXPECT_EQ(prompt("after"), before);
+    session.view()->sendInput("kill %1\r");
+}
