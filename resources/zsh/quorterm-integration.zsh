@@ -431,7 +431,11 @@ __quor_read_theme() {
 __quor_read_style() {
     emulate -L zsh
     __quor_state_line prompt-style
-    __quor_style_file=${REPLY//[^a-z-]/}
+    local style=${REPLY//[^a-z-]/}
+    # The user's own prompt comes back only with a new shell: until the user agrees to a restart, a
+    # shell drawing ours keeps the layout it has.
+    [[ $style == keep && $__quor_mode == native && -n $__quor_style_file ]] && return
+    __quor_style_file=$style
 }
 
 # "prompt-hazard": "on" or "off", then the host patterns joined with ",".

@@ -17,6 +17,7 @@
 #include "platform/Defaults.h"
 #include "ui/app/CheckForUpdatesMenuItem.h"
 #include "ui/app/HelpWindow.h"
+#include "ui/app/QuitShortcut.h"
 #include "ui/app/SessionActions.h"
 #include "ui/term/SessionLogController.h"
 #include "ui/term/TabCenter.h"
@@ -172,8 +173,10 @@ void AppMenus::buildTheme()
     QMenu* theme = m_bar->addMenu(s("Theme"));
     m_themeActions = std::make_unique<ThemeActionContext>(&m_window);
     ThemeStore* themes = &m_themes;
+    const std::function<void()> quit = m_hooks.quit;
     auto* items = new ThemeMenuItems(
-        m_themes, m_themeActions->env(), [themes] { ThemeEditorWindow::showShared(*themes); }, Favorites::shared(),
+        m_themes, m_themeActions->env(),
+        [themes, quit] { QuitShortcut::attach(ThemeEditorWindow::showShared(*themes), quit); }, Favorites::shared(),
         theme);
     items->bind(theme);
 }
@@ -316,5 +319,5 @@ void AppMenus::refreshTabItems()
 void AppMenus::showHelp(const QString& section)
 {
     HelpNav::shared().setSelected(section);
-    HelpWindow::showShared(m_themes);
+    QuitShortcut::attach(HelpWindow::showShared(m_themes), m_hooks.quit);
 }

@@ -22,6 +22,7 @@
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/QuitShortcut.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
@@ -305,7 +306,7 @@ void QuorTermApp::showMainWindow()
 void QuorTermApp::reopen()
 {
     const bool visibleWindows = anyOtherWindowVisible(nullptr);
-    if (visibleWindows && m_mainWindow && m_mainWindow->isVisible())
+    if (visibleWindows && m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized())
         return;
     showMainWindow();
 }
@@ -349,6 +350,11 @@ bool QuorTermApp::anyTerminalWindowVisible()
 
 bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && watched == m_mainWindow && mainCloseEndsTheRun() &&
+        !TabCenter::shared().agreeToClose(TabCenter::shared().all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::Hide && !m_checkQueued &&
         (qobject_cast<MainWindow*>(watched) || qobject_cast<TabWindow*>(watched))) {
         // A tab switch shows one window before it hides the other, and a closing tab's neighbour comes
@@ -357,6 +363,18 @@ bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(this, &QuorTermApp::quitWhenNoTerminalWindow, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool QuorTermApp::mainCloseEndsTheRun() const
+{
+    // A neighbour tab takes the main window's place, or another terminal window stays on screen.
+    TabCenter& tabs = TabCenter::shared();
+    if (tabs.members(tabs.groupID(*tabs.mainSession())).size() > 1)
+        return false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != m_mainWindow && qobject_cast<TabWindow*>(window) && window->isVisible())
+            return false;
+    return true;
 }
 
 void QuorTermApp::quitWhenNoTerminalWindow()
@@ -370,16 +388,28 @@ void QuorTermApp::quitWhenNoTerminalWindow()
 
 void QuorTermApp::quit()
 {
-    // The toolkit closes every window on the way out; the main window only hides, which lets it go.
-    QCoreApplication::quit();
+    TabCenter& tabs = TabCenter::shared();
+    const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
+    if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, QApplication::activeWindow()))
+        return;
+    // Every window's own closing steps: a tab window hangs its shell up, the main window hides, the
+    // others just go. The toolkit's own quit would stop at the first window that only hides.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isWindow() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            windows << window;
+    for (const QPointer<QWidget>& window : std::as_const(windows))
+        if (window)
+            window->close();
+    QCoreApplication::exit(0);
 }
 
 void QuorTermApp::showThemeEditor()
 {
-    ThemeEditorWindow::showShared(themes());
+    QuitShortcut::attach(ThemeEditorWindow::showShared(themes()), [this] { quit(); });
 }
 
 void QuorTermApp::showSettings()
 {
-    SettingsWindow::showShared(themes());
+    QuitShortcut::attach(SettingsWindow::showShared(themes()), [this] { quit(); });
 }

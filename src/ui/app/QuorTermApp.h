@@ -107,7 +107,8 @@ public:
     // Opens the settings window (at most one).
     void showSettings();
 
-    // "Quit QuorTerm": ends the run whatever windows are open.
+    // "Quit QuorTerm": ends the run whatever windows are open, after one question when a shell runs a
+    // program; every window goes through its own closing steps first.
     void quit();
 
     bool hasTray() const { return m_tray != nullptr; }
@@ -123,6 +124,8 @@ private:
     void setUpTray();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void quitWhenNoTerminalWindow();
+    // Whether hiding the main window leaves no terminal window on screen, which ends the run.
+    bool mainCloseEndsTheRun() const;
     static bool anyOtherWindowVisible(const QWidget* except);
 
     Options m_options;

@@ -13,6 +13,7 @@
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -246,9 +247,14 @@ SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& sl
     m_overlay->hide();
 
     connect(&drawer, &DrawerModel::armedChanged, this, &SlotView::refreshOverlay);
+    connect(qApp, &QApplication::focusChanged, this, &SlotView::focusMoved);
 }
 
-SlotView::~SlotView() = default;
+SlotView::~SlotView()
+{
+    // The base class drops the keyboard as it goes, and what is left of this object must not hear of it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 bool SlotView::hasSlot() const
 {
@@ -375,7 +381,7 @@ void SlotView::refreshHeader()
     m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+%1)").arg(m_index + 1));
     ChromeStyle::setTextColor(m_keyboard, m_theme.okColor());
     m_keyboard->setFont(QFont(font().family(), 11));
-    m_keyboard->setVisible(hasFocus());
+    m_keyboard->setVisible(holdsKeyboard());
     m_switch->setColor(m_theme.secondaryColor());
     m_gear->setVisible(!m_drawer.rules().settings(slot.kind).isEmpty());
     static_cast<SymbolButton*>(m_gear)->setSymbol(QStringLiteral("gearshape"), m_theme.primaryColor());
@@ -525,23 +531,30 @@ void SlotView::contextMenuEvent(QContextMenuEvent* event)
     menu->exec(event->globalPos());
 }
 
-void SlotView::focusInEvent(QFocusEvent* event)
+bool SlotView::holdsKeyboard() const
 {
-    QWidget::focusInEvent(event);
-    if (hasSlot()) {
-        m_drawer.setFocusedSlot(m_index);
-        m_drawer.setKeyFocusSlot(m_index);
-    }
-    refreshHeader();
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
 }
 
-void SlotView::focusOutEvent(QFocusEvent* event)
+void SlotView::focusMoved(QWidget* old, QWidget* now)
 {
-    QWidget::focusOutEvent(event);
-    // A menu or another window taking the keyboard for a moment is not the user leaving the slot.
-    const bool passing = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
-    if (!passing && m_drawer.keyFocusSlot() == m_index)
-        m_drawer.setKeyFocusSlot(std::nullopt);
+    const auto inside = [this](const QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+    const bool was = inside(old);
+    const bool is = inside(now);
+    if (was == is)
+        return; // from one of its own fields to another is not leaving the slot
+    if (is) {
+        if (hasSlot()) {
+            m_drawer.setFocusedSlot(m_index);
+            m_drawer.setKeyFocusSlot(m_index);
+        }
+    } else {
+        // A menu or another window taking the keyboard for a moment is not the user leaving the slot.
+        const bool passing = !now || now->window() != window();
+        if (!passing && m_drawer.keyFocusSlot() == m_index)
+            m_drawer.setKeyFocusSlot(std::nullopt);
+    }
     refreshHeader();
 }
 

@@ -57,6 +57,8 @@ public:
     int index() const { return m_index; }
     bool isSelected() const { return m_focused; }
     bool isDropTarget() const { return m_dropTarget; }
+    // The keyboard is in this slot: on the frame or on one of its widget's fields.
+    bool holdsKeyboard() const;
     CyberWidget* widget() const { return m_widget; }
     WidgetKind widgetKind() const { return m_kind; }
 
@@ -81,14 +83,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     bool hasSlot() const;
+    void focusMoved(QWidget* old, QWidget* now);
     void rebuildWidget();
     void refreshHeader();
     void refreshOverlay();

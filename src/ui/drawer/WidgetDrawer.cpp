@@ -10,6 +10,7 @@
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -170,7 +171,7 @@ void WidgetDrawer::syncFocus()
     const std::optional<int> keyFocus = m_drawer.keyFocusSlot();
     for (int i = 0; i < m_order.size(); ++i) {
         m_order[i]->sync(i, i == m_drawer.focusedSlot());
-        if (keyFocus == i && !m_order[i]->hasFocus())
+        if (keyFocus == i && !m_order[i]->holdsKeyboard())
             m_order[i]->setFocus(Qt::OtherFocusReason);
     }
     if (keyFocus != m_keyFocus) {
@@ -178,8 +179,8 @@ void WidgetDrawer::syncFocus()
         m_keyFocus = keyFocus;
         if (released) {
             for (SlotView* view : std::as_const(m_order))
-                if (view->hasFocus())
-                    view->clearFocus();
+                if (view->holdsKeyboard())
+                    QApplication::focusWidget()->clearFocus();
             TerminalFocus::refocus();
         }
     }

@@ -234,4 +234,6 @@ void ShellBridge::onLedgerJump(SessionContext* target, const QVariant& row)
     window->show();
     window->raise();
     window->activateWindow();
+    // The user wants to read or act on that output: the keyboard goes with the eyes.
+    m_tv->setFocus(Qt::OtherFocusReason);
 }

@@ -324,6 +324,8 @@ void TabCenter::closeTab(const QUuid& id)
         if (m_mainWindow)
             m_mainWindow->close();
     } else if (QPointer<QWidget> w = window(*target)) {
+        if (!agreeToClose({target}, CloseConfirmation::Noun::Tab, w))
+            return;
         w->close(); // a tab window forgets its session as it closes
         if (!w || !w->isVisible())
             close(*target); // and if nothing watched the window, the tab goes all the same
@@ -350,6 +352,7 @@ void TabCenter::close(TermSession& session)
         neighbour = list[*at];
 
     m_sessions.remove(id);
+    m_agreedClose.remove(id);
     m_order.removeAll(id);
     m_groupOf.remove(id);
     m_windowOf.remove(id);
@@ -365,6 +368,21 @@ void TabCenter::close(TermSession& session)
     if (m_currentID == id)
         refreshCurrent();
     bump();
+}
+
+bool TabCenter::agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions, CloseConfirmation::Noun noun,
+                             QWidget* parent)
+{
+    QList<std::shared_ptr<TermSession>> unasked;
+    for (const std::shared_ptr<TermSession>& session : sessions)
+        if (session && !m_agreedClose.contains(session->id()))
+            unasked << session;
+    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, CloseConfirmation::runningPrograms(unasked)))
+        return false;
+    for (const std::shared_ptr<TermSession>& session : sessions)
+        if (session)
+            m_agreedClose.insert(session->id());
+    return true;
 }
 
 void TabCenter::hangUp(TermSession& session)

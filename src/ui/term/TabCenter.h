@@ -12,6 +12,7 @@
 // Refreshes are coalesced: any number of bump() calls in one turn of the event loop lead to one
 // refreshCurrent() and one increment of stripRevision. Main thread only.
 #include "core/term/ShellSessions.h"
+#include "ui/term/CloseConfirmation.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <functional>
@@ -100,6 +102,10 @@ public:
     // after a grace period for a shell that stays, then the terminal and its pty go; the child is reaped.
     // The main session is never closed; a second call does nothing.
     void close(TermSession& session);
+    // Asks once before closing `sessions` while a program other than the shell runs in one that was not
+    // agreed to already; true to go on, and then none of them is asked about again.
+    bool agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions, CloseConfirmation::Noun noun,
+                      QWidget* parent);
 
     // ---- windows ----
     // Takes a window into the registry for its session: into the pending host's group, or a group of its own.
@@ -124,6 +130,8 @@ public:
     void windowActivated(QWidget* window);
 
     static constexpr int closeGraceMs = 600;
+    // How long after a move the moved window takes the keyboard back from its neighbour's first showing.
+    static constexpr int moveFocusWindowMs = 2000;
 
 signals:
     // A new tab window is wanted (for the pending host, directory and command); whoever can make tab
@@ -163,6 +171,7 @@ private:
     QList<QUuid> m_order;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
+    QSet<QUuid> m_agreedClose;
     bool m_bumpQueued = false;
     Shells m_shells{*this};
 };

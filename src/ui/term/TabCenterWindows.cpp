@@ -5,6 +5,9 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -136,6 +139,19 @@ void TabCenter::moveTabToNewWindow()
     // Screen coordinates grow downwards here: right and below is +30, +30.
     w->setGeometry(frame.translated(30, 30));
     show(*now);
+    // A window manager hands the keyboard to the window it maps, and it maps the neighbour only after
+    // the moved window asked to be in front: that window asks again when it happens, right after the move.
+    if (const QPointer<QWidget> other = window(*neighbour)) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(qApp, &QGuiApplication::focusWindowChanged, w, [w, other, once](QWindow* focus) {
+            QObject::disconnect(*once);
+            if (focus && other && focus == other->windowHandle()) {
+                w->raise();
+                w->activateWindow();
+            }
+        });
+        QTimer::singleShot(moveFocusWindowMs, w, [once] { QObject::disconnect(*once); });
+    }
 }
 
 void TabCenter::mainWillHide()
@@ -171,6 +187,7 @@ void TabCenter::mainWillHide()
 
 void TabCenter::mainShown()
 {
+    m_agreedClose.remove(m_main->id()); // it only hid: a later close asks again
     const QUuid group = groupID(*m_main);
     if (members(group).size() < 2) {
         m_selectedIn.insert(group, m_main->id());

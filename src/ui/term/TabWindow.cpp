@@ -101,6 +101,10 @@ TabWindow::~TabWindow()
 
 void TabWindow::closeEvent(QCloseEvent* event)
 {
+    if (!m_tabs.agreeToClose({m_session}, CloseConfirmation::Noun::Window, this)) {
+        event->ignore();
+        return;
+    }
     m_tabs.close(*m_session); // hangs the shell up and puts a neighbour in this window's place
     event->accept();
     // The view goes once the shell had its grace period (the registry sees to that); the window after it.

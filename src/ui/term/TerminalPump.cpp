@@ -2,6 +2,9 @@
 
 #include "vt/pty/PtyChild.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> toStd(const QStringList& list)
@@ -78,6 +81,13 @@ bool TerminalPump::startChild(const QString& exe, const QStringList& args, const
 qint64 TerminalPump::childPid() const
 {
     return m_pty->pid();
+}
+
+qint64 TerminalPump::foregroundGroup() const
+{
+    const int fd = m_pty->masterFd();
+    const pid_t group = fd < 0 ? -1 : ::tcgetpgrp(fd);
+    return group > 0 ? group : 0;
 }
 
 void TerminalPump::write(std::string_view bytes)

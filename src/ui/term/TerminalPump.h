@@ -51,6 +51,7 @@ public:
                     const QString& cwd, int cellWidth, int cellHeight);
     QString lastStartError() const { return m_startError; }
     qint64 childPid() const;
+    qint64 foregroundGroup() const;     // the pty's foreground process group; 0 without one
     void write(std::string_view bytes); // to the child
     void resizeChild(int columns, int rows, int pixelWidth, int pixelHeight);
     void feed(std::string_view bytes); // shown as if the child had written it (never held)

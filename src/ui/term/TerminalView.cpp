@@ -1,5 +1,6 @@
 #include "ui/term/TerminalView.h"
 
+#include "core/term/ShellJobs.h"
 #include "ui/kit/FixedPitchFont.h"
 #include "ui/term/GlSupport.h"
 #include "ui/term/GlyphAtlasStore.h"
@@ -107,6 +108,16 @@ bool TerminalView::startChild(const QString& exe, const QStringList& args, const
 qint64 TerminalView::childPid() const
 {
     return m_pump->childPid();
+}
+
+qint64 TerminalView::foregroundGroup() const
+{
+    return m_pump->foregroundGroup();
+}
+
+std::optional<QString> TerminalView::foregroundProgram() const
+{
+    return ShellJobs::foregroundProgram(childPid(), foregroundGroup());
 }
 
 void TerminalView::sendInput(const QByteArray& bytes)

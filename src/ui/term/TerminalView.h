@@ -75,7 +75,10 @@ public:
     virtual bool startChild(const QString& exe, const QStringList& args, const QStringList& env, const QString& argv0,
                             const QString& cwd);
     QString lastStartError() const { return m_pump->lastStartError(); }
-    qint64 childPid() const;                 // 0 before a start and once the child has exited
+    qint64 childPid() const;        // 0 before a start and once the child has exited
+    qint64 foregroundGroup() const; // the pty's foreground process group; 0 without one
+    // The program holding the terminal when it is not the shell (an editor, a build); none at a prompt.
+    std::optional<QString> foregroundProgram() const;
     void sendInput(const QByteArray& bytes); // to the child as if typed (the will-send hook is not called)
     void feed(const QByteArray& bytes);      // shown as if the child had written it (never held)
 

@@ -259,6 +259,21 @@ TEST(ShellJobs, CountsTheChildrenOfAProcess)
     child.waitForFinished();
 }
 
+TEST(ShellJobs, NamesTheForegroundProgramUnlessItIsTheShell)
+{
+    const qint64 shell = QCoreApplication::applicationPid();
+    EXPECT_EQ(ShellJobs::foregroundProgram(shell, shell), std::nullopt) << "at the prompt";
+    EXPECT_EQ(ShellJobs::foregroundProgram(shell, 0), std::nullopt);
+    QProcess child;
+    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_EQ(ShellJobs::foregroundProgram(shell, child.processId()), std::optional<QString>("sleep"));
+    const qint64 gone = child.processId();
+    child.kill();
+    child.waitForFinished();
+    EXPECT_EQ(ShellJobs::foregroundProgram(shell, gone), std::nullopt) << "ended meanwhile";
+}
+
 TEST_F(PromptReload, RestartWithoutAnActionStillTellsTheUser)
 {
     FakeSession& session = registry.add(0, false);

@@ -1,0 +1,402 @@
+// Quitting, closing windows and tabs, bringing windows back and to the front: real keys and clicks
+// through the X server, under a window manager.
+#include "AppTestSupport.h"
+#include "XdoTool.h"
+#include "core/app/ShortcutTable.h"
+#include "core/app/SingleInstance.h"
+#include "support/WindowManagerRun.h"
+#include "ui/app/HelpWindow.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/QuorTermApp.h"
+#include "ui/app/SettingsWindow.h"
+#include "ui/term/CloseConfirmation.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TabWindow.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+#include "ui/theme/ThemeEditorWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+// Answers the first message box of `name` to appear, whatever loop is running then (a box opened in a
+// close event runs a loop of its own): records what it asked, then `answer` acts on it.
+class BoxAnswer : public QObject {
+public:
+    BoxAnswer(const QString& name, std::function<void(QMessageBox*)> answer) : m_name(name), m_answer(std::move(answer))
+    {
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == m_name) {
+                    m_poll.stop();
+                    ++asked;
+                    text = box->text();
+                    detail = box->informativeText();
+                    defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                    m_answer(box);
+                    return;
+                }
+        });
+        m_poll.start();
+    }
+    void rearm(std::function<void(QMessageBox*)> answer)
+    {
+        m_answer = std::move(answer);
+        m_poll.start();
+    }
+
+    int asked = 0;
+    QString text;
+    QString detail;
+    QString defaultButton;
+
+private:
+    QString m_name;
+    std::function<void(QMessageBox*)> m_answer;
+    QTimer m_poll;
+};
+
+QAbstractButton* buttonTitled(QMessageBox* box, const QString& title)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == title)
+            return b;
+    return nullptr;
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+struct WindowClosing : AppTest::LaunchFixture {
+    std::unique_ptr<QuorTermApp> app;
+
+    MainWindow* launch(QuorTermApp::Options o)
+    {
+        app = std::make_unique<QuorTermApp>(o);
+        app->launch();
+        MainWindow* main = app->mainWindow();
+        return QTest::qWaitForWindowActive(main) ? main : nullptr;
+    }
+
+    // The tab windows on screen.
+    static QList<TabWindow*> shownTabWindows()
+    {
+        QList<TabWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
+                out << tab;
+        return out;
+    }
+
+    // Ctrl+Shift+T: a second tab, over the main window, in front.
+    static TabWindow* openTabByKeys()
+    {
+        XdoTool::key(QStringLiteral("ctrl+shift+t"));
+        if (!TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2 && shownTabWindows().size() == 1; }))
+            return nullptr;
+        TabWindow* tab = shownTabWindows().first();
+        return QTest::qWaitForWindowActive(tab) ? tab : nullptr;
+    }
+
+    // Starts `command` in the session's shell and waits until it holds the terminal.
+    static bool runInForeground(TermSession& session, const QByteArray& command, const QString& program)
+    {
+        if (!TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }))
+            return false;
+        session.view()->sendInput(command + "\r");
+        return TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == program; });
+    }
+
+    // Runs the event loop with `first` queued; the loop's exit code, or 7 when nothing ended it.
+    static int runUntilTheProgramEnds(const std::function<void()>& first)
+    {
+        QTimer::singleShot(0, first);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(30000);
+        return QCoreApplication::exec();
+    }
+};
+
+} // namespace
+
+TEST(CloseConfirmation, NamesTheProgramsAndWhatCloses)
+{
+    using N = CloseConfirmation::Noun;
+    struct Case {
+        int count;
+        N noun;
+        QStringList programs;
+        const char* question;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {1, N::Window, {"vim"}, "Close 1 window?", "vim is still running in it."},
+        {1, N::Tab, {"vim"}, "Close 1 tab?", "vim is still running in it."},
+        {3, N::Window, {"vim"}, "Close 3 windows?", "vim is still running in them."},
+        {2, N::Window, {"vim", "top"}, "Close 2 windows?", "vim and top are still running in them."},
+        {3, N::Window, {"vim", "top", "make"}, "Close 3 windows?", "vim, top and make are still running in them."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CloseConfirmation::question(c.count, c.noun), QString::fromUtf8(c.question));
+        EXPECT_EQ(CloseConfirmation::detail(c.count, c.programs), QString::fromUtf8(c.detail));
+    }
+    EXPECT_TRUE(CloseConfirmation::confirm(nullptr, 1, N::Window, {})) << "nothing runs: no question";
+}
+
+TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QuorTermApp&)> open; // the window the user presses the chord in
+    };
+    const Case cases[] = {
+        {"a tab window, with two of them open",
+         [](QuorTermApp&) -> QWidget* {
+             for (int i = 0; i < 2; ++i) {
+                 const qsizetype before = shownTabWindows().size();
+                 XdoTool::key(QStringLiteral("ctrl+shift+n"));
+                 if (!TestLoop::waitUntil([&] { return shownTabWindows().size() == before + 1; }))
+                     return nullptr;
+             }
+             return shownTabWindows().last();
+         }},
+        {"the settings window",
+         [](QuorTermApp& app) -> QWidget* {
+             app.showSettings();
+             return SettingsWindow::shared();
+         }},
+        {"the help window",
+         [](QuorTermApp& app) -> QWidget* {
+             for (QAction* item : app.mainWindow()->findChildren<QAction*>())
+                 if (item->text() == ShortcutTable::help)
+                     item->trigger();
+             return HelpWindow::shared();
+         }},
+        {"the theme editor",
+         [](QuorTermApp& app) -> QWidget* {
+             app.showThemeEditor();
+             return ThemeEditorWindow::shared();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(launch(options()), nullptr);
+        QWidget* window = c.open(*app);
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QList<qint64> shells;
+        for (const std::shared_ptr<TermSession>& session : TabCenter::shared().all())
+            if (session->view())
+                shells << session->view()->childPid();
+        EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+q")); }), 0);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+                EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+        }
+        app.reset();
+        for (qint64 pid : shells)
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return !processAlive(pid); })) << "shell " << pid << " stayed";
+    }
+}
+
+TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+    ASSERT_NE(launch(options()), nullptr);
+    for (const char* chord : {"Escape", "ctrl+w"}) {
+        for (QAction* item : app->mainWindow()->findChildren<QAction*>())
+            if (item->text() == ShortcutTable::help)
+                item->trigger();
+        HelpWindow* help = HelpWindow::shared();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << chord;
+        XdoTool::key(QString::fromLatin1(chord));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return !help->isVisible(); })) << chord;
+    }
+}
+
+TEST_F(WindowClosing, ClosingTheOnlyWindowOverARunningProgramAsksFirst)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ClosingTheOnlyWindowOverARunningProgramAsksFirst)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *TabCenter::shared().mainSession();
+    ASSERT_TRUE(runInForeground(session, "sleep 600", QStringLiteral("sleep")));
+    const qint64 sleeper = session.view()->foregroundGroup();
+
+    // Escape takes the default answer, Cancel: the window and the program stay.
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                  [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+    XdoTool::key(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(box.text, QStringLiteral("Close 1 window?"));
+    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in it."));
+    EXPECT_EQ(box.defaultButton, QStringLiteral("Cancel"));
+    TestLoop::flush();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(processAlive(sleeper));
+
+    // Close is the deliberate choice: the program ends, and the run with it.
+    box.rearm([](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Close"))); });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("alt+F4")); }), 0);
+    EXPECT_EQ(box.asked, 2);
+    app.reset();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !processAlive(sleeper); }));
+}
+
+TEST_F(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TabCenter& tabs = TabCenter::shared();
+    TabWindow* tab = openTabByKeys();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(runInForeground(*tab->session(), "sleep 600", QStringLiteral("sleep")));
+
+    // Ctrl+Shift+W on the tab: asked, and Cancel keeps it.
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                  [](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Cancel"))); });
+    XdoTool::key(QStringLiteral("ctrl+shift+w"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(box.text, QStringLiteral("Close 1 tab?"));
+    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in it."));
+    TestLoop::flush();
+    EXPECT_EQ(tabs.all().size(), 2);
+    EXPECT_TRUE(tab->isVisible());
+
+    // Quit asks once for all the windows it closes, then closes them without asking again.
+    box.rearm([](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Close"))); });
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+    EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+q")); }), 0);
+    EXPECT_EQ(box.asked, 2);
+    EXPECT_EQ(box.text, QStringLiteral("Close 2 windows?"));
+    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in them."));
+}
+
+TEST_F(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
+    ASSERT_NE(launch(options()), nullptr);
+    TabCenter& tabs = TabCenter::shared();
+    TabWindow* tab = openTabByKeys();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->session()->view() && tab->session()->view()->childPid() > 0; }));
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName), [](QMessageBox* asked) { asked->reject(); });
+    XdoTool::key(QStringLiteral("ctrl+shift+w"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 1; }));
+    EXPECT_EQ(box.asked, 0);
+}
+
+TEST_F(WindowClosing, ASecondStartRestoresAMinimisedMainWindow)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ASecondStartRestoresAMinimisedMainWindow)
+    QuorTermApp::Options o = options();
+    o.singleInstance = true;
+    o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    MainWindow* main = launch(o);
+    ASSERT_NE(main, nullptr);
+    QAbstractButton* minimise = main->findChild<QAbstractButton*>(QStringLiteral("minimise"));
+    ASSERT_NE(minimise, nullptr);
+    XdoTool::click(minimise);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isMinimized(); }));
+
+    SingleInstance later(o.instanceName);
+    EXPECT_FALSE(later.claim());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !main->isMinimized() && QApplication::activeWindow() == main; }))
+        << "minimised " << main->isMinimized();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }));
+}
+
+TEST_F(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TabWindow* moved = openTabByKeys();
+    ASSERT_NE(moved, nullptr);
+
+    QAction* move = nullptr;
+    for (QAction* item : moved->findChildren<QAction*>())
+        if (item->text() == QStringLiteral("Move Tab to New Window"))
+            move = item;
+    ASSERT_NE(move, nullptr);
+    move->trigger();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isVisible() && moved->isVisible(); }));
+    // What the window manager says is in front, and where the keys go.
+    const auto activeByManager = [] {
+        QProcess query;
+        query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        query.waitForFinished(10000);
+        return query.readAll().trimmed().toULongLong();
+    };
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return activeByManager() == moved->winId(); }, 10000))
+        << "the manager's active window is " << activeByManager() << ", the moved tab is " << moved->winId()
+        << ", the old one " << main->winId();
+    TestLoop::spin(500); // nothing takes it back a moment later
+    EXPECT_EQ(activeByManager(), moved->winId());
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return moved->session()->view()->hasFocus(); }));
+}
+
+TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, NotNowLeavesThePromptAsItWas)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
+    QTemporaryDir out;
+    ASSERT_NE(launch(options()), nullptr);
+    TermSession& session = *TabCenter::shared().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    const auto prompt = [&](const char* name) {
+        const QString path = out.filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        if (!AppTest::type(session, "print -r -- \"$PROMPT\" >" + QFile::encodeName(path)))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A layout of its own rather than the theme's, drawn by now, and a background job a restart would end.
+    const QByteArray themes = prompt("theme");
+    ASSERT_TRUE(AppTest::type(session, "quor prompt synth"));
+    QByteArray before;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (before = prompt("before")) != themes; }));
+    ASSERT_TRUE(AppTest::type(session, "sleep 600 &"));
+
+    BoxAnswer box(QStringLiteral("restartForPrompt"),
+                  [](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Not Now"))); });
+    const qsizetype ran = session.ctx().tracker().records().size();
+    XdoTool::type(QStringLiteral("quor prompt keep"));
+    XdoTool::key(QStringLiteral("Return"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.ctx().tracker().records().size() > ran; }));
+    ASSERT_TRUE(AppTest::type(session, "true"));
+    EXPECT_EQ(prompt("after"), before);
+    session.view()->sendInput("kill %1\r");
+}
