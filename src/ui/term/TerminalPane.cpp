@@ -48,6 +48,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, Terminal
     connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
 
     m_session->setView(view);
+    // A new view has no shell yet; an id left from an earlier pane of the session names none of its own.
+    m_session->ctx().setShellPID(0);
     TabCenter::shared().registerSession(m_session);
 
     m_session->ctx().setTerminalContext([weak = QPointer<TerminalView>(view)]() -> std::optional<QString> {
@@ -65,8 +67,10 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, Terminal
 TerminalPane::~TerminalPane()
 {
     // The shell goes with the view: nothing may take its prompt handler or its process id for a live one.
+    // The main session outlives its panes, and a newer pane may already have started a shell of its own.
     m_session->setPromptHandlerReady(false);
-    m_session->ctx().setShellPID(0);
+    if (m_view && m_view->childPid() > 0 && m_session->ctx().shellPID() == m_view->childPid())
+        m_session->ctx().setShellPID(0);
     if (!m_session->isMain())
         TabCenter::shared().close(*m_session);
 }
