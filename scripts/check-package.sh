@@ -41,6 +41,9 @@ control=$(dpkg-deb --field "$deb")
 grep -q '^Depends:.*libqt6widgets6' <<<"$control" || fail "Depends was not computed by dpkg-shlibdeps: $control"
 grep -q '^Recommends:.*zsh' <<<"$control" || fail "zsh is not recommended"
 grep -q '^Recommends:.*gnome-keyring' <<<"$control" || fail "the keyring is not recommended"
+grep -q '^Recommends:.*traceroute' <<<"$control" || fail "traceroute (the globe trace's hops) is not recommended"
+grep -q '^Recommends:.*qt6-wayland' <<<"$control" || fail "qt6-wayland (native Wayland windows) is not recommended"
+grep -q '^Homepage:' <<<"$control" && fail "the package names a homepage, and there is none"
 grep -q '^Provides: x-terminal-emulator' <<<"$control" || fail "it does not provide x-terminal-emulator"
 dpkg-deb --info "$deb" postinst | grep -q 'update-alternatives --install /usr/bin/x-terminal-emulator' ||
     fail "postinst does not register the x-terminal-emulator alternative"
@@ -59,18 +62,22 @@ root=$(mktemp -d /tmp/quorterm-package.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/studio.zelvane.QuorTerm.desktop"
-appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/studio.zelvane.QuorTerm.metainfo.xml" ||
-    appstreamcli validate --no-net "$root/usr/share/metainfo/studio.zelvane.QuorTerm.metainfo.xml"
+# With the network checks: every address the data names must be one a validator can follow (warnings pass).
+metainfo=$root/usr/share/metainfo/studio.zelvane.QuorTerm.metainfo.xml
+appstreamcli validate "$metainfo" || fail "appstreamcli validate fails"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo names no GPL-3.0-or-later licence"
+grep -q '^License: GPL-3.0-or-later' "$root/usr/share/doc/quorterm/copyright" || fail "the copyright file names no GPL-3.0-or-later licence"
 man -l "$root/usr/share/man/man1/quorterm.1.gz" >/dev/null 2>&1 || zcat "$root/usr/share/man/man1/quorterm.1.gz" | grep -q '^.TH QUORTERM'
 
 "$root/usr/bin/quorterm" --version | grep -q '^QuorTerm ' || fail "--version does not answer"
 
-# Started as the first copy, the unpacked program must find its zsh folder beside itself and run the command.
+# Started as the first copy, the unpacked program must find its zsh folder beside itself and run the command;
+# --hold keeps its window for the look at its class below.
 # Its channel lives in folders of its own, so a QuorTerm already running elsewhere does not take the request.
 export TMPDIR=$root/tmp XDG_RUNTIME_DIR=$root/run
 mkdir -p -m 700 "$TMPDIR" "$XDG_RUNTIME_DIR"
 out=$root/ok
-"$root/usr/bin/quorterm" -e sh -c "echo ok > '$out'" >"$root/quorterm.log" 2>&1 &
+"$root/usr/bin/quorterm" --hold -e sh -c "echo ok > '$out'" >"$root/quorterm.log" 2>&1 &
 pid=$!
 for _ in $(seq 600); do
     [ -s "$out" ] && break

@@ -3,7 +3,11 @@
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/WidgetConfig.h"
 
+#include <QFile>
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -42,6 +46,47 @@ QString labelFromZone(const QString& zone)
     return label;
 }
 
+// The folders Qt reads zone files from.
+const QStringList zoneFolders{QStringLiteral("/usr/share/zoneinfo"), QStringLiteral("/usr/lib/zoneinfo")};
+
+// A name as the tz database spells them ("Etc/GMT+12", "America/Port-au-Prince"): relative, and no
+// part starts with a dot, so none climbs out of the database's folder.
+bool zoneNameShape(const QString& zone)
+{
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9_+-][A-Za-z0-9._+-]*(/[A-Za-z0-9_+-][A-Za-z0-9._+-]*)*")));
+    return zone.size() <= 128 && shape.match(zone).hasMatch();
+}
+
+// Whether the database holds a compiled zone of that name. Qt's own list of identifiers is the zone
+// table's, which leaves out the aliases and Etc zones the database also has (GMT, US/Eastern, Etc/GMT+12).
+bool hasZoneFile(const QString& zone)
+{
+    if (!zoneNameShape(zone))
+        return false;
+    for (const QString& folder : zoneFolders) {
+        QFile file(folder + u'/' + zone);
+        if (file.open(QIODevice::ReadOnly))
+            return file.read(4) == "TZif";
+    }
+    return false;
+}
+
+bool inDatabase(const QString& zone)
+{
+    // The answer for a name does not change while the program runs; the redraw asks every second.
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QMutexLocker lock(&mutex);
+    if (const auto found = known.constFind(zone); found != known.cend())
+        return *found;
+    const bool answer = hasZoneFile(zone) && QTimeZone(zone.toUtf8()).isValid();
+    if (known.size() >= 256)
+        known.clear();
+    known.insert(zone, answer);
+    return answer;
+}
+
 } // namespace
 
 QList<WorldClock> parseZones(const QString& text)
@@ -62,7 +107,7 @@ QList<WorldClock> parseZones(const QString& text)
 
 bool isKnownZone(const QString& zone)
 {
-    return !zone.isEmpty() && QTimeZone::isTimeZoneIdAvailable(zone.toUtf8());
+    return !zone.isEmpty() && (QTimeZone::isTimeZoneIdAvailable(zone.toUtf8()) || inDatabase(zone));
 }
 
 QList<WorldClock> shown(const QString& text)

@@ -11,9 +11,14 @@ bool hasHost(const std::optional<QString>& host)
 
 } // namespace
 
-QString titleSubtitle(const QString& displayCwd)
+QString titleSubtitle(const QString& displayCwd, const QString& program)
 {
-    return QStringLiteral("\u2014 zsh \u2014 ") + displayCwd;
+    return QStringLiteral("\u2014 ") + program + QStringLiteral(" \u2014 ") + displayCwd;
+}
+
+QString paneTitle(const QString& program)
+{
+    return QStringLiteral("MAIN // ") + program.toUpper();
 }
 
 QString titleVersion(const QString& version)
@@ -28,13 +33,13 @@ QString footerVersion(const QString& version)
     return QStringLiteral("QuorTerm ") + version;
 }
 
-Connection footerConnection(bool shellAlive, const std::optional<QString>& sshHost)
+Connection footerConnection(bool shellAlive, const std::optional<QString>& sshHost, const QString& program)
 {
     if (!shellAlive)
         return {QStringLiteral("Disconnected"), false};
     if (hasHost(sshHost))
         return {QStringLiteral("SSH: ") + *sshHost, true};
-    return {QStringLiteral("Local zsh"), true};
+    return {QStringLiteral("Local ") + program, true};
 }
 
 QString footerDirectory(const std::optional<QString>& sshHost, const QString& displayCwd)

@@ -10,8 +10,10 @@ inline const QString separator = QStringLiteral("\u00B7");
 // The footer's fixed text at its right end.
 inline const QString footerMotto = QStringLiteral("// JACKED IN");
 
-// "— zsh — " and the directory; the bar always names zsh, whatever shell runs.
-QString titleSubtitle(const QString& displayCwd);
+// "— zsh — " and the directory, naming the program the tab runs (its shell, or its command).
+QString titleSubtitle(const QString& displayCwd, const QString& program);
+// The main pane's header: "MAIN // " and the program the tab runs, in capitals ("MAIN // ZSH").
+QString paneTitle(const QString& program);
 // "v" and the version; just "v" without one.
 QString titleVersion(const QString& version);
 
@@ -23,8 +25,8 @@ struct Connection {
     bool alive = true; // drawn in ok, else in alert
     bool operator==(const Connection&) const = default;
 };
-// "SSH: host" or "Local zsh" while the shell is alive, else "Disconnected".
-Connection footerConnection(bool shellAlive, const std::optional<QString>& sshHost);
+// "SSH: host" or "Local zsh" (the program the tab runs) while the shell is alive, else "Disconnected".
+Connection footerConnection(bool shellAlive, const std::optional<QString>& sshHost, const QString& program);
 // "host:" before the directory when the session is on ssh (also once the shell is gone).
 QString footerDirectory(const std::optional<QString>& sshHost, const QString& displayCwd);
 // "· " and the toast; none for no toast or an empty one.

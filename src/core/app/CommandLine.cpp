@@ -30,6 +30,12 @@ bool hasNul(const QString& text)
     return text.contains(QChar(u'\0'));
 }
 
+// "NAME=value" with a name: what a process environment holds.
+bool isEnvironmentEntry(const QString& entry)
+{
+    return entry.indexOf(u'=') > 0 && !hasNul(entry);
+}
+
 // A program as the caller meant it: a path from the start folder, a bare name from PATH.
 std::optional<QString> resolveProgram(const QString& program, const QString& startFolder)
 {
@@ -127,6 +133,9 @@ Parsed parse(const QStringList& arguments, const QString& startFolder)
     const QCommandLineOption title(QStringList{QStringLiteral("T"), QStringLiteral("title")},
                                    QStringLiteral("Name the window's tab <title>."), QStringLiteral("title"));
     parser.addOption(title);
+    const QCommandLineOption hold(QStringLiteral("hold"),
+                                  QStringLiteral("Keep the window open when the command ends."));
+    parser.addOption(hold);
     const QCommandLineOption execute(
         QStringLiteral("e"), QStringLiteral("Run <command> and the arguments after it instead of the login shell."),
         QStringLiteral("command"));
@@ -171,6 +180,7 @@ Parsed parse(const QStringList& arguments, const QString& startFolder)
             return failure(QStringLiteral("A title cannot hold a NUL character."));
         p.launch.title = name;
     }
+    p.launch.hold = parser.isSet(hold);
     if (command) {
         QStringList words = *command;
         if (words.isEmpty() || words.constFirst().isEmpty())
@@ -208,7 +218,20 @@ QByteArray encodeRequest(const Launch& launch)
         object.insert(QStringLiteral("cwd"), *launch.workingDirectory);
     if (launch.title)
         object.insert(QStringLiteral("title"), *launch.title);
-    return requestLead + QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64() + '\n';
+    if (launch.hold)
+        object.insert(QStringLiteral("hold"), true);
+    const auto encode = [&object] {
+        return requestLead + QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64() + '\n';
+    };
+    if (!launch.environment)
+        return encode();
+    object.insert(QStringLiteral("env"), QJsonArray::fromStringList(*launch.environment));
+    QByteArray line = encode();
+    if (line.size() > maxRequestBytes) {
+        object.remove(QStringLiteral("env"));
+        line = encode();
+    }
+    return line;
 }
 
 std::optional<Launch> decodeRequest(const QByteArray& line)
@@ -248,6 +271,26 @@ std::optional<Launch> decodeRequest(const QByteArray& line)
             return std::nullopt;
         launch.title = title.toString();
     }
+    const QJsonValue hold = object.value(QStringLiteral("hold"));
+    if (!hold.isUndefined()) {
+        if (!hold.isBool())
+            return std::nullopt;
+        launch.hold = hold.toBool();
+    }
+    const QJsonValue env = object.value(QStringLiteral("env"));
+    if (!env.isUndefined()) {
+        if (!env.isArray())
+            return std::nullopt;
+        QStringList entries;
+        for (const QJsonValue& entry : env.toArray()) {
+            if (!entry.isString() || !isEnvironmentEntry(entry.toString()))
+                return std::nullopt;
+            entries << entry.toString();
+        }
+        launch.environment = entries;
+    }
+    if (launch.environment && launch.command.isEmpty())
+        return std::nullopt; // an environment is only ever a command's
     if (!launch.command.isEmpty() && !QDir::isAbsolutePath(launch.command.constFirst()))
         return std::nullopt;
     if (launch.workingDirectory && !QDir::isAbsolutePath(*launch.workingDirectory))

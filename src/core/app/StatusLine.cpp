@@ -7,10 +7,10 @@
 
 namespace StatusLine {
 
-Item shellState(bool alive)
+Item shellState(bool alive, const QString& program)
 {
     if (alive)
-        return {QStringLiteral("\u25CF ZSH ONLINE"), Tone::ok};
+        return {QStringLiteral("\u25CF ") + program.toUpper() + QStringLiteral(" ONLINE"), Tone::ok};
     return {QStringLiteral("\u25CF SHELL EXITED"), Tone::alert};
 }
 

@@ -21,8 +21,8 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
-// "● ZSH ONLINE" in ok, or "● SHELL EXITED" in alert.
-Item shellState(bool alive);
+// "● ZSH ONLINE" (the program the tab runs, in capitals) in ok, or "● SHELL EXITED" in alert.
+Item shellState(bool alive, const QString& program);
 // "● " and the theme's name in upper case.
 QString themeLabel(const QString& name);
 // "⇄ SSH " and the host; none without a host.

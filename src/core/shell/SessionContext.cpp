@@ -51,6 +51,14 @@ void SessionContext::setShellExitCode(std::optional<qint32> code)
     notify(&SessionContext::shellExitCodeChanged);
 }
 
+void SessionContext::setProgramName(const QString& name)
+{
+    if (name == m_programName)
+        return;
+    m_programName = name;
+    notify(&SessionContext::programNameChanged);
+}
+
 void SessionContext::setSshHost(const std::optional<QString>& host, const SSH::Options& options)
 {
     const SSH::Options kept = host ? options : SSH::Options{};

@@ -45,6 +45,11 @@ public:
     const TextProvider& terminalContext() const { return m_terminalContext; }
     void setTerminalContext(TextProvider provider) { m_terminalContext = std::move(provider); }
 
+    // The file name of what the tab runs: its login shell ("zsh") or the command it was opened with.
+    inline static const QString defaultProgramName = QStringLiteral("zsh");
+    const QString& programName() const { return m_programName; }
+    void setProgramName(const QString& name);
+
     const std::optional<QString>& sshHost() const { return m_sshHost; }
     // With what the tab's ssh needs besides the host to reach it (port, identity, jump hosts).
     void setSshHost(const std::optional<QString>& host, const SSH::Options& options = {});
@@ -82,6 +87,7 @@ signals:
     void cwdChanged();
     void shellExitCodeChanged();
     void sshHostChanged();
+    void programNameChanged();
     void currentCommandChanged();
     void toastChanged();
     // After any of the above.
@@ -95,6 +101,7 @@ private:
     std::optional<qint32> m_shellExitCode;
     bool m_cwdFromOSC = false;
     TextProvider m_terminalContext;
+    QString m_programName = defaultProgramName;
     std::optional<QString> m_sshHost;
     SSH::Options m_sshOptions;
     QString m_currentCommand;

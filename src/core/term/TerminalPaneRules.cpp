@@ -50,6 +50,27 @@ QString shellPath(const std::optional<QString>& shellVariable)
     return fallbackShell;
 }
 
+QString programName(const QStringList& command, const std::optional<QString>& shellVariable)
+{
+    const QString name = QFileInfo(command.isEmpty() ? shellPath(shellVariable) : command.constFirst()).fileName();
+    return name.isEmpty() ? QFileInfo(fallbackShell).fileName() : name;
+}
+
+QStringList callerEnvironment(const QStringList& defaults, const QStringList& caller)
+{
+    const auto terminalOwn = [](const QString& entry) {
+        return entry.startsWith(QLatin1StringView("TERM=")) || entry.startsWith(QLatin1StringView("COLORTERM="));
+    };
+    QStringList env;
+    for (const QString& entry : defaults)
+        if (terminalOwn(entry))
+            env << entry;
+    for (const QString& entry : caller)
+        if (entry.indexOf(u'=') > 0 && !terminalOwn(entry))
+            env << entry;
+    return env;
+}
+
 QString loginArgv0(const QString& shell)
 {
     return u'-' + QFileInfo(shell).fileName();

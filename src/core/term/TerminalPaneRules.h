@@ -4,6 +4,7 @@
 // hands to the assistant. Pure; safe on any thread.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace TerminalPaneRules {
@@ -35,6 +36,11 @@ QByteArray exitBanner(std::optional<int> code);
 
 // $SHELL when it is set and not empty, else /bin/zsh.
 QString shellPath(const std::optional<QString>& shellVariable);
+// The file name of what a pane runs: the command's program, else the login shell (shellPath()).
+QString programName(const QStringList& command, const std::optional<QString>& shellVariable);
+// The environment of a command run for a caller: the caller's entries, with TERM and COLORTERM taken
+// from `defaults` (the terminal's own) in their place.
+QStringList callerEnvironment(const QStringList& defaults, const QStringList& caller);
 // "-" and the shell's file name: how a login shell is named.
 QString loginArgv0(const QString& shell);
 // `cwd` when it names an existing directory, else `home`.

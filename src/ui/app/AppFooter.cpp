@@ -46,7 +46,8 @@ QList<ChromeSegment> AppFooter::pieces() const
     const std::optional<QString> host = m_session ? m_session->sshHost() : std::nullopt;
     const QString displayCwd = m_session ? m_session->displayCwd() : QString();
     const std::optional<QString> toast = ChromeText::footerToast(m_session ? m_session->toast() : std::nullopt);
-    const ChromeText::Connection connection = ChromeText::footerConnection(m_alive, host);
+    const ChromeText::Connection connection = ChromeText::footerConnection(
+        m_alive, host, m_session ? m_session->programName() : SessionContext::defaultProgramName);
     const QColor muted = CyberTheme::color(m_theme.muted);
     const QFont strong = ChromeStyle::mono(11, QFont::DemiBold);
     const QFont motto = ChromeStyle::system(11, QFont::Medium);

@@ -1,5 +1,6 @@
 #include "ui/app/MainPane.h"
 
+#include "core/app/ChromeText.h"
 #include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
@@ -148,7 +149,7 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& part
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(26, 16);
     m_badge->setToolTip(QStringLiteral("Ctrl+Shift+0 or Ctrl+Shift+` focuses the terminal"));
-    m_title = new QLabel(QStringLiteral("MAIN // ZSH"), m_header);
+    m_title = new QLabel(ChromeText::paneTitle(term->ctx().programName()), m_header);
     m_title->setFont(ChromeStyle::chromeBig());
     m_title->setTextFormat(Qt::PlainText);
     m_cwd = new QLabel(m_header);
@@ -200,6 +201,8 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& part
             setAlive(true);
     });
     connect(&m_term->ctx(), &SessionContext::cwdChanged, this, &MainPane::updateCwd);
+    connect(&m_term->ctx(), &SessionContext::programNameChanged, this,
+            [this] { m_title->setText(ChromeText::paneTitle(m_term->ctx().programName())); });
     // Return on a dead terminal restarts its shell, as the banner's button does.
     if (terminal())
         terminal()->installEventFilter(this);
@@ -226,6 +229,11 @@ void MainPane::restart()
 {
     setAlive(true);
     m_term->restartShell();
+}
+
+QString MainPane::titleText() const
+{
+    return m_title->text();
 }
 
 QString MainPane::cwdText() const

@@ -74,6 +74,7 @@ public:
     CommandGutter* gutter() const { return m_gutter; }
     ShellExitedBanner* banner() const { return m_banner; }
     QString cwdText() const;
+    QString titleText() const;
     OutlineButton* clearButton() const { return m_clear; }
 
 signals:

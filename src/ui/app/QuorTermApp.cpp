@@ -186,7 +186,7 @@ void QuorTermApp::launch()
     // The first window runs what the command line asked for; its shell starts once the window is shown.
     const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
     if (m_options.launch.asksForWindow() && main && !main->view()) {
-        main->setCommand(m_options.launch.command);
+        main->setCommand(m_options.launch.command, m_options.launch.environment, m_options.launch.hold);
         if (m_options.launch.workingDirectory)
             main->ctx().setCwd(*m_options.launch.workingDirectory);
     }
@@ -317,7 +317,7 @@ void QuorTermApp::openWindow(const CommandLine::Launch& launch)
         return;
     TabCenter& tabs = TabCenter::shared();
     const qsizetype before = tabs.all().size();
-    tabs.newWindow(launch.workingDirectory, launch.command);
+    tabs.newWindow(launch.workingDirectory, launch.command, launch.environment, launch.hold);
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
     if (sessions.size() <= before)
         return; // no window could be made

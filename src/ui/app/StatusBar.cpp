@@ -2,6 +2,7 @@
 
 #include "core/app/StatusLine.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
 #include "core/theme/Favorites.h"
@@ -36,7 +37,8 @@ QLabel* chromeLabel(QWidget* parent)
 } // namespace
 
 StatusBar::StatusBar(const Models& models, QWidget* parent)
-    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawer), m_theme(models.themes.theme())
+    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawer), m_session(&models.session),
+      m_theme(models.themes.theme())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Favorites& favs = models.favorites ? *models.favorites : Favorites::shared();
@@ -116,6 +118,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     connect(&m_themes, &ThemeStore::fontSizeChanged, this, &StatusBar::refresh);
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &StatusBar::refresh);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &StatusBar::refresh);
+    connect(&models.session, &SessionContext::programNameChanged, this, &StatusBar::refresh);
     applyTheme();
 }
 
@@ -151,7 +154,8 @@ void StatusBar::applyTheme()
 
 void StatusBar::refresh()
 {
-    const StatusLine::Item state = StatusLine::shellState(m_alive);
+    const StatusLine::Item state =
+        StatusLine::shellState(m_alive, m_session ? m_session->programName() : SessionContext::defaultProgramName);
     m_shellState->setText(state.text);
     ChromeStyle::setTextColor(m_shellState, m_alive ? m_theme.okColor() : m_theme.alertColor());
     m_themeName->setText(StatusLine::themeLabel(m_theme.name));

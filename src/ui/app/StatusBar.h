@@ -6,6 +6,7 @@
 #include "core/theme/CyberTheme.h"
 #include "core/theme/ThemeActions.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -74,6 +75,7 @@ private:
 
     ThemeStore& m_themes;
     DrawerModel& m_drawer;
+    QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     bool m_alive = true;
     std::unique_ptr<ThemeActionContext> m_ownThemeActions;

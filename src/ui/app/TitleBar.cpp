@@ -91,11 +91,13 @@ TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
         update();
     });
     connect(&session, &SessionContext::cwdChanged, this, qOverload<>(&QWidget::update));
+    connect(&session, &SessionContext::programNameChanged, this, qOverload<>(&QWidget::update));
 }
 
 QString TitleBar::subtitle() const
 {
-    return ChromeText::titleSubtitle(m_session ? m_session->displayCwd() : QString());
+    return m_session ? ChromeText::titleSubtitle(m_session->displayCwd(), m_session->programName())
+                     : ChromeText::titleSubtitle(QString(), SessionContext::defaultProgramName);
 }
 
 QString TitleBar::versionText() const

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own title bar, the first row of every terminal window (the system one is hidden):
-// "QUORTERM" in neon type and "— zsh — <directory>" in the middle, the version and the minimise and
-// close buttons at the right, a hairline in the accent colour along the bottom. The whole bar, text
+// "QUORTERM" in neon type and "— zsh — <directory>" (the program the tab runs) in the middle, the version and the
+// minimise and close buttons at the right, a hairline in the accent colour along the bottom. The whole bar, text
 // included, moves the window when dragged, and a double click maximises or restores it.
 #include "core/theme/CyberTheme.h"
 

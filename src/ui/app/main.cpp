@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QProcessEnvironment>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -49,6 +50,8 @@ std::optional<int> answer(const CommandLine::Parsed& parsed)
 
 int main(int argc, char** argv)
 {
+    // A command runs with the caller's environment, as it was before anything here added to it.
+    const QStringList callerEnvironment = QProcessEnvironment::systemEnvironment().toStringList();
     // Without this check Qt aborts with a plugin error that tells a newcomer nothing. --help and
     // --version answer without a display.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
@@ -85,10 +88,11 @@ int main(int argc, char** argv)
     nameApplication();
     QApplication::setWindowIcon(
         QIcon::fromTheme(BuildIdentity::releaseApplicationId, QIcon(QStringLiteral(":/app/quorterm.svg"))));
-    const CommandLine::Parsed parsed =
-        CommandLine::parse(app.arguments() + given.mid(commandStart), QDir::currentPath());
+    CommandLine::Parsed parsed = CommandLine::parse(app.arguments() + given.mid(commandStart), QDir::currentPath());
     if (const std::optional<int> code = answer(parsed))
         return *code;
+    if (!parsed.launch.command.isEmpty())
+        parsed.launch.environment = callerEnvironment;
 
     // SIGTERM and SIGHUP end the run as Quit does, without asking: the windows, shells and tools go with it.
     QuitSignals quitSignals;

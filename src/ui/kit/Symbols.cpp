@@ -1,9 +1,11 @@
 #include "ui/kit/Symbols.h"
 
 #include "ui/theme/ChromeStyle.h"
+#include "ui/theme/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,9 +25,6 @@ const QHash<QString, QString>& table()
         {QStringLiteral("list.number"), QStringLiteral("≡")},
         {QStringLiteral("shippingbox"), QStringLiteral("◫")},
         {QStringLiteral("doc.on.clipboard"), QStringLiteral("❐")},
-        {QStringLiteral("lock.shield"), QStringLiteral("⛨")},
-        {QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("⛬")},
-        {QStringLiteral("chart.xyaxis.line"), QStringLiteral("⟋")},
         {QStringLiteral("text.alignleft"), QStringLiteral("☰")},
         {QStringLiteral("thermometer.medium"), QStringLiteral("♨")},
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("▤")},
@@ -67,6 +66,8 @@ const QHash<QString, QString>& table()
         {QStringLiteral("forward.fill"), QStringLiteral("▶▶")},
         {QStringLiteral("arrow.up.forward.app"), QStringLiteral("↗")},
     };
+    // lock.shield, chart.xyaxis.line and point.3.connected.trianglepath.dotted have pictures instead:
+    // no font the program depends on has U+26E8, U+27CB or U+26EC, which would draw as empty boxes.
     return glyphs;
 }
 
@@ -84,12 +85,29 @@ QString Symbols::glyph(const QString& name)
 
 bool Symbols::known(const QString& name)
 {
-    return table().contains(name);
+    return table().contains(name) || pictured(name);
+}
+
+bool Symbols::pictured(const QString& name)
+{
+    return !table().contains(name) && SymbolIcon::exists(name);
+}
+
+QStringList Symbols::glyphNames()
+{
+    return table().keys();
 }
 
 void Symbols::paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& color, qreal points,
                     bool bold)
 {
+    if (pictured(name)) {
+        // The picture takes the glyph's place: a square as high as the text.
+        const qreal side = std::min({points, box.width(), box.height()});
+        SymbolIcon::paint(painter, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), name,
+                          color);
+        return;
+    }
     painter.save();
     painter.setFont(fontFor(points, bold));
     painter.setPen(color);
@@ -111,5 +129,7 @@ QIcon Symbols::icon(const QString& name, const QColor& color, qreal points)
 
 qreal Symbols::width(const QString& name, qreal points, bool bold)
 {
+    if (pictured(name))
+        return points;
     return QFontMetricsF(fontFor(points, bold)).horizontalAdvance(glyph(name));
 }

@@ -1,18 +1,24 @@
 #pragma once
 // The symbol images of the drawer (the kinds' symbols, chevrons, pin, gear...), named as the widget
-// kinds and the views name them. Each name stands for one glyph drawn in the text colour; a name
-// without a glyph of its own draws a small diamond so nothing is ever blank.
+// kinds and the views name them. Each name stands for one glyph drawn in the text colour, or for a
+// picture of resources/icons where none of the fonts the program depends on has a fitting glyph; a name
+// with neither draws a small diamond so nothing is ever blank.
 #include <QColor>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace Symbols {
 
-// The glyph a name stands for; "◆" for an unknown name.
+// The glyph a name stands for; "◆" for an unknown name or one drawn as a picture.
 QString glyph(const QString& name);
 bool known(const QString& name);
+// Whether the name is drawn from its picture rather than a glyph.
+bool pictured(const QString& name);
+// Every name drawn as a glyph.
+QStringList glyphNames();
 
 // Draws the symbol centred in `box` at `points` in `color`.
 void paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& color, qreal points,

@@ -172,7 +172,8 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
     if (!known && !session->isMain() && m_pendingCwd) {
         session->ctx().setCwd(*m_pendingCwd);
         m_pendingCwd.reset();
-        session->setCommand(std::exchange(m_pendingCommand, {}));
+        session->setCommand(std::exchange(m_pendingCommand, {}), std::exchange(m_pendingEnvironment, {}),
+                            std::exchange(m_pendingHold, false));
     }
     if (!known)
         m_order.append(id);
@@ -277,6 +278,8 @@ void TabCenter::newTab()
     }
     m_pendingCwd = now->ctx().cwd();
     m_pendingCommand.clear();
+    m_pendingEnvironment.reset();
+    m_pendingHold = false;
     emit tabRequested(QUuid::createUuid());
 }
 

@@ -115,8 +115,10 @@ public:
     // Opens a tab window in a group of its own, in the current tab's directory.
     void newWindow();
     // The same, in `cwd` (none: the current tab's directory), running `command` in place of the login
-    // shell when it is not empty: what a later start of the program asks for.
-    void newWindow(const std::optional<QString>& cwd, const QStringList& command);
+    // shell when it is not empty: what a later start of the program asks for. The command gets
+    // `environment` when there is one, and its window stays after it ends when `hold` is set.
+    void newWindow(const std::optional<QString>& cwd, const QStringList& command,
+                   const std::optional<QStringList>& environment = std::nullopt, bool hold = false);
     // Every window becomes a tab of the current window's group; only the current one stays on screen.
     void mergeAll();
     // The current tab leaves its group for one of its own, 30 px right of and below where it was; its
@@ -172,6 +174,8 @@ private:
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
     QSet<QUuid> m_agreedClose;
+    std::optional<QStringList> m_pendingEnvironment;
+    bool m_pendingHold = false;
     bool m_bumpQueued = false;
     Shells m_shells{*this};
 };

@@ -88,11 +88,14 @@ void TabCenter::newWindow()
     newWindow(std::nullopt, {});
 }
 
-void TabCenter::newWindow(const std::optional<QString>& cwd, const QStringList& command)
+void TabCenter::newWindow(const std::optional<QString>& cwd, const QStringList& command,
+                          const std::optional<QStringList>& environment, bool hold)
 {
     pendingTabHost.clear();
     m_pendingCwd = cwd.value_or(current()->ctx().cwd());
     m_pendingCommand = command;
+    m_pendingEnvironment = environment;
+    m_pendingHold = hold;
     emit tabRequested(QUuid::createUuid());
 }
 

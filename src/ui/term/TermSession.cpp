@@ -17,6 +17,30 @@ TermSession::TermSession(bool main)
     : m_id(QUuid::createUuid()), m_isMain(main), m_ownCtx(main ? nullptr : std::make_unique<SessionContext>()),
       m_ctx(main ? &SessionContext::shared() : m_ownCtx.get())
 {
+    m_ctx->setProgramName(programName());
+}
+
+namespace {
+
+std::optional<QString> shellVariable()
+{
+    const QString shell = qEnvironmentVariable("SHELL");
+    return shell.isEmpty() ? std::nullopt : std::optional(shell);
+}
+
+} // namespace
+
+void TermSession::setCommand(const QStringList& command, const std::optional<QStringList>& environment, bool hold)
+{
+    m_command = command;
+    m_commandEnvironment = command.isEmpty() ? std::nullopt : environment;
+    m_holdCommand = hold;
+    m_ctx->setProgramName(programName());
+}
+
+QString TermSession::programName() const
+{
+    return TerminalPaneRules::programName(m_command, shellVariable());
 }
 
 TermSession::~TermSession()
@@ -75,10 +99,9 @@ bool TermSession::confirmRestart(int jobs)
 
 QString TermSession::automaticTitle() const
 {
-    const QString shell = qEnvironmentVariable("SHELL");
     const QString cwd = m_ctx->cwd();
     return TabTitle::make(m_terminalTitle, cwd.isEmpty() ? std::nullopt : std::optional(cwd), QDir::homePath(),
-                          TerminalPaneRules::shellPath(shell.isEmpty() ? std::nullopt : std::optional(shell)));
+                          m_command.isEmpty() ? TerminalPaneRules::shellPath(shellVariable()) : m_command.constFirst());
 }
 
 QString TermSession::displayTitle() const

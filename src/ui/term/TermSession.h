@@ -40,9 +40,15 @@ public:
     void setBridge(std::unique_ptr<ShellBridge> bridge);
 
     // What runs in place of the login shell: an absolute program and its arguments; empty for the
-    // login shell. Set before the first launch; restarts run it again.
+    // login shell. Set before the first launch; restarts run it again. `environment` is the caller's
+    // (none: the fixed one every shell gets); `hold` keeps the window once the command has ended.
     const QStringList& command() const { return m_command; }
-    void setCommand(const QStringList& command) { m_command = command; }
+    void setCommand(const QStringList& command, const std::optional<QStringList>& environment = std::nullopt,
+                    bool hold = false);
+    const std::optional<QStringList>& commandEnvironment() const { return m_commandEnvironment; }
+    bool holdsCommand() const { return m_holdCommand; }
+    // The file name of what runs: the command's program, else $SHELL's (zsh without one).
+    QString programName() const;
 
     // The theme the shell was last launched with.
     const std::optional<QString>& themeID() const { return m_themeID; }
@@ -87,6 +93,8 @@ private:
     QPointer<TerminalView> m_view;
     std::unique_ptr<ShellBridge> m_bridge;
     QStringList m_command;
+    std::optional<QStringList> m_commandEnvironment;
+    bool m_holdCommand = false;
     std::optional<QString> m_themeID;
     std::function<void()> m_restart;
     bool m_pendingRestart = false;

@@ -4,6 +4,7 @@
 #include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/TitlePolicy.h"
+#include "core/term/ShellPath.h"
 #include "core/term/ShellSetup.h"
 #include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeStore.h"
@@ -47,6 +48,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, Terminal
     connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
 
     m_session->setView(view);
+    // A new view has no shell yet; an id left from an earlier pane of the session names none of its own.
+    m_session->ctx().setShellPID(0);
     TabCenter::shared().registerSession(m_session);
 
     m_session->ctx().setTerminalContext([weak = QPointer<TerminalView>(view)]() -> std::optional<QString> {
@@ -63,8 +66,11 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, Terminal
 
 TerminalPane::~TerminalPane()
 {
-    // The shell goes with the view: nothing may take its prompt handler for a live one.
+    // The shell goes with the view: nothing may take its prompt handler or its process id for a live one.
+    // The main session outlives its panes, and a newer pane may already have started a shell of its own.
     m_session->setPromptHandlerReady(false);
+    if (m_view && m_view->childPid() > 0 && m_session->ctx().shellPID() == m_view->childPid())
+        m_session->ctx().setShellPID(0);
     if (!m_session->isMain())
         TabCenter::shared().close(*m_session);
 }
@@ -162,13 +168,16 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     const QString shellVariable = qEnvironmentVariable("SHELL");
     const QString shell =
         Rules::shellPath(qEnvironmentVariableIsSet("SHELL") ? std::optional(shellVariable) : std::nullopt);
-    QStringList env = ShellSetup::launchEnvironment(TerminalView::defaultEnvironment(Rules::termName, true), themeID);
     const QStringList& command = session.command();
-    // A login shell builds PATH itself; a command started in its place has no one to do it, and without
-    // PATH it could not start the programs it runs in turn.
-    if (!command.isEmpty() && qEnvironmentVariableIsSet("PATH") &&
-        env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
-        env << QStringLiteral("PATH=") + qEnvironmentVariable("PATH");
+    ctx.setProgramName(session.programName());
+    // A command runs with its caller's environment, as x-terminal-emulator callers expect; only the
+    // terminal's own entries and the integration's are ours.
+    const std::optional<QStringList>& caller = command.isEmpty() ? std::nullopt : session.commandEnvironment();
+    const QStringList base = TerminalView::defaultEnvironment(Rules::termName, true);
+    QStringList env = ShellSetup::launchEnvironment(caller ? Rules::callerEnvironment(base, *caller) : base, themeID);
+    // zsh builds no PATH of its own worth having: the session's, or the system's default.
+    if (env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
+        env << ShellPath::entry(caller ? std::nullopt : ShellPath::programPath());
 
     parts.beginIntroIfFirstShell(view);
     // A window started with a command runs it in place of the login shell, with the same environment, so
@@ -250,6 +259,9 @@ void TerminalPane::onChildExited(std::optional<int> code)
     setAlive(false);
     if (m_view)
         m_view->feed(Rules::exitBanner(code));
+    // A command's window ends with it, as x-terminal-emulator callers expect, unless it was asked to hold.
+    if (!m_session->command().isEmpty() && !m_session->holdsCommand())
+        QTimer::singleShot(0, &TabCenter::shared(), [id = m_session->id()] { TabCenter::shared().closeTab(id); });
 }
 
 void TerminalPane::onDirectory(const std::optional<QString>& report)

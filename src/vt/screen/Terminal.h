@@ -50,7 +50,8 @@ struct Modes {
     bool focusReporting = false;     // (1004)
     bool sgrMouse = false;           // (1006)
     bool synchronizedOutput = false; // (2026)
-    bool graphemeClusters = true;    // (2027) a cluster takes one cell, two when it is an emoji
+    bool graphemeClusters =
+        true; // (2027) a cluster takes one place: its code points' width (at most 2), 2 for an emoji
     MouseTracking mouse = MouseTracking::None;
 };
 

@@ -464,9 +464,11 @@ bool Terminal::Impl::joinsCluster(char32_t cp)
     return !utf8proc_grapheme_break_stateful(utf8proc_int32_t(m_clusterPrev), utf8proc_int32_t(cp), &m_clusterState);
 }
 
-// cp joins the cell of the cluster printed last and is kept with it, beside its combining marks. The
-// cell becomes two wide when cp is wide itself (an emoji modifier, a second regional indicator, a
-// pictograph after ZWJ) or is VS16 after an emoji base; at the right edge there is no room to grow.
+// cp joins the cell of the cluster printed last and is kept with it, beside its combining marks. A
+// cluster takes as many cells as its code points together (at most two), as wcswidth() counts them, so
+// a spacing vowel sign after a narrow letter ("कि") makes it two wide like a wide cp (an emoji
+// modifier, a second regional indicator, a pictograph after ZWJ) does; VS16 after an emoji base makes it
+// two wide too. At the right edge there is no room to grow.
 void Terminal::Impl::extendCluster(char32_t cp, int width)
 {
     m_lastChar = 0;
@@ -480,7 +482,7 @@ void Terminal::Impl::extendCluster(char32_t cp, int width)
     row.addMark(col, cp);
     const int cols = m_grid->columns();
     Cell& base = row[col];
-    const bool widen = !base.wide() && (width == 2 || (cp == 0xFE0F && emojiBase(base.cp)));
+    const bool widen = !base.wide() && (width > 0 || (cp == 0xFE0F && emojiBase(base.cp)));
     if (!widen || col + 1 >= cols) {
         touch(m_cursor.row, col, std::min(col + 1, cols - 1));
         return;

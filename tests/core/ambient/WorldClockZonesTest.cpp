@@ -54,6 +54,49 @@ TEST(WorldClockZones, KnownZones)
         EXPECT_FALSE(WorldClockZones::isKnownZone(QString::fromUtf8(zone))) << zone;
 }
 
+// Every zone the system's tz database holds counts, not only those of its zone table.
+TEST(WorldClockZones, EveryZoneOfTheSystemDatabaseIsKnown)
+{
+    struct Case {
+        const char* zone;
+        bool known;
+        int utcOffsetInJanuary; // seconds, for the known ones
+    };
+    const Case cases[] = {
+        {"Etc/GMT+12", true, -12 * 3600},
+        {"GMT", true, 0},
+        {"Etc/UTC", true, 0},
+        {"US/Eastern", true, -5 * 3600},
+        {"Europe/Kiev", true, 2 * 3600},
+        {"Asia/Calcutta", true, 19800},
+        {"Etc/GMT-14", true, 14 * 3600},
+        {"../../../etc/localtime", false, 0},
+        {"/usr/share/zoneinfo/UTC", false, 0},
+        {"Etc/../UTC", false, 0},
+        {"zone.tab", false, 0},
+        {"iso3166.tab", false, 0},
+        {"Etc", false, 0},
+        {"EST5EDT", true, -5 * 3600},
+        {"XYZ5", false, 0}, // a rule, not a zone of the database
+        {"ABC-3", false, 0},
+        {"US/Eastern\n", false, 0},
+    };
+    const QDateTime january(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const QString zone = QString::fromUtf8(c.zone);
+        EXPECT_EQ(WorldClockZones::isKnownZone(zone), c.known);
+        // The widget shows it rather than the defaults, at its own time.
+        const QList<WorldClock> shown = WorldClockZones::shown(QStringLiteral("HERE=") + zone);
+        if (!c.known) {
+            EXPECT_EQ(shown, WorldClockZones::parseZones(WorldClockZones::defaultZones));
+            continue;
+        }
+        EXPECT_EQ(shown, (QList<WorldClock>{{"HERE", zone}}));
+        EXPECT_EQ(WorldClockZones::zoneOf(zone).offsetFromUtc(january), c.utcOffsetInJanuary);
+    }
+}
+
 TEST(WorldClockZones, ShowsTheFirstSixKnownClocksOrTheDefaults)
 {
     const QList<WorldClock> defaults = WorldClockZones::parseZones(WorldClockZones::defaultZones);

@@ -15,7 +15,8 @@ const QString kHost = QStringLiteral("pi@lab");
 
 TEST(ChromeText, Title)
 {
-    EXPECT_EQ(ChromeText::titleSubtitle(QStringLiteral("~/src")), QStringLiteral("\u2014 zsh \u2014 ~/src"));
+    EXPECT_EQ(ChromeText::titleSubtitle(QStringLiteral("~/src"), QStringLiteral("zsh")),
+              QStringLiteral("\u2014 zsh \u2014 ~/src"));
     EXPECT_EQ(ChromeText::titleVersion(QStringLiteral("1.0.3")), QStringLiteral("v1.0.3"));
     EXPECT_EQ(ChromeText::titleVersion(QString()), QStringLiteral("v"));
 }
@@ -45,7 +46,7 @@ TEST(ChromeText, Footer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChromeText::Connection got = ChromeText::footerConnection(c.alive, c.host);
+        const ChromeText::Connection got = ChromeText::footerConnection(c.alive, c.host, QStringLiteral("zsh"));
         EXPECT_EQ(got.text, c.connection.text);
         EXPECT_EQ(got.alive, c.connection.alive);
         EXPECT_EQ(ChromeText::footerDirectory(c.host, QStringLiteral("~/src")), c.directory);
@@ -54,6 +55,30 @@ TEST(ChromeText, Footer)
     EXPECT_EQ(ChromeText::footerToast(QStringLiteral("Copied")), QStringLiteral("\u00B7 Copied"));
     EXPECT_EQ(ChromeText::footerToast(std::nullopt), std::nullopt) << "no toast item and no extra separator";
     EXPECT_EQ(ChromeText::footerToast(QString()), std::nullopt);
+}
+
+// A command window, or a login shell that is not zsh, is named for what it runs.
+TEST(ChromeText, TheLabelsNameTheProgramThatRuns)
+{
+    struct Case {
+        const char* program;
+        const char* subtitle;
+        const char* pane;
+        const char* connection;
+    };
+    const Case cases[] = {
+        {"zsh", "\u2014 zsh \u2014 ~/src", "MAIN // ZSH", "Local zsh"},
+        {"bash", "\u2014 bash \u2014 ~/src", "MAIN // BASH", "Local bash"},
+        {"htop", "\u2014 htop \u2014 ~/src", "MAIN // HTOP", "Local htop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString program = QString::fromUtf8(c.program);
+        EXPECT_EQ(ChromeText::titleSubtitle(QStringLiteral("~/src"), program), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(ChromeText::paneTitle(program), QString::fromUtf8(c.pane));
+        EXPECT_EQ(ChromeText::footerConnection(true, std::nullopt, program).text, QString::fromUtf8(c.connection));
+        EXPECT_EQ(ChromeText::footerConnection(false, std::nullopt, program).text, QStringLiteral("Disconnected"));
+    }
 }
 
 TEST(StatusClock, TwelveAndTwentyFourHourTexts)

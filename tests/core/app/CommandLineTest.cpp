@@ -119,8 +119,8 @@ TEST(CommandLine, TheHelpNamesEveryOption)
 {
     const CommandLine::Parsed p = CommandLine::parse({"quorterm", "--help"}, QDir::homePath());
     ASSERT_EQ(p.action, Action::Help);
-    for (const char* piece :
-         {"-e <command>", "--working-directory <dir>", "-T, --title <title>", "--help", "--version", "-- command"})
+    for (const char* piece : {"-e <command>", "--working-directory <dir>", "-T, --title <title>", "--hold", "--help",
+                              "--version", "-- command"})
         EXPECT_TRUE(p.message.contains(QLatin1String(piece))) << piece << "\n" << p.message.toStdString();
 }
 
@@ -136,6 +136,50 @@ TEST(CommandLine, ARequestCrossesToTheRunningCopyIntact)
 
     const CommandLine::Launch folderOnly{{}, QStringLiteral("/srv")};
     EXPECT_EQ(CommandLine::decodeRequest(CommandLine::encodeRequest(folderOnly)), folderOnly);
+}
+
+// The caller's environment and --hold travel with the command to the running copy.
+TEST(CommandLine, TheCallersEnvironmentAndHoldCrossWithTheCommand)
+{
+    const CommandLine::Launch launch{{"/bin/sh", "-c", "echo $FOO"},
+                                     QStringLiteral("/tmp"),
+                                     std::nullopt,
+                                     QStringList{"FOO=x", "EMPTY=", "PATH=/usr/bin:/bin", "MULTI=a\nb=c", "UTF=ünï"},
+                                     true};
+    EXPECT_EQ(CommandLine::decodeRequest(CommandLine::encodeRequest(launch)), launch);
+
+    // An environment too large for the channel is left behind rather than the command.
+    CommandLine::Launch huge = launch;
+    huge.environment = QStringList{QStringLiteral("BIG=") + QString(CommandLine::maxRequestBytes, u'x')};
+    const QByteArray line = CommandLine::encodeRequest(huge);
+    EXPECT_LE(line.size(), CommandLine::maxRequestBytes);
+    CommandLine::Launch withoutEnvironment = huge;
+    withoutEnvironment.environment.reset();
+    EXPECT_EQ(CommandLine::decodeRequest(line), withoutEnvironment);
+}
+
+TEST(CommandLine, HoldIsAnOptionBeforeTheCommand)
+{
+    StartFolder start;
+    struct Case {
+        QStringList args;
+        bool hold;
+        QStringList command;
+    };
+    const QList<Case> cases{
+        {{"--hold", "-e", "sh"}, true, {sh()}},
+        {{"-e", "sh"}, false, {sh()}},
+        {{"-e", "sh", "--hold"}, false, {sh(), "--hold"}}, // the command's own
+        {{"--hold", "--", "sh"}, true, {sh()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CommandLine::Parsed p = CommandLine::parse(QStringList{"quorterm"} + c.args, start.path());
+        EXPECT_EQ(p.action, Action::Run) << p.message.toStdString();
+        EXPECT_EQ(p.launch.hold, c.hold);
+        EXPECT_EQ(p.launch.command, c.command);
+        EXPECT_EQ(p.launch.environment, std::nullopt) << "the program adds the caller's, not the parser";
+    }
 }
 
 TEST(CommandLine, AMalformedRequestIsRefused)
@@ -155,6 +199,13 @@ TEST(CommandLine, AMalformedRequestIsRefused)
         line("{\"command\":[\"/bin/sh\",\"a\\u0000b\"]}"),
         CommandLine::encodeRequest({{"/bin/sh"}, QStringLiteral("/")}).chopped(1), // no line end
         line("{\"command\":[\"/bin/sh\",\"" + QByteArray(CommandLine::maxRequestBytes, 'x') + "\"]}"),
+        line("{\"command\":[\"/bin/sh\"],\"env\":\"FOO=x\"}"),
+        line("{\"command\":[\"/bin/sh\"],\"env\":[7]}"),
+        line("{\"command\":[\"/bin/sh\"],\"env\":[\"FOO\"]}"), // no value
+        line("{\"command\":[\"/bin/sh\"],\"env\":[\"=x\"]}"),  // no name
+        line("{\"command\":[\"/bin/sh\"],\"env\":[\"A=\\u0000\"]}"),
+        line("{\"cwd\":\"/tmp\",\"env\":[\"FOO=x\"]}"), // an environment without a command
+        line("{\"command\":[\"/bin/sh\"],\"hold\":\"yes\"}"),
     };
     for (const QByteArray& request : bad)
         EXPECT_EQ(CommandLine::decodeRequest(request), std::nullopt) << request.left(80).toStdString();

@@ -79,8 +79,14 @@ TEST(StatusLine, CommandSlot)
 
 TEST(StatusLine, BarTexts)
 {
-    EXPECT_EQ(StatusLine::shellState(true), (Item{QStringLiteral("\u25CF ZSH ONLINE"), Tone::ok}));
-    EXPECT_EQ(StatusLine::shellState(false), (Item{QStringLiteral("\u25CF SHELL EXITED"), Tone::alert}));
+    EXPECT_EQ(StatusLine::shellState(true, QStringLiteral("zsh")),
+              (Item{QStringLiteral("\u25CF ZSH ONLINE"), Tone::ok}));
+    EXPECT_EQ(StatusLine::shellState(false, QStringLiteral("zsh")),
+              (Item{QStringLiteral("\u25CF SHELL EXITED"), Tone::alert}));
+    EXPECT_EQ(StatusLine::shellState(true, QStringLiteral("htop")),
+              (Item{QStringLiteral("\u25CF HTOP ONLINE"), Tone::ok}));
+    EXPECT_EQ(StatusLine::shellState(false, QStringLiteral("htop")),
+              (Item{QStringLiteral("\u25CF SHELL EXITED"), Tone::alert}));
     EXPECT_EQ(StatusLine::themeLabel(QStringLiteral("Neon Tokyo")), QStringLiteral("\u25CF NEON TOKYO"));
     EXPECT_EQ(StatusLine::ssh(QStringLiteral("pi@lab")), (Item{QStringLiteral("\u21C4 SSH pi@lab"), Tone::secondary}));
     EXPECT_EQ(StatusLine::ssh(std::nullopt), std::nullopt);

@@ -64,6 +64,37 @@ TEST(TerminalPaneRules, ShellAndDirectoryFallBackToSafeDefaults)
     EXPECT_EQ(Rules::workingDirectory(QString(), "/home/x"), "/home/x");
 }
 
+TEST(TerminalPaneRules, TheProgramIsTheCommandsElseTheLoginShells)
+{
+    struct Case {
+        QStringList command;
+        std::optional<QString> shell;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("/usr/bin/zsh"), "zsh"},
+        {{}, QStringLiteral("/bin/bash"), "bash"},
+        {{}, std::nullopt, "zsh"},
+        {{}, QString(), "zsh"},
+        {{"/usr/bin/htop"}, QStringLiteral("/usr/bin/zsh"), "htop"},
+        {{"/bin/sh", "-c", "echo hi"}, std::nullopt, "sh"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rules::programName(c.command, c.shell), QString::fromUtf8(c.name))
+            << c.command.join(u' ').toStdString();
+}
+
+TEST(TerminalPaneRules, ACommandKeepsItsCallersEnvironmentButTheTerminalsOwnEntries)
+{
+    const QStringList defaults{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=en_US.UTF-8", "HOME=/home/me"};
+    const QStringList caller{
+        "FOO=x",          "TERM=dumb", "PATH=/opt/bin:/usr/bin", "LANG=de_DE.UTF-8", "COLORTERM=", "EMPTY=", "=odd",
+        "no equals sign", "A=b=c"};
+    EXPECT_EQ(Rules::callerEnvironment(defaults, caller),
+              (QStringList{"TERM=xterm-256color", "COLORTERM=truecolor", "FOO=x", "PATH=/opt/bin:/usr/bin",
+                           "LANG=de_DE.UTF-8", "EMPTY=", "A=b=c"}));
+}
+
 TEST(TerminalPaneRules, DirectoryReportsNameExistingLocalDirectoriesOnly)
 {
     QTemporaryDir dir;

@@ -2,21 +2,72 @@
 #include "core/app/SingleInstance.h"
 #include "core/shell/AppIdentity.h"
 #include "core/term/ShellSetup.h"
+#include "ui/app/AppFooter.h"
+#include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/StatusBar.h"
+#include "ui/app/TitleBar.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct LaunchCommandTest : AppTest::LaunchFixture {};
+struct LaunchCommandTest : AppTest::LaunchFixture {
+    // Folders where the program finds a channel of its own: a copy started with them as its temporary
+    // and run-time folders is the first, or asks this process when it runs as the first (first()).
+    QTemporaryDir sockets;
+
+    QProcessEnvironment laterEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), sockets.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sockets.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+    }
+
+    // This process as the running copy, on the channel a later start with laterEnvironment() finds.
+    std::unique_ptr<QuorTermApp> first()
+    {
+        QString name;
+        {
+            AppIdentity::resetForTesting(); // the program runs as the release
+            ShellTest::ScopedEnv tmp("TMPDIR", sockets.path().toUtf8());
+            ShellTest::ScopedEnv run("XDG_RUNTIME_DIR", sockets.path().toUtf8());
+            name = SingleInstance::defaultName();
+            if (!QDir::isAbsolutePath(name))
+                name = QDir(QDir::tempPath()).filePath(name);
+        }
+        QuorTermApp::Options o = options();
+        o.singleInstance = true;
+        o.instanceName = name;
+        auto app = std::make_unique<QuorTermApp>(o);
+        EXPECT_FALSE(app->alreadyRunning());
+        app->launch();
+        return app;
+    }
+
+    // The program started for real, as a caller would start it.
+    bool startLater(QProcess& later, const QStringList& arguments, const QProcessEnvironment& env, const QString& cwd)
+    {
+        later.setProcessEnvironment(env);
+        later.setWorkingDirectory(cwd);
+        later.start(QStringLiteral(QUORTERM_BINARY_DIR "/quorterm"), arguments);
+        return later.waitForStarted();
+    }
+};
 
 QString readTrimmed(const QString& path)
 {
@@ -24,6 +75,22 @@ QString readTrimmed(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+std::shared_ptr<TermSession> sessionRunning(const QString& program)
+{
+    for (const std::shared_ptr<TermSession>& session : TabCenter::shared().all())
+        if (session->command().value(0) == program)
+            return session;
+    return nullptr;
+}
+
+// Lets everything already queued run: a close asked for before this is done once it returns.
+void settle()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    TestLoop::waitUntil([&reached] { return reached; });
 }
 
 } // namespace
@@ -64,7 +131,7 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     later.setWorkingDirectory(QDir::homePath());
     later.start(QStringLiteral(QUORTERM_BINARY_DIR "/quorterm"),
                 {QStringLiteral("--working-directory"), work.path(), QStringLiteral("-T"), QStringLiteral("job"),
-                 QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("--hold"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                  QStringLiteral("echo \"$PPID $(pwd)\" > out.tmp && mv out.tmp out")});
     ASSERT_TRUE(later.waitForStarted());
 
@@ -137,4 +204,134 @@ TEST_F(LaunchCommandTest, AZshCommandStillGetsTheIntegration)
     // The integration reports the command's end, and the directory it runs in.
     ASSERT_TRUE(AppTest::type(*main, "true"));
     EXPECT_EQ(main->ctx().cwd(), work.path());
+}
+
+// What x-terminal-emulator callers expect of -e, with a copy already running: the command sees the
+// caller's environment (not the running copy's), and its window closes when it ends.
+TEST_F(LaunchCommandTest, ALaterStartsCommandRunsWithTheCallersEnvironmentAndItsWindowGoesWithIt)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(sockets.isValid() && work.isValid());
+    ASSERT_FALSE(qEnvironmentVariableIsSet("QUOR_CALLER_ONLY"));
+    const std::unique_ptr<QuorTermApp> running = first();
+    const qsizetype before = TabCenter::shared().all().size();
+
+    QProcessEnvironment env = laterEnvironment();
+    env.insert(QStringLiteral("QUOR_CALLER_ONLY"), QStringLiteral("from the caller"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/opt/quor-caller"));
+    env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+    QProcess later;
+    ASSERT_TRUE(startLater(later,
+                           {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("echo \"$PPID|$QUOR_CALLER_ONLY|$PATH|$TERM|$TERM_PROGRAM\" > out.tmp && mv "
+                                           "out.tmp out")},
+                           env, work.path()));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+
+    const QString out = work.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(out); }, 30000));
+    EXPECT_EQ(readTrimmed(out),
+              QStringLiteral("%1|from the caller|/usr/bin:/bin:/opt/quor-caller|xterm-256color|QuorTerm")
+                  .arg(QCoreApplication::applicationPid()));
+    // The command has ended: its tab window goes, and the main window stays.
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before; }, 30000));
+    EXPECT_EQ(sessionRunning(QStandardPaths::findExecutable(QStringLiteral("sh"))), nullptr);
+    EXPECT_TRUE(running->mainWindow() && running->mainWindow()->isVisible());
+}
+
+// --hold keeps the command's window once the command has ended, with the exit banner; the window's labels
+// name the command, not zsh.
+TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(sockets.isValid() && work.isValid());
+    const std::unique_ptr<QuorTermApp> running = first();
+    QProcess later;
+    ASSERT_TRUE(startLater(later,
+                           {QStringLiteral("--hold"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("echo started > out.tmp && mv out.tmp out && read line")},
+                           laterEnvironment(), work.path()));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
+
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    std::shared_ptr<TermSession> tab;
+    ASSERT_TRUE(TestLoop::waitUntil(
+        [&] {
+            tab = sessionRunning(sh);
+            return tab && tab->ctx().shellPID() > 0 && QFile::exists(work.filePath(QStringLiteral("out")));
+        },
+        30000));
+    const QPointer<QWidget> window = TabCenter::shared().window(*tab);
+    ASSERT_NE(window, nullptr);
+    auto* pane = window->findChild<MainPane*>();
+    auto* status = window->findChild<StatusBar*>();
+    auto* footer = window->findChild<AppFooter*>();
+    auto* title = window->findChild<TitleBar*>();
+    ASSERT_TRUE(pane && status && footer && title);
+    EXPECT_EQ(tab->ctx().programName(), QStringLiteral("sh"));
+    EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SH"));
+    EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SH ONLINE"));
+    EXPECT_EQ(footer->pieces().value(2).text, QStringLiteral("Local sh"));
+    EXPECT_TRUE(title->subtitle().startsWith(QStringLiteral("\u2014 sh \u2014 "))) << title->subtitle().toStdString();
+
+    // The command ends; its window stays, with the banner.
+    tab->view()->sendInput("\r");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->ctx().shellExitCode().has_value(); }, 30000));
+    settle();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(TabCenter::shared().session(tab->id()), tab);
+    EXPECT_TRUE(pane->banner()->isVisible());
+    EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SHELL EXITED"));
+    EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SH"));
+    TabCenter::shared().closeTab(tab->id());
+}
+
+// A login shell that is not zsh is named for what it is (the fixture's shell is sh).
+TEST_F(LaunchCommandTest, ANonZshLoginShellIsNamedForWhatItIs)
+{
+    TabCenter::shared().mainSession()->setCommand({}); // another test's command may still be set
+    QuorTermApp app(options());
+    app.launch();
+    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->view() && main->ctx().shellPID() > 0; }));
+    MainWindow* window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* pane = window->findChild<MainPane*>();
+    auto* status = window->findChild<StatusBar*>();
+    auto* footer = window->findChild<AppFooter*>();
+    auto* title = window->findChild<TitleBar*>();
+    ASSERT_TRUE(pane && status && footer && title);
+    EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SH"));
+    EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SH ONLINE"));
+    EXPECT_EQ(footer->pieces().value(2).text, QStringLiteral("Local sh"));
+    EXPECT_TRUE(title->subtitle().startsWith(QStringLiteral("\u2014 sh \u2014 "))) << title->subtitle().toStdString();
+}
+
+// The first copy started with -e, as a desktop's x-terminal-emulator call does: the command sees the caller's
+// environment, and when it ends its window closes, and with it (no tray, no other window) the program.
+TEST_F(LaunchCommandTest, AFirstStartWithACommandRunsItWithTheCallersEnvironmentAndEndsWithIt)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(sockets.isValid() && work.isValid());
+    QProcessEnvironment env = laterEnvironment(); // folders no copy listens in: this one is the first
+    env.insert(QStringLiteral("QUOR_CALLER_ONLY"), QStringLiteral("first"));
+    QProcess program;
+    ASSERT_TRUE(startLater(program,
+                           {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("echo \"$QUOR_CALLER_ONLY|$TERM\" > out.tmp && mv out.tmp out")},
+                           env, work.path()));
+    const QString out = work.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(out); }, 60000))
+        << program.readAllStandardError().toStdString();
+    EXPECT_EQ(readTrimmed(out), QStringLiteral("first|xterm-256color"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000))
+        << "the program outlived its command's window";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
 }

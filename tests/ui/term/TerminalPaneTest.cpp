@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/ShellPath.h"
 #include "core/theme/ThemeCatalog.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -14,12 +15,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utility>
 
 using ShellTest::LogCapture;
@@ -338,6 +341,42 @@ TEST_F(Pane, RemovingATabsPaneClosesItsSessionButNeverTheMainOne)
         TerminalPane mainPane(TermSession::main(), plainParts, theme, 12.0);
     }
     EXPECT_EQ(TabCenter::shared().session(TermSession::main()->id()), TermSession::main());
+}
+
+// A login zsh builds no PATH worth having (its own lacks /usr/sbin and /usr/games, and Debian's zshenv
+// leaves it): it gets the program's, or login.defs' default when the program has none.
+TEST_F(Pane, ALoginZshGetsTheProgramsPathOrTheSystemDefault)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable())
+        GTEST_SKIP() << "zsh is not installed";
+    ScopedEnv zsh("SHELL", "/usr/bin/zsh");
+    const bool root = ::geteuid() == 0;
+    const QString fallback = ShellPath::value(std::nullopt, root);
+    EXPECT_TRUE(fallback.split(u':').contains(root ? QStringLiteral("/usr/sbin") : QStringLiteral("/usr/bin")))
+        << fallback.toStdString();
+    struct Case {
+        const char* name;
+        QByteArray programPath;
+        QString shellPath;
+    };
+    const Case cases[] = {
+        {"the program's own", "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/usr/games:/opt/quor-test",
+         QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/usr/games:/opt/quor-test")},
+        {"none", "", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv path("PATH", c.programPath);
+        pane.reset();
+        session = std::make_shared<TermSession>(false);
+        make();
+        ASSERT_TRUE(started());
+        EXPECT_EQ(ctx().programName(), QStringLiteral("zsh"));
+        // The check is the shell's, so the typed line never reads as its answer.
+        const QByteArray check =
+            "[[ $PATH == '" + c.shellPath.toUtf8() + "' ]] && echo PATH-O''K || echo \"PATH-B''AD:$PATH\"";
+        EXPECT_TRUE(run(check, QStringLiteral("PATH-OK"))) << view().bufferText().toStdString();
+    }
 }
 
 TEST(TermSessionJobs, ARestartOverJobsIsConfirmedInADialog)

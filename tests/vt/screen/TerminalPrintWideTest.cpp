@@ -1,7 +1,12 @@
 #include "vt/screen/ScreenTestTerminal.h"
 #include "vt/unicode/CharWidth.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <string>
 
 using vt::test::lines;
 using vt::test::TestTerminal;
@@ -195,7 +200,7 @@ TEST(ScreenWide, GraphemeClustersTakeOneCell)
         {"keycap split after its digit", {"#", "\uFE0F\u20E3"}, U'#', U"\uFE0F\u20E3", true},
         {"emoji presentation of a narrow pictograph", {"\u2764\uFE0F"}, U'\u2764', U"\uFE0F", true},
         {"a variation selector on a letter changes no width", {"a\uFE0F"}, U'a', U"\uFE0F", false},
-        {"a spacing mark joins a narrow base", {"\u0915\u093F"}, U'\u0915', U"\u093F", false},
+        {"a spacing mark joins a narrow base", {"\u0915\u093F"}, U'\u0915', U"\u093F", true},
     };
     for (const Case& c : cases) {
         TestTerminal t(20, 6);
@@ -214,6 +219,79 @@ TEST(ScreenWide, GraphemeClustersTakeOneCell)
         EXPECT_EQ(t.screen(), all + "|\n\n\n\n\n") << c.name;
         t.term.setSelection({t.abs(0), vt::Column(0)}, {t.abs(0), vt::Column(0)});
         EXPECT_EQ(t.term.selectedText(), all) << c.name;
+    }
+}
+
+// wcswidth() of UTF-8 text in the C.UTF-8 locale.
+int libcWidth(const std::string& text)
+{
+    const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (utf8 == locale_t(nullptr))
+        return -2;
+    const locale_t before = ::uselocale(utf8);
+    std::wstring wide(text.size() + 1, L'\0');
+    const size_t n = std::mbstowcs(wide.data(), text.c_str(), wide.size());
+    const int width = n == size_t(-1) ? -3 : ::wcswidth(wide.c_str(), n);
+    ::uselocale(before);
+    ::freelocale(utf8);
+    return width;
+}
+
+// A cluster takes min(2, the sum of its code points' widths) cells, as wcswidth() counts them, and two
+// whenever it is an emoji presentation.
+TEST(ScreenWide, AClusterTakesItsCodePointsWidthUpToTwo)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int cells;
+        bool emoji = false; // libc counts an emoji sequence by its code points; the engine gives it two
+    };
+    const Case cases[] = {
+        {"Devanagari ka with the vowel sign i (spacing)", "\u0915\u093F", 2},
+        {"Devanagari ka with the vowel sign u (non-spacing)", "\u0915\u0941", 1},
+        {"Devanagari ka with virama", "\u0915\u094D", 1},
+        {"Thai ko kai with sara am", "\u0E01\u0E33", 2},
+        {"Tamil ka with the vowel sign aa", "\u0B95\u0BBE", 2},
+        {"a letter with a combining acute", "e\u0301", 1},
+        {"a letter with two combining marks", "a\u0301\u0323", 1},
+        {"a wide ideograph with a combining mark", "\u4E2D\u0301", 2},
+        {"Hangul jamo leading and medial", "\u1100\u1161", 2},
+        {"Hangul jamo leading, medial and final", "\u1100\u1161\u11A8", 2},
+        {"a variation selector on a letter", "a\uFE0F", 1},
+        {"text presentation of a wide emoji", "\u231A\uFE0E", 2},
+        {"emoji presentation of a narrow pictograph", "\u2764\uFE0F", 2, true},
+        {"a keycap", "1\uFE0F\u20E3", 2, true},
+        {"a keycap without VS16", "1\u20E3", 1},
+        {"a flag", "\U0001F1FA\U0001F1F8", 2, true},
+        {"a skin tone", "\U0001F44D\U0001F3FD", 2, true},
+        {"a zwj family of three wide emoji", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 2, true},
+        {"a narrow pictograph joined to a wide one", "\u2764\u200D\U0001F525", 2, true},
+        {"a tag sequence flag", "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text(c.text);
+        TestTerminal t(20, 2);
+        t << text << "|";
+        EXPECT_EQ(t.cell(0, 0).wide(), c.cells == 2);
+        EXPECT_EQ(t.cell(0, c.cells).cp, U'|');
+        EXPECT_EQ(t.cursor(), std::make_pair(0, c.cells + 1));
+        EXPECT_EQ(t.screen(), lines({text + "|", ""}));
+        if (!c.emoji) {
+            EXPECT_EQ(libcWidth(text), c.cells) << "as libc counts it";
+        }
+        // Written a code point at a time, the cluster comes out the same.
+        TestTerminal split(20, 2);
+        for (size_t at = 0; at < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[at]);
+            const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            split << text.substr(at, length);
+            at += length;
+        }
+        split << "|";
+        EXPECT_EQ(split.screen(), t.screen());
+        EXPECT_EQ(split.cursor(), t.cursor());
     }
 }
 
