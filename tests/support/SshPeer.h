@@ -191,8 +191,11 @@ private:
                                                  "PasswordAuthentication no\n"
                                                  "KbdInteractiveAuthentication no\n"
                                                  "UsePAM no\nStrictModes no\nPrintMotd no\nPrintLastLog no\n"
-                                                 "LogLevel ERROR\n" +
-                                                 m_extraConfig);
+                                                 "LogLevel ERROR\n"
+                                                 // The remote shell reads its start-up files from HOME;
+                                                 // the account's own (/root's) are not the test's to run.
+                                                 "SetEnv HOME=" +
+                                                 home().toUtf8() + "\n" + m_extraConfig);
         QFile pub(path(QStringLiteral("host_key.pub")));
         pub.open(QIODevice::ReadOnly);
         const QByteArray hostKey = pub.readAll().trimmed();
