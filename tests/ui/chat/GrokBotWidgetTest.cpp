@@ -363,7 +363,6 @@ TEST_F(GrokBot, Picture)
     widget->setGeometry(12, 12, 340, 260);
     frame.resize(364, 284);
     frame.show();
-    TestLoop::spin(50);
-    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("grok-bot"), QStringLiteral("ui-chat"));
+    Screenshot::expectMatches(frame, QStringLiteral("grok-bot"), QStringLiteral("ui-chat"));
     widget->setParent(nullptr);
 }

@@ -89,8 +89,7 @@ TEST(AmbientScreenshot, ClocksRainRadarHexAndCall)
         call->tick();
     }
     TestLoop::flush();
-    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex-call"),
-                              QStringLiteral("ui-drawer"));
+    Screenshot::expectMatches(panel, QStringLiteral("ambient-clocks-rain-radar-hex-call"), QStringLiteral("ui-drawer"));
 }
 
 TEST(AmbientScreenshot, GlitchFacePetCipherAndGlobe)
@@ -153,6 +152,5 @@ TEST(AmbientScreenshot, GlitchFacePetCipherAndGlobe)
     for (int i = 0; i < 2; ++i)
         pet->refresh(true);
     TestLoop::flush();
-    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-glitch-pet-cipher-globe"),
-                              QStringLiteral("ui-drawer"));
+    Screenshot::expectMatches(panel, QStringLiteral("ambient-glitch-pet-cipher-globe"), QStringLiteral("ui-drawer"));
 }

@@ -348,8 +348,7 @@ TEST_F(ThemeEditorWindowTest, Picture)
 {
     open();
     window->editor().load(QStringLiteral("neon-tokyo"));
-    TestLoop::spin(50);
-    Screenshot::expectMatches(window->grab().toImage(), QStringLiteral("theme-editor"));
+    Screenshot::expectMatches(*window, QStringLiteral("theme-editor"));
 }
 
 TEST_F(ThemeEditorWindowTest, PictureOfTheForm)
@@ -358,10 +357,9 @@ TEST_F(ThemeEditorWindowTest, PictureOfTheForm)
     window->editor().load(QStringLiteral("neon-tokyo"));
     window->editor().setAnsi(1, 0xFF0000);
     window->editor().setPromptChar(QStringLiteral("abcd"));
-    TestLoop::spin(50);
+    ASSERT_TRUE(Screenshot::waitForLayout(*window));
     // The name row at the top of the pane, the actions and sections below it.
     const int top = form().nameField()->parentWidget()->mapTo(&form(), QPoint(0, 0)).y() - 40;
     window->formScroller()->verticalScrollBar()->setValue(top);
-    TestLoop::spin(50);
-    Screenshot::expectMatches(window->grab().toImage(), QStringLiteral("theme-editor-form"));
+    Screenshot::expectMatches(*window, QStringLiteral("theme-editor-form"));
 }
