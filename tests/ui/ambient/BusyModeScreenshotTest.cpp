@@ -49,5 +49,6 @@ TEST(BusyModeScreenshot, TrainingAndInstall)
     frame.resize(2 * 330 + 24 + 24, 230 + 24);
     frame.show();
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("busy-training-install"), QStringLiteral("ui-ambient"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("busy-training-install"),
+                              QStringLiteral("ui-ambient"));
 }

@@ -172,6 +172,6 @@ TEST_F(HelpWindowFixture, LooksRight)
         SCOPED_TRACE(id.toStdString());
         nav.setSelected(id);
         QApplication::processEvents();
-        Screenshot::expectMatches(w, QStringLiteral("help-") + id, QStringLiteral("ui-app"));
+        Screenshot::expectMatches(w.grab().toImage(), QStringLiteral("help-") + id, QStringLiteral("ui-app"));
     }
 }

@@ -487,6 +487,8 @@ TEST_F(SettingsWindowTest, Screenshot)
     favs->set(QStringLiteral("synthwave"), Favorites::Kind::theme, true);
     SettingsWindow window(view().release());
     window.show();
-    Screenshot::expectMatches(window, QStringLiteral("settings-window"), QStringLiteral("ui-app"));
-    Screenshot::expectMatches(*window.view()->widget(), QStringLiteral("settings-form"), QStringLiteral("ui-app"));
+    TestLoop::spin(100); // the layout settles over a few posted requests
+    Screenshot::expectMatches(window.grab().toImage(), QStringLiteral("settings-window"), QStringLiteral("ui-app"));
+    QWidget* form = window.view()->widget();
+    Screenshot::expectMatches(form->grab().toImage(), QStringLiteral("settings-form"), QStringLiteral("ui-app"));
 }

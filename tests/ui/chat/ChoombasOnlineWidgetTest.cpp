@@ -92,5 +92,5 @@ TEST(ChoombasOnlineWidget, Picture)
     TestLoop::flush();
     widget->step(); // blink on, first flip
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("choombas-default"), QStringLiteral("ui-chat"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("choombas-default"), QStringLiteral("ui-chat"));
 }

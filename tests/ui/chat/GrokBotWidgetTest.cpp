@@ -363,6 +363,7 @@ TEST_F(GrokBot, Picture)
     widget->setGeometry(12, 12, 340, 260);
     frame.resize(364, 284);
     frame.show();
-    Screenshot::expectMatches(frame, QStringLiteral("grok-bot"), QStringLiteral("ui-chat"));
+    TestLoop::spin(50);
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("grok-bot"), QStringLiteral("ui-chat"));
     widget->setParent(nullptr);
 }

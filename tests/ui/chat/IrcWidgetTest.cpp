@@ -150,7 +150,7 @@ TEST_F(IrcWidgetFixture, LiveChannelPicture)
     ASSERT_TRUE(neoSaw(QStringLiteral("<trinity> The Matrix has you.")));
     QTest::keyClicks(widget->pane()->input(), QStringLiteral("follow the white rabbit"));
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("irc-live-channel"), QStringLiteral("ui-chat"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("irc-live-channel"), QStringLiteral("ui-chat"));
     trinity.disconnect();
     hub.disconnectAll();
 }

@@ -129,5 +129,5 @@ TEST(NightCityWireWidget, Pictures)
     frame.resize(688, 224);
     frame.show();
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("wire-lore-and-feeds"), QStringLiteral("ui-chat"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("wire-lore-and-feeds"), QStringLiteral("ui-chat"));
 }

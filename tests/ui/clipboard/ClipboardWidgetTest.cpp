@@ -189,5 +189,5 @@ TEST(ClipboardWidget, Picture)
     widget->rowButtons()[2]->click();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.items().front().startsWith(QStringLiteral("ghp_")); }));
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("clipboard"), QStringLiteral("ui-system"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("clipboard"), QStringLiteral("ui-system"));
 }

@@ -89,7 +89,8 @@ TEST(AmbientScreenshot, ClocksRainRadarHexAndCall)
         call->tick();
     }
     TestLoop::flush();
-    Screenshot::expectMatches(panel, QStringLiteral("ambient-clocks-rain-radar-hex-call"), QStringLiteral("ui-drawer"));
+    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-clocks-rain-radar-hex-call"),
+                              QStringLiteral("ui-drawer"));
 }
 
 TEST(AmbientScreenshot, GlitchFacePetCipherAndGlobe)
@@ -152,5 +153,6 @@ TEST(AmbientScreenshot, GlitchFacePetCipherAndGlobe)
     for (int i = 0; i < 2; ++i)
         pet->refresh(true);
     TestLoop::flush();
-    Screenshot::expectMatches(panel, QStringLiteral("ambient-glitch-pet-cipher-globe"), QStringLiteral("ui-drawer"));
+    Screenshot::expectMatches(panel.grab().toImage(), QStringLiteral("ambient-glitch-pet-cipher-globe"),
+                              QStringLiteral("ui-drawer"));
 }

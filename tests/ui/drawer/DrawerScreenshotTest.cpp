@@ -36,7 +36,8 @@ TEST(DrawerScreenshot, LedgerAndStats)
     drawer.resize(370, 640);
     drawer.show();
     QCoreApplication::processEvents();
-    Screenshot::expectMatches(drawer, QStringLiteral("drawer-ledger-stats"), QStringLiteral("ui-drawer"));
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats"),
+                              QStringLiteral("ui-drawer"));
     QLocale::setDefault(locale);
 }
 
@@ -60,5 +61,5 @@ TEST(DrawerScreenshot, HackModeFiveBusyFeeds)
     drawer.resize(370, 1100);
     drawer.show();
     TestLoop::flush();
-    Screenshot::expectMatches(drawer, QStringLiteral("drawer-hack-mode"), QStringLiteral("ui-drawer"));
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-hack-mode"), QStringLiteral("ui-drawer"));
 }

@@ -145,5 +145,5 @@ TEST(AsciiCamWidget, Picture)
     }));
     feed(*live, syntheticScene());
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("ascii-cam"), QStringLiteral("ui-media"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("ascii-cam"), QStringLiteral("ui-media"));
 }

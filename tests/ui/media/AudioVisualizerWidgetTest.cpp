@@ -192,7 +192,7 @@ TEST(AudioVisualizerWidget, Picture)
     // One frame at a fixed time with seeded noise, drawn before the timeline ticks again.
     demoAudio.random.seed(7);
     demo->viz().tickDemo(12.0);
-    Screenshot::expectMatches(frame, QStringLiteral("audio-visualizer"), QStringLiteral("ui-media"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("audio-visualizer"), QStringLiteral("ui-media"));
 }
 
 // The real thing: Start Mic records the test environment's default input, which hears a tone played

@@ -217,7 +217,7 @@ TEST(BeatGridWidget, Picture)
         metronome->tick();
     }
     TestLoop::flush();
-    Screenshot::expectMatches(frame, QStringLiteral("beat-grid"), QStringLiteral("ui-media"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("beat-grid"), QStringLiteral("ui-media"));
 }
 
 TEST(BeatGridWidget, TheDrawerHandsTwoGridsOneSharedSource)

@@ -338,8 +338,10 @@ TEST_F(NowPlayingWidgetBus, ControlsFacePicture)
     frame.resize(2 * 360 + 24 + 24, 260 + 24);
     frame.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return frame.isVisible(); }));
+    TestLoop::spin(50);
     EXPECT_FALSE(playing->showEQ());
-    Screenshot::expectMatches(frame, QStringLiteral("now-playing-controls"), QStringLiteral("ui-media"));
+    Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("now-playing-controls"),
+                              QStringLiteral("ui-media"));
 }
 
 TEST(NowPlayingWidget, EqualiserFacePicture)

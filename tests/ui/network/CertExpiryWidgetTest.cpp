@@ -91,5 +91,6 @@ TEST(CertExpiryWidget, Picture)
     cert.widget->store("mail.example.com", 9);
     cert.widget->store("-bad", std::nullopt);
     TestLoop::flush();
-    Screenshot::expectMatches(*cert.frame, QStringLiteral("cert-expiry"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(cert.frame->grab().toImage(), QStringLiteral("cert-expiry"),
+                              QStringLiteral("ui-network"));
 }

@@ -137,7 +137,8 @@ TEST(NeonWeatherWidget, PictureFetching)
 {
     Weather w({}, false);
     TestLoop::flush();
-    Screenshot::expectMatches(*w.shown->frame, QStringLiteral("weather-fetching"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(w.shown->frame->grab().toImage(), QStringLiteral("weather-fetching"),
+                              QStringLiteral("ui-network"));
 }
 
 TEST(NeonWeatherWidget, Picture)
@@ -145,5 +146,6 @@ TEST(NeonWeatherWidget, Picture)
     Weather w({{"label", "Denver"}});
     ASSERT_TRUE(w.waitFetches(1));
     TestLoop::flush();
-    Screenshot::expectMatches(*w.shown->frame, QStringLiteral("weather"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(w.shown->frame->grab().toImage(), QStringLiteral("weather"),
+                              QStringLiteral("ui-network"));
 }

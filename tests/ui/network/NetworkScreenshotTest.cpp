@@ -96,7 +96,7 @@ TEST_F(NetworkScreenshot, SSHStats)
                         true);
     }
     TestLoop::flush();
-    Screenshot::expectMatches(*frame, QStringLiteral("sshstats"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(frame->grab().toImage(), QStringLiteral("sshstats"), QStringLiteral("ui-network"));
 }
 
 TEST_F(NetworkScreenshot, LogTail)
@@ -126,5 +126,5 @@ TEST_F(NetworkScreenshot, LogTail)
     log.close();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->stream().lines().size() == 9; }, 60000));
     TestLoop::flush();
-    Screenshot::expectMatches(*frame, QStringLiteral("logtail"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(frame->grab().toImage(), QStringLiteral("logtail"), QStringLiteral("ui-network"));
 }

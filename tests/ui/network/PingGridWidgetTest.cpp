@@ -89,5 +89,5 @@ TEST(PingGridWidget, Picture)
     grid.widget->store(QStringLiteral("::1"), 0.06);
     grid.widget->store(QStringLiteral("10.9.9.9"), std::nullopt);
     TestLoop::flush();
-    Screenshot::expectMatches(*grid.frame, QStringLiteral("ping-grid"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(grid.frame->grab().toImage(), QStringLiteral("ping-grid"), QStringLiteral("ui-network"));
 }

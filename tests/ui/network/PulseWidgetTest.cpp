@@ -193,5 +193,5 @@ TEST(PulseWidget, Picture)
     }
     pulse.widget->present(model);
     TestLoop::flush();
-    Screenshot::expectMatches(*pulse.frame, QStringLiteral("pulse"), QStringLiteral("ui-network"));
+    Screenshot::expectMatches(pulse.frame->grab().toImage(), QStringLiteral("pulse"), QStringLiteral("ui-network"));
 }

@@ -170,7 +170,8 @@ TEST(GitPulseWidget, Picture)
         Shown shown(repo);
         ASSERT_TRUE(shown.refreshed());
         EXPECT_EQ(shown.widget->pathText(), QStringLiteral("~/projects/quorterm"));
-        Screenshot::expectMatches(*shown.frame, QStringLiteral("git-pulse"), QStringLiteral("ui-system"));
+        Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("git-pulse"),
+                                  QStringLiteral("ui-system"));
     }
     qputenv("HOME", oldHome);
 }

@@ -195,6 +195,7 @@ TEST(NetSection, PictureInTheStatisticsWidget)
     drawer.resize(370, 1000);
     drawer.show();
     QCoreApplication::processEvents();
-    Screenshot::expectMatches(drawer, QStringLiteral("drawer-stats-network"), QStringLiteral("ui-system"));
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-stats-network"),
+                              QStringLiteral("ui-system"));
     QLocale::setDefault(locale);
 }

@@ -87,7 +87,8 @@ TEST(NetworkMapWidget, Picture)
     Shown shown(project);
     ASSERT_TRUE(shown.refreshed());
     TestLoop::flush();
-    Screenshot::expectMatches(*shown.frame, QStringLiteral("network-map"), QStringLiteral("ui-system"));
+    Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("network-map"),
+                              QStringLiteral("ui-system"));
 }
 
 TEST(Ping, AnswersLaterAlsoWhenItRefusesAHost)

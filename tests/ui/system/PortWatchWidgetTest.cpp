@@ -123,5 +123,5 @@ TEST(PortWatchWidget, Picture)
 {
     Shown shown(new PortWatchWidget(DrawerUi::theme(), printing(PortWatch::Tool::lsof, fixture("lsof-listen.txt"))));
     ASSERT_TRUE(shown.refreshed());
-    Screenshot::expectMatches(*shown.frame, QStringLiteral("port-watch"), QStringLiteral("ui-system"));
+    Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("port-watch"), QStringLiteral("ui-system"));
 }

@@ -37,6 +37,7 @@ TEST(SystemWidgetsScreenshot, StatsThermalAndProcesses)
     drawer.resize(370, 900);
     drawer.show();
     QCoreApplication::processEvents();
-    Screenshot::expectMatches(drawer, QStringLiteral("drawer-stats-thermal-procs"), QStringLiteral("ui-system"));
+    Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-stats-thermal-procs"),
+                              QStringLiteral("ui-system"));
     QLocale::setDefault(locale);
 }

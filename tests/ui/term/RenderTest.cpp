@@ -3,7 +3,6 @@
 #include "ui/term/BoxDrawing.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ChromeStyle.h"
-#include "ui/theme/Screenshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +38,8 @@ TEST(Render, FixtureScreenMatchesReference)
     const QImage actual = renderFixture(view);
     ASSERT_FALSE(actual.isNull());
     const QString reference = QStringLiteral(QUORTERM_FIXTURES "/render/terminal-view.png");
+    const QString actualPath = QStringLiteral(QUORTERM_BINARY_DIR "/render-terminal-view.png");
+    actual.save(actualPath);
     if (qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1) {
         QDir().mkpath(QFileInfo(reference).absolutePath());
         ASSERT_TRUE(actual.save(reference));
@@ -46,14 +47,9 @@ TEST(Render, FixtureScreenMatchesReference)
     }
     const QImage expected(reference);
     ASSERT_FALSE(expected.isNull()) << "no reference image; run with QUORTERM_BLESS=1 and review it";
+    ASSERT_EQ(actual.size(), expected.size());
     // Antialiasing may move by a shade between font stacks; a broken renderer changes far more.
-    const bool sameSize = actual.size() == expected.size();
-    const RenderFixture::Diff d = sameSize ? RenderFixture::compare(actual, expected, 48) : RenderFixture::Diff{};
-    if (sameSize && double(d.differing) <= 0.001 * double(d.total))
-        return;
-    const QString actualPath = Screenshot::failedPicturePath(QStringLiteral("render"), QStringLiteral("terminal-view"));
-    actual.save(actualPath);
-    ASSERT_EQ(actual.size(), expected.size()) << "actual image: " << actualPath.toStdString();
+    const RenderFixture::Diff d = RenderFixture::compare(actual, expected, 48);
     EXPECT_LE(double(d.differing), 0.001 * double(d.total))
         << d.differing << " of " << d.total << " pixels differ; actual image: " << actualPath.toStdString();
 }

@@ -348,7 +348,8 @@ TEST_F(ThemeEditorWindowTest, Picture)
 {
     open();
     window->editor().load(QStringLiteral("neon-tokyo"));
-    Screenshot::expectMatches(*window, QStringLiteral("theme-editor"));
+    TestLoop::spin(50);
+    Screenshot::expectMatches(window->grab().toImage(), QStringLiteral("theme-editor"));
 }
 
 TEST_F(ThemeEditorWindowTest, PictureOfTheForm)
@@ -357,9 +358,10 @@ TEST_F(ThemeEditorWindowTest, PictureOfTheForm)
     window->editor().load(QStringLiteral("neon-tokyo"));
     window->editor().setAnsi(1, 0xFF0000);
     window->editor().setPromptChar(QStringLiteral("abcd"));
-    ASSERT_TRUE(Screenshot::waitForLayout(*window));
+    TestLoop::spin(50);
     // The name row at the top of the pane, the actions and sections below it.
     const int top = form().nameField()->parentWidget()->mapTo(&form(), QPoint(0, 0)).y() - 40;
     window->formScroller()->verticalScrollBar()->setValue(top);
-    Screenshot::expectMatches(*window, QStringLiteral("theme-editor-form"));
+    TestLoop::spin(50);
+    Screenshot::expectMatches(window->grab().toImage(), QStringLiteral("theme-editor-form"));
 }

@@ -205,5 +205,5 @@ TEST_F(ThemeListRowTest, AListRendersAsReviewed)
     list.resize(380, list.sizeHint().height());
     list.show();
     hover(*hovered, true);
-    Screenshot::expectMatches(list, QStringLiteral("theme-list"));
+    Screenshot::expectMatches(list.grab().toImage(), QStringLiteral("theme-list"));
 }
