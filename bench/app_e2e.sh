@@ -43,9 +43,12 @@ command -v xdotool >/dev/null || { echo "app_e2e: needs xdotool" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/quorterm-app-e2e.XXXXXX)
 pids=()
-cleanup() {
+stop_all() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+cleanup() {
+    stop_all
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -179,21 +182,39 @@ measure() { # label, terminal
     kill "$pid" 2>/dev/null || true
 }
 
+# One measure in a process of its own: a terminal that dies under it (its /proc gone, no answer to a key)
+# breaks off that row only, and what the row started is stopped either way.
+measured() { # label, terminal
+    local rc=0
+    (
+        trap stop_all EXIT
+        measure "$1" "$2"
+    ) || rc=$?
+    if [ "$rc" != 0 ]; then
+        echo "| $1 | failed (exit status $rc; its log: $2.log) | | | | | |" >>"$report"
+        tail -n 5 "$work/$2.log" >&2 2>/dev/null || true
+    fi
+    return $rc
+}
+
+failed=0
 for mode in $modes; do
     case $mode in
-    classic) unset QUORTERM_ALLOW_SOFTWARE_GL; measure "QuorTerm (default: classic on software GL)" quorterm ;;
+    classic) unset QUORTERM_ALLOW_SOFTWARE_GL; measured "QuorTerm (default: classic on software GL)" quorterm || failed=1 ;;
     gpu)
         export QUORTERM_ALLOW_SOFTWARE_GL=1
-        measure "QuorTerm GPU+glow (QUORTERM_ALLOW_SOFTWARE_GL=1)" quorterm
+        measured "QuorTerm GPU+glow (QUORTERM_ALLOW_SOFTWARE_GL=1)" quorterm || failed=1
         ;;
     esac
     unset QUORTERM_ALLOW_SOFTWARE_GL
 done
+# A peer that is missing or fails is reported in its row and skipped.
 for peer in $peers; do
     if command -v "$peer" >/dev/null; then
-        measure "$peer" "$peer"
+        measured "$peer" "$peer" || true
     else
         echo "| $peer | not installed | | | | | |" >>"$report"
     fi
 done
 cat "$report"
+exit $failed

@@ -2,10 +2,17 @@
 
 # Runs the calling script again inside a D-Bus session of its own when there is none, so that no program
 # of the run autolaunches a bus that outlives it. Call as: bench_own_bus "$@"
+# The bus starts none of the machine's services (tests/support/private-bus.conf).
 bench_own_bus() {
     if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${E2E_IN_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
+        local bus_dir config rc=0
+        bus_dir=$(mktemp -d /tmp/quorterm-bench-bus.XXXXXX)
+        config=$("$(dirname "${BASH_SOURCE[0]}")/../scripts/bus-config.sh" "$bus_dir")
         # dbus-daemon's complaint about the fd limit, when not allowed to raise it, is noise here.
-        E2E_IN_DBUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+        E2E_IN_DBUS=1 dbus-run-session --config-file="$config" -- "$0" "$@" \
+            2> >(grep -v 'Failed to set fd limit' >&2) || rc=$?
+        rm -rf "$bus_dir"
+        exit $rc
     fi
 }
 

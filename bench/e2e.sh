@@ -105,7 +105,7 @@ run_once() { # terminal, file
 best_of() { # terminal, file
     local wall="" child="" w c i
     for ((i = 0; i < runs; ++i)); do
-        read -r w c < <(run_once "$1" "$2")
+        read -r w c < <(run_once "$1" "$2") || w=fail
         case $w in timeout | fail)
             [ -z "$child" ] && echo "$w" && return
             break
@@ -129,7 +129,7 @@ for term in $terminals; do
         startup[$term]="not installed"
         continue
     fi
-    read -r w c < <(best_of "$term" "$work/loads/empty.txt")
+    read -r w c < <(best_of "$term" "$work/loads/empty.txt") || w=fail
     case $w in
     timeout | fail)
         startup[$term]="cannot start under Xvfb"
@@ -142,17 +142,17 @@ for term in $terminals; do
     teardown[$term]=$c
     available+=("$term")
     for name in "${names[@]}"; do
-        read -r w c < <(best_of "$term" "$work/loads/$name.txt")
+        read -r w c < <(best_of "$term" "$work/loads/$name.txt") || { w=fail c=; }
         cell[$term,$name]=${c:-$w}
     done
 done
 
-# The peers' renderers, as they report them.
+# The peers' renderers, as they report them (a peer that cannot say is no failure of the run).
 if [[ " ${available[*]} " == *" alacritty "* ]]; then
-    alacritty -v -e true 2>&1 | sed -n 's/.*\(Running on .*\)/alacritty: \1/p' | tail -n1
+    { timeout -k 5 30 alacritty -v -e true 2>&1 || true; } | sed -n 's/.*\(Running on .*\)/alacritty: \1/p' | tail -n1
 fi
 if [[ " ${available[*]} " == *" kitty "* ]]; then
-    kitty --debug-rendering true 2>&1 | sed -n 's/^\(GL version string.*\)/kitty: \1/p' | head -n1
+    { timeout -k 5 30 kitty --debug-rendering true 2>&1 || true; } | sed -n 's/^\(GL version string.*\)/kitty: \1/p' | sed -n 1p
 fi
 
 echo
@@ -200,12 +200,19 @@ echo
 echo "the empty file's child-to-exit time (subtracted):$(for t in "${available[@]}"; do printf ' %s %s s;' "$t" "${teardown[$t]}"; done)"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+# QuorTerm's own measures: one that fails is reported, the other still runs, and the run fails at the end.
+failed=()
+[[ " ${available[*]} " == *" quorterm "* ]] || [[ " $terminals " != *" quorterm "* ]] || failed+=(term_view_bench)
 if [ "${E2E_IDLE_MEMORY:-1}" != 0 ] && [ -x "$here/idle_memory.sh" ]; then
     echo
-    "$here/idle_memory.sh" "$build"
+    "$here/idle_memory.sh" "$build" || failed+=(idle_memory.sh)
 fi
 
 if [ "${E2E_APP:-1}" != 0 ] && [ -x "$here/app_e2e.sh" ]; then
     echo
-    "$here/app_e2e.sh" "$build"
+    "$here/app_e2e.sh" "$build" || failed+=(app_e2e.sh)
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "e2e: failed: ${failed[*]}" >&2
+    exit 1
 fi

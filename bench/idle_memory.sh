@@ -37,9 +37,9 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/
 mkdir -p "$XDG_CONFIG_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Waits until the program's output has a line matching $2, up to 30 s.
+# Waits until the program's output has a line matching $2, up to 120 s (a loaded machine starts slowly).
 wait_for() { # file, pattern
-    for _ in $(seq 600); do
+    for _ in $(seq 2400); do
         grep -q "$2" "$1" 2>/dev/null && return 0
         sleep 0.05
     done
@@ -70,7 +70,7 @@ command -v zsh >/dev/null && shell="zsh -f"
 idle() { # label, extra options
     local out=$work/idle.$1 pid t0 t1 n0 n1 w0 w1
     # shellcheck disable=SC2086 # $2 and $shell are word lists
-    "$bench" --quit-after $((settleSeconds + idleSeconds + 20)) $2 -- $shell -i >"$out" 2>&1 &
+    "$bench" --quit-after $((settleSeconds + idleSeconds + 130)) $2 -- $shell -i >"$out" 2>&1 &
     pid=$!
     pids+=("$pid")
     wait_for "$out" "first frame"
@@ -97,7 +97,7 @@ pss_kib() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup"; }
 memory() { # label, command...
     local out=$work/mem.$1 pid
     shift
-    "$bench" --quit-after 60 "$@" >"$out" 2>&1 &
+    "$bench" --quit-after 180 "$@" >"$out" 2>&1 &
     pid=$!
     pids+=("$pid")
     if [ "$1" = --empty ]; then wait_for "$out" "ready"; else wait_for "$out" "settled"; fi

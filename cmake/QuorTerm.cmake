@@ -11,10 +11,14 @@ function(quorterm_library name dir)
     quorterm_warnings(${name})
 endfunction()
 
+# Cases of one test suite (fixture) share a process, up to this many; 1 gives every case its own.
+set(QUORTERM_TEST_GROUP_SIZE 8 CACHE STRING "Most test cases CTest runs in one process")
+
 # One test executable per folder under tests/. ARGN after LIBS are link libraries;
-# OFFSCREEN runs it with QT_QPA_PLATFORM=offscreen (never for GL tests).
+# OFFSCREEN runs it with QT_QPA_PLATFORM=offscreen (never for GL tests); ISOLATE is a regular expression
+# of the suites whose cases each need a process of their own (cmake/GTestGroups.cmake).
 function(quorterm_test name)
-    cmake_parse_arguments(T "OFFSCREEN" "DIR" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "OFFSCREEN" "DIR;ISOLATE" "LIBS" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${T_DIR}/*.cpp" "${T_DIR}/*.h")
     add_executable(${name} ${_srcs})
     quorterm_warnings(${name})
@@ -30,5 +34,23 @@ function(quorterm_test name)
     if(T_OFFSCREEN)
         list(APPEND _env "QT_QPA_PLATFORM=offscreen")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+    # The cases are listed once the executable is built, and CTest reads that list: one test per group
+    # of cases instead of one process per case (start-up is most of a small case's time).
+    set(_ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake")
+    list(JOIN _env "|" _env_arg)
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${name}>" -D "OUT=${_ctest_file}" -D "NAME=${name}"
+                -D "GROUP_SIZE=${QUORTERM_TEST_GROUP_SIZE}" -D "ISOLATE=${T_ISOLATE}" -D TIMEOUT=300
+                -D "ENV=${_env_arg}" -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+                -P ${PROJECT_SOURCE_DIR}/cmake/GTestGroups.cmake
+        BYPRODUCTS ${_ctest_file}
+        VERBATIM)
+    set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+    file(WRITE ${_include}
+        "if(EXISTS [==[${_ctest_file}]==])\n"
+        "  include([==[${_ctest_file}]==])\n"
+        "else()\n"
+        "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

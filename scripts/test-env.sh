@@ -12,10 +12,18 @@ if [ $# -eq 0 ]; then
 fi
 
 # One private session bus for everything: without it, Qt/xcb clients auto-launch stray buses that
-# outlive the run.
+# outlive the run. Its configuration is our own: the machine's service folders would let the bus start
+# whatever is installed (a media player's helper answering as a player) in the middle of a test.
 if [ -z "${QUORTERM_TEST_BUS:-}" ]; then
     export QUORTERM_TEST_BUS=1
-    exec dbus-run-session -- bash "$0" "$@"
+    bus_dir=$(mktemp -d /tmp/quorterm-bus.XXXXXX)
+    bus_config=$("$(dirname "$0")/bus-config.sh" "$bus_dir")
+    set +e
+    dbus-run-session --config-file="$bus_config" -- bash "$0" "$@"
+    rc=$?
+    # Only after the bus has gone: it watches its configuration.
+    rm -rf "$bus_dir"
+    exit $rc
 fi
 
 TEST_TMP=$(mktemp -d /tmp/quorterm-test.XXXXXX)

@@ -8,8 +8,11 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <atomic>
 
@@ -21,14 +24,28 @@ inline QString uniqueName(const char* prefix)
     return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(++next);
 }
 
-// A dbus-daemon of our own; gone with the object.
+// A dbus-daemon of our own; gone with the object. It can start only the services in `serviceFolder`
+// (none without one), never the machine's: an installed player's helper would join the test.
 class PrivateBus {
 public:
-    PrivateBus()
+    explicit PrivateBus(const QString& serviceFolder = {}, int serviceStartTimeoutMs = 25000)
     {
+        QFile model(QStringLiteral(QUORTERM_SOURCE_DIR "/tests/support/private-bus.conf"));
+        if (!m_folder.isValid() || !model.open(QIODevice::ReadOnly))
+            return;
+        const QString services =
+            serviceFolder.isEmpty() ? m_folder.filePath(QStringLiteral("services")) : serviceFolder;
+        QDir().mkpath(services);
+        QFile config(m_folder.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(model.readAll()
+                         .replace("@SERVICEDIR@", services.toUtf8())
+                         .replace("@SERVICE_START_TIMEOUT_MS@", QByteArray::number(serviceStartTimeoutMs)));
+        config.close();
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments(
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.setArguments({QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1")});
         m_daemon.start();
         if (m_daemon.waitForStarted(10000))
             while (m_address.isEmpty() && m_daemon.waitForReadyRead(10000))
@@ -52,6 +69,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
 };

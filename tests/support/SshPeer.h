@@ -45,6 +45,7 @@ public:
             return QStringLiteral("cannot create /run/sshd");
         QDir().mkpath(home() + QStringLiteral("/.ssh"));
         QDir().mkpath(path(QStringLiteral("bin")));
+        QDir().mkpath(path(QStringLiteral("remote-home")));
         for (const char* key : {"host_key", "user_key", "wrong_key"})
             if (const QString error = keygen(path(QString::fromLatin1(key))); !error.isEmpty())
                 return error;
@@ -192,10 +193,10 @@ private:
                                                  "KbdInteractiveAuthentication no\n"
                                                  "UsePAM no\nStrictModes no\nPrintMotd no\nPrintLastLog no\n"
                                                  "LogLevel ERROR\n"
-                                                 // The remote shell reads its start-up files from HOME;
-                                                 // the account's own (/root's) are not the test's to run.
+                                                 // The sessions' shell reads no start-up file of the
+                                                 // machine's user (a slow or chatty ~/.bashrc).
                                                  "SetEnv HOME=" +
-                                                 home().toUtf8() + "\n" + m_extraConfig);
+                                                 dir + "/remote-home\n" + m_extraConfig);
         QFile pub(path(QStringLiteral("host_key.pub")));
         pub.open(QIODevice::ReadOnly);
         const QByteArray hostKey = pub.readAll().trimmed();

@@ -19,52 +19,23 @@ namespace {
 const QString spotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 
 // A bus daemon of our own that can start one service: `exec` runs when the service is asked for.
-class ActivatingBus {
+class ActivatingBus : public FakeDesktop::PrivateBus {
 public:
     ActivatingBus(const QString& folder, const QString& service, const QString& exec, int startTimeoutMs = 25000)
+        : PrivateBus(writeService(folder, service, exec), startTimeoutMs)
     {
-        QDir().mkpath(folder + QStringLiteral("/services"));
-        QFile file(folder + QStringLiteral("/services/") + service + QStringLiteral(".service"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[D-BUS Service]\nName=" + service.toUtf8() + "\nExec=" + exec.toUtf8() + "\n");
-        file.close();
-        QFile config(folder + QStringLiteral("/bus.conf"));
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                     "<servicedir>" +
-                     folder.toUtf8() +
-                     "/services</servicedir>"
-                     "<limit name=\"service_start_timeout\">" +
-                     QByteArray::number(startTimeoutMs) +
-                     "</limit>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted(10000))
-            while (m_address.isEmpty() && m_daemon.waitForReadyRead(10000))
-                m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~ActivatingBus()
-    {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    const QString& address() const { return m_address; }
-    QDBusConnection connect(const char* purpose) const
-    {
-        return QDBusConnection::connectToBus(m_address, FakeDesktop::uniqueName(purpose));
     }
 
 private:
-    QProcess m_daemon;
-    QString m_address;
+    static QString writeService(const QString& folder, const QString& service, const QString& exec)
+    {
+        const QString services = folder + QStringLiteral("/services");
+        QDir().mkpath(services);
+        QFile file(services + u'/' + service + QStringLiteral(".service"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[D-BUS Service]\nName=" + service.toUtf8() + "\nExec=" + exec.toUtf8() + "\n");
+        return services;
+    }
 };
 
 // A .desktop file in `folder`/applications.

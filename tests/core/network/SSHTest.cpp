@@ -4,7 +4,9 @@
 #include "support/SshPeer.h"
 #include "support/TestLoop.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -27,7 +29,7 @@ struct SSHRun : ::testing::Test {
         QObject context;
         SSH::run(client, host, command, timeout, &context, [&](const Run::Result& r) { result = r; });
         EXPECT_FALSE(result) << "answered from inside the call";
-        EXPECT_TRUE(TestLoop::waitUntil([&] { return result.has_value(); }, 60000));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return result.has_value(); }, int(timeout * 1000) + 60000));
         return result.value_or(Run::Result{});
     }
 };
@@ -149,7 +151,14 @@ TEST_F(SSHRun, FailuresComeBackAsTextAndFalse)
 
 TEST_F(SSHRun, ARunPastItsTimeOutIsStoppedWithWhatItWrote)
 {
-    const Run::Result slow = run(QStringLiteral("peer"), QStringLiteral("echo started; sleep 60"), 3);
+    // The limit covers the login as well, which takes seconds on a busy machine; it is scaled from a
+    // login measured here, so the command has surely started when it strikes, long before the sleep ends.
+    QElapsedTimer login;
+    login.start();
+    ASSERT_EQ(run(QStringLiteral("peer"), QStringLiteral("echo started")),
+              (Run::Result{QStringLiteral("started\n"), true}));
+    const double limit = std::clamp(4.0 * double(login.elapsed()) / 1000.0, 3.0, 120.0);
+    const Run::Result slow = run(QStringLiteral("peer"), QStringLiteral("echo started; sleep 600"), limit);
     EXPECT_FALSE(slow.ok);
     EXPECT_EQ(slow.out, QStringLiteral("started\n"));
 }
