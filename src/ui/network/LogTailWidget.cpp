@@ -6,6 +6,7 @@
 #include "ui/ambient/TailLines.h"
 #include "ui/drawer/ElidedLine.h"
 #include "ui/drawer/NeedsHost.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 #include "ui/theme/ChromeStyle.h"
@@ -171,7 +172,7 @@ void LogTailWidget::refresh()
     m_where->setText(m_host + u':' + m_path);
     m_where->setColor(theme().secondaryColor());
     m_status->setText(statusText());
-    m_status->setToolTip(headerText());
+    m_status->setToolTip(plainToolTip(headerText()));
     ChromeStyle::setTextColor(m_status, theme().secondaryColor());
 }
 

@@ -201,7 +201,7 @@ TEST(WidgetKindSearch, SelectsKindsByTitleBlurbCategoryAndRawValue)
         // Through the raw value only: no title or blurb says "nowplaying".
         {"nowplaying", {"nowplaying"}},
         {"beatgrid", {"beatgrid"}},
-        {"Keychain", {"grok", "irc"}},
+        {"keyring", {"grok", "irc"}},
         {"globe.americas", {}},
         {"square.grid", {}},
         {"no such widget", {}},

@@ -278,6 +278,12 @@ TEST_F(AppMenusSession, EveryChordBelongsToExactlyOneAction)
         EXPECT_FALSE(owner.contains(chord)) << a->shortcut().toString().toStdString() << ": " << a->text().toStdString()
                                             << " and " << owner.value(chord).toStdString();
         owner.insert(chord, a->text());
+        // Copy and Paste only show the terminal's own chords, which the terminal reads itself.
+        if (a->shortcutContext() == Qt::WidgetShortcut) {
+            EXPECT_TRUE(a->shortcut() == ShortcutTable::copyChord || a->shortcut() == ShortcutTable::pasteChord)
+                << a->text().toStdString();
+            continue;
+        }
         EXPECT_EQ(a->shortcut(), ShortcutTable::chord(a->text())) << a->text().toStdString();
     }
     for (const ShortcutTable::Entry& entry : ShortcutTable::entries())

@@ -80,25 +80,30 @@ TEST_F(IrcWidgetFixture, PanesOfOneSlotShareOneUnconnectedSession)
     EXPECT_EQ(a.ircSession()->activeChannel(), QStringLiteral("#b"));
 }
 
-// A server names the channels: their chips show the names without escapes or bidi overrides, and an
-// "&" shows as written rather than giving the chip a keyboard shortcut.
+// A server names the channels: a look-alike it forces the user into (a bidi override, an escape) gets no
+// chip, the chips show the settings' own names, and an "&" shows as written rather than giving the chip a
+// keyboard shortcut.
 TEST_F(IrcWidgetFixture, ChannelChipsShowAServersNamesCleanWithoutShortcuts)
 {
     IrcHub hub;
     IrcWidget w(theme);
-    w.setContext(slot(&hub, QUuid::createUuid()));
     const QString reversed = QStringLiteral(u"#fake\u202Edrow");
     const QString escaped = QStringLiteral(u"&b\x1b[31mad");
-    w.ircSession()->handleServerLine(QStringLiteral(":me!u@h JOIN :") + reversed);
-    w.ircSession()->handleServerLine(QStringLiteral(":me!u@h JOIN :") + escaped);
+    const QString bad = QStringLiteral("&bad");
+    w.setContext(slot(&hub, QUuid::createUuid(), {{"channels", "#fakedrow, &bad"}}));
+    for (const QString& channel : {reversed, escaped, bad})
+        w.ircSession()->handleServerLine(QStringLiteral(":me!u@h JOIN :") + channel);
     TestLoop::flush();
-    ASSERT_NE(w.pane()->chip(reversed), nullptr);
-    ASSERT_NE(w.pane()->chip(escaped), nullptr);
-    EXPECT_EQ(w.pane()->chip(reversed)->text(), QStringLiteral("#fakedrow"));
-    EXPECT_EQ(w.pane()->chip(escaped)->text(), QStringLiteral("&&bad"));
-    EXPECT_TRUE(QKeySequence::mnemonic(w.pane()->chip(escaped)->text()).isEmpty());
-    w.pane()->chip(escaped)->click();
-    EXPECT_EQ(w.ircSession()->activeChannel(), escaped) << "the chip still selects the channel it stands for";
+    EXPECT_EQ(w.pane()->chip(reversed), nullptr);
+    EXPECT_EQ(w.pane()->chip(escaped), nullptr);
+    for (const QPushButton* chip : w.pane()->findChildren<QPushButton*>())
+        for (const QChar c : chip->text())
+            EXPECT_FALSE(c == u'\x1b' || c == QChar(0x202E)) << chip->text().toStdString();
+    ASSERT_NE(w.pane()->chip(bad), nullptr);
+    EXPECT_EQ(w.pane()->chip(bad)->text(), QStringLiteral("&&bad"));
+    EXPECT_TRUE(QKeySequence::mnemonic(w.pane()->chip(bad)->text()).isEmpty());
+    w.pane()->chip(bad)->click();
+    EXPECT_EQ(w.ircSession()->activeChannel(), bad) << "the chip still selects the channel it stands for";
 }
 
 TEST_F(IrcWidgetFixture, WithoutASlotTheWidgetKeepsItsOwnSession)

@@ -44,9 +44,6 @@ struct Fill {
 
 struct Case {
     WidgetKind kind;
-    // Whether the fit is checked. Kinds whose panels are being reworked elsewhere are laid out and
-    // pictured, but their fit is not held against this test until that work is in.
-    bool checked;
     // Whether the small picture is the same on every run (no clock, random source or live figures).
     bool stablePicture;
     Fill fill;
@@ -81,13 +78,11 @@ const QList<Case>& cases()
     using K = WidgetKind;
     static const QList<Case> all{
         {K::stats,
-         true,
          false,
          {{}, as<SystemStatsWidget>([](SystemStatsWidget& w) {
               w.present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.97, 0.043, {61.2, 64}, longName});
           })}},
         {K::clocks,
-         true,
          false,
          {{{QStringLiteral("zones"), QStringLiteral("SAN FRANCISCO BAY AREA=America/Los_Angeles, "
                                                     "KATHMANDU VALLEY=Asia/Kathmandu, LONDON=Europe/London, "
@@ -95,27 +90,26 @@ const QList<Case>& cases()
                                                     "AUCKLAND=Pacific/Auckland")},
            {QStringLiteral("format"), QStringLiteral("24h")}},
           {}}},
-        {K::nowplaying, true, false, {}},
-        {K::weather, true, false, {}},
-        {K::ping, true, false, {{}, as<PingGridWidget>([](PingGridWidget& w) {
-                                    for (const QString& host : w.hosts())
-                                        w.store(host, 12.5);
-                                })}},
-        {K::pulse, false, false, {}},
-        {K::ports, true, false, {}},
-        {K::git, true, false, {}},
-        {K::procs, true, true, {{}, as<ProcessesWidget>([](ProcessesWidget& w) {
-                                    w.present({psOutput(), true});
-                                })}},
-        {K::docker, true, true, {{}, as<DockerWidget>([](DockerWidget& w) {
-                                     QStringList rows;
-                                     for (int i = 0; i < 9; ++i)
-                                         rows << QStringLiteral("%1-%2  Up 3 hours (healthy)").arg(longName).arg(i);
-                                     w.present({std::nullopt, rows});
-                                 })}},
-        {K::clipboard, true, false, {}},
+        {K::nowplaying, false, {}},
+        {K::weather, false, {}},
+        {K::ping, false, {{}, as<PingGridWidget>([](PingGridWidget& w) {
+                              for (const QString& host : w.hosts())
+                                  w.store(host, 12.5);
+                          })}},
+        {K::pulse, false, {}},
+        {K::ports, false, {}},
+        {K::git, false, {}},
+        {K::procs, true, {{}, as<ProcessesWidget>([](ProcessesWidget& w) {
+                              w.present({psOutput(), true});
+                          })}},
+        {K::docker, true, {{}, as<DockerWidget>([](DockerWidget& w) {
+                               QStringList rows;
+                               for (int i = 0; i < 9; ++i)
+                                   rows << QStringLiteral("%1-%2  Up 3 hours (healthy)").arg(longName).arg(i);
+                               w.present({std::nullopt, rows});
+                           })}},
+        {K::clipboard, false, {}},
         {K::cert,
-         false,
          false,
          {{{QStringLiteral("domains"), QStringLiteral("a.example.com b.example.com c.example.com "
                                                       "d.example.com e.example.com f.example.com ") +
@@ -124,33 +118,32 @@ const QList<Case>& cases()
               for (const QString& domain : w.domains())
                   w.store(domain, 42);
           })}},
-        {K::netmap, true, false, {}},
-        {K::sshstats, true, true, {}},
-        {K::logtail, false, false, {}},
-        {K::thermal, true, true, {{}, as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
-                                      PowerReading reading;
-                                      reading.thermal = PowerReading::Thermal::serious;
-                                      reading.hasBattery = true;
-                                      reading.percent = 57;
-                                      reading.watts = -12.5;
-                                      reading.minutesLeft = 143;
-                                      w.present(reading);
-                                  })}},
-        {K::ledger, true, false, {}},
-        {K::grok, true, false, {}},
-        {K::irc, false, false, {}},
-        {K::matrix, true, false, {}},
-        {K::hex, true, false, {}},
-        {K::radar, true, false, {}},
-        {K::globe, true, false, {{{QStringLiteral("traceroute"), longName}}, {}}},
-        {K::audio, true, false, {}},
-        {K::busy, true, false, {}},
-        {K::glitch, true, false, {}},
-        {K::glitchpet, true, false, {}},
-        {K::cipherdrop, true, false, {}},
-        {K::beatgrid, true, false, {}},
+        {K::netmap, false, {}},
+        {K::sshstats, true, {}},
+        {K::logtail, false, {}},
+        {K::thermal, true, {{}, as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
+                                PowerReading reading;
+                                reading.thermal = PowerReading::Thermal::serious;
+                                reading.hasBattery = true;
+                                reading.percent = 57;
+                                reading.watts = -12.5;
+                                reading.minutesLeft = 143;
+                                w.present(reading);
+                            })}},
+        {K::ledger, false, {}},
+        {K::grok, false, {}},
+        {K::irc, false, {}},
+        {K::matrix, false, {}},
+        {K::hex, false, {}},
+        {K::radar, false, {}},
+        {K::globe, false, {{{QStringLiteral("traceroute"), longName}}, {}}},
+        {K::audio, false, {}},
+        {K::busy, false, {}},
+        {K::glitch, false, {}},
+        {K::glitchpet, false, {}},
+        {K::cipherdrop, false, {}},
+        {K::beatgrid, false, {}},
         {K::choombas,
-         true,
          true,
          {{{QStringLiteral("names"), QStringLiteral("NEON_SAMURAI_2077|ghost-in-the-deck|VIPER_CHROME_XL|"
                                                     "netrunner.jackie|MAELSTROM_RIPPER|silverhand-remix|"
@@ -158,9 +151,9 @@ const QList<Case>& cases()
                                                     "judy-braindance|T_BUG_OVERRIDE|claire-russell")},
            {QStringLiteral("seed"), QStringLiteral("7")}},
           {}}},
-        {K::call, true, false, {}},
-        {K::wire, true, false, {}},
-        {K::cam, true, false, {}},
+        {K::call, false, {}},
+        {K::wire, false, {}},
+        {K::cam, false, {}},
     };
     return all;
 }
@@ -303,12 +296,7 @@ TEST_P(SlotFit, SmallSlotHoldsItsRowsWhole)
     }
     std::cout << c.kind.rawValue().toStdString() << ": widget " << laid.widget()->height() << " high\n";
     const QStringList found = faults(*laid.widget());
-    if (c.checked) {
-        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
-    } else if (!found.isEmpty()) {
-        std::cout << c.kind.rawValue().toStdString() << " (not checked yet): " << found.join(u'\n').toStdString()
-                  << '\n';
-    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
     const QImage picture = laid.slot()->grab().toImage();
     const QString name = QStringLiteral("slot-small-") + c.kind.rawValue();
     if (c.stablePicture || qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1)
@@ -323,9 +311,7 @@ TEST_P(SlotFit, TallSlotHoldsItsRowsWhole)
     Laid laid(c, 1, tallDrawer);
     ASSERT_TRUE(laid.widget());
     const QStringList found = faults(*laid.widget());
-    if (c.checked) {
-        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
-    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 // A slot keeps its height when what its widget shows changes; only the drawer's height and the number of
