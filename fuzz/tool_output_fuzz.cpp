@@ -84,9 +84,13 @@ void processes(const QByteArray& bytes)
 
 void docker(const QByteArray& bytes)
 {
+    // A run that answered gives the list, and the no-containers message only when it is empty.
     const DockerList::State state = DockerList::read(QStringLiteral("/usr/bin/docker"), {text(bytes), true});
-    require(state.message.has_value() != state.rows.has_value());
-    (void)DockerList::read(QStringLiteral("/usr/bin/docker"), {text(bytes), false});
+    require(state.rows.has_value() && state.message.has_value() == state.rows->isEmpty());
+    for (const QString& row : *state.rows)
+        require(!row.isEmpty() && !row.contains(u'\n') && !row.contains(u'\t'));
+    const DockerList::State failed = DockerList::read(QStringLiteral("/usr/bin/docker"), {text(bytes), false});
+    require(failed.message.has_value() && !failed.rows.has_value());
 }
 
 void git(const QByteArray& bytes)
