@@ -50,13 +50,13 @@ sanitize: deps
 	@ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		scripts/test-env.sh ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
-# The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS.
+# The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DQUORTERM_FUZZ=ON -DQUORTERM_BUILD_TESTS=OFF -DQUORTERM_BUILD_BENCH=OFF \
 		-DQUORTERM_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
-	@scripts/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+	@scripts/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(JOBS)
 
 # Rewrites the reviewed screen dumps and reference images from the current engine. Review the diff.
 bless: build

@@ -4,26 +4,43 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
 constexpr int kMaxIncludeDepth = 3;
+// No real configuration comes near this; an include naming a device or a huge file stops here.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 struct HostScan {
     QString home;
     QSet<QString> seen;
     QStringList hosts;
+    // The shallowest depth each file was read at. Reading it again as deep or deeper adds nothing, and a
+    // file that includes itself many times would otherwise be read that many times over at every level.
+    QHash<QString, int> readAt;
 
     void parse(const QString& path, int depth)
     {
         if (depth > kMaxIncludeDepth)
             return;
+        if (const auto earlier = readAt.constFind(path); earlier != readAt.cend() && *earlier <= depth)
+            return;
+        readAt.insert(path, depth);
+        // A FIFO would wait for a writer and a device may never end: regular files only.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() > kMaxFileBytes)
+            return;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const std::optional<QString> text = StrictDecode::utf8(file.readAll());
+        const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        if (bytes.size() > kMaxFileBytes) // grew since it was looked at
+            return;
+        const std::optional<QString> text = StrictDecode::utf8(bytes);
         if (!text)
             return;
         // A carriage return of a CRLF file separates like a blank, so no alias ends in one.
@@ -70,7 +87,7 @@ namespace SSHConfig {
 
 QStringList hosts(const QString& homeDirectory)
 {
-    HostScan scan{homeDirectory, {}, {}};
+    HostScan scan{homeDirectory, {}, {}, {}};
     scan.parse(homeDirectory + QStringLiteral("/.ssh/config"), 0);
     return scan.hosts;
 }

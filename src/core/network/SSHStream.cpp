@@ -35,6 +35,7 @@ void SSHStream::start(const QString& host, const QString& command, const SSH::Op
     stop();
     m_lines.clear();
     m_buffer.clear();
+    m_undecoded.clear();
     m_discarding = false;
     emit linesChanged();
     if (!isSafeHost(host) || !SSH::isSafe(options)) {
@@ -42,9 +43,6 @@ void SSHStream::start(const QString& host, const QString& command, const SSH::Op
         return;
     }
     const quint64 generation = m_generation;
-    // A character split between two reads must come out whole, so one decoder lives as long as the run.
-    m_decoder = QStringDecoder(QStringDecoder::Utf8);
-
     auto* process = new QProcess(this);
     process->setProgram(m_client.ssh);
     process->setArguments(SSH::args(host, m_client.home, options) << command);
@@ -54,13 +52,13 @@ void SSHStream::start(const QString& host, const QString& command, const SSH::Op
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process, generation] {
         const QByteArray bytes = process->readAllStandardOutput();
         if (generation == m_generation && !bytes.isEmpty())
-            ingest(m_decoder.decode(bytes));
+            read(bytes);
     });
     connect(process, &QProcess::finished, this, [this, process, generation](int code, QProcess::ExitStatus how) {
         if (generation != m_generation)
             return;
         if (const QByteArray rest = process->readAllStandardOutput(); !rest.isEmpty())
-            ingest(m_decoder.decode(rest));
+            read(rest);
         m_proc = nullptr;
         process->deleteLater();
         // A death by signal reports the signal's number.
@@ -97,6 +95,26 @@ void SSHStream::stop()
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QTimer::singleShot(int(SSH::killGrace * 1000), process, [process] { process->kill(); });
     process->terminate();
+}
+
+void SSHStream::read(QByteArrayView bytes)
+{
+    // Qt's decoder, resuming a bad sequence left at the end of one read, takes the next read's first byte
+    // with it, even a line feed: decoding whole lines only keeps every line feed.
+    const qsizetype end = bytes.lastIndexOf('\n');
+    if (end < 0) {
+        m_undecoded += bytes;
+        // A UTF-16 unit takes at most four bytes, so past this the line is too long whatever it holds.
+        if (m_undecoded.size() > 4 * maxLineLength) {
+            ingest(QString::fromUtf8(m_undecoded));
+            m_undecoded.clear();
+        }
+        return;
+    }
+    m_undecoded += bytes.first(end + 1);
+    const QString text = QString::fromUtf8(m_undecoded);
+    m_undecoded = bytes.sliced(end + 1).toByteArray();
+    ingest(text);
 }
 
 void SSHStream::ingest(const QString& text)

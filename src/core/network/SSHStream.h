@@ -4,10 +4,10 @@
 // a process that has been stopped or replaced never reaches the lines or the status. Main thread only.
 #include "core/network/SSH.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
-#include <QStringDecoder>
 #include <QStringList>
 
 class SSHStream : public QObject {
@@ -33,6 +33,10 @@ public:
 
     // Takes one piece of decoded output: complete lines join the list, the rest waits for its line feed.
     void ingest(const QString& text);
+    // Takes one read of ssh's output. Bytes are cut at line feeds before they are decoded, so the lines are
+    // the same whatever the read sizes (a bad byte at the end of one read never swallows a line feed that
+    // starts the next).
+    void read(QByteArrayView bytes);
 
 signals:
     void linesChanged();
@@ -47,6 +51,6 @@ private:
     QPointer<QProcess> m_proc;
     QString m_buffer;
     bool m_discarding = false; // inside a line that was too long; it ends at the next line feed
-    QStringDecoder m_decoder;
+    QByteArray m_undecoded;    // the bytes of the unfinished line
     quint64 m_generation = 0;
 };

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -155,8 +156,12 @@ QString projectTitle(const MapProject& project)
 
 namespace {
 
+// Multicast, link-local and broadcast entries are no devices; anything that is no address at all (a
+// warning line of arp's, a header) is no row either.
 bool skippedAddress(const QString& ip)
 {
+    if (QHostAddress address; !address.setAddress(ip))
+        return true;
     return ip.startsWith(QStringLiteral("224.")) || ip.startsWith(QStringLiteral("169.254")) ||
            ip.endsWith(QStringLiteral(".255"));
 }

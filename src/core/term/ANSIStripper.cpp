@@ -55,7 +55,7 @@ void ANSIStripper::reset()
 void ANSIStripper::appendPrintable(char b, QByteArray& out)
 {
     line.append(b);
-    if (line.size() < maxLineBytes)
+    if (line.size() < lineCap)
         return;
     const qsizetype cut = characterBoundary(line);
     out.append(line.constData(), cut);

@@ -20,6 +20,9 @@ struct ANSIStripper {
     // A pending line is cut (and written as a line of its own) when it reaches this many bytes, so
     // output without line feeds cannot grow it without bound.
     static constexpr qsizetype maxLineBytes = 65536;
+    // This stripper's cut length (at least 4, one whole character); the fuzzer picks a short one so that
+    // a short input reaches it.
+    qsizetype lineCap = maxLineBytes;
 
     State s = State::text;
     QByteArray line; // raw UTF-8 of the unfinished line

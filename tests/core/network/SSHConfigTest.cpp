@@ -87,3 +87,27 @@ TEST_F(SSHConfigTest, MissingOrUnreadableFilesAddNothing)
     write(QStringLiteral(".ssh/bad.conf"), "Host caf\xe9\n");
     EXPECT_EQ(hosts(), QStringList{"good"});
 }
+
+// A file that includes itself on every line was read again for each include at every level: a few hundred
+// lines meant millions of reads and a frozen host picker.
+TEST_F(SSHConfigTest, RepeatedIncludesAreReadOnce)
+{
+    QByteArray config = "Host self\nInclude other\n";
+    for (int i = 0; i < 300; ++i)
+        config += "Include config other config\n";
+    write(QStringLiteral(".ssh/config"), config);
+    write(QStringLiteral(".ssh/other"), "Host other\nInclude config\nInclude deeper\n");
+    write(QStringLiteral(".ssh/deeper"), "Host deeper\n");
+    EXPECT_EQ(hosts(), (QStringList{"self", "other", "deeper"}));
+}
+
+// An include may name anything: only regular files of sensible size are read, so a device, a FIFO
+// without a writer or a huge file cannot stall the picker or fill memory.
+TEST_F(SSHConfigTest, IncludesReadOnlyRegularFilesOfSensibleSize)
+{
+    QByteArray huge = "Host huge\n";
+    huge += QByteArray(2 * 1024 * 1024, '#');
+    write(QStringLiteral(".ssh/huge"), huge);
+    write(QStringLiteral(".ssh/config"), "Host first\nInclude huge\nInclude /dev/null\nHost last\n");
+    EXPECT_EQ(hosts(), (QStringList{"first", "last"}));
+}

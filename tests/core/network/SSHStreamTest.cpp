@@ -147,3 +147,20 @@ TEST_F(SSHStreamPeer, AReplacedOrStoppedRunNeverReportsAgain)
     EXPECT_EQ(stream->status(), QStringLiteral("disconnected (3)"));
     EXPECT_EQ(stream->lines(), QStringList{"bye"});
 }
+
+// A bad byte at the end of one read used to swallow the line feed that began the next, joining two
+// lines into one: the lines are now the same whatever the read sizes.
+TEST(SSHStreamLines, TheSameLinesWhateverTheReadSizes)
+{
+    const QByteArray output = "one caf\xc3\ntwo \xe0\xa4\nthree \xf0\x9f\x90\xb3 \xf0\x9f\nfour";
+    // Each line decoded on its own, its bad bytes replaced.
+    const QStringList expected{QString::fromUtf8("one caf\xc3"), QString::fromUtf8("two \xe0\xa4"),
+                               QString::fromUtf8("three \xf0\x9f\x90\xb3 \xf0\x9f")};
+    for (qsizetype cut = 0; cut <= output.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        SSHStream stream;
+        stream.read(QByteArrayView(output).first(cut));
+        stream.read(QByteArrayView(output).sliced(cut));
+        EXPECT_EQ(stream.lines(), expected);
+    }
+}

@@ -149,6 +149,15 @@ TEST(NetworkMap, ReadsArpTables)
               (QList<MapRow>{{"device", "192.168.1.1", "a4:2b:b0:11:22:33", true},
                              {"device", "192.168.1.23", "3c:22:fb:aa:bb:cc", true}}));
     EXPECT_TRUE(NetworkMap::parseArp(QString()).isEmpty());
+    // Lines that name no address (arp's own warnings, another table's header, empty parentheses) are no
+    // devices.
+    EXPECT_TRUE(NetworkMap::parseArp(QStringLiteral("arp: in 2 entries no match found.\n"
+                                                    "IP address HW type Flags HW address Mask Device\n"
+                                                    "? () at a4:2b:b0:11:22:33 [ether] on wlan0\n"))
+                    .isEmpty());
+    EXPECT_TRUE(NetworkMap::parseProcArp(QStringLiteral("IP address HW type Flags HW address Mask Device\n"
+                                                        "gateway 0x1 0x2 a4:2b:b0:11:22:33 * wlan0\n"))
+                    .isEmpty());
     EXPECT_EQ(NetworkMap::arpTitle(3),
               QStringLiteral("LOCAL ARP NEIGHBORS · 3 (open a .topolyx project in ⚙ for the full map)"));
 }
