@@ -12,6 +12,7 @@
 #include "platform/FakeDesktopBus.h"
 #include "platform/MprisPlayerBus.h"
 #include "support/TestLoop.h"
+#include "support/WindowManagerRun.h"
 #include "ui/drawer/DrawerViews.h"
 #include "ui/media/EQView.h"
 
@@ -326,8 +327,10 @@ QAbstractButton* buttonLabelled(QWidget* face, const QString& label)
 
 } // namespace
 
+// On a display of its own: the real pointer of the shared one lands on whatever other tests show there.
 TEST_F(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePlayer)
 {
+    QUORTERM_UNDER_WINDOW_MANAGER(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePlayer)
     poll();
     ASSERT_TRUE(model->isPlaying());
     QWidget frame;
