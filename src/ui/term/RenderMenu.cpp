@@ -122,6 +122,6 @@ void RenderMenu::refresh()
     const bool fellBack = m_render.renderer() != drawing;
     m_failure->setVisible(m_render.gpuFailure().has_value() || fellBack);
     m_failure->setText(m_render.gpuFailure() ? QStringLiteral("GPU unavailable: ") + *m_render.gpuFailure()
-                       : fellBack ? QStringLiteral("GPU chosen; the classic renderer draws until it starts")
-                                  : QString());
+                       : fellBack            ? QStringLiteral("GPU chosen; the classic renderer draws until it starts")
+                                             : QString());
 }
