@@ -99,41 +99,18 @@ void settle()
 // in a new tab window, and the later start must end.
 TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst)
 {
-    QTemporaryDir sockets;
     QTemporaryDir work;
     ASSERT_TRUE(sockets.isValid() && work.isValid());
-
-    // The channel the program finds with these folders as its temporary and run-time folders.
-    QString name;
-    {
-        AppIdentity::resetForTesting(); // the program runs as the release
-        ShellTest::ScopedEnv tmp("TMPDIR", sockets.path().toUtf8());
-        ShellTest::ScopedEnv run("XDG_RUNTIME_DIR", sockets.path().toUtf8());
-        name = SingleInstance::defaultName();
-        if (!QDir::isAbsolutePath(name))
-            name = QDir(QDir::tempPath()).filePath(name);
-    }
-    QuorTermApp::Options o = options();
-    o.singleInstance = true;
-    o.instanceName = name;
-    QuorTermApp first(o);
-    ASSERT_FALSE(first.alreadyRunning());
-    first.launch();
+    const std::unique_ptr<QuorTermApp> app = first();
     const qsizetype before = TabCenter::shared().all().size();
 
     const QString out = work.filePath(QStringLiteral("out"));
     QProcess later;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), sockets.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sockets.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    later.setProcessEnvironment(env);
-    later.setWorkingDirectory(QDir::homePath());
-    later.start(QStringLiteral(QUORTERM_BINARY_DIR "/quorterm"),
-                {QStringLiteral("--working-directory"), work.path(), QStringLiteral("-T"), QStringLiteral("job"),
-                 QStringLiteral("--hold"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("echo \"$PPID $(pwd)\" > out.tmp && mv out.tmp out")});
-    ASSERT_TRUE(later.waitForStarted());
+    ASSERT_TRUE(startLater(later,
+                           {QStringLiteral("--working-directory"), work.path(), QStringLiteral("-T"),
+                            QStringLiteral("job"), QStringLiteral("--hold"), QStringLiteral("-e"), QStringLiteral("sh"),
+                            QStringLiteral("-c"), QStringLiteral("echo \"$PPID $(pwd)\" > out.tmp && mv out.tmp out")},
+                           laterEnvironment(), QDir::homePath()));
 
     // The later start hands the command over and ends at once.
     ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
@@ -145,7 +122,7 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     auto* window = qobject_cast<TabWindow*>(TabCenter::shared().window(*tab));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_NE(window, static_cast<QWidget*>(first.mainWindow()));
+    EXPECT_NE(window, static_cast<QWidget*>(app->mainWindow()));
     EXPECT_EQ(tab->command().value(0), QStandardPaths::findExecutable(QStringLiteral("sh")));
     EXPECT_EQ(tab->customName(), QStringLiteral("job"));
 
