@@ -1,6 +1,7 @@
 #include "ui/app/AboutPanel.h"
 
 #include "core/app/UpdaterCenter.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ QString AboutPanel::credits()
            UpdaterCenter::updateNote();
 }
 
-void AboutPanel::show(QWidget* parent)
+QMessageBox* AboutPanel::show(QWidget* parent, const CyberTheme* theme)
 {
     static QPointer<QMessageBox> box;
     if (!box) {
@@ -35,7 +36,10 @@ void AboutPanel::show(QWidget* parent)
             label->setPalette(palette);
         }
     }
+    if (theme)
+        ThemedPopup::style(box, *theme);
     box->show();
     box->raise();
     box->activateWindow();
+    return box;
 }

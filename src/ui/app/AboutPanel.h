@@ -3,13 +3,15 @@
 // update check contacts and sends.
 #include <QString>
 
+class QMessageBox;
 class QWidget;
+struct CyberTheme;
 
 namespace AboutPanel {
 
 // The credits paragraph shown under the name and version.
 QString credits();
-// Shows the box (one at a time; a second call raises it).
-void show(QWidget* parent = nullptr);
+// Shows the box (one at a time; a second call raises it), in the theme when one is given.
+QMessageBox* show(QWidget* parent = nullptr, const CyberTheme* theme = nullptr);
 
 } // namespace AboutPanel

@@ -171,7 +171,7 @@ void AppMenus::buildWidgets()
 void AppMenus::buildTheme()
 {
     QMenu* theme = m_bar->addMenu(s("Theme"));
-    m_themeActions = std::make_unique<ThemeActionContext>(&m_window);
+    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, ThemeLibrary::shared(), &m_themes);
     ThemeStore* themes = &m_themes;
     const std::function<void()> quit = m_hooks.quit;
     auto* items = new ThemeMenuItems(

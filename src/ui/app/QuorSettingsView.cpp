@@ -281,7 +281,7 @@ const ThemeActions::Env& QuorSettingsView::actions()
     if (m_services.themeActions)
         return *m_services.themeActions;
     if (!m_actionContext)
-        m_actionContext = std::make_unique<ThemeActionContext>(window(), m_services.library);
+        m_actionContext = std::make_unique<ThemeActionContext>(window(), m_services.library, &m_services.themes);
     return m_actionContext->env();
 }
 

@@ -26,6 +26,7 @@
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
+#include "ui/kit/ThemedPopup.h"
 #include "ui/shell/WindowVisibility.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
@@ -274,6 +275,11 @@ void QuorTermApp::setUpTray()
         menu->addSeparator();
         menu->addAction(QStringLiteral("Quit QuorTerm"), this, &QuorTermApp::quit);
         m_tray->setContextMenu(menu);
+        ThemeStore& store = themes();
+        const auto restyle = [menu, &store] { ThemedPopup::style(menu, store.theme()); };
+        restyle();
+        connect(&store, &ThemeStore::themeIDChanged, menu, restyle);
+        connect(&store, &ThemeStore::revisionChanged, menu, restyle);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 showMainWindow();

@@ -44,7 +44,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     Favorites& favs = models.favorites ? *models.favorites : Favorites::shared();
     const ThemeActions::Env* themeActions = models.themeActions;
     if (!themeActions) {
-        m_ownThemeActions = std::make_unique<ThemeActionContext>(this);
+        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, ThemeLibrary::shared(), &m_themes);
         themeActions = &m_ownThemeActions->env();
     }
 

@@ -1,6 +1,8 @@
 #include "ui/app/UpdateAlert.h"
 
 #include "core/app/UpdaterCenter.h"
+#include "core/theme/CyberTheme.h"
+#include "ui/kit/ThemedPopup.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -10,22 +12,25 @@
 
 namespace UpdateAlert {
 
-void checkNow(UpdaterCenter& updater, QWidget* parent)
+void checkNow(UpdaterCenter& updater, QWidget* parent, const CyberTheme* theme)
 {
     if (!updater.canCheck() || !updater.controller())
         return;
     QPointer<QWidget> owner(parent);
+    // The result comes later: the theme as it is now goes with it.
+    const std::optional<CyberTheme> look = theme ? std::optional<CyberTheme>(*theme) : std::nullopt;
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&updater, &UpdaterCenter::userCheckFinished, &updater, [&updater, owner, once, parent] {
-        QObject::disconnect(*once);
-        if (parent && !owner)
-            return; // the window that asked has gone
-        showResult(updater, owner);
-    });
+    *once =
+        QObject::connect(&updater, &UpdaterCenter::userCheckFinished, &updater, [&updater, owner, once, parent, look] {
+            QObject::disconnect(*once);
+            if (parent && !owner)
+                return; // the window that asked has gone
+            showResult(updater, owner, look ? &*look : nullptr);
+        });
     updater.checkForUpdates();
 }
 
-QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent)
+QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent, const CyberTheme* theme)
 {
     const std::optional<UpdaterCenter::Status> status = updater.status();
     if (!status)
@@ -44,11 +49,13 @@ QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent)
     } else {
         box->addButton(QMessageBox::Ok);
     }
+    if (theme)
+        ThemedPopup::style(box, *theme);
     box->show();
     return box;
 }
 
-QMessageBox* askAboutAutomaticChecksOnce(UpdaterCenter& updater, QWidget* parent)
+QMessageBox* askAboutAutomaticChecksOnce(UpdaterCenter& updater, QWidget* parent, const CyberTheme* theme)
 {
     UpdateFeedChecker* checker = updater.controller();
     if (!checker || checker->automaticChecksChosen())
@@ -69,6 +76,8 @@ QMessageBox* askAboutAutomaticChecksOnce(UpdaterCenter& updater, QWidget* parent
         if (center)
             center->setAutoChecks(false);
     });
+    if (theme)
+        ThemedPopup::style(box, *theme);
     box->show();
     return box;
 }

@@ -4,18 +4,21 @@
 class QMessageBox;
 class QWidget;
 class UpdaterCenter;
+struct CyberTheme;
 
 namespace UpdateAlert {
 
 // Starts the user-initiated check and shows its result when it ends. Does nothing while a check runs
 // or when the build has no update feed.
-void checkNow(UpdaterCenter& updater, QWidget* parent = nullptr);
+void checkNow(UpdaterCenter& updater, QWidget* parent = nullptr, const CyberTheme* theme = nullptr);
 
 // The result window for the updater's current status; none when there is no status.
-QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent = nullptr);
+// Both windows take the theme when one is given.
+QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent = nullptr, const CyberTheme* theme = nullptr);
 
 // Asks once whether to check automatically; an answer is kept and never asked again. Returns the
 // question's window, or none when it is not needed.
-QMessageBox* askAboutAutomaticChecksOnce(UpdaterCenter& updater, QWidget* parent = nullptr);
+QMessageBox* askAboutAutomaticChecksOnce(UpdaterCenter& updater, QWidget* parent = nullptr,
+                                         const CyberTheme* theme = nullptr);
 
 } // namespace UpdateAlert

@@ -62,7 +62,7 @@ UpdateSettingsSection::UpdateSettingsSection(const CyberTheme& theme, UpdaterCen
         m_updater.setAutoChecks(on);
         refresh(); // without a controller the switch springs back
     });
-    connect(m_button, &QPushButton::clicked, this, [this] { UpdateAlert::checkNow(m_updater, window()); });
+    connect(m_button, &QPushButton::clicked, this, [this] { UpdateAlert::checkNow(m_updater, window(), &m_theme); });
     connect(&m_updater, &UpdaterCenter::canCheckChanged, this, &UpdateSettingsSection::refresh);
     connect(&m_updater, &UpdaterCenter::autoChecksChanged, this, &UpdateSettingsSection::refresh);
     connect(&m_updater, &UpdaterCenter::statusChanged, this, &UpdateSettingsSection::refresh);

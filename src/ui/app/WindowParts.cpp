@@ -111,7 +111,10 @@ void WindowParts::adoptWindow(QWidget& window, ContentView& view)
     context.openSettings = m_actions.openSettings;
     context.quit = m_actions.quit;
     context.disconnectAllIrc = m_actions.disconnectAllIrc;
-    context.about = [&window] { AboutPanel::show(&window); };
+    context.about = [&window, &themes = view.themes()] {
+        const CyberTheme theme = themes.theme();
+        AboutPanel::show(&window, &theme);
+    };
     if (auto* bar = qobject_cast<TitleBar*>(view.titleBar()))
         context.place = [bar](QMenuBar& menus) { bar->setMenuBar(&menus); };
     AppMenus::install(window, context);

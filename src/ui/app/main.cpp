@@ -1,5 +1,6 @@
 #include "core/app/CommandLine.h"
 #include "core/app/UpdaterCenter.h"
+#include "core/theme/ThemeStore.h"
 #include "platform/BuildIdentity.h"
 #include "platform/LogHandler.h"
 #include "platform/PlatformServices.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     if (ownResourceName)
         qunsetenv("RESOURCE_NAME");
     // The one-time question the update note promises (none in a build without an update key).
-    UpdateAlert::askAboutAutomaticChecksOnce(UpdaterCenter::shared(), quor.mainWindow());
+    const CyberTheme theme = quor.themes().theme();
+    UpdateAlert::askAboutAutomaticChecksOnce(UpdaterCenter::shared(), quor.mainWindow(), &theme);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "ui/term/CloseConfirmation.h"
 
+#include "ui/kit/ThemedPopup.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
@@ -33,20 +34,30 @@ QString detail(int count, const QStringList& programs)
            (count == 1 ? QStringLiteral(" still running in it.") : QStringLiteral(" still running in them."));
 }
 
-bool confirm(QWidget* parent, int count, Noun noun, const QStringList& programs)
+std::unique_ptr<QMessageBox> dialog(QWidget* parent, int count, Noun noun, const QStringList& programs,
+                                    const CyberTheme* theme)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("QuorTerm"), question(count, noun),
+                                             QMessageBox::NoButton, parent);
+    box->setObjectName(QString::fromLatin1(dialogName));
+    box->setInformativeText(detail(count, programs));
+    box->addButton(QStringLiteral("Close"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    if (theme)
+        ThemedPopup::style(box.get(), *theme);
+    return box;
+}
+
+bool confirm(QWidget* parent, int count, Noun noun, const QStringList& programs, const CyberTheme* theme)
 {
     if (programs.isEmpty())
         return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("QuorTerm"), question(count, noun), QMessageBox::NoButton,
-                    parent);
-    box.setObjectName(QString::fromLatin1(dialogName));
-    box.setInformativeText(detail(count, programs));
-    QPushButton* close = box.addButton(QStringLiteral("Close"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == close;
+    const std::unique_ptr<QMessageBox> box = dialog(parent, count, noun, programs, theme);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    return clicked && box->buttonRole(clicked) == QMessageBox::DestructiveRole;
 }
 
 } // namespace CloseConfirmation

@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <memory>
 
+class QMessageBox;
 class QWidget;
 class TermSession;
+struct CyberTheme;
 
 namespace CloseConfirmation {
 
@@ -22,7 +24,11 @@ QString detail(int count, const QStringList& programs);
 
 // Whether closing `count` tabs or windows whose shells run `programs` may go ahead: true at once when
 // nothing runs, else the user's answer (Close; Cancel is the default and Escape's).
-bool confirm(QWidget* parent, int count, Noun noun, const QStringList& programs);
+// The question in the theme of the window it is asked over, when there is one.
+bool confirm(QWidget* parent, int count, Noun noun, const QStringList& programs, const CyberTheme* theme = nullptr);
+// The question's window, not yet shown.
+std::unique_ptr<QMessageBox> dialog(QWidget* parent, int count, Noun noun, const QStringList& programs,
+                                    const CyberTheme* theme);
 
 inline constexpr char dialogName[] = "closeRunning";
 

@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -380,7 +381,14 @@ bool TabCenter::agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions
     for (const std::shared_ptr<TermSession>& session : sessions)
         if (session && !m_agreedClose.contains(session->id()))
             unasked << session;
-    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, CloseConfirmation::runningPrograms(unasked)))
+    // In the colours of the first pane it is about.
+    std::optional<CyberTheme> theme;
+    for (const std::shared_ptr<TermSession>& session : unasked)
+        for (QWidget* w = session ? session->view() : nullptr; w && !theme; w = w->parentWidget())
+            if (const auto* pane = qobject_cast<const TerminalPane*>(w))
+                theme = pane->theme();
+    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, CloseConfirmation::runningPrograms(unasked),
+                                    theme ? &*theme : nullptr))
         return false;
     for (const std::shared_ptr<TermSession>& session : sessions)
         if (session)

@@ -1,12 +1,21 @@
 #include "ui/theme/QtThemeDialogs.h"
 
+#include "core/theme/ThemeStore.h"
+#include "ui/kit/ThemedPopup.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
 
-QtThemeDialogs::QtThemeDialogs(QWidget* parent) : m_parent(parent) {}
+QtThemeDialogs::QtThemeDialogs(QWidget* parent, const ThemeStore* themes) : m_parent(parent), m_themes(themes) {}
+
+void QtThemeDialogs::style(QWidget* dialog) const
+{
+    if (m_themes)
+        ThemedPopup::style(dialog, m_themes->theme());
+}
 
 std::optional<QString> QtThemeDialogs::run(QFileDialog& dialog)
 {
@@ -47,6 +56,7 @@ int QtThemeDialogs::ask(const Alert& alert)
     box.setWindowModality(Qt::ApplicationModal);
     box.setText(alert.message);
     box.setInformativeText(alert.informative);
+    style(&box);
     QList<QPushButton*> buttons;
     for (qsizetype i = 0; i < alert.buttons.size(); ++i) {
         const bool last = i + 1 == alert.buttons.size() && i > 0;
@@ -73,6 +83,7 @@ std::optional<QString> QtThemeDialogs::askText(const TextPrompt& prompt)
     dialog.setTextValue(prompt.text);
     dialog.setOkButtonText(prompt.acceptButton);
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    style(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

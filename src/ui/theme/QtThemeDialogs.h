@@ -8,10 +8,12 @@
 
 class QFileDialog;
 class QMessageBox;
+class ThemeStore;
 
 class QtThemeDialogs : public ThemeDialogs {
 public:
-    explicit QtThemeDialogs(QWidget* parent = nullptr);
+    // The alerts and the text prompt take the store's theme of the moment, when there is a store.
+    explicit QtThemeDialogs(QWidget* parent = nullptr, const ThemeStore* themes = nullptr);
 
     std::optional<QString> chooseOpen(const OpenPanel& panel) override;
     std::optional<QString> chooseSave(const SavePanel& panel) override;
@@ -20,7 +22,9 @@ public:
 
 private:
     std::optional<QString> run(QFileDialog& dialog);
+    void style(QWidget* dialog) const;
 
     // The window may close while an action waits for its turn.
     QPointer<QWidget> m_parent;
+    const ThemeStore* m_themes;
 };

@@ -1,6 +1,6 @@
 #include "ui/theme/ThemeActionContext.h"
 
-ThemeActionContext::ThemeActionContext(QWidget* window, ThemeLibrary& library)
-    : m_dialogs(window), m_env{library, m_dialogs, m_opener}
+ThemeActionContext::ThemeActionContext(QWidget* window, ThemeLibrary& library, const ThemeStore* themes)
+    : m_dialogs(window, themes), m_env{library, m_dialogs, m_opener}
 {
 }

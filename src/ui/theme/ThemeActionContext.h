@@ -8,7 +8,9 @@
 
 class ThemeActionContext {
 public:
-    explicit ThemeActionContext(QWidget* window = nullptr, ThemeLibrary& library = ThemeLibrary::shared());
+    // The dialogs take the theme of `themes` when given.
+    explicit ThemeActionContext(QWidget* window = nullptr, ThemeLibrary& library = ThemeLibrary::shared(),
+                                const ThemeStore* themes = nullptr);
     ThemeActionContext(const ThemeActionContext&) = delete;
     ThemeActionContext& operator=(const ThemeActionContext&) = delete;
 

@@ -48,7 +48,7 @@ ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env
     : QWidget(parent, Qt::Window)
 {
     if (!env) {
-        m_context = std::make_unique<ThemeActionContext>(this);
+        m_context = std::make_unique<ThemeActionContext>(this, ThemeLibrary::shared(), &themes);
         env = &m_context->env();
     }
     m_editor = std::make_unique<ThemeEditor>(themes, *env);

@@ -139,6 +139,7 @@ TEST_F(UpdateControlsFixture, TheButtonChecksAndOffersTheDownloadPage)
     QMessageBox* box = nullptr;
     ASSERT_TRUE(TestLoop::waitUntil([&] { return (box = openBox("updateResult")) != nullptr; }));
     EXPECT_EQ(box->text(), "● Update available: 1.5");
+    EXPECT_EQ(box->palette().color(QPalette::Window), theme.panelColor()) << "in the theme of the section that asked";
     EXPECT_EQ(section.statusLine()->text(), "● Update available: 1.5");
     EXPECT_TRUE(section.statusLine()->styleSheet().contains(css(theme.okColor())));
     EXPECT_TRUE(section.checkButton()->isEnabled());
@@ -202,8 +203,9 @@ TEST_F(UpdateControlsFixture, TheAutomaticCheckQuestionIsAskedOnce)
     QTemporaryDir other;
     Defaults fresh(other.filePath(QStringLiteral("settings.json")));
     UpdaterCenter declined(server.config(signer.publicKey(), "1.4.0"), fresh);
-    box = UpdateAlert::askAboutAutomaticChecksOnce(declined);
+    box = UpdateAlert::askAboutAutomaticChecksOnce(declined, nullptr, &theme);
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->palette().color(QPalette::Window), theme.panelColor());
     buttonTitled(box, "Don't Check")->click();
     EXPECT_FALSE(declined.autoChecks());
     EXPECT_EQ(UpdateAlert::askAboutAutomaticChecksOnce(declined), nullptr) << "a no is an answer too";

@@ -2,13 +2,24 @@
 #include "ui/kit/ThemedPopup.h"
 
 #include "DrawerUiSupport.h"
+#include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
 #include "ui/ambient/CipherDropWidget.h"
+#include "ui/app/AboutPanel.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/network/PingGridWidget.h"
+#include "ui/term/CloseConfirmation.h"
 #include "ui/theme/ChromeStyle.h"
+#include "ui/theme/QtThemeDialogs.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -36,4 +47,68 @@ TEST(ThemedPopup, AlertsTakeThePanelColourAndTheThemesText)
     EXPECT_FALSE(box.styleSheet().isEmpty());
     const QImage picture = box.grab().toImage();
     EXPECT_LT(picture.pixelColor(4, 4).lightness(), 60) << "a dark alert, not the light default";
+}
+
+namespace {
+
+// The colour a modal dialog wears while it is up; closing it lets the call that opened it return.
+QColor windowColourOfModal(const std::function<void()>& open)
+{
+    QColor seen;
+    QTimer::singleShot(0, [&seen] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            seen = dialog->palette().color(QPalette::Window);
+            dialog->close();
+        }
+    });
+    open();
+    return seen;
+}
+
+} // namespace
+
+TEST(ThemedPopup, TheProgramsDialogsTakeTheTheme)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    ThemeStore themes(defaults);
+    const CyberTheme theme = themes.theme();
+    ASSERT_NE(QMessageBox().palette().color(QPalette::Window), theme.panelColor()) << "the light default differs";
+    QtThemeDialogs dialogs(nullptr, &themes);
+    struct Case {
+        const char* popup;
+        std::function<QColor()> windowColour;
+    };
+    const Case cases[] = {
+        {"close confirmation",
+         [&] {
+             return CloseConfirmation::dialog(nullptr, 1, CloseConfirmation::Noun::Window, {QStringLiteral("vim")},
+                                              &theme)
+                 ->palette()
+                 .color(QPalette::Window);
+         }},
+        {"about box",
+         [&] {
+             QMessageBox* box = AboutPanel::show(nullptr, &theme);
+             const QColor colour = box->palette().color(QPalette::Window);
+             box->close();
+             return colour;
+         }},
+        {"theme alert",
+         [&] {
+             return windowColourOfModal([&] {
+                 dialogs.ask(
+                     {.message = QStringLiteral("Delete?"), .informative = {}, .buttons = {QStringLiteral("Delete")}});
+             });
+         }},
+        {"theme name prompt",
+         [&] {
+             return windowColourOfModal([&] {
+                 dialogs.askText(
+                     {.message = QStringLiteral("Name"), .text = {}, .acceptButton = QStringLiteral("Save")});
+             });
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.windowColour(), theme.panelColor()) << c.popup;
 }
