@@ -301,7 +301,7 @@ void AppMenus::buildHelp()
     add(help, s("Tabs"), [this] { showHelp(HelpBook::tabsID); });
     add(help, s("Shell Commands (tabname, quor)"), [this] { showHelp(shellSection); });
     help->addSeparator();
-    help->addAction(new CheckForUpdatesMenuItem(*m_updater, help));
+    help->addAction(new CheckForUpdatesMenuItem(*m_updater, help, &m_themes));
     add(help, s("About QuorTerm"), m_hooks.about);
 }
 

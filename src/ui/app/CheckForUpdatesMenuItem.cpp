@@ -1,15 +1,20 @@
 #include "ui/app/CheckForUpdatesMenuItem.h"
 
 #include "core/app/UpdaterCenter.h"
+#include "core/theme/ThemeStore.h"
 #include "ui/app/UpdateAlert.h"
 
 #include <QApplication>
+#include <optional>
 
-CheckForUpdatesMenuItem::CheckForUpdatesMenuItem(UpdaterCenter& updater, QObject* parent) : QAction(title, parent)
+CheckForUpdatesMenuItem::CheckForUpdatesMenuItem(UpdaterCenter& updater, QObject* parent, const ThemeStore* themes)
+    : QAction(title, parent)
 {
     setMenuRole(QAction::ApplicationSpecificRole);
     setEnabled(updater.canCheck());
     connect(&updater, &UpdaterCenter::canCheckChanged, this, [this, &updater] { setEnabled(updater.canCheck()); });
-    connect(this, &QAction::triggered, &updater,
-            [&updater] { UpdateAlert::checkNow(updater, QApplication::activeWindow()); });
+    connect(this, &QAction::triggered, &updater, [&updater, themes] {
+        const std::optional<CyberTheme> theme = themes ? std::optional(themes->theme()) : std::nullopt;
+        UpdateAlert::checkNow(updater, QApplication::activeWindow(), theme ? &*theme : nullptr);
+    });
 }

@@ -3,6 +3,7 @@
 // the updater cannot start one.
 #include <QAction>
 
+class ThemeStore;
 class UpdaterCenter;
 
 class CheckForUpdatesMenuItem : public QAction {
@@ -10,5 +11,7 @@ class CheckForUpdatesMenuItem : public QAction {
 public:
     static inline const QString title = QStringLiteral("Check for Updates…");
 
-    explicit CheckForUpdatesMenuItem(UpdaterCenter& updater, QObject* parent = nullptr);
+    // With `themes`, the result window wears the current theme.
+    explicit CheckForUpdatesMenuItem(UpdaterCenter& updater, QObject* parent = nullptr,
+                                     const ThemeStore* themes = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "support/TestLoop.h"
 #include "support/UpdateFeedServer.h"
@@ -160,11 +161,13 @@ TEST_F(UpdateControlsFixture, TheMenuItemReportsAFailedCheck)
     server.respond(500, "down for maintenance");
     UpdaterCenter center(server.config(signer.publicKey(), "1.4.0"), defaults);
     UpdateSettingsSection section(theme, center);
-    CheckForUpdatesMenuItem item(center);
+    const ThemeStore themes(defaults);
+    CheckForUpdatesMenuItem item(center, nullptr, &themes);
     item.trigger();
     QMessageBox* box = nullptr;
     ASSERT_TRUE(TestLoop::waitUntil([&] { return (box = openBox("updateResult")) != nullptr; }));
     EXPECT_EQ(box->text(), UpdaterCenter::unreachableText);
+    EXPECT_EQ(box->palette().color(QPalette::Window), themes.theme().panelColor()) << "in the window's theme";
     EXPECT_EQ(buttonTitled(box, "Open Download Page"), nullptr);
     EXPECT_EQ(section.statusLine()->text(), UpdaterCenter::unreachableText);
     EXPECT_TRUE(section.statusLine()->styleSheet().contains(css(theme.alertColor())));
