@@ -2,6 +2,7 @@
 // step plus a full paint into an offscreen image, averaged over many frames.
 //   ambient_frame_bench [--frames N]
 // Prints one line per widget: the frame interval it runs at and the mean and worst milliseconds.
+#include "BenchArgs.h"
 #include "core/theme/BuiltInThemes.h"
 #include "ui/ambient/HexStreamWidget.h"
 #include "ui/ambient/IncomingCallWidget.h"
@@ -47,13 +48,12 @@ void measure(const char* name, double interval, QWidget& widget, const std::func
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchArgs::offscreenUnlessDisplay();
     QApplication app(argc, argv);
     int frames = 500;
     const QStringList args = app.arguments();
-    if (const qsizetype at = args.indexOf(QStringLiteral("--frames")); at >= 0 && at + 1 < args.size())
-        frames = std::max(1, args[at + 1].toInt());
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--frames")))
+        frames = std::max(1, (*given).toInt());
     const CyberTheme theme = BuiltInThemes::make().first();
 
     double now = 1000;

@@ -12,6 +12,7 @@
 // beats is given too ("worst cpu"): the most work the loop did without a turn. "absorbed" is
 // lines shown per second from the first line until the panel showed the last one (or gave up 60 s
 // after the server finished). Peak memory is the process's high-water mark.
+#include "BenchArgs.h"
 #include "core/chat/IrcSession.h"
 #include "core/theme/BuiltInThemes.h"
 #include "support/IrcFloodPeer.h"
@@ -94,10 +95,10 @@ int main(int argc, char** argv)
     double scale = 1;
     QString only;
     const QStringList args = app.arguments();
-    if (const qsizetype at = args.indexOf(QStringLiteral("--scale")); at >= 0 && at + 1 < args.size())
-        scale = std::clamp(args[at + 1].toDouble(), 0.01, 10.0);
-    if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0 && at + 1 < args.size())
-        only = args[at + 1];
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--scale")))
+        scale = std::clamp((*given).toDouble(), 0.01, 10.0);
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--only")))
+        only = (*given);
 
     const Load loads[] = {{"chat", qint64(600 * scale), 20, chatLine},
                           {"ascii", qint64(15000 * scale), 500, asciiLine},

@@ -2,6 +2,7 @@
 // text (Devanagari, Thai) or plain ASCII, in a 340×140 panel.
 //   log_tail_paint_bench [--frames N] [--chars N]
 // Prints one line per load: the mean and worst milliseconds of a paint.
+#include "BenchArgs.h"
 #include "ui/ambient/TailLines.h"
 
 #include <QApplication>
@@ -49,16 +50,15 @@ void measure(const char* name, const QStringList& lines, int frames)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchArgs::offscreenUnlessDisplay();
     QApplication app(argc, argv);
     int frames = 20;
     int chars = 54000;
     const QStringList args = app.arguments();
-    if (const qsizetype at = args.indexOf(QStringLiteral("--frames")); at >= 0 && at + 1 < args.size())
-        frames = std::max(1, args[at + 1].toInt());
-    if (const qsizetype at = args.indexOf(QStringLiteral("--chars")); at >= 0 && at + 1 < args.size())
-        chars = std::max(1, args[at + 1].toInt());
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--frames")))
+        frames = std::max(1, (*given).toInt());
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--chars")))
+        chars = std::max(1, (*given).toInt());
     measure("devanagari", lines(QStringLiteral("नमस्ते दुनिया "), chars), frames);
     measure("thai", lines(QStringLiteral("สวัสดีชาวโลก "), chars), frames);
     measure("ascii", lines(QStringLiteral("kernel: eth0 link up "), chars), frames);

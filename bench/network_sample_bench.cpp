@@ -3,6 +3,7 @@
 // off the main thread), and one paint of the section with two cards and ten connections.
 //   network_sample_bench [--rounds N]
 // Prints the mean and worst milliseconds of each.
+#include "BenchArgs.h"
 #include "core/network/NetConnections.h"
 #include "core/network/NetModel.h"
 #include "core/theme/ThemeCatalog.h"
@@ -40,8 +41,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int rounds = 200;
     const QStringList args = app.arguments();
-    if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at >= 0 && at + 1 < args.size())
-        rounds = std::max(1, args[at + 1].toInt());
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--rounds")))
+        rounds = std::max(1, (*given).toInt());
 
     NetModel::Sources real = NetModel::Sources::system(nullptr, {});
     real.connections = {}; // the tool's run is measured on its own below

@@ -5,6 +5,7 @@
 // 2. Live: the view on screen at its own frame rate (20 frames a second while playing) for S seconds;
 //    the main thread's CPU time divided by the frames it drew, so event handling and the window's
 //    flush count too.
+#include "BenchArgs.h"
 #include "core/theme/BuiltInThemes.h"
 #include "ui/media/EQView.h"
 
@@ -30,16 +31,15 @@ double threadCpuMs()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchArgs::offscreenUnlessDisplay();
     QApplication app(argc, argv);
     int frames = 500;
     double seconds = 3;
     const QStringList args = app.arguments();
-    if (const qsizetype at = args.indexOf(QStringLiteral("--frames")); at >= 0 && at + 1 < args.size())
-        frames = std::max(1, args[at + 1].toInt());
-    if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at >= 0 && at + 1 < args.size())
-        seconds = std::clamp(args[at + 1].toDouble(), 0.5, 60.0);
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--frames")))
+        frames = std::max(1, (*given).toInt());
+    if (const std::optional<QString> given = BenchArgs::value(args, QStringLiteral("--seconds")))
+        seconds = std::clamp((*given).toDouble(), 0.5, 60.0);
     const CyberTheme theme = BuiltInThemes::make().first();
     const NeonEQ playing{theme, QStringLiteral("Neon Rain — Kiroshi"), true, nullptr, true};
 
