@@ -336,7 +336,7 @@ void QuorSettingsView::refreshThemes()
     m_restoreAll->setEnabled(!ThemeCatalog::overrides().isEmpty());
     for (OutlineButton* b : {m_restore, m_restoreAll})
         b->setColor(m_theme.primaryColor());
-    m_themeList->rebuild({m_services.themes.themeID(), QString(), m_theme.primaryColor(), m_services.library.revision(),
+    m_themeList->rebuild({m_services.themes.themeID(), QString(), m_theme, m_services.library.revision(),
                           m_services.favs.revision(), m_services.themes.revision()});
     m_modified->setText(SettingsText::modifiedThemesLine(ThemeCatalog::overrides()));
 }

@@ -1,6 +1,7 @@
 #include "ui/theme/FavoriteContextMenu.h"
 
 #include "core/theme/FavoriteMark.h"
+#include "ui/kit/ThemedPopup.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -30,6 +31,8 @@ QMenu* FavoriteContextMenu::makeMenu(QWidget* parent) const
     // The row that asked may be rebuilt (and this object with it) once the favourite changes.
     Favorites* favs = &m_favs;
     menu->addAction(one.title, menu, [favs, id = m_id, kind = m_kind] { favs->toggle(id, kind); });
+    if (m_chrome)
+        ThemedPopup::style(menu, *m_chrome);
     return menu;
 }
 

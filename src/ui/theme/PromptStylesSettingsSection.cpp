@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "ui/theme/ChromeStyle.h"
 #include "ui/theme/CurrentChoice.h"
+#include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoritesGroupHeader.h"
 #include "ui/theme/PromptStylePicker.h"
 #include "ui/theme/PromptStyleRow.h"
@@ -65,8 +66,10 @@ void PromptStylesSettingsSection::applyColors()
 {
     ChromeStyle::setTextColor(m_header, CyberTheme::color(m_theme.primary));
     ChromeStyle::setTextColor(m_hint, CyberTheme::color(m_theme.muted));
-    for (PromptStyleRow* row : std::as_const(m_rows))
+    for (PromptStyleRow* row : std::as_const(m_rows)) {
         row->setAccent(CyberTheme::color(m_theme.primary));
+        row->contextMenu()->setChrome(m_theme);
+    }
 }
 
 void PromptStylesSettingsSection::rebuildLater()
@@ -86,8 +89,10 @@ void PromptStylesSettingsSection::rebuild()
     const auto split = PromptStylePicker::grouped(m_favs);
     const auto place = [this](const PromptStylePicker::Entry& entry) {
         PromptStyleRow*& row = m_rows[entry.tag];
-        if (!row)
+        if (!row) {
             row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, this);
+            row->contextMenu()->setChrome(m_theme);
+        }
         row->setTitle(entry.title);
         m_list->addWidget(row);
     };

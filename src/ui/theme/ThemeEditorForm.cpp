@@ -371,8 +371,8 @@ void ThemeEditorForm::refresh()
 {
     const CyberTheme current = m_editor.themes().theme();
     const CyberTheme& draft = m_editor.draft();
-    m_list->rebuild({m_editor.themes().themeID(), draft.id, current.primaryColor(), m_library.revision(),
-                     m_favs.revision(), m_editor.themes().revision()});
+    m_list->rebuild({m_editor.themes().themeID(), draft.id, current, m_library.revision(), m_favs.revision(),
+                     m_editor.themes().revision()});
     m_modified->setVisible(m_editor.isBuiltIn() && m_editor.isModified());
     tintCaptions();
     refreshButtons(current);

@@ -1,6 +1,7 @@
 #include "ui/theme/ThemeEditorList.h"
 
 #include "core/theme/ThemeCatalog.h"
+#include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoritesGroupHeader.h"
 #include "ui/theme/ThemeListRow.h"
 
@@ -52,9 +53,11 @@ void ThemeEditorList::rebuild(const State& state)
         m_column->addWidget(new FavoritesGroupHeader(favoritesTitle, this));
     const auto place = [&](const CyberTheme& theme) {
         const QString id = theme.id;
-        m_column->addWidget(new ThemeListRow(
-            theme, id == state.activeID, id == state.editingID, state.accent, [this, id] { m_load(id); }, m_favs,
-            this));
+        auto* row = new ThemeListRow(
+            theme, id == state.activeID, id == state.editingID, state.chrome.primaryColor(), [this, id] { m_load(id); },
+            m_favs, this);
+        row->contextMenu()->setChrome(state.chrome);
+        m_column->addWidget(row);
     };
     for (const CyberTheme& theme : split.favorites)
         place(theme);

@@ -2,6 +2,7 @@
 // The theme editor's list of every theme, favourites first under "FAVORITES" and the rest under "ALL
 // THEMES" (no headers without favourites, no second header when every theme is one). A click on a
 // row loads that theme into the editor. The list is built again whenever what it shows changes.
+#include "core/theme/CyberTheme.h"
 #include "core/theme/Favorites.h"
 
 #include <QColor>
@@ -24,7 +25,8 @@ public:
     struct State {
         QString activeID;
         QString editingID;
-        QColor accent;
+        // The theme the editor window wears: the rows' marks and menus take its colours.
+        CyberTheme chrome;
         qint64 libraryRevision = 0;
         qint64 favoritesRevision = 0;
         int storeRevision = 0;

@@ -2,10 +2,13 @@
 #include "ThemeViewFixture.h"
 #include "core/theme/FavoriteMark.h"
 #include "support/TestLoop.h"
+#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteCurrentMenuItem.h"
 #include "ui/theme/FavoriteSlot.h"
 #include "ui/theme/FavoritesGroupHeader.h"
+#include "ui/theme/ThemeEditorList.h"
+#include "ui/theme/ThemeListRow.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -249,4 +253,16 @@ TEST(FavoritesGroupHeader, IsASmallSemiboldCaptionIndentedPastTheStar)
         for (int x = 0; x < image.width(); ++x)
             brightest = std::max(brightest, qGray(image.pixel(x, y)));
     EXPECT_LT(brightest, 200);
+}
+
+TEST_F(ThemeViewFixture, ThemeListRowMenusWearTheEditorWindowsTheme)
+{
+    ThemeEditorList list([](const QString&) {}, *favs);
+    const CyberTheme chrome = *ThemeCatalog::find(QStringLiteral("toxic"));
+    list.rebuild({.activeID = QStringLiteral("toxic"), .editingID = QStringLiteral("synthwave"), .chrome = chrome});
+    ASSERT_FALSE(list.rows().isEmpty());
+    for (ThemeListRow* row : list.rows()) {
+        std::unique_ptr<QMenu> menu(row->contextMenu()->makeMenu(nullptr));
+        ASSERT_EQ(menu->styleSheet(), ChromeStyle::menuSheet(chrome)) << row->theme().id.toStdString();
+    }
 }

@@ -4,7 +4,9 @@
 #include "ThemeViewFixture.h"
 #include "core/shell/PromptSelection.h"
 #include "support/TestLoop.h"
+#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/EntryMenu.h"
+#include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"
 #include "ui/theme/FavoritesGroupHeader.h"
 #include "ui/theme/PromptStyleRow.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -301,4 +304,19 @@ TEST_F(PromptPickerTest, TheStarOfAHoveredRowMarksItAndTheRowMovesUpWhole)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layoutOf(section).value(1) == QStringLiteral("s"); }));
     EXPECT_EQ(section.row(QStringLiteral("s")), banner);
     EXPECT_TRUE(banner->isHovered());
+}
+
+TEST_F(PromptPickerTest, ARowsRightClickMenuWearsTheSectionsThemeAndFollowsIt)
+{
+    const CyberTheme tokyo = *ThemeCatalog::find(QStringLiteral("neon-tokyo"));
+    const CyberTheme toxic = *ThemeCatalog::find(QStringLiteral("toxic"));
+    PromptStylesSettingsSection section(tokyo, *favs);
+    PromptStyleRow* row = section.row(QStringLiteral("k"));
+    ASSERT_TRUE(row);
+    std::unique_ptr<QMenu> menu(row->contextMenu()->makeMenu(nullptr));
+    EXPECT_EQ(menu->styleSheet(), ChromeStyle::menuSheet(tokyo));
+
+    section.setTheme(toxic);
+    menu.reset(section.row(QStringLiteral("k"))->contextMenu()->makeMenu(nullptr));
+    EXPECT_EQ(menu->styleSheet(), ChromeStyle::menuSheet(toxic));
 }
