@@ -120,42 +120,21 @@ protected:
                        CyberTheme::color(swatches[i]));
         x = strip.right() + kSpacing;
 
-        // The marks keep their width while the name has room for its first characters; in a narrower row
-        // "editing" goes first, then "modified" shrinks to its dot, and only then does the name give way.
-        const qreal nameRoom = std::min(widthOf(nameFont(look.boldName), th.name),
-                                        widthOf(nameFont(look.boldName), th.name.left(8) + QStringLiteral("…")));
-        QString modifiedMark = look.modified ? ThemeListRow::modifiedMark : QString();
-        bool editing = look.editing;
-        const auto tailWidth = [&] {
-            qreal tail = kSpacing + kMinSpacer;
-            if (!modifiedMark.isEmpty())
-                tail += kSpacing + widthOf(markFont(), modifiedMark);
-            if (editing)
-                tail += kSpacing + widthOf(markFont(), ThemeListRow::editingMark);
-            if (look.activeBadge)
-                tail += kSpacing + badgeSize().width();
-            return tail;
-        };
-        if (editing && label.right() - x - tailWidth() < nameRoom)
-            editing = false;
-        if (!modifiedMark.isEmpty() && label.right() - x - tailWidth() < nameRoom)
-            modifiedMark = ThemeListRow::modifiedMark.left(1);
-        const qreal tail = tailWidth();
-
+        const ThemeListRow::Shown shown = ThemeListRow::shownFor(th, look, label.right() - x);
         const auto drawText = [&](const QFont& font, const QColor& colour, const QString& text, qreal maxWidth) {
             const QFontMetricsF metrics(font);
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, maxWidth));
+            const QString fits = metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, maxWidth));
             p.setFont(font);
             p.setPen(colour);
-            p.drawText(QPointF(x, mid - metrics.height() / 2 + metrics.ascent()), shown);
-            x += metrics.horizontalAdvance(shown);
+            p.drawText(QPointF(x, mid - metrics.height() / 2 + metrics.ascent()), fits);
+            x += metrics.horizontalAdvance(fits);
         };
-        drawText(nameFont(look.boldName), look.nameColor, th.name, label.right() - x - tail);
-        if (!modifiedMark.isEmpty()) {
+        drawText(nameFont(look.boldName), look.nameColor, shown.name, label.right() - x);
+        if (!shown.modifiedMark.isEmpty()) {
             x += kSpacing;
-            drawText(markFont(), ChromeStyle::systemOrange, modifiedMark, label.right() - x);
+            drawText(markFont(), ChromeStyle::systemOrange, shown.modifiedMark, label.right() - x);
         }
-        if (editing) {
+        if (shown.editing) {
             x += kSpacing;
             drawText(markFont(), ChromeStyle::secondaryText(palette()), ThemeListRow::editingMark, label.right() - x);
         }
@@ -183,6 +162,31 @@ private:
 };
 
 } // namespace
+
+ThemeListRow::Shown ThemeListRow::shownFor(const CyberTheme& th, const Look& look, qreal room)
+{
+    // The marks keep their width while the name has room for its first characters; in a narrower row
+    // "editing" goes first, then "modified" shrinks to its dot, and only then does the name give way.
+    const QFont font = nameFont(look.boldName);
+    const qreal nameRoom = std::min(widthOf(font, th.name), widthOf(font, th.name.left(8) + QStringLiteral("…")));
+    Shown shown{QString(), look.modified ? modifiedMark : QString(), look.editing};
+    const auto tailWidth = [&] {
+        qreal tail = kSpacing + kMinSpacer;
+        if (!shown.modifiedMark.isEmpty())
+            tail += kSpacing + widthOf(markFont(), shown.modifiedMark);
+        if (shown.editing)
+            tail += kSpacing + widthOf(markFont(), editingMark);
+        if (look.activeBadge)
+            tail += kSpacing + badgeSize().width();
+        return tail;
+    };
+    if (shown.editing && room - tailWidth() < nameRoom)
+        shown.editing = false;
+    if (!shown.modifiedMark.isEmpty() && room - tailWidth() < nameRoom)
+        shown.modifiedMark = modifiedMark.left(1);
+    shown.name = QFontMetricsF(font).elidedText(th.name, Qt::ElideRight, std::max<qreal>(0, room - tailWidth()));
+    return shown;
+}
 
 ThemeListRow::Look ThemeListRow::look(const CyberTheme& th, bool active, bool editing, const QColor& accent,
                                       const QPalette& palette)

@@ -37,6 +37,14 @@ public:
     };
     static Look look(const CyberTheme& th, bool active, bool editing, const QColor& accent, const QPalette& palette);
 
+    // What the label shows after the swatches in `room` pixels: the name (elided) and the marks that fit.
+    struct Shown {
+        QString name;
+        QString modifiedMark; // the mark, its dot alone, or nothing
+        bool editing = false;
+    };
+    static Shown shownFor(const CyberTheme& th, const Look& look, qreal room);
+
     // `accent` colours the active marks (callers pass the current theme's primary colour); `action`
     // runs when the row is clicked.
     ThemeListRow(const CyberTheme& th, bool active, bool editing, const QColor& accent, std::function<void()> action,

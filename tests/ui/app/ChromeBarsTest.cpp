@@ -371,6 +371,36 @@ TEST_F(ChromeBars, StatusBarFollowsTheShellTheThemeAndTheDrawer)
     EXPECT_NE(drawer->isOpen(), open);
 }
 
+TEST_F(ChromeBars, StatusBarButtonsFoldToTheirSymbolRatherThanClip)
+{
+    StatusBar bar(models());
+    bar.show();
+    const QList<OutlineButton*> folding = {bar.commandsButton(), bar.addPaneButton(), bar.widgetsButton(),
+                                           bar.themeMenuButton()};
+    const auto settle = [&](int width) {
+        bar.resize(width, bar.sizeHint().height());
+        QApplication::processEvents();
+    };
+    settle(1800);
+    for (OutlineButton* button : folding)
+        EXPECT_TRUE(button->showsTitle()) << button->title().toStdString();
+
+    settle(bar.minimumSizeHint().width());
+    for (OutlineButton* button : folding) {
+        EXPECT_FALSE(button->showsTitle()) << button->title().toStdString();
+        EXPECT_EQ(button->toolTip(), button->title()) << "a folded button is named in its tooltip";
+    }
+    for (QWidget* item : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (item->isVisible() && !item->isWindow()) {
+            EXPECT_GE(item->width(), item->minimumSizeHint().width()) << item->metaObject()->className();
+        }
+    }
+
+    settle(1800);
+    for (OutlineButton* button : folding)
+        EXPECT_TRUE(button->showsTitle()) << "widening brings the title back: " << button->title().toStdString();
+}
+
 TEST_F(ChromeBars, StatusBarMenusHoldTheThemesAndThePromptStyles)
 {
     StatusBar bar(models());

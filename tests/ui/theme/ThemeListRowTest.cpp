@@ -109,6 +109,45 @@ TEST_F(ThemeListRowTest, OnlyAnEditedBuiltInIsMarkedModifiedWhateverItsFlags)
         }
 }
 
+TEST_F(ThemeListRowTest, ASavedBuiltInKeepsItsNameTheMarksGiveWayFirst)
+{
+    // After Save a built-in is modified and active; open in the editor but not active it is modified and
+    // marked "editing". Narrowing the row, "editing" goes first, then "modified" shrinks to its dot, and
+    // only then is the name cut below its first eight letters.
+    editBuiltIn(QStringLiteral("matrix"));
+    library->reload();
+    const CyberTheme matrix = builtIn("matrix");
+    const QString dot = ThemeListRow::modifiedMark.left(1);
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "editing");
+        const ThemeListRow::Look look = ThemeListRow::look(matrix, active, !active, kAccent, darkChrome());
+        ASSERT_TRUE(look.modified);
+        const ThemeListRow::Shown wide = ThemeListRow::shownFor(matrix, look, 600);
+        EXPECT_EQ(wide.name, matrix.name);
+        EXPECT_EQ(wide.modifiedMark, ThemeListRow::modifiedMark);
+        EXPECT_EQ(wide.editing, !active);
+        bool sawDot = false;
+        for (qreal room = 600; room > 0; room -= 2) {
+            const ThemeListRow::Shown shown = ThemeListRow::shownFor(matrix, look, room);
+            if (shown.editing || shown.modifiedMark == ThemeListRow::modifiedMark) {
+                ASSERT_TRUE(shown.name == matrix.name || shown.name.startsWith(matrix.name.left(8)))
+                    << "a mark kept its width while the name was cut to " << shown.name.toStdString();
+            }
+            if (shown.editing) {
+                ASSERT_EQ(shown.modifiedMark, ThemeListRow::modifiedMark) << room;
+            }
+            ASSERT_FALSE(shown.modifiedMark.isEmpty()) << room;
+            if (shown.name.size() < 2) {
+                EXPECT_EQ(shown.modifiedMark, dot) << "the name went before the marks gave way, at " << room;
+                break;
+            }
+            ASSERT_TRUE(shown.name.startsWith(matrix.name.left(1))) << room;
+            sawDot = sawDot || shown.modifiedMark == dot;
+        }
+        EXPECT_TRUE(sawDot) << "the name kept some letters beside the dot";
+    }
+}
+
 TEST_F(ThemeListRowTest, ClickingAnywhereOnTheLabelMakesTheRowsThemeCurrent)
 {
     themes->setThemeID(QStringLiteral("neon-tokyo"));
