@@ -315,15 +315,50 @@ TEST_P(SlotFit, TallSlotHoldsItsRowsWhole)
 }
 
 // A slot keeps its height when what its widget shows changes; only the drawer's height and the number of
-// slots move it.
+// slots move it. A tall drawer with few slots has height to spare, which the slots must not share out by
+// what their widgets show.
 TEST(SlotFitHeights, ContentDoesNotMoveSlots)
 {
-    DrawerUi::Model model(QList<WidgetKind>(5, WidgetKind::choombas));
-    for (int i = 0; i < 5; ++i)
-        model.drawer.setConfig(i, {{QStringLiteral("names"), QStringLiteral("solo")}});
+    struct Layout {
+        int count;
+        QSize size;
+    };
+    for (const Layout& layout : {Layout{5, smallDrawer}, Layout{2, tallDrawer}}) {
+        SCOPED_TRACE(testing::Message() << layout.count << " slots");
+        DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind::choombas));
+        for (int i = 0; i < layout.count; ++i)
+            model.drawer.setConfig(i, {{QStringLiteral("names"), QStringLiteral("solo")}});
+        WidgetDrawer drawer(model.drawer, DrawerUi::theme());
+        drawer.setWidgetsActive(false);
+        drawer.resize(layout.size);
+        drawer.show();
+        TestLoop::flush();
+        const auto heights = [&] {
+            QList<int> out;
+            for (const SlotView* view : drawer.slotViews())
+                out << view->height();
+            return out;
+        };
+        const QList<int> before = heights();
+        // Twelve buddies in the first slot, one in each of the others.
+        model.drawer.setConfig(0, {{QStringLiteral("names"), QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}});
+        TestLoop::flush();
+        EXPECT_EQ(heights(), before);
+    }
+}
+
+// What a widget reads once it runs (a long process list, every host answering) moves no slot, even in a
+// drawer with height to spare.
+TEST_P(SlotFit, WhatTheWidgetShowsMovesNoSlot)
+{
+    const Case& c = GetParam();
+    if (!c.fill.feed)
+        GTEST_SKIP() << "nothing to feed";
+    DrawerUi::Model model(QList<WidgetKind>(3, c.kind));
+    model.drawer.setConfig(0, c.fill.config);
     WidgetDrawer drawer(model.drawer, DrawerUi::theme());
     drawer.setWidgetsActive(false);
-    drawer.resize(smallDrawer);
+    drawer.resize(tallDrawer);
     drawer.show();
     TestLoop::flush();
     const auto heights = [&] {
@@ -333,8 +368,8 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
         return out;
     };
     const QList<int> before = heights();
-    // Twelve buddies in the first slot, one in each of the others.
-    model.drawer.setConfig(0, {{QStringLiteral("names"), QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}});
+    ASSERT_TRUE(drawer.slotView(0)->widget());
+    c.fill.feed(*drawer.slotView(0)->widget());
     TestLoop::flush();
     EXPECT_EQ(heights(), before);
 }
