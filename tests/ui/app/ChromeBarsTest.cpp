@@ -5,6 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
+#include "support/LayoutSettle.h"
 #include "support/TestLoop.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/ShellStatusLine.h"
@@ -524,7 +525,7 @@ TEST_F(ChromeBars, ChromeStackedInTwoThemes)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         session->showToast(c.toast, 60);
-        TestLoop::spin(400); // slid in
+        TestLoop::settle(window); // slid in
         // A fixed time, so the picture does not depend on when it is taken.
         emit StatusClockTick::shared().tick(QDateTime(QDate(2026, 7, 1), QTime(21, 7)));
         Screenshot::expectMatches(window.grab().toImage(), QStringLiteral("chrome-") + c.id, QStringLiteral("ui-app"));

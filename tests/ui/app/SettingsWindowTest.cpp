@@ -7,6 +7,7 @@
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
 #include "core/term/TabStripVisibility.h"
+#include "support/LayoutSettle.h"
 #include "support/TestLoop.h"
 #include "ui/app/GrokPrivacySettingsSection.h"
 #include "ui/app/HazardSettingsSection.h"
@@ -487,7 +488,7 @@ TEST_F(SettingsWindowTest, Screenshot)
     favs->set(QStringLiteral("synthwave"), Favorites::Kind::theme, true);
     SettingsWindow window(view().release());
     window.show();
-    TestLoop::spin(100); // the layout settles over a few posted requests
+    TestLoop::settle(window);
     Screenshot::expectMatches(window.grab().toImage(), QStringLiteral("settings-window"), QStringLiteral("ui-app"));
     QWidget* form = window.view()->widget();
     Screenshot::expectMatches(form->grab().toImage(), QStringLiteral("settings-form"), QStringLiteral("ui-app"));

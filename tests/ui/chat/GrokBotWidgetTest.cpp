@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/SecretServiceStore.h"
 #include "support/FeedHttpsServer.h"
+#include "support/LayoutSettle.h"
 #include "support/TestLoop.h"
 #include "ui/kit/OutlineButton.h"
 
@@ -363,7 +364,7 @@ TEST_F(GrokBot, Picture)
     widget->setGeometry(12, 12, 340, 260);
     frame.resize(364, 284);
     frame.show();
-    TestLoop::spin(50);
+    TestLoop::settle(frame);
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("grok-bot"), QStringLiteral("ui-chat"));
     widget->setParent(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "platform/FakeDesktopBus.h"
 #include "platform/MprisPlayerBus.h"
+#include "support/LayoutSettle.h"
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
 #include "ui/drawer/DrawerViews.h"
@@ -423,7 +424,7 @@ TEST_F(NowPlayingWidgetBus, ControlsFacePicture)
     frame.resize(2 * 360 + 24 + 24, 260 + 24);
     frame.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return frame.isVisible(); }));
-    TestLoop::spin(50);
+    TestLoop::settle(frame);
     EXPECT_FALSE(playing->showEQ());
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("now-playing-controls"),
                               QStringLiteral("ui-media"));

@@ -38,20 +38,26 @@ TEST(Render, FixtureScreenMatchesReference)
     const QImage actual = renderFixture(view);
     ASSERT_FALSE(actual.isNull());
     const QString reference = QStringLiteral(QUORTERM_FIXTURES "/render/terminal-view.png");
-    const QString actualPath = QStringLiteral(QUORTERM_BINARY_DIR "/render-terminal-view.png");
-    actual.save(actualPath);
     if (qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1) {
         QDir().mkpath(QFileInfo(reference).absolutePath());
         ASSERT_TRUE(actual.save(reference));
         GTEST_SKIP() << "blessed " << reference.toStdString();
     }
     const QImage expected(reference);
+    // Only a failing picture is kept, under a name of its own: parallel runs keep each other's.
+    const auto keep = [&] {
+        const QString path = QStringLiteral(QUORTERM_BINARY_DIR "/picture-failures/render-terminal-view-%1.png")
+                                 .arg(QCoreApplication::applicationPid());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        actual.save(path);
+        return path.toStdString();
+    };
     ASSERT_FALSE(expected.isNull()) << "no reference image; run with QUORTERM_BLESS=1 and review it";
-    ASSERT_EQ(actual.size(), expected.size());
+    ASSERT_EQ(actual.size(), expected.size()) << "actual image: " << keep();
     // Antialiasing may move by a shade between font stacks; a broken renderer changes far more.
     const RenderFixture::Diff d = RenderFixture::compare(actual, expected, 48);
-    EXPECT_LE(double(d.differing), 0.001 * double(d.total))
-        << d.differing << " of " << d.total << " pixels differ; actual image: " << actualPath.toStdString();
+    if (double(d.differing) > 0.001 * double(d.total))
+        ADD_FAILURE() << d.differing << " of " << d.total << " pixels differ; actual image: " << keep();
 }
 
 TEST(Render, DefaultFontDrawsDigitsAndLettersFromTheTextFace)

@@ -1,7 +1,8 @@
 #pragma once
 // Compares a widget's picture with a reviewed reference PNG in tests/fixtures/<area> (ui-theme unless told).
-// QUORTERM_BLESS=1 rewrites the reference instead; the actual picture is always saved in the build
-// folder so a failure can be looked at.
+// QUORTERM_BLESS=1 rewrites the reference instead. A picture that does not match is saved in the build
+// folder under a name of its own (area, name, process), so tests running in parallel keep each other's.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -41,19 +42,26 @@ inline void expectMatches(const QImage& actual, const QString& name, const QStri
 {
     ASSERT_FALSE(actual.isNull());
     const QString reference = QStringLiteral(QUORTERM_FIXTURES "/") + area + u'/' + name + QStringLiteral(".png");
-    const QString actualPath = QStringLiteral(QUORTERM_BINARY_DIR "/") + area + u'-' + name + QStringLiteral(".png");
-    actual.save(actualPath);
     if (qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1) {
         QDir().mkpath(QFileInfo(reference).absolutePath());
         ASSERT_TRUE(actual.save(reference));
         GTEST_SKIP() << "blessed " << reference.toStdString() << " (review it before committing)";
     }
     const QImage expected(reference);
-    ASSERT_FALSE(expected.isNull()) << "no reference image; run with QUORTERM_BLESS=1 and review it";
-    ASSERT_EQ(actual.size(), expected.size()) << "actual image: " << actualPath.toStdString();
+    const auto keep = [&] {
+        const QString path = QStringLiteral(QUORTERM_BINARY_DIR "/picture-failures/%1-%2-%3.png")
+                                 .arg(area, name)
+                                 .arg(QCoreApplication::applicationPid());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        actual.save(path);
+        return path.toStdString();
+    };
+    ASSERT_FALSE(expected.isNull()) << "no reference image; run with QUORTERM_BLESS=1 and review it; actual: "
+                                    << keep();
+    ASSERT_EQ(actual.size(), expected.size()) << "actual image: " << keep();
     const Diff d = compare(actual, expected, 40);
-    EXPECT_LE(double(d.differing), 0.002 * double(d.total))
-        << d.differing << " of " << d.total << " pixels differ; actual image: " << actualPath.toStdString();
+    if (double(d.differing) > 0.002 * double(d.total))
+        ADD_FAILURE() << d.differing << " of " << d.total << " pixels differ; actual image: " << keep();
 }
 
 } // namespace Screenshot

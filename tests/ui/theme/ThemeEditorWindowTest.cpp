@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "ThemeViewFixture.h"
 #include "core/theme/ThemeEditor.h"
+#include "support/LayoutSettle.h"
 #include "support/TestLoop.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/theme/ColorWell.h"
@@ -143,7 +144,7 @@ TEST_F(ThemeEditorWindowTest, APickedPaletteColourRepaintsThePreviewAndSaveRepor
     EXPECT_EQ(form().paletteCaption()->text(), QStringLiteral("Derived from chrome colors"));
     PaintCounter counter;
     window->preview()->installEventFilter(&counter);
-    TestLoop::spin(50);
+    TestLoop::settle(*window);
     const int paintsBefore = counter.paints;
 
     QTest::mouseClick(red->swatch(), Qt::LeftButton);
@@ -348,7 +349,7 @@ TEST_F(ThemeEditorWindowTest, Picture)
 {
     open();
     window->editor().load(QStringLiteral("neon-tokyo"));
-    TestLoop::spin(50);
+    TestLoop::settle(*window);
     Screenshot::expectMatches(window->grab().toImage(), QStringLiteral("theme-editor"));
 }
 
@@ -358,10 +359,10 @@ TEST_F(ThemeEditorWindowTest, PictureOfTheForm)
     window->editor().load(QStringLiteral("neon-tokyo"));
     window->editor().setAnsi(1, 0xFF0000);
     window->editor().setPromptChar(QStringLiteral("abcd"));
-    TestLoop::spin(50);
+    TestLoop::settle(*window);
     // The name row at the top of the pane, the actions and sections below it.
     const int top = form().nameField()->parentWidget()->mapTo(&form(), QPoint(0, 0)).y() - 40;
     window->formScroller()->verticalScrollBar()->setValue(top);
-    TestLoop::spin(50);
+    TestLoop::settle(*window);
     Screenshot::expectMatches(window->grab().toImage(), QStringLiteral("theme-editor-form"));
 }
