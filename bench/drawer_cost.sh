@@ -83,12 +83,12 @@ window_of() {
 # A fresh home per row, with the drawer's slot list stored the way the program keeps it: the "slots" key
 # of the settings file holds the list as JSON text.
 fresh_home() { # label, kind or empty for the default drawer
-    local home=$work/home.$1 list="" i
+    local home=$work/home.$1 list=""
     rm -rf "$home"
     mkdir -p "$home/.config/QuorTerm" "$home/.cache" "$home/.local/share" "$home/run"
     chmod 700 "$home/run"
     if [ -n "$2" ]; then
-        for i in $(seq "$slotCount"); do
+        for _ in $(seq "$slotCount"); do
             list="$list${list:+,}{\\\"kind\\\":\\\"$2\\\",\\\"pinned\\\":false,\\\"config\\\":{}}"
         done
         printf '{\n    "slots": "[%s]"\n}\n' "$list" >"$home/.config/QuorTerm/QuorTerm.json"
