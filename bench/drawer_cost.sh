@@ -44,14 +44,17 @@ shots=${SHOTS:-}
 command -v xdotool >/dev/null || { echo "drawer_cost: needs xdotool" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/quorterm-drawer-cost.XXXXXX)
-pids=()
-stop_all() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    pids=()
+pids=() # the display
+apps=() # the program of the row being measured
+stop_apps() {
+    for p in "${apps[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${apps[@]}"; do wait "$p" 2>/dev/null || true; done
+    apps=()
 }
 cleanup() {
-    stop_all
+    stop_apps
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -113,10 +116,10 @@ measure() { # label, kind or empty, closed?
     fresh_home "$label" "$kind"
     "$exe" -e sh -c "$shellCommand" >>"$work/quorterm.$label.log" 2>&1 &
     pid=$!
-    pids+=("$pid")
+    apps+=("$pid")
     if ! wid=$(window_of "$pid"); then
         echo "| $label | did not start | | | | $(load) |" >>"$report"
-        stop_all
+        stop_apps
         return
     fi
     sleep 2
@@ -135,7 +138,7 @@ measure() { # label, kind or empty, closed?
     fi
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "| $label | exited | | | | $(load) |" >>"$report"
-        stop_all
+        stop_apps
         return
     fi
     perSlot="—"
@@ -146,7 +149,7 @@ measure() { # label, kind or empty, closed?
         'BEGIN { printf "| %s | %.2f | %s | %.2f | %.0f | %s |\n", label, 100 * n / 1e9 / s, per, 100 * c / t / s, sw / s, l }' \
         >>"$report"
     tail -n 1 "$report"
-    stop_all
+    stop_apps
 }
 
 for row in $rows; do
