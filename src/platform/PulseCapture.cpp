@@ -1,12 +1,16 @@
 #include "platform/PulseCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
+#include <vector>
 
 struct PulseCapture::Impl {
     QString source;
     QString streamName;
+    std::size_t bufferFrames = 0;
+    std::vector<float> pending; // a buffer being filled, on the loop's thread
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
@@ -66,8 +70,33 @@ struct PulseCapture::Impl {
                 return;
             // A null pointer with a size is a hole in the recording: nothing to hand on.
             if (data && d->sink)
-                d->sink(static_cast<const float*>(data), bytes / sizeof(float));
+                d->deliver(static_cast<const float*>(data), bytes / sizeof(float));
             pa_stream_drop(stream);
+        }
+    }
+
+    // Whole buffers of `bufferFrames` when asked for, whatever sizes the server's fragments come in.
+    void deliver(const float* samples, std::size_t count)
+    {
+        if (bufferFrames == 0) {
+            sink(samples, count);
+            return;
+        }
+        while (count > 0) {
+            if (pending.empty() && count >= bufferFrames) {
+                sink(samples, bufferFrames);
+                samples += bufferFrames;
+                count -= bufferFrames;
+                continue;
+            }
+            const std::size_t take = std::min(count, bufferFrames - pending.size());
+            pending.insert(pending.end(), samples, samples + take);
+            samples += take;
+            count -= take;
+            if (pending.size() == bufferFrames) {
+                sink(pending.data(), pending.size());
+                pending.clear();
+            }
         }
     }
 
@@ -96,6 +125,7 @@ struct PulseCapture::Impl {
         loop = nullptr;
         sink = nullptr;
         lost = nullptr;
+        pending.clear();
         rate = 0.0;
         open = false;
     }
@@ -167,10 +197,12 @@ struct PulseCapture::Impl {
         pa_stream_set_state_callback(
             stream, [](pa_stream*, void* self) { onState(self); }, this);
         pa_stream_set_read_callback(stream, &Impl::onRead, this);
-        // Small fragments: the analysis wants the newest samples about 30 times a second.
+        // Small fragments by default: the tap's analysis wants the newest samples about 30 times a second.
+        // A caller that works per buffer gets fragments of its size, so it wakes once per buffer.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+        attr.fragsize = bufferFrames > 0 ? static_cast<std::uint32_t>(bufferFrames * sizeof(float))
+                                         : static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         if (pa_stream_connect_record(stream, name.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
             return failure("record");
@@ -234,10 +266,12 @@ struct PulseCapture::Impl {
     }
 };
 
-PulseCapture::PulseCapture(QString source, QString streamName) : d(std::make_unique<Impl>())
+PulseCapture::PulseCapture(QString source, QString streamName, std::size_t bufferFrames) : d(std::make_unique<Impl>())
 {
     d->source = std::move(source);
     d->streamName = std::move(streamName);
+    d->bufferFrames = bufferFrames;
+    d->pending.reserve(bufferFrames);
 }
 
 PulseCapture::~PulseCapture()

@@ -4,6 +4,7 @@
 #include "platform/AudioCapture.h"
 
 #include <QString>
+#include <cstddef>
 #include <memory>
 
 class PulseCapture : public AudioCapture {
@@ -14,8 +15,11 @@ public:
     static constexpr const char* defaultSource = "@DEFAULT_SOURCE@";
 
     // `source` is a source name as the server knows it (see pactl list short sources) or one of the two
-    // above; `streamName` is what sound settings show for the recording.
-    explicit PulseCapture(QString source, QString streamName = QStringLiteral("QuorTerm"));
+    // above; `streamName` is what sound settings show for the recording. With `bufferFrames` the server is
+    // asked for fragments of that many frames and the sink gets exactly that many per call; without, it
+    // gets 10 ms fragments as they come.
+    explicit PulseCapture(QString source, QString streamName = QStringLiteral("QuorTerm"),
+                          std::size_t bufferFrames = 0);
     ~PulseCapture() override;
 
     PulseCapture(const PulseCapture&) = delete;

@@ -421,7 +421,8 @@ private:
 class PulseMicrophone final : public AudioViz::Microphone {
 public:
     PulseMicrophone()
-        : m_capture(QString::fromLatin1(PulseCapture::defaultSource), QStringLiteral("QuorTerm Microphone"))
+        : m_capture(QString::fromLatin1(PulseCapture::defaultSource), QStringLiteral("QuorTerm Microphone"),
+                    AudioViz::micBufferFrames)
     {
     }
 

@@ -49,6 +49,8 @@ class AudioViz : public QObject {
     Q_OBJECT
 public:
     static constexpr int bandCount = 28;
+    // The microphone's buffer: one level update, and one repaint, per buffer.
+    static constexpr int micBufferFrames = 1024;
     static constexpr int firstRetrySeconds = 3;
     static constexpr int lastRetrySeconds = 60;
     using Levels = QVector<float>;

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int rowGap = 6;
+// Room around the title for its glow.
+constexpr int glowMargin = 32;
 const QString title = QStringLiteral("⚠ TRACE INCOMING");
 
 } // namespace
@@ -71,7 +73,8 @@ void IncomingCallWidget::reset(const QString& state)
 void IncomingCallWidget::tick()
 {
     m_call.tick(m_clock());
-    update();
+    // Only the painted rows change; the buttons below stay as they are.
+    update(0, 0, width(), int(std::ceil(paintedHeight())));
 }
 
 void IncomingCallWidget::themeChanged()
@@ -98,24 +101,48 @@ void IncomingCallWidget::schedule()
     m_poller->poll(IncomingCall::tickInterval, context().widgetsActive, {}, [this] { tick(); });
 }
 
+const QPixmap& IncomingCallWidget::titlePicture(bool lit)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QColor alert = CyberTheme::color(theme().alert);
+    const QString key = QStringLiteral("%1 %2 %3").arg(width()).arg(dpr).arg(alert.rgba());
+    if (key != m_titleKey) {
+        m_titleKey = key;
+        m_titleLit = {};
+        m_titleDim = {};
+    }
+    QPixmap& picture = lit ? m_titleLit : m_titleDim;
+    if (!picture.isNull())
+        return picture;
+    const QFont big = titleFont();
+    const QRectF titleRect(0, 0, width(), QFontMetricsF(big).height());
+    const QSizeF size = titleRect.size() + QSizeF(2 * glowMargin, 2 * glowMargin);
+    picture = QPixmap((size * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(glowMargin, glowMargin);
+    const auto drawTitle = [&](QPainter& painter) {
+        painter.setFont(big);
+        painter.setPen(alert);
+        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+    };
+    if (lit)
+        NeonShadow::paint(p, titleRect.adjusted(-16, -16, 16, 16), 8, CyberTheme::color(theme().alert, 0.8), drawTitle);
+    p.setOpacity(lit ? 1.0 : 0.35);
+    drawTitle(p);
+    return picture;
+}
+
 void IncomingCallWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor alert = CyberTheme::color(theme().alert);
 
-    const QFont big = titleFont();
-    const QRectF titleRect(0, 0, width(), QFontMetricsF(big).height());
-    const auto drawTitle = [&](QPainter& painter) {
-        painter.setFont(big);
-        painter.setPen(alert);
-        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
-    };
-    if (m_call.blink)
-        m_glow.paint(p, titleRect.adjusted(-16, -16, 16, 16), 8, CyberTheme::color(theme().alert, 0.8), drawTitle);
-    p.setOpacity(m_call.blink ? 1.0 : 0.35);
-    drawTitle(p);
-    p.setOpacity(1);
+    const QRectF titleRect(0, 0, width(), QFontMetricsF(titleFont()).height());
+    p.drawPixmap(QPointF(-glowMargin, -glowMargin), titlePicture(m_call.blink));
 
     const QFont mono = WidgetFonts::mono();
     const QFontMetricsF metrics(mono);

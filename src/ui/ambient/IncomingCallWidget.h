@@ -6,6 +6,7 @@
 #include "ui/drawer/CyberWidget.h"
 #include "ui/theme/NeonShadow.h"
 
+#include <QPixmap>
 #include <functional>
 
 class OutlineButton;
@@ -38,11 +39,16 @@ private:
     QFont titleFont() const;
     // The title, the caller and the trace row, painted above the buttons.
     double paintedHeight() const;
+    // The title as shown lit (with its glow) or dimmed, drawn once: text at part opacity is blended span
+    // by span on Qt's helper threads, which woke them on every tick.
+    const QPixmap& titlePicture(bool lit);
 
     Clock m_clock;
     IncomingCall m_call;
     Poller* m_poller;
     OutlineButton* m_answer;
     OutlineButton* m_decline;
-    NeonShadow::Cache m_glow;
+    QPixmap m_titleLit;
+    QPixmap m_titleDim;
+    QString m_titleKey;
 };

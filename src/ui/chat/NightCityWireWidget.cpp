@@ -6,6 +6,7 @@
 #include "ui/shell/Poller.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
@@ -62,7 +63,12 @@ QStringList NightCityWireWidget::headlines() const
         return m_live;
     // A clock before 1970 counts as the first half hour.
     const qint64 seconds = std::max<qint64>(0, m_clock().toSecsSinceEpoch());
-    return WireLore::headlines(std::uint64_t(seconds / 1800), 12);
+    const auto seed = std::uint64_t(seconds / 1800);
+    if (m_loreSeed != seed) {
+        m_loreSeed = seed;
+        m_lore = WireLore::headlines(seed, 12);
+    }
+    return m_lore;
 }
 
 QString NightCityWireWidget::tickerText(const QStringList& headlines)
@@ -121,15 +127,72 @@ void NightCityWireWidget::schedule()
                     self->store(sofar);
             });
     });
-    // The ticker's frames: at most 30 a second, only while running.
-    m_frames->poll(1.0 / 30.0, active, {}, [this] { update(); });
+    scheduleFrames();
+}
+
+bool NightCityWireWidget::showsTicker() const
+{
+    const WireConfig cfg(context().widgetConfig);
+    return !(cfg.feedsMode() && cfg.feeds.isEmpty()) && !headlines().isEmpty();
+}
+
+void NightCityWireWidget::scheduleFrames()
+{
+    // At most 30 a second, only while running and only while something moves.
+    m_frames->poll(1.0 / 30.0, context().widgetsActive && showsTicker(), {}, [this] { frame(); });
+}
+
+int NightCityWireWidget::tickerX(double shift) const
+{
+    return int(std::lround(shift * devicePixelRatioF()));
+}
+
+void NightCityWireWidget::frame()
+{
+    // Not painted yet, or the headlines changed (a new half hour): the whole panel.
+    if (m_tickerRect.isEmpty() || tickerText(headlines()) != m_tickerSource) {
+        update();
+        return;
+    }
+    const WireConfig cfg(context().widgetConfig);
+    const double shift = tickerShift(timelineSeconds(m_clock()), cfg.speed, m_tickerWidth, width(), true);
+    if (tickerX(shift) != m_tickerX)
+        update(m_tickerRect);
 }
 
 void NightCityWireWidget::store(const WireFetcher::Result& result)
 {
     m_live = result.headlines;
     m_errors = result.errors;
+    scheduleFrames();
     update();
+}
+
+void NightCityWireWidget::paintTicker(QPainter& p, double y, double w, bool active)
+{
+    const WireConfig cfg(context().widgetConfig);
+    const QFont mono = WidgetFonts::mono();
+    const QString text = tickerText(headlines());
+    if (text != m_tickerSource || mono != m_tickerFont || m_ticker.text().isEmpty()) {
+        m_tickerSource = text;
+        m_tickerFont = mono;
+        m_ticker = QStaticText(text);
+        m_ticker.setTextFormat(Qt::PlainText);
+        m_ticker.setPerformanceHint(QStaticText::AggressiveCaching);
+        m_ticker.prepare(QTransform(), mono);
+        m_tickerWidth = QFontMetricsF(mono).horizontalAdvance(text);
+    }
+    const QFontMetricsF monoMetrics(mono);
+    const double shift = tickerShift(timelineSeconds(m_clock()), cfg.speed, m_tickerWidth, w, active);
+    m_tickerX = tickerX(shift);
+    m_tickerTop = y;
+    m_tickerRect = QRectF(0, y, w, tickerHeight).toAlignedRect();
+    p.save();
+    p.setClipRect(QRectF(0, y, w, tickerHeight));
+    p.setFont(mono);
+    p.setPen(theme().primaryColor());
+    p.drawStaticText(QPointF(shift, y + (tickerHeight - monoMetrics.height()) / 2), m_ticker);
+    p.restore();
 }
 
 QString NightCityWireWidget::messageText() const
@@ -143,13 +206,19 @@ QSize NightCityWireWidget::sizeHint() const
     return QSize(300, int(std::ceil(small * 10 + tickerHeight + 8 * rowGap)));
 }
 
-void NightCityWireWidget::paintEvent(QPaintEvent*)
+void NightCityWireWidget::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const CyberTheme& t = theme();
     const WireConfig cfg(context().widgetConfig);
     const bool active = context().widgetsActive;
+    // A ticker frame: the rest of the panel has not changed.
+    if (!m_tickerRect.isEmpty() && m_tickerRect.contains(event->rect()) && showsTicker()) {
+        paintTicker(p, m_tickerTop, width(), active);
+        return;
+    }
+    m_tickerRect = {};
     const QStringList shown = headlines();
     const double w = width();
     const QFont small = WidgetFonts::small();
@@ -170,17 +239,7 @@ void NightCityWireWidget::paintEvent(QPaintEvent*)
         p.setPen(CyberTheme::color(t.fg, 0.7));
         y += drawWrapped(p, noFeeds, mono, y, w, 100) + rowGap;
     } else if (!shown.isEmpty()) {
-        const QString text = tickerText(shown);
-        const QFontMetricsF monoMetrics(mono);
-        const double textWidth = monoMetrics.horizontalAdvance(text);
-        const double now = timelineSeconds(m_clock());
-        const double shift = tickerShift(now, cfg.speed, textWidth, w, active);
-        p.save();
-        p.setClipRect(QRectF(0, y, w, tickerHeight));
-        p.setFont(mono);
-        p.setPen(t.primaryColor());
-        p.drawText(QPointF(shift, y + (tickerHeight - monoMetrics.height()) / 2 + monoMetrics.ascent()), text);
-        p.restore();
+        paintTicker(p, y, w, active);
         y += tickerHeight + rowGap;
         p.setFont(small);
         p.setPen(CyberTheme::color(t.fg, 0.75));

@@ -7,7 +7,10 @@
 #include "ui/drawer/CyberWidget.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QStaticText>
 #include <functional>
+#include <optional>
 
 class Poller;
 
@@ -25,6 +28,8 @@ public:
     const QStringList& live() const { return m_live; }
     const QStringList& errors() const { return m_errors; }
     const Poller& refresh() const { return *m_refresh; }
+    // The ticker's frames; they run only while a ticker shows and the drawer is active.
+    const Poller& frames() const { return *m_frames; }
     // The wait after each completed fetch of the running refresh loop, in seconds.
     double refreshEvery() const { return m_refreshEvery; }
 
@@ -41,6 +46,12 @@ protected:
 
 private:
     void schedule();
+    void scheduleFrames();
+    bool showsTicker() const;
+    // One ticker frame: repaints the ticker's strip alone, and only when the text has moved a pixel.
+    void frame();
+    void paintTicker(QPainter& p, double y, double w, bool active);
+    int tickerX(double shift) const;
     void store(const WireFetcher::Result& result);
     QString messageText() const;
 
@@ -52,4 +63,15 @@ private:
     QStringList m_errors;
     QString m_refreshIdentity;
     double m_refreshEvery = 0;
+    // The lore of one half hour, made once for it.
+    mutable std::optional<std::uint64_t> m_loreSeed;
+    mutable QStringList m_lore;
+    // The ticker's text laid out once; its strip as last painted and the text's place in it.
+    QString m_tickerSource;
+    QFont m_tickerFont;
+    QStaticText m_ticker;
+    double m_tickerWidth = 0;
+    QRect m_tickerRect;
+    double m_tickerTop = 0;
+    int m_tickerX = 0;
 };

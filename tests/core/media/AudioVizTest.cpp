@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -688,6 +689,36 @@ TEST(AudioViz, ALiveToneMovesTheMicrophoneAndTheSystemLevels)
     viz.stop();
     EXPECT_EQ(viz.state(), "off");
     EXPECT_EQ(loudest(viz.systemBands()), 0.0f);
+}
+
+// The microphone's levels come once per buffer of 1024 frames, whatever fragments the server sends: one
+// level update, and one repaint, per 21 ms rather than per 10 ms fragment.
+TEST(AudioViz, TheMicrophoneDeliversWholeBuffersOf1024Frames)
+{
+    const QString missing = PulseTone::serverMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const PulseTone::ServerLock alone;
+    std::unique_ptr<AudioViz::Microphone> mic = AudioViz::platformSources().makeMicrophone();
+    ASSERT_TRUE(mic);
+    std::mutex lock;
+    std::vector<qsizetype> sizes;
+    const auto count = [&] {
+        std::lock_guard guard(lock);
+        return sizes.size();
+    };
+    const auto started = mic->start([&](const float*, qsizetype frames) {
+        std::lock_guard guard(lock);
+        sizes.push_back(frames);
+    });
+    ASSERT_EQ(started.failure, AudioViz::Microphone::Failure::none) << started.detail.toStdString();
+    {
+        PulseTone::Player player(440, 1.0);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return count() >= 20; }, 30000)) << count() << " buffers";
+    }
+    mic->stop();
+    std::lock_guard guard(lock);
+    for (const qsizetype frames : sizes)
+        ASSERT_EQ(frames, AudioViz::micBufferFrames);
 }
 
 // The sound server goes away under the microphone: the source tries once more and then says why it cannot

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +36,53 @@ QByteArray rss(const QStringList& titles)
     return xml + "</channel></rss>";
 }
 
+// The rectangles a widget was asked to paint.
+struct PaintLog : QObject {
+    QList<QRect> rects;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
 } // namespace
+
+// The ticker's frames repaint its strip alone, and a panel with nothing moving is not repainted at all.
+TEST(NightCityWireWidget, RepaintsOnlyTheMovingTickerAndNothingWhenStill)
+{
+    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const auto now = [] { return QDateTime::currentDateTimeUtc(); };
+    QWidget frame;
+    auto* lore = new NightCityWireWidget(theme, now, nullptr, &frame);
+    lore->setContext(contextWith(true));
+    lore->setGeometry(0, 0, 320, 200);
+    auto* still = new NightCityWireWidget(theme, now, nullptr, &frame);
+    still->setContext(contextWith(true, {{"mode", "feeds"}}));
+    still->setGeometry(330, 0, 320, 200);
+    PaintLog lorePaints;
+    PaintLog stillPaints;
+    lore->installEventFilter(&lorePaints);
+    still->installEventFilter(&stillPaints);
+    frame.resize(660, 200);
+    frame.show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !lorePaints.rects.isEmpty() && !stillPaints.rects.isEmpty(); }));
+    TestLoop::flush();
+    lorePaints.rects.clear();
+    stillPaints.rects.clear();
+
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return lorePaints.rects.size() >= 10; }));
+    EXPECT_TRUE(stillPaints.rects.isEmpty()) << stillPaints.rects.size() << " repaints of a still panel";
+    EXPECT_FALSE(still->frames().isRunning());
+    EXPECT_TRUE(lore->frames().isRunning());
+    for (const QRect& rect : std::as_const(lorePaints.rects))
+        EXPECT_LE(rect.height(), 17) << "a ticker frame repainted " << rect.height() << " rows";
+
+    // Paused: the ticker stands still and nothing repaints it.
+    lore->setContext(contextWith(false));
+    EXPECT_FALSE(lore->frames().isRunning());
+}
 
 TEST(NightCityWireWidget, LoreFollowsTheHalfHour)
 {

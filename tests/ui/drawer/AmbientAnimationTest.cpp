@@ -42,6 +42,16 @@ const Poller* pollerOf(CyberWidget* widget)
     return nullptr;
 }
 
+// Counts the paint events a widget gets.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
@@ -184,4 +194,30 @@ TEST(AmbientWidgets, TheCallStandsStillWhileInactiveButItsButtonsWork)
     widget.setContext(DrawerUi::context(true));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return widget.call().bar.elapsed > 0; }));
     EXPECT_NEAR(widget.call().bar.elapsed, 2.0, 1e-9); // ten minutes away count as one capped step
+}
+
+// A tick blinks the title and moves the bar: the buttons below are not repainted for it.
+TEST(AmbientWidgets, TheCallsTicksLeaveItsButtonsAlone)
+{
+    using Time = IncomingCall::Time;
+    Time now = Time(std::chrono::seconds(1800000000));
+    QRandomGenerator random(8);
+    IncomingCallWidget widget(
+        DrawerUi::theme(), [&] { return now; }, &random);
+    widget.resize(300, 140);
+    widget.setContext(DrawerUi::context(false));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    TestLoop::flush();
+    PaintCount self;
+    PaintCount answer;
+    widget.installEventFilter(&self);
+    widget.answerButton()->installEventFilter(&answer);
+    for (int i = 0; i < 4; ++i) {
+        now += std::chrono::milliseconds(250);
+        widget.tick();
+        TestLoop::flush();
+    }
+    EXPECT_GE(self.count, 4);
+    EXPECT_EQ(answer.count, 0);
 }
