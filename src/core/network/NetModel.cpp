@@ -107,16 +107,6 @@ void NetModel::detach()
         m_timer.stop();
 }
 
-void NetModel::watchConnections(bool on)
-{
-    m_connUsers = std::max(m_connUsers + (on ? 1 : -1), 0);
-    // A list coming into view is filled at once rather than up to 3 s later.
-    if (on && m_connUsers == 1 && m_users > 0 && isSampling()) {
-        m_lastConnPoll = now();
-        pollConnections();
-    }
-}
-
 void NetModel::networkChanged()
 {
     if (m_sources.kinds)
@@ -247,7 +237,7 @@ void NetModel::tick()
     m_updated = at;
     emit changed();
 
-    if (m_connUsers > 0 && (!m_lastConnPoll.isValid() || double(m_lastConnPoll.msecsTo(at)) / 1000.0 >= connInterval)) {
+    if (!m_lastConnPoll.isValid() || double(m_lastConnPoll.msecsTo(at)) / 1000.0 >= connInterval) {
         m_lastConnPoll = at;
         pollConnections();
     }

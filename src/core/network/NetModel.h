@@ -2,8 +2,7 @@
 // The network section's one model: it samples the interfaces once a second while at least one section
 // is attached and the main window can be seen, and publishes per interface its address, router, rates
 // with one-minute histories, totals, link speed and Wi-Fi readings; also the machine's TCP connections
-// (polled at most every 3 s, and only while a section shows its list: each poll starts a child) and a
-// cache of reverse-DNS names. Owned by the application, which hands it
+// (polled at most every 3 s) and a cache of reverse-DNS names. Owned by the application, which hands it
 // to every section it builds. Main thread only.
 //
 // Where it reads from is handed in (Sources), so tests script counters, routes, radio and connections;
@@ -60,8 +59,6 @@ public:
 
     void attach();
     void detach();
-    // Whether an attached section has its connection list on screen; counted like attach().
-    void watchConnections(bool on);
     void setSSID(bool on);
 
     const QList<NetIface>& ifaces() const { return m_ifaces; }
@@ -79,7 +76,6 @@ public:
     void resolve(const QString& address);
 
     int users() const { return m_users; }
-    int connectionWatchers() const { return m_connUsers; }
     bool isSampling() const { return m_timer.isActive(); }
     bool isPolling() const { return m_connBusy; }
     qsizetype resolvingCount() const { return m_resolving.size(); }
@@ -114,7 +110,6 @@ private:
     QMap<QString, History> m_hist;
     QTimer m_timer;
     int m_users = 0;
-    int m_connUsers = 0;
     std::unique_ptr<LinkWatch> m_watch;
     bool m_watchStarted = false;
     QMap<QString, NetIface::Kind> m_kinds;

@@ -92,8 +92,6 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
     setContext(c);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&model, &NetModel::changed, this, [this] {
-        // Once a second while attached: scrolling or a slot's new height is seen by the next sample.
-        followConns();
         updateGeometry();
         update();
     });
@@ -106,7 +104,6 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
 NetSection::~NetSection()
 {
     // Deleted while shown: the model must not count a watcher that is gone.
-    watchConns(false);
     if (m_attached && m_model)
         m_model->detach();
 }
@@ -143,33 +140,10 @@ void NetSection::follow(bool active)
     if (active == m_attached || !m_model)
         return;
     m_attached = active;
-    if (active) {
+    if (active)
         m_model->attach();
-        followConns();
-    } else {
-        watchConns(false);
+    else
         m_model->detach();
-    }
-}
-
-// Each poll of the connections starts a child process: none while the drawer clips the list away.
-void NetSection::followConns()
-{
-    bool shown = false;
-    if (m_attached && maxConns() >= 1) {
-        std::optional<qreal> top;
-        draw(nullptr, width(), &top);
-        shown = top && visibleRegion().intersects(QRect(0, int(*top), width(), std::max(1, height() - int(*top))));
-    }
-    watchConns(shown);
-}
-
-void NetSection::watchConns(bool on)
-{
-    if (on == m_watchingConns || !m_model)
-        return;
-    m_watchingConns = on;
-    m_model->watchConnections(on);
 }
 
 void NetSection::applySSID()
@@ -201,7 +175,6 @@ void NetSection::contextChanged()
 {
     if (m_onScreen) {
         follow(context().widgetsActive);
-        followConns(); // the list's length may have changed
         applySSID();
     }
     updateGeometry();
@@ -231,7 +204,7 @@ void NetSection::paintEvent(QPaintEvent*)
     draw(&p, width());
 }
 
-qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop) const
+qreal NetSection::draw(QPainter* p, qreal width) const
 {
     const CyberTheme& t = theme();
     const qreal lh = lineHeight(f());
@@ -266,8 +239,6 @@ qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop)
     if (rows >= 1) {
         const QList<NetConn>& conns = m_model->conns();
         y += spacing + 2;
-        if (connsTop)
-            *connsTop = y;
         text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(),
              QStringLiteral("CONNECTIONS · ") + QString::number(conns.size()));
         y += lh;

@@ -3,8 +3,7 @@
 // card per interface (rates, a history graph, address and router, link speed or Wi-Fi channel and rate,
 // signal with bars, noise and SNR, the network name, totals, errors and drops) and the busiest TCP
 // connections. It owns no data: it shows the application's NetModel and holds one attach() on it while
-// it is on screen and its slot may run, so the model samples only while someone can see it; and it
-// watches the connections only while their list is within what the drawer shows of it.
+// it is on screen and its slot may run, so the model samples only while someone can see it.
 #include "core/drawer/WidgetServices.h"
 #include "core/network/NetSectionText.h"
 #include "ui/drawer/CyberWidget.h"
@@ -28,7 +27,6 @@ public:
                                                  const WidgetServices& services);
 
     bool isAttached() const { return m_attached; }
-    bool watchesConnections() const { return m_watchingConns; }
     int maxConns() const;
     QColor color(NetSectionText::Tone tone) const;
 
@@ -46,17 +44,13 @@ protected:
 
 private:
     void follow(bool active);
-    void followConns();
-    void watchConns(bool on);
     void applySSID();
-    // Lays the section out in `width`; paints too when given a painter. Returns the height, and where
-    // the connection list starts when it has one.
-    qreal draw(QPainter* p, qreal width, std::optional<qreal>* connsTop = nullptr) const;
+    // Lays the section out in `width`; paints too when given a painter. Returns the height.
+    qreal draw(QPainter* p, qreal width) const;
     qreal card(QPainter* p, qreal y, qreal width, const NetIface& iface) const;
 
     QPointer<NetModel> m_model;
     bool m_attached = false;
-    bool m_watchingConns = false;
     bool m_onScreen = false;
     std::optional<bool> m_ssid; // what the model was last told
     // The default card's glow, blurred again only when its size or colour changes.

@@ -291,7 +291,6 @@ TEST(NetModel, ConnectionsArePolledEveryThreeSecondsAndNeverTwiceAtOnce)
     Scripted m;
     NetModel model(m.sources());
     model.attach();
-    model.watchConnections(true);
     EXPECT_EQ(m.polls, 1);
     m.advance(3);
     model.tick();
@@ -310,41 +309,6 @@ TEST(NetModel, ConnectionsArePolledEveryThreeSecondsAndNeverTwiceAtOnce)
     EXPECT_EQ(m.polls, 2);
     m.pending.takeFirst()({});
     EXPECT_TRUE(model.conns().isEmpty());
-    model.watchConnections(false);
-    model.detach();
-}
-
-// Each poll starts a child process: none runs while no section has its list on screen.
-TEST(NetModel, ConnectionsArePolledOnlyWhileAListIsWatched)
-{
-    Scripted m;
-    NetModel model(m.sources());
-    model.attach();
-    for (int i = 0; i < 10; ++i) {
-        m.advance(1);
-        model.tick();
-    }
-    EXPECT_EQ(m.polls, 0);
-
-    model.watchConnections(true); // a list comes into view: filled at once
-    EXPECT_EQ(model.connectionWatchers(), 1);
-    EXPECT_EQ(m.polls, 1);
-    m.pending.takeFirst()({});
-    model.watchConnections(true);
-    EXPECT_EQ(m.polls, 1); // a second list waits for the usual period
-    m.advance(3);
-    model.tick();
-    EXPECT_EQ(m.polls, 2);
-    m.pending.takeFirst()({});
-
-    model.watchConnections(false);
-    model.watchConnections(false);
-    EXPECT_EQ(model.connectionWatchers(), 0);
-    for (int i = 0; i < 10; ++i) {
-        m.advance(1);
-        model.tick();
-    }
-    EXPECT_EQ(m.polls, 2);
     model.detach();
 }
 

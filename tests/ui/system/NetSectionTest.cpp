@@ -33,7 +33,6 @@ struct Machine {
     QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
     Radio radio;
     QList<NetConn> conns;
-    int polls = 0;
 
     NetModel::Sources sources()
     {
@@ -44,10 +43,7 @@ struct Machine {
         s.routes = [] { return RouteTable{"eth0", {{"eth0", "10.0.0.1"}}}; };
         s.radio = &radio;
         s.clock = [this] { return clock; };
-        s.connections = [this](QObject*, std::function<void(QList<NetConn>)> done) {
-            ++polls;
-            done(conns);
-        };
+        s.connections = [this](QObject*, std::function<void(QList<NetConn>)> done) { done(conns); };
         s.lookUp = [](const QString& address) {
             return address == u"127.0.0.1" ? QStringLiteral("localhost") : address;
         };
@@ -114,56 +110,6 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
     EXPECT_EQ(stats->extra(), nullptr);
 }
 
-// The connection list below the fold of a short slot: no `ss` child starts for it until the slot grows.
-TEST(NetSection, PollsConnectionsOnlyWhileTheirListIsOnScreen)
-{
-    struct Case {
-        const char* name;
-        QSize frame;
-        WidgetConfig config;
-        bool watches;
-    };
-    const Case cases[] = {
-        {"tall slot", {360, 900}, {}, true},
-        {"list clipped away", {360, 330}, {}, false},
-        {"list turned off", {360, 900}, {{"connections", "0"}}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Machine m;
-        NetModel model(m.sources());
-        // Inside a fixed-size holder, as in a drawer slot: a short one clips the section's lower part.
-        auto* stats = new SystemStatsWidget(DrawerUi::theme(), &NetSection::forStats);
-        stats->setContext(onModel(model, true, c.config));
-        QWidget holder;
-        holder.resize(c.frame);
-        stats->setParent(&holder);
-        stats->setGeometry(0, 0, 360, 900);
-        holder.show();
-        auto* section = qobject_cast<NetSection*>(stats->extra());
-        ASSERT_NE(section, nullptr);
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return model.users() == 1; }));
-        // A sample a second, with the layout following the section's new height in between.
-        for (int i = 0; i < 6; ++i) {
-            m.clock = m.clock.addSecs(1);
-            model.tick();
-            TestLoop::flush();
-        }
-        EXPECT_EQ(section->watchesConnections(), c.watches);
-        EXPECT_EQ(m.polls > 0, c.watches) << m.polls << " polls";
-        if (c.watches)
-            continue;
-        if (!c.config.isEmpty())
-            continue;
-        // The slot grows: the next sample sees the list and fills it at once.
-        holder.resize(360, 900);
-        TestLoop::flush();
-        model.tick();
-        EXPECT_TRUE(section->watchesConnections());
-        EXPECT_EQ(m.polls, 1);
-    }
-}
-
 TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)
 {
     Machine m;
@@ -208,7 +154,6 @@ TEST(NetSection, PictureInTheStatisticsWidget)
     // A minute of traffic, then the sampling stops so the picture holds still.
     model.setSSID(true);
     model.attach();
-    model.watchConnections(true);
     for (int i = 1; i <= 45; ++i) {
         m.clock = m.clock.addSecs(1);
         IfCounters& e = m.counters["eth0"];
@@ -233,7 +178,6 @@ TEST(NetSection, PictureInTheStatisticsWidget)
         model.tick();
     }
     ASSERT_TRUE(TestLoop::waitUntil([&] { return model.resolvingCount() == 0; }));
-    model.watchConnections(false);
     model.detach();
     model.setSSID(false); // the section asks for it again
 
