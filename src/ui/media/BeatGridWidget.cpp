@@ -120,6 +120,7 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
     for (QLabel* label : {m_title, m_status, m_step, m_note})
         label->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
+    m_styledScale = context().widgetPanelScale;
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +144,7 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
     column->addWidget(m_note);
     column->addStretch(1);
 
-    refresh();
+    restyle();
 }
 
 BeatGridWidget::~BeatGridWidget()
@@ -233,39 +234,59 @@ void BeatGridWidget::demand(bool wants, bool leaving)
         source->stop();
 }
 
-void BeatGridWidget::refresh()
+// Fonts, colours and the menus' look follow the theme and the scale alone; setting them again costs a
+// new style sheet, a palette and a layout pass, so ticks leave them be.
+void BeatGridWidget::restyle()
 {
     const CyberTheme& t = theme();
     const double scale = context().widgetPanelScale;
     m_title->setFont(ChromeStyle::mono(10 * scale, QFont::Bold));
     ChromeStyle::setTextColor(m_title, t.secondaryColor());
     m_status->setFont(ChromeStyle::mono(10 * scale, QFont::DemiBold));
-    m_status->setText(statusLabel());
-    ChromeStyle::setTextColor(m_status, statusColor());
-
-    const int tempo = bpm();
-    m_tempo->setTitle(QStringLiteral("%1 BPM").arg(tempo));
     m_tempo->setColor(t.primaryColor());
-    for (QAction* item : m_tempoMenu->actions())
-        item->setChecked(item->data().toInt() == tempo);
-    const QString mode = audioMode();
-    m_audio->setTitle(mode == BeatGridConfig::audioOff ? QStringLiteral("METRONOME") : QStringLiteral("AUDIO AUTO"));
     m_audio->setColor(t.primaryColor());
-    for (QAction* item : m_audioMenu->actions())
-        item->setChecked(item->data().toString() == mode);
     ThemedPopup::style(m_tempoMenu, t);
     ThemedPopup::style(m_audioMenu, t);
-
     m_step->setFont(ChromeStyle::mono(10 * scale));
-    m_step->setText(stepText());
     ChromeStyle::setTextColor(m_step, ChromeStyle::faded(t.fgColor(), 0.55));
     const QFont noteFont = ChromeStyle::mono(9 * scale);
     m_note->setFont(noteFont);
     m_note->setMaximumHeight(int(std::ceil(QFontMetricsF(noteFont).lineSpacing() * 2)));
+    ChromeStyle::setTextColor(m_note, ChromeStyle::faded(t.fgColor(), 0.45));
+    m_statusColor = QColor();
+    m_grid->updateGeometry();
+    refresh();
+}
+
+// What a tick may change: the texts, the menus' ticks and the cells. Each is touched only when it differs.
+void BeatGridWidget::refresh()
+{
+    m_status->setText(statusLabel());
+    const QColor status = statusColor();
+    if (status != m_statusColor) {
+        m_statusColor = status;
+        ChromeStyle::setTextColor(m_status, status);
+    }
+
+    const int tempo = bpm();
+    if (tempo != m_shownTempo) {
+        m_shownTempo = tempo;
+        m_tempo->setTitle(QStringLiteral("%1 BPM").arg(tempo));
+        for (QAction* item : m_tempoMenu->actions())
+            item->setChecked(item->data().toInt() == tempo);
+    }
+    const QString mode = audioMode();
+    if (mode != m_shownMode) {
+        m_shownMode = mode;
+        m_audio->setTitle(mode == BeatGridConfig::audioOff ? QStringLiteral("METRONOME")
+                                                           : QStringLiteral("AUDIO AUTO"));
+        for (QAction* item : m_audioMenu->actions())
+            item->setChecked(item->data().toString() == mode);
+    }
+
+    m_step->setText(stepText());
     m_note->setText(m_audioNote);
     m_note->setVisible(!m_audioNote.isEmpty());
-    ChromeStyle::setTextColor(m_note, ChromeStyle::faded(t.fgColor(), 0.45));
-    m_grid->updateGeometry();
     m_grid->update();
 }
 
@@ -276,7 +297,7 @@ void BeatGridWidget::schedule()
 
 void BeatGridWidget::themeChanged()
 {
-    refresh();
+    restyle();
 }
 
 void BeatGridWidget::contextChanged()
@@ -302,7 +323,12 @@ void BeatGridWidget::contextChanged()
             demand(m_active && audioMode() == BeatGridConfig::audioAuto);
     }
     schedule();
-    refresh();
+    if (context().widgetPanelScale != m_styledScale) {
+        m_styledScale = context().widgetPanelScale;
+        restyle();
+    } else {
+        refresh();
+    }
 }
 
 void BeatGridWidget::showEvent(QShowEvent* event)

@@ -177,6 +177,71 @@ TEST(BeatGridWidget, TicksDrawThePeakOfTheSharedSource)
     widget.hide();
 }
 
+// Counts the events of restyling and relaying out that reach a widget tree.
+class RestyleCounter : public QObject {
+public:
+    explicit RestyleCounter(QWidget& root)
+    {
+        root.installEventFilter(this);
+        for (QWidget* child : root.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int restyles = 0; // fonts, palettes, style sheets
+    int layouts = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+            ++restyles;
+            break;
+        case QEvent::LayoutRequest:
+            ++layouts;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(BeatGridWidget, ATickRestylesNothingAndLaysOutOnlyWhenATextChanges)
+{
+    Slot slot{{{"audio", "off"}}, false, nullptr};
+    BeatGridWidget widget(theme());
+    slot.push(widget);
+    widget.resize(300, 190);
+    widget.show();
+    widget.tick(); // the note appears
+    TestLoop::flush();
+
+    RestyleCounter counter(widget);
+    // At 120 BPM a step takes four ticks: three ticks move nothing on screen but the cells.
+    for (int t = 0; t < 2; ++t)
+        widget.tick();
+    TestLoop::flush();
+    EXPECT_EQ(widget.stepText(), "STEP 01");
+    EXPECT_EQ(counter.restyles, 0);
+    EXPECT_EQ(counter.layouts, 0) << "no text changed";
+
+    // A whole cycle: the step counter changes, fonts, palettes and style sheets never do.
+    for (int t = 0; t < 60; ++t)
+        widget.tick();
+    TestLoop::flush();
+    EXPECT_EQ(counter.restyles, 0);
+
+    // A new scale restyles.
+    WidgetContext bigger = slot.context();
+    bigger.widgetPanelScale = 1.5;
+    widget.setContext(bigger);
+    TestLoop::flush();
+    EXPECT_GT(counter.restyles, 0);
+    widget.hide();
+}
+
 TEST(BeatGridWidget, WithoutASharedSourceItIsAMetronome)
 {
     BeatGridWidget widget(theme());
