@@ -2,6 +2,7 @@
 
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
+#include "ui/kit/TiledPaint.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,46 +46,93 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         using namespace BeatGridConfig;
-        const CyberTheme& theme = m_owner->theme();
         const int step = m_owner->m_playhead.step;
         const double pulseNow = pulse(m_owner->m_playhead.peak, peakThreshold);
-        const qreal w = (width() - (columns - 1) * kSpacing) / qreal(columns);
-        const qreal h = cellHeight();
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The playhead last, so its glow lies over its neighbours.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 0; i < stepCount; ++i) {
-                const bool on = i == step;
-                if (on != (pass == 1))
-                    continue;
-                const bool trail = isTrail(i, step);
-                QRectF cell(qreal(i % columns) * (w + kSpacing), 1 + qreal(i / columns) * (h + kSpacing), w, h);
-                if (on) {
-                    const qreal grow = 1 + 0.08 * pulseNow;
-                    const QPointF centre = cell.center();
-                    cell.setSize(cell.size() * grow);
-                    cell.moveCenter(centre);
-                    // The glow: a few widening strokes fading out, as deep as the pulse is strong.
-                    const qreal radius = 4 + 4 * pulseNow;
-                    const qreal glow = 0.35 + 0.45 * pulseNow;
-                    for (int ring = 1; ring <= 4; ++ring) {
-                        const qreal spread = radius * ring / 4.0;
-                        p.setPen(
-                            QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
-                        p.setBrush(Qt::NoBrush);
-                        p.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
-                    }
-                }
-                p.setBrush(m_owner->cellColor(on, trail, pulseNow));
-                p.setPen(on ? QPen(theme.primaryColor(), 1.5) : QPen(ChromeStyle::faded(theme.fgColor(), 0.15), 0.5));
-                p.drawRoundedRect(cell, 3, 3);
-            }
+        // Cells off the playhead look the same from frame to frame: copied from a layer of idle and one of
+        // trail cells instead of drawn again.
+        const qreal ratio = devicePixelRatioF();
+        const Layers& layers = cachedLayers();
+        for (int i = 0; i < stepCount; ++i) {
+            if (i == step)
+                continue;
+            const QRect box = cellRect(i).adjusted(-1, -1, 1, 1).toAlignedRect();
+            const QRect source = QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio).toRect();
+            p.drawPixmap(box.topLeft(), isTrail(i, step) ? layers.trail : layers.idle, source);
         }
+        // The playhead last, so its glow lies over its neighbours.
+        QRectF cell = cellRect(step);
+        const qreal grow = 1 + 0.08 * pulseNow;
+        const QPointF centre = cell.center();
+        cell.setSize(cell.size() * grow);
+        cell.moveCenter(centre);
+        const qreal radius = 4 + 4 * pulseNow;
+        const CyberTheme& theme = m_owner->theme();
+        p.setRenderHint(QPainter::Antialiasing);
+        TiledPaint::paint(p, cell.adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2), [&](QPainter& tile) {
+            // The glow: a few widening strokes fading out, as deep as the pulse is strong.
+            const qreal glow = 0.35 + 0.45 * pulseNow;
+            for (int ring = 1; ring <= 4; ++ring) {
+                const qreal spread = radius * ring / 4.0;
+                tile.setPen(QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
+                tile.setBrush(Qt::NoBrush);
+                tile.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
+            }
+            tile.setBrush(m_owner->cellColor(true, false, pulseNow));
+            tile.setPen(QPen(theme.primaryColor(), 1.5));
+            tile.drawRoundedRect(cell, 3, 3);
+        });
     }
 
 private:
+    struct Layers {
+        QPixmap idle;
+        QPixmap trail;
+        QSize size;
+        qreal ratio = 0;
+        qreal cellHeight = 0;
+        QColor fg;
+        QColor secondary;
+    };
+
+    QRectF cellRect(int i) const
+    {
+        using BeatGridConfig::columns;
+        const qreal w = (width() - (columns - 1) * kSpacing) / qreal(columns);
+        const qreal h = cellHeight();
+        return {qreal(i % columns) * (w + kSpacing), 1 + qreal(i / columns) * (h + kSpacing), w, h};
+    }
+
+    // Every cell as it looks off the playhead, once as idle and once as trail; made again only when the
+    // size, the scale or the colours change.
+    const Layers& cachedLayers()
+    {
+        const CyberTheme& theme = m_owner->theme();
+        const qreal ratio = devicePixelRatioF();
+        if (m_layers.size == size() && m_layers.ratio == ratio && m_layers.cellHeight == cellHeight() &&
+            m_layers.fg == theme.fgColor() && m_layers.secondary == theme.secondaryColor())
+            return m_layers;
+        m_layers = {layer(false), layer(true), size(), ratio, cellHeight(), theme.fgColor(), theme.secondaryColor()};
+        return m_layers;
+    }
+
+    QPixmap layer(bool trail) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap out((QSizeF(size()) * ratio).toSize());
+        out.setDevicePixelRatio(ratio);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(m_owner->cellColor(false, trail, 0));
+        p.setPen(QPen(ChromeStyle::faded(m_owner->theme().fgColor(), 0.15), 0.5));
+        for (int i = 0; i < BeatGridConfig::stepCount; ++i)
+            p.drawRoundedRect(cellRect(i), 3, 3);
+        return out;
+    }
+
     BeatGridWidget* m_owner;
+    Layers m_layers;
 };
 
 BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
@@ -248,6 +297,12 @@ void BeatGridWidget::restyle()
     ThemedPopup::style(m_tempoMenu, t);
     ThemedPopup::style(m_audioMenu, t);
     m_step->setFont(ChromeStyle::mono(10 * scale));
+    // Every step counter is as wide as the last one; a fixed size spares the layout pass each new step
+    // would ask for.
+    m_step->setText(BeatGridConfig::stepCounter(BeatGridConfig::stepCount - 1));
+    m_step->setMinimumSize(0, 0);
+    m_step->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_step->setFixedSize(m_step->sizeHint());
     ChromeStyle::setTextColor(m_step, ChromeStyle::faded(t.fgColor(), 0.55));
     const QFont noteFont = ChromeStyle::mono(9 * scale);
     m_note->setFont(noteFont);

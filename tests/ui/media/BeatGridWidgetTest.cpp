@@ -208,7 +208,7 @@ protected:
     }
 };
 
-TEST(BeatGridWidget, ATickRestylesNothingAndLaysOutOnlyWhenATextChanges)
+TEST(BeatGridWidget, ATickNeitherRestylesNorLaysOut)
 {
     Slot slot{{{"audio", "off"}}, false, nullptr};
     BeatGridWidget widget(theme());
@@ -219,19 +219,15 @@ TEST(BeatGridWidget, ATickRestylesNothingAndLaysOutOnlyWhenATextChanges)
     TestLoop::flush();
 
     RestyleCounter counter(widget);
-    // At 120 BPM a step takes four ticks: three ticks move nothing on screen but the cells.
-    for (int t = 0; t < 2; ++t)
+    // A whole cycle at 120 BPM: the step counter runs through every value, fonts, palettes, style
+    // sheets and the layout stay as they are.
+    for (int t = 0; t < 60; ++t) {
         widget.tick();
-    TestLoop::flush();
+        TestLoop::flush();
+    }
     EXPECT_EQ(widget.stepText(), "STEP 01");
     EXPECT_EQ(counter.restyles, 0);
-    EXPECT_EQ(counter.layouts, 0) << "no text changed";
-
-    // A whole cycle: the step counter changes, fonts, palettes and style sheets never do.
-    for (int t = 0; t < 60; ++t)
-        widget.tick();
-    TestLoop::flush();
-    EXPECT_EQ(counter.restyles, 0);
+    EXPECT_EQ(counter.layouts, 0);
 
     // A new scale restyles.
     WidgetContext bigger = slot.context();
