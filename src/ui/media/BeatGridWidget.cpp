@@ -2,11 +2,11 @@
 
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/kit/TiledPaint.h"
 #include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -61,27 +61,8 @@ protected:
             p.drawPixmap(box.topLeft(), isTrail(i, step) ? layers.trail : layers.idle, source);
         }
         // The playhead last, so its glow lies over its neighbours.
-        QRectF cell = cellRect(step);
-        const qreal grow = 1 + 0.08 * pulseNow;
-        const QPointF centre = cell.center();
-        cell.setSize(cell.size() * grow);
-        cell.moveCenter(centre);
-        const qreal radius = 4 + 4 * pulseNow;
-        const CyberTheme& theme = m_owner->theme();
-        p.setRenderHint(QPainter::Antialiasing);
-        TiledPaint::paint(p, cell.adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2), [&](QPainter& tile) {
-            // The glow: a few widening strokes fading out, as deep as the pulse is strong.
-            const qreal glow = 0.35 + 0.45 * pulseNow;
-            for (int ring = 1; ring <= 4; ++ring) {
-                const qreal spread = radius * ring / 4.0;
-                tile.setPen(QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
-                tile.setBrush(Qt::NoBrush);
-                tile.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
-            }
-            tile.setBrush(m_owner->cellColor(true, false, pulseNow));
-            tile.setPen(QPen(theme.primaryColor(), 1.5));
-            tile.drawRoundedRect(cell, 3, 3);
-        });
+        const Sprite& head = playhead(cellRect(step), pulseNow);
+        p.drawPixmap(head.at, head.picture);
     }
 
 private:
@@ -131,8 +112,68 @@ private:
         return out;
     }
 
+    struct Sprite {
+        QPixmap picture;
+        QPoint at;
+    };
+
+    // The playhead drawn into a picture of its own, kept while the pulse, size and colours stay: a
+    // metronome, or silence, draws it once per column. The picture starts on the whole pixel at or above
+    // and left of the glow, so the cell keeps its place within a pixel.
+    const Sprite& playhead(const QRectF& slot, double pulseNow)
+    {
+        const CyberTheme& theme = m_owner->theme();
+        const qreal ratio = devicePixelRatioF();
+        if (m_headPulse != pulseNow || m_headCell != slot.size() || m_headRatio != ratio ||
+            m_headPrimary != theme.primaryColor()) {
+            m_heads.clear();
+            m_headPulse = pulseNow;
+            m_headCell = slot.size();
+            m_headRatio = ratio;
+            m_headPrimary = theme.primaryColor();
+        }
+        const QPair<qreal, qreal> key(slot.x(), slot.y());
+        auto found = m_heads.find(key);
+        if (found != m_heads.end())
+            return *found;
+
+        QRectF cell = slot;
+        const qreal grow = 1 + 0.08 * pulseNow;
+        const QPointF centre = cell.center();
+        cell.setSize(cell.size() * grow);
+        cell.moveCenter(centre);
+        const qreal radius = 4 + 4 * pulseNow;
+        const QRect bounds = cell.adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2).toAlignedRect();
+        Sprite sprite;
+        sprite.at = bounds.topLeft();
+        sprite.picture = QPixmap((QSizeF(bounds.size()) * ratio).toSize());
+        sprite.picture.setDevicePixelRatio(ratio);
+        sprite.picture.fill(Qt::transparent);
+        QPainter p(&sprite.picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-QPointF(bounds.topLeft()));
+        // The glow: a few widening strokes fading out, as deep as the pulse is strong.
+        const qreal glow = 0.35 + 0.45 * pulseNow;
+        for (int ring = 1; ring <= 4; ++ring) {
+            const qreal spread = radius * ring / 4.0;
+            p.setPen(QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
+        }
+        p.setBrush(m_owner->cellColor(true, false, pulseNow));
+        p.setPen(QPen(theme.primaryColor(), 1.5));
+        p.drawRoundedRect(cell, 3, 3);
+        p.end();
+        return *m_heads.insert(key, sprite);
+    }
+
     BeatGridWidget* m_owner;
     Layers m_layers;
+    QHash<QPair<qreal, qreal>, Sprite> m_heads;
+    double m_headPulse = -1;
+    QSizeF m_headCell;
+    qreal m_headRatio = 0;
+    QColor m_headPrimary;
 };
 
 BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
