@@ -106,16 +106,17 @@ void IncomingCallWidget::paintEvent(QPaintEvent*)
 
     const QFont big = titleFont();
     const QRectF titleRect(0, 0, width(), QFontMetricsF(big).height());
-    const auto drawTitle = [&](QPainter& painter) {
+    const auto drawTitle = [&](QPainter& painter, const QColor& color) {
         painter.setFont(big);
-        painter.setPen(alert);
+        painter.setPen(color);
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
     };
     if (m_call.blink)
-        m_glow.paint(p, titleRect.adjusted(-16, -16, 16, 16), 8, CyberTheme::color(theme().alert, 0.8), drawTitle);
-    p.setOpacity(m_call.blink ? 1.0 : 0.35);
-    drawTitle(p);
-    p.setOpacity(1);
+        m_glow.paint(p, titleRect.adjusted(-16, -16, 16, 16), 8, CyberTheme::color(theme().alert, 0.8),
+                     [&](QPainter& painter) { drawTitle(painter, alert); });
+    // Dimmed through the pen, not the painter's opacity: with an opacity Qt blends each glyph span by
+    // span and hands the spans to its thread pool, waking it four times a second per slot.
+    drawTitle(p, m_call.blink ? alert : CyberTheme::color(theme().alert, 0.35));
 
     const QFont mono = WidgetFonts::mono();
     const QFontMetricsF metrics(mono);
