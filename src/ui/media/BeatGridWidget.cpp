@@ -42,12 +42,16 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // What the last paint showed: the playhead and its pulse.
+    std::pair<int, double> shown() const { return m_shown; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         using namespace BeatGridConfig;
         const int step = m_owner->m_playhead.step;
         const double pulseNow = pulse(m_owner->m_playhead.peak, peakThreshold);
+        m_shown = {step, pulseNow};
         QPainter p(this);
         // Cells off the playhead look the same from frame to frame: copied from a layer of idle and one of
         // trail cells instead of drawn again.
@@ -168,6 +172,7 @@ private:
     }
 
     BeatGridWidget* m_owner;
+    std::pair<int, double> m_shown{-1, -1.0};
     Layers m_layers;
     QHash<QPair<qreal, qreal>, Sprite> m_heads;
     double m_headPulse = -1;
@@ -351,6 +356,7 @@ void BeatGridWidget::restyle()
     ChromeStyle::setTextColor(m_note, ChromeStyle::faded(t.fgColor(), 0.45));
     m_statusColor = QColor();
     m_grid->updateGeometry();
+    m_grid->update();
     refresh();
 }
 
@@ -383,7 +389,11 @@ void BeatGridWidget::refresh()
     m_step->setText(stepText());
     m_note->setText(m_audioNote);
     m_note->setVisible(!m_audioNote.isEmpty());
-    m_grid->update();
+    // Most ticks only add to the elapsed time: at 120 BPM three in four leave the cells as they are.
+    const std::pair<int, double> now{m_playhead.step,
+                                     BeatGridConfig::pulse(m_playhead.peak, BeatGridConfig::peakThreshold)};
+    if (now != m_grid->shown())
+        m_grid->update();
 }
 
 void BeatGridWidget::schedule()

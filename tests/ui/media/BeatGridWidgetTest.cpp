@@ -180,7 +180,7 @@ TEST(BeatGridWidget, TicksDrawThePeakOfTheSharedSource)
 // Counts the events of restyling and relaying out that reach a widget tree.
 class RestyleCounter : public QObject {
 public:
-    explicit RestyleCounter(QWidget& root)
+    explicit RestyleCounter(QWidget& root, QWidget* grid = nullptr) : m_grid(grid)
     {
         root.installEventFilter(this);
         for (QWidget* child : root.findChildren<QWidget*>())
@@ -188,6 +188,7 @@ public:
     }
     int restyles = 0; // fonts, palettes, style sheets
     int layouts = 0;
+    int gridPaints = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -201,14 +202,20 @@ protected:
         case QEvent::LayoutRequest:
             ++layouts;
             break;
+        case QEvent::Paint:
+            gridPaints += watched == m_grid;
+            break;
         default:
             break;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QWidget* m_grid;
 };
 
-TEST(BeatGridWidget, ATickNeitherRestylesNorLaysOut)
+TEST(BeatGridWidget, ATickRestylesNothingAndPaintsOnlyWhatMoved)
 {
     Slot slot{{{"audio", "off"}}, false, nullptr};
     BeatGridWidget widget(theme());
@@ -218,9 +225,15 @@ TEST(BeatGridWidget, ATickNeitherRestylesNorLaysOut)
     widget.tick(); // the note appears
     TestLoop::flush();
 
-    RestyleCounter counter(widget);
+    // The cells: the one child that is a plain widget.
+    QWidget* grid = nullptr;
+    for (QWidget* child : widget.findChildren<QWidget*>())
+        if (QByteArray(child->metaObject()->className()) == "QWidget")
+            grid = child;
+    ASSERT_NE(grid, nullptr);
+    RestyleCounter counter(widget, grid);
     // A whole cycle at 120 BPM: the step counter runs through every value, fonts, palettes, style
-    // sheets and the layout stay as they are.
+    // sheets and the layout stay as they are, and the cells are painted once a step, not once a tick.
     for (int t = 0; t < 60; ++t) {
         widget.tick();
         TestLoop::flush();
@@ -228,6 +241,8 @@ TEST(BeatGridWidget, ATickNeitherRestylesNorLaysOut)
     EXPECT_EQ(widget.stepText(), "STEP 01");
     EXPECT_EQ(counter.restyles, 0);
     EXPECT_EQ(counter.layouts, 0);
+    EXPECT_GT(counter.gridPaints, 0);
+    EXPECT_LE(counter.gridPaints, 16);
 
     // A new scale restyles.
     WidgetContext bigger = slot.context();
