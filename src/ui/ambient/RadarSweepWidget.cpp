@@ -1,6 +1,7 @@
 #include "ui/ambient/RadarSweepWidget.h"
 
 #include "core/drawer/WidgetConfig.h"
+#include "ui/kit/TiledPaint.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/shell/Poller.h"
 
@@ -127,11 +128,15 @@ void RadarSweepWidget::paintEvent(QPaintEvent*)
     gradient.setColorAt(RadarSweep::lineStop - RadarSweep::peakStop, faded(primary, 0.45));
     gradient.setColorAt(RadarSweep::lineStop, faded(primary, 0));
     gradient.setColorAt(1, faded(primary, 0));
-    p.setPen(Qt::NoPen);
-    p.fillPath(wedge, gradient);
-
-    p.setPen(QPen(faded(primary, 0.6), 2));
-    p.drawLine(c, c + QPointF(R * std::cos(f.angle), R * std::sin(f.angle)));
+    const QPointF tip = c + QPointF(R * std::cos(f.angle), R * std::sin(f.angle));
+    const QPen line(faded(primary, 0.6), 2);
+    const QRectF moving = wedge.boundingRect().united(QRectF(c, tip).normalized()).adjusted(-2, -2, 2, 2);
+    TiledPaint::paint(p, moving, [&](QPainter& tile) {
+        tile.setPen(Qt::NoPen);
+        tile.fillPath(wedge, gradient);
+        tile.setPen(line);
+        tile.drawLine(c, tip);
+    });
 
     const QColor secondary = CyberTheme::color(theme().secondary);
     p.setPen(Qt::NoPen);

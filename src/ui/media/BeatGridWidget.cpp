@@ -6,10 +6,12 @@
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,50 +42,143 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // What the last paint showed: the playhead and its pulse.
+    std::pair<int, double> shown() const { return m_shown; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         using namespace BeatGridConfig;
-        const CyberTheme& theme = m_owner->theme();
         const int step = m_owner->m_playhead.step;
         const double pulseNow = pulse(m_owner->m_playhead.peak, peakThreshold);
-        const qreal w = (width() - (columns - 1) * kSpacing) / qreal(columns);
-        const qreal h = cellHeight();
+        m_shown = {step, pulseNow};
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The playhead last, so its glow lies over its neighbours.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 0; i < stepCount; ++i) {
-                const bool on = i == step;
-                if (on != (pass == 1))
-                    continue;
-                const bool trail = isTrail(i, step);
-                QRectF cell(qreal(i % columns) * (w + kSpacing), 1 + qreal(i / columns) * (h + kSpacing), w, h);
-                if (on) {
-                    const qreal grow = 1 + 0.08 * pulseNow;
-                    const QPointF centre = cell.center();
-                    cell.setSize(cell.size() * grow);
-                    cell.moveCenter(centre);
-                    // The glow: a few widening strokes fading out, as deep as the pulse is strong.
-                    const qreal radius = 4 + 4 * pulseNow;
-                    const qreal glow = 0.35 + 0.45 * pulseNow;
-                    for (int ring = 1; ring <= 4; ++ring) {
-                        const qreal spread = radius * ring / 4.0;
-                        p.setPen(
-                            QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
-                        p.setBrush(Qt::NoBrush);
-                        p.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
-                    }
-                }
-                p.setBrush(m_owner->cellColor(on, trail, pulseNow));
-                p.setPen(on ? QPen(theme.primaryColor(), 1.5) : QPen(ChromeStyle::faded(theme.fgColor(), 0.15), 0.5));
-                p.drawRoundedRect(cell, 3, 3);
-            }
+        // Cells off the playhead look the same from frame to frame: copied from a layer of idle and one of
+        // trail cells instead of drawn again.
+        const qreal ratio = devicePixelRatioF();
+        const Layers& layers = cachedLayers();
+        for (int i = 0; i < stepCount; ++i) {
+            if (i == step)
+                continue;
+            const QRect box = cellRect(i).adjusted(-1, -1, 1, 1).toAlignedRect();
+            const QRect source = QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio).toRect();
+            p.drawPixmap(box.topLeft(), isTrail(i, step) ? layers.trail : layers.idle, source);
         }
+        // The playhead last, so its glow lies over its neighbours.
+        const Sprite& head = playhead(cellRect(step), pulseNow);
+        p.drawPixmap(head.at, head.picture);
     }
 
 private:
+    struct Layers {
+        QPixmap idle;
+        QPixmap trail;
+        QSize size;
+        qreal ratio = 0;
+        qreal cellHeight = 0;
+        QColor fg;
+        QColor secondary;
+    };
+
+    QRectF cellRect(int i) const
+    {
+        using BeatGridConfig::columns;
+        const qreal w = (width() - (columns - 1) * kSpacing) / qreal(columns);
+        const qreal h = cellHeight();
+        return {qreal(i % columns) * (w + kSpacing), 1 + qreal(i / columns) * (h + kSpacing), w, h};
+    }
+
+    // Every cell as it looks off the playhead, once as idle and once as trail; made again only when the
+    // size, the scale or the colours change.
+    const Layers& cachedLayers()
+    {
+        const CyberTheme& theme = m_owner->theme();
+        const qreal ratio = devicePixelRatioF();
+        if (m_layers.size == size() && m_layers.ratio == ratio && m_layers.cellHeight == cellHeight() &&
+            m_layers.fg == theme.fgColor() && m_layers.secondary == theme.secondaryColor())
+            return m_layers;
+        m_layers = {layer(false), layer(true), size(), ratio, cellHeight(), theme.fgColor(), theme.secondaryColor()};
+        return m_layers;
+    }
+
+    QPixmap layer(bool trail) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap out((QSizeF(size()) * ratio).toSize());
+        out.setDevicePixelRatio(ratio);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(m_owner->cellColor(false, trail, 0));
+        p.setPen(QPen(ChromeStyle::faded(m_owner->theme().fgColor(), 0.15), 0.5));
+        for (int i = 0; i < BeatGridConfig::stepCount; ++i)
+            p.drawRoundedRect(cellRect(i), 3, 3);
+        return out;
+    }
+
+    struct Sprite {
+        QPixmap picture;
+        QPoint at;
+    };
+
+    // The playhead drawn into a picture of its own, kept while the pulse, size and colours stay: a
+    // metronome, or silence, draws it once per column. The picture starts on the whole pixel at or above
+    // and left of the glow, so the cell keeps its place within a pixel.
+    const Sprite& playhead(const QRectF& slot, double pulseNow)
+    {
+        const CyberTheme& theme = m_owner->theme();
+        const qreal ratio = devicePixelRatioF();
+        if (m_headPulse != pulseNow || m_headCell != slot.size() || m_headRatio != ratio ||
+            m_headPrimary != theme.primaryColor()) {
+            m_heads.clear();
+            m_headPulse = pulseNow;
+            m_headCell = slot.size();
+            m_headRatio = ratio;
+            m_headPrimary = theme.primaryColor();
+        }
+        const QPair<qreal, qreal> key(slot.x(), slot.y());
+        auto found = m_heads.find(key);
+        if (found != m_heads.end())
+            return *found;
+
+        QRectF cell = slot;
+        const qreal grow = 1 + 0.08 * pulseNow;
+        const QPointF centre = cell.center();
+        cell.setSize(cell.size() * grow);
+        cell.moveCenter(centre);
+        const qreal radius = 4 + 4 * pulseNow;
+        const QRect bounds = cell.adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2).toAlignedRect();
+        Sprite sprite;
+        sprite.at = bounds.topLeft();
+        sprite.picture = QPixmap((QSizeF(bounds.size()) * ratio).toSize());
+        sprite.picture.setDevicePixelRatio(ratio);
+        sprite.picture.fill(Qt::transparent);
+        QPainter p(&sprite.picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-QPointF(bounds.topLeft()));
+        // The glow: a few widening strokes fading out, as deep as the pulse is strong.
+        const qreal glow = 0.35 + 0.45 * pulseNow;
+        for (int ring = 1; ring <= 4; ++ring) {
+            const qreal spread = radius * ring / 4.0;
+            p.setPen(QPen(ChromeStyle::faded(theme.primaryColor(), glow * 0.25 * (1 - (ring - 1) / 4.0)), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(cell.adjusted(-spread, -spread, spread, spread), 3 + spread, 3 + spread);
+        }
+        p.setBrush(m_owner->cellColor(true, false, pulseNow));
+        p.setPen(QPen(theme.primaryColor(), 1.5));
+        p.drawRoundedRect(cell, 3, 3);
+        p.end();
+        return *m_heads.insert(key, sprite);
+    }
+
     BeatGridWidget* m_owner;
+    std::pair<int, double> m_shown{-1, -1.0};
+    Layers m_layers;
+    QHash<QPair<qreal, qreal>, Sprite> m_heads;
+    double m_headPulse = -1;
+    QSizeF m_headCell;
+    qreal m_headRatio = 0;
+    QColor m_headPrimary;
 };
 
 BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
@@ -120,6 +215,7 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
     for (QLabel* label : {m_title, m_status, m_step, m_note})
         label->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
+    m_styledScale = context().widgetPanelScale;
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +239,7 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
     column->addWidget(m_note);
     column->addStretch(1);
 
-    refresh();
+    restyle();
 }
 
 BeatGridWidget::~BeatGridWidget()
@@ -233,40 +329,71 @@ void BeatGridWidget::demand(bool wants, bool leaving)
         source->stop();
 }
 
-void BeatGridWidget::refresh()
+// Fonts, colours and the menus' look follow the theme and the scale alone; setting them again costs a
+// new style sheet, a palette and a layout pass, so ticks leave them be.
+void BeatGridWidget::restyle()
 {
     const CyberTheme& t = theme();
     const double scale = context().widgetPanelScale;
     m_title->setFont(ChromeStyle::mono(10 * scale, QFont::Bold));
     ChromeStyle::setTextColor(m_title, t.secondaryColor());
     m_status->setFont(ChromeStyle::mono(10 * scale, QFont::DemiBold));
-    m_status->setText(statusLabel());
-    ChromeStyle::setTextColor(m_status, statusColor());
-
-    const int tempo = bpm();
-    m_tempo->setTitle(QStringLiteral("%1 BPM").arg(tempo));
     m_tempo->setColor(t.primaryColor());
-    for (QAction* item : m_tempoMenu->actions())
-        item->setChecked(item->data().toInt() == tempo);
-    const QString mode = audioMode();
-    m_audio->setTitle(mode == BeatGridConfig::audioOff ? QStringLiteral("METRONOME") : QStringLiteral("AUDIO AUTO"));
     m_audio->setColor(t.primaryColor());
-    for (QAction* item : m_audioMenu->actions())
-        item->setChecked(item->data().toString() == mode);
     ThemedPopup::style(m_tempoMenu, t);
     ThemedPopup::style(m_audioMenu, t);
-
     m_step->setFont(ChromeStyle::mono(10 * scale));
-    m_step->setText(stepText());
+    // Every step counter is as wide as the last one; a fixed size spares the layout pass each new step
+    // would ask for.
+    m_step->setText(BeatGridConfig::stepCounter(BeatGridConfig::stepCount - 1));
+    m_step->setMinimumSize(0, 0);
+    m_step->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_step->setFixedSize(m_step->sizeHint());
     ChromeStyle::setTextColor(m_step, ChromeStyle::faded(t.fgColor(), 0.55));
     const QFont noteFont = ChromeStyle::mono(9 * scale);
     m_note->setFont(noteFont);
     m_note->setMaximumHeight(int(std::ceil(QFontMetricsF(noteFont).lineSpacing() * 2)));
-    m_note->setText(m_audioNote);
-    m_note->setVisible(!m_audioNote.isEmpty());
     ChromeStyle::setTextColor(m_note, ChromeStyle::faded(t.fgColor(), 0.45));
+    m_statusColor = QColor();
     m_grid->updateGeometry();
     m_grid->update();
+    refresh();
+}
+
+// What a tick may change: the texts, the menus' ticks and the cells. Each is touched only when it differs.
+void BeatGridWidget::refresh()
+{
+    m_status->setText(statusLabel());
+    const QColor status = statusColor();
+    if (status != m_statusColor) {
+        m_statusColor = status;
+        ChromeStyle::setTextColor(m_status, status);
+    }
+
+    const int tempo = bpm();
+    if (tempo != m_shownTempo) {
+        m_shownTempo = tempo;
+        m_tempo->setTitle(QStringLiteral("%1 BPM").arg(tempo));
+        for (QAction* item : m_tempoMenu->actions())
+            item->setChecked(item->data().toInt() == tempo);
+    }
+    const QString mode = audioMode();
+    if (mode != m_shownMode) {
+        m_shownMode = mode;
+        m_audio->setTitle(mode == BeatGridConfig::audioOff ? QStringLiteral("METRONOME")
+                                                           : QStringLiteral("AUDIO AUTO"));
+        for (QAction* item : m_audioMenu->actions())
+            item->setChecked(item->data().toString() == mode);
+    }
+
+    m_step->setText(stepText());
+    m_note->setText(m_audioNote);
+    m_note->setVisible(!m_audioNote.isEmpty());
+    // Most ticks only add to the elapsed time: at 120 BPM three in four leave the cells as they are.
+    const std::pair<int, double> now{m_playhead.step,
+                                     BeatGridConfig::pulse(m_playhead.peak, BeatGridConfig::peakThreshold)};
+    if (now != m_grid->shown())
+        m_grid->update();
 }
 
 void BeatGridWidget::schedule()
@@ -276,7 +403,7 @@ void BeatGridWidget::schedule()
 
 void BeatGridWidget::themeChanged()
 {
-    refresh();
+    restyle();
 }
 
 void BeatGridWidget::contextChanged()
@@ -302,7 +429,12 @@ void BeatGridWidget::contextChanged()
             demand(m_active && audioMode() == BeatGridConfig::audioAuto);
     }
     schedule();
-    refresh();
+    if (context().widgetPanelScale != m_styledScale) {
+        m_styledScale = context().widgetPanelScale;
+        restyle();
+    } else {
+        refresh();
+    }
 }
 
 void BeatGridWidget::showEvent(QShowEvent* event)

@@ -56,6 +56,7 @@ private:
     QString sourceState() const;
     // Joins or leaves the shared source and carries out its plan; on leaving only a stop is carried out.
     void demand(bool wants, bool leaving = false);
+    void restyle();
     void refresh();
     void schedule();
 
@@ -65,6 +66,11 @@ private:
     QPointer<AudioViz> m_viz;
     bool m_shown = false;
     bool m_active = true;
+    // What the labels and menus show now, so a tick that changes nothing touches nothing.
+    double m_styledScale = 1.0;
+    QColor m_statusColor;
+    int m_shownTempo = -1;
+    QString m_shownMode;
 
     QLabel* m_title;
     QLabel* m_status;

@@ -177,6 +177,82 @@ TEST(BeatGridWidget, TicksDrawThePeakOfTheSharedSource)
     widget.hide();
 }
 
+// Counts the events of restyling and relaying out that reach a widget tree.
+class RestyleCounter : public QObject {
+public:
+    explicit RestyleCounter(QWidget& root, QWidget* grid = nullptr) : m_grid(grid)
+    {
+        root.installEventFilter(this);
+        for (QWidget* child : root.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int restyles = 0; // fonts, palettes, style sheets
+    int layouts = 0;
+    int gridPaints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+            ++restyles;
+            break;
+        case QEvent::LayoutRequest:
+            ++layouts;
+            break;
+        case QEvent::Paint:
+            gridPaints += watched == m_grid;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_grid;
+};
+
+TEST(BeatGridWidget, ATickRestylesNothingAndPaintsOnlyWhatMoved)
+{
+    Slot slot{{{"audio", "off"}}, false, nullptr};
+    BeatGridWidget widget(theme());
+    slot.push(widget);
+    widget.resize(300, 190);
+    widget.show();
+    widget.tick(); // the note appears
+    TestLoop::flush();
+
+    // The cells: the one child that is a plain widget.
+    QWidget* grid = nullptr;
+    for (QWidget* child : widget.findChildren<QWidget*>())
+        if (QByteArray(child->metaObject()->className()) == "QWidget")
+            grid = child;
+    ASSERT_NE(grid, nullptr);
+    RestyleCounter counter(widget, grid);
+    // A whole cycle at 120 BPM: the step counter runs through every value, fonts, palettes, style
+    // sheets and the layout stay as they are, and the cells are painted once a step, not once a tick.
+    for (int t = 0; t < 60; ++t) {
+        widget.tick();
+        TestLoop::flush();
+    }
+    EXPECT_EQ(widget.stepText(), "STEP 01");
+    EXPECT_EQ(counter.restyles, 0);
+    EXPECT_EQ(counter.layouts, 0);
+    EXPECT_GT(counter.gridPaints, 0);
+    EXPECT_LE(counter.gridPaints, 16);
+
+    // A new scale restyles.
+    WidgetContext bigger = slot.context();
+    bigger.widgetPanelScale = 1.5;
+    widget.setContext(bigger);
+    TestLoop::flush();
+    EXPECT_GT(counter.restyles, 0);
+    widget.hide();
+}
+
 TEST(BeatGridWidget, WithoutASharedSourceItIsAMetronome)
 {
     BeatGridWidget widget(theme());
