@@ -29,23 +29,6 @@ bool hasColour(const QImage& picture)
     return false;
 }
 
-// The smallest rectangle holding every pixel with some alpha; empty for a blank picture.
-QRect inkBounds(const QImage& picture)
-{
-    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(line[x]) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 } // namespace
 
 GlyphAtlas::GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours)
@@ -187,7 +170,7 @@ std::optional<GlyphAtlas::Entry> GlyphAtlas::place(const QImage& source, QPoint 
                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Only the inked part is kept: the room left around glyphs for overhangs would otherwise be
     // drawn (as nothing) by every quad, three cells wide for each one-cell glyph.
-    const QRect ink = inkBounds(picture);
+    const QRect ink = GlyphRasterizer::inkBounds(picture, picture.rect());
     if (ink.isEmpty())
         return Entry{};
     picture = picture.copy(ink);

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+struct GlyphRasterizer::Scratch {
+    QImage image;
+    QPainter painter;
+};
 
-// The smallest rectangle of `area` holding every pixel with some alpha; empty when there is none.
-QRect inkBounds(const QImage& image, const QRect& area)
+QRect GlyphRasterizer::inkBounds(const QImage& image, const QRect& area)
 {
     int left = area.right() + 1, right = -1, top = -1, bottom = -1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -32,13 +34,6 @@ QRect inkBounds(const QImage& image, const QRect& area)
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
-
-} // namespace
-
-struct GlyphRasterizer::Scratch {
-    QImage image;
-    QPainter painter;
-};
 
 GlyphRasterizer::GlyphRasterizer() = default;
 GlyphRasterizer::~GlyphRasterizer() = default;

@@ -42,6 +42,10 @@ public:
     // Pictures made by rasterize() so far.
     uint64_t rasterizations() const { return m_rasterizations; }
 
+    // The smallest rectangle of `area` (in `image`, 32-bit pixels) holding every pixel with some
+    // alpha; empty when there is none.
+    static QRect inkBounds(const QImage& image, const QRect& area);
+
     // One underline of `style` (a vt::UnderlineStyle) under `cells` cells whose top-left is (x, y).
     void paintUnderline(QPainter& p, int style, int x, int y, int cells, const QColor& color) const;
 
