@@ -2,6 +2,7 @@
 // The QPainter renderer: paints the rows of a ScreenSnapshot as RowLayout lays them out, glyphs from a
 // glyph cache and box drawing as geometry.
 #include "ui/term/GlyphCache.h"
+#include "ui/term/GlyphRasterizer.h"
 #include "ui/term/RowLayout.h"
 #include "ui/term/ScreenSnapshot.h"
 
@@ -17,31 +18,30 @@ public:
     using Metrics = CellMetrics;
     using Overlay = ViewOverlay;
 
+    // Colour glyphs come from and go to `colours` when given (shared by the program's views); it must
+    // outlive the renderer.
+    explicit ClassicRenderer(ColourGlyphCache* colours = nullptr) : m_glyphs(colours) {}
+
     // Fixes the font; the metrics come from it (cells are whole logical pixels).
     void setFont(const QFont& font, qreal dpr);
-    const Metrics& metrics() const { return m_metrics; }
-    const QFont& font() const { return m_font; }
+    const Metrics& metrics() const { return m_raster.metrics(); }
+    const QFont& font() const { return m_raster.font(); }
     // The width of input method text in the font, in logical pixels.
-    int preeditWidth(const QString& text) const;
+    int preeditWidth(const QString& text) const { return m_raster.preeditWidth(text); }
 
     // Paints rows [first, last] of `snap` into the area whose top-left is `origin`; `width` is the
     // width of the text area (the part right of the last column gets the background too).
     void paintRows(QPainter& p, const ScreenSnapshot& snap, int first, int last, int width, const Overlay& overlay);
 
-    GlyphCache& glyphs() { return m_glyphs; }
     const GlyphCache& glyphs() const { return m_glyphs; }
-    qreal devicePixelRatio() const { return m_dpr; }
-
-    // One underline of `style` (a vt::UnderlineStyle) under `cells` cells whose top-left is (x, y).
-    void paintUnderline(QPainter& p, int style, int x, int y, int cells, const QColor& color) const;
+    const GlyphRasterizer& rasterizer() const { return m_raster; }
+    qreal devicePixelRatio() const { return m_raster.devicePixelRatio(); }
 
 private:
     void paintOps(QPainter& p, const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const Overlay& overlay);
     void paintGlyph(QPainter& p, const ScreenSnapshot& snap, const DrawOp& op);
 
-    QFont m_font;
-    qreal m_dpr = 1;
-    Metrics m_metrics;
+    GlyphRasterizer m_raster;
     GlyphCache m_glyphs;
     std::vector<DrawOp> m_ops; // reused from row to row
 };

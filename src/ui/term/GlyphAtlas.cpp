@@ -1,7 +1,8 @@
 #include "ui/term/GlyphAtlas.h"
 
 #include "ui/term/BoxDrawing.h"
-#include "ui/term/ClassicRenderer.h"
+#include "ui/term/GlyphCache.h"
+#include "ui/term/GlyphRasterizer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -28,27 +29,10 @@ bool hasColour(const QImage& picture)
     return false;
 }
 
-// The smallest rectangle holding every pixel with some alpha; empty for a blank picture.
-QRect inkBounds(const QImage& picture)
-{
-    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(line[x]) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 } // namespace
 
-GlyphAtlas::GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize)
-    : m_raster(std::make_unique<ClassicRenderer>()), m_dpr(dpr)
+GlyphAtlas::GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours)
+    : m_raster(std::make_unique<GlyphRasterizer>()), m_colours(colours), m_dpr(dpr)
 {
     m_raster->setFont(font, dpr);
     m_maxHeight = std::clamp(maxTextureSize, kInitialHeight, kMaxHeight);
@@ -128,14 +112,24 @@ GlyphAtlas::Entry GlyphAtlas::find(const Key& key)
 
 QImage GlyphAtlas::rasterize(const Key& key, QPoint* offset) const
 {
-    const ClassicRenderer& renderer = *m_raster;
-    const ClassicRenderer::Metrics& m = renderer.metrics();
+    const GlyphRasterizer& raster = *m_raster;
+    const CellMetrics& m = raster.metrics();
     const int kind = int(key.bits & 0xf);
     const int style = int(key.bits >> 4 & 0xf);
     const int cells = std::max(1, int(key.bits >> 8 & 0xff));
     *offset = QPoint();
     if (kind == Text) {
-        const QImage picture = renderer.glyphs().rasterize(key.text, uint8_t(style), kProbeInk, cells, offset);
+        QImage picture;
+        const ColourGlyphCache::Picture* kept =
+            m_colours ? m_colours->find(raster, key.text, uint8_t(style), cells) : nullptr;
+        if (kept) {
+            picture = kept->image;
+            *offset = kept->offset;
+        } else {
+            picture = raster.rasterize(key.text, uint8_t(style), kProbeInk, cells, offset);
+            if (m_colours && hasColour(picture))
+                m_colours->offer(raster, key.text, uint8_t(style), cells, picture, *offset, kProbeInk);
+        }
         *offset = QPoint(int(std::lround(offset->x() * m_dpr)), int(std::lround(offset->y() * m_dpr)));
         return picture;
     }
@@ -143,7 +137,7 @@ QImage GlyphAtlas::rasterize(const Key& key, QPoint* offset) const
     const int pad = kind == Preedit ? 0 : m.cellWidth;
     int logicalWidth = cells * m.cellWidth + 2 * pad;
     if (kind == Preedit)
-        logicalWidth = std::max(1, int(std::ceil(QFontMetricsF(renderer.font()).horizontalAdvance(key.text))));
+        logicalWidth = std::max(1, int(std::ceil(QFontMetricsF(raster.font()).horizontalAdvance(key.text))));
     QImage picture(int(std::ceil(logicalWidth * m_dpr)), m_shelfHeight, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(m_dpr);
     picture.fill(Qt::transparent);
@@ -154,11 +148,11 @@ QImage GlyphAtlas::rasterize(const Key& key, QPoint* offset) const
         *offset = QPoint(-int(std::lround(pad * m_dpr)), 0);
         break;
     case Underline:
-        renderer.paintUnderline(p, style, pad, 0, cells, Qt::white);
+        raster.paintUnderline(p, style, pad, 0, cells, Qt::white);
         *offset = QPoint(-int(std::lround(pad * m_dpr)), 0);
         break;
     default:
-        p.setFont(renderer.font());
+        p.setFont(raster.font());
         p.setPen(Qt::white);
         p.drawText(QPointF(0, m.baseline), key.text);
         break;
@@ -176,7 +170,7 @@ std::optional<GlyphAtlas::Entry> GlyphAtlas::place(const QImage& source, QPoint 
                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Only the inked part is kept: the room left around glyphs for overhangs would otherwise be
     // drawn (as nothing) by every quad, three cells wide for each one-cell glyph.
-    const QRect ink = inkBounds(picture);
+    const QRect ink = GlyphRasterizer::inkBounds(picture, picture.rect());
     if (ink.isEmpty())
         return Entry{};
     picture = picture.copy(ink);

@@ -1,7 +1,7 @@
 #pragma once
 // The GPU renderer's glyph store: one RGBA image, uploaded as one texture, holding every glyph,
 // box-drawing character, underline pattern and preedit text drawn so far. Everything is rasterised
-// with QPainter by the classic renderer's own code, so both renderers draw the same pixels.
+// with QPainter by the GlyphRasterizer the classic renderer draws with, so both draw the same pixels.
 //
 //   +----------------------------------------------+  width: fixed
 //   | shelf 0: ! " # $ % & ' ( ) ... (ASCII first) |  every shelf is one cell high
@@ -22,7 +22,8 @@
 #include <optional>
 #include <vector>
 
-class ClassicRenderer;
+class ColourGlyphCache;
+class GlyphRasterizer;
 class QFont;
 
 class GlyphAtlas {
@@ -50,8 +51,9 @@ public:
     static constexpr int kMaxHeight = 4096;
 
     // Pictures of `font` at pixel ratio `dpr`, rasterised as the classic renderer does with the same
-    // font; `maxTextureSize` bounds the image. The printable ASCII is placed at once.
-    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize);
+    // font; `maxTextureSize` bounds the image. The printable ASCII is placed at once. Colour glyphs
+    // come from and go to `colours` when given; it must outlive the atlas.
+    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours = nullptr);
     ~GlyphAtlas();
 
     Entry text(char32_t cp, const QString& cluster, uint8_t style, int cells);
@@ -83,7 +85,8 @@ private:
     void clear();
     void changedShelfAt(int y);
 
-    std::unique_ptr<ClassicRenderer> m_raster; // this atlas's own, set to its font and scale
+    std::unique_ptr<GlyphRasterizer> m_raster; // this atlas's own, set to its font and scale
+    ColourGlyphCache* m_colours = nullptr;
     qreal m_dpr = 1;
     QImage m_image;
     int m_maxHeight = kMaxHeight;

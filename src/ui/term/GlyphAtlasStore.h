@@ -1,8 +1,10 @@
 #pragma once
-// The glyph atlases of the program's GPU views, one per font and scale: every tab drawing the same
-// font shares one atlas instead of rasterising and keeping the same glyphs again. An atlas lives while
-// some view holds it. Main thread only.
+// The glyphs the program's views share: the GPU views' atlases, one per font and scale (every tab
+// drawing the same font shares one atlas instead of rasterising and keeping the same glyphs again; an
+// atlas lives while some view holds it), and the colour glyphs both renderers of every view draw from.
+// Main thread only.
 #include "ui/term/GlyphAtlas.h"
+#include "ui/term/GlyphCache.h"
 
 #include <QFont>
 #include <QString>
@@ -16,7 +18,10 @@ public:
     // Atlases some view still holds.
     int liveCount() const;
 
+    ColourGlyphCache& colourGlyphs() { return m_colours; }
+
 private:
+    ColourGlyphCache m_colours; // before the atlases, which draw from it
     struct Kept {
         QString key;
         std::weak_ptr<GlyphAtlas> atlas;

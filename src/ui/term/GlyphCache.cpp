@@ -1,100 +1,140 @@
 #include "ui/term/GlyphCache.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <cmath>
+#include "ui/term/GlyphRasterizer.h"
 
-void GlyphCache::configure(const QFont& font, int cellWidth, int cellHeight, int baseline, qreal dpr)
+#include <cstdlib>
+
+namespace {
+
+// True when some pixel is not `ink` at that pixel's coverage (what any monochrome glyph is, up to
+// rounding).
+bool leavesTheInk(const QImage& picture, QRgb ink)
 {
-    QFont fonts[4] = {font, font, font, font};
-    fonts[Bold].setBold(true);
-    fonts[Italic].setItalic(true);
-    fonts[BoldItalic].setBold(true);
-    fonts[BoldItalic].setItalic(true);
-    bool same = cellWidth == m_cellWidth && cellHeight == m_cellHeight && baseline == m_baseline && dpr == m_dpr;
-    for (int i = 0; i < 4; ++i)
-        same = same && fonts[i] == m_fonts[i];
-    if (same)
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return true;
+    const int channels[3] = {qRed(ink), qGreen(ink), qBlue(ink)};
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb px = line[x];
+            const int a = qAlpha(px);
+            if (a == 0)
+                continue;
+            const int got[3] = {qRed(px), qGreen(px), qBlue(px)};
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(got[k] - (channels[k] * a + 127) / 255) > 3)
+                    return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const ColourGlyphCache::Picture* ColourGlyphCache::find(const GlyphRasterizer& raster, const QString& text,
+                                                        uint8_t style, int cells)
+{
+    const auto it = m_index.constFind(Key{raster.key(), text, quint32(style & 3) | quint32(cells) << 2});
+    if (it == m_index.constEnd())
+        return nullptr;
+    m_order.splice(m_order.begin(), m_order, *it);
+    return &m_order.front().picture;
+}
+
+const ColourGlyphCache::Picture* ColourGlyphCache::offer(const GlyphRasterizer& raster, const QString& text,
+                                                         uint8_t style, int cells, const QImage& picture, QPoint offset,
+                                                         QRgb ink)
+{
+    if (picture.isNull() || !leavesTheInk(picture, ink))
+        return nullptr;
+    // A cluster may mix a colour glyph with inked ones: only a picture no ink changes is shared.
+    if (raster.rasterize(text, style, ink ^ 0xffffffu, cells, nullptr) != picture)
+        return nullptr;
+    Key key{raster.key(), text, quint32(style & 3) | quint32(cells) << 2};
+    if (const auto it = m_index.constFind(key); it != m_index.constEnd()) {
+        m_order.splice(m_order.begin(), m_order, *it);
+        return &m_order.front().picture;
+    }
+    const qsizetype bytes = picture.sizeInBytes();
+    m_order.push_front(Kept{key, Picture{picture, offset}, bytes});
+    m_index.insert(std::move(key), m_order.begin());
+    m_bytes += bytes;
+    // The newest one stays even alone over the bound: it is about to be drawn.
+    while (m_bytes > m_maxBytes && m_order.size() > 1) {
+        m_bytes -= m_order.back().bytes;
+        m_index.remove(m_order.back().key);
+        m_order.pop_back();
+    }
+    return &m_order.front().picture;
+}
+
+void GlyphCache::configure(const GlyphRasterizer& raster)
+{
+    if (raster.key() == m_rasterKey)
         return;
-    for (int i = 0; i < 4; ++i) {
-        m_fonts[i] = fonts[i];
-        QStringList families{QLatin1String(kEmojiFamily)};
-        families << fonts[i].families();
-        families.removeDuplicates();
-        m_emojiFonts[i] = fonts[i];
-        m_emojiFonts[i].setFamilies(families);
-    }
-    m_cellWidth = cellWidth;
-    m_cellHeight = cellHeight;
-    m_baseline = baseline;
-    m_dpr = dpr;
-    m_ascii.clear();
-    m_other.clear();
+    m_rasterKey = raster.key();
+    m_single.clear();
+    m_clusters.clear();
+    m_order.clear();
+    m_oldest = 0;
 }
 
-const GlyphCache::Glyph& GlyphCache::glyph(char32_t cp, const QString& cluster, uint8_t style, QRgb color, int cells)
+const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32_t cp, const QString& cluster,
+                                           uint8_t style, QRgb color, int cells)
 {
-    if (size() >= kMaxEntries) {
-        m_ascii.clear();
-        m_other.clear();
+    const quint64 bits = quint64(style & 3) << 21 | quint64(cells & 3) << 23 | quint64(color & 0xffffffu) << 25;
+    if (cluster.isEmpty()) {
+        const quint64 key = bits | (cp & 0x1fffff);
+        if (auto it = m_single.constFind(key); it != m_single.constEnd())
+            return *it;
+        Glyph g = render(raster, QString::fromUcs4(&cp, 1), style, color, cells);
+        remember(Key{QString(), key});
+        return *m_single.insert(key, std::move(g));
     }
-    const quint64 rgb = color & 0xffffffu;
-    if (cluster.isEmpty() && cp > 0x20 && cp < 0x7f && cells == 1) {
-        const quint64 key = quint64(cp) | quint64(style & 3) << 7 | rgb << 9;
-        auto it = m_ascii.find(key);
-        if (it == m_ascii.end())
-            it = m_ascii.insert(key, render(QString(QChar(char16_t(cp))), style, color, 1));
+    Key key{cluster, bits};
+    if (auto it = m_clusters.constFind(key); it != m_clusters.constEnd())
         return *it;
-    }
-    Key key{cluster.isEmpty() ? QString::fromUcs4(&cp, 1) : cluster,
-            quint64(style & 3) | rgb << 2 | quint64(cells) << 26};
-    auto it = m_other.find(key);
-    if (it == m_other.end())
-        it = m_other.insert(key, render(key.text, style, color, cells));
-    return *it;
+    Glyph g = render(raster, cluster, style, color, cells);
+    remember(key);
+    return *m_clusters.insert(std::move(key), std::move(g));
 }
 
-GlyphCache::Glyph GlyphCache::render(const QString& text, uint8_t style, QRgb color, int cells) const
+void GlyphCache::makeRoom()
 {
+    if (m_order.size() < size_t(kMaxEntries))
+        return;
+    // Full: the glyph kept longest goes (remember() gives its place in the ring to the next). One at a
+    // time, so the heap takes back what it gave a moment ago instead of growing and shrinking.
+    const Key& gone = m_order[m_oldest];
+    if (gone.cluster.isEmpty())
+        m_single.remove(gone.bits);
+    else
+        m_clusters.remove(gone);
+}
+
+void GlyphCache::remember(Key key)
+{
+    if (m_order.size() < size_t(kMaxEntries)) {
+        m_order.push_back(std::move(key));
+        return;
+    }
+    m_order[m_oldest] = std::move(key);
+    m_oldest = (m_oldest + 1) % m_order.size();
+}
+
+GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, const QString& text, uint8_t style, QRgb color,
+                                     int cells)
+{
+    makeRoom();
+    // Printable ASCII is the text face's own.
+    ColourGlyphCache* colours = text.size() == 1 && text[0].unicode() < 0x7f ? nullptr : m_colours;
+    if (colours)
+        if (const ColourGlyphCache::Picture* kept = colours->find(raster, text, style, cells))
+            return Glyph{kept->image, kept->offset};
     QPoint offset;
-    const QImage image = rasterize(text, style, color, cells, &offset);
-    return Glyph{QPixmap::fromImage(image), offset};
-}
-
-QImage GlyphCache::rasterize(const QString& text, uint8_t style, QRgb color, int cells, QPoint* offset) const
-{
-    // Glyphs may overhang their cells (italics, wide fallback faces): leave room on both sides; the
-    // renderer paints every background of a row before any glyph, so the overhang is never erased.
-    const int span = m_cellWidth * cells;
-    const int pad = m_cellWidth;
-    const QSize logical(span + 2 * pad, m_cellHeight);
-    QImage image(QSize(int(std::ceil(logical.width() * m_dpr)), int(std::ceil(logical.height() * m_dpr))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(m_dpr);
-    image.fill(Qt::transparent);
-
-    // VS16 asks for the emoji picture of a base the text face also has (a keycap digit, a heart):
-    // the emoji face draws the whole cluster as its one glyph.
-    const bool emoji = cells == 2 && text.contains(QChar(0xFE0F));
-    const QFont& f = emoji ? m_emojiFonts[style & 3] : m_fonts[style & 3];
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setFont(f);
-    p.setPen(QColor::fromRgb(color));
-    // A fallback face wider than the cells (CJK from another font, emoji) is squeezed to fit, so
-    // columns stay aligned.
-    const qreal advance = QFontMetricsF(f).horizontalAdvance(text);
-    qreal x = pad;
-    if (advance > span + 0.5) {
-        p.translate(pad, 0);
-        p.scale(span / advance, 1.0);
-        x = 0;
-    } else if (cells == 2 && advance < span - 0.5) {
-        x = pad + (span - advance) / 2; // a narrow glyph in a wide cell sits in its middle
-    }
-    p.drawText(QPointF(x, m_baseline), text);
-    p.end();
-    if (offset)
-        *offset = QPoint(-pad, 0);
-    return image;
+    QImage image = raster.rasterize(text, style, color, cells, &offset);
+    if (colours)
+        if (const ColourGlyphCache::Picture* kept = colours->offer(raster, text, style, cells, image, offset, color))
+            return Glyph{kept->image, kept->offset};
+    return Glyph{std::move(image), offset};
 }

@@ -1,19 +1,67 @@
 #pragma once
 // Pre-rendered glyphs for the classic renderer, one pixmap per grapheme, style and colour, so a frame
 // is mostly pixmap blits. Printable ASCII is keyed by a single integer (no string is built for it).
+//
+// Colour glyphs (emoji) look the same in every ink, and decoding one from its font is dear (a PNG
+// per glyph in Noto Color Emoji): their pictures are kept once more in a ColourGlyphCache that every
+// view and atlas of the program shares, so each is rasterised once per font, size and scale.
 #include "vt/grid/Cell.h"
 
 #include <QFont>
 #include <QHash>
 #include <QImage>
-#include <QPixmap>
 #include <QString>
+#include <list>
+#include <vector>
+
+class GlyphRasterizer;
+
+// The pictures of colour glyphs, for every renderer of every view, least recently used first out
+// once they take more than a set number of bytes. Main thread only.
+class ColourGlyphCache {
+public:
+    // The picture of a colour glyph: draw `image` at the cell's top-left plus `offset` (logical pixels).
+    struct Picture {
+        QImage image;
+        QPoint offset;
+    };
+
+    static constexpr qsizetype kDefaultMaxBytes = 8 << 20;
+    explicit ColourGlyphCache(qsizetype maxBytes = kDefaultMaxBytes) : m_maxBytes(maxBytes) {}
+
+    // The colour picture of `text` as `raster` draws it, if one is kept.
+    const Picture* find(const GlyphRasterizer& raster, const QString& text, uint8_t style, int cells);
+    // Offers what `raster` drew for `text` in `ink`. It is kept when it is a colour glyph: some pixel
+    // is not the ink, and drawing it in another ink gives the same picture.
+    const Picture* offer(const GlyphRasterizer& raster, const QString& text, uint8_t style, int cells,
+                         const QImage& picture, QPoint offset, QRgb ink);
+
+    qsizetype count() const { return qsizetype(m_order.size()); }
+    qsizetype bytes() const { return m_bytes; }
+    qsizetype maxBytes() const { return m_maxBytes; }
+
+private:
+    struct Key {
+        QString font; // GlyphRasterizer::key()
+        QString text;
+        quint32 bits = 0; // style, cells
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.font, k.text, k.bits); }
+    struct Kept {
+        Key key;
+        Picture picture;
+        qsizetype bytes = 0;
+    };
+
+    qsizetype m_maxBytes;
+    qsizetype m_bytes = 0;
+    std::list<Kept> m_order; // most recently used first
+    QHash<Key, std::list<Kept>::iterator> m_index;
+};
 
 class GlyphCache {
 public:
-    // The colour emoji face, behind the text face in every font the renderers use.
-    static constexpr const char* kEmojiFamily = "Noto Color Emoji";
-
     // Font variants the cache renders.
     enum Style : uint8_t { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
     // The face a cell's attributes ask for.
@@ -22,42 +70,47 @@ public:
         return uint8_t(((attrs & vt::Attr::Bold) ? Bold : Regular) | ((attrs & vt::Attr::Italic) ? Italic : Regular));
     }
 
-    // A cached glyph: draw `pixmap` at the cell's top-left corner plus `offset` (logical pixels).
+    // A cached glyph: draw `image` at the cell's top-left corner plus `offset` (logical pixels).
     struct Glyph {
-        QPixmap pixmap;
+        QImage image;
         QPoint offset;
-        bool isNull() const { return pixmap.isNull(); }
+        bool isNull() const { return image.isNull(); }
     };
 
-    // Clears the cache when the font, cell size or pixel ratio changes.
-    void configure(const QFont& font, int cellWidth, int cellHeight, int baseline, qreal dpr);
+    // Colour glyphs come from and go to `colours` when given; it must outlive the cache.
+    explicit GlyphCache(ColourGlyphCache* colours = nullptr) : m_colours(colours) {}
 
-    // The glyph for one cell's text (a grapheme cluster) spanning `cells` cells (1 or 2).
-    const Glyph& glyph(char32_t cp, const QString& cluster, uint8_t style, QRgb color, int cells);
+    // Clears the cache when `raster` draws differently from before (another font, size or scale).
+    void configure(const GlyphRasterizer& raster);
 
-    // The picture glyph() would cache, for renderers that keep glyphs in a store of their own. Draw
-    // it at the cell's top-left corner plus `offset` (logical pixels).
-    QImage rasterize(const QString& text, uint8_t style, QRgb color, int cells, QPoint* offset) const;
+    // The glyph for one cell's text (a grapheme cluster) spanning `cells` cells (1 or 2), as `raster`
+    // (the one configure() was last given) draws it.
+    const Glyph& glyph(const GlyphRasterizer& raster, char32_t cp, const QString& cluster, uint8_t style, QRgb color,
+                       int cells);
 
-    qsizetype size() const { return m_ascii.size() + m_other.size(); }
-    const QFont& font(uint8_t style) const { return m_fonts[style & 3]; }
+    qsizetype size() const { return m_single.size() + m_clusters.size(); }
 
-    static constexpr qsizetype kMaxEntries = 8192; // a flood of 24-bit colours starts over here
+    // Beyond this the glyph kept longest makes room for the next (a flood of 24-bit colours, or of
+    // more distinct characters than this, keeps missing either way).
+    static constexpr qsizetype kMaxEntries = 8192;
 
 private:
-    Glyph render(const QString& text, uint8_t style, QRgb color, int cells) const;
-
+    // Glyphs of one code point are keyed by a number: no string is built to find them.
     struct Key {
-        QString text;
-        quint64 bits = 0; // style, colour, cells
+        QString cluster;  // empty for one code point
+        quint64 bits = 0; // code point, style, cells, colour
         bool operator==(const Key&) const = default;
     };
-    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.text, k.bits); }
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.cluster, k.bits); }
 
-    QFont m_fonts[4];
-    QFont m_emojiFonts[4]; // the same with the emoji face first, for emoji presentation sequences
-    int m_cellWidth = 1, m_cellHeight = 1, m_baseline = 1;
-    qreal m_dpr = 1;
-    QHash<quint64, Glyph> m_ascii;
-    QHash<Key, Glyph> m_other;
+    Glyph render(const GlyphRasterizer& raster, const QString& text, uint8_t style, QRgb color, int cells);
+    void makeRoom(); // when full, drops the glyph kept longest
+    void remember(Key key);
+
+    ColourGlyphCache* m_colours = nullptr;
+    QString m_rasterKey;
+    QHash<quint64, Glyph> m_single;
+    QHash<Key, Glyph> m_clusters;
+    std::vector<Key> m_order; // ring of keys in the order they came
+    size_t m_oldest = 0;
 };

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-GpuBatcher::GpuBatcher(const ClassicRenderer& renderer) : m_renderer(renderer) {}
+GpuBatcher::GpuBatcher(const GlyphRasterizer& raster) : m_raster(raster) {}
 
 int GpuBatcher::dev(int logical) const
 {
-    return int(std::lround(logical * m_renderer.devicePixelRatio()));
+    return int(std::lround(logical * m_raster.devicePixelRatio()));
 }
 
 void GpuBatcher::solid(int x, int y, int w, int h, QRgb color, std::vector<GpuQuad>& out) const
@@ -84,14 +84,14 @@ void GpuBatcher::buildRow(const ScreenSnapshot& snap, int index, const QColor& s
 {
     out.clear();
     // The default background is the cleared frame; only other colours need quads.
-    RowLayout::row(snap, index, m_renderer.metrics(), selection, m_ops);
+    RowLayout::row(snap, index, m_raster.metrics(), selection, m_ops);
     quads(snap, m_ops, QString(), atlas, out);
 }
 
-void GpuBatcher::buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, GlyphAtlas& atlas,
+void GpuBatcher::buildOverlay(const ScreenSnapshot& snap, const ViewOverlay& overlay, GlyphAtlas& atlas,
                               std::vector<GpuQuad>& out)
 {
     out.clear();
-    RowLayout::overlay(snap, overlay, m_renderer.metrics(), m_renderer.preeditWidth(overlay.preedit), m_ops);
+    RowLayout::overlay(snap, overlay, m_raster.metrics(), m_raster.preeditWidth(overlay.preedit), m_ops);
     quads(snap, m_ops, overlay.preedit, atlas, out);
 }

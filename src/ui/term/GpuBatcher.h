@@ -1,8 +1,8 @@
 #pragma once
 // Turns the rows of a ScreenSnapshot, as RowLayout lays them out, into the GPU renderer's instanced
 // quads; the link underline, cursor and preedit come last, as an overlay.
-#include "ui/term/ClassicRenderer.h"
 #include "ui/term/GlyphAtlas.h"
+#include "ui/term/GlyphRasterizer.h"
 #include "ui/term/RowLayout.h"
 #include "ui/term/ScreenSnapshot.h"
 
@@ -22,12 +22,13 @@ static_assert(sizeof(GpuQuad) == 20, "the vertex layout of the GPU renderer expe
 
 class GpuBatcher {
 public:
-    explicit GpuBatcher(const ClassicRenderer& renderer);
+    // Lays out in the metrics and scale `raster` holds at the time; it must outlive the batcher.
+    explicit GpuBatcher(const GlyphRasterizer& raster);
 
     // Pictures come from `atlas`, which gains whatever it lacked.
     void buildRow(const ScreenSnapshot& snap, int index, const QColor& selection, GlyphAtlas& atlas,
                   std::vector<GpuQuad>& out);
-    void buildOverlay(const ScreenSnapshot& snap, const ClassicRenderer::Overlay& overlay, GlyphAtlas& atlas,
+    void buildOverlay(const ScreenSnapshot& snap, const ViewOverlay& overlay, GlyphAtlas& atlas,
                       std::vector<GpuQuad>& out);
 
 private:
@@ -37,6 +38,6 @@ private:
     void picture(const GlyphAtlas::Entry& e, int x, int y, QRgb ink, std::vector<GpuQuad>& out) const;
     int dev(int logical) const; // logical to device pixels
 
-    const ClassicRenderer& m_renderer;
+    const GlyphRasterizer& m_raster;
     std::vector<DrawOp> m_ops; // reused from row to row
 };

@@ -64,11 +64,10 @@ QRect bounds(const std::vector<GpuQuad>& quads)
 
 } // namespace
 
-GpuRenderer::GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
-                         std::function<ClassicRenderer::Overlay()> overlay, std::function<void()> beforeFrame,
-                         QWidget* parent)
-    : QOpenGLWidget(parent), m_renderer(renderer), m_snap(snap), m_overlay(std::move(overlay)),
-      m_beforeFrame(std::move(beforeFrame)), m_atlases(atlases), m_batcher(renderer)
+GpuRenderer::GpuRenderer(const GlyphRasterizer& raster, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
+                         std::function<ViewOverlay()> overlay, std::function<void()> beforeFrame, QWidget* parent)
+    : QOpenGLWidget(parent), m_raster(raster), m_snap(snap), m_overlay(std::move(overlay)),
+      m_beforeFrame(std::move(beforeFrame)), m_atlases(atlases), m_batcher(raster)
 {
     setFormat(GlSupport::surfaceFormat());
     // The view underneath takes every mouse event and keeps the focus.
@@ -235,7 +234,7 @@ void GpuRenderer::buildRows()
         m_dirty.assign(rowCount, 1);
         m_allDirty = true;
     }
-    const ClassicRenderer::Overlay overlay = m_overlay ? m_overlay() : ClassicRenderer::Overlay{};
+    const ViewOverlay overlay = m_overlay ? m_overlay() : ViewOverlay{};
     // Two rounds at most: a full atlas starts over while the frame is being built, which makes the
     // rows built before it stale.
     for (int round = 0; round < 2; ++round) {
@@ -268,11 +267,11 @@ void GpuRenderer::buildRows()
 
 void GpuRenderer::followFont()
 {
-    const qreal dpr = m_renderer.devicePixelRatio();
-    if (m_atlas && m_atlasFont == m_renderer.font() && m_atlasDpr == dpr)
+    const qreal dpr = m_raster.devicePixelRatio();
+    if (m_atlas && m_atlasFont == m_raster.font() && m_atlasDpr == dpr)
         return;
-    m_atlas = m_atlases.atlasFor(m_renderer.font(), dpr, m_maxTextureSize);
-    m_atlasFont = m_renderer.font();
+    m_atlas = m_atlases.atlasFor(m_raster.font(), dpr, m_maxTextureSize);
+    m_atlasFont = m_raster.font();
     m_atlasDpr = dpr;
     m_atlasSent = 0; // another atlas: the texture holds none of it
     m_allDirty = true;

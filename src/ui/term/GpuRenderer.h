@@ -7,9 +7,9 @@
 //
 //   vertex buffer:  | row 0: cap quads | row 1: cap quads | ... | row n-1 |   overlay buffer: cursor,
 //                   (each row drawn with its own count; cap grows when a row outgrows it)    link, preedit
-#include "ui/term/ClassicRenderer.h"
 #include "ui/term/GlyphAtlas.h"
 #include "ui/term/GlyphAtlasStore.h"
+#include "ui/term/GlyphRasterizer.h"
 #include "ui/term/GpuBatcher.h"
 #include "ui/term/PostProcessor.h"
 #include "ui/term/ScreenSnapshot.h"
@@ -22,10 +22,11 @@
 class GpuRenderer : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // `overlay` is asked for the view's additions at every frame; `beforeFrame` runs first. Glyphs come
-    // from `atlases`, which must outlive the renderer.
-    GpuRenderer(ClassicRenderer& renderer, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
-                std::function<ClassicRenderer::Overlay()> overlay, std::function<void()> beforeFrame, QWidget* parent);
+    // Draws in the font and scale `raster` holds, which may change between frames. `overlay` is asked
+    // for the view's additions at every frame; `beforeFrame` runs first. Glyphs come from `atlases`.
+    // Both must outlive the renderer.
+    GpuRenderer(const GlyphRasterizer& raster, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
+                std::function<ViewOverlay()> overlay, std::function<void()> beforeFrame, QWidget* parent);
     ~GpuRenderer() override;
 
     void markRow(int index); // its content changed
@@ -66,9 +67,9 @@ private:
     void drawQuads(QSize size, QRect only = QRect()); // only: the part to redraw (GL pixels); null: all
     void bindInstances(size_t byteOffset);
 
-    ClassicRenderer& m_renderer;
+    const GlyphRasterizer& m_raster;
     const ScreenSnapshot& m_snap;
-    std::function<ClassicRenderer::Overlay()> m_overlay;
+    std::function<ViewOverlay()> m_overlay;
     std::function<void()> m_beforeFrame;
     GlyphAtlasStore& m_atlases;
     std::shared_ptr<GlyphAtlas> m_atlas;

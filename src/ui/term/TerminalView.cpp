@@ -35,7 +35,7 @@ QColor toQColor(vt::Terminal::Rgb c)
 TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
       m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
-      m_atlases(atlases ? atlases : m_ownAtlases.get())
+      m_atlases(atlases ? atlases : m_ownAtlases.get()), m_renderer(&m_atlases->colourGlyphs())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -269,7 +269,7 @@ QString TerminalView::setGpuRenderer(bool on)
     if (!setupFailure.isEmpty())
         return setupFailure;
     m_gpu = std::make_unique<GpuRenderer>(
-        m_renderer, m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
+        m_renderer.rasterizer(), m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
     m_gpu->setGeometry(textArea());
     connect(m_gpu.get(), &GpuRenderer::frameRendered, this, &TerminalView::frameRendered);

@@ -241,9 +241,9 @@ private:
     std::function<void()> m_willSend;
 
     // GUI-thread state
-    ClassicRenderer m_renderer;
     std::unique_ptr<GlyphAtlasStore> m_ownAtlases; // when none was handed in
     GlyphAtlasStore* m_atlases = nullptr;
+    ClassicRenderer m_renderer;
     std::unique_ptr<GpuRenderer> m_gpu; // the GPU surface while it draws
     PostProcessor* m_post = nullptr;
     QString m_gpuFailure; // a GPU surface failed after the switch: refused for the rest of its life

@@ -52,7 +52,8 @@ TEST(GlyphAtlas, KeepsGlyphCoverageExactlyAsTheClassicRendererRasterisesIt)
         const int cells = cp == U'\u6f22' ? 2 : 1;
         const GlyphAtlas::Entry e = atlas.text(cp, QString(), 0, cells);
         QPoint offset;
-        const QImage classic = r.glyphs().rasterize(QString::fromUcs4(&cp, 1), 0, qRgb(255, 255, 255), cells, &offset);
+        const QImage classic =
+            r.rasterizer().rasterize(QString::fromUcs4(&cp, 1), 0, qRgb(255, 255, 255), cells, &offset);
         // Stored: the inked part only, placed where it sits in the classic picture.
         const QRect stored(QPoint(e.dx, e.dy) - offset, QSize(e.w, e.h));
         ASSERT_TRUE(classic.rect().contains(stored)) << "U+" << std::hex << uint32_t(cp);
