@@ -93,6 +93,10 @@ qint64 TerminalPump::foregroundGroup() const
 
 void TerminalPump::write(std::string_view bytes)
 {
+    {
+        std::lock_guard lock(m_pacerMutex);
+        m_pacer.noteInput(nowMs());
+    }
     m_pty->write(bytes);
 }
 
