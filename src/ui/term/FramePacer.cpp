@@ -49,8 +49,12 @@ int64_t FramePacer::delayForFrame(int64_t nowMs, bool syncHeld)
         m_syncSinceMs = -1;
     }
     int64_t interval = kDisplayIntervalMs;
-    if (flooding(nowMs) && m_floodIntervalMs > 0)
-        interval = std::max(interval, m_floodIntervalMs);
+    if (flooding(nowMs)) {
+        if (m_floodIntervalMs > 0)
+            interval = std::max(interval, m_floodIntervalMs);
+    } else if (m_lastInputMs >= m_lastFrameMs) {
+        interval = 0; // someone is typing: their echo must not wait for the display-rate slot
+    }
     return std::max(wait, m_lastFrameMs + interval - nowMs);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// When the next frame may be drawn: at the display rate normally, at the flood frame interval while
-// output floods in, and not at all while the program holds synchronized output (mode 2026), up to a
-// time-out. Pure logic on a millisecond clock that the caller passes in, so it is testable.
+// When the next frame may be drawn: at the display rate normally, at once when the output answers
+// input sent since the last frame (a typed key's echo), at the flood frame interval while output
+// floods in, and not at all while the program holds synchronized output (mode 2026), up to a time-out. Pure logic on a
+// millisecond clock that the caller passes in, so it is testable.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +20,8 @@ public:
     // Output arrived (bytes parsed since the last call).
     void noteOutput(size_t bytes, int64_t nowMs);
     bool flooding(int64_t nowMs) const;
+    // Input went to the child (typed, pasted, a mouse report).
+    void noteInput(int64_t nowMs) { m_lastInputMs = nowMs; }
 
     // Milliseconds to wait before the next frame (0: draw now). `syncHeld` says whether the
     // terminal currently holds synchronized output.
@@ -33,6 +36,7 @@ private:
     int64_t m_windowStartMs = 0;
     size_t m_windowBytes = 0;
     int64_t m_lastOutputMs = -1'000'000;
+    int64_t m_lastInputMs = -1'000'000;
     bool m_flooding = false;
     int64_t m_syncSinceMs = -1; // when synchronized output was first seen held; -1 when not held
 };

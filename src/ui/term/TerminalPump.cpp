@@ -2,6 +2,7 @@
 
 #include "vt/pty/PtyChild.h"
 
+#include <chrono>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +93,10 @@ qint64 TerminalPump::foregroundGroup() const
 
 void TerminalPump::write(std::string_view bytes)
 {
+    {
+        std::lock_guard lock(m_pacerMutex);
+        m_pacer.noteInput(nowMs());
+    }
     m_pty->write(bytes);
 }
 
@@ -117,6 +122,38 @@ size_t TerminalPump::takeOutput()
 {
     m_eventPending = false;
     return m_bytesSinceEvent.exchange(0);
+}
+
+int64_t TerminalPump::nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TerminalPump::setFloodInterval(double seconds)
+{
+    std::lock_guard lock(m_pacerMutex);
+    m_pacer.setFloodInterval(seconds);
+}
+
+double TerminalPump::floodInterval() const
+{
+    std::lock_guard lock(m_pacerMutex);
+    return m_pacer.floodInterval();
+}
+
+int64_t TerminalPump::frameDelay(bool syncHeld)
+{
+    std::lock_guard lock(m_pacerMutex);
+    return m_pacer.delayForFrame(nowMs(), syncHeld);
+}
+
+void TerminalPump::frameDrawn()
+{
+    // Before the frame copies the screen: whatever is parsed from here on gets a notice of its own.
+    takeOutput();
+    std::lock_guard lock(m_pacerMutex);
+    m_pacer.frameDrawn(nowMs());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,8 +245,12 @@ void TerminalPump::sendReplies(std::string& replies)
 void TerminalPump::markDirty(size_t bytes)
 {
     m_bytesSinceEvent.fetch_add(bytes, std::memory_order_relaxed);
-    // One queued event at a time: the reader never waits for the painter, and a flood costs the
-    // GUI thread one event per frame at most.
+    {
+        std::lock_guard lock(m_pacerMutex);
+        m_pacer.noteOutput(bytes, nowMs());
+    }
+    // One notice per frame: the reader never waits for the painter, and a flood costs the GUI
+    // thread one wake-up per frame at most.
     if (!m_eventPending.exchange(true))
         QMetaObject::invokeMethod(
             this, [this] { emit outputReady(); }, Qt::QueuedConnection);

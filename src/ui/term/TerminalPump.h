@@ -72,11 +72,19 @@ public:
     // ---- parsing and frame pacing ----
     void setFastIngest(bool on);
     bool fastIngest() const { return m_fastIngest; }
-    FramePacer& pacer() { return m_pacer; }
-    const FramePacer& pacer() const { return m_pacer; }
-    // An outputReady() is on its way.
+    // The pacer sees every parse as it happens (on the parsing thread); the frame calls come from the
+    // GUI thread. Times are nowMs(), a monotonic millisecond clock.
+    static int64_t nowMs();
+    void setFloodInterval(double seconds);
+    double floodInterval() const;
+    int64_t frameDelay(bool syncHeld);
+    // A frame is being drawn: it takes everything parsed so far and lets the next outputReady() be
+    // posted, so that output parsed after this call is announced again.
+    void frameDrawn();
+    // An outputReady() is on its way, or one was handled and its frame is not drawn yet: until then
+    // the parsing thread posts no more (one wake-up of the GUI thread per frame at most).
     bool outputPending() const { return m_eventPending.load(); }
-    // On outputReady(): the bytes parsed since the last one; lets the next one be posted.
+    // The bytes parsed since the last call, and the next outputReady() may be posted.
     size_t takeOutput();
 
 signals:
@@ -121,6 +129,7 @@ private:
 
     std::atomic<bool> m_eventPending{false};
     std::atomic<size_t> m_bytesSinceEvent{0};
+    mutable std::mutex m_pacerMutex; // guards m_pacer
     FramePacer m_pacer;
     bool m_fastIngest = true;
     QString m_startError;

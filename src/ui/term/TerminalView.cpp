@@ -239,7 +239,7 @@ void TerminalView::requestRedraw()
 
 void TerminalView::setFloodFrameInterval(double seconds)
 {
-    m_pump->pacer().setFloodInterval(seconds);
+    m_pump->setFloodInterval(seconds);
 }
 
 QString TerminalView::setGpuRenderer(bool on)
@@ -503,7 +503,8 @@ std::optional<qint64> TerminalView::nextPromptMark()
 
 void TerminalView::onOutputEvent()
 {
-    m_pump->pacer().noteOutput(m_pump->takeOutput(), m_clock.elapsed());
+    // The notice stays pending until the frame is drawn: output parsed meanwhile joins that frame
+    // without waking this thread again.
     scheduleFrame();
 }
 
@@ -522,13 +523,14 @@ void TerminalView::onFrameTimer()
         std::lock_guard lock(m_mutex);
         syncHeld = m_terminal->modes().synchronizedOutput;
     }
-    const int64_t wait = m_pump->pacer().delayForFrame(m_clock.elapsed(), syncHeld);
+    const int64_t wait = m_pump->frameDelay(syncHeld);
     if (wait > 0) {
         m_frameTimer.start(int(wait));
         return;
     }
+    m_pump->frameDrawn();
+    ++m_framesDrawn;
     copySnapshot();
-    m_pump->pacer().frameDrawn(m_clock.elapsed());
 }
 
 void TerminalView::copySnapshot()

@@ -156,10 +156,12 @@ public:
     void setFastIngest(bool on);
     bool fastIngest() const { return m_pump->fastIngest(); }
     void setFloodFrameInterval(double seconds);
-    double floodFrameInterval() const { return m_pump->pacer().floodInterval(); }
+    double floodFrameInterval() const { return m_pump->floodInterval(); }
 
     // True while output or a redraw waits for its frame (tests and the harness wait for false).
     bool framePending() const { return m_pump->outputPending() || m_frameTimer.isActive(); }
+    // Frames the output pacing has let through so far (tests and the harness).
+    int framesDrawn() const { return m_framesDrawn; }
 
     // Runs `fn` with the terminal under its lock (for reading state; tests and the harness).
     template <typename Fn> auto withTerminal(Fn&& fn) const
@@ -256,6 +258,7 @@ private:
     int m_lastCursorRow = -1;
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
+    int m_framesDrawn = 0;
     QTimer m_blinkTimer;
     bool m_cursorOn = true;
     QScrollBar* m_scrollBar = nullptr;

@@ -348,12 +348,27 @@ void PtyChild::run()
             flushInputLocked();
         }
         if (mi >= 0 && (fds[mi].revents & (POLLIN | POLLHUP | POLLERR))) {
-            ssize_t got = ::read(master, buf.data(), buf.size());
-            if (got > 0) {
+            // The tty hands out at most a few KiB per read: read on until it is drained (or the chunk
+            // is full), so that a burst costs one parse under the terminal's lock and one wake-up of
+            // the owner rather than one per read.
+            size_t have = 0;
+            bool closed = false;
+            while (have < buf.size()) {
+                const ssize_t got = ::read(master, buf.data() + have, buf.size() - have);
+                if (got > 0) {
+                    have += size_t(got);
+                    continue;
+                }
+                if (got < 0 && errno == EINTR)
+                    continue;
+                closed = got == 0 || errno != EAGAIN; // EIO: every descriptor of the child side is closed
+                break;
+            }
+            if (have > 0) {
                 lastData = Clock::now();
-                deliver(buf.data(), size_t(got));
-            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-                // EIO: every descriptor of the child side is closed
+                deliver(buf.data(), have);
+            }
+            if (closed) {
                 masterOpen = false;
                 std::lock_guard lock(m_mutex);
                 m_inputClosed = true;

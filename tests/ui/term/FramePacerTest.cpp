@@ -11,6 +11,37 @@ TEST(FramePacer, FramesComeAtTheDisplayRate)
     EXPECT_EQ(p.delayForFrame(1000 + FramePacer::kDisplayIntervalMs, false), 0);
 }
 
+TEST(FramePacer, OutputAfterInputIsDrawnAtOnceUnlessItFloodsOrIsHeld)
+{
+    struct Case {
+        const char* what;
+        int64_t inputAt; // the frame is drawn at 1000; the next one is asked for at 1004
+        bool flood;
+        bool syncHeld;
+        int64_t expectedWait;
+    };
+    const Case cases[] = {
+        {"a key typed after the frame", 1002, false, false, 0},
+        {"a key typed in the frame's millisecond", 1000, false, false, 0},
+        {"a key typed before the frame", 990, false, false, FramePacer::kDisplayIntervalMs - 4},
+        {"no key at all", -1, false, false, FramePacer::kDisplayIntervalMs - 4},
+        {"a key during a flood", 1002, true, false, 200 - 4},
+        {"a key while the program holds its output", 1002, false, true, FramePacer::kSyncTimeoutMs},
+    };
+    for (const Case& c : cases) {
+        FramePacer p;
+        p.setFloodInterval(0.2);
+        if (c.flood)
+            for (int64_t t = 700; t <= 1000; t += 5)
+                p.noteOutput(50'000, t);
+        p.frameDrawn(1000);
+        if (c.inputAt >= 0)
+            p.noteInput(c.inputAt);
+        p.noteOutput(1, 1003);
+        EXPECT_EQ(p.delayForFrame(1004, c.syncHeld), c.expectedWait) << c.what;
+    }
+}
+
 TEST(FramePacer, FloodingOutputUsesTheFloodInterval)
 {
     struct Case {

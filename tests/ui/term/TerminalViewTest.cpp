@@ -249,3 +249,38 @@ TEST(TerminalView, AnEchoAfterAQuietSpellIsDrawnAtOnceAFloodWaits)
         EXPECT_EQ(!view.framePending(), c.drawnAtOnce) << c.what;
     }
 }
+
+// A child that writes line by line, one small write each: the reader posts one notice per frame at most,
+// however many reads it makes, and the last bytes still reach the screen once the output stops.
+TEST(TerminalView, ManySmallWritesWakeTheGuiOncePerFrameAndTheLastBytesShow)
+{
+    struct NoticeCounter : QObject {
+        int notices = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() == QEvent::MetaCall && qobject_cast<TerminalPump*>(watched))
+                ++notices;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    std::atomic<int> chunks{0};
+    view.setRawOutputTap([&](const char*, size_t) { ++chunks; });
+    // Short pauses between the writes, so that the reader sees them one by one, several per frame.
+    ASSERT_TRUE(view.startChild(
+        "/usr/bin/perl",
+        {"-e",
+         "$| = 1; for (0..399) { print \"line $_\\n\"; select(undef, undef, undef, 0.002) } print 'the last bytes'"},
+        TestApp::childEnvironment(), "perl", "/"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("the last bytes"); }, 120000))
+        << view.screenText().toStdString();
+    ASSERT_TRUE(TestApp::settle(view));
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_TRUE(view.screenText().contains("line 399\nthe last bytes")) << view.screenText().toStdString();
+    // Each notice is followed by a frame before the next can be posted; the child's exit is one more.
+    EXPECT_LE(counter.notices, view.framesDrawn() + 2) << chunks << " reads, " << view.framesDrawn() << " frames";
+    EXPECT_GT(view.framesDrawn(), 0);
+}
