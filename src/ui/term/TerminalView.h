@@ -159,7 +159,7 @@ public:
     double floodFrameInterval() const { return m_pump->pacer().floodInterval(); }
 
     // True while output or a redraw waits for its frame (tests and the harness wait for false).
-    bool framePending() const { return m_pump->outputPending() || m_frameTimer.isActive(); }
+    bool framePending() const;
 
     // Runs `fn` with the terminal under its lock (for reading state; tests and the harness).
     template <typename Fn> auto withTerminal(Fn&& fn) const
