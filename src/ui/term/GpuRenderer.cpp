@@ -218,15 +218,7 @@ void GpuRenderer::releaseFrames()
     m_damageAll = true;
     if (!m_ready || !makeCurrent())
         return;
-    auto& gl = *m_context->extraFunctions();
-    for (unsigned int* fbo : {&m_sourceFbo, &m_shownFbo})
-        if (*fbo)
-            gl.glDeleteFramebuffers(1, fbo);
-    for (unsigned int* texture : {&m_sourceTexture, &m_shownTexture})
-        if (*texture)
-            gl.glDeleteTextures(1, texture);
-    m_sourceFbo = m_sourceTexture = m_shownFbo = m_shownTexture = m_frameFbo = 0;
-    m_sourceSize = m_shownSize = QSize();
+    deleteFrameTargets();
     if (m_post)
         m_post->releaseFrames(*m_context);
     doneCurrent();
@@ -308,15 +300,22 @@ void GpuRenderer::releaseGl()
     gl.glDeleteBuffers(1, &m_rowBuffer);
     gl.glDeleteBuffers(1, &m_overlayBuffer);
     gl.glDeleteTextures(1, &m_atlasTexture);
+    deleteFrameTargets();
+    m_program = m_vao = m_rowBuffer = m_overlayBuffer = m_atlasTexture = 0;
+    m_ready = false;
+}
+
+void GpuRenderer::deleteFrameTargets()
+{
+    auto& gl = *m_context->extraFunctions();
     for (unsigned int* fbo : {&m_sourceFbo, &m_shownFbo})
         if (*fbo)
             gl.glDeleteFramebuffers(1, fbo);
     for (unsigned int* texture : {&m_sourceTexture, &m_shownTexture})
         if (*texture)
             gl.glDeleteTextures(1, texture);
-    m_program = m_vao = m_rowBuffer = m_overlayBuffer = m_atlasTexture = 0;
     m_sourceFbo = m_sourceTexture = m_shownFbo = m_shownTexture = m_frameFbo = 0;
-    m_ready = false;
+    m_sourceSize = m_shownSize = QSize();
 }
 
 void GpuRenderer::buildRows()

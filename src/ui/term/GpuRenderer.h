@@ -78,7 +78,8 @@ private:
     bool initializeGl(); // makes the context and the renderer's objects; false after a failure
     void renderFrame();  // draws the frame and shows it when the window is on screen
     void releaseFrames();
-    QImage readFrame(); // the last frame; null when there is none
+    void deleteFrameTargets(); // the source and shown frames; the context is current
+    QImage readFrame();        // the last frame; null when there is none
     void releaseGl();
     void fail(const QString& error);
     void followFont(); // takes the atlas of the renderer's present font and scale
