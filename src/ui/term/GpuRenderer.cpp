@@ -2,6 +2,7 @@
 
 #include "ui/term/GlSupport.h"
 
+#include <QCoreApplication>
 #include <QHideEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -81,6 +82,23 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        // With no window of ours holding the focus, the window system hands keys to the window under the
+        // pointer: they are the view's.
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (QWidget* view = m_renderer.parentWidget())
+                return QCoreApplication::sendEvent(view->focusWidget() ? view->focusWidget() : view, e);
+            break;
+        default:
+            break;
+        }
+        return QWindow::event(e);
+    }
+
     void exposeEvent(QExposeEvent*) override
     {
         // The window system's copy of the picture is gone (first map, resize, uncovered): show it again.
