@@ -14,7 +14,7 @@ namespace GlSupport {
 // The format every GL surface of the program asks for: 3.3 core, no depth or stencil.
 QSurfaceFormat surfaceFormat();
 
-// Empty when a GL widget can draw the terminal here (a window system with GL 3.3, RGBA8 and RGBA16F
+// Empty when a GL window can draw the terminal here (a window system with GL 3.3, RGBA8 and RGBA16F
 // framebuffers), else why not. Checked once per run.
 QString probe();
 

@@ -2,9 +2,12 @@
 
 #include "ui/term/GlSupport.h"
 
+#include <QCoreApplication>
 #include <QHideEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
+#include <QWindow>
 
 namespace {
 
@@ -64,26 +67,67 @@ QRect bounds(const std::vector<GpuQuad>& quads)
 
 } // namespace
 
+// The native window the renderer draws into. It takes no input: the window system hands clicks,
+// wheel and keys to the window under it, where the view takes them as widget events.
+class GpuSurface : public QWindow {
+public:
+    explicit GpuSurface(GpuRenderer& renderer) : m_renderer(renderer)
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        QSurfaceFormat format = GlSupport::surfaceFormat();
+        // The view paces its frames itself; waiting for the display here would hold the GUI thread.
+        format.setSwapInterval(0);
+        setFormat(format);
+        setFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // With no window of ours holding the focus, the window system hands keys to the window under the
+        // pointer: they are the view's.
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (QWidget* view = m_renderer.parentWidget())
+                return QCoreApplication::sendEvent(view->focusWidget() ? view->focusWidget() : view, e);
+            break;
+        default:
+            break;
+        }
+        return QWindow::event(e);
+    }
+
+    void exposeEvent(QExposeEvent*) override
+    {
+        // The window system's copy of the picture is gone (first map, resize, uncovered): show it again.
+        if (isExposed())
+            m_renderer.renderFrame();
+    }
+
+private:
+    GpuRenderer& m_renderer;
+};
+
 GpuRenderer::GpuRenderer(const GlyphRasterizer& raster, const ScreenSnapshot& snap, GlyphAtlasStore& atlases,
                          std::function<ViewOverlay()> overlay, std::function<void()> beforeFrame, QWidget* parent)
-    : QOpenGLWidget(parent), m_raster(raster), m_snap(snap), m_overlay(std::move(overlay)),
+    : QWidget(parent), m_raster(raster), m_snap(snap), m_overlay(std::move(overlay)),
       m_beforeFrame(std::move(beforeFrame)), m_atlases(atlases), m_batcher(raster)
 {
-    setFormat(GlSupport::surfaceFormat());
     // The view underneath takes every mouse event and keeps the focus.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::NoFocus);
-    // The glow redraws only what changed, on top of the previous frame.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    m_surface = new GpuSurface(*this);
+    QWidget* container = QWidget::createWindowContainer(m_surface, this);
+    container->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    container->setFocusPolicy(Qt::NoFocus);
 }
 
 GpuRenderer::~GpuRenderer()
 {
-    // QOpenGLWidget's own destructor destroys the context after ours has run: the context's
-    // farewell must not call back into this half-destroyed object.
-    disconnect(m_contextGone);
-    if (m_ready) {
-        makeCurrent();
+    if (m_ready && makeCurrent()) {
         releaseGl();
         doneCurrent();
     }
@@ -99,17 +143,49 @@ QString GpuRenderer::checkSetup()
     return {};
 }
 
+bool GpuRenderer::makeCurrent()
+{
+    if (!m_context)
+        return false;
+    if (!m_surface->handle())
+        m_surface->create();
+    return m_context->makeCurrent(m_surface);
+}
+
+void GpuRenderer::doneCurrent()
+{
+    if (m_context)
+        m_context->doneCurrent();
+}
+
 void GpuRenderer::markRow(int index)
 {
     if (index >= 0 && size_t(index) < m_dirty.size())
         m_dirty[size_t(index)] = 1;
     else
         m_allDirty = true;
+    m_drawn = false;
 }
 
 void GpuRenderer::markAll()
 {
     m_allDirty = true;
+    m_drawn = false;
+}
+
+void GpuRenderer::requestFrame()
+{
+    m_drawn = false;
+    if (m_framePending)
+        return;
+    m_framePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_framePending)
+                renderFrame();
+        },
+        Qt::QueuedConnection);
 }
 
 void GpuRenderer::setPostProcessor(PostProcessor* processor)
@@ -117,34 +193,52 @@ void GpuRenderer::setPostProcessor(PostProcessor* processor)
     if (processor == m_post)
         return;
     m_damageAll = true;
-    if (m_post && m_ready && context()) {
-        makeCurrent();
-        m_post->releaseContext(*context());
+    if (m_post && m_ready && makeCurrent()) {
+        m_post->releaseContext(*m_context);
         doneCurrent();
     }
     m_post = processor;
-    update();
+    requestFrame();
+}
+
+void GpuRenderer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
+}
+
+void GpuRenderer::paintEvent(QPaintEvent*)
+{
+    // Under the native window this is never seen; it is what a grab of the window shows.
+    QPainter p(this);
+    if (!m_drawn)
+        renderFrame();
+    const QImage frame = readFrame();
+    if (frame.isNull())
+        p.fillRect(rect(), QColor::fromRgb(m_snap.background));
+    else
+        p.drawImage(rect(), frame);
 }
 
 void GpuRenderer::hideEvent(QHideEvent* event)
 {
-    QOpenGLWidget::hideEvent(event);
+    QWidget::hideEvent(event);
+    releaseFrames();
+}
+
+void GpuRenderer::releaseFrames()
+{
     // A hidden tab keeps no frame-sized textures of its own or of the glow; its next frame makes them
     // again and is drawn whole.
-    if (!m_ready || !context())
-        return;
-    makeCurrent();
-    auto& gl = *context()->extraFunctions();
-    if (m_sourceFbo)
-        gl.glDeleteFramebuffers(1, &m_sourceFbo);
-    if (m_sourceTexture)
-        gl.glDeleteTextures(1, &m_sourceTexture);
-    m_sourceFbo = m_sourceTexture = 0;
-    m_sourceSize = QSize();
-    if (m_post)
-        m_post->releaseFrames(*context());
-    doneCurrent();
+    m_drawn = false;
     m_damageAll = true;
+    if (!m_ready || !makeCurrent())
+        return;
+    deleteFrameTargets();
+    if (m_post)
+        m_post->releaseFrames(*m_context);
+    doneCurrent();
 }
 
 void GpuRenderer::fail(const QString& error)
@@ -155,31 +249,36 @@ void GpuRenderer::fail(const QString& error)
         this, [this, error] { emit failed(error); }, Qt::QueuedConnection);
 }
 
-void GpuRenderer::initializeGL()
+bool GpuRenderer::initializeGl()
 {
-    // A context made again (the widget moved to another window) starts from nothing.
-    m_ready = false;
-    disconnect(m_contextGone);
-    m_contextGone = connect(
-        context(), &QOpenGLContext::aboutToBeDestroyed, this,
-        [this] {
-            makeCurrent();
-            releaseGl();
-            doneCurrent();
-        },
-        Qt::DirectConnection);
-    const QSurfaceFormat got = context()->format();
-    if (got.version() < qMakePair(3, 3) || context()->isOpenGLES()) {
+    if (m_ready)
+        return true;
+    if (!m_failure.isEmpty())
+        return false;
+    m_context = std::make_unique<QOpenGLContext>();
+    m_context->setFormat(m_surface->requestedFormat());
+    // Every view's context in the program's share group: the glow builds its programs once for all.
+    m_context->setShareContext(QOpenGLContext::globalShareContext());
+    if (!m_context->create()) {
+        fail(QStringLiteral("no OpenGL context"));
+        return false;
+    }
+    if (!makeCurrent()) {
+        fail(QStringLiteral("the OpenGL context cannot be made current"));
+        return false;
+    }
+    const QSurfaceFormat got = m_context->format();
+    if (got.version() < qMakePair(3, 3) || m_context->isOpenGLES()) {
         fail(
             QStringLiteral("OpenGL 3.3 is not available (have %1.%2)").arg(got.majorVersion()).arg(got.minorVersion()));
-        return;
+        return false;
     }
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     QString error;
     m_program = GlSupport::buildProgram(kVertexShader, kFragmentShader, &error);
     if (!m_program) {
         fail(QStringLiteral("shader set-up failed: ") + error);
-        return;
+        return false;
     }
     m_viewportLoc = gl.glGetUniformLocation(m_program, "viewport");
     gl.glUseProgram(m_program);
@@ -199,31 +298,41 @@ void GpuRenderer::initializeGL()
     m_atlasSent = 0;
     m_bufferRows = 0;
     m_rowCapacity = 0;
-    m_sourceSize = QSize();
+    m_sourceSize = m_shownSize = QSize();
     m_allDirty = true;
     m_damageAll = true;
-    m_failure.clear();
     m_ready = true;
+    return true;
 }
 
 void GpuRenderer::releaseGl()
 {
-    if (!m_ready || !context())
+    if (!m_ready || QOpenGLContext::currentContext() != m_context.get())
         return;
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     if (m_post)
-        m_post->releaseContext(*context());
+        m_post->releaseContext(*m_context);
     gl.glDeleteProgram(m_program);
     gl.glDeleteVertexArrays(1, &m_vao);
     gl.glDeleteBuffers(1, &m_rowBuffer);
     gl.glDeleteBuffers(1, &m_overlayBuffer);
     gl.glDeleteTextures(1, &m_atlasTexture);
-    if (m_sourceFbo)
-        gl.glDeleteFramebuffers(1, &m_sourceFbo);
-    if (m_sourceTexture)
-        gl.glDeleteTextures(1, &m_sourceTexture);
-    m_program = m_vao = m_rowBuffer = m_overlayBuffer = m_atlasTexture = m_sourceFbo = m_sourceTexture = 0;
+    deleteFrameTargets();
+    m_program = m_vao = m_rowBuffer = m_overlayBuffer = m_atlasTexture = 0;
     m_ready = false;
+}
+
+void GpuRenderer::deleteFrameTargets()
+{
+    auto& gl = *m_context->extraFunctions();
+    for (unsigned int* fbo : {&m_sourceFbo, &m_shownFbo})
+        if (*fbo)
+            gl.glDeleteFramebuffers(1, fbo);
+    for (unsigned int* texture : {&m_sourceTexture, &m_shownTexture})
+        if (*texture)
+            gl.glDeleteTextures(1, texture);
+    m_sourceFbo = m_sourceTexture = m_shownFbo = m_shownTexture = m_frameFbo = 0;
+    m_sourceSize = m_shownSize = QSize();
 }
 
 void GpuRenderer::buildRows()
@@ -279,7 +388,7 @@ void GpuRenderer::followFont()
 
 void GpuRenderer::uploadAtlas()
 {
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     const GlyphAtlas::Upload up = m_atlas->changesSince(m_atlasSent);
     const QImage& image = m_atlas->image();
     gl.glBindTexture(GL_TEXTURE_2D, m_atlasTexture);
@@ -296,7 +405,7 @@ void GpuRenderer::uploadAtlas()
 
 void GpuRenderer::uploadRows()
 {
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     gl.glBindBuffer(GL_ARRAY_BUFFER, m_rowBuffer);
     size_t needed = 0;
     for (const auto& row : m_rows)
@@ -331,7 +440,7 @@ void GpuRenderer::uploadRows()
 
 void GpuRenderer::bindInstances(size_t byteOffset)
 {
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     const auto at = [byteOffset](size_t field) { return reinterpret_cast<const void*>(byteOffset + field); };
     gl.glVertexAttribIPointer(0, 4, GL_SHORT, kStride, at(offsetof(GpuQuad, x)));
     gl.glVertexAttribIPointer(1, 2, GL_UNSIGNED_SHORT, kStride, at(offsetof(GpuQuad, u)));
@@ -341,7 +450,7 @@ void GpuRenderer::bindInstances(size_t byteOffset)
 
 void GpuRenderer::drawQuads(QSize size, QRect only)
 {
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     gl.glViewport(0, 0, size.width(), size.height());
     gl.glDisable(GL_DEPTH_TEST);
     if (only.isEmpty()) {
@@ -383,32 +492,37 @@ void GpuRenderer::drawQuads(QSize size, QRect only)
     gl.glDisable(GL_SCISSOR_TEST);
 }
 
-bool GpuRenderer::ensureSourceTarget(QSize size)
+bool GpuRenderer::ensureTarget(QSize size, unsigned int* fbo, unsigned int* texture)
 {
-    auto& gl = *context()->extraFunctions();
-    if (m_sourceFbo && m_sourceSize == size)
+    auto& gl = *m_context->extraFunctions();
+    QSize& kept = fbo == &m_sourceFbo ? m_sourceSize : m_shownSize;
+    if (*fbo && kept == size)
         return true;
-    if (!m_sourceTexture)
-        gl.glGenTextures(1, &m_sourceTexture);
-    if (!m_sourceFbo)
-        gl.glGenFramebuffers(1, &m_sourceFbo);
-    gl.glBindTexture(GL_TEXTURE_2D, m_sourceTexture);
+    if (!*texture)
+        gl.glGenTextures(1, texture);
+    if (!*fbo)
+        gl.glGenFramebuffers(1, fbo);
+    gl.glBindTexture(GL_TEXTURE_2D, *texture);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_sourceFbo);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_sourceTexture, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
     const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    m_sourceSize = complete ? size : QSize();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    kept = complete ? size : QSize();
     return complete;
 }
 
-void GpuRenderer::paintGL()
+void GpuRenderer::renderFrame()
 {
-    if (!m_ready)
+    m_framePending = false;
+    // A hidden view draws when it is shown again.
+    if (!isVisible() || !initializeGl())
+        return;
+    if (!makeCurrent())
         return;
     if (m_beforeFrame)
         m_beforeFrame();
@@ -417,14 +531,17 @@ void GpuRenderer::paintGL()
     uploadAtlas();
     uploadRows();
 
-    auto& gl = *context()->extraFunctions();
+    auto& gl = *m_context->extraFunctions();
     const QSize size = (QSizeF(this->size()) * devicePixelRatioF()).toSize();
     if (size.isEmpty())
         return;
     const QSize keptSize = m_sourceSize;
-    const bool post = m_post && ensureSourceTarget(size);
-    // The source texture keeps the last frame, so a post-processed frame redraws only its damage there.
-    const bool whole = m_damageAll || !post || size != m_frameSize || keptSize != size;
+    if (!ensureTarget(size, &m_sourceFbo, &m_sourceTexture)) {
+        fail(QStringLiteral("framebuffer incomplete"));
+        return;
+    }
+    // The source texture keeps the last frame, so a frame redraws only its damage there.
+    const bool whole = m_damageAll || size != m_frameSize || keptSize != size;
     const QRect damage = whole ? QRect() : m_damage.intersected(QRect(QPoint(0, 0), size));
     m_damage = QRect();
     m_damageAll = false;
@@ -433,19 +550,52 @@ void GpuRenderer::paintGL()
     const QRect glDamage = damage.isEmpty() ? QRect()
                                             : QRect(damage.x(), size.height() - damage.y() - damage.height(),
                                                     damage.width(), damage.height());
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, post ? m_sourceFbo : defaultFramebufferObject());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_sourceFbo);
     drawQuads(size, glDamage);
-    if (post) {
-        const GLenum format = textureFormat() ? textureFormat() : GL_RGBA8;
-        const bool written = m_post->encode(*context(), PostProcessor::Source{m_sourceTexture, size, glDamage},
-                                            PostProcessor::Destination{defaultFramebufferObject(), size, format});
-        if (!written) {
-            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sourceFbo);
-            gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-            gl.glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    m_frameFbo = m_sourceFbo;
+    if (m_post && ensureTarget(size, &m_shownFbo, &m_shownTexture)) {
+        if (m_post->encode(*m_context, PostProcessor::Source{m_sourceTexture, size, glDamage},
+                           PostProcessor::Destination{m_shownFbo, size, GL_RGBA8}))
+            m_frameFbo = m_shownFbo;
+    } else if (m_shownFbo) {
+        // No pass: its picture would only be stale.
+        gl.glDeleteFramebuffers(1, &m_shownFbo);
+        gl.glDeleteTextures(1, &m_shownTexture);
+        m_shownFbo = m_shownTexture = 0;
+        m_shownSize = QSize();
     }
+    if (m_surface->isExposed()) {
+        // The window's buffers hold nothing worth keeping between frames: the whole frame goes over.
+        const QSize windowSize = (QSizeF(m_surface->size()) * m_surface->devicePixelRatio()).toSize();
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameFbo);
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        gl.glBlitFramebuffer(0, 0, size.width(), size.height(), 0, windowSize.height() - size.height(), size.width(),
+                             windowSize.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        m_context->swapBuffers(m_surface);
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_drawn = true;
     emit frameRendered();
+}
+
+QImage GpuRenderer::grabFramebuffer()
+{
+    renderFrame();
+    return readFrame();
+}
+
+QImage GpuRenderer::readFrame()
+{
+    if (!m_drawn || !m_frameFbo || !makeCurrent())
+        return {};
+    auto& gl = *m_context->extraFunctions();
+    QImage image(m_frameSize, QImage::Format_RGBA8888);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_frameFbo);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glReadPixels(0, 0, m_frameSize.width(), m_frameSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    image = image.mirrored().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    return image;
 }

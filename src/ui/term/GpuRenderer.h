@@ -1,9 +1,13 @@
 #pragma once
 // The GPU renderer of TerminalView: an OpenGL 3.3 core surface laid over the view's text area. It
-// draws the same snapshot as the classic renderer as instanced quads (one per background run,
+// draws into a native child window of its own (GpuSurface in a window container), so the window's
+// widgets stay raster: a GL widget would make Qt compose the whole window through GL at every frame of
+// any widget. It draws the same snapshot as the classic renderer as instanced quads (one per background run,
 // selection run, glyph and decoration) from a glyph atlas, keeps each row's quads in the vertex
 // buffer and re-sends only the rows that changed. With a post-processor attached the frame is
-// drawn into a texture first, and the processor writes what is shown.
+// drawn into a texture first, and the processor writes what is shown. Frames are kept in textures
+// (the source, and the processor's picture) and copied to the window, so a frame redraws only what
+// changed and the widget can paint the last one (window snapshots).
 //
 //   vertex buffer:  | row 0: cap quads | row 1: cap quads | ... | row n-1 |   overlay buffer: cursor,
 //                   (each row drawn with its own count; cap grows when a row outgrows it)    link, preedit
@@ -14,12 +18,15 @@
 #include "ui/term/PostProcessor.h"
 #include "ui/term/ScreenSnapshot.h"
 
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class GpuRenderer : public QOpenGLWidget {
+class GpuSurface;
+class QOpenGLContext;
+
+class GpuRenderer : public QWidget {
     Q_OBJECT
 public:
     // Draws in the font and scale `raster` holds, which may change between frames. `overlay` is asked
@@ -41,6 +48,17 @@ public:
     // Compiles the renderer's shaders in the current context: empty when they build, else why not.
     static QString checkSetup();
 
+    // Draws the next frame on a later turn of the event loop (several requests make one frame).
+    void requestFrame();
+    bool framePending() const { return m_framePending; }
+    // A frame drawn now, as shown.
+    QImage grabFramebuffer();
+
+    // The surface's own context, made current on its window (tests inspect what it holds).
+    QOpenGLContext* context() const { return m_context.get(); }
+    bool makeCurrent();
+    void doneCurrent();
+
     // The atlas of the last frame; none before the first.
     const GlyphAtlas* atlas() const { return m_atlas.get(); }
 
@@ -52,18 +70,24 @@ signals:
     void frameRendered();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class GpuSurface;
+    bool initializeGl(); // makes the context and the renderer's objects; false after a failure
+    void renderFrame();  // draws the frame and shows it when the window is on screen
+    void releaseFrames();
+    void deleteFrameTargets(); // the source and shown frames; the context is current
+    QImage readFrame();        // the last frame; null when there is none
     void releaseGl();
     void fail(const QString& error);
     void followFont(); // takes the atlas of the renderer's present font and scale
     void buildRows();
     void uploadAtlas();
     void uploadRows();
-    bool ensureSourceTarget(QSize size);
+    bool ensureTarget(QSize size, unsigned int* fbo, unsigned int* texture);
     void drawQuads(QSize size, QRect only = QRect()); // only: the part to redraw (GL pixels); null: all
     void bindInstances(size_t byteOffset);
 
@@ -91,6 +115,11 @@ private:
     bool m_damageAll = true;
     QSize m_frameSize;
 
+    GpuSurface* m_surface = nullptr; // owned by its container, a child of this widget
+    std::unique_ptr<QOpenGLContext> m_context;
+    bool m_framePending = false;
+    bool m_drawn = false; // the kept frame is up to date
+
     // GL side (valid while m_ready)
     bool m_ready = false;
     unsigned int m_program = 0;
@@ -107,5 +136,7 @@ private:
     std::vector<char> m_sent; // rows whose quads the buffer holds
     unsigned int m_sourceFbo = 0, m_sourceTexture = 0;
     QSize m_sourceSize;
-    QMetaObject::Connection m_contextGone; // the current context's aboutToBeDestroyed
+    unsigned int m_shownFbo = 0, m_shownTexture = 0; // the post-processor's picture
+    QSize m_shownSize;
+    unsigned int m_frameFbo = 0; // which of the two holds the last frame
 };

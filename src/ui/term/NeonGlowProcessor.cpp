@@ -259,7 +259,6 @@ NeonGlowProcessor::NeonGlowProcessor(const Defaults& defaults)
 
 NeonGlowProcessor::~NeonGlowProcessor()
 {
-    std::lock_guard lock(m_resourcesLock);
     for (auto& [context, r] : m_resources) {
         QObject::disconnect(r->contextGone);
         if (QOpenGLContext::currentContext() == context)
@@ -280,7 +279,6 @@ NeonGlowProcessor::~NeonGlowProcessor()
 
 void NeonGlowProcessor::setBackground(const std::array<float, 4>& rgba)
 {
-    std::lock_guard lock(m_lock);
     m_bg = rgba;
 }
 
@@ -292,19 +290,16 @@ void NeonGlowProcessor::setBackground(uint32_t rgb)
 
 std::array<float, 4> NeonGlowProcessor::background() const
 {
-    std::lock_guard lock(m_lock);
     return m_bg;
 }
 
 float NeonGlowProcessor::intensity() const
 {
-    std::lock_guard lock(m_lock);
     return m_intensity;
 }
 
 float NeonGlowProcessor::threshold() const
 {
-    std::lock_guard lock(m_lock);
     return m_threshold;
 }
 
@@ -413,10 +408,8 @@ NeonGlowProcessor::Resources* NeonGlowProcessor::resourcesFor(QOpenGLContext& co
     // The context's objects die with it; forget them then (GL calls are no use at that point unless
     // its owner made it current, which releaseContext() covers).
     QOpenGLContext* key = &context;
-    r->contextGone = QObject::connect(&context, &QOpenGLContext::aboutToBeDestroyed, [this, key] {
-        std::lock_guard lock(m_resourcesLock);
-        m_resources.erase(key);
-    });
+    r->contextGone =
+        QObject::connect(&context, &QOpenGLContext::aboutToBeDestroyed, [this, key] { m_resources.erase(key); });
     Resources* raw = r.get();
     m_resources.emplace(key, std::move(r));
     return raw->broken ? nullptr : raw;
@@ -438,10 +431,7 @@ NeonGlowProcessor::GroupPrograms* NeonGlowProcessor::programsFor(QOpenGLContext&
     p->broken = !composite;
     m_programsBuilt += int(p->brightPSO != 0) + int(p->blurPSO != 0) + int(composite != 0);
     // Its objects die with the group's last context; forget them then.
-    p->groupGone = QObject::connect(group, &QObject::destroyed, [this, group] {
-        std::lock_guard lock(m_resourcesLock);
-        m_programs.erase(group);
-    });
+    p->groupGone = QObject::connect(group, &QObject::destroyed, [this, group] { m_programs.erase(group); });
     return m_programs.emplace(group, std::move(p)).first->second.get();
 }
 
@@ -461,7 +451,6 @@ unsigned int NeonGlowProcessor::composite(Resources& r, unsigned int format)
 
 void NeonGlowProcessor::releaseContext(QOpenGLContext& context)
 {
-    std::lock_guard lock(m_resourcesLock);
     auto it = m_resources.find(&context);
     if (it == m_resources.end())
         return;
@@ -473,7 +462,6 @@ void NeonGlowProcessor::releaseContext(QOpenGLContext& context)
 
 void NeonGlowProcessor::releaseFrames(QOpenGLContext& context)
 {
-    std::lock_guard lock(m_resourcesLock);
     auto it = m_resources.find(&context);
     if (it != m_resources.end() && QOpenGLContext::currentContext() == &context)
         it->second->releaseWork(*context.extraFunctions());
@@ -481,7 +469,6 @@ void NeonGlowProcessor::releaseFrames(QOpenGLContext& context)
 
 int NeonGlowProcessor::workTextures(QOpenGLContext& context)
 {
-    std::lock_guard lock(m_resourcesLock);
     auto it = m_resources.find(&context);
     if (it == m_resources.end())
         return 0;
@@ -529,20 +516,15 @@ bool NeonGlowProcessor::encode(QOpenGLContext& context, const Source& source, co
 {
     if (!source.texture || source.size.isEmpty())
         return false;
-    // 1. The parameters of this frame, copied under the lock.
-    std::array<float, 8> fx{};
-    {
-        std::lock_guard lock(m_lock);
-        fx = {m_bg[0],
-              m_bg[1],
-              m_bg[2],
-              m_bg[3],
-              m_threshold,
-              m_intensity,
-              1.0f / float(source.size.width()),
-              1.0f / float(source.size.height())};
-    }
-    std::lock_guard lock(m_resourcesLock);
+    // 1. The parameters of this frame.
+    std::array<float, 8> fx{m_bg[0],
+                            m_bg[1],
+                            m_bg[2],
+                            m_bg[3],
+                            m_threshold,
+                            m_intensity,
+                            1.0f / float(source.size.width()),
+                            1.0f / float(source.size.height())};
     Resources* r = resourcesFor(context);
     if (!r)
         return false;

@@ -8,17 +8,14 @@
 //
 // One instance serves the run (shared()). Its programs are made once per share group (the views'
 // surfaces share one where the GPU renderer runs); work textures, framebuffers and buffers live per
-// context, so several views can use the pass without waiting on each other. bg, intensity and
-// threshold are guarded by a lock: the GUI thread writes bg, encode() copies all three.
+// context. Everything runs on the GUI thread: views draw their frames there.
 #include "ui/term/PostProcessor.h"
 
 #include <QSize>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -56,7 +53,7 @@ public:
     // Work textures held in `context` (two while a frame size is kept, else none).
     int workTextures(QOpenGLContext& context);
     // Shader programs compiled so far, over every context.
-    int programsBuilt() const { return m_programsBuilt.load(); }
+    int programsBuilt() const { return m_programsBuilt; }
 
     // The region of each pass of a frame whose damage is `damage` (source pixels, bottom-up, as
     // [x0, x1) x [y0, y1)): the composite writes `composite`, the area whose picture can change; the
@@ -74,7 +71,7 @@ public:
     static std::optional<Regions> partialRegions(QSize source, const Box& damage);
 
     // Frames drawn through partialRegions() so far (the rest were full passes).
-    int partialFrames() const { return m_partialFrames.load(); }
+    int partialFrames() const { return m_partialFrames; }
 
     // The work textures' size for a source, and the blur spreads, in order.
     static QSize workSize(QSize source);
@@ -91,15 +88,13 @@ private:
     GroupPrograms* programsFor(QOpenGLContext& context, QString* error);
     unsigned int composite(Resources& r, unsigned int format);
 
-    mutable std::mutex m_lock; // bg, intensity, threshold
     std::array<float, 4> m_bg{0, 0, 0, 1};
     float m_intensity = 0;
     float m_threshold = 0;
 
-    std::atomic<int> m_partialFrames{0};
-    std::atomic<int> m_programsBuilt{0};
+    int m_partialFrames = 0;
+    int m_programsBuilt = 0;
 
-    std::mutex m_resourcesLock; // the maps below, touched only by encode() and releaseContext()
     std::map<QOpenGLContext*, std::unique_ptr<Resources>> m_resources;
     std::map<QOpenGLContextGroup*, std::unique_ptr<GroupPrograms>> m_programs;
 };

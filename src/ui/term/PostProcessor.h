@@ -25,7 +25,7 @@ public:
 
     virtual ~PostProcessor() = default;
 
-    // Once per frame on the rendering thread, with `context` current. False when nothing was
+    // Once per frame on the GUI thread, with `context` current. False when nothing was
     // written this frame; the view then shows the source unchanged.
     virtual bool encode(QOpenGLContext& context, const Source& source, const Destination& destination) = 0;
 

@@ -6,6 +6,8 @@
 #include "ui/term/TermSession.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace TabShortcuts {
@@ -16,6 +18,30 @@ QString actionName(const QString& command)
 {
     return QStringLiteral("tab-shortcut:") + command;
 }
+
+// A window's shortcuts fire only while it is the active window. A chord typed just after a new tab
+// window was asked for (one with a GL surface takes a while to come up) can reach the window that is
+// being hidden, or the new one before it is active: it arrives as a plain key press, and runs here.
+class ChordCatcher : public QObject {
+public:
+    ChordCatcher(TabCenter& tabs, QObject* parent) : QObject(parent), m_tabs(tabs) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const std::optional<QString> command = ShortcutTable::command(key->keyCombination());
+        if (!command || !isTabCommand(*command))
+            return false;
+        run(m_tabs, *command);
+        return true;
+    }
+
+private:
+    TabCenter& m_tabs;
+};
 
 } // namespace
 
@@ -62,6 +88,7 @@ void install(QWidget& window, TabCenter& tabs)
                          [&tabs, command = entry.command] { run(tabs, command); });
         window.addAction(action);
     }
+    window.installEventFilter(new ChordCatcher(tabs, &window));
 }
 
 QAction* action(const QWidget& window, const QString& command)

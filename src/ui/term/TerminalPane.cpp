@@ -121,7 +121,7 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
         m_view->setCaretColor(CyberTheme::color(theme.cursor));
         m_view->setSelectionBackground(CyberTheme::color(theme.selection, 0.4));
         ChromeStyle::styleScrollBar(m_view->scrollBar(), CyberTheme::color(theme.primary, 0.3));
-        // The glow pass reads its page colour on the render thread, under its own lock.
+        // The glow pass reads its page colour at each frame.
         if (NeonGlowProcessor* glow = NeonGlowProcessor::shared())
             glow->setBackground(theme.bg);
         m_view->requestRedraw();

@@ -347,7 +347,7 @@ void TerminalView::updateRow(int index)
     // The GPU surface draws whole frames from rows it keeps; what moved on top (cursor, link,
     // preedit) is redrawn each frame.
     if (m_gpu)
-        m_gpu->update();
+        m_gpu->requestFrame();
     else
         update(rowRect(index));
 }
@@ -587,7 +587,7 @@ void TerminalView::copySnapshot()
         for (int i : changed)
             m_gpu->markRow(i);
         if (full || !changed.empty() || m_lastCursorRow != m_snap.cursorRow)
-            m_gpu->update();
+            m_gpu->requestFrame();
     } else if (full) {
         update();
     } else {
@@ -685,6 +685,11 @@ void TerminalView::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange && m_scrollBar)
         applyFont();
+}
+
+bool TerminalView::framePending() const
+{
+    return m_pump->outputPending() || m_frameTimer.isActive() || (m_gpu && m_gpu->framePending());
 }
 
 void TerminalView::setFastIngest(bool on)

@@ -159,7 +159,7 @@ public:
     double floodFrameInterval() const { return m_pump->floodInterval(); }
 
     // True while output or a redraw waits for its frame (tests and the harness wait for false).
-    bool framePending() const { return m_pump->outputPending() || m_frameTimer.isActive(); }
+    bool framePending() const;
     // Frames the output pacing has let through so far (tests and the harness).
     int framesDrawn() const { return m_framesDrawn; }
 

@@ -187,6 +187,12 @@ void TerminalView::keyPressEvent(QKeyEvent* e)
         return scrollToAbsoluteRow(std::numeric_limits<qint64>::min() / 2);
     if (ctrlShift && e->key() == Qt::Key_End)
         return scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
+    // A program chord whose shortcut did not fire (its window was not the active one yet) is never the
+    // shell's: the window takes it.
+    if (ShortcutTable::command(e->keyCombination())) {
+        e->ignore();
+        return;
+    }
 
     vt::Mods mods = modsOf(qm);
     const bool keypad = qm & Qt::KeypadModifier;

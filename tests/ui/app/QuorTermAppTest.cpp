@@ -22,6 +22,7 @@
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
 #include "ui/theme/ThemeEditorWindow.h"
 
 #include <QAction>
@@ -243,6 +244,40 @@ TEST_F(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
         TestLoop::spin(200); // the manager maps and places the window
     }
     tabs.closeTab(tab->id());
+}
+
+// Every press of the new-tab chord opens a tab, however fast they come, while each new window brings up
+// a GL surface of its own.
+TEST_F(QuorTermAppTest, QuickNewTabKeysOnTheGpuRendererOpenEveryTab)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(QuorTermAppTest, QuickNewTabKeysOnTheGpuRendererOpenEveryTab)
+    ShellTest::ScopedEnv softwareGl{"QUORTERM_ALLOW_SOFTWARE_GL", "1"};
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* main = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    auto* view = main->findChild<TerminalView*>();
+    ASSERT_NE(view, nullptr);
+    if (!view->gpuRenderer())
+        GTEST_SKIP() << "no OpenGL 3.3 on this display";
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return QGuiApplication::focusWindow() == main->windowHandle(); }));
+    TestLoop::spin(500); // the first frame and the shell's start
+
+    TabCenter& tabs = TabCenter::shared();
+    const qsizetype before = tabs.all().size();
+    constexpr int kPresses = 10;
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+    for (int i = 0; i < kPresses; ++i)
+        args << QStringLiteral("ctrl+shift+t");
+    QProcess keys;
+    keys.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(keys.waitForStarted());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return keys.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == before + kPresses; }, 30000))
+        << tabs.all().size() - before << " tabs for " << kPresses << " presses";
+    for (const std::shared_ptr<TermSession>& tab : tabs.all())
+        if (!tab->isMain())
+            tabs.closeTab(tab->id());
 }
 
 TEST_F(QuorTermAppTest, TheWindowManagersCloseOfTheLastWindowQuits)

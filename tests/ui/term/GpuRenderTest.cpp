@@ -15,6 +15,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -399,4 +400,25 @@ TEST(GpuRender, ViewsOfOneFontShareOneAtlas)
     ASSERT_TRUE(TestApp::settle(second));
     EXPECT_EQ(store.liveCount(), 2);
     EXPECT_NE(firstSurface->atlas(), second.findChild<GpuRenderer*>()->atlas());
+}
+
+// The window system may hand a key to the GL window (the pointer over it while no window of the program
+// holds the focus): it reaches the terminal all the same.
+TEST(GpuRender, KeysHandedToTheGlWindowReachTheTerminal)
+{
+    REQUIRE_GL_WINDOWS();
+    TerminalView view;
+    showFixture(view, 40, 8);
+    ASSERT_EQ(view.setGpuRenderer(true), QString());
+    ASSERT_TRUE(TestApp::settle(view));
+    QWindow* surface = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->surfaceType() == QSurface::OpenGLSurface && !w->inherits("QWidgetWindow"))
+            surface = w;
+    ASSERT_NE(surface, nullptr);
+    int typed = 0;
+    view.setWillSendUserInput([&] { ++typed; });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(surface, &press);
+    EXPECT_EQ(typed, 1);
 }

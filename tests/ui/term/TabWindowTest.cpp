@@ -164,6 +164,30 @@ TEST_F(TabWindows, TheApplicationCanFillTheWindow)
     w->close();
 }
 
+// A chord typed while its window is not the active one (hidden for the tab just asked for, or not yet
+// activated by the window system) arrives as a plain key press: it still runs, and the shell gets none of it.
+TEST_F(TabWindows, ATabChordOnAWindowThatIsNotActiveStillRunsAndSkipsTheShell)
+{
+    TabWindow* w = opened([&] { center.newWindow(); });
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(shellRuns(w));
+    TerminalView* view = w->session()->view();
+    w->hide(); // as the window a new tab takes the place of is, while the chord is on its way
+
+    int opened = 0;
+    QObject::disconnect(opening);
+    const auto counting = QObject::connect(&center, &TabCenter::tabRequested, [&] { ++opened; });
+    int typed = 0;
+    view->setWillSendUserInput([&] { ++typed; });
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, 1) << "Ctrl+Shift+T opens a tab";
+    EXPECT_EQ(typed, 0) << "the chord went to the shell";
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(typed, 1) << "Ctrl+T stays the shell's";
+    QObject::disconnect(counting);
+    w->close();
+}
+
 TEST_F(TabWindows, TheTerminalLetsTheTableChordsThroughAndKeepsTheShellsOwn)
 {
     TabWindow* w = opened([&] { center.newWindow(); });
