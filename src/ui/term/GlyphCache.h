@@ -40,6 +40,12 @@ public:
     QImage rasterize(const QString& text, uint8_t style, QRgb color, int cells, QPoint* offset) const;
 
     qsizetype size() const { return m_ascii.size() + m_other.size(); }
+    // Forgets every picture (a view out of sight); the font and metrics stay.
+    void release()
+    {
+        m_ascii.clear();
+        m_other.clear();
+    }
     const QFont& font(uint8_t style) const { return m_fonts[style & 3]; }
 
     static constexpr qsizetype kMaxEntries = 8192; // a flood of 24-bit colours starts over here
