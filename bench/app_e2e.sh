@@ -46,9 +46,9 @@ command -v xdotool >/dev/null || { echo "app_e2e: needs xdotool" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/quorterm-app-e2e.XXXXXX)
 pids=()
-stop_all() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+stop_all() { # [first index]: what was started from there on (the display stays for the next row)
+    for p in "${pids[@]:${1:-0}}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]:${1:-0}}"; do wait "$p" 2>/dev/null || true; done
 }
 cleanup() {
     stop_all
@@ -205,9 +205,9 @@ measure() { # label, terminal
 # One measure in a process of its own: a terminal that dies under it (its /proc gone, no answer to a key)
 # breaks off that row only, and what the row started is stopped either way.
 measured() { # label, terminal
-    local rc=0
+    local rc=0 started=${#pids[@]}
     (
-        trap stop_all EXIT
+        trap "stop_all $started" EXIT
         measure "$1" "$2"
     ) || rc=$?
     if [ "$rc" != 0 ]; then
