@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole program as a user starts it (`quorterm -e COMMAND`), on an X display: idle CPU of a focused
-# window, key-to-screen latency, memory idle / per extra tab / after a flood, and throughput by the slope
+# The whole program as a user starts it (`quorterm -e COMMAND`), on an X display: time to first output,
+# idle CPU of a focused window, key-to-screen latency, memory idle / per extra tab / after a flood, and throughput by the slope
 # measure (the child times `cat F` x16 and x4; the difference is what 12 copies cost, start-up cancelled).
 # Peers (xterm, alacritty, kitty) get the slope, idle and latency runs too when they are installed.
 #
@@ -11,7 +11,9 @@
 #                            gpu: QUORTERM_ALLOW_SOFTWARE_GL=1, the GPU renderer with the glow
 #   APP_IDLE_SECONDS=30      idle CPU window
 #   APP_KEYS=30              keys for the latency
-#   APP_TABS=4               extra tabs for the per-tab memory
+#   APP_TABS=4               extra tabs (Ctrl+Shift+T) for the per-tab memory; 50 for the many-tabs figure
+#   APP_STARTS=5             starts for the time to first output (bench/first_output.py; median)
+#   APP_KEEP=1               keep the work folder (logs) after the run
 #   APP_FLOOD_MIB=512        output before the "after flood" memory
 #   APP_SLOPE_MIB=4          size of F
 #   APP_PEERS="xterm alacritty kitty"
@@ -34,6 +36,7 @@ modes=${APP_MODES:-classic gpu}
 idleSeconds=${APP_IDLE_SECONDS:-30}
 keys=${APP_KEYS:-30}
 tabs=${APP_TABS:-4}
+starts=${APP_STARTS:-5}
 floodMiB=${APP_FLOOD_MIB:-512}
 slopeMiB=${APP_SLOPE_MIB:-4}
 peers=${APP_PEERS:-xterm alacritty kitty}
@@ -43,13 +46,13 @@ command -v xdotool >/dev/null || { echo "app_e2e: needs xdotool" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/quorterm-app-e2e.XXXXXX)
 pids=()
-stop_all() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+stop_all() { # [first index]: what was started from there on (the display stays for the next row)
+    for p in "${pids[@]:${1:-0}}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]:${1:-0}}"; do wait "$p" 2>/dev/null || true; done
 }
 cleanup() {
     stop_all
-    rm -rf "$work"
+    [ -n "${APP_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -117,17 +120,32 @@ report=$work/report.md
 {
     echo "Whole program under Xvfb (display $DISPLAY), \`uptime\` load average with each figure."
     echo
-    echo "| terminal | idle CPU, focused, ${idleSeconds} s | key-to-screen median | RSS idle (MiB) | + per tab (MiB) | RSS after ${floodMiB} MiB (MiB) | cat ${slopeMiB} MiB x16 − x4 (MiB/s) |"
-    echo "|---|---:|---:|---:|---:|---:|---:|"
+    echo "| terminal | first output, median of ${starts} | idle CPU, focused, ${idleSeconds} s | key-to-screen median | RSS idle (MiB) | + per tab (MiB) | RSS with ${tabs} tabs (MiB) | RSS after ${floodMiB} MiB (MiB) | cat ${slopeMiB} MiB x16 − x4 (MiB/s) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 } >"$report"
 
+# Seconds from starting the terminal until its child's first output is on screen (median of $starts).
+first_output() { # terminal
+    local child="{child}"
+    case $1 in
+    quorterm) set -- "$exe" -e sh -c "$child" ;;
+    xterm) set -- xterm -fa "DejaVu Sans Mono" -fs 12 -geometry 120x40 -e sh -c "$child" ;;
+    alacritty) set -- alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40 -e sh -c "$child" ;;
+    kitty) set -- kitty -o initial_window_width=120c -o initial_window_height=40c sh -c "$child" ;;
+    esac
+    python3 "$here/first_output.py" "$starts" -- "$@" 2>>"$work/first_output.log" | sed -n 's/^median \([0-9.]*\) s.*/\1 s/p'
+}
+
 measure() { # label, terminal
-    local label=$1 term=$2 pid wid n0 n1 cpu latency rss0 rss1 perTab rssFlood t4 t16 slope l1 l2 l3 l4 l5
+    local label=$1 term=$2 pid wid n0 n1 cpu latency rss0 rss1 perTab rssFlood t4 t16 slope l0 l1 l2 l3 l4 l5 first k0
     fresh_home "$label"
+    first=$(first_output "$term")
+    [ -n "$first" ] || first="n/a"
+    l0=$(load)
     pid=$(start_terminal "$term" "$shellCommand")
     pids+=("$pid")
     if ! wid=$(window_of "$pid"); then
-        echo "| $label | did not start | | | | | |" >>"$report"
+        echo "| $label | $first (load $l0) | did not start | | | | | | |" >>"$report"
         return
     fi
     sleep 3
@@ -152,12 +170,14 @@ measure() { # label, terminal
     rssFlood="—"
     slope="—"
     if [ "$term" = quorterm ]; then
-        # Extra tabs: the running copy opens each request as a tab window.
-        for _ in $(seq "$tabs"); do
-            "$exe" -e sh -c "$shellCommand" >>"$work/quorterm.log" 2>&1 || true
-            sleep 2
+        # Extra tabs as a user opens them (Ctrl+Shift+T), each over the last; each runs a shell of its own.
+        k0=$(pgrep -P "$pid" | wc -l)
+        for i in $(seq "$tabs"); do
+            xdotool key --window "$(xdotool getactivewindow 2>/dev/null || echo "$wid")" ctrl+shift+t 2>/dev/null || true
+            for _ in $(seq 600); do [ "$(pgrep -P "$pid" | wc -l)" -ge $((k0 + i)) ] && break; sleep 0.05; done
+            sleep 0.5
         done
-        sleep 3
+        sleep 5
         rss1=$(rss_mib "$pid")
         perTab=$(awk -v a="$rss0" -v b="$rss1" -v n="$tabs" 'BEGIN { printf "%.1f", (b - a) / n }')
         l3=$(load)
@@ -178,20 +198,20 @@ measure() { # label, terminal
     fi
     l5=$(load)
     slope=$(awk -v a="$t4" -v b="$t16" -v m="$slopeMiB" 'BEGIN { if (b - a <= 0) print "n/a"; else printf "%.1f", 12 * m / (b - a) }')
-    echo "| $label | $cpu (load $l1) | $latency (load $l2) | $rss0 | $perTab (load ${l3:-$l2}) | $rssFlood (load ${l4:-$l2}) | $slope (x4 ${t4} s, x16 ${t16} s; load $l5) |" >>"$report"
+    echo "| $label | $first (load $l0) | $cpu (load $l1) | $latency (load $l2) | $rss0 | $perTab (load ${l3:-$l2}) | ${rss1:-—} | $rssFlood (load ${l4:-$l2}) | $slope (x4 ${t4} s, x16 ${t16} s; load $l5) |" >>"$report"
     kill "$pid" 2>/dev/null || true
 }
 
 # One measure in a process of its own: a terminal that dies under it (its /proc gone, no answer to a key)
 # breaks off that row only, and what the row started is stopped either way.
 measured() { # label, terminal
-    local rc=0
+    local rc=0 started=${#pids[@]}
     (
-        trap stop_all EXIT
+        trap "stop_all $started" EXIT
         measure "$1" "$2"
     ) || rc=$?
     if [ "$rc" != 0 ]; then
-        echo "| $1 | failed (exit status $rc; its log: $2.log) | | | | | |" >>"$report"
+        echo "| $1 | failed (exit status $rc; its log: $2.log) | | | | | | | |" >>"$report"
         tail -n 5 "$work/$2.log" >&2 2>/dev/null || true
     fi
     return $rc
@@ -213,7 +233,7 @@ for peer in $peers; do
     if command -v "$peer" >/dev/null; then
         measured "$peer" "$peer" || true
     else
-        echo "| $peer | not installed | | | | | |" >>"$report"
+        echo "| $peer | not installed | | | | | | | |" >>"$report"
     fi
 done
 cat "$report"

@@ -96,6 +96,13 @@ void IncomingCallWidget::showEvent(QShowEvent* event)
         m_call.makeBar(m_clock());
 }
 
+void IncomingCallWidget::hideEvent(QHideEvent* event)
+{
+    CyberWidget::hideEvent(event);
+    if (!isVisible())
+        m_glow.release();
+}
+
 void IncomingCallWidget::schedule()
 {
     m_poller->poll(IncomingCall::tickInterval, context().widgetsActive, {}, [this] { tick(); });

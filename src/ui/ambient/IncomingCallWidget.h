@@ -32,6 +32,7 @@ protected:
     void themeChanged() override;
     void contextChanged() override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -74,9 +74,8 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     m_drawerHost->setObjectName(QStringLiteral("drawerHost"));
     auto* drawerLayout = new QVBoxLayout(m_drawerHost);
     drawerLayout->setContentsMargins(0, 0, 0, 0);
-    if (parts)
-        if (QWidget* widget = parts->makeDrawer(*this))
-            drawerLayout->addWidget(widget);
+    // The drawer's panels come after the window's first frame (buildDrawer); its width is kept from the
+    // start, so the terminal has its final size in that frame.
     row->addWidget(m_drawerHost);
     column->addWidget(work, 1);
 
@@ -237,7 +236,7 @@ void ContentView::layoutDrawer()
     if (m_drawer.isOpen()) {
         const double width = drawerWidth();
         // The divider stands left of the drawer and adds its own width.
-        const bool divided = m_drawerHost->layout()->count() > 0;
+        const bool divided = m_context.parts != nullptr;
         m_drawerHost->setFixedWidth(int(width) + (divided ? DrawerDivider::thickness : 0));
         if (width != m_shownDrawerWidth || this->width() != m_shownWindowWidth) {
             m_shownDrawerWidth = width;
@@ -346,6 +345,11 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_mainArea && event->type() == QEvent::Resize)
         placePullTab();
+    if (watched == m_watchedHandle && event->type() == QEvent::Expose && !m_drawerQueued && m_context.parts) {
+        // The window paints in this expose; what comes after its first frame waits for the next turn.
+        m_drawerQueued = true;
+        QTimer::singleShot(0, this, &ContentView::buildDrawer);
+    }
     if (m_firstShown && (watched == m_watchedWindow || watched == m_watchedHandle)) {
         switch (event->type()) {
         case QEvent::Show:
@@ -362,6 +366,15 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ContentView::buildDrawer()
+{
+    if (m_drawerBuilt || !m_context.parts)
+        return;
+    m_drawerBuilt = true;
+    if (QWidget* widget = m_context.parts->makeDrawer(*this))
+        m_drawerHost->layout()->addWidget(widget);
 }
 
 // ---- control verbs --------------------------------------------------------------------------------

@@ -87,6 +87,7 @@ private:
     void placePullTab();
     void adoptWindow();
     void watchWindow();
+    void buildDrawer();
     QWidget* hostWindow() const;
     void snap(const QString& path);
 
@@ -114,6 +115,8 @@ private:
     bool m_windowKey = true;
     bool m_appActive = true;
     bool m_firstShown = false;
+    bool m_drawerQueued = false;
+    bool m_drawerBuilt = false;
     bool m_idle = false;
     bool m_widgetsRun = true;
     std::optional<double> m_dragWidth;

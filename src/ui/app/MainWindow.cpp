@@ -3,6 +3,7 @@
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/WindowContext.h"
+#include "ui/kit/HiddenWindowStore.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabShortcuts.h"
 #include "ui/term/TermSession.h"
@@ -27,6 +28,7 @@ MainWindow::MainWindow(const WindowContext& context, QWidget* parent) : QMainWin
     resize(size);
 
     TabShortcuts::install(*this, m_tabs);
+    HiddenWindowStore::install(this);
     m_tabs.setMainWindow(this);
     m_tabs.adopt(this, m_tabs.mainSession());
 }

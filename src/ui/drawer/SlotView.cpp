@@ -503,6 +503,13 @@ void SlotView::resizeEvent(QResizeEvent* event)
         m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
 }
 
+void SlotView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!isVisible())
+        m_glow.release(); // a hidden tab's drawer keeps no pictures
+}
+
 void SlotView::keyPressEvent(QKeyEvent* event)
 {
     if (const auto name = SlotKeys::keyName(event->key()); name && event->modifiers() == Qt::NoModifier) {

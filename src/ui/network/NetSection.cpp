@@ -169,6 +169,8 @@ void NetSection::hideEvent(QHideEvent* event)
     CyberWidget::hideEvent(event);
     m_onScreen = false;
     follow(false);
+    if (!isVisible())
+        m_glow.release(); // a hidden tab's drawer keeps no pictures
 }
 
 void NetSection::contextChanged()

@@ -68,6 +68,14 @@ const ColourGlyphCache::Picture* ColourGlyphCache::offer(const GlyphRasterizer& 
     return &m_order.front().picture;
 }
 
+void GlyphCache::release()
+{
+    m_single.clear();
+    m_clusters.clear();
+    m_order.clear();
+    m_oldest = 0;
+}
+
 void GlyphCache::configure(const GlyphRasterizer& raster)
 {
     if (raster.key() == m_rasterKey)

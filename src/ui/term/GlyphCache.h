@@ -89,6 +89,8 @@ public:
                        int cells);
 
     qsizetype size() const { return m_single.size() + m_clusters.size(); }
+    // Forgets every picture (a view out of sight); the font and metrics stay.
+    void release();
 
     // Beyond this the glyph kept longest makes room for the next (a flood of 24-bit colours, or of
     // more distinct characters than this, keeps missing either way).

@@ -2,6 +2,7 @@
 
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/kit/HiddenWindowStore.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabShortcuts.h"
@@ -90,6 +91,7 @@ TabWindow::TabWindow(TabCenter& tabs, const ContentFactory& content)
         setFocusProxy(m_content);
     }
     TabShortcuts::install(*this, m_tabs);
+    HiddenWindowStore::install(this); // a tab behind another keeps no pixels
     m_tabs.registerSession(m_session);
     m_tabs.adopt(this, m_session);
 }

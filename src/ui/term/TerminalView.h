@@ -152,6 +152,8 @@ public:
     PostProcessor* postProcessor() const { return m_post; }
     // The text area as the active renderer drew it last (GPU frames read back from the surface).
     QImage renderedFrame();
+    // Glyph pictures the classic renderer keeps (none while the view is out of sight).
+    qsizetype cachedGlyphs() const { return m_renderer.glyphs().size(); }
     // "classic" parsing turns the engine's bulk fast paths off; both parse the same.
     void setFastIngest(bool on);
     bool fastIngest() const { return m_pump->fastIngest(); }

@@ -156,6 +156,9 @@ bool TerminalView::event(QEvent* e)
             return true;
         }
     }
+    // A view out of sight keeps no glyph pictures; the next paint makes those it draws.
+    if (e->type() == QEvent::Hide && !isVisible())
+        m_renderer.glyphs().release();
     return QWidget::event(e);
 }
 

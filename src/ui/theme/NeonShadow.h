@@ -21,6 +21,8 @@ class Cache {
 public:
     void paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
                const std::function<void(QPainter&)>& shape);
+    // Forgets the picture (its view went out of sight); the next paint makes it again.
+    void release() { m_image = QImage(); }
 
 private:
     QImage m_image;

@@ -85,6 +85,9 @@ TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
     EXPECT_EQ(&root->context().defaults, &settings);
     EXPECT_EQ(&root->context().screenLock, &composition.screenLock());
     EXPECT_EQ(&root->context().platform, &platform);
+    // The drawer is made after the window's first frame.
+    window->show();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return root->findChild<WidgetDrawer*>() != nullptr; }));
     for (QWidget* part :
          {static_cast<QWidget*>(root->findChild<TitleBar*>()), static_cast<QWidget*>(root->findChild<StatusBar*>()),
           static_cast<QWidget*>(root->findChild<AppFooter*>()), static_cast<QWidget*>(root->findChild<WidgetDrawer*>()),

@@ -92,6 +92,8 @@ TEST_F(QuorTermAppTest, TheStatsPanelShowsTheNetworkSectionOfTheApplicationsMode
     EXPECT_EQ(app.network().users(), 0); // no panel yet: nothing samples
     app.launch();
     ASSERT_NE(app.mainWindow(), nullptr);
+    // The drawer comes after the window's first frame.
+    TestLoop::waitUntil([&] { return app.mainWindow()->findChild<SystemStatsWidget*>() != nullptr; });
     auto* stats = app.mainWindow()->findChild<SystemStatsWidget*>();
     ASSERT_NE(stats, nullptr) << "the default drawer starts with the stats panel";
     ASSERT_NE(qobject_cast<NetSection*>(stats->extra()), nullptr);

@@ -52,8 +52,9 @@ TEST_F(WindowPartsTest, TheMainWindowHasEveryPieceAndOurOwnFrame)
     EXPECT_NE(root->findChild<TitleBar*>(), nullptr);
     EXPECT_NE(root->findChild<StatusBar*>(), nullptr);
     EXPECT_NE(root->findChild<AppFooter*>(), nullptr);
+    // The drawer comes after the window's first frame.
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return root->findChild<WidgetDrawer*>() != nullptr; }));
     EXPECT_NE(root->findChild<DrawerDivider*>(), nullptr);
-    EXPECT_NE(root->findChild<WidgetDrawer*>(), nullptr);
     // The title bar stands in for the system's, so the window has no frame but can still be resized.
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_NE(window->findChild<ResizeEdges*>(), nullptr);
@@ -69,6 +70,7 @@ TEST_F(WindowPartsTest, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth
     if (!drawer.isOpen())
         drawer.toggle();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
     const int width = int(root->drawerWidth());
     EXPECT_EQ(root->drawerHost()->width(), width + DrawerDivider::thickness);
     EXPECT_EQ(root->findChild<DrawerDivider*>()->drawerWidth(), root->drawerWidth());
@@ -94,6 +96,7 @@ TEST_F(WindowPartsTest, TheDividerKnowsTheWindowWidthAfterEveryResize)
     if (!app.drawer().isOpen())
         app.drawer().toggle();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
     auto* divider = root->findChild<DrawerDivider*>();
     ASSERT_NE(divider, nullptr);
     for (const int width : {1000, 1240, 1100}) {

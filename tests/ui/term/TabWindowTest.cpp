@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/kit/HiddenWindowStore.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabChip.h"
 #include "ui/term/TabStrip.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -210,4 +212,58 @@ TEST_F(TabWindows, TheTerminalLetsTheTableChordsThroughAndKeepsTheShellsOwn)
     EXPECT_EQ(stolen, 0) << "Ctrl+C stays the shell's";
     QObject::disconnect(counting);
     w->close();
+}
+
+namespace {
+
+// The share of pixels in which the window on screen differs from what its widgets paint.
+double offScreenShare(QWidget* window)
+{
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != painted.size() || shown.isNull())
+        return 1;
+    qsizetype differ = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            differ += a[x] != b[x];
+    }
+    return double(differ) / (double(shown.width()) * shown.height());
+}
+
+} // namespace
+
+TEST_F(TabWindows, AHiddenTabKeepsNoPixelsAndIsWholeWhenShownAgain)
+{
+    TabWindow* first = opened([&] { center.newTab(); });
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(shellRuns(first));
+    TerminalView* view = first->session()->view();
+    view->sendInput("echo hidden-tab-marker\n");
+    ASSERT_TRUE(TestApp::waitUntil([&] {
+        return view->screenText().count(QStringLiteral("hidden-tab-marker")) == 2 && !view->framePending() &&
+               view->cachedGlyphs() > 0;
+    }));
+    // Only a cursor cell or so may differ between the screen and the widgets' own painting.
+    ASSERT_TRUE(TestApp::waitUntil([&] { return offScreenShare(first) < 0.01; }));
+    EXPECT_TRUE(HiddenWindowStore::holdsPixels(first));
+
+    TabWindow* second = opened([&] { center.newTab(); });
+    ASSERT_NE(second, nullptr);
+    ASSERT_FALSE(first->isVisible());
+    EXPECT_FALSE(HiddenWindowStore::holdsPixels(first)) << "the hidden window's backing store is given back";
+    EXPECT_EQ(view->cachedGlyphs(), 0) << "and its view's glyph pictures";
+    EXPECT_TRUE(TestApp::waitUntil([&] { return HiddenWindowStore::holdsPixels(second); }));
+
+    // Shown again, what reaches the screen is the whole window, text and all.
+    center.selectTabNumber(2);
+    activation.activate(first);
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return HiddenWindowStore::holdsPixels(first) && view->cachedGlyphs() > 0; }));
+    EXPECT_TRUE(TestApp::waitUntil([&] { return offScreenShare(first) < 0.01; }))
+        << "share of pixels that differ: " << offScreenShare(first);
+    second->close();
+    first->close();
 }
