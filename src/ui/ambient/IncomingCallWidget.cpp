@@ -99,8 +99,12 @@ void IncomingCallWidget::showEvent(QShowEvent* event)
 void IncomingCallWidget::hideEvent(QHideEvent* event)
 {
     CyberWidget::hideEvent(event);
-    if (!isVisible())
-        m_glow.release();
+    if (!isVisible()) {
+        // Out of sight it keeps no pictures; the titles are drawn again when it shows.
+        m_titleKey.clear();
+        m_titleLit = {};
+        m_titleDim = {};
+    }
 }
 
 void IncomingCallWidget::schedule()

@@ -33,6 +33,7 @@ public:
     // width of the text area (the part right of the last column gets the background too).
     void paintRows(QPainter& p, const ScreenSnapshot& snap, int first, int last, int width, const Overlay& overlay);
 
+    GlyphCache& glyphs() { return m_glyphs; }
     const GlyphCache& glyphs() const { return m_glyphs; }
     const GlyphRasterizer& rasterizer() const { return m_raster; }
     qreal devicePixelRatio() const { return m_raster.devicePixelRatio(); }
