@@ -5,8 +5,9 @@
 #include "ui/chat/GrokBotWidget.h"
 
 #include "../theme/Screenshot.h"
-#include "core/base/Notifications.h"
+#include "core/app/AllWidgetRules.h"
 #include "core/chat/GrokClient.h"
+#include "core/drawer/DrawerModel.h"
 #include "core/shell/Keychain.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
@@ -76,6 +77,7 @@ protected:
                              QStringLiteral(".grok-test-%1").arg(QCoreApplication::applicationPid()));
         ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, key));
         defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
+        drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         server = std::make_unique<FeedHttpsServer>([this](const QString& path) { return handler(path); });
     }
     void TearDown() override
@@ -99,6 +101,7 @@ protected:
         widget = std::make_unique<GrokBotWidget>(ThemeCatalog::builtIns().front(), services);
         WidgetContext context;
         context.widgetConfig = config;
+        context.services.drawer = drawer.get();
         widget->setContext(context);
         widget->setSession(&tab);
         widget->resize(320, 260);
@@ -134,6 +137,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<DrawerModel> drawer;
     std::unique_ptr<FeedHttpsServer> server;
     std::unique_ptr<GrokClient> client;
     SessionContext tab;
@@ -326,7 +330,7 @@ TEST_F(GrokBot, WithoutAKeyNothingIsSent)
 
     // The slot form saves a key and announces it: the widget takes it up at once.
     ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, key));
-    emit Notifications::shared().quorTermSecretsChanged();
+    emit drawer->quorTermSecretsChanged();
     EXPECT_TRUE(widget->hasKey());
     EXPECT_TRUE(widget->keyNotice()->isHidden());
     EXPECT_EQ(widget->field()->placeholderText(), "Ask Grok\u2026");
