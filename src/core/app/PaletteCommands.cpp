@@ -126,9 +126,10 @@ QList<Cmd> all(const Env& env)
          s("terminal"), false, [integration] { ShellSetup::ud().set(ShellSetup::integrationKey, !integration); }});
     out.append({s("quor CLI help (theme, widget, hack, drawer, snap, clear)"), s("questionmark.circle"), false,
                 call(env.typeHelp)});
-    const bool h24 = ClockStyle::is24h();
+    Defaults& defaults = env.drawer.defaults();
+    const bool h24 = ClockStyle::is24h(defaults);
     out.append({h24 ? s("Clock: switch to 12-hour") : s("Clock: switch to 24-hour"), s("clock"), false,
-                [h24] { Defaults::shared().set(ClockStyle::key, !h24); }});
+                [h24, &defaults] { defaults.set(ClockStyle::key, !h24); }});
 
     QList<std::pair<QString, QString>> choices{{s("keep"), s("Built-in (my own prompt)")}, {s("auto"), s("Auto")}};
     for (const PromptStyle style : PromptStyle::allCases())

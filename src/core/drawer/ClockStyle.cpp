@@ -22,9 +22,9 @@ Cache& cache()
 
 } // namespace
 
-bool is24h()
+bool is24h(const Defaults* defaults)
 {
-    return is24h(Defaults::shared());
+    return defaults && is24h(*defaults);
 }
 
 bool is24h(const Defaults& defaults)

@@ -17,9 +17,9 @@ inline const QString key = QStringLiteral("clock24");
 // More than this many cached formatters and the next new one empties the cache first.
 inline constexpr qsizetype cacheLimit = 64;
 
-// "clock24" of the program's settings; false (12-hour) when never written.
-bool is24h();
+// "clock24" of the settings; false (12-hour) when never written or without a store.
 bool is24h(const Defaults& defaults);
+bool is24h(const Defaults* defaults);
 
 // A widget's own "format" choice over the application's: exactly "24h" or "12h" decide, anything else
 // ("app", "", "24H") follows the application.

@@ -62,6 +62,8 @@ public:
 
     // --- state -------------------------------------------------------------------------------------
     const WidgetRules& rules() const { return m_rules; }
+    // The settings store the drawer keeps its slots in.
+    Defaults& defaults() const { return m_defaults; }
     bool isOpen() const { return m_isOpen; }
     const QList<WidgetSlot>& slotList() const { return m_slots; }
     int slotCount() const { return int(m_slots.size()); }
@@ -146,6 +148,8 @@ signals:
     void panicFailed(const QString& message);
     // The slot stopped being an IRC slot; its connection is to go. Emitted after the operation returned.
     void discardIrcConnection(const QUuid& slotID);
+    // A widget secret in the keyring was written or removed; widgets holding one read it again.
+    void quorTermSecretsChanged();
 
 private:
     // Publishes the changes made while it lives with its hint; nested scopes restore the outer hint.

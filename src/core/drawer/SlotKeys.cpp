@@ -1,11 +1,5 @@
 #include "core/drawer/SlotKeys.h"
 
-SlotKeys& SlotKeys::shared()
-{
-    static SlotKeys* const instance = new SlotKeys;
-    return *instance;
-}
-
 std::optional<QString> SlotKeys::keyName(int qtKey)
 {
     switch (qtKey) {

@@ -1,6 +1,5 @@
 #include "core/drawer/SlotSettingsForm.h"
 
-#include "core/base/Notifications.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/Keychain.h"
 #include "platform/Defaults.h"
@@ -30,7 +29,7 @@ SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment en
         m_hosts = m_env.sshHosts();
     else if (rules().hosts)
         m_hosts = rules().hosts();
-    connect(&Notifications::shared(), &Notifications::quorTermSecretsChanged, this, [this] { m_storedCache.clear(); });
+    connect(&m_drawer, &DrawerModel::quorTermSecretsChanged, this, [this] { m_storedCache.clear(); });
 }
 
 SlotSettingsForm::~SlotSettingsForm() = default;
@@ -153,7 +152,7 @@ bool SlotSettingsForm::save()
             const bool stored =
                 keeper ? keeper->save(secret, m_values) : Keychain::set(*keychainAccount(setting), secret);
             if (stored) {
-                emit Notifications::shared().quorTermSecretsChanged();
+                emit m_drawer.quorTermSecretsChanged();
             } else {
                 m_errors.insert(setting.key, keeper ? keeper->saveFailed : secretSaveFailed);
                 writeFailed = true;
@@ -182,7 +181,7 @@ void SlotSettingsForm::removeSecret(const WidgetSetting& setting)
         Keychain::set(*account, std::nullopt);
     }
     m_values.insert(setting.key, QString());
-    emit Notifications::shared().quorTermSecretsChanged();
+    emit m_drawer.quorTermSecretsChanged();
     emit changed();
 }
 
@@ -198,7 +197,7 @@ void SlotSettingsForm::lookUpPlace(const QString& query)
     if (text.isEmpty())
         return setGeoStatus(emptyQueryStatus);
     setGeoStatus(QStringLiteral("Looking up ") + text + QStringLiteral("…"));
-    const GeoLookup::Hosts hosts = m_env.geoHosts.value_or(GeoLookup::Hosts::fromDefaults(Defaults::shared()));
+    const GeoLookup::Hosts hosts = m_env.geoHosts.value_or(GeoLookup::Hosts::fromDefaults(m_drawer.defaults()));
     GeoLookup::lookup(text, hosts, this, [this](const GeoLookup::Outcome& outcome) {
         const auto* place = std::get_if<GeoLookup::Place>(&outcome);
         if (!place)

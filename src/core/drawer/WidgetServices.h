@@ -3,9 +3,12 @@
 // through the drawer to every slot's context; a widget outside the program (a test, a preview) gets none
 // and does without.
 class AudioViz;
+class Defaults;
+class DrawerModel;
 class IrcHub;
 class NetModel;
 class NowPlaying;
+class SlotKeys;
 
 struct WidgetServices {
     // The audio level source the now-playing equaliser and the beat grid share.
@@ -16,6 +19,12 @@ struct WidgetServices {
     NowPlaying* nowPlaying = nullptr;
     // The interfaces and throughput the stats panel's network section shows.
     NetModel* network = nullptr;
+    // The program's settings (clock style, hosts, the widgets' own switches).
+    Defaults* defaults = nullptr;
+    // The keys the drawer's focused slot forwards; the drawer sets its own.
+    SlotKeys* slotKeys = nullptr;
+    // The drawer model the slot belongs to; it announces keyring changes (quorTermSecretsChanged).
+    DrawerModel* drawer = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

@@ -5,10 +5,12 @@
 // Main thread only.
 #include "core/network/SSHOptions.h"
 #include "core/shell/CommandTracker.h"
+#include "core/shell/QuorCommand.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -92,6 +94,14 @@ signals:
     void toastChanged();
     // After any of the above.
     void changed();
+
+    // An accepted control verb of this tab's shell; the window that shows the tab carries it out.
+    void quorControl(const QuorCommand& command);
+    // This tab's shell was launched.
+    void quorShellStarted();
+    // Show the command at absolute buffer row `row` in this tab's terminal. The row comes from outside
+    // the terminal: receivers act only when it holds an integer.
+    void quorLedgerJump(const QVariant& row);
 
 private:
     void notify(void (SessionContext::*signal)());

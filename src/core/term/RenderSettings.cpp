@@ -39,12 +39,6 @@ float positiveNumber(const Defaults& defaults, const QString& key, float fallbac
 
 } // namespace
 
-RenderSettings& RenderSettings::shared()
-{
-    static RenderSettings* instance = new RenderSettings(Defaults::shared());
-    return *instance;
-}
-
 RenderSettings::RenderSettings(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
     // Only the exact raw value selects the other case; anything else is the default.

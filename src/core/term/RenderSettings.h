@@ -29,8 +29,6 @@ public:
     static constexpr float maxGlowThreshold = 0.94f;
     static constexpr double cappedFloodInterval = 1.0 / 30.0;
 
-    // On Defaults::shared(), made on first use.
-    static RenderSettings& shared();
     explicit RenderSettings(Defaults& defaults, QObject* parent = nullptr);
 
     // The choices: each setter stores the raw value when it differs from the one held.

@@ -31,8 +31,6 @@ double storedFontSize(const Defaults& defaults)
 
 } // namespace
 
-ThemeStore::ThemeStore(QObject* parent) : ThemeStore(Defaults::shared(), parent) {}
-
 ThemeStore::ThemeStore(Defaults& defaults, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_themeID(storedThemeID(defaults)), m_fontSize(storedFontSize(defaults))
 {

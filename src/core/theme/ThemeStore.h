@@ -21,8 +21,6 @@ public:
     static constexpr double minFontSize = 9.0;
     static constexpr double maxFontSize = 28.0;
 
-    // Reads both settings from Defaults::shared() and writes nothing back.
-    explicit ThemeStore(QObject* parent = nullptr);
     explicit ThemeStore(Defaults& defaults, QObject* parent = nullptr);
 
     QString themeID() const { return m_themeID; }

@@ -26,25 +26,31 @@ QFont timeFont(int points)
 
 WorldClocksWidget::WorldClocksWidget(const CyberTheme& theme, QWidget* parent)
     : WorldClocksWidget(
-          theme, Defaults::shared(), [] { return QDateTime::currentDateTime(); }, parent)
+          theme, nullptr, [] { return QDateTime::currentDateTime(); }, parent)
 {
 }
 
 WorldClocksWidget::WorldClocksWidget(const CyberTheme& theme, Defaults& defaults, Clock clock, QWidget* parent)
-    : CyberWidget(theme, parent), m_defaults(defaults), m_clock(std::move(clock)), m_now(m_clock()),
-      m_poller(new Poller(this))
+    : WorldClocksWidget(theme, &defaults, std::move(clock), parent)
 {
-    connect(&defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == ClockStyle::key)
-            update();
-    });
+}
+
+WorldClocksWidget::WorldClocksWidget(const CyberTheme& theme, Defaults* defaults, Clock clock, QWidget* parent)
+    : CyberWidget(theme, defaults, parent), m_clock(std::move(clock)), m_now(m_clock()), m_poller(new Poller(this))
+{
     schedule();
+}
+
+void WorldClocksWidget::defaultChanged(const QString& key)
+{
+    if (key == ClockStyle::key)
+        update();
 }
 
 bool WorldClocksWidget::uses24h() const
 {
     return ClockStyle::use24(value(context().widgetConfig, QStringLiteral("format"), QStringLiteral("app")),
-                             ClockStyle::is24h(m_defaults));
+                             ClockStyle::is24h(defaults()));
 }
 
 QList<WorldClockRow> WorldClocksWidget::rows() const

@@ -37,9 +37,12 @@ public:
 
 protected:
     void contextChanged() override;
+    void defaultChanged(const QString& key) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    WorldClocksWidget(const CyberTheme& theme, Defaults* defaults, Clock clock, QWidget* parent);
+
     struct Layout {
         qsizetype shown = 0;
         QList<QRectF> rows; // one per clock on show
@@ -51,7 +54,6 @@ private:
     // The last of two or more in the second accent, the others in the first.
     QColor timeColor(int row, int count) const;
 
-    Defaults& m_defaults;
     Clock m_clock;
     QDateTime m_now;
     Poller* m_poller;

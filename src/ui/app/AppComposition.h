@@ -22,6 +22,8 @@
 class AudioViz;
 class MainWindow;
 class ScreenLockMonitor;
+class JackInController;
+class RenderSettings;
 class TermSession;
 
 class AppComposition : public QObject {
@@ -31,6 +33,7 @@ public:
         ThemeStore& themes;
         DrawerModel& drawer;
         Defaults& defaults;
+        RenderSettings& render;
         TabCenter& tabs;
         const PlatformServices& platform;
         // The IRC sessions and the players' model the drawer slots share; the composition adds the
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<ScreenLockMonitor> m_lockMonitor;
     std::unique_ptr<ScreenLockState> m_lockState;
     std::unique_ptr<AudioViz> m_eqShared;
+    std::unique_ptr<JackInController> m_intro; // the first shell of the run plays it
     AppTerminalParts m_terminal;
     WindowParts m_parts;
     WindowContext m_context;

@@ -151,9 +151,10 @@ void AppMenus::buildWidgets()
     add(widgets, ShortcutTable::hackPanic, [d] { d->togglePanic(); });
     add(widgets, s("Disconnect All IRC"), m_hooks.disconnectAllIrc);
     add(widgets, ShortcutTable::toggleDrawer, [d] { d->toggle(); });
+    Defaults& defaults = m_drawer.defaults();
     addCheck(
-        widgets, s("Use 24-Hour Clock"), [] { return ClockStyle::is24h(); },
-        [](bool on) { Defaults::shared().set(ClockStyle::key, on); });
+        widgets, s("Use 24-Hour Clock"), [&defaults] { return ClockStyle::is24h(defaults); },
+        [&defaults](bool on) { defaults.set(ClockStyle::key, on); });
     widgets->addSeparator();
     add(widgets, ShortcutTable::focusTerminal, [d] {
         d->focusTerminal();
@@ -252,7 +253,10 @@ void AppMenus::buildText()
     add(text, ShortcutTable::biggerText, [themes] { themes->bumpFont(+1.0); });
     add(text, ShortcutTable::smallerText, [themes] { themes->bumpFont(-1.0); });
     text->addSeparator();
-    add(text, ShortcutTable::toggleGlow, [] { RenderSettings::shared().toggleFX(); });
+    add(text, ShortcutTable::toggleGlow, [render = m_hooks.render] {
+        if (render)
+            render->toggleFX();
+    });
 }
 
 void AppMenus::buildWindow()
@@ -282,8 +286,7 @@ void AppMenus::buildWindow()
     add(window, s("Rename Tab…"), [tabs] { tabs->beginRename(tabs->current()->id()); });
     m_resetName = add(window, s("Reset Tab Name"), [tabs] { tabs->rename(tabs->current()->id(), std::nullopt); });
     window->addSeparator();
-    add(window, s("Show/Hide Tab Bar"), [] {
-        Defaults& defaults = Defaults::shared();
+    add(window, s("Show/Hide Tab Bar"), [&defaults = m_drawer.defaults()] {
         defaults.set(TabStripVisibility::alwaysKey, !defaults.boolValue(TabStripVisibility::alwaysKey));
     });
     add(window, s("Merge All Windows"), [tabs] { tabs->mergeAll(); });

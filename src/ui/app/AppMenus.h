@@ -17,6 +17,7 @@ class QMenuBar;
 class QWidget;
 class TabCenter;
 class ThemeActionContext;
+class RenderSettings;
 class ThemeStore;
 class UpdaterCenter;
 
@@ -28,6 +29,7 @@ public:
         DrawerModel& drawer;
         TabCenter* tabs = nullptr;        // the shared registry when none
         UpdaterCenter* updater = nullptr; // the shared update controls when none
+        RenderSettings* render = nullptr; // none: the glow item does nothing
         // What only the application can do; an unset hook leaves its item doing nothing (showMainWindow
         // falls back to the registry's own).
         std::function<void()> showMainWindow = {};

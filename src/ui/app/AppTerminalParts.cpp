@@ -3,10 +3,24 @@
 #include "core/term/RenderSettings.h"
 #include "ui/term/JackInController.h"
 #include "ui/term/LoggingTerminalView.h"
+#include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/RendererStep.h"
 
-AppTerminalParts::AppTerminalParts(RenderSettings& render, JackInController& intro) : m_render(render), m_intro(intro)
+AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro)
+    : m_defaults(defaults), m_render(render), m_intro(intro)
 {
+}
+
+AppTerminalParts::~AppTerminalParts() = default;
+
+NeonGlowProcessor* AppTerminalParts::glow()
+{
+    // Tried once: where OpenGL cannot run the pass, no view gets the glow during the run.
+    if (!m_glowTried) {
+        m_glowTried = true;
+        m_glow = NeonGlowProcessor::create(m_defaults);
+    }
+    return m_glow.get();
 }
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
@@ -16,7 +30,7 @@ TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)
 {
-    RendererStep::applyRenderer(view, theme, idle, m_render);
+    RendererStep::applyRenderer(view, theme, idle, m_render, [this] { return glow(); });
 }
 
 void AppTerminalParts::beginIntroIfFirstShell(TerminalView& view)

@@ -1,16 +1,23 @@
 #pragma once
 // The program's terminal parts: every session gets the logging view, the renderer step applies the
-// render settings, the first shell of the run plays the intro, and the GPU views of one font share one
-// glyph atlas.
+// render settings and the run's glow pass (made on first use; none where OpenGL cannot run it), the
+// first shell of the run plays the intro, and the GPU views of one font share one glyph atlas.
 #include "ui/term/GlyphAtlasStore.h"
 #include "ui/term/TerminalParts.h"
 
+#include <memory>
+
+class Defaults;
 class JackInController;
+class NeonGlowProcessor;
 class RenderSettings;
 
 class AppTerminalParts : public TerminalParts {
 public:
-    AppTerminalParts(RenderSettings& render, JackInController& intro);
+    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro);
+    ~AppTerminalParts() override;
+
+    RenderSettings& render() const { return m_render; }
 
     TerminalView* makeView(TermSession& session, QWidget* parent) override;
     void applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle) override;
@@ -18,7 +25,12 @@ public:
     void endIntro() override;
 
 private:
+    NeonGlowProcessor* glow();
+
+    const Defaults& m_defaults;
     RenderSettings& m_render;
     JackInController& m_intro;
+    std::unique_ptr<NeonGlowProcessor> m_glow;
+    bool m_glowTried = false;
     GlyphAtlasStore m_atlases;
 };

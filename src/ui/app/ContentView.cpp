@@ -1,6 +1,5 @@
 #include "ui/app/ContentView.h"
 
-#include "core/base/Notifications.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/IdleZero.h"
@@ -96,7 +95,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     connect(&themes, &ThemeStore::themeIDChanged, this, &ContentView::applyTheme);
     connect(&themes, &ThemeStore::fontSizeChanged, this, &ContentView::applyTheme);
     connect(&themes, &ThemeStore::revisionChanged, this, &ContentView::applyTheme);
-    connect(&RenderSettings::shared(), &RenderSettings::changed, this, &ContentView::applyTheme);
+    connect(&context.render, &RenderSettings::changed, this, &ContentView::applyTheme);
     if (TerminalView* view = m_mainPane->terminal())
         // A GPU surface that fails falls back by itself; the renderer step must hear of it.
         connect(view, &TerminalView::rendererChanged, this, &ContentView::applyTheme, Qt::QueuedConnection);
@@ -107,7 +106,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
         if (showsOverlays())
             m_session->ctx().showToast(QStringLiteral("✗ ") + message, panicFailedToastSeconds);
     });
-    connect(&Notifications::shared(), &Notifications::quorControl, this, &ContentView::onControl);
+    connect(&m_session->ctx(), &SessionContext::quorControl, this, &ContentView::perform);
 
     connect(&context.defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key != PerformanceMods::idleZero().key)
@@ -378,14 +377,6 @@ void ContentView::buildDrawer()
 }
 
 // ---- control verbs --------------------------------------------------------------------------------
-
-void ContentView::onControl(const QuorCommand& command, const std::optional<QUuid>& from)
-{
-    // A verb whose tab has gone is nobody's; only the posting session's window acts.
-    if (!from || *from != m_session->id())
-        return;
-    perform(command);
-}
 
 void ContentView::perform(const QuorCommand& command)
 {

@@ -79,7 +79,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void onControl(const QuorCommand& command, const std::optional<QUuid>& from);
     void applyTheme();
     void refreshWindowState();
     void recompute();

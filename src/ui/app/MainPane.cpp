@@ -1,7 +1,6 @@
 #include "ui/app/MainPane.h"
 
 #include "core/app/ChromeText.h"
-#include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "ui/app/SessionActions.h"
@@ -196,10 +195,7 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& part
         emit aliveChanged(alive);
     });
     // A shell started again by other means (the menu, a prompt change) takes the banner away.
-    connect(&Notifications::shared(), &Notifications::quorShellStarted, this, [this](const QUuid& id) {
-        if (id == m_term->id())
-            setAlive(true);
-    });
+    connect(&m_term->ctx(), &SessionContext::quorShellStarted, this, [this] { setAlive(true); });
     connect(&m_term->ctx(), &SessionContext::cwdChanged, this, &MainPane::updateCwd);
     connect(&m_term->ctx(), &SessionContext::programNameChanged, this,
             [this] { m_title->setText(ChromeText::paneTitle(m_term->ctx().programName())); });

@@ -117,7 +117,7 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes)
+QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render)
 {
     SessionLogController::install();
     return {themes,
@@ -126,7 +126,7 @@ QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes)
             ThemeLibrary::shared(),
             Favorites::shared(),
             UpdaterCenter::shared(),
-            RenderSettings::shared()};
+            render};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)

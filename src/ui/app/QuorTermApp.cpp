@@ -12,6 +12,7 @@
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
+#include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
@@ -105,6 +106,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
+    m_render = std::make_unique<RenderSettings>(m_defaults);
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();
     m_steps << QStringLiteral("theme library");
@@ -230,8 +232,10 @@ void QuorTermApp::installWindowParts()
     actions.quit = [this] { quit(); };
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{store, drawer(), m_defaults, TabCenter::shared(), m_options.platform,
-                               WidgetServices{nullptr, &irc(), &nowPlaying(), m_network.get()}},
+        AppComposition::Models{
+            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
+            WidgetServices{
+                .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults}},
         actions);
 }
 
@@ -417,5 +421,5 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    QuitShortcut::attach(SettingsWindow::showShared(themes()), [this] { quit(); });
+    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render), [this] { quit(); });
 }

@@ -34,6 +34,7 @@ class IrcHub;
 class MainWindow;
 class NetModel;
 class QSystemTrayIcon;
+class RenderSettings;
 class QThread;
 class QWidget;
 class SingleInstance;
@@ -87,6 +88,8 @@ public:
     NetModel& network() { return *m_network; }
     // The music players' model the now-playing panels share; made on first use, once.
     NowPlaying& nowPlaying();
+    // The renderer choices every terminal follows.
+    RenderSettings& render() { return *m_render; }
 
     // The launch: network-links timer, tray icon (or quitting with the last window), main window.
     void launch();
@@ -134,6 +137,7 @@ private:
     bool m_alreadyRunning = false;
     bool m_launched = false;
     SingleInstance* m_single = nullptr;
+    std::unique_ptr<RenderSettings> m_render;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
     std::unique_ptr<DrawerModel> m_drawer;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QuorSettingsView;
+class RenderSettings;
 class ThemeStore;
 
 class SettingsWindow : public QWidget {
@@ -16,7 +17,7 @@ public:
 
     // Shows the settings window, creating it on first use over the shared settings, session log,
     // theme library and updater, and raises it. It follows `themes` and is deleted with it.
-    static SettingsWindow* showShared(ThemeStore& themes);
+    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render);
     // The window showShared() made, while it exists.
     static SettingsWindow* shared();
 

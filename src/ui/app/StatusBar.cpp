@@ -56,7 +56,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     m_themeName = chromeLabel(this);
     m_statusLine = new ShellStatusLine(m_themes, models.session, this);
     m_logging = new LoggingButton(m_theme, models.log ? *models.log : SessionLog::shared(), this);
-    m_clock = new StatusClock(m_themes, this);
+    m_clock = new StatusClock(m_themes, m_drawer.defaults(), this);
 
     DrawerModel& drawer = m_drawer;
     m_shuffle = new OutlineButton(
@@ -98,7 +98,8 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     PromptStylePicker::bindMenu(shellMenu, favs);
     m_shellMenu->setMenu(shellMenu);
 
-    m_render = new RenderMenu(m_theme, models.render ? *models.render : RenderSettings::shared(), this);
+    if (models.render)
+        m_render = new RenderMenu(m_theme, *models.render, this);
     // In a narrow window these keep their symbol and lose their title (named in a tooltip) rather than
     // clipping it.
     for (OutlineButton* button : {m_commands, m_addPane, m_widgets, m_themeMenu})

@@ -8,8 +8,6 @@
 
 #include <QPainter>
 
-StatusClock::StatusClock(ThemeStore& themes, QWidget* parent) : StatusClock(themes, Defaults::shared(), parent) {}
-
 StatusClock::StatusClock(ThemeStore& themes, Defaults& defaults, QWidget* parent)
     : QWidget(parent), m_defaults(defaults), m_theme(themes.theme()),
       m_state(ClockStyle::is24h(defaults), QDateTime::currentDateTime())

@@ -13,7 +13,6 @@ class StatusClock : public QWidget {
     Q_OBJECT
 public:
     // Reads "clock24" from `defaults` and watches it.
-    explicit StatusClock(ThemeStore& themes, QWidget* parent = nullptr);
     StatusClock(ThemeStore& themes, Defaults& defaults, QWidget* parent = nullptr);
 
     QString text() const { return m_state.text(); }

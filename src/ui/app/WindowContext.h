@@ -4,6 +4,7 @@
 // panes make their terminal views, and the parts around the pane. All of it outlives every window.
 class Defaults;
 class DrawerModel;
+class RenderSettings;
 class ScreenLockState;
 class TabCenter;
 class TerminalParts;
@@ -19,6 +20,7 @@ struct WindowContext {
     TabCenter& tabs;
     const PlatformServices& platform;
     TerminalParts& terminal;
+    RenderSettings& render;
     // The title bar, strip, drawer, bars, overlays and menus; none: a root view of the pane alone.
     WindowParts* parts = nullptr;
 };

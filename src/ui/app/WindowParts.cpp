@@ -83,6 +83,7 @@ QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
     StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
     models.openThemeEditor = m_actions.openThemeEditor;
+    models.render = &view.context().render;
     auto* bar = new StatusBar(models, &view);
     bar->setShellAlive(view.shellAlive());
     QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar, &StatusBar::setShellAlive);
@@ -107,6 +108,7 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
     AppMenus::Context context{view.themes(), view.drawer()};
+    context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;
     context.quit = m_actions.quit;

@@ -1,7 +1,7 @@
 #include "ui/chat/GrokBotWidget.h"
 
-#include "core/base/Notifications.h"
 #include "core/chat/GrokClient.h"
+#include "core/drawer/DrawerModel.h"
 #include "core/shell/Keychain.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
@@ -64,9 +64,8 @@ QString outline(const QColor& color, int padY, int padX)
 GrokBotWidget::GrokBotWidget(const CyberTheme& theme, QWidget* parent) : GrokBotWidget(theme, Services{}, parent) {}
 
 GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget* parent)
-    : CyberWidget(theme, parent),
+    : CyberWidget(theme, services.defaults, parent),
       m_client(services.client ? services.client : new GrokClient(GrokClient::Config(), this)),
-      m_defaults(services.defaults ? *services.defaults : Defaults::shared()),
       m_ask(services.ask ? std::move(services.ask)
                          : Ask([this](QWidget* parent) { return GrokConsentAlert::run(parent, &this->theme()); }))
 {
@@ -116,13 +115,6 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
     row->addWidget(m_send);
     column->addLayout(row);
 
-    // Every Grok widget and the settings form share the switch; the slot form announces key changes.
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == screenContextKey)
-            refresh();
-    });
-    connect(&Notifications::shared(), &Notifications::quorTermSecretsChanged, this, &GrokBotWidget::readKey);
-
     restyle();
     refresh();
 }
@@ -137,9 +129,28 @@ GrokBotWidget::~GrokBotWidget()
     }
 }
 
+// Every Grok widget and the settings form share the switch.
+void GrokBotWidget::defaultChanged(const QString& key)
+{
+    if (key == screenContextKey)
+        refresh();
+}
+
+// The slot form announces key changes through the drawer.
+void GrokBotWidget::contextChanged()
+{
+    DrawerModel* drawer = context().services.drawer;
+    if (m_secrets == drawer)
+        return;
+    disconnect(m_secretsWatch);
+    m_secrets = drawer;
+    if (drawer)
+        m_secretsWatch = connect(drawer, &DrawerModel::quorTermSecretsChanged, this, &GrokBotWidget::readKey);
+}
+
 bool GrokBotWidget::shareScreen() const
 {
-    return m_defaults.boolValue(screenContextKey);
+    return defaults() && defaults()->boolValue(screenContextKey);
 }
 
 QStringList GrokBotWidget::transcriptLines() const
@@ -252,7 +263,8 @@ void GrokBotWidget::toggleScreen()
     case GrokScreenConsent::Decision::Kind::none:
         break;
     case GrokScreenConsent::Decision::Kind::apply:
-        m_defaults.set(screenContextKey, decision.value);
+        if (defaults())
+            defaults()->set(screenContextKey, decision.value);
         break;
     case GrokScreenConsent::Decision::Kind::confirm:
         if (m_askConsent)
@@ -265,8 +277,8 @@ void GrokBotWidget::toggleScreen()
             if (!alive)
                 return;
             m_askConsent = false;
-            if (agreed)
-                m_defaults.set(screenContextKey, true);
+            if (agreed && defaults())
+                defaults()->set(screenContextKey, true);
             refresh();
         });
         break;

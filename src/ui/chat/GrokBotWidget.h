@@ -13,6 +13,7 @@
 #include <functional>
 
 class Defaults;
+class DrawerModel;
 class GrokClient;
 class OutlineButton;
 class QLabel;
@@ -31,7 +32,7 @@ public:
     using Ask = std::function<bool(QWidget* parent)>;
     struct Services {
         GrokClient* client = nullptr; // none: one of its own to xAI
-        Defaults* defaults = nullptr; // none: the program's settings
+        Defaults* defaults = nullptr; // none: the context's
         Ask ask;                      // none: the consent alert
     };
 
@@ -70,6 +71,8 @@ signals:
 protected:
     void themeChanged() override;
     void showEvent(QShowEvent* event) override;
+    void contextChanged() override;
+    void defaultChanged(const QString& key) override;
 
 private:
     void readKey();
@@ -81,7 +84,8 @@ private:
     void redrawTranscript();
 
     GrokClient* m_client;
-    Defaults& m_defaults;
+    QPointer<DrawerModel> m_secrets; // announces keyring changes
+    QMetaObject::Connection m_secretsWatch;
     Ask m_ask;
     QList<GrokChat::Record> m_messages;
     bool m_busy = false;

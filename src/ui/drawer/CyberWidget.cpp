@@ -1,8 +1,28 @@
 #include "ui/drawer/CyberWidget.h"
 
 #include "core/shell/SessionContext.h"
+#include "platform/Defaults.h"
 
-CyberWidget::CyberWidget(const CyberTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme) {}
+CyberWidget::CyberWidget(const CyberTheme& theme, QWidget* parent) : CyberWidget(theme, nullptr, parent) {}
+
+CyberWidget::CyberWidget(const CyberTheme& theme, Defaults* ownDefaults, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_ownDefaults(ownDefaults)
+{
+    watchDefaults();
+}
+
+CyberWidget::~CyberWidget() = default;
+
+void CyberWidget::watchDefaults()
+{
+    Defaults* store = defaults();
+    if (m_watched == store && (store || !m_defaultsWatch))
+        return;
+    disconnect(m_defaultsWatch);
+    m_watched = store;
+    if (store)
+        m_defaultsWatch = connect(store, &Defaults::changed, this, [this](const QString& key) { defaultChanged(key); });
+}
 
 void CyberWidget::setTheme(const CyberTheme& theme)
 {
@@ -24,12 +44,17 @@ void CyberWidget::setContext(const WidgetContext& context)
         return;
     }
     m_context = context;
+    watchDefaults();
     contextChanged();
 }
 
 SessionContext& CyberWidget::session() const
 {
-    return m_session ? *m_session : SessionContext::shared();
+    if (m_session)
+        return *m_session;
+    if (!m_ownSession)
+        m_ownSession = std::make_unique<SessionContext>();
+    return *m_ownSession;
 }
 
 void CyberWidget::setSession(SessionContext* session)

@@ -473,7 +473,8 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
 
 bool SlotView::send(const QString& key)
 {
-    SlotKeys::shared().post(m_index, key);
+    if (m_services.slotKeys)
+        m_services.slotKeys->post(m_index, key);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWidth.h"
+#include "core/drawer/SlotKeys.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
@@ -25,6 +26,8 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget
       m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
       m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
 {
+    m_services.slotKeys = new SlotKeys(this);
+    m_services.drawer = &drawer;
     m_title->setFont(ChromeStyle::chromeBig());
     m_count->setFont(ChromeStyle::chrome());
     m_badge->setFont(ChromeStyle::chrome());

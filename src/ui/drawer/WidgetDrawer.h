@@ -26,7 +26,7 @@ class SlotView;
 class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
-    // Every slot's widget gets `services` in its context.
+    // Every slot's widget gets `services` in its context, with the drawer's own slot keys.
     WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr,
                  const WidgetServices& services = {});
     ~WidgetDrawer() override;

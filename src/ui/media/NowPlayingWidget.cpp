@@ -256,19 +256,24 @@ private:
 };
 
 NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, QWidget* parent)
-    : NowPlayingWidget(theme, nullptr, nullptr, Defaults::shared(), steadySeconds, parent)
+    : NowPlayingWidget(theme, nullptr, nullptr, nullptr, steadySeconds, parent)
 {
 }
 
 NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults& defaults,
                                    Clock clock, QWidget* parent)
-    : CyberWidget(theme, parent), m_defaults(defaults), m_clock(std::move(clock)),
-      m_showEQ(defaults.string(kSnapshotKey) == u"eq"), m_lastTouch(m_clock()), m_eqClient(QUuid::createUuid()),
-      m_poller(new Poller(this))
+    : NowPlayingWidget(theme, model, mic, &defaults, std::move(clock), parent)
+{
+}
+
+NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults* defaults,
+                                   Clock clock, QWidget* parent)
+    : CyberWidget(theme, defaults, parent), m_clock(std::move(clock)),
+      m_showEQ(defaults && defaults->string(kSnapshotKey) == u"eq"), m_snapshotRead(defaults != nullptr),
+      m_lastTouch(m_clock()), m_eqClient(QUuid::createUuid()), m_poller(new Poller(this))
 {
     setAttribute(Qt::WA_Hover);
     build();
-    connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, this, &NowPlayingWidget::onSlotKey);
     setSources(model, mic);
     refresh();
     refreshEQ();
@@ -348,7 +353,7 @@ QString NowPlayingWidget::prefer() const
 
 QString NowPlayingWidget::snapshot() const
 {
-    return m_defaults.string(kSnapshotKey);
+    return defaults() ? defaults()->string(kSnapshotKey) : QString();
 }
 
 void NowPlayingWidget::build()
@@ -582,6 +587,13 @@ void NowPlayingWidget::contextChanged()
     // A drawer hands the program's model and source in through the context; a widget given its own
     // keeps them.
     const WidgetServices& services = context().services;
+    readSnapshotOnce();
+    if (m_slotKeys != services.slotKeys) {
+        disconnect(m_slotKeysWatch);
+        m_slotKeys = services.slotKeys;
+        if (m_slotKeys)
+            m_slotKeysWatch = connect(m_slotKeys, &SlotKeys::quorTermSlotKey, this, &NowPlayingWidget::onSlotKey);
+    }
     setSources(services.nowPlaying ? services.nowPlaying : m_np.data(),
                services.eqShared ? services.eqShared : m_mic.data());
     const bool wasActive = m_audioWanted;
@@ -635,6 +647,18 @@ void NowPlayingWidget::onSlotKey(int slot, const QString& key)
     wake();
     if (const std::optional<QString> verb = verbForKey(key))
         command(*verb);
+}
+
+void NowPlayingWidget::readSnapshotOnce()
+{
+    if (m_snapshotRead || !defaults())
+        return;
+    m_snapshotRead = true;
+    if (snapshot() != u"eq" || m_showEQ)
+        return;
+    m_showEQ = true;
+    m_eqLayer->setVisible(true);
+    m_controls->setVisible(false);
 }
 
 void NowPlayingWidget::setShowEQ(bool on)

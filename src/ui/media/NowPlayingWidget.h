@@ -13,6 +13,7 @@
 
 class AudioViz;
 class Defaults;
+class SlotKeys;
 class EQView;
 class NowPlaying;
 class Poller;
@@ -71,6 +72,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults* defaults, Clock clock,
+                     QWidget* parent);
+
     class ArtView;
     class Progress;
     class TransportButton;
@@ -90,14 +94,18 @@ private:
     void setSources(NowPlaying* model, AudioViz* mic);
     void touch();
     void onSlotKey(int slot, const QString& key);
+    // The first store seen decides whether the panel opens on the equaliser.
+    void readSnapshotOnce();
     QString prefer() const;
     QString snapshot() const;
 
     QPointer<NowPlaying> m_np;
     QPointer<AudioViz> m_mic;
-    Defaults& m_defaults;
     Clock m_clock;
     bool m_showEQ;
+    bool m_snapshotRead = false;
+    QPointer<SlotKeys> m_slotKeys;
+    QMetaObject::Connection m_slotKeysWatch;
     double m_lastTouch;
     QUuid m_eqClient;
     bool m_audioWanted = false;

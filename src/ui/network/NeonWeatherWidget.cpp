@@ -47,7 +47,8 @@ void NeonWeatherWidget::fetch(std::function<void()> done)
         done();
         return;
     }
-    const QUrl host = m_host.value_or(WeatherClient::hostFromDefaults(Defaults::shared()));
+    const QUrl host =
+        m_host.value_or(defaults() ? WeatherClient::hostFromDefaults(*defaults()) : QUrl(WeatherClient::defaultHost));
     const QString identity = m_poller->identity();
     WeatherClient::fetch(m_net, WeatherClient::forecastUrl(host, s), this,
                          [this, done, identity](std::optional<WeatherClient::Reading> reading) {

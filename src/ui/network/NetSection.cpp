@@ -81,11 +81,12 @@ std::unique_ptr<CyberWidget> NetSection::forStats(const CyberTheme& theme, const
 {
     if (!services.network)
         return nullptr;
-    return std::make_unique<NetSection>(theme, config, *services.network);
+    return std::make_unique<NetSection>(theme, config, *services.network, services.defaults);
 }
 
-NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, QWidget* parent)
-    : CyberWidget(theme, parent), m_model(&model)
+NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, Defaults* defaults,
+                       QWidget* parent)
+    : CyberWidget(theme, defaults, parent), m_model(&model)
 {
     WidgetContext c;
     c.widgetConfig = config;
@@ -95,10 +96,12 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
         updateGeometry();
         update();
     });
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == ClockStyle::key)
-            update();
-    });
+}
+
+void NetSection::defaultChanged(const QString& key)
+{
+    if (key == ClockStyle::key)
+        update();
 }
 
 NetSection::~NetSection()
@@ -218,8 +221,9 @@ qreal NetSection::draw(QPainter* p, qreal width) const
     y += 4;
     text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(), QStringLiteral("NET"));
     if (m_model) {
-        const QString upd = QStringLiteral("upd ") + ClockStyle::string(m_model->updated(), ClockStyle::is24h(), true,
-                                                                        QTimeZone::systemTimeZone());
+        const QString upd =
+            QStringLiteral("upd ") +
+            ClockStyle::string(m_model->updated(), ClockStyle::is24h(defaults()), true, QTimeZone::systemTimeZone());
         text(p, QRectF(0, y, width, lh), f(), t.mutedColor(), upd, Qt::AlignRight);
     }
     y += lh;

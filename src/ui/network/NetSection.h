@@ -18,7 +18,9 @@ class NetModel;
 class NetSection : public CyberWidget {
     Q_OBJECT
 public:
-    NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, QWidget* parent = nullptr);
+    // `defaults`: the settings its clock style follows; none reads 12-hour.
+    NetSection(const CyberTheme& theme, const WidgetConfig& config, NetModel& model, Defaults* defaults = nullptr,
+               QWidget* parent = nullptr);
     ~NetSection() override;
 
     // The stats panel's extra section: a section on the program's network model, or none where the
@@ -37,6 +39,7 @@ public:
 
 protected:
     void contextChanged() override;
+    void defaultChanged(const QString& key) override;
     void themeChanged() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

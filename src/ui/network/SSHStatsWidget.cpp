@@ -95,12 +95,17 @@ QLabel* label(QWidget* parent, const QFont& font, bool wrap = false)
 } // namespace
 
 SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, QWidget* parent)
-    : SSHStatsWidget(theme, SSH::Client::system(), Defaults::shared(), parent)
+    : SSHStatsWidget(theme, SSH::Client::system(), nullptr, parent)
 {
 }
 
 SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defaults& defaults, QWidget* parent)
-    : CyberWidget(theme, parent), m_client(std::move(client)), m_defaults(defaults), m_poller(new Poller(this)),
+    : SSHStatsWidget(theme, std::move(client), &defaults, parent)
+{
+}
+
+SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defaults* defaults, QWidget* parent)
+    : CyberWidget(theme, defaults, parent), m_client(std::move(client)), m_poller(new Poller(this)),
       m_pages(new QStackedLayout(this)), m_noHostPage(new QWidget(this)), m_hostPage(new QWidget(this))
 {
     auto* noHost = new QVBoxLayout(m_noHostPage);
@@ -215,7 +220,7 @@ void SSHStatsWidget::present(const QString& output, bool ok)
     const Result result = parse(output, ok, host);
     if (const auto* error = std::get_if<StatsError>(&result)) {
         ++m_failures;
-        m_status = Status::problem(message(*error, host, m_defaults.boolValue(shareLoginKey)));
+        m_status = Status::problem(message(*error, host, defaults() && defaults()->boolValue(shareLoginKey)));
         m_wait = interval(m_failures);
         refresh();
         return;

@@ -59,6 +59,8 @@ protected:
     void sessionChanged() override;
 
 private:
+    SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defaults* defaults, QWidget* parent);
+
     void sync();
     QString pollKey() const;
     void reset();
@@ -67,7 +69,6 @@ private:
     void refresh();
 
     SSH::Client m_client;
-    Defaults& m_defaults;
     Poller* m_poller;
     QMetaObject::Connection m_sessionWatch;
 

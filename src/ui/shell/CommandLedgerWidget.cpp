@@ -1,6 +1,5 @@
 #include "ui/shell/CommandLedgerWidget.h"
 
-#include "core/base/Notifications.h"
 #include "core/drawer/WidgetConfig.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/RowList.h"
@@ -248,5 +247,5 @@ void CommandLedgerWidget::refresh()
 
 void CommandLedgerWidget::jump(const LedgerSummary::Row& row)
 {
-    emit Notifications::shared().quorLedgerJump(&session(), QVariant(row.row));
+    emit session().quorLedgerJump(QVariant(row.row));
 }

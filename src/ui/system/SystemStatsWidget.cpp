@@ -114,16 +114,18 @@ SystemStatsWidget::SystemStatsWidget(const CyberTheme& theme, ExtraSection secti
     m_figures.mem = m_sampler.memory();
     m_figures.host = DisplayHostName::cached();
 
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == ClockStyle::key)
-            refresh();
-    });
     syncExtra();
     refresh();
     sync();
 }
 
 SystemStatsWidget::~SystemStatsWidget() = default;
+
+void SystemStatsWidget::defaultChanged(const QString& key)
+{
+    if (key == ClockStyle::key)
+        refresh();
+}
 
 double SystemStatsWidget::interval() const
 {
@@ -132,7 +134,7 @@ double SystemStatsWidget::interval() const
 
 bool SystemStatsWidget::h24() const
 {
-    return ClockStyle::is24h();
+    return ClockStyle::is24h(defaults());
 }
 
 void SystemStatsWidget::sync()

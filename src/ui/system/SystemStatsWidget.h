@@ -59,6 +59,7 @@ public:
 protected:
     void themeChanged() override;
     void contextChanged() override;
+    void defaultChanged(const QString& key) override;
     void sessionChanged() override;
 
 private:

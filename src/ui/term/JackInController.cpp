@@ -12,12 +12,6 @@
 #include <QWindow>
 #include <cmath>
 
-JackInController& JackInController::shared()
-{
-    static JackInController* const instance = new JackInController(Defaults::shared()); // lives for the run
-    return *instance;
-}
-
 JackInController::JackInController(Defaults& defaults, Scheduler scheduler, std::function<QString()> loginName,
                                    QObject* parent)
     : QObject(parent), m_defaults(defaults), m_schedule(std::move(scheduler)), m_loginName(std::move(loginName))

@@ -27,9 +27,6 @@ public:
     using Token = std::shared_ptr<void>;
     using Scheduler = std::function<Token(double seconds, std::function<void()> work)>;
 
-    // On Defaults::shared(), Qt timers and the login name; made on first use.
-    static JackInController& shared();
-
     // An absent scheduler uses Qt timers; an absent login name reads the account's.
     explicit JackInController(Defaults& defaults, Scheduler scheduler = {}, std::function<QString()> loginName = {},
                               QObject* parent = nullptr);

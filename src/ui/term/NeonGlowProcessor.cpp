@@ -215,13 +215,6 @@ QByteArray NeonGlowProcessor::shaderSource(Stage stage)
     return text + kShaderText;
 }
 
-NeonGlowProcessor* NeonGlowProcessor::shared()
-{
-    // Lives for the whole run, past the application object, so it is never destroyed.
-    static NeonGlowProcessor* const instance = create(Defaults::shared()).release();
-    return instance;
-}
-
 std::unique_ptr<NeonGlowProcessor> NeonGlowProcessor::create(const Defaults& defaults)
 {
     if (!GlSupport::deviceProblem().isEmpty())

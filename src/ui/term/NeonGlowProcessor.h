@@ -28,10 +28,6 @@ class NeonGlowProcessor : public PostProcessor {
 public:
     static constexpr int kQuarterAbove = 2400; // source width above which the work size is a quarter
 
-    // The pass of the run, made on first use with Defaults::shared(); null when OpenGL cannot run it
-    // (then no view gets the glow during the run).
-    static NeonGlowProcessor* shared();
-
     // Checks the set-up (sampler, shaders) in an offscreen context; null when it fails, with the
     // shader failure logged.
     static std::unique_ptr<NeonGlowProcessor> create(const Defaults& defaults);

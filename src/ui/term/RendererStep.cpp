@@ -67,10 +67,11 @@ void applyRenderer(RenderTarget& view, const CyberTheme& theme, bool idle, Rende
             Qt::QueuedConnection);
 }
 
-void applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle, RenderSettings& render)
+void applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle, RenderSettings& render,
+                   const GlowSource& glow)
 {
     TerminalViewTarget target(view);
-    applyRenderer(target, theme, idle, render, &NeonGlowProcessor::shared);
+    applyRenderer(target, theme, idle, render, glow);
 }
 
 bool wantGlowSetting(const RenderTarget& view, const RenderSettings& render, const GlowSource& glow)

@@ -20,8 +20,9 @@ using GlowSource = std::function<NeonGlowProcessor*()>;
 // the idle mode on); the pass is then detached but the glow still reported as chosen.
 void applyRenderer(RenderTarget& view, const CyberTheme& theme, bool idle, RenderSettings& render,
                    const GlowSource& glow);
-// On a real view with the run's glow pass.
-void applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle, RenderSettings& render);
+// On a real view.
+void applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle, RenderSettings& render,
+                   const GlowSource& glow);
 
 // True when the view draws with the GPU renderer, the effect is glow and the pass exists.
 bool wantGlowSetting(const RenderTarget& view, const RenderSettings& render, const GlowSource& glow);

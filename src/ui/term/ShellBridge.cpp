@@ -1,6 +1,5 @@
 #include "ui/term/ShellBridge.h"
 
-#include "core/base/Notifications.h"
 #include "core/shell/LocalCwd.h"
 #include "core/shell/PromptSelection.h"
 #include "core/shell/SessionContext.h"
@@ -35,7 +34,8 @@ ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& ses
                 Qt::QueuedConnection);
         });
     }
-    m_ledgerJump = connect(&Notifications::shared(), &Notifications::quorLedgerJump, this, &ShellBridge::onLedgerJump);
+    if (const auto s = session.lock())
+        m_ledgerJump = connect(&s->ctx(), &SessionContext::quorLedgerJump, this, &ShellBridge::onLedgerJump);
 }
 
 ShellBridge::~ShellBridge()
@@ -75,8 +75,9 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
         break;
     case Kind::control: {
         qInfo("QuorTerm quor: %s", qUtf8Printable(ShellBridgeRules::describe(event->command)));
-        const std::optional<QUuid> from = session ? std::optional(session->id()) : std::nullopt;
-        emit Notifications::shared().quorControl(event->command, from);
+        // A verb whose tab has gone is nobody's.
+        if (session)
+            emit session->ctx().quorControl(event->command);
         return;
     }
     case Kind::rejected:
@@ -221,10 +222,10 @@ ShellBridge::VisibleMarks ShellBridge::visibleMarks() const
     return out;
 }
 
-void ShellBridge::onLedgerJump(SessionContext* target, const QVariant& row)
+void ShellBridge::onLedgerJump(const QVariant& row)
 {
     const std::optional<qint64> absolute = ShellBridgeRules::integerRow(row);
-    if (!absolute || target != &model() || !m_tv)
+    if (!absolute || !m_tv)
         return;
     const qint64 firstRow = m_tv->withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
     if (*absolute < firstRow)

@@ -3,7 +3,7 @@
 // its reader thread; the bridge keeps the integration's codes (7, 133, 1337, 7717), moves each to the
 // main thread in arrival order, parses it and applies it: the session model, the command ledger with
 // its absolute rows, the long-command toast, the prompt-reload handshake and the control verbs
-// (Notifications::quorControl). It also serves the gutter's marks, "copy last output" and the ledger's
+// (the session's quorControl). It also serves the gutter's marks, "copy last output" and the ledger's
 // jumps to a command.
 //
 // Rows are the terminal's absolute rows, captured by the engine when the report was parsed: they do not
@@ -55,7 +55,7 @@ public:
 
 private:
     SessionContext& model() const;
-    void onLedgerJump(SessionContext* target, const QVariant& row);
+    void onLedgerJump(const QVariant& row);
     void restartForPromptChange();
     bool isStale(const CommandRecord& record) const;
     void noteRewind(qint64 promptRow);

@@ -21,7 +21,8 @@ namespace {
 // The default content: the strip over the command gutter and the terminal, in the current theme.
 class TabContent : public QWidget {
 public:
-    TabContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes, TerminalParts& parts)
+    TabContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes, TerminalParts& parts,
+               RenderSettings* render)
         : m_themes(&themes)
     {
         const CyberTheme theme = m_themes->theme();
@@ -43,7 +44,8 @@ public:
         for (const auto signal :
              {&ThemeStore::themeIDChanged, &ThemeStore::fontSizeChanged, &ThemeStore::revisionChanged})
             connect(m_themes, signal, this, &TabContent::applyTheme);
-        connect(&RenderSettings::shared(), &RenderSettings::changed, this, &TabContent::applyTheme);
+        if (render)
+            connect(render, &RenderSettings::changed, this, &TabContent::applyTheme);
     }
 
 private:
@@ -64,9 +66,9 @@ private:
 } // namespace
 
 QWidget* TabWindow::defaultContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes,
-                                   TerminalParts& parts)
+                                   TerminalParts& parts, RenderSettings* render)
 {
-    return new TabContent(std::move(session), tabs, themes, parts);
+    return new TabContent(std::move(session), tabs, themes, parts, render);
 }
 
 TabWindow* TabWindow::open(TabCenter& tabs, const ContentFactory& content)

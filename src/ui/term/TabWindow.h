@@ -10,6 +10,7 @@
 
 class TabCenter;
 class TermSession;
+class RenderSettings;
 class TerminalParts;
 class ThemeStore;
 
@@ -21,7 +22,7 @@ public:
 
     // The strip over the gutter and the terminal pane, following `themes`; both outlive the content.
     static QWidget* defaultContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes,
-                                   TerminalParts& parts);
+                                   TerminalParts& parts, RenderSettings* render = nullptr);
 
     // What a tab request of the registry leads to: a new tab window, on screen.
     static TabWindow* open(TabCenter& tabs, const ContentFactory& content);

@@ -1,6 +1,5 @@
 #include "ui/term/TerminalPane.h"
 
-#include "core/base/Notifications.h"
 #include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/TitlePolicy.h"
@@ -122,7 +121,7 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
         m_view->setSelectionBackground(CyberTheme::color(theme.selection, 0.4));
         ChromeStyle::styleScrollBar(m_view->scrollBar(), CyberTheme::color(theme.primary, 0.3));
         // The glow pass reads its page colour at each frame.
-        if (NeonGlowProcessor* glow = NeonGlowProcessor::shared())
+        if (auto* glow = dynamic_cast<NeonGlowProcessor*>(m_view->postProcessor()))
             glow->setBackground(theme.bg);
         m_view->requestRedraw();
         m_view->update();
@@ -219,7 +218,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
         });
 
     if (started) {
-        emit Notifications::shared().quorShellStarted(session.id());
+        emit session.ctx().quorShellStarted();
         return;
     }
     // A shell that never ran must not leave the session looking alive: it ends like one that exited at

@@ -126,12 +126,12 @@ TEST_F(Palette, TitlesFollowTheModelsAndEntriesFlipThem)
     const std::vector<Case> cases{
         {"Hide widget drawer", "Show widget drawer", [&] { return drawer.isOpen(); }},
         {"Shuffle: turn on", "Shuffle: turn off", [&] { return drawer.shuffle(); }},
-        {"Clock: switch to 24-hour", "Clock: switch to 12-hour", [] { return ClockStyle::is24h(); }},
+        {"Clock: switch to 24-hour", "Clock: switch to 12-hour", [&] { return ClockStyle::is24h(defaults); }},
         {"Shell integration: turn off (next launch)", "Shell integration: turn on (next launch)",
          [] { return ShellSetup::integrationEnabled(); }},
         {"Hack Mode Panic: all slots Busy Mode", "Hack Mode Panic: restore widgets", [&] { return drawer.panicOn(); }},
     };
-    Defaults::shared().set(ClockStyle::key, false);
+    defaults.set(ClockStyle::key, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString());
         const bool was = c.state();
@@ -146,7 +146,6 @@ TEST_F(Palette, TitlesFollowTheModelsAndEntriesFlipThem)
         entry(c.after).run();
         EXPECT_EQ(c.state(), was);
     }
-    Defaults::shared().remove(ClockStyle::key);
 }
 
 TEST_F(Palette, TerminalEntriesRunTheSharedActions)

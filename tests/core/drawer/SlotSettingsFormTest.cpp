@@ -4,7 +4,6 @@
 
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
-#include "core/base/Notifications.h"
 #include "core/chat/ChatWidgetRules.h"
 #include "core/chat/IrcConfig.h"
 #include "core/shell/FakeKeychainStore.h"
@@ -35,8 +34,6 @@ struct FormFixture : DrawerFixture {
     {
         DrawerFixture::SetUp();
         Keychain::setStoreFactory({.legacy = [this](const QString&) { return keyring; }, .modern = {}});
-        watch = QObject::connect(&Notifications::shared(), &Notifications::quorTermSecretsChanged,
-                                 [this] { ++secretsChanged; });
         server.setHandler([](const QString& target) {
             const QString name = QUrlQuery(QUrl(target)).queryItemValue("name");
             if (name == "Denver")
@@ -68,6 +65,8 @@ struct FormFixture : DrawerFixture {
             return source;
         };
         env.timers = timers.factory();
+        QObject::disconnect(watch);
+        watch = QObject::connect(drawer.get(), &DrawerModel::quorTermSecretsChanged, [this] { ++secretsChanged; });
         return std::make_unique<SlotSettingsForm>(*drawer, slot, std::move(env));
     }
 

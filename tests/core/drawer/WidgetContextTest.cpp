@@ -210,13 +210,12 @@ TEST(SlotKeys, OnlySpaceLeftAndRightAreForwarded)
         EXPECT_EQ(SlotKeys::keyName(c.qtKey), c.name) << c.qtKey;
 
     QList<std::pair<int, QString>> heard;
-    const QMetaObject::Connection listening =
-        QObject::connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, [&](int slot, const QString& key) {
-            heard.append({slot, key});
-        });
-    SlotKeys::shared().post(1, "space");
-    SlotKeys::shared().post(2, "up");
-    SlotKeys::shared().post(0, "right");
-    QObject::disconnect(listening);
+    SlotKeys keys;
+    QObject::connect(&keys, &SlotKeys::quorTermSlotKey, [&](int slot, const QString& key) {
+        heard.append({slot, key});
+    });
+    keys.post(1, "space");
+    keys.post(2, "up");
+    keys.post(0, "right");
     EXPECT_EQ(heard, (QList<std::pair<int, QString>>{{1, "space"}, {0, "right"}}));
 }

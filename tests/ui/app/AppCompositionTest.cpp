@@ -53,6 +53,7 @@ struct AppCompositionTest : ::testing::Test {
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{settings};
     DrawerModel drawer{settings, allWidgetRules()};
+    RenderSettings render{settings};
     FakeLockSignals lockSignals;
     PlatformServices platform{.lockSignals = &lockSignals, .secretStore = {}, .locationSource = [] {
                                   return std::make_unique<NoLocation>();
@@ -62,7 +63,7 @@ struct AppCompositionTest : ::testing::Test {
                                  .openSettings = [this] { asked << QStringLiteral("settings"); },
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); }};
-    AppComposition composition{{themes, drawer, settings, TabCenter::shared(), platform}, actions};
+    AppComposition composition{{themes, drawer, settings, render, TabCenter::shared(), platform}, actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {

@@ -68,19 +68,26 @@ struct LaunchFixture : ::testing::Test {
 // The models the application would make, on the test's throwaway settings, and a window context on
 // them: the program's terminal parts, no platform services (never locked), no parts around the pane.
 struct Models {
-    ThemeStore themes;
+    ThemeStore themes{Defaults::shared()};
     DrawerModel drawer{Defaults::shared(), allWidgetRules()};
     ThemeFollower follower{themes, ThemeLibrary::shared()};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
-    AppTerminalParts terminal{RenderSettings::shared(), JackInController::shared()};
+    RenderSettings render{Defaults::shared()};
+    JackInController intro{Defaults::shared()};
+    AppTerminalParts terminal{Defaults::shared(), render, intro};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
-        return {
-            themes,  otherDrawer ? *otherDrawer : drawer, Defaults::shared(), screenLock, TabCenter::shared(), platform,
-            terminal};
+        return {themes,
+                otherDrawer ? *otherDrawer : drawer,
+                Defaults::shared(),
+                screenLock,
+                TabCenter::shared(),
+                platform,
+                terminal,
+                render};
     }
 };
 

@@ -2,7 +2,7 @@
 // and what the window does with them.
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
-#include "core/base/Notifications.h"
+#include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
 #include "ui/app/ContentView.h"
@@ -201,12 +201,12 @@ TEST_F(ControlVerbs, AVerbWhoseSessionIsGoneOrUnknownIsDropped)
 {
     DrawerModel& drawer = models->drawer;
     const bool open = drawer.isOpen();
-    emit Notifications::shared().quorControl(QuorCommand::drawer(), std::nullopt); // the posting tab has gone
-    emit Notifications::shared().quorControl(QuorCommand::drawer(), QUuid::createUuid());
-    emit Notifications::shared().quorControl(QuorCommand::theme(QStringLiteral("nope")), std::nullopt);
+    SessionContext unknown; // a tab no window shows
+    emit unknown.quorControl(QuorCommand::drawer());
+    emit unknown.quorControl(QuorCommand::theme(QStringLiteral("nope")));
     EXPECT_EQ(drawer.isOpen(), open);
     EXPECT_FALSE(toast(main).has_value());
 
-    emit Notifications::shared().quorControl(QuorCommand::drawer(), main.id());
+    emit main.ctx().quorControl(QuorCommand::drawer());
     EXPECT_EQ(drawer.isOpen(), !open);
 }

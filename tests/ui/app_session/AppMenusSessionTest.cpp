@@ -44,6 +44,7 @@ struct Host {
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults, allWidgetRules()};
+    RenderSettings render{defaults};
     TerminalParts parts;
     QMainWindow window;
     TerminalPane* pane = nullptr;
@@ -63,7 +64,9 @@ struct Host {
                 return TabWindow::defaultContent(std::move(session), tabs, themes, parts);
             });
         });
-        menus = AppMenus::install(window, {themes, drawer});
+        AppMenus::Context context{themes, drawer};
+        context.render = &render;
+        menus = AppMenus::install(window, context);
         window.show();
     }
 };
@@ -221,11 +224,12 @@ TEST_F(AppMenusSession, TextAndWidgetItemsChangeTheirModels)
     trigger(ShortcutTable::smallerText);
     EXPECT_EQ(themes.fontSize(), 12);
 
-    const TermFX fx = RenderSettings::shared().fx();
+    RenderSettings& render = host->render;
+    const TermFX fx = render.fx();
     trigger(ShortcutTable::toggleGlow);
-    EXPECT_NE(RenderSettings::shared().fx(), fx);
+    EXPECT_NE(render.fx(), fx);
     trigger(ShortcutTable::toggleGlow);
-    EXPECT_EQ(RenderSettings::shared().fx(), fx);
+    EXPECT_EQ(render.fx(), fx);
 
     const bool open = drawer.isOpen();
     trigger(ShortcutTable::toggleWidgetDrawer);
@@ -246,18 +250,19 @@ TEST_F(AppMenusSession, TextAndWidgetItemsChangeTheirModels)
 
     QAction* clock = host->menus->action(QStringLiteral("Use 24-Hour Clock"));
     ASSERT_NE(clock, nullptr);
-    const bool h24 = ClockStyle::is24h();
+    Defaults& defaults = host->defaults;
+    const bool h24 = ClockStyle::is24h(defaults);
     clock->trigger();
-    EXPECT_EQ(ClockStyle::is24h(), !h24);
+    EXPECT_EQ(ClockStyle::is24h(defaults), !h24);
     EXPECT_EQ(clock->isChecked(), !h24);
     clock->trigger();
-    EXPECT_EQ(ClockStyle::is24h(), h24);
+    EXPECT_EQ(ClockStyle::is24h(defaults), h24);
 
-    const bool always = Defaults::shared().boolValue(TabStripVisibility::alwaysKey);
+    const bool always = defaults.boolValue(TabStripVisibility::alwaysKey);
     trigger(QStringLiteral("Show/Hide Tab Bar"));
-    EXPECT_EQ(Defaults::shared().boolValue(TabStripVisibility::alwaysKey), !always);
+    EXPECT_EQ(defaults.boolValue(TabStripVisibility::alwaysKey), !always);
     trigger(QStringLiteral("Show/Hide Tab Bar"));
-    EXPECT_EQ(Defaults::shared().boolValue(TabStripVisibility::alwaysKey), always);
+    EXPECT_EQ(defaults.boolValue(TabStripVisibility::alwaysKey), always);
 }
 
 TEST_F(AppMenusSession, EveryChordBelongsToExactlyOneAction)

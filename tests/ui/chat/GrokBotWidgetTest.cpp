@@ -5,8 +5,9 @@
 #include "ui/chat/GrokBotWidget.h"
 
 #include "../theme/Screenshot.h"
-#include "core/base/Notifications.h"
+#include "core/app/AllWidgetRules.h"
 #include "core/chat/GrokClient.h"
+#include "core/drawer/DrawerModel.h"
 #include "core/shell/Keychain.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
@@ -77,6 +78,7 @@ protected:
                              QStringLiteral(".grok-test-%1").arg(QCoreApplication::applicationPid()));
         ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, key));
         defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
+        drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         server = std::make_unique<FeedHttpsServer>([this](const QString& path) { return handler(path); });
     }
     void TearDown() override
@@ -100,6 +102,7 @@ protected:
         widget = std::make_unique<GrokBotWidget>(ThemeCatalog::builtIns().front(), services);
         WidgetContext context;
         context.widgetConfig = config;
+        context.services.drawer = drawer.get();
         widget->setContext(context);
         widget->setSession(&tab);
         widget->resize(320, 260);
@@ -135,6 +138,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<DrawerModel> drawer;
     std::unique_ptr<FeedHttpsServer> server;
     std::unique_ptr<GrokClient> client;
     SessionContext tab;
@@ -327,7 +331,7 @@ TEST_F(GrokBot, WithoutAKeyNothingIsSent)
 
     // The slot form saves a key and announces it: the widget takes it up at once.
     ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, key));
-    emit Notifications::shared().quorTermSecretsChanged();
+    emit drawer->quorTermSecretsChanged();
     EXPECT_TRUE(widget->hasKey());
     EXPECT_TRUE(widget->keyNotice()->isHidden());
     EXPECT_EQ(widget->field()->placeholderText(), "Ask Grok\u2026");

@@ -2,7 +2,6 @@
 #include "ui/shell/CommandLedgerWidget.h"
 
 #include "DrawerUiSupport.h"
-#include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"

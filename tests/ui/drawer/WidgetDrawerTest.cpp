@@ -80,7 +80,9 @@ TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
 TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBack)
 {
     QList<std::pair<int, QString>> posted;
-    QObject::connect(&SlotKeys::shared(), &SlotKeys::quorTermSlotKey, view.get(), [&](int index, const QString& key) {
+    SlotKeys* keys = slot(1)->widget()->context().services.slotKeys;
+    ASSERT_TRUE(keys);
+    QObject::connect(keys, &SlotKeys::quorTermSlotKey, view.get(), [&](int index, const QString& key) {
         posted << std::pair{index, key};
     });
 
@@ -101,6 +103,24 @@ TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBa
     EXPECT_FALSE(drawer.keyFocusSlot());
     EXPECT_FALSE(slot(1)->hasFocus());
     EXPECT_TRUE(slot(1)->keyboardMark()->isHidden());
+}
+
+TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
+{
+    // Every window's drawer shows the same model: a key pressed in one must not drive another's widget.
+    WidgetDrawer other(drawer, DrawerUi::theme());
+    ASSERT_TRUE(other.slotView(1) && other.slotView(1)->widget());
+    int heard = 0;
+    int heardElsewhere = 0;
+    QObject::connect(slot(1)->widget()->context().services.slotKeys, &SlotKeys::quorTermSlotKey, [&] { ++heard; });
+    QObject::connect(other.slotView(1)->widget()->context().services.slotKeys, &SlotKeys::quorTermSlotKey,
+                     [&] { ++heardElsewhere; });
+
+    drawer.focus(1);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(1)->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(heardElsewhere, 0);
 }
 
 TEST_F(Drawer, ClickingASlotSelectsIt)

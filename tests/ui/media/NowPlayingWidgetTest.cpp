@@ -258,8 +258,10 @@ protected:
 TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
 {
     const auto widget = bench.make(model.get());
+    SlotKeys keys;
     WidgetContext context;
     context.widgetSlotIndex = 2;
+    context.services.slotKeys = &keys;
     widget->setContext(context);
     poll();
 
@@ -267,13 +269,13 @@ TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
     bench.now += 9;
     widget->tick();
     ASSERT_TRUE(widget->showEQ());
-    SlotKeys::shared().post(1, QStringLiteral("space"));
+    keys.post(1, QStringLiteral("space"));
     TestLoop::spin(100);
     EXPECT_TRUE(player->calls.isEmpty()) << player->calls.join(',').toStdString();
     EXPECT_TRUE(widget->showEQ());
 
     // Space toggles playback and wakes the controls; the refresh 0.3 s later shows the new state.
-    SlotKeys::shared().post(2, QStringLiteral("space"));
+    keys.post(2, QStringLiteral("space"));
     EXPECT_FALSE(widget->showEQ());
     ASSERT_TRUE(TestLoop::waitUntil([&] {
         return player->calls.contains(QStringLiteral("PlayPause")) || player->calls.contains(QStringLiteral("Pause"));
@@ -281,12 +283,12 @@ TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return model->track() && !model->track()->playing; }));
     EXPECT_EQ(player->status, QStringLiteral("Paused"));
 
-    SlotKeys::shared().post(2, QStringLiteral("right"));
+    keys.post(2, QStringLiteral("right"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Next")); }));
     ASSERT_TRUE(
         TestLoop::waitUntil([&] { return model->track() && model->track()->title == QStringLiteral("Chrome Heart"); }));
 
-    SlotKeys::shared().post(2, QStringLiteral("left"));
+    keys.post(2, QStringLiteral("left"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Previous")); }));
     ASSERT_TRUE(
         TestLoop::waitUntil([&] { return model->track() && model->track()->title == QStringLiteral("Neon Rain"); }));
@@ -296,7 +298,7 @@ TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
     bench.now += 9;
     widget->tick();
     ASSERT_TRUE(widget->showEQ());
-    emit SlotKeys::shared().quorTermSlotKey(2, QStringLiteral("up"));
+    emit keys.quorTermSlotKey(2, QStringLiteral("up"));
     EXPECT_FALSE(widget->showEQ());
     TestLoop::spin(400);
     EXPECT_EQ(player->calls.size(), calls);
@@ -307,12 +309,14 @@ TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
     const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
     auto* widget = dynamic_cast<NowPlayingWidget*>(view.get());
     ASSERT_TRUE(widget);
+    SlotKeys keys;
     WidgetContext context;
     context.widgetSlotIndex = 0;
     context.services.nowPlaying = model.get();
+    context.services.slotKeys = &keys;
     widget->setContext(context);
     poll();
-    SlotKeys::shared().post(0, QStringLiteral("right"));
+    keys.post(0, QStringLiteral("right"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.contains(QStringLiteral("Next")); }));
 }
 

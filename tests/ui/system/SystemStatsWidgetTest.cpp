@@ -168,28 +168,20 @@ TEST(SystemStatsWidget, BuildsTheExtraSectionItWasGivenAndDropsItWhenOff)
 
 TEST(SystemStatsWidget, FollowsTheTwentyFourHourSettingAtOnce)
 {
-    // Tests run side by side share one settings folder; this one writes the program's settings, so it
-    // takes a folder of its own when it is the first to open them (as it is when run on its own).
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    Defaults& defaults = Defaults::shared();
-    const bool was = defaults.contains(ClockStyle::key);
-    const QVariant old = defaults.object(ClockStyle::key);
+    Defaults defaults(config.filePath(QStringLiteral("settings.json")));
     defaults.set(ClockStyle::key, false);
 
     SystemStatsWidget widget(DrawerUi::theme());
-    widget.setContext(DrawerUi::context(false));
+    WidgetContext context = DrawerUi::context(false);
+    context.services.defaults = &defaults;
+    widget.setContext(context);
     SystemStatsWidget::Figures figures;
     figures.now = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
     widget.present(figures);
     EXPECT_EQ(widget.clockText(), QStringLiteral("9:04:05 PM"));
     defaults.set(ClockStyle::key, true);
     EXPECT_EQ(widget.clockText(), QStringLiteral("21:04:05"));
-
-    if (was)
-        defaults.set(ClockStyle::key, old);
-    else
-        defaults.remove(ClockStyle::key);
 }
 
 TEST(SystemStatsWidget, TheClocksGlowFollowsTheTime)

@@ -255,7 +255,10 @@ TEST_F(RendererStepTest, WorksOnARealViewAndFallsBackWhereThereIsNoGl)
     TerminalView view;
     view.resize(view.sizeForCells(40, 6));
     view.show();
-    RendererStep::applyRenderer(view, theme, false, *render);
+    // The run's pass as the application makes it: none where OpenGL cannot run it.
+    const std::unique_ptr<NeonGlowProcessor> pass = NeonGlowProcessor::create(*defaults);
+    const RendererStep::GlowSource runGlow = [&pass] { return pass.get(); };
+    RendererStep::applyRenderer(view, theme, false, *render, runGlow);
     QCoreApplication::processEvents();
     EXPECT_EQ(view.floodFrameInterval(), RenderSettings::cappedFloodInterval);
     EXPECT_TRUE(view.fastIngest());
@@ -265,11 +268,11 @@ TEST_F(RendererStepTest, WorksOnARealViewAndFallsBackWhereThereIsNoGl)
         return;
     }
     EXPECT_TRUE(view.gpuRenderer());
-    EXPECT_EQ(render->activeGlow(), NeonGlowProcessor::shared() != nullptr);
-    EXPECT_EQ(view.postProcessor(), NeonGlowProcessor::shared());
+    EXPECT_EQ(render->activeGlow(), pass != nullptr);
+    EXPECT_EQ(view.postProcessor(), pass.get());
 
     render->setRenderer(TermRenderer::classic);
-    RendererStep::applyRenderer(view, theme, false, *render);
+    RendererStep::applyRenderer(view, theme, false, *render, runGlow);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.gpuRenderer());
     EXPECT_EQ(view.postProcessor(), nullptr);
@@ -304,7 +307,9 @@ TEST_F(RendererStepTest, SoftwareOpenGlFallsBackToClassicAndSaysWhyUnlessAllowed
     TerminalView view;
     view.resize(view.sizeForCells(40, 6));
     view.show();
-    RendererStep::applyRenderer(view, theme, false, *render);
+    const std::unique_ptr<NeonGlowProcessor> pass = NeonGlowProcessor::create(*defaults); // none here
+    const RendererStep::GlowSource runGlow = [&pass] { return pass.get(); };
+    RendererStep::applyRenderer(view, theme, false, *render, runGlow);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.gpuRenderer());
     EXPECT_EQ(view.postProcessor(), nullptr);
@@ -320,7 +325,7 @@ TEST_F(RendererStepTest, SoftwareOpenGlFallsBackToClassicAndSaysWhyUnlessAllowed
     TerminalView other;
     other.resize(other.sizeForCells(40, 6));
     other.show();
-    RendererStep::applyRenderer(other, theme, false, fresh);
+    RendererStep::applyRenderer(other, theme, false, fresh, runGlow);
     QCoreApplication::processEvents();
     EXPECT_TRUE(other.gpuRenderer());
     EXPECT_FALSE(fresh.gpuFailure().has_value());

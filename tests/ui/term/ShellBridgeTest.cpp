@@ -2,7 +2,6 @@
 
 #include "ShellTestSupport.h"
 #include "TestApp.h"
-#include "core/base/Notifications.h"
 #include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
@@ -159,7 +158,7 @@ TEST_F(Bridged, RowsTheTerminalNoLongerKeepsYieldNothing)
     EXPECT_TRUE(bridge->visibleMarks().marks.isEmpty()) << "no mark lands on the oldest kept text";
 
     view.scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
-    emit Notifications::shared().quorLedgerJump(&ctx(), QVariant(record.promptRow));
+    emit ctx().quorLedgerJump(QVariant(record.promptRow));
     EXPECT_TRUE(view.followsOutput()) << "a jump to an evicted row goes nowhere";
 }
 
@@ -261,16 +260,14 @@ TEST_F(Bridged, DirectoryReportsMoveTheSessionOnlyToExistingDirectories)
 TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)
 {
     ShellTest::LogCapture log;
-    std::vector<std::pair<QuorCommand, std::optional<QUuid>>> controls;
+    std::vector<QuorCommand> controls;
     const QMetaObject::Connection listening = QObject::connect(
-        &Notifications::shared(), &Notifications::quorControl,
-        [&](const QuorCommand& command, const std::optional<QUuid>& from) { controls.emplace_back(command, from); });
+        &ctx(), &SessionContext::quorControl, [&](const QuorCommand& command) { controls.push_back(command); });
     const QByteArray token = ShellSetup::token().toUtf8();
 
     send(osc("7717;" + token + ";theme;neon-tokyo"));
     ASSERT_EQ(controls.size(), 1);
-    EXPECT_EQ(controls[0].first, QuorCommand::theme("neon-tokyo"));
-    EXPECT_EQ(controls[0].second, session->id());
+    EXPECT_EQ(controls[0], QuorCommand::theme("neon-tokyo"));
     EXPECT_TRUE(log.contains("QuorTerm quor: theme neon-tokyo")) << log.all().join('\n').toStdString();
 
     send(osc("7717;WRONGTOKEN;theme;x") + osc("7717;theme;x") + osc("7717;" + token + ";frobnicate"));
@@ -279,17 +276,17 @@ TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)
               (QStringList{"QuorTerm: ignored OSC 7717 (token)", "QuorTerm: ignored OSC 7717 (token)",
                            "QuorTerm: ignored OSC 7717 (frobnicate)"}));
 
-    // A verb from a tab that has gone still goes out, without a session.
+    QObject::disconnect(listening);
+
+    // A verb from a tab that has gone is logged and goes to nobody: no window is left to carry it out.
     std::weak_ptr<TermSession> weak = session;
     auto orphan = std::make_unique<ShellBridge>(&view, weak);
     session->setBridge(nullptr);
     session.reset();
     ASSERT_TRUE(weak.expired());
     send(osc("7717;" + token + ";hack"));
-    ASSERT_EQ(controls.size(), 2);
-    EXPECT_EQ(controls[1].first, QuorCommand::hack());
-    EXPECT_EQ(controls[1].second, std::nullopt);
-    QObject::disconnect(listening);
+    EXPECT_TRUE(log.contains("QuorTerm quor: hack")) << log.all().join('\n').toStdString();
+    EXPECT_EQ(controls.size(), 1);
 }
 
 TEST_F(Bridged, PromptReadyAndTheRunningCommandFollowTheShell)
@@ -312,12 +309,12 @@ TEST_F(Bridged, LedgerJumpsScrollOnlyTheirOwnTerminal)
     send(filler(200));
     const qint64 target = firstRow() + 20;
     SessionContext other;
-    emit Notifications::shared().quorLedgerJump(&other, QVariant(target));
-    emit Notifications::shared().quorLedgerJump(&ctx(), QVariant(QString::number(target)));
-    emit Notifications::shared().quorLedgerJump(&ctx(), QVariant(double(target)));
+    emit other.quorLedgerJump(QVariant(target));
+    emit ctx().quorLedgerJump(QVariant(QString::number(target)));
+    emit ctx().quorLedgerJump(QVariant(double(target)));
     EXPECT_TRUE(view.followsOutput());
 
-    emit Notifications::shared().quorLedgerJump(&ctx(), QVariant(target));
+    emit ctx().quorLedgerJump(QVariant(target));
     EXPECT_EQ(view.snapshot().topRow, target);
 }
 

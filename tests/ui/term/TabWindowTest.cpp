@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/theme/ThemeStore.h"
+#include "platform/Defaults.h"
 #include "ui/kit/HiddenWindowStore.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabChip.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -28,7 +30,9 @@ struct TabWindows : ::testing::Test {
     TabCenter& center = TabCenter::shared();
     QWidget mainWindow;
     // A closed tab window goes a moment after the test: what its content follows stays for the run.
-    static inline ThemeStore* const themes = new ThemeStore;
+    static inline QTemporaryDir settingsDir;
+    static inline Defaults* const settings = new Defaults(settingsDir.filePath(QStringLiteral("settings.json")));
+    static inline ThemeStore* const themes = new ThemeStore(*settings);
     static inline TerminalParts parts;
     TabWindow::ContentFactory content = [this](std::shared_ptr<TermSession> session) {
         return TabWindow::defaultContent(std::move(session), center, *themes, parts);

@@ -2,7 +2,6 @@
 
 #include "ShellTestSupport.h"
 #include "TestApp.h"
-#include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellPath.h"
 #include "core/theme/ThemeCatalog.h"
@@ -100,8 +99,8 @@ TEST_F(Pane, StartsTheLoginShellOnceShownWithTheProgramsEnvironment)
     const QString ownCwd = QDir::currentPath();
     LogCapture log;
     std::vector<QUuid> announced;
-    const auto listening = QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted,
-                                            [&](const QUuid& id) { announced.push_back(id); });
+    const auto listening =
+        QObject::connect(&ctx(), &SessionContext::quorShellStarted, [&] { announced.push_back(session->id()); });
     make();
     ASSERT_TRUE(started());
     QObject::disconnect(listening);
@@ -246,8 +245,7 @@ TEST_F(Pane, AShellThatCannotStartIsReportedAsAnExitWithoutACode)
     pane->setAlive(true);
 
     int announced = 0;
-    const auto listening =
-        QObject::connect(&Notifications::shared(), &Notifications::quorShellStarted, [&] { ++announced; });
+    const auto listening = QObject::connect(&session->ctx(), &SessionContext::quorShellStarted, [&] { ++announced; });
     // The pty cannot be made (descriptors or ptys used up): the start fails inside the program.
     static_cast<StartFailingView&>(view()).failNext = true;
     session->restartShell();
