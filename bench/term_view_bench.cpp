@@ -12,6 +12,7 @@
 // Frame time instead of throughput:
 //   --redraw COLSxROWS     a full screen of coloured text, redrawn --frames times (default 200);
 //                          prints the time from the redraw request to the frame on screen
+#include "platform/Defaults.h"
 #include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/TerminalView.h"
 
@@ -20,10 +21,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -130,6 +133,10 @@ int main(int argc, char** argv)
                      "       term_view_bench --empty --quit-after SECONDS\n");
         return 2;
     }
+    // The bench's own settings (the glow at its defaults); made before the view, which draws with the pass.
+    QTemporaryDir settingsDir;
+    Defaults settings(settingsDir.filePath(QStringLiteral("settings.json")));
+    std::unique_ptr<NeonGlowProcessor> glowPass;
     TerminalView view;
     view.setFloodFrameInterval(1.0 / 30);
     view.resize(redraw.isEmpty() ? view.sizeForCells(120, 40) : view.sizeForCells(redraw.width(), redraw.height()));
@@ -140,7 +147,8 @@ int main(int argc, char** argv)
         }
     }
     if (glow) {
-        NeonGlowProcessor* pass = NeonGlowProcessor::shared();
+        glowPass = NeonGlowProcessor::create(settings);
+        NeonGlowProcessor* pass = glowPass.get();
         if (!pass) {
             std::fprintf(stderr, "term_view_bench: no glow pass\n");
             return 1;
