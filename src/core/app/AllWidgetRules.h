@@ -1,5 +1,5 @@
 #pragma once
 // Every widget subsystem's kinds joined into the one table the drawer model is built with.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 WidgetRules allWidgetRules();

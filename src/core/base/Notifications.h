@@ -3,7 +3,7 @@
 // verbs going to the window that owns the shell, a shell having been started, and the command ledger
 // asking a terminal to show a command. One object for the whole process; emitted and received on the
 // main thread.
-#include "core/shell/QuorCommand.h"
+#include "core/base/QuorCommand.h"
 
 #include <QObject>
 #include <QUuid>

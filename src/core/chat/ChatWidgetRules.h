@@ -1,6 +1,6 @@
 #pragma once
 // The settings and checks of the chat, assistant and feed kinds, and where the IRC password is kept.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace ChatWidgetRules {
 

@@ -12,11 +12,11 @@
 // Main thread only.
 #include "core/drawer/PanicSnapshot.h"
 #include "core/drawer/TaskTimer.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetContext.h"
-#include "core/drawer/WidgetKind.h"
-#include "core/drawer/WidgetRules.h"
 #include "core/drawer/WidgetSlot.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetContext.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "core/widgetkit/WidgetRules.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 // DrawerModel: shuffle, panic mode and the slot titles.
+#include "core/base/TimelineEpoch.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
-#include "core/shell/TimelineEpoch.h"
 #include "platform/Defaults.h"
 
 #include <QFile>

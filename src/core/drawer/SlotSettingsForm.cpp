@@ -1,8 +1,8 @@
 #include "core/drawer/SlotSettingsForm.h"
 
+#include "core/base/Keychain.h"
 #include "core/base/Notifications.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/shell/Keychain.h"
 #include "platform/Defaults.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // is a template over a table of view types that the window layer supplies (`Views`): it names a `Base`
 // and one type per kind below, each constructible from a CyberTheme alone. Slot, settings, scale and run
 // state reach a view later, from its slot, never through here.
-#include "core/drawer/WidgetKind.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // The settings and checks of the network and remote monitor kinds.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace NetworkWidgetRules {
 

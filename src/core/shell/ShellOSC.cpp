@@ -3,7 +3,7 @@
 #include "core/base/StrictDecode.h"
 #include "core/network/SSH.h"
 #include "core/shell/LocalCwd.h"
-#include "core/term/TabName.h"
+#include "core/shell/TabName.h"
 #include "core/theme/PromptStyle.h"
 
 #include <QStringList>

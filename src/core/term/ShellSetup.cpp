@@ -1,6 +1,6 @@
 #include "core/term/ShellSetup.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"

@@ -2,10 +2,10 @@
 
 #include "ui/ambient/BusyLines.h"
 #include "ui/ambient/PackageInstallView.h"
-#include "ui/drawer/LinearProgress.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/LinearProgress.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -6,7 +6,7 @@
 // first shown and again whenever those settings or its slot change; its steps run only while the slot
 // is active and on screen, and the feed resumes where it stopped.
 #include "core/ambient/BusyFeed.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 
 #include "core/ambient/CipherDropConfig.h"
 #include "ui/ambient/CipherDropClipboard.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QActionGroup>
 #include <QGraphicsDropShadowEffect>

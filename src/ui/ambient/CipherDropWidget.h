@@ -3,7 +3,7 @@
 // every few seconds (the "interval" setting) from the built-in pack or the slot's own "lines". A click on
 // the line or COPY puts it on the clipboard; NEXT and the interval menu work while the slot is paused.
 #include "core/ambient/CipherDrop.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 class OutlineButton;
 class Poller;

@@ -1,9 +1,9 @@
 #include "ui/ambient/GlitchFaceWidget.h"
 
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

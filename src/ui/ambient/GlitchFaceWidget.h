@@ -3,7 +3,7 @@
 // a speech bubble of quips beside it. It ticks every 0.12 s while its slot may run; in between it only
 // repaints what the last tick left, so it stands still when paused.
 #include "core/ambient/GlitchFace.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 class Poller;
 

@@ -1,9 +1,9 @@
 #include "ui/ambient/GlitchPetWidget.h"
 
 #include "platform/UserIdleSeconds.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

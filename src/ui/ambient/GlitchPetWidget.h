@@ -4,7 +4,7 @@
 // Return stores the cleaned name in the slot's settings.
 #include "core/ambient/GlitchPet.h"
 #include "core/system/SystemSampler.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <functional>
 #include <optional>

@@ -2,10 +2,10 @@
 
 #include "core/ambient/RadarSweep.h"
 #include "core/base/Run.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/shell/TimelineEpoch.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "core/base/TimelineEpoch.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "ui/kit/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // it, up to 12 frames a second while its slot may run. With a "traceroute" target it traces the route
 // every two minutes and links the hops; a corner block says which mode is on.
 #include "core/ambient/GlobeTrace.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "ui/ambient/HexStreamWidget.h"
 
-#include "ui/ambient/TailLines.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QPainter>
 

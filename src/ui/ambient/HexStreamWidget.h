@@ -2,7 +2,7 @@
 // The drawer widget of kind "hex": an endless fake memory dump, a line about eight times a second while
 // its slot may run, the newest at the bottom.
 #include "core/ambient/HexStream.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 class Poller;
 

@@ -1,9 +1,9 @@
 #include "ui/ambient/IncomingCallWidget.h"
 
-#include "ui/drawer/LinearProgress.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/LinearProgress.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

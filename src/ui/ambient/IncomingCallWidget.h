@@ -3,8 +3,8 @@
 // caller, a slowly filling trace bar and answer and decline buttons. It ticks four times a second while
 // its slot may run; the buttons work whenever the panel shows.
 #include "core/ambient/IncomingCall.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "ui/ambient/MatrixRainWidget.h"
 
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QDateTime>
 #include <QPainter>

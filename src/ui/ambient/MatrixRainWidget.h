@@ -2,7 +2,7 @@
 // The drawer widget of kind "matrix": columns of falling glyphs, a bright head and a fading trail of 13,
 // each column at its own speed. It steps about 20 times a second and only while its slot may run.
 #include "core/ambient/RainModel.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QHash>
 #include <QStaticText>

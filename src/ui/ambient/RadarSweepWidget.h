@@ -3,7 +3,7 @@
 // that light up as it passes, with the lit count and the bearing on top. Up to 20 frames a second, only
 // while its slot may run; the sweep angle follows the wall clock, so it resumes where time has put it.
 #include "core/ambient/RadarSweep.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QPixmap>
 #include <functional>

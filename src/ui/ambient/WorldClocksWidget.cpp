@@ -1,10 +1,10 @@
 #include "ui/ambient/WorldClocksWidget.h"
 
 #include "core/drawer/ClockStyle.h"
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "platform/Defaults.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // day there, the weekday and the time with seconds. It ticks once a second while its slot may run; the
 // clocks stand still otherwise and catch up on the first tick after.
 #include "core/ambient/WorldClockZones.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QDateTime>
 #include <functional>

@@ -18,13 +18,13 @@
 #include "ui/app/WindowSnapshot.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
-#include "ui/shell/WindowVisibility.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/Scanlines.h"
+#include "ui/widgetkit/WindowVisibility.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -13,10 +13,10 @@
 #include "ui/app/ToastView.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 

@@ -3,7 +3,7 @@
 // drawer with its divider, the status bar, the footer, the toast and the modal overlays (widget picker,
 // slot settings), and the menus of each window a root view is placed in. The application makes one and
 // hands it to every root view through the WindowContext.
-#include "core/drawer/WidgetServices.h"
+#include "core/widgetkit/WidgetServices.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "ui/chat/ChoombasOnlineWidget.h"
 
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

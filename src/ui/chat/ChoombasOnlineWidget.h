@@ -2,8 +2,8 @@
 // The drawer widget of kind "choombas": a decorative buddy list of fictional handles whose states flip
 // at random every 1.4 seconds. No network, no real contacts; the panel says so.
 #include "core/chat/ChoombasLogic.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 class Poller;
 

@@ -1,14 +1,14 @@
 #include "ui/chat/GrokBotWidget.h"
 
+#include "core/base/Keychain.h"
 #include "core/base/Notifications.h"
 #include "core/chat/GrokClient.h"
-#include "core/shell/Keychain.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
 #include "ui/chat/GrokConsentAlert.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

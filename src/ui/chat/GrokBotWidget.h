@@ -6,7 +6,7 @@
 // and so does its request: a widget that goes away cancels it, and its answer is never read.
 #include "core/chat/GrokChat.h"
 #include "core/chat/GrokScreenConsent.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QList>
 #include <QPointer>

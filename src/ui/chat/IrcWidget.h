@@ -2,7 +2,7 @@
 // The drawer widget of kind "irc": a thin view over the slot's IRC session, which the application's hub
 // keeps by slot id so the connection outlives the view. Showing it never connects; only CONNECT does.
 // Outside a slot (no id or no hub) the widget keeps one unconnected session of its own.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <memory>
 

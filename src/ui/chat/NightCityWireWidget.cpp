@@ -1,9 +1,9 @@
 #include "ui/chat/NightCityWireWidget.h"
 
+#include "core/base/TimelineEpoch.h"
 #include "core/chat/WireLore.h"
-#include "core/shell/TimelineEpoch.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // the user's https feeds, refetched every configured interval while the drawer runs its widgets.
 #include "core/chat/WireConfig.h"
 #include "core/chat/WireFetcher.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QDateTime>
 #include <functional>

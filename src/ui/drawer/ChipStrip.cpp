@@ -1,9 +1,9 @@
 #include "ui/drawer/ChipStrip.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -2,8 +2,8 @@
 // The widget library at the top of the drawer: one chip per kind in a sideways-scrolling row. A click
 // arms the chip's kind (again: disarms it) for the next slot clicked; a chip dragged onto a slot carries
 // its kind's raw value as plain text. It only writes DrawerModel's armed kind; the slots place.
-#include "core/drawer/WidgetKind.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -16,7 +16,6 @@
 #include "ui/chat/GrokBotWidget.h"
 #include "ui/chat/IrcWidget.h"
 #include "ui/chat/NightCityWireWidget.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/media/AsciiCamWidget.h"
 #include "ui/media/AudioVisualizerWidget.h"
@@ -38,6 +37,7 @@
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/system/ThermalPowerWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <memory>
 

@@ -2,14 +2,14 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/SlotKeys.h"
-#include "core/drawer/WidgetContext.h"
 #include "core/shell/SessionContext.h"
+#include "core/widgetkit/WidgetContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/DrawerViews.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>

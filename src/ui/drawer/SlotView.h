@@ -4,9 +4,9 @@
 // widget while it has the keyboard (quorTermSlotKey), places an armed kind when clicked, takes kinds
 // dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
 // slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
-#include "core/drawer/WidgetKind.h"
-#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "core/widgetkit/WidgetServices.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QImage>

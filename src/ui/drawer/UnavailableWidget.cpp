@@ -1,6 +1,6 @@
 #include "ui/drawer/UnavailableWidget.h"
 
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The panel of a kind whose view is not part of the program yet: it names the kind and says so. Each
 // kind gets a type of its own, so the view table stays one row per kind until the real view replaces it.
-#include "core/drawer/WidgetKind.h"
-#include "ui/drawer/CyberWidget.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 class WidgetMessage;
 

@@ -5,10 +5,10 @@
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

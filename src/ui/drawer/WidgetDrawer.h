@@ -5,8 +5,8 @@
 //
 // The host (the main window) shows it only while the model is open, gives it the width DrawerWidth
 // computes, and tells it whether widgets may run, the content scale, the theme and its tab's session.
-#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetServices.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "ui/drawer/WidgetPicker.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -2,9 +2,9 @@
 
 #include "core/media/AsciiFrame.h"
 #include "platform/V4l2CameraCapture.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

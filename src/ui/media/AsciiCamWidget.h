@@ -3,7 +3,7 @@
 // until the user presses Start Camera, and stops on Stop Camera, when the slot may no longer run and
 // when the panel goes out of sight; becoming active again starts nothing.
 #include "core/media/AsciiCamera.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <memory>
 

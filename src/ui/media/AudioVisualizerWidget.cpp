@@ -1,10 +1,10 @@
 #include "ui/media/AudioVisualizerWidget.h"
 
+#include "core/base/TimelineEpoch.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/media/NowPlaying.h"
-#include "core/shell/TimelineEpoch.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // tap, starts nothing by itself, and stops its source when the slot may no longer run or the panel
 // goes out of sight; becoming active again starts nothing.
 #include "core/media/AudioViz.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QList>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #include "ui/media/BeatGridWidget.h"
 
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 // count decides when the tap itself runs.
 #include "core/media/AudioViz.h"
 #include "core/media/BeatGridConfig.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QColor>
 #include <QPointer>

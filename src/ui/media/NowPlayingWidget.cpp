@@ -4,13 +4,13 @@
 #include "core/media/AudioViz.h"
 #include "core/media/NowPlaying.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/media/EQView.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // alone for the slot's "idle" seconds it cross-fades to the neon equaliser and asks the shared audio
 // source for levels; hovering, clicking or a key for its slot brings the controls back. While its slot
 // has keyboard focus, Space, Left and Right drive the player.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -2,7 +2,7 @@
 
 #include "core/network/CertExpiry.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The drawer widget of kind "cert": one row per domain with the whole days left on the certificate the
 // domain serves, coloured by urgency, "checking…" until its first result and "ERROR" when the check
 // failed. Domains are checked one after another, at once and then every 6 hours while shown.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QMap>
 #include <QStringList>

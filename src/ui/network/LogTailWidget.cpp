@@ -3,13 +3,13 @@
 #include "core/network/SSHStatsModel.h"
 #include "core/network/SSHStream.h"
 #include "core/shell/SessionContext.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/NeedsHost.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/NeedsHost.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QLabel>
 #include <QStackedLayout>

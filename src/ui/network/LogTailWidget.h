@@ -3,7 +3,7 @@
 // lines coloured by the severity words they hold. It prefers the host pinned in its slot and falls back
 // to the host of the ssh session running in its tab.
 #include "core/network/SSH.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
 #include "ui/network/NeonWeatherWidget.h"
 
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
 

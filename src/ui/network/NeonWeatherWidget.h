@@ -2,7 +2,7 @@
 // The drawer widget of kind "weather": the current conditions and a three-day outlook for one place,
 // fetched from the forecast service once on start and then every refresh period while shown.
 #include "core/network/WeatherClient.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>

@@ -1,14 +1,14 @@
 #include "ui/network/PingGridWidget.h"
 
 #include "core/base/Csv.h"
-#include "core/drawer/Uniq.h"
+#include "core/base/Uniq.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseModel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

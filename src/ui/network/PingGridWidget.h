@@ -2,7 +2,7 @@
 // The drawer widget of kind "ping": one tile per host of its list with the last round-trip time, "DOWN"
 // when the last ping got no answer and "…" until the first result. Every host is pinged on its own
 // rhythm, so a dead host never holds up the others. The entry "gateway" stands for the default gateway.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QList>
 #include <QMap>

@@ -1,14 +1,14 @@
 #include "ui/network/PulseWidget.h"
 
-#include "core/drawer/WidgetValidation.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
+#include "core/widgetkit/WidgetValidation.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
 #include "ui/network/PulseSparkline.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -4,8 +4,8 @@
 // a toast on the focused tab (and a beep if asked) when a host goes down or comes back, and the prompt's
 // signal-bars file written after every cycle.
 #include "core/network/PulseModel.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <memory>
 

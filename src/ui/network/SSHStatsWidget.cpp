@@ -3,10 +3,10 @@
 #include "core/base/OutsideText.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
-#include "ui/drawer/Sparkline.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/Sparkline.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // the tab runs none the host pinned in its slot.
 #include "core/network/SSH.h"
 #include "core/network/SSHStatsModel.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,13 +1,13 @@
 #include "ui/shell/CommandLedgerWidget.h"
 
 #include "core/base/Notifications.h"
-#include "core/drawer/WidgetConfig.h"
 #include "core/shell/SessionContext.h"
-#include "ui/drawer/RowList.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/RowList.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

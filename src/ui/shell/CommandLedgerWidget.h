@@ -3,7 +3,7 @@
 // today's slowest and the failure streaks. A click on a row asks the tab's terminal to show that
 // command's output. It reads the session's tracker and stores nothing but its "hidetext" setting.
 #include "core/shell/LedgerSummary.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -2,8 +2,8 @@
 // The drawer widget of kind "clipboard": the application's clipboard history, newest first, secret-looking
 // entries masked; a click puts an entry back on the clipboard. The history is looked at once a second
 // while the widget may run.
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QList>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "ui/system/DockerWidget.h"
 
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/WidgetMessage.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QDir>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 // the docker tool every 5 seconds while the slot may run, or a short message when docker is missing,
 // its daemon does not answer or nothing runs.
 #include "core/system/DockerList.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QStringList>
 #include <optional>

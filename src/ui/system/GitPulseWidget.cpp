@@ -3,12 +3,12 @@
 #include "core/base/Run.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/GitPulse.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // the shell changes folder. Nothing is stored; a failed `git status` shows "?" rather than counting its
 // error lines as changes.
 #include "core/system/GitPulse.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QMetaObject>
 #include <QStringList>

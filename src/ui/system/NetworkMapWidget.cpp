@@ -1,12 +1,12 @@
 #include "ui/system/NetworkMapWidget.h"
 
 #include "core/base/Run.h"
-#include "core/drawer/WidgetConfig.h"
 #include "core/network/Ping.h"
 #include "core/network/SSH.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/RowList.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/RowList.h"
 
 #include <QFile>
 #include <QPainter>

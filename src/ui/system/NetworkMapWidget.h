@@ -4,8 +4,8 @@
 // Documents or Desktop) or, without one, from the ARP table. The project file is found and read on a
 // worker thread, and only when it is a regular file of sensible size.
 #include "core/system/NetworkMap.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QList>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "ui/system/PortWatchWidget.h"
 
 #include "core/base/Run.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 // its id, every 5 seconds from lsof (or ss where lsof is missing). When the tool fails the widget says the
 // list is unavailable instead of claiming that nothing listens.
 #include "core/system/PortWatch.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <functional>
 #include <optional>

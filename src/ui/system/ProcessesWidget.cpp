@@ -2,10 +2,10 @@
 
 #include "core/system/ProcessList.h"
 #include "core/system/ProcessSampler.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The drawer widget of kind "procs": the busiest processes since the previous refresh under a fixed header,
 // read from /proc every 2 seconds while the slot may run. A failed read says so.
 #include "core/base/Run.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QStringList>
 #include <memory>

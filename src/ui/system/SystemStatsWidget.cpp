@@ -4,10 +4,10 @@
 #include "core/shell/DisplayHostName.h"
 #include "core/system/SystemStatsText.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QLabel>
 #include <QPainter>

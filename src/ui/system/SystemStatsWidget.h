@@ -4,9 +4,9 @@
 // the application supplies (the network section). It samples with a SystemSampler of its own on the
 // slot's "refresh" interval, on whole multiples of it from the timeline epoch, and only while its slot
 // may run and its window is seen: a paused or hidden widget runs no timer at all.
-#include "core/drawer/WidgetServices.h"
 #include "core/system/SystemSampler.h"
-#include "ui/drawer/CyberWidget.h"
+#include "core/widgetkit/WidgetServices.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QDateTime>
 #include <QPointer>

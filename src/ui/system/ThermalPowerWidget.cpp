@@ -2,10 +2,10 @@
 
 #include "core/base/Run.h"
 #include "core/system/PowerProbe.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

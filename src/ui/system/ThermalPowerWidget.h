@@ -4,7 +4,7 @@
 // thread, while its slot may run; the last reading stays on screen while it is paused.
 #include "core/system/PowerReading.h"
 #include "core/system/ThermalPowerRows.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 // IRC sessions against a real server: a private ngircd on 127.0.0.1 (plain and TLS), two sessions talking
 // to each other through it, and the server going away under them.
 #include "core/app/AllWidgetRules.h"
+#include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "platform/Defaults.h"
 #include "support/IrcPeer.h"
 #include "support/TestLoop.h"

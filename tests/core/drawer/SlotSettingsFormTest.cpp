@@ -4,11 +4,11 @@
 
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
+#include "core/base/Keychain.h"
 #include "core/base/Notifications.h"
 #include "core/chat/ChatWidgetRules.h"
 #include "core/chat/IrcConfig.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "support/LocalHttpServer.h"
 
 #include <QUrlQuery>

@@ -1,4 +1,4 @@
-#include "core/drawer/WidgetContext.h"
+#include "core/widgetkit/WidgetContext.h"
 
 #include "DrawerPrinters.h"
 #include "DrawerTestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include "DrawerPrinters.h"
 #include "core/app/AllWidgetRules.h"

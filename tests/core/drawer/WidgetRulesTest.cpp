@@ -1,4 +1,4 @@
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 #include "DrawerPrinters.h"
 #include "DrawerTestSupport.h"

@@ -1,7 +1,7 @@
 #include "DrawerPrinters.h"
 #include "core/app/AllWidgetRules.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

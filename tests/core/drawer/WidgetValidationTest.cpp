@@ -1,4 +1,4 @@
-#include "core/drawer/WidgetValidation.h"
+#include "core/widgetkit/WidgetValidation.h"
 
 #include "DrawerPrinters.h"
 #include "core/app/AllWidgetRules.h"

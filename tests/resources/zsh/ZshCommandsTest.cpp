@@ -1,10 +1,10 @@
 // The `quor` and `tabname` commands: what they send, the names they accept, their help and their
 // messages for bad input.
 #include "ZshSession.h"
-#include "core/drawer/WidgetKind.h"
 #include "core/shell/ShellPrinters.h"
 #include "core/theme/PromptStyle.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include <QStringList>
 #include <algorithm>

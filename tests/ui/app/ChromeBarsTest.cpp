@@ -12,10 +12,10 @@
 #include "ui/app/StatusClock.h"
 #include "ui/app/TitleBar.h"
 #include "ui/app/ToastView.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ChromeSymbol.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/term/RenderMenu.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/Screenshot.h"
 #include "ui/theme/ThemeViewFixture.h"
 

@@ -1,8 +1,8 @@
 // Where the keyboard goes after clicks in the drawer, with real clicks and keys under a window manager.
 #include "AppTestSupport.h"
 #include "XdoTool.h"
+#include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/shell/Keychain.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"

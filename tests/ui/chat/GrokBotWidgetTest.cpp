@@ -5,9 +5,9 @@
 #include "ui/chat/GrokBotWidget.h"
 
 #include "../theme/Screenshot.h"
+#include "core/base/Keychain.h"
 #include "core/base/Notifications.h"
 #include "core/chat/GrokClient.h"
-#include "core/shell/Keychain.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"

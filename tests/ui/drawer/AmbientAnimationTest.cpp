@@ -12,7 +12,7 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/drawer/DrawerViews.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 // a theme, and commands fed to a tracker as the shell integration reports them.
 #include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/drawer/WidgetContext.h"
 #include "core/shell/CommandTracker.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/widgetkit/WidgetContext.h"
 #include "platform/Defaults.h"
 #include "support/TestLoop.h"
 

@@ -6,8 +6,8 @@
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/shell/CommandLedgerWidget.h"
-#include "ui/shell/Poller.h"
 #include "ui/system/SystemStatsWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QSet>

@@ -7,8 +7,6 @@
 #include "core/shell/SessionContext.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/drawer/ElidedLine.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/network/CertExpiryWidget.h"
@@ -17,6 +15,8 @@
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/system/ThermalPowerWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/ElidedLine.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

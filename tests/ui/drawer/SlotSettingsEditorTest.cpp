@@ -3,8 +3,8 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 
 #include "PanelTestSupport.h"
+#include "core/base/Keychain.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "ui/drawer/OptionChips.h"
 
 #include <QAbstractButton>

@@ -5,10 +5,10 @@
 #include "core/drawer/SlotKeys.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/drawer/ChipStrip.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/UnavailableWidget.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>

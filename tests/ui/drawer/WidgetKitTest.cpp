@@ -1,10 +1,10 @@
 // The widgets' shared views and the view table.
 #include "DrawerUiSupport.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/drawer/NeedsHost.h"
-#include "ui/drawer/Sparkline.h"
-#include "ui/drawer/WidgetMessage.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/widgetkit/NeedsHost.h"
+#include "ui/widgetkit/Sparkline.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QImage>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "ui/kit/Symbols.h"
 
-#include "core/drawer/WidgetKind.h"
-#include "ui/theme/SymbolIcon.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 #include "core/network/SSHStream.h"
 #include "core/shell/SessionContext.h"
 #include "support/SshPeer.h"
-#include "ui/ambient/TailLines.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/drawer/NeedsHost.h"
+#include "ui/widgetkit/NeedsHost.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QFile>
 #include <QLabel>

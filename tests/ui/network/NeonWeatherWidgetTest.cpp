@@ -6,7 +6,7 @@
 #include "NetworkUiSupport.h"
 #include "support/LocalHttpServer.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "support/SshPeer.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFile>
 #include <QLabel>

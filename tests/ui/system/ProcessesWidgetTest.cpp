@@ -3,7 +3,7 @@
 #include "../drawer/DrawerUiSupport.h"
 #include "core/system/ProcessList.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QLabel>
 #include <QTimer>

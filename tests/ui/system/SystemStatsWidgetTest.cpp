@@ -5,7 +5,7 @@
 #include "core/system/SystemStatsText.h"
 #include "platform/Defaults.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

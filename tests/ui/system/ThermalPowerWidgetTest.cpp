@@ -2,7 +2,7 @@
 
 #include "../drawer/DrawerUiSupport.h"
 #include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTimer>
 
