@@ -19,7 +19,7 @@ ROOMS = {
     "platform": ["platform"],
     "core": ["base", "widgetkit", "drawer", "system", "network", "shell", "theme", "term", "ambient", "chat",
              "media", "app"],
-    "ui": ["kit", "widgetkit", "theme", "term", "drawer", "shell", "system", "network", "ambient", "chat",
+    "ui": ["kit", "widgetkit", "theme", "term", "drawer", "shell", "network", "system", "ambient", "chat",
            "media", "app"],
 }
 # Which layers each layer may include.

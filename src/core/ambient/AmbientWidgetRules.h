@@ -3,5 +3,12 @@
 #include "core/widgetkit/WidgetRules.h"
 
 namespace AmbientWidgetRules {
-QList<WidgetKindRules> rows();
-}
+WidgetKindRules clocks();
+WidgetKindRules matrix();
+WidgetKindRules radar();
+WidgetKindRules globe();
+WidgetKindRules busy();
+WidgetKindRules glitch();
+WidgetKindRules glitchpet();
+WidgetKindRules cipherdrop();
+} // namespace AmbientWidgetRules

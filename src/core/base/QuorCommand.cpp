@@ -14,7 +14,7 @@ QuorCommand QuorCommand::prompt(const QString& style)
     return command;
 }
 
-QuorCommand QuorCommand::widget(qint64 slot, WidgetKind kind)
+QuorCommand QuorCommand::widget(qint64 slot, const QString& kind)
 {
     QuorCommand command{Kind::widget};
     command.slot = slot;

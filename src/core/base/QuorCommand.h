@@ -1,7 +1,5 @@
 #pragma once
 // A command that the `quor` shell command sends over the private control channel, already validated.
-#include "core/widgetkit/WidgetKind.h"
-
 #include <QString>
 #include <optional>
 
@@ -13,13 +11,13 @@ struct QuorCommand {
     Kind kind;
     QString text;                // theme: the theme's name; prompt: "mine", "keep", "auto" or a style name
     qint64 slot = 0;             // widget: the drawer slot, 0 to 4
-    WidgetKind widgetKind;       // widget
+    QString widgetKind;          // widget: the kind's id as sent; the drawer refuses one it does not list
     QString path;                // snap: absolute ".png" path
     std::optional<QString> name; // tabName: the manual name; none clears it
 
     static QuorCommand theme(const QString& name);
     static QuorCommand prompt(const QString& style);
-    static QuorCommand widget(qint64 slot, WidgetKind kind);
+    static QuorCommand widget(qint64 slot, const QString& kind);
     static QuorCommand snap(const QString& path);
     static QuorCommand tabName(const std::optional<QString>& name);
     static QuorCommand hack() { return QuorCommand(Kind::hack); }

@@ -7,6 +7,9 @@ namespace ChatWidgetRules {
 inline const QString ircSaveFailed = QStringLiteral(
     "Could not save the server password to the keyring. It was not stored — try again, or check your keyring.");
 
-QList<WidgetKindRules> rows();
+WidgetKindRules grok();
+WidgetKindRules irc();
+WidgetKindRules choombas();
+WidgetKindRules wire();
 
 } // namespace ChatWidgetRules

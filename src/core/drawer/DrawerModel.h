@@ -123,6 +123,9 @@ public:
     bool setConfig(const QUuid& id, WidgetKind expectedKind, const WidgetConfig& config);
     // A widget's write-back of one setting; callable from any thread, applied later on the main thread.
     WidgetSetConfig configWriter(const QUuid& id, WidgetKind kind);
+    // The context of the widget in slot `index`, with the drawer-wide flag and scale; the defaults (with
+    // that flag and scale) for an index outside the list. Its writer is bound to the slot's id and kind.
+    WidgetContext contextFor(int index, bool widgetsActive, double panelScale, const WidgetServices& services = {});
 
     // --- shuffle, panic mode, titles ------------------------------------------------------------------
     // One shuffle step now, unless panic mode is on.

@@ -15,7 +15,7 @@ QString coordinate(double degrees, int decimals)
 } // namespace
 
 SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment environment, QObject* parent)
-    : QObject(parent), m_drawer(drawer), m_slot(slot), m_kind(WidgetKind::stats), m_env(std::move(environment))
+    : QObject(parent), m_drawer(drawer), m_slot(slot), m_kind(WidgetKind(u"stats")), m_env(std::move(environment))
 {
     if (drawer.contains(slot)) {
         const WidgetSlot& current = drawer.slotList().at(slot);

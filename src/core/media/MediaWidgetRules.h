@@ -3,5 +3,6 @@
 #include "core/widgetkit/WidgetRules.h"
 
 namespace MediaWidgetRules {
-QList<WidgetKindRules> rows();
-}
+WidgetKindRules nowplaying();
+WidgetKindRules beatgrid();
+} // namespace MediaWidgetRules

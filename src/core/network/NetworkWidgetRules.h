@@ -7,6 +7,11 @@ namespace NetworkWidgetRules {
 // The example at the end of the certificate-domain message.
 inline const QString exampleDomain = QStringLiteral("example.com");
 
-QList<WidgetKindRules> rows();
+WidgetKindRules weather();
+WidgetKindRules ping();
+WidgetKindRules pulse();
+WidgetKindRules cert();
+WidgetKindRules sshstats();
+WidgetKindRules logtail();
 
 } // namespace NetworkWidgetRules

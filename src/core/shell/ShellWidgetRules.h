@@ -3,5 +3,5 @@
 #include "core/widgetkit/WidgetRules.h"
 
 namespace ShellWidgetRules {
-QList<WidgetKindRules> rows();
+WidgetKindRules ledger();
 }

@@ -3,5 +3,6 @@
 #include "core/widgetkit/WidgetRules.h"
 
 namespace SystemWidgetRules {
-QList<WidgetKindRules> rows();
-}
+WidgetKindRules stats();
+WidgetKindRules netmap();
+} // namespace SystemWidgetRules

@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 
-class DrawerModel;
-
 // Writes one key of the slot's settings; a blank value removes the key. Safe to call from any thread
 // and after the drawer or the slot is gone (it then does nothing). A default one does nothing.
 class WidgetSetConfig {
@@ -40,9 +38,4 @@ struct WidgetContext {
     int widgetSlotIndex = -1;
     std::optional<QUuid> widgetSlotID;
     WidgetServices services;
-
-    // The context of the widget in slot `index`, with the drawer-wide flag and scale; the defaults (with
-    // that flag and scale) for an index outside the list. Its writer is bound to the slot's id and kind.
-    static WidgetContext forSlot(DrawerModel& drawer, int index, bool widgetsActive, double panelScale,
-                                 const WidgetServices& services = {});
 };

@@ -1,84 +1,27 @@
 #pragma once
-// The closed set of drawer widget kinds. The raw value (the case name) is what stored slots, drag payloads
-// and the shell's "widget" verb carry, so it never changes. The texts are fixed English, not translated:
-// the picker, the chips, slot headers and the command palette all show them as they stand.
-#include "core/widgetkit/WidgetCategory.h"
-
+// A drawer widget kind, by its id. The id is what stored slots, drag payloads and the shell's "widget" verb
+// carry, so a kind's id never changes. Who a kind is beyond its id (title, category, symbol, blurb, settings)
+// is its row in the kinds' table (WidgetRules), which the application composes from one list.
+#include <QHash>
 #include <QString>
 #include <QStringView>
-#include <array>
-#include <cstdint>
-#include <optional>
 
 class WidgetKind {
 public:
-    // Declaration order is the order of allCases().
-    enum Case : std::uint8_t {
-        stats,
-        clocks,
-        nowplaying,
-        weather,
-        ping,
-        pulse,
-        ports,
-        git,
-        procs,
-        docker,
-        clipboard,
-        cert,
-        netmap,
-        sshstats,
-        logtail,
-        thermal,
-        ledger,
-        grok,
-        irc,
-        matrix,
-        hex,
-        radar,
-        globe,
-        audio,
-        busy,
-        glitch,
-        glitchpet,
-        cipherdrop,
-        beatgrid,
-        choombas,
-        call,
-        wire,
-        cam,
-    };
-    static constexpr int caseCount = 33;
+    // "stats": the first kind, which the table also shows for an id it does not know.
+    WidgetKind() : m_id(QStringLiteral("stats")) {}
+    explicit WidgetKind(QStringView id) : m_id(id.toString()) {}
 
-    constexpr WidgetKind(Case value = stats) : m_case(value) {}
-    // Lets a kind be switched over and compared like its case.
-    constexpr operator Case() const { return m_case; }
+    const QString& id() const { return m_id; }
+    const QString& rawValue() const { return m_id; }
 
-    QString rawValue() const;
-    QString id() const { return rawValue(); }
-
-    // Upper-case display title ("SYS STATS").
-    QString title() const;
-    WidgetCategory category() const;
-    // The icon name drawn beside the title (mapped to resources/icons by the views).
-    QString symbol() const;
-    // One line for the picker card.
-    QString blurb() const;
-
-    // The picker's search: a query trimmed of spaces and tabs matches when empty, or when the title, the
-    // blurb, the category's raw value or the raw value contains it, ignoring case. The symbol is not
-    // searched.
-    bool matches(const QString& query) const;
-
-    // Exact, case-sensitive: "Stats" or " stats" give nothing.
-    static std::optional<WidgetKind> fromRawValue(QStringView raw);
-    static const std::array<WidgetKind, caseCount>& allCases();
+    bool operator==(const WidgetKind&) const = default;
 
 private:
-    Case m_case;
+    QString m_id;
 };
 
-inline size_t qHash(WidgetKind kind, size_t seed = 0) noexcept
+inline size_t qHash(const WidgetKind& kind, size_t seed = 0) noexcept
 {
-    return seed ^ (size_t(WidgetKind::Case(kind)) * 0x9E3779B97F4A7C15ull);
+    return qHash(kind.id(), seed);
 }

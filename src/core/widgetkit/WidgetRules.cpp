@@ -1,27 +1,48 @@
 #include "core/widgetkit/WidgetRules.h"
 
-WidgetRules::WidgetRules()
+#include "core/base/Blanks.h"
+
+bool WidgetKindRules::matches(const QString& query) const
 {
-    for (std::size_t index = 0; index < m_rows.size(); ++index)
-        m_rows[index].kind = static_cast<WidgetKind::Case>(index);
+    const QString needle = trimmedBlanks(query);
+    if (needle.isEmpty())
+        return true;
+    for (const QString& haystack : {info.title, info.blurb, info.category.rawValue(), kind.id()})
+        if (haystack.contains(needle, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
-WidgetRules::WidgetRules(const QList<WidgetKindRules>& rows) : WidgetRules()
+WidgetRules::WidgetRules(const QList<WidgetKindRules>& rows)
 {
     for (const WidgetKindRules& row : rows) {
-        const auto index = static_cast<std::size_t>(WidgetKind::Case(row.kind));
-        if (index < m_rows.size())
-            m_rows[index] = row;
+        if (const auto it = m_index.constFind(row.kind); it != m_index.constEnd()) {
+            m_rows[*it] = row;
+            continue;
+        }
+        m_index.insert(row.kind, m_rows.size());
+        m_rows.append(row);
+        m_kinds.append(row.kind);
     }
 }
 
-const WidgetKindRules& WidgetRules::of(WidgetKind kind) const
+std::optional<WidgetKind> WidgetRules::find(QStringView id) const
 {
-    const auto index = static_cast<std::size_t>(WidgetKind::Case(kind));
-    return m_rows[index < m_rows.size() ? index : 0];
+    for (const WidgetKind& kind : m_kinds)
+        if (kind.id() == id)
+            return kind;
+    return std::nullopt;
 }
 
-WidgetValidation::Messages WidgetRules::validate(const WidgetConfig& config, WidgetKind kind) const
+const WidgetKindRules& WidgetRules::of(const WidgetKind& kind) const
+{
+    static const WidgetKindRules none;
+    if (const auto it = m_index.constFind(kind); it != m_index.constEnd())
+        return m_rows[*it];
+    return m_rows.isEmpty() ? none : m_rows.front();
+}
+
+WidgetValidation::Messages WidgetRules::validate(const WidgetConfig& config, const WidgetKind& kind) const
 {
     const WidgetKindRules& rules = of(kind);
     WidgetChecker check(config);

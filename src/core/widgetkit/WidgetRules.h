@@ -1,9 +1,10 @@
 #pragma once
-// What each widget kind brings to the drawer besides its view: its settings form, the check the editor runs
-// before it stores them, and the few turns of the editor, the slot headers and panic mode that depend on
-// the kind. Each widget subsystem gives the rows of its kinds; the application joins them into one table
-// and hands it to the drawer model, so nothing here knows a subsystem. A kind without a row has no
-// settings, and the option check is its whole rule.
+// What each widget kind brings to the drawer besides its view: who it is (id and texts), its settings form,
+// the check the editor runs before it stores them, and the few turns of the editor, the slot headers and
+// panic mode that depend on the kind. Each kind's row sits beside its widget (ui/widgetkit/WidgetKindRow);
+// the application lists the rows once and hands this table to the drawer model, so nothing here knows a
+// subsystem. A kind without settings has the option check as its whole rule.
+#include "core/widgetkit/WidgetCategory.h"
 #include "core/widgetkit/WidgetChecker.h"
 #include "core/widgetkit/WidgetConfig.h"
 #include "core/widgetkit/WidgetKind.h"
@@ -14,8 +15,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <functional>
+#include <optional>
 
 // A secret whose keyring entry follows what else is typed (the IRC password is kept per server). A secret
 // field without one is kept in the keyring under the field's own account. All but savedWhere must be set.
@@ -30,8 +31,22 @@ struct WidgetSecretRules {
     QString saveFailed;
 };
 
+// Who a kind is. The texts are fixed English, not translated: the picker, the chips, slot headers and the
+// command palette show them as they stand.
+struct WidgetKindInfo {
+    QString id = {};
+    // Upper-case display title ("SYS STATS").
+    QString title = {};
+    WidgetCategory category = {};
+    // The icon name drawn beside the title (mapped to resources/icons by the views).
+    QString symbol = {};
+    // One line for the picker card.
+    QString blurb = {};
+};
+
 struct WidgetKindRules {
-    WidgetKind kind;
+    WidgetKind kind = {};
+    WidgetKindInfo info = {};
     // The settings form, in the order the editor shows it; empty for kinds without settings.
     QList<WidgetSetting> settings = {};
     // The kind's rules beyond the option check, which every kind gets first; none when that is all.
@@ -47,6 +62,14 @@ struct WidgetKindRules {
     std::function<QString(const WidgetConfig&, int slotIndex)> slotTitle = {};
     // The looks panic mode deals out to every slot, as the settings of each; only busy has them.
     QList<WidgetConfig> panicLooks = {};
+
+    const QString& title() const { return info.title; }
+    WidgetCategory category() const { return info.category; }
+    const QString& symbol() const { return info.symbol; }
+    const QString& blurb() const { return info.blurb; }
+    // The picker's search: a query trimmed of spaces and tabs matches when empty, or when the title, the
+    // blurb, the category's raw value or the id contains it, ignoring case. The symbol is not searched.
+    bool matches(const QString& query) const;
 };
 
 // Option lists and texts several kinds' forms share.
@@ -60,18 +83,26 @@ inline const WidgetValidation::ClosedRange speedRange{0.25, 4};
 
 class WidgetRules {
 public:
-    // Every kind without settings.
-    WidgetRules();
-    // A later row for the same kind replaces an earlier one.
+    // No kinds.
+    WidgetRules() = default;
+    // The kinds in the order users see them. A later row for the same kind replaces an earlier one.
     explicit WidgetRules(const QList<WidgetKindRules>& rows);
 
-    // A value outside the cases (only a bad cast can make one) reads as stats.
-    const WidgetKindRules& of(WidgetKind kind) const;
-    const QList<WidgetSetting>& settings(WidgetKind kind) const { return of(kind).settings; }
+    // In the order users see them.
+    const QList<WidgetKind>& kinds() const { return m_kinds; }
+    // Exact, case-sensitive: "Stats" or " stats" give nothing.
+    std::optional<WidgetKind> find(QStringView id) const;
+    bool contains(const WidgetKind& kind) const { return m_index.contains(kind); }
+
+    // A kind the table does not hold reads as its first kind.
+    const WidgetKindRules& of(const WidgetKind& kind) const;
+    const QList<WidgetSetting>& settings(const WidgetKind& kind) const { return of(kind).settings; }
 
     // One message per wrong key, shown under that key's field; empty when the settings may be stored.
-    WidgetValidation::Messages validate(const WidgetConfig& config, WidgetKind kind) const;
+    WidgetValidation::Messages validate(const WidgetConfig& config, const WidgetKind& kind) const;
 
 private:
-    std::array<WidgetKindRules, WidgetKind::caseCount> m_rows;
+    QList<WidgetKindRules> m_rows;
+    QList<WidgetKind> m_kinds;
+    QHash<WidgetKind, qsizetype> m_index;
 };

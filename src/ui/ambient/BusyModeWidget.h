@@ -7,6 +7,7 @@
 // is active and on screen, and the feed resumes where it stopped.
 #include "core/ambient/BusyFeed.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QString>
 
@@ -21,6 +22,8 @@ public:
     static constexpr double rowHeight = 15;
 
     explicit BusyModeWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~BusyModeWidget() override;
 
     // What the slot's settings resolve to now.

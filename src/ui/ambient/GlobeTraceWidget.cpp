@@ -1,5 +1,6 @@
 #include "ui/ambient/GlobeTraceWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
 #include "core/ambient/RadarSweep.h"
 #include "core/base/Run.h"
 #include "core/base/TimelineEpoch.h"
@@ -169,4 +170,14 @@ GlobeTraceWidget::Corner GlobeTraceWidget::cornerBlock() const
         y += line + 1;
     }
     return out;
+}
+
+WidgetKindRow GlobeTraceWidget::kindRow()
+{
+    return widgetKindRow<GlobeTraceWidget>({.id = "globe",
+                                            .title = "GLOBE TRACE",
+                                            .category = WidgetCategory::eyeCandy,
+                                            .symbol = "globe",
+                                            .blurb = "Spinning ASCII earth with traces"},
+                                           AmbientWidgetRules::globe());
 }

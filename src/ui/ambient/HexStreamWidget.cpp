@@ -49,3 +49,12 @@ void HexStreamWidget::paintEvent(QPaintEvent*)
         p, rect(), m_stream.lines(), HexStream::rowHeight,
         [&colors](int row, int rows, const QString&) { return HexStream::rowColor(colors, row, rows); });
 }
+
+WidgetKindRow HexStreamWidget::kindRow()
+{
+    return widgetKindRow<HexStreamWidget>({.id = "hex",
+                                           .title = "HEX STREAM",
+                                           .category = WidgetCategory::eyeCandy,
+                                           .symbol = "number",
+                                           .blurb = "Scrolling memory hex dump"});
+}

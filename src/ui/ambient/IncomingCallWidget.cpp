@@ -141,3 +141,12 @@ void IncomingCallWidget::paintEvent(QPaintEvent*)
         LinearProgress::paint(p, QRectF(barLeft, y, barWidth, line), m_call.progress, alert,
                               CyberTheme::color(theme().alert, 0.25));
 }
+
+WidgetKindRow IncomingCallWidget::kindRow()
+{
+    return widgetKindRow<IncomingCallWidget>({.id = "call",
+                                              .title = "TRACE INCOMING",
+                                              .category = WidgetCategory::fun,
+                                              .symbol = "phone.arrow.down.left",
+                                              .blurb = "Fake 'trace incoming' alert"});
+}

@@ -5,6 +5,7 @@
 #include "core/ambient/IncomingCall.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <functional>
 
@@ -17,6 +18,8 @@ public:
     using Clock = std::function<IncomingCall::Time()>;
 
     explicit IncomingCallWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     IncomingCallWidget(const CyberTheme& theme, Clock clock, QRandomGenerator* random, QWidget* parent = nullptr);
 
     const IncomingCall& call() const { return m_call; }

@@ -35,10 +35,11 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
       m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_terminal(RenderSettings::shared(), JackInController::shared()),
-      m_parts(actions, withAudio(models.widgets, m_eqShared.get())), m_context{models.themes,   models.drawer,
-                                                                               models.defaults, *m_lockState,
-                                                                               models.tabs,     models.platform,
-                                                                               m_terminal,      &m_parts}
+      m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views), m_context{
+                                                                                       models.themes,   models.drawer,
+                                                                                       models.defaults, *m_lockState,
+                                                                                       models.tabs,     models.platform,
+                                                                                       m_terminal,      &m_parts}
 {
     TabCenter& tabs = models.tabs;
     connect(&tabs, &TabCenter::tabRequested, this, [this, &tabs] { TabWindow::open(tabs, rootViewFactory()); });

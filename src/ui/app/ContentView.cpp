@@ -400,7 +400,7 @@ void ContentView::perform(const QuorCommand& command)
             if (m_drawer.slotCount() == before)
                 break; // the model refused; never spin
         }
-        m_drawer.set(slot, command.widgetKind);
+        m_drawer.set(slot, WidgetKind(command.widgetKind));
         if (!m_drawer.isOpen())
             m_drawer.toggle();
         return;

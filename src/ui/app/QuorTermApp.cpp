@@ -1,6 +1,5 @@
 #include "ui/app/QuorTermApp.h"
 
-#include "core/app/AllWidgetRules.h"
 #include "core/app/SingleInstance.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
@@ -163,7 +162,7 @@ NowPlaying& QuorTermApp::nowPlaying()
 DrawerModel& QuorTermApp::drawer()
 {
     if (!m_drawer) {
-        m_drawer = std::make_unique<DrawerModel>(m_defaults, allWidgetRules());
+        m_drawer = std::make_unique<DrawerModel>(m_defaults, widgetRules(m_kinds));
         m_steps << QStringLiteral("drawer model");
     }
     return *m_drawer;
@@ -231,7 +230,7 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     m_composition = std::make_unique<AppComposition>(
         AppComposition::Models{store, drawer(), m_defaults, TabCenter::shared(), m_options.platform,
-                               WidgetServices{nullptr, &irc(), &nowPlaying(), m_network.get()}},
+                               WidgetServices{nullptr, &irc(), &nowPlaying(), m_network.get()}, WidgetViews(m_kinds)},
         actions);
 }
 

@@ -4,6 +4,7 @@
 #include "core/chat/ChoombasLogic.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 class Poller;
 
@@ -11,6 +12,8 @@ class ChoombasOnlineWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit ChoombasOnlineWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     const QList<ChoombasBuddy>& roster() const { return m_roster; }
     std::uint64_t seedStep() const { return m_seedStep; }

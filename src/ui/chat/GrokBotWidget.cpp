@@ -2,6 +2,7 @@
 
 #include "core/base/Keychain.h"
 #include "core/base/Notifications.h"
+#include "core/chat/ChatWidgetRules.h"
 #include "core/chat/GrokClient.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
@@ -309,4 +310,14 @@ void GrokBotWidget::refresh()
                                          : QStringLiteral("Set API key in \u2699 first"));
     m_field->setEnabled(m_hasKey);
     m_send->setEnabled(m_hasKey && !m_busy);
+}
+
+WidgetKindRow GrokBotWidget::kindRow()
+{
+    return widgetKindRow<GrokBotWidget>({.id = "grok",
+                                         .title = "GROK BOT",
+                                         .category = WidgetCategory::useful,
+                                         .symbol = "bubble.left.and.text.bubble.right",
+                                         .blurb = "Chat with Grok (xAI key in keyring)"},
+                                        ChatWidgetRules::grok());
 }

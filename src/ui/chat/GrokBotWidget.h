@@ -7,6 +7,7 @@
 #include "core/chat/GrokChat.h"
 #include "core/chat/GrokScreenConsent.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
     };
 
     explicit GrokBotWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     GrokBotWidget(const CyberTheme& theme, Services services, QWidget* parent = nullptr);
     ~GrokBotWidget() override;
 

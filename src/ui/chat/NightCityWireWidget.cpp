@@ -1,6 +1,7 @@
 #include "ui/chat/NightCityWireWidget.h"
 
 #include "core/base/TimelineEpoch.h"
+#include "core/chat/ChatWidgetRules.h"
 #include "core/chat/WireLore.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/Poller.h"
@@ -206,4 +207,14 @@ void NightCityWireWidget::paintEvent(QPaintEvent*)
     p.setPen(t.alertColor());
     for (const QString& error : m_errors.mid(0, 3))
         y += drawWrapped(p, QStringLiteral("⚠ ") + error, small, y, w, 3) + rowGap;
+}
+
+WidgetKindRow NightCityWireWidget::kindRow()
+{
+    return widgetKindRow<NightCityWireWidget>({.id = "wire",
+                                               .title = "NIGHT CITY WIRE",
+                                               .category = WidgetCategory::fun,
+                                               .symbol = "newspaper",
+                                               .blurb = "Headline ticker: your RSS/Atom feeds or offline lore"},
+                                              ChatWidgetRules::wire());
 }

@@ -5,6 +5,7 @@
 #include "core/chat/WireConfig.h"
 #include "core/chat/WireFetcher.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QDateTime>
 #include <functional>
@@ -17,6 +18,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit NightCityWireWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     // A given clock and a fetcher of the caller's (tests trust their own certificate through it).
     NightCityWireWidget(const CyberTheme& theme, Clock clock, WireFetcher* fetcher, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "core/widgetkit/WidgetKind.h"
 #include "core/widgetkit/WidgetServices.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/WidgetViews.h"
 
 #include <QImage>
 #include <QPointer>
@@ -31,9 +32,9 @@ class PlacementOverlay;
 class SlotView : public QWidget {
     Q_OBJECT
 public:
-    // `services` reach the slot's widget through its context.
-    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr,
-             const WidgetServices& services = {});
+    // The slot's widget is made by `views`; `services` reach it through its context.
+    SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+             QWidget* parent = nullptr, const WidgetServices& services = {});
     ~SlotView() override;
 
     // Position in the model's slots and whether it is the selected slot; rebuilds the widget when the
@@ -108,6 +109,7 @@ private:
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
     WidgetServices m_services;
+    WidgetViews m_views;
     WidgetKind m_kind;
     bool m_built = false;
 

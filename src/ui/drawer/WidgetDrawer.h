@@ -7,6 +7,7 @@
 // computes, and tells it whether widgets may run, the content scale, the theme and its tab's session.
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetServices.h"
+#include "ui/widgetkit/WidgetViews.h"
 
 #include <QHash>
 #include <QList>
@@ -26,8 +27,8 @@ class SlotView;
 class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
-    // Every slot's widget gets `services` in its context.
-    WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr,
+    // Every slot's widget is made by `views` and gets `services` in its context.
+    WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
                  const WidgetServices& services = {});
     ~WidgetDrawer() override;
 
@@ -67,6 +68,7 @@ private:
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
     WidgetServices m_services;
+    WidgetViews m_kindViews;
     std::optional<int> m_keyFocus;
 
     QLabel* m_title;

@@ -162,3 +162,12 @@ void AsciiCamWidget::hideEvent(QHideEvent* event)
     m_camera.stop();
     CyberWidget::hideEvent(event);
 }
+
+WidgetKindRow AsciiCamWidget::kindRow()
+{
+    return widgetKindRow<AsciiCamWidget>({.id = "cam",
+                                          .title = "ASCII CAM",
+                                          .category = WidgetCategory::fun,
+                                          .symbol = "camera",
+                                          .blurb = "Live camera as ASCII (off by default)"});
+}

@@ -206,3 +206,12 @@ void AudioVisualizerWidget::hideEvent(QHideEvent* event)
     m_viz->stop();
     CyberWidget::hideEvent(event);
 }
+
+WidgetKindRow AudioVisualizerWidget::kindRow()
+{
+    return widgetKindRow<AudioVisualizerWidget>({.id = "audio",
+                                                 .title = "AUDIO VISUALIZER",
+                                                 .category = WidgetCategory::eyeCandy,
+                                                 .symbol = "waveform",
+                                                 .blurb = "Mic level bars, or demo mode"});
+}

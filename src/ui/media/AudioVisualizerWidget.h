@@ -6,6 +6,7 @@
 #include "core/media/AudioViz.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QRectF>
@@ -21,6 +22,8 @@ public:
     // A source of its own on the platform's microphone. It never runs the system tap, the one thing the
     // screen lock pauses, so its lock monitor follows no signals.
     explicit AudioVisualizerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<AudioViz> viz, QWidget* parent = nullptr);
     ~AudioVisualizerWidget() override;
 

@@ -8,6 +8,7 @@
 #include "core/media/BeatGridConfig.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QColor>
 #include <QPointer>
@@ -21,6 +22,8 @@ class BeatGridWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit BeatGridWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~BeatGridWidget() override;
 
     int bpm() const;

@@ -2,6 +2,7 @@
 
 #include "core/drawer/SlotKeys.h"
 #include "core/media/AudioViz.h"
+#include "core/media/MediaWidgetRules.h"
 #include "core/media/NowPlaying.h"
 #include "platform/Defaults.h"
 #include "ui/kit/ChromeStyle.h"
@@ -738,4 +739,14 @@ void NowPlayingWidget::leaveEvent(QEvent* event)
 {
     CyberWidget::leaveEvent(event);
     touch();
+}
+
+WidgetKindRow NowPlayingWidget::kindRow()
+{
+    return widgetKindRow<NowPlayingWidget>({.id = "nowplaying",
+                                            .title = "NOW PLAYING",
+                                            .category = WidgetCategory::useful,
+                                            .symbol = "music.note",
+                                            .blurb = "Music player / Spotify controls + ASCII art"},
+                                           MediaWidgetRules::nowplaying());
 }

@@ -5,6 +5,7 @@
 // source for levels; hovering, clicking or a key for its slot brings the controls back. While its slot
 // has keyboard focus, Space, Left and Right drive the player.
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -28,6 +29,8 @@ public:
 
     // The model and the audio source come from the widget's context.
     explicit NowPlayingWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults& defaults, Clock clock,
                      QWidget* parent = nullptr);
     ~NowPlayingWidget() override;

@@ -1,5 +1,6 @@
 #include "ui/network/LogTailWidget.h"
 
+#include "core/network/NetworkWidgetRules.h"
 #include "core/network/SSHStatsModel.h"
 #include "core/network/SSHStream.h"
 #include "core/shell/SessionContext.h"
@@ -195,4 +196,14 @@ QString LogTailWidget::headerText() const
 bool LogTailWidget::showsNeedsHost() const
 {
     return m_needsHost && m_pages->currentWidget() == m_needsHost;
+}
+
+WidgetKindRow LogTailWidget::kindRow()
+{
+    return widgetKindRow<LogTailWidget>({.id = "logtail",
+                                         .title = "LOG TAIL",
+                                         .category = WidgetCategory::useful,
+                                         .symbol = "text.alignleft",
+                                         .blurb = "Remote tail -F with error highlighting"},
+                                        NetworkWidgetRules::logtail());
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/Csv.h"
 #include "core/base/Uniq.h"
+#include "core/network/NetworkWidgetRules.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseModel.h"
@@ -253,4 +254,14 @@ void PingGridWidget::pingHost(const std::shared_ptr<Run>& run, const QString& ho
         for (const auto& next : waiting)
             next();
     });
+}
+
+WidgetKindRow PingGridWidget::kindRow()
+{
+    return widgetKindRow<PingGridWidget>({.id = "ping",
+                                          .title = "PING GRID",
+                                          .category = WidgetCategory::useful,
+                                          .symbol = "square.grid.3x3.fill",
+                                          .blurb = "Ping hosts: green/red tiles + RTT"},
+                                         NetworkWidgetRules::ping());
 }

@@ -1,5 +1,6 @@
 #include "ui/network/PulseWidget.h"
 
+#include "core/network/NetworkWidgetRules.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseBarsFile.h"
@@ -539,4 +540,14 @@ QStringList PulseWidget::shownStatusLines() const
     for (const QString& host : hosts())
         out << board->shownStatus(m_model.track(host), board->width());
     return out;
+}
+
+WidgetKindRow PulseWidget::kindRow()
+{
+    return widgetKindRow<PulseWidget>({.id = "pulse",
+                                       .title = "PULSE",
+                                       .category = WidgetCategory::useful,
+                                       .symbol = "waveform.path.ecg",
+                                       .blurb = "Pinned hosts: live latency, loss, up/down"},
+                                      NetworkWidgetRules::pulse());
 }

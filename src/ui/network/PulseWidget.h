@@ -6,6 +6,7 @@
 #include "core/network/PulseModel.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <memory>
 
@@ -16,6 +17,8 @@ class PulseWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit PulseWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~PulseWidget() override;
 
     static QStringList hosts(const WidgetConfig& config);

@@ -1,6 +1,7 @@
 #include "ui/network/SSHStatsWidget.h"
 
 #include "core/base/OutsideText.h"
+#include "core/network/NetworkWidgetRules.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
 #include "ui/kit/ChromeStyle.h"
@@ -314,4 +315,14 @@ QString SSHStatsWidget::headerText() const
 QString SSHStatsWidget::statusText() const
 {
     return m_statusLine->isHidden() ? QString() : m_statusLine->text();
+}
+
+WidgetKindRow SSHStatsWidget::kindRow()
+{
+    return widgetKindRow<SSHStatsWidget>({.id = "sshstats",
+                                          .title = "LIVE SSH STATS",
+                                          .category = WidgetCategory::useful,
+                                          .symbol = "chart.xyaxis.line",
+                                          .blurb = "Remote CPU/mem/load/disk over SSH"},
+                                         NetworkWidgetRules::sshstats());
 }

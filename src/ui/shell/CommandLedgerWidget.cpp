@@ -2,6 +2,7 @@
 
 #include "core/base/Notifications.h"
 #include "core/shell/SessionContext.h"
+#include "core/shell/ShellWidgetRules.h"
 #include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
@@ -249,4 +250,14 @@ void CommandLedgerWidget::refresh()
 void CommandLedgerWidget::jump(const LedgerSummary::Row& row)
 {
     emit Notifications::shared().quorLedgerJump(&session(), QVariant(row.row));
+}
+
+WidgetKindRow CommandLedgerWidget::kindRow()
+{
+    return widgetKindRow<CommandLedgerWidget>({.id = "ledger",
+                                               .title = "COMMAND LEDGER",
+                                               .category = WidgetCategory::useful,
+                                               .symbol = "list.bullet.rectangle",
+                                               .blurb = "Last 20 commands: exit, time, slowest (secrets redacted)"},
+                                              ShellWidgetRules::ledger());
 }

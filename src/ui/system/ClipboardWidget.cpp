@@ -131,3 +131,12 @@ void ClipboardWidget::rebuild()
         m_rows << row;
     }
 }
+
+WidgetKindRow ClipboardWidget::kindRow()
+{
+    return widgetKindRow<ClipboardWidget>({.id = "clipboard",
+                                           .title = "CLIPBOARD",
+                                           .category = WidgetCategory::useful,
+                                           .symbol = "doc.on.clipboard",
+                                           .blurb = "Recent copies (memory only)"});
+}

@@ -70,3 +70,12 @@ void DockerWidget::refresh()
     m_lines->setLines(m_message ? QStringList() : m_rows);
     m_lines->setVisible(!m_message.has_value());
 }
+
+WidgetKindRow DockerWidget::kindRow()
+{
+    return widgetKindRow<DockerWidget>({.id = "docker",
+                                        .title = "DOCKER",
+                                        .category = WidgetCategory::useful,
+                                        .symbol = "shippingbox",
+                                        .blurb = "Running containers (if Docker present)"});
+}

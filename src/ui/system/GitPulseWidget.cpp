@@ -186,3 +186,12 @@ void GitPulseWidget::render()
     m_lines->setColor([fg, dim](int index, int) { return index == 0 ? fg : dim; });
     m_lines->setLines(m_commits);
 }
+
+WidgetKindRow GitPulseWidget::kindRow()
+{
+    return widgetKindRow<GitPulseWidget>({.id = "git",
+                                          .title = "GIT PULSE",
+                                          .category = WidgetCategory::useful,
+                                          .symbol = "arrow.triangle.branch",
+                                          .blurb = "Branch, dirty files, commits for shell cwd"});
+}

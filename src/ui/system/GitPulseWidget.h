@@ -6,6 +6,7 @@
 #include "core/system/GitPulse.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -23,6 +24,8 @@ public:
     static inline const QString notRepoText = QStringLiteral("not a git repo — cd into one in the main pane");
 
     explicit GitPulseWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~GitPulseWidget() override;
 
     // The view state, for the tests.

@@ -3,6 +3,7 @@
 #include "core/base/Run.h"
 #include "core/network/Ping.h"
 #include "core/network/SSH.h"
+#include "core/system/SystemWidgetRules.h"
 #include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/ElidedLine.h"
@@ -191,4 +192,14 @@ void NetworkMapWidget::render()
         auto* line = new MapLine(row, t, m_list->content());
         m_list->append(line);
     }
+}
+
+WidgetKindRow NetworkMapWidget::kindRow()
+{
+    return widgetKindRow<NetworkMapWidget>({.id = "netmap",
+                                            .title = "NETWORK MAP",
+                                            .category = WidgetCategory::useful,
+                                            .symbol = "point.3.connected.trianglepath.dotted",
+                                            .blurb = "Topolyx project or local ARP"},
+                                           SystemWidgetRules::netmap());
 }

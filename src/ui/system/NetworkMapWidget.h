@@ -6,6 +6,7 @@
 #include "core/system/NetworkMap.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <memory>
@@ -17,6 +18,8 @@ class NetworkMapWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit NetworkMapWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     // A device row as it shows in `width` pixels.
     struct Fitted {

@@ -124,3 +124,12 @@ void PortWatchWidget::render()
     m_lines->setColor([primary](int, int) { return primary; });
     m_lines->setLines(lines);
 }
+
+WidgetKindRow PortWatchWidget::kindRow()
+{
+    return widgetKindRow<PortWatchWidget>({.id = "ports",
+                                           .title = "PORT WATCH",
+                                           .category = WidgetCategory::useful,
+                                           .symbol = "network",
+                                           .blurb = "Local listening TCP ports (lsof)"});
+}

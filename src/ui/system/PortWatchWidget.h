@@ -5,6 +5,7 @@
 #include "core/system/PortWatch.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ public:
 
     // `finder` picks the tool; the installed lsof or ss unless told otherwise.
     explicit PortWatchWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     PortWatchWidget(const CyberTheme& theme, Finder finder, QWidget* parent = nullptr);
 
     const PortList& list() const { return m_list; }

@@ -130,3 +130,12 @@ QList<QColor> ProcessesWidget::shownColors() const
             colors << label->palette().color(QPalette::WindowText);
     return colors;
 }
+
+WidgetKindRow ProcessesWidget::kindRow()
+{
+    return widgetKindRow<ProcessesWidget>({.id = "procs",
+                                           .title = "PROCESSES",
+                                           .category = WidgetCategory::useful,
+                                           .symbol = "list.number",
+                                           .blurb = "Top CPU processes"});
+}

@@ -3,9 +3,11 @@
 #include "core/drawer/ClockStyle.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/system/SystemStatsText.h"
+#include "core/system/SystemWidgetRules.h"
 #include "platform/Defaults.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/network/NetSection.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/Poller.h"
 
@@ -261,4 +263,24 @@ QString SystemStatsWidget::memText() const
 QString SystemStatsWidget::hostText() const
 {
     return m_host->text();
+}
+
+namespace {
+
+// The stats panel with the network section under its figures.
+class StatsWithNetworkWidget : public SystemStatsWidget {
+public:
+    explicit StatsWithNetworkWidget(const CyberTheme& theme) : SystemStatsWidget(theme, &NetSection::forStats) {}
+};
+
+} // namespace
+
+WidgetKindRow SystemStatsWidget::kindRow()
+{
+    return widgetKindRow<StatsWithNetworkWidget>({.id = "stats",
+                                                  .title = "SYS STATS",
+                                                  .category = WidgetCategory::useful,
+                                                  .symbol = "cpu",
+                                                  .blurb = "Clock + live CPU / memory"},
+                                                 SystemWidgetRules::stats());
 }

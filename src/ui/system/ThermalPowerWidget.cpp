@@ -153,3 +153,12 @@ void ThermalPowerWidget::refresh()
     m_lines->setVisible(m_reading.has_value());
     m_lines->set(m_reading ? ThermalPowerRows::lines(*m_reading) : QList<Line>(), context().widgetPanelScale);
 }
+
+WidgetKindRow ThermalPowerWidget::kindRow()
+{
+    return widgetKindRow<ThermalPowerWidget>({.id = "thermal",
+                                              .title = "THERMAL & POWER",
+                                              .category = WidgetCategory::useful,
+                                              .symbol = "thermometer.medium",
+                                              .blurb = "Thermal pressure, battery, watts, power-saver profile"});
+}

@@ -349,8 +349,8 @@ TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsT
 {
     QuorTermApp app(options());
     app.launch();
-    const WidgetSlot irc(WidgetKind::irc);
-    app.drawer().setSlotList({irc, WidgetSlot(WidgetKind::irc)});
+    const WidgetSlot irc(WidgetKind(u"irc"));
+    app.drawer().setSlotList({irc, WidgetSlot(WidgetKind(u"irc"))});
     QList<IrcWidget*> widgets;
     ASSERT_TRUE(TestLoop::waitUntil([&] {
         widgets = app.mainWindow()->findChildren<IrcWidget*>();
@@ -363,7 +363,7 @@ TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsT
         std::any_of(widgets.cbegin(), widgets.cend(), [&](IrcWidget* w) { return w->ircSession() == session; }));
 
     // A slot that turns into another kind lets its session go.
-    app.drawer().set(irc.id, WidgetKind::clocks);
+    app.drawer().set(irc.id, WidgetKind(u"clocks"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app.irc().sessionCount() == 1; }));
     EXPECT_EQ(session->statusText(), QStringLiteral("Disconnected"));
 

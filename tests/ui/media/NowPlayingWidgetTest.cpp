@@ -11,9 +11,9 @@
 #include "platform/Defaults.h"
 #include "platform/FakeDesktopBus.h"
 #include "platform/MprisPlayerBus.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
-#include "ui/drawer/DrawerViews.h"
 #include "ui/media/EQView.h"
 
 #include <QAbstractButton>
@@ -61,7 +61,7 @@ struct Bench {
 
 TEST(NowPlayingWidget, TheDrawerBuildsItForItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    const auto view = DrawerViews::view(WidgetKind(u"nowplaying"), theme());
     ASSERT_TRUE(dynamic_cast<NowPlayingWidget*>(view.get()));
 }
 
@@ -303,7 +303,7 @@ TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
 
 TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
 {
-    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    const auto view = DrawerViews::view(WidgetKind(u"nowplaying"), theme());
     auto* widget = dynamic_cast<NowPlayingWidget*>(view.get());
     ASSERT_TRUE(widget);
     WidgetContext context;

@@ -3,8 +3,8 @@
 
 #include "../drawer/DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "support/AllWidgetKinds.h"
 #include "support/SshPeer.h"
-#include "ui/drawer/DrawerViews.h"
 #include "ui/widgetkit/Poller.h"
 
 #include <QFile>
@@ -43,7 +43,7 @@ struct Offline {
 
 TEST(SSHStatsWidget, IsTheViewOfSshstats)
 {
-    EXPECT_TRUE(dynamic_cast<SSHStatsWidget*>(DrawerViews::view(WidgetKind::sshstats, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<SSHStatsWidget*>(DrawerViews::view(WidgetKind(u"sshstats"), DrawerUi::theme()).get()));
 }
 
 TEST(SSHStatsWidget, WithoutAHostShowsHowToGetOne)

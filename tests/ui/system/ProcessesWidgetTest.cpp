@@ -2,7 +2,7 @@
 
 #include "../drawer/DrawerUiSupport.h"
 #include "core/system/ProcessList.h"
-#include "ui/drawer/DrawerViews.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/widgetkit/Poller.h"
 
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 TEST(ProcessesWidget, IsTheViewOfProcs)
 {
-    EXPECT_TRUE(dynamic_cast<ProcessesWidget*>(DrawerViews::view(WidgetKind::procs, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<ProcessesWidget*>(DrawerViews::view(WidgetKind(u"procs"), DrawerUi::theme()).get()));
 }
 
 TEST(ProcessesWidget, ShowsTheHeaderThenRowsWithTheBusiestInAlert)
