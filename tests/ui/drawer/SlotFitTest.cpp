@@ -75,7 +75,6 @@ template <typename W> std::function<void(CyberWidget&)> as(std::function<void(W&
 
 const QList<Case>& cases()
 {
-    using K = WidgetKind;
     static const QList<Case> all{
         {WidgetKind(u"stats"),
          false,
