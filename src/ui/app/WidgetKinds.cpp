@@ -36,20 +36,44 @@
 
 QList<WidgetKindRow> widgetKinds()
 {
-    // The order users see in the picker, the chips and the menus.
+    // The order users see in the picker, the chips and the menus; one kind a line.
+    // clang-format off
     return {
-        SystemStatsWidget::kindRow(),  WorldClocksWidget::kindRow(),   NowPlayingWidget::kindRow(),
-        NeonWeatherWidget::kindRow(),  PingGridWidget::kindRow(),      PulseWidget::kindRow(),
-        PortWatchWidget::kindRow(),    GitPulseWidget::kindRow(),      ProcessesWidget::kindRow(),
-        DockerWidget::kindRow(),       ClipboardWidget::kindRow(),     CertExpiryWidget::kindRow(),
-        NetworkMapWidget::kindRow(),   SSHStatsWidget::kindRow(),      LogTailWidget::kindRow(),
-        ThermalPowerWidget::kindRow(), CommandLedgerWidget::kindRow(), GrokBotWidget::kindRow(),
-        IrcWidget::kindRow(),          MatrixRainWidget::kindRow(),    HexStreamWidget::kindRow(),
-        RadarSweepWidget::kindRow(),   GlobeTraceWidget::kindRow(),    AudioVisualizerWidget::kindRow(),
-        BusyModeWidget::kindRow(),     GlitchFaceWidget::kindRow(),    GlitchPetWidget::kindRow(),
-        CipherDropWidget::kindRow(),   BeatGridWidget::kindRow(),      ChoombasOnlineWidget::kindRow(),
-        IncomingCallWidget::kindRow(), NightCityWireWidget::kindRow(), AsciiCamWidget::kindRow(),
+        SystemStatsWidget::kindRow(),
+        WorldClocksWidget::kindRow(),
+        NowPlayingWidget::kindRow(),
+        NeonWeatherWidget::kindRow(),
+        PingGridWidget::kindRow(),
+        PulseWidget::kindRow(),
+        PortWatchWidget::kindRow(),
+        GitPulseWidget::kindRow(),
+        ProcessesWidget::kindRow(),
+        DockerWidget::kindRow(),
+        ClipboardWidget::kindRow(),
+        CertExpiryWidget::kindRow(),
+        NetworkMapWidget::kindRow(),
+        SSHStatsWidget::kindRow(),
+        LogTailWidget::kindRow(),
+        ThermalPowerWidget::kindRow(),
+        CommandLedgerWidget::kindRow(),
+        GrokBotWidget::kindRow(),
+        IrcWidget::kindRow(),
+        MatrixRainWidget::kindRow(),
+        HexStreamWidget::kindRow(),
+        RadarSweepWidget::kindRow(),
+        GlobeTraceWidget::kindRow(),
+        AudioVisualizerWidget::kindRow(),
+        BusyModeWidget::kindRow(),
+        GlitchFaceWidget::kindRow(),
+        GlitchPetWidget::kindRow(),
+        CipherDropWidget::kindRow(),
+        BeatGridWidget::kindRow(),
+        ChoombasOnlineWidget::kindRow(),
+        IncomingCallWidget::kindRow(),
+        NightCityWireWidget::kindRow(),
+        AsciiCamWidget::kindRow(),
     };
+    // clang-format on
 }
 
 WidgetRules widgetRules(const QList<WidgetKindRow>& rows)
