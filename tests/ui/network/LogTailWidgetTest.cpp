@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 
 namespace {
 
