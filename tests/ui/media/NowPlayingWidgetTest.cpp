@@ -15,6 +15,7 @@
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
 #include "ui/media/EQView.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
