@@ -3,7 +3,7 @@
 //   log_tail_paint_bench [--frames N] [--chars N]
 // Prints one line per load: the mean and worst milliseconds of a paint.
 #include "BenchArgs.h"
-#include "ui/ambient/TailLines.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,126 @@
 #!/usr/bin/env bash
-# Fails when the drawer reaches up into a room above it: the widget subsystems give their kinds' settings and
-# checks as WidgetRules rows, and the application joins them, so src/core/drawer includes none of them.
+# Checks the room graph from the #include lines of src/: every include goes down, never up or sideways.
+#
+#  - Layers: vt and platform at the bottom, then core, then ui. vt includes no Qt at all; core includes no
+#    QtWidgets/OpenGL header, and from QtGui only the value types and the few named uses below.
+#  - Rooms: within a layer, the rooms are ordered (ROOMS below, lowest first) and a file includes only
+#    rooms before its own. The helper rooms come first, so they depend on no room above them, and an
+#    order admits no cycle. A new room must be placed in the order.
+#  - EXCEPTIONS names the few upward includes that remain, each with its reason; one that is gone must be
+#    struck from the list, so the list only shrinks.
+# Runs in `make test` (CTest "Layers.RoomGraph"); prints each offending include with file and line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-above='core/(system|network|chat|media|ambient|app)/'
-if grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]${above}" src/core/drawer; then
-    echo "check-layers: src/core/drawer includes the rooms above (lines above); give the kind's rules a row" >&2
-    exit 1
-fi
+exec python3 - "$@" <<'PYTHON'
+import os, re, sys
+
+ROOMS = {
+    "vt": ["vt"],
+    "platform": ["platform"],
+    "core": ["base", "widgetkit", "drawer", "system", "network", "shell", "theme", "term", "ambient", "chat",
+             "media", "app"],
+    "ui": ["kit", "widgetkit", "theme", "term", "drawer", "shell", "network", "system", "ambient", "chat",
+           "media", "app"],
+}
+# Which layers each layer may include.
+BELOW = {"vt": [], "platform": [], "core": ["platform"], "ui": ["platform", "vt", "core"]}
+
+# QtGui headers core may include: value types, drawn or held without a window.
+CORE_GUI_VALUES = {"QColor", "QImage", "QKeySequence"}
+# The rest of QtGui that core uses, by file, with the reason it stays there.
+CORE_GUI_USES = {
+    ("core/media/NowPlayingArt.cpp", "QPainter"): "scales cover art into a QImage; no window",
+    ("core/system/ClipboardWatcher.cpp", "QClipboard"): "the clipboard widget's watcher reads the system clipboard",
+    ("core/term/ShellSetup.cpp", "QFontDatabase"): "the prompt's glyph choice asks whether a font is installed",
+    ("core/term/ShellSetup.cpp", "QGuiApplication"): "the font question needs the application",
+    ("core/shell/DesktopLinkOpener.cpp", "QDesktopServices"): "the one link opener behind the LinkOpener interface",
+}
+
+# Upward includes between rooms that remain: (from file, to header) -> reason.
+EXCEPTIONS = {
+    ("core/shell/PromptSelection.h", "core/theme/PromptStyle.h"):
+        "prompt styles are the theme's, chosen by the shell's prompt selection",
+    ("core/shell/ShellOSC.cpp", "core/theme/PromptStyle.h"): "the prompt verb names a style",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT = "/usr/include/x86_64-linux-gnu/qt6"
+
+
+def qt_headers(module):
+    folder = os.path.join(QT, module)
+    return set(os.listdir(folder)) if os.path.isdir(folder) else set()
+
+
+gui, core_qt = qt_headers("QtGui"), qt_headers("QtCore")
+widgets = qt_headers("QtWidgets") | qt_headers("QtOpenGLWidgets") | qt_headers("QtOpenGL")
+
+
+def room_of(path):
+    parts = path.split("/")
+    if parts[0] in ("vt", "platform"):
+        return parts[0], parts[0]
+    if parts[0] in ("core", "ui") and len(parts) > 2:
+        return parts[0], parts[1]
+    return None
+
+
+errors, seen = [], set()
+for folder, _, files in os.walk("src"):
+    for name in sorted(files):
+        if not name.endswith((".h", ".cpp")):
+            continue
+        path = os.path.relpath(os.path.join(folder, name), "src")
+        own = room_of(path)
+        if own is None:
+            continue
+        layer, room = own
+        if room not in ROOMS[layer]:
+            errors.append(f"src/{path}: room {layer}/{room} is not in the order; place it in scripts/check-layers.sh")
+            continue
+        with open(os.path.join("src", path), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                bracket, target = match.groups()
+                where = f"src/{path}:{number}: {target}"
+                if bracket == "<":
+                    header = target.split("/")[-1]
+                    if layer == "vt" and (target.startswith("Q") and (header in core_qt or header in gui)):
+                        errors.append(f"{where}: vt includes no Qt")
+                    if layer == "core" and (header in widgets or target.startswith(("QtWidgets", "QtOpenGL"))):
+                        errors.append(f"{where}: core includes no QtWidgets or OpenGL")
+                    elif layer == "core" and header in gui and header not in core_qt \
+                            and header not in CORE_GUI_VALUES:
+                        if (path, header) in CORE_GUI_USES:
+                            seen.add((path, header))
+                        else:
+                            errors.append(f"{where}: core uses QtGui value types only (see CORE_GUI_USES)")
+                    continue
+                other = room_of(target)
+                if other is None or other == own:
+                    continue
+                other_layer, other_room = other
+                if other_layer != layer:
+                    if other_layer not in BELOW[layer]:
+                        errors.append(f"{where}: {layer} does not include {other_layer}")
+                    continue
+                order = ROOMS[layer]
+                if other_room in order and order.index(other_room) < order.index(room):
+                    continue
+                if (path, target) in EXCEPTIONS:
+                    seen.add((path, target))
+                    continue
+                errors.append(f"{where}: {layer}/{room} includes {layer}/{other_room}, which is not below it")
+
+for key in sorted(set(EXCEPTIONS) | set(CORE_GUI_USES)):
+    if key not in seen:
+        errors.append(f"scripts/check-layers.sh: {key[0]} no longer includes {key[1]}; strike it from the list")
+
+for error in errors:
+    print(error, file=sys.stderr)
+if errors:
+    print(f"check-layers: {len(errors)} include(s) against the room order", file=sys.stderr)
+    sys.exit(1)
+PYTHON

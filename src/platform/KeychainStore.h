@@ -1,5 +1,5 @@
 #pragma once
-// One place secrets can live: the rules of the keychain (core/shell/Keychain) are written against this, so
+// One place secrets can live: the rules of the keychain (core/base/Keychain) are written against this, so
 // they run the same over the desktop's secret service and over an in-memory store in tests.
 #include <QByteArray>
 #include <QString>

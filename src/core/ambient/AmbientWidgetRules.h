@@ -1,7 +1,14 @@
 #pragma once
 // The settings and checks of the ambient and fun kinds, the busy slots' titles and panic mode's looks.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace AmbientWidgetRules {
-QList<WidgetKindRules> rows();
-}
+WidgetKindRules clocks();
+WidgetKindRules matrix();
+WidgetKindRules radar();
+WidgetKindRules globe();
+WidgetKindRules busy();
+WidgetKindRules glitch();
+WidgetKindRules glitchpet();
+WidgetKindRules cipherdrop();
+} // namespace AmbientWidgetRules

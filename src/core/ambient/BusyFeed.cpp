@@ -1,7 +1,7 @@
 #include "core/ambient/BusyFeed.h"
 
 #include "core/ambient/BusyLineGenerator.h"
-#include "core/drawer/WidgetValidation.h"
+#include "core/widgetkit/WidgetValidation.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "core/ambient/BusyStyle.h"
 #include "core/ambient/PackageQueue.h"
 #include "core/ambient/SlowProgress.h"
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The looks of the busy-mode widget. The raw value is what a slot's "style" setting holds; `random` asks
 // for one of the hack modes, picked from the slot's seed so that a slot keeps its look across launches.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #include "core/ambient/CipherDropConfig.h"
 
 #include "core/ambient/CipherDropLines.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetValidation.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetValidation.h"
 
 #include <algorithm>
 #include <cmath>

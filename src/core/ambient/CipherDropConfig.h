@@ -1,6 +1,6 @@
 #pragma once
 // The cipher-drop widget's two settings: how often the line changes, and the user's own lines.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // jitters, and a speech bubble whose quip changes every few seconds with a short decoding effect. One
 // step() is one tick of 0.12 s; the widget only draws what the last tick left.
 #include "core/ambient/GlitchMessages.h"
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The glitch pet: a small ASCII cat whose mood follows the machine's load and the user's idle time, its
 // three-frame animation and the name the user gives it in the slot's settings.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 #include "core/ambient/WorldClockZones.h"
 
 #include "core/drawer/ClockStyle.h"
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QFile>
 #include <QHash>

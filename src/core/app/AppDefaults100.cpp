@@ -1,6 +1,6 @@
 #include "core/app/AppDefaults100.h"
 
-#include "core/shell/Keychain.h"
+#include "core/base/Keychain.h"
 #include "platform/Defaults.h"
 
 #include <QThreadPool>

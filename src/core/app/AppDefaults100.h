@@ -2,7 +2,7 @@
 // The settings adjustments of release 1.0.0, applied once per launch before any window: defaults for two
 // widget settings, a one-time reset of the assistant's screen sharing, and the keyring sweep, which
 // runs on a worker thread so that start-up never waits for the keyring.
-#include "core/shell/KeychainMigration.h"
+#include "core/base/KeychainMigration.h"
 
 #include <QString>
 #include <functional>

@@ -75,12 +75,13 @@ QList<Cmd> all(const Env& env)
     DrawerModel& drawer = env.drawer;
     DrawerModel* d = &drawer;
     const QList<WidgetSlot>& slotsNow = drawer.slotList();
+    const WidgetRules& kinds = drawer.rules();
     QList<Cmd> out;
 
     for (int index = 0; index < slotsNow.size(); ++index)
-        for (const WidgetKind kind : WidgetKind::allCases())
-            out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + capitalized(kind.title()),
-                        kind.symbol(), false, [d, index, kind] { d->set(index, kind); }});
+        for (const WidgetKind& kind : kinds.kinds())
+            out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + capitalized(kinds.of(kind).title()),
+                        kinds.of(kind).symbol(), false, [d, index, kind] { d->set(index, kind); }});
 
     out.append({drawer.panicOn() ? s("Hack Mode Panic: restore widgets") : s("Hack Mode Panic: all slots Busy Mode"),
                 s("exclamationmark.triangle"), false, [d] { d->togglePanic(); }});
@@ -97,7 +98,8 @@ QList<Cmd> all(const Env& env)
                 }});
     for (int index = 0; index < slotsNow.size(); ++index)
         out.append({s("Focus slot ") + QString::number(index + 1) + s(" (") +
-                        capitalized(slotsNow[index].kind.title()) + s(")") + chord(ShortcutTable::focusSlot(index + 1)),
+                        capitalized(kinds.of(slotsNow[index].kind).title()) + s(")") +
+                        chord(ShortcutTable::focusSlot(index + 1)),
                     s("rectangle.righthalf.inset.filled"), false,
                     later(drawer, [index](DrawerModel& m) { m.focus(index); })});
     out.append({s("Focus next pane") + chord(ShortcutTable::focusNextPane), s("arrow.right.square"), false,
@@ -152,7 +154,7 @@ QList<Cmd> all(const Env& env)
     for (int index = 0; index < slotsNow.size(); ++index)
         if (!drawer.rules().settings(slotsNow[index].kind).isEmpty())
             out.append({s("Settings for slot ") + QString::number(index + 1) + s(" (") +
-                            capitalized(slotsNow[index].kind.title()) + s(")"),
+                            capitalized(kinds.of(slotsNow[index].kind).title()) + s(")"),
                         s("gearshape"), false, later(drawer, [index](DrawerModel& m) { m.openSettings(index); })});
 
     addThemes(out, env.themes);

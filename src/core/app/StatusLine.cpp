@@ -1,7 +1,7 @@
 #include "core/app/StatusLine.h"
 
 #include "core/base/Graphemes.h"
-#include "core/shell/TimelineEpoch.h"
+#include "core/base/TimelineEpoch.h"
 
 #include <cmath>
 

@@ -61,69 +61,77 @@ WidgetSecretRules ircPassword()
 
 } // namespace
 
-QList<WidgetKindRules> ChatWidgetRules::rows()
+WidgetKindRules ChatWidgetRules::grok()
+{
+    using S = WidgetSetting;
+    return {.settings = {
+                S{.key = "apiKey",
+                  .label = "xAI API key (stored in keyring only)",
+                  .placeholder = "xai-…",
+                  .keychainAccount = QStringLiteral("xai-api-key")},
+                S{.key = "model", .label = "Model", .placeholder = "grok-4"},
+            }};
+}
+
+WidgetKindRules ChatWidgetRules::irc()
 {
     using S = WidgetSetting;
     using WidgetOptions::offOn;
     using WidgetOptions::onOff;
-    return {
-        {.kind = WidgetKind::grok,
-         .settings =
-             {
-                 S{.key = "apiKey",
-                   .label = "xAI API key (stored in keyring only)",
-                   .placeholder = "xai-…",
-                   .keychainAccount = QStringLiteral("xai-api-key")},
-                 S{.key = "model", .label = "Model", .placeholder = "grok-4"},
-             }},
-        {.kind = WidgetKind::irc,
-         .settings =
-             {
-                 S{.key = IrcConfig::hostKey, .label = "IRC host", .placeholder = IrcConfig::defaultHost},
-                 S{.key = IrcConfig::portKey,
-                   .label = "Port (blank = 6697 TLS / 6667 plain)",
-                   .placeholder = QString::number(IrcConfig::defaultPortTLS)},
-                 S{.key = IrcConfig::nickKey, .label = "Nick", .placeholder = IrcConfig::defaultNick},
-                 S{.key = IrcConfig::channelsKey,
-                   .label = "Channels (comma-separated, max 5)",
-                   .placeholder = IrcConfig::defaultChannels},
-                 S{.key = IrcConfig::tlsKey,
-                   .label = "TLS (on by default — off is plaintext)",
-                   .placeholder = "on",
-                   .options = onOff},
-                 S{.key = IrcConfig::allowPlainPassKey,
-                   .label = "Allow password over plaintext (off by default)",
-                   .placeholder = "off",
-                   .options = offOn},
-                 S{.key = IrcConfig::passwordKey,
-                   .label = "Server / NickServ password (keyring per host)",
-                   .placeholder = "optional",
-                   .keychainAccount = IrcConfig::legacyKeychainAccount},
-             },
-         .check = checkIrc,
-         .secrets = {{IrcConfig::passwordKey, ircPassword()}}},
-        {.kind = WidgetKind::choombas,
-         .settings =
-             {
-                 S{.key = "names",
-                   .label = "Demo decks, separated by | (blank = built-in fiction list)",
-                   .placeholder = "NEON.KITSUNE|DECKZERO|CHOOM.EXE"},
-                 S{.key = "seed", .label = "RNG seed (blank = default)", .placeholder = "42"},
-             },
-         .check = checkChoombas},
-        {.kind = WidgetKind::wire,
-         .settings =
-             {
-                 S{.key = "mode",
-                   .label = "Mode — lore (offline, generated) · feeds (your RSS/Atom)",
-                   .placeholder = "lore",
-                   .options = {"lore", "feeds"}},
-                 S{.key = "feeds",
-                   .label = "Feeds: https:// RSS or Atom URLs, comma-separated (max 8)",
-                   .placeholder = "https://example.com/feed.xml"},
-                 S{.key = "interval", .label = "Fetch every (minutes, 15–240)", .placeholder = "30"},
-                 S{.key = "speed", .label = "Ticker speed (0.25–4×)", .placeholder = WidgetOptions::speedExample},
-             },
-         .check = checkWire},
-    };
+    return {.settings =
+                {
+                    S{.key = IrcConfig::hostKey, .label = "IRC host", .placeholder = IrcConfig::defaultHost},
+                    S{.key = IrcConfig::portKey,
+                      .label = "Port (blank = 6697 TLS / 6667 plain)",
+                      .placeholder = QString::number(IrcConfig::defaultPortTLS)},
+                    S{.key = IrcConfig::nickKey, .label = "Nick", .placeholder = IrcConfig::defaultNick},
+                    S{.key = IrcConfig::channelsKey,
+                      .label = "Channels (comma-separated, max 5)",
+                      .placeholder = IrcConfig::defaultChannels},
+                    S{.key = IrcConfig::tlsKey,
+                      .label = "TLS (on by default — off is plaintext)",
+                      .placeholder = "on",
+                      .options = onOff},
+                    S{.key = IrcConfig::allowPlainPassKey,
+                      .label = "Allow password over plaintext (off by default)",
+                      .placeholder = "off",
+                      .options = offOn},
+                    S{.key = IrcConfig::passwordKey,
+                      .label = "Server / NickServ password (keyring per host)",
+                      .placeholder = "optional",
+                      .keychainAccount = IrcConfig::legacyKeychainAccount},
+                },
+            .check = checkIrc,
+            .secrets = {{IrcConfig::passwordKey, ircPassword()}}};
+}
+
+WidgetKindRules ChatWidgetRules::choombas()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "names",
+                      .label = "Demo decks, separated by | (blank = built-in fiction list)",
+                      .placeholder = "NEON.KITSUNE|DECKZERO|CHOOM.EXE"},
+                    S{.key = "seed", .label = "RNG seed (blank = default)", .placeholder = "42"},
+                },
+            .check = checkChoombas};
+}
+
+WidgetKindRules ChatWidgetRules::wire()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "mode",
+                      .label = "Mode — lore (offline, generated) · feeds (your RSS/Atom)",
+                      .placeholder = "lore",
+                      .options = {"lore", "feeds"}},
+                    S{.key = "feeds",
+                      .label = "Feeds: https:// RSS or Atom URLs, comma-separated (max 8)",
+                      .placeholder = "https://example.com/feed.xml"},
+                    S{.key = "interval", .label = "Fetch every (minutes, 15–240)", .placeholder = "30"},
+                    S{.key = "speed", .label = "Ticker speed (0.25–4×)", .placeholder = WidgetOptions::speedExample},
+                },
+            .check = checkWire};
 }

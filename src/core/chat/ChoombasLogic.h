@@ -2,7 +2,7 @@
 // The simulated buddy list: which fictional handles are shown, and the seeded coin flips that turn them
 // on and off. Everything follows from the slot's names and seed, so the same settings replay the same
 // sequence of lists.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // The rules of one exchange with xAI's chat-completions interface: what goes out for a question (the
 // optional fenced terminal context, the recent history, the wire body) and what an answer reads as.
 // No state and no I/O; GrokClient sends, the widget keeps the transcript.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QByteArray>
 #include <QList>

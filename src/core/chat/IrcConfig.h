@@ -2,7 +2,7 @@
 // An IRC slot's connection settings, read from the slot's dictionary with every field sanitised and
 // defaulted, so a hand-edited or half-filled slot still connects somewhere sensible. The password is
 // never in the dictionary: it lives in the keyring under an account per server and nick.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QString>
 #include <QStringList>

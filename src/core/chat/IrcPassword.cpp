@@ -1,6 +1,6 @@
 // The IRC password lives in the keyring under one account per server, port and nick.
+#include "core/base/Keychain.h"
 #include "core/chat/IrcConfig.h"
-#include "core/shell/Keychain.h"
 
 std::optional<QString> IrcConfig::passwordFromKeychain(const IrcConfig& config)
 {

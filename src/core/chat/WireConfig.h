@@ -1,7 +1,7 @@
 #pragma once
 // The wire widget's slot settings, parsed and bounded: the mode, the accepted https feeds and the
 // pieces refused, the refetch interval and the ticker speed.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QList>
 #include <QString>

@@ -32,9 +32,9 @@ DrawerModel::~DrawerModel() = default;
 
 void DrawerModel::load()
 {
-    m_slots = DrawerStore::loadSlots(m_defaults);
+    m_slots = DrawerStore::loadSlots(m_defaults, m_rules);
     m_shuffle = DrawerStore::loadShuffle(m_defaults);
-    m_panicSaved = DrawerStore::loadPanic(m_defaults);
+    m_panicSaved = DrawerStore::loadPanic(m_defaults, m_rules);
 }
 
 int DrawerModel::indexOf(const QUuid& id) const
@@ -55,7 +55,7 @@ quint32 DrawerModel::random(quint32 bound) const
 
 void DrawerModel::storeSlots()
 {
-    DrawerStore::storeSlots(m_defaults, m_slots);
+    DrawerStore::storeSlots(m_defaults, m_slots, m_rules);
     const bool panels = followPanels();
     emit slotsChanged();
     if (panels)
@@ -213,7 +213,8 @@ void DrawerModel::openDrawer()
 
 void DrawerModel::set(int index, WidgetKind kind)
 {
-    if (!contains(index))
+    // A kind this build does not list (an old drag payload, a typo over the control channel) changes nothing.
+    if (!contains(index) || !m_rules.contains(kind))
         return;
     const WidgetKind old = m_slots[index].kind;
     const QUuid id = m_slots[index].id;
@@ -223,7 +224,7 @@ void DrawerModel::set(int index, WidgetKind kind)
         m_slots[index].kind = kind;
         storeSlots();
     }
-    if (old == WidgetKind::irc && kind != WidgetKind::irc)
+    if (old == WidgetKind(u"irc") && kind != WidgetKind(u"irc"))
         discardIrcLater(id);
     setFocusedSlot(index);
 }
@@ -280,14 +281,30 @@ WidgetSetConfig DrawerModel::configWriter(const QUuid& id, WidgetKind kind)
     });
 }
 
+WidgetContext DrawerModel::contextFor(int index, bool widgetsActive, double panelScale, const WidgetServices& services)
+{
+    WidgetContext context;
+    context.services = services;
+    context.widgetsActive = widgetsActive;
+    context.widgetPanelScale = panelScale;
+    if (!contains(index))
+        return context;
+    const WidgetSlot& slot = slotList()[index];
+    context.widgetConfig = slot.config;
+    context.widgetSetConfig = configWriter(slot.id, slot.kind);
+    context.widgetSlotIndex = index;
+    context.widgetSlotID = slot.id;
+    return context;
+}
+
 void DrawerModel::addSlot()
 {
     const AnimationScope scope(*this, Animation::drawerSpring);
     setOpen(true);
     if (m_slots.size() >= maxSlots)
         return;
-    const auto& kinds = WidgetKind::allCases();
-    m_slots.append(WidgetSlot(kinds[random(quint32(kinds.size()))]));
+    const QList<WidgetKind>& kinds = m_rules.kinds();
+    m_slots.append(kinds.isEmpty() ? WidgetSlot() : WidgetSlot(kinds[random(quint32(kinds.size()))]));
     storeSlots();
 }
 
@@ -297,7 +314,7 @@ void DrawerModel::remove(const WidgetSlot& slot)
         const int index = indexOf(slot.id);
         if (index >= 0) {
             // The model's own kind decides, not the caller's copy, which may be older.
-            const bool wasIrc = m_slots[index].kind == WidgetKind::irc;
+            const bool wasIrc = m_slots[index].kind == WidgetKind(u"irc");
             m_slots.removeIf([&](const WidgetSlot& each) { return each.id == slot.id; });
             storeSlots();
             if (wasIrc)

@@ -12,11 +12,11 @@
 // Main thread only.
 #include "core/drawer/PanicSnapshot.h"
 #include "core/drawer/TaskTimer.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetContext.h"
-#include "core/drawer/WidgetKind.h"
-#include "core/drawer/WidgetRules.h"
 #include "core/drawer/WidgetSlot.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetContext.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "core/widgetkit/WidgetRules.h"
 
 #include <QDateTime>
 #include <QList>
@@ -125,6 +125,9 @@ public:
     bool setConfig(const QUuid& id, WidgetKind expectedKind, const WidgetConfig& config);
     // A widget's write-back of one setting; callable from any thread, applied later on the main thread.
     WidgetSetConfig configWriter(const QUuid& id, WidgetKind kind);
+    // The context of the widget in slot `index`, with the drawer-wide flag and scale; the defaults (with
+    // that flag and scale) for an index outside the list. Its writer is bound to the slot's id and kind.
+    WidgetContext contextFor(int index, bool widgetsActive, double panelScale, const WidgetServices& services = {});
 
     // --- shuffle, panic mode, titles ------------------------------------------------------------------
     // One shuffle step now, unless panic mode is on.

@@ -1,7 +1,7 @@
 // DrawerModel: shuffle, panic mode and the slot titles.
+#include "core/base/TimelineEpoch.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
-#include "core/shell/TimelineEpoch.h"
 #include "platform/Defaults.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ namespace {
 // What the settings file on disk holds under "panicSaved". The settings object keeps a write it could
 // not put on disk and answers later reads from memory, so only the file tells whether the saved drawer
 // would survive a restart.
-std::optional<PanicSnapshot> snapshotOnDisk(const QString& fileName)
+std::optional<PanicSnapshot> snapshotOnDisk(const QString& fileName, const WidgetRules& kinds)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -24,7 +24,7 @@ std::optional<PanicSnapshot> snapshotOnDisk(const QString& fileName)
     const QJsonValue stored = document.object().value(DrawerStore::panicKey);
     if (!stored.isString())
         return std::nullopt;
-    return DrawerStore::decodeSnapshot(stored.toString().toUtf8());
+    return DrawerStore::decodeSnapshot(stored.toString().toUtf8(), kinds);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void DrawerModel::rotate()
 
 void DrawerModel::shuffleStep()
 {
-    const auto& kinds = WidgetKind::allCases();
+    const QList<WidgetKind>& kinds = m_rules.kinds();
     const qsizetype count = m_slots.size();
     for (qsizetype index = 0; index < count && index < m_slots.size(); ++index) {
         WidgetSlot& slot = m_slots[index];
@@ -66,16 +66,17 @@ void DrawerModel::shuffleStep()
         // close it and lose what the user typed.
         if (slot.pinned || m_pickerSlot == int(index) || m_settingsSlot == int(index))
             continue;
-        std::array<WidgetKind, WidgetKind::caseCount - 1> others{};
-        std::size_t next = 0;
-        for (WidgetKind kind : kinds)
+        QList<WidgetKind> others;
+        for (const WidgetKind& kind : kinds)
             if (kind != slot.kind)
-                others[next++] = kind;
+                others.append(kind);
+        if (others.isEmpty())
+            continue;
         const WidgetKind old = slot.kind;
         const QUuid id = slot.id;
         slot.kind = others[random(quint32(others.size()))];
         storeSlots();
-        if (old == WidgetKind::irc)
+        if (old == WidgetKind(u"irc"))
             discardIrcLater(id);
     }
 }
@@ -100,7 +101,7 @@ bool DrawerModel::storeSnapshot(const PanicSnapshot& snapshot)
 {
     DrawerStore::storePanic(m_defaults, snapshot);
     m_defaults.sync();
-    if (snapshotOnDisk(m_defaults.fileName()) == snapshot)
+    if (snapshotOnDisk(m_defaults.fileName(), m_rules) == snapshot)
         return true;
     // A half-done write must not bring the drawer up in panic mode at the next start.
     DrawerStore::removePanic(m_defaults);
@@ -127,7 +128,7 @@ void DrawerModel::enterPanic()
     setShuffle(false);
 
     // Each slot gets one of busy's panic looks, dealt from a shuffled deck, and a seed of its own.
-    QList<WidgetConfig> looks = m_rules.of(WidgetKind::busy).panicLooks;
+    QList<WidgetConfig> looks = m_rules.of(WidgetKind(u"busy")).panicLooks;
     if (looks.isEmpty())
         looks.append(WidgetConfig{});
     for (qsizetype index = looks.size() - 1; index > 0; --index)
@@ -137,7 +138,7 @@ void DrawerModel::enterPanic()
     for (qsizetype index = 0; index < m_slots.size(); ++index) {
         const quint64 seed = nowMilliseconds() + quint64(index + 1) * seedStep;
         WidgetSlot& slot = m_slots[index];
-        slot.kind = WidgetKind::busy;
+        slot.kind = WidgetKind(u"busy");
         slot.pinned = true;
         slot.config = looks[index % looks.size()];
         slot.config.insert(QStringLiteral("seed"), QString::number(seed));
@@ -173,7 +174,7 @@ QString DrawerModel::displayTitle(int index) const
     const WidgetSlot& slot = m_slots[index];
     const auto& slotTitle = m_rules.of(slot.kind).slotTitle;
     if (!slotTitle)
-        return slot.kind.title();
+        return m_rules.of(slot.kind).title();
     const QString title = slotTitle(slot.config, index);
     int position = 0;
     for (int each = 0; each <= index; ++each)

@@ -45,7 +45,7 @@ QJsonObject slotObject(const WidgetSlot& slot)
 }
 
 // Members in the order "id", "kind", "config", "pinned"; the first unreadable one ends the reading.
-std::optional<WidgetSlot> slotFrom(const QJsonValue& value)
+std::optional<WidgetSlot> slotFrom(const QJsonValue& value, const WidgetRules& kinds)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -63,8 +63,8 @@ std::optional<WidgetSlot> slotFrom(const QJsonValue& value)
     }
 
     const QJsonValue kindValue = object.value(QStringLiteral("kind"));
-    const auto kind = WidgetKind::fromRawValue(kindValue.isString() ? kindValue.toString() : QString());
-    slot.kind = kind.value_or(WidgetKind::stats);
+    const auto kind = kinds.find(kindValue.isString() ? kindValue.toString() : QString());
+    slot.kind = kind.value_or(WidgetKind());
 
     if (kind) {
         const QJsonValue config = object.value(QStringLiteral("config"));
@@ -89,13 +89,13 @@ std::optional<WidgetSlot> slotFrom(const QJsonValue& value)
     return slot;
 }
 
-std::optional<QList<WidgetSlot>> slotsFrom(const QJsonValue& value)
+std::optional<QList<WidgetSlot>> slotsFrom(const QJsonValue& value, const WidgetRules& kinds)
 {
     if (!value.isArray())
         return std::nullopt;
     QList<WidgetSlot> slotList;
     for (const QJsonValue& element : value.toArray()) {
-        auto slot = slotFrom(element);
+        auto slot = slotFrom(element, kinds);
         if (!slot)
             return std::nullopt;
         slotList.append(std::move(*slot));
@@ -139,12 +139,12 @@ QByteArray encodeSlots(const QList<WidgetSlot>& slotList)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<WidgetSlot>> decodeSlots(QByteArrayView json)
+std::optional<QList<WidgetSlot>> decodeSlots(QByteArrayView json, const WidgetRules& kinds)
 {
     const auto document = parse(json);
     if (!document || !document->isArray())
         return std::nullopt;
-    return slotsFrom(document->array());
+    return slotsFrom(document->array(), kinds);
 }
 
 QByteArray encodeSnapshot(const PanicSnapshot& snapshot)
@@ -160,13 +160,13 @@ QByteArray encodeSnapshot(const PanicSnapshot& snapshot)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-std::optional<PanicSnapshot> decodeSnapshot(QByteArrayView json)
+std::optional<PanicSnapshot> decodeSnapshot(QByteArrayView json, const WidgetRules& kinds)
 {
     const auto document = parse(json);
     if (!document || !document->isObject())
         return std::nullopt;
     const QJsonObject object = document->object();
-    auto slotList = slotsFrom(object.value(QStringLiteral("slots")));
+    auto slotList = slotsFrom(object.value(QStringLiteral("slots")), kinds);
     const QJsonValue isOpen = object.value(QStringLiteral("isOpen"));
     const QJsonValue shuffle = object.value(QStringLiteral("shuffle"));
     if (!slotList || !isOpen.isBool() || !shuffle.isBool())
@@ -176,22 +176,22 @@ std::optional<PanicSnapshot> decodeSnapshot(QByteArrayView json)
 
 QList<WidgetSlot> defaultSlots()
 {
-    return {WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::busy), WidgetSlot(WidgetKind::matrix)};
+    return {WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"busy")), WidgetSlot(WidgetKind(u"matrix"))};
 }
 
-QList<WidgetSlot> loadSlots(const Defaults& defaults)
+QList<WidgetSlot> loadSlots(const Defaults& defaults, const WidgetRules& kinds)
 {
     if (const auto stored = storedData(defaults, slotsKey))
-        if (auto slotList = decodeSlots(*stored); slotList && !slotList->isEmpty())
+        if (auto slotList = decodeSlots(*stored, kinds); slotList && !slotList->isEmpty())
             return *slotList;
     return defaultSlots();
 }
 
-void storeSlots(Defaults& defaults, const QList<WidgetSlot>& slotList)
+void storeSlots(Defaults& defaults, const QList<WidgetSlot>& slotList, const WidgetRules& kinds)
 {
     if (defaults.contains(slotsKey)) {
         const auto stored = storedData(defaults, slotsKey);
-        if (!stored || !decodeSlots(*stored))
+        if (!stored || !decodeSlots(*stored, kinds))
             defaults.set(unreadableSlotsKey, defaults.object(slotsKey));
     }
     storeData(defaults, slotsKey, encodeSlots(slotList));
@@ -207,10 +207,10 @@ void storeShuffle(Defaults& defaults, bool shuffle)
     defaults.set(shuffleKey, shuffle);
 }
 
-std::optional<PanicSnapshot> loadPanic(const Defaults& defaults)
+std::optional<PanicSnapshot> loadPanic(const Defaults& defaults, const WidgetRules& kinds)
 {
     if (const auto stored = storedData(defaults, panicKey))
-        return decodeSnapshot(*stored);
+        return decodeSnapshot(*stored, kinds);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "core/drawer/GeoLookup.h"
 
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "platform/Defaults.h"
 
 #include <QJsonArray>

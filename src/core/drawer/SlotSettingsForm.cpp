@@ -1,7 +1,7 @@
 #include "core/drawer/SlotSettingsForm.h"
 
+#include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/shell/Keychain.h"
 #include "platform/Defaults.h"
 
 namespace {
@@ -14,7 +14,7 @@ QString coordinate(double degrees, int decimals)
 } // namespace
 
 SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment environment, QObject* parent)
-    : QObject(parent), m_drawer(drawer), m_slot(slot), m_kind(WidgetKind::stats), m_env(std::move(environment))
+    : QObject(parent), m_drawer(drawer), m_slot(slot), m_kind(WidgetKind(u"stats")), m_env(std::move(environment))
 {
     if (drawer.contains(slot)) {
         const WidgetSlot& current = drawer.slotList().at(slot);

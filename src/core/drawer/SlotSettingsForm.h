@@ -10,10 +10,10 @@
 // form is open, Save stores nothing. Main thread only.
 #include "core/drawer/GeoLookup.h"
 #include "core/drawer/OneShotLocator.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetKind.h"
-#include "core/drawer/WidgetRules.h"
-#include "core/drawer/WidgetValidation.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "core/widgetkit/WidgetRules.h"
+#include "core/widgetkit/WidgetValidation.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 // One drawer slot. Its id stays for the slot's whole life (through kind changes, settings, pinning and
 // panic mode): views diff by it and the IRC connections are keyed by it.
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include <QHashFunctions>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "core/media/BeatGridConfig.h"
 
-#include "core/drawer/WidgetConfig.h"
 #include "core/media/AudioViz.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <algorithm>
 #include <cmath>

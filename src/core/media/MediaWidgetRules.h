@@ -1,7 +1,8 @@
 #pragma once
 // The settings and checks of the media kinds.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace MediaWidgetRules {
-QList<WidgetKindRules> rows();
-}
+WidgetKindRules nowplaying();
+WidgetKindRules beatgrid();
+} // namespace MediaWidgetRules

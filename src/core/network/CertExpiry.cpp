@@ -2,7 +2,7 @@
 
 #include "core/base/Csv.h"
 #include "core/base/Run.h"
-#include "core/drawer/Uniq.h"
+#include "core/base/Uniq.h"
 #include "core/network/SafeHost.h"
 
 #include <QPointer>

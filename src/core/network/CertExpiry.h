@@ -2,7 +2,7 @@
 // Whole days until the certificate a TLS server presents expires, read with the system's openssl: a
 // client run prints the peer's certificate, a second run prints its end date. Any failure (an unsafe
 // domain, no connection, a hung tool, unreadable output) gives no result.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 // What the network section shows, without a view: how many connection rows, the Wi-Fi line, the
 // network-name text, the signal level and its colour, the TCP state labels and the cut texts.
-#include "core/drawer/WidgetConfig.h"
 #include "core/network/NetIface.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QString>
 #include <optional>

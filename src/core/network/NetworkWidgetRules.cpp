@@ -39,7 +39,7 @@ void checkHostsAndInterval(WidgetChecker& check, WidgetKind kind)
 {
     const QString hosts = QStringLiteral("hosts");
     const bool allSafe = check.hostList(hosts, isSafeHost, QStringLiteral(" is not a valid host name or IP"));
-    if (kind == WidgetKind::pulse && allSafe && csv(check.field(hosts)).size() > 8)
+    if (kind == WidgetKind(u"pulse") && allSafe && csv(check.field(hosts)).size() > 8)
         check.set(hosts, QStringLiteral("Pin at most 8 hosts"));
     check.numeric(QStringLiteral("interval"), kPingInterval, QStringLiteral("Ping interval"),
                   WidgetChecker::Whole::none, true);
@@ -52,78 +52,94 @@ QStringList sshHosts()
 
 } // namespace
 
-QList<WidgetKindRules> NetworkWidgetRules::rows()
+WidgetKindRules NetworkWidgetRules::weather()
 {
     using S = WidgetSetting;
-    return {
-        {.kind = WidgetKind::weather,
-         .settings =
-             {
-                 S{.key = "query",
-                   .label = "Find location: US ZIP / postal code or city",
-                   .placeholder = "80202  or  Tokyo",
-                   .isGeo = true},
-                 S{.key = "label", .label = "Place name (shown)", .placeholder = "Denver"},
-                 S{.key = "lat", .label = "Latitude (-90…90)", .placeholder = "39.74"},
-                 S{.key = "lon", .label = "Longitude (-180…180)", .placeholder = "-104.99"},
-                 S{.key = "units", .label = "Units", .placeholder = "F", .options = {"F", "C"}},
-                 S{.key = "refresh", .label = "Refresh every (minutes, 5–180)", .placeholder = "15"},
-             },
-         .check = checkWeather},
-        {.kind = WidgetKind::ping,
-         .settings =
-             {
-                 S{.key = "hosts", .label = "Hosts (comma-separated)", .placeholder = "gateway, 1.1.1.1, 8.8.8.8"},
-                 S{.key = "interval",
-                   .label = "Ping interval (seconds; min 0.5)",
-                   .placeholder = "3",
-                   .options = pingIntervalOptions()},
-             },
-         .check = [](WidgetChecker& check) { checkHostsAndInterval(check, WidgetKind::ping); }},
-        {.kind = WidgetKind::pulse,
-         .settings =
-             {
-                 S{.key = "hosts",
-                   .label = "Pinned hosts (comma-separated, max 8)",
-                   .placeholder = "gateway, 1.1.1.1, 8.8.8.8"},
-                 S{.key = "interval",
-                   .label = "Ping interval (seconds; min 0.5)",
-                   .placeholder = WidgetValidation::fmt(2),
-                   .options = pingIntervalOptions()},
-                 S{.key = "alert",
-                   .label = "When a host goes down / comes back",
-                   .placeholder = "toast",
-                   .options = {"toast", "sound", "off"}},
-                 S{.key = "promptBars",
-                   .label = "Drive the Signal Bars prompt (style H)",
-                   .placeholder = "on",
-                   .options = WidgetOptions::onOff},
-             },
-         .check = [](WidgetChecker& check) { checkHostsAndInterval(check, WidgetKind::pulse); }},
-        {.kind = WidgetKind::cert,
-         .settings =
-             {
-                 S{.key = "domains",
-                   .label = "Domains (comma-separated)",
-                   .placeholder = "github.com, wikipedia.org, example.com"},
-             },
-         .check =
-             [](WidgetChecker& check) {
-                 check.hostList(QStringLiteral("domains"), isDomain,
-                                QStringLiteral(" is not a domain like ") + NetworkWidgetRules::exampleDomain);
-             }},
-        {.kind = WidgetKind::sshstats,
-         .settings =
-             {
-                 S{.key = "host", .label = kSshHostLabel, .placeholder = kSshHostExample, .isHost = true},
-             },
-         .hosts = sshHosts},
-        {.kind = WidgetKind::logtail,
-         .settings =
-             {
-                 S{.key = "host", .label = kSshHostLabel, .placeholder = kSshHostExample, .isHost = true},
-                 S{.key = "path", .label = "Remote log file", .placeholder = "/var/log/syslog"},
-             },
-         .hosts = sshHosts},
-    };
+    return {.settings =
+                {
+                    S{.key = "query",
+                      .label = "Find location: US ZIP / postal code or city",
+                      .placeholder = "80202  or  Tokyo",
+                      .isGeo = true},
+                    S{.key = "label", .label = "Place name (shown)", .placeholder = "Denver"},
+                    S{.key = "lat", .label = "Latitude (-90…90)", .placeholder = "39.74"},
+                    S{.key = "lon", .label = "Longitude (-180…180)", .placeholder = "-104.99"},
+                    S{.key = "units", .label = "Units", .placeholder = "F", .options = {"F", "C"}},
+                    S{.key = "refresh", .label = "Refresh every (minutes, 5–180)", .placeholder = "15"},
+                },
+            .check = checkWeather};
+}
+
+WidgetKindRules NetworkWidgetRules::ping()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "hosts", .label = "Hosts (comma-separated)", .placeholder = "gateway, 1.1.1.1, 8.8.8.8"},
+                    S{.key = "interval",
+                      .label = "Ping interval (seconds; min 0.5)",
+                      .placeholder = "3",
+                      .options = pingIntervalOptions()},
+                },
+            .check = [](WidgetChecker& check) { checkHostsAndInterval(check, WidgetKind(u"ping")); }};
+}
+
+WidgetKindRules NetworkWidgetRules::pulse()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "hosts",
+                      .label = "Pinned hosts (comma-separated, max 8)",
+                      .placeholder = "gateway, 1.1.1.1, 8.8.8.8"},
+                    S{.key = "interval",
+                      .label = "Ping interval (seconds; min 0.5)",
+                      .placeholder = WidgetValidation::fmt(2),
+                      .options = pingIntervalOptions()},
+                    S{.key = "alert",
+                      .label = "When a host goes down / comes back",
+                      .placeholder = "toast",
+                      .options = {"toast", "sound", "off"}},
+                    S{.key = "promptBars",
+                      .label = "Drive the Signal Bars prompt (style H)",
+                      .placeholder = "on",
+                      .options = WidgetOptions::onOff},
+                },
+            .check = [](WidgetChecker& check) { checkHostsAndInterval(check, WidgetKind(u"pulse")); }};
+}
+
+WidgetKindRules NetworkWidgetRules::cert()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "domains",
+                      .label = "Domains (comma-separated)",
+                      .placeholder = "github.com, wikipedia.org, example.com"},
+                },
+            .check = [](WidgetChecker& check) {
+                check.hostList(QStringLiteral("domains"), isDomain,
+                               QStringLiteral(" is not a domain like ") + NetworkWidgetRules::exampleDomain);
+            }};
+}
+
+WidgetKindRules NetworkWidgetRules::sshstats()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "host", .label = kSshHostLabel, .placeholder = kSshHostExample, .isHost = true},
+                },
+            .hosts = sshHosts};
+}
+
+WidgetKindRules NetworkWidgetRules::logtail()
+{
+    using S = WidgetSetting;
+    return {.settings =
+                {
+                    S{.key = "host", .label = kSshHostLabel, .placeholder = kSshHostExample, .isHost = true},
+                    S{.key = "path", .label = "Remote log file", .placeholder = "/var/log/syslog"},
+                },
+            .hosts = sshHosts};
 }

@@ -1,12 +1,17 @@
 #pragma once
 // The settings and checks of the network and remote monitor kinds.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace NetworkWidgetRules {
 
 // The example at the end of the certificate-domain message.
 inline const QString exampleDomain = QStringLiteral("example.com");
 
-QList<WidgetKindRules> rows();
+WidgetKindRules weather();
+WidgetKindRules ping();
+WidgetKindRules pulse();
+WidgetKindRules cert();
+WidgetKindRules sshstats();
+WidgetKindRules logtail();
 
 } // namespace NetworkWidgetRules

@@ -1,8 +1,8 @@
 #include "core/network/Ping.h"
 
 #include "core/base/Run.h"
-#include "core/drawer/WidgetValidation.h"
 #include "core/network/SSH.h"
+#include "core/widgetkit/WidgetValidation.h"
 
 #include <QFile>
 #include <QRegularExpression>

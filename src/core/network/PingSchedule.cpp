@@ -1,7 +1,7 @@
 #include "core/network/PingSchedule.h"
 
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetValidation.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetValidation.h"
 
 #include <cmath>
 

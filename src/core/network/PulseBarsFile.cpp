@@ -1,6 +1,6 @@
 #include "core/network/PulseBarsFile.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/network/PulseModel.h"
 
-#include "core/drawer/WidgetConfig.h"
 #include "core/network/SSH.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QRegularExpression>
 #include <QSet>

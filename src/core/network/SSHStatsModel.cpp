@@ -1,8 +1,8 @@
 #include "core/network/SSHStatsModel.h"
 
 #include "core/base/Graphemes.h"
-#include "core/drawer/WidgetConfig.h"
 #include "core/network/SafeHost.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QStringList>
 #include <algorithm>

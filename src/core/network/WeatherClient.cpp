@@ -1,6 +1,6 @@
 #include "core/network/WeatherClient.h"
 
-#include "core/drawer/WidgetValidation.h"
+#include "core/widgetkit/WidgetValidation.h"
 #include "platform/Defaults.h"
 
 #include <QDate>

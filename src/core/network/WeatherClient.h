@@ -1,7 +1,7 @@
 #pragma once
 // The weather widget's rules and its one request: the settings it reads, the forecast address, reading
 // the service's answer, and the condition names and text-art icons of the WMO weather codes.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/shell/NetLinks.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>

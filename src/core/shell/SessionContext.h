@@ -5,7 +5,7 @@
 // Main thread only.
 #include "core/network/SSHOptions.h"
 #include "core/shell/CommandTracker.h"
-#include "core/shell/QuorCommand.h"
+#include "core/base/QuorCommand.h"
 
 #include <QObject>
 #include <QPointer>

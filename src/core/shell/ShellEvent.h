@@ -1,7 +1,7 @@
 #pragma once
 // One report from the shell integration, parsed.
+#include "core/base/QuorCommand.h"
 #include "core/network/SSHOptions.h"
-#include "core/shell/QuorCommand.h"
 
 #include <QString>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "core/base/StrictDecode.h"
 #include "core/network/SSH.h"
 #include "core/shell/LocalCwd.h"
-#include "core/term/TabName.h"
+#include "core/shell/TabName.h"
 #include "core/theme/PromptStyle.h"
 
 #include <QStringList>
@@ -76,6 +76,18 @@ bool isPromptChoice(const QString& choice)
     return choice == u"mine" || choice == u"keep" || choice == u"auto" || PromptStyle::acceptedNames().contains(choice);
 }
 
+// A widget kind's id: lower-case letters and digits, at most 32. Whether a kind of that id exists is the
+// drawer's to say: the kinds are listed by the application, above this room.
+bool isKindId(const QString& id)
+{
+    if (id.isEmpty() || id.size() > 32)
+        return false;
+    for (const QChar c : id)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
 // The snapshot path must be an absolute ".png" without a parent step. A NUL would end the path at the C
 // level and let "/x\0.png" write "/x", so it is refused as well.
 bool isSnapPath(const QString& path)
@@ -126,9 +138,9 @@ ShellEvent control(const QString& verb, const QStringList& args)
     if (verb == u"widget") {
         // Slots are 1 to 5 on the wire and 0 to 4 in the drawer.
         const qint64 slot = args.size() >= 2 ? decimal(args[0]).value_or(0) : 0;
-        const auto kind = args.size() >= 2 ? WidgetKind::fromRawValue(args[1]) : std::nullopt;
-        if (slot >= 1 && slot <= 5 && kind)
-            return ShellEvent::control(QuorCommand::widget(slot - 1, *kind));
+        const QString kind = args.size() >= 2 ? args[1] : QString();
+        if (slot >= 1 && slot <= 5 && isKindId(kind))
+            return ShellEvent::control(QuorCommand::widget(slot - 1, kind));
         return reject();
     }
     if (verb == u"hack")

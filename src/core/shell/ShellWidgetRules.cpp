@@ -1,15 +1,11 @@
 #include "core/shell/ShellWidgetRules.h"
 
-QList<WidgetKindRules> ShellWidgetRules::rows()
+WidgetKindRules ShellWidgetRules::ledger()
 {
-    return {
-        {.kind = WidgetKind::ledger,
-         .settings =
-             {
-                 WidgetSetting{.key = "hidetext",
-                               .label = "Hide command text (show only exit status and time)",
-                               .placeholder = "off",
-                               .options = WidgetOptions::offOn},
-             }},
-    };
+    return {.settings = {
+                WidgetSetting{.key = "hidetext",
+                              .label = "Hide command text (show only exit status and time)",
+                              .placeholder = "off",
+                              .options = WidgetOptions::offOn},
+            }};
 }

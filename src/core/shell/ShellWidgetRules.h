@@ -1,7 +1,7 @@
 #pragma once
 // The settings of the command ledger kind.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace ShellWidgetRules {
-QList<WidgetKindRules> rows();
+WidgetKindRules ledger();
 }

@@ -1,7 +1,7 @@
 #include "core/system/ClipboardWatcher.h"
 
 #include "core/base/Graphemes.h"
-#include "core/shell/PasteboardPrivacy.h"
+#include "core/system/PasteboardPrivacy.h"
 
 #include <QClipboard>
 #include <QMimeData>

@@ -1,7 +1,7 @@
 #pragma once
 // The system statistics widget's rules without a view: its bars, lines, colour thresholds and the
 // sampling interval its "refresh" setting gives.
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 
 #include <QDateTime>
 #include <QString>

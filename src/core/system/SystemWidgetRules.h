@@ -1,7 +1,8 @@
 #pragma once
 // The settings and checks of the system monitor kinds.
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 namespace SystemWidgetRules {
-QList<WidgetKindRules> rows();
-}
+WidgetKindRules stats();
+WidgetKindRules netmap();
+} // namespace SystemWidgetRules

@@ -1,6 +1,6 @@
 #include "core/term/SessionLog.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/shell/DesktopLinkOpener.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/shell/SessionContext.h"

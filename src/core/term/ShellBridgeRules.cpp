@@ -38,7 +38,7 @@ QString describe(const QuorCommand& command)
     case Kind::prompt:
         return QStringLiteral("prompt ") + command.text;
     case Kind::widget:
-        return QStringLiteral("widget %1 %2").arg(command.slot).arg(command.widgetKind.rawValue());
+        return QStringLiteral("widget %1 %2").arg(command.slot).arg(command.widgetKind);
     case Kind::snap:
         return QStringLiteral("snap ") + command.path;
     case Kind::tabName:

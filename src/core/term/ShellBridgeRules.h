@@ -2,8 +2,8 @@
 // What a tab's shell bridge decides without looking at a terminal: which reports it takes, the texts it
 // shows, how a finished command's output is cleaned up for copying, and which command marks the gutter
 // may draw. Pure; safe on any thread.
+#include "core/base/QuorCommand.h"
 #include "core/shell/CommandRecord.h"
-#include "core/shell/QuorCommand.h"
 #include "core/shell/ShellOSC.h"
 
 #include <QList>

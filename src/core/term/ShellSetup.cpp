@@ -1,6 +1,6 @@
 #include "core/term/ShellSetup.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
@@ -291,6 +291,9 @@ std::optional<QString> zshSource()
     if (services().zshSource)
         return QFileInfo(*services().zshSource).isDir() ? services().zshSource : std::nullopt;
     QStringList candidates{join(executableFolder(), QStringLiteral("../share/quorterm/zsh"))};
+#ifdef QUORTERM_ZSH_DIR
+    candidates.append(QStringLiteral(QUORTERM_ZSH_DIR));
+#endif
 #ifdef QUORTERM_SOURCE_DIR
     candidates.append(join(QStringLiteral(QUORTERM_SOURCE_DIR), QStringLiteral("resources/zsh")));
 #endif

@@ -1,6 +1,6 @@
 #include "core/theme/ThemeLibrary.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/theme/CanonicalOrder.h"
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeCodec.h"

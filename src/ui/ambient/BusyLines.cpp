@@ -1,6 +1,6 @@
 #include "ui/ambient/BusyLines.h"
 
-#include "ui/ambient/TailLines.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QPainter>
 

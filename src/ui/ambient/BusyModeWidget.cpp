@@ -1,11 +1,12 @@
 #include "ui/ambient/BusyModeWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
 #include "ui/ambient/BusyLines.h"
 #include "ui/ambient/PackageInstallView.h"
-#include "ui/drawer/LinearProgress.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/LinearProgress.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -260,4 +261,14 @@ void BusyModeWidget::paintEvent(QPaintEvent*)
     painter.setPen(t.okColor());
     painter.drawText(rightRect, Qt::AlignRight | Qt::AlignVCenter,
                      metrics.elidedText(right, Qt::ElideRight, std::max(rightWidth, 0.0)));
+}
+
+WidgetKindRow BusyModeWidget::kindRow()
+{
+    return widgetKindRow<BusyModeWidget>({.id = "busy",
+                                          .title = "BUSY MODE",
+                                          .category = WidgetCategory::fun,
+                                          .symbol = "bolt.horizontal",
+                                          .blurb = "Fake hacker feed"},
+                                         AmbientWidgetRules::busy());
 }

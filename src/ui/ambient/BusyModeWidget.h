@@ -6,7 +6,8 @@
 // first shown and again whenever those settings or its slot change; its steps run only while the slot
 // is active and on screen, and the feed resumes where it stopped.
 #include "core/ambient/BusyFeed.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QString>
 
@@ -21,6 +22,8 @@ public:
     static constexpr double rowHeight = 15;
 
     explicit BusyModeWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~BusyModeWidget() override;
 
     // What the slot's settings resolve to now.

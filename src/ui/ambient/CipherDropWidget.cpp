@@ -1,11 +1,12 @@
 #include "ui/ambient/CipherDropWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
 #include "core/ambient/CipherDropConfig.h"
 #include "ui/ambient/CipherDropClipboard.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QActionGroup>
 #include <QGraphicsDropShadowEffect>
@@ -195,4 +196,14 @@ void CipherDropWidget::showState()
         action->setChecked(action->data().toDouble() == seconds);
     m_footer->setText(QStringLiteral("no feeds · shuffle bag · %1 lines")
                           .arg(CipherDropConfig::lines(context().widgetConfig).size()));
+}
+
+WidgetKindRow CipherDropWidget::kindRow()
+{
+    return widgetKindRow<CipherDropWidget>({.id = "cipherdrop",
+                                            .title = "CIPHER DROP",
+                                            .category = WidgetCategory::fun,
+                                            .symbol = "quote.bubble",
+                                            .blurb = "Rotating cypherpunk one-liners; tap to copy (offline)"},
+                                           AmbientWidgetRules::cipherdrop());
 }

@@ -3,7 +3,8 @@
 // every few seconds (the "interval" setting) from the built-in pack or the slot's own "lines". A click on
 // the line or COPY puts it on the clipboard; NEXT and the interval menu work while the slot is paused.
 #include "core/ambient/CipherDrop.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 class OutlineButton;
 class Poller;
@@ -15,6 +16,8 @@ class CipherDropWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit CipherDropWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     CipherDropWidget(const CyberTheme& theme, QRandomGenerator* random, QWidget* parent = nullptr);
 
     const CipherDrop& drop() const { return m_drop; }

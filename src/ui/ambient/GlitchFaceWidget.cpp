@@ -1,9 +1,10 @@
 #include "ui/ambient/GlitchFaceWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -99,4 +100,14 @@ void GlitchFaceWidget::paintEvent(QPaintEvent*)
     p.setPen(CyberTheme::color(theme().fg));
     p.drawText(bubble.adjusted(bubblePad, bubblePad, -bubblePad, -bubblePad),
                Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_face.bubbleText);
+}
+
+WidgetKindRow GlitchFaceWidget::kindRow()
+{
+    return widgetKindRow<GlitchFaceWidget>({.id = "glitch",
+                                            .title = "GLITCH FACE",
+                                            .category = WidgetCategory::fun,
+                                            .symbol = "face.dashed",
+                                            .blurb = "ASCII face that glitches in/out"},
+                                           AmbientWidgetRules::glitch());
 }

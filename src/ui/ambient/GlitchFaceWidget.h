@@ -3,7 +3,8 @@
 // a speech bubble of quips beside it. It ticks every 0.12 s while its slot may run; in between it only
 // repaints what the last tick left, so it stands still when paused.
 #include "core/ambient/GlitchFace.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 class Poller;
 
@@ -11,6 +12,8 @@ class GlitchFaceWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit GlitchFaceWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     GlitchFaceWidget(const CyberTheme& theme, QRandomGenerator* random, QWidget* parent = nullptr);
 
     const GlitchFace& face() const { return m_face; }

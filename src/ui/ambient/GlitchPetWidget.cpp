@@ -1,9 +1,10 @@
 #include "ui/ambient/GlitchPetWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
 #include "platform/UserIdleSeconds.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -248,4 +249,15 @@ void GlitchPetWidget::showState()
     ChromeStyle::setTextColor(m_cpu, m_pet.cpu >= GlitchPetLogic::stressCPU ? CyberTheme::color(theme().alert)
                                                                             : CyberTheme::color(theme().fg, 0.65));
     m_idleLine->setText(m_pet.idleCaption());
+}
+
+WidgetKindRow GlitchPetWidget::kindRow()
+{
+    return widgetKindRow<GlitchPetWidget>(
+        {.id = "glitchpet",
+         .title = "GLITCH PET",
+         .category = WidgetCategory::fun,
+         .symbol = "hare",
+         .blurb = "Tiny ASCII critter (default RABBIT): CPU + idle moods, renameable"},
+        AmbientWidgetRules::glitchpet());
 }

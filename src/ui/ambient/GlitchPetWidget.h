@@ -4,7 +4,8 @@
 // Return stores the cleaned name in the slot's settings.
 #include "core/ambient/GlitchPet.h"
 #include "core/system/SystemSampler.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,8 @@ public:
     using IdleSource = std::function<std::optional<double>()>;
 
     explicit GlitchPetWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     GlitchPetWidget(const CyberTheme& theme, LoadSource load, IdleSource idle, QWidget* parent = nullptr);
 
     const GlitchPet& pet() const { return m_pet; }

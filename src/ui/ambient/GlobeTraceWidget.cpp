@@ -1,11 +1,12 @@
 #include "ui/ambient/GlobeTraceWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
 #include "core/ambient/RadarSweep.h"
 #include "core/base/Run.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/shell/TimelineEpoch.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "core/base/TimelineEpoch.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "ui/kit/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -169,4 +170,14 @@ GlobeTraceWidget::Corner GlobeTraceWidget::cornerBlock() const
         y += line + 1;
     }
     return out;
+}
+
+WidgetKindRow GlobeTraceWidget::kindRow()
+{
+    return widgetKindRow<GlobeTraceWidget>({.id = "globe",
+                                            .title = "GLOBE TRACE",
+                                            .category = WidgetCategory::eyeCandy,
+                                            .symbol = "globe",
+                                            .blurb = "Spinning ASCII earth with traces"},
+                                           AmbientWidgetRules::globe());
 }

@@ -3,7 +3,8 @@
 // it, up to 12 frames a second while its slot may run. With a "traceroute" target it traces the route
 // every two minutes and links the hops; a corner block says which mode is on.
 #include "core/ambient/GlobeTrace.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <functional>
 
@@ -16,6 +17,8 @@ public:
     using Clock = std::function<double()>;
 
     explicit GlobeTraceWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     GlobeTraceWidget(const CyberTheme& theme, Clock clock, QString tool, QWidget* parent = nullptr);
 
     const GlobeTrace& trace() const { return m_trace; }

@@ -1,8 +1,8 @@
 #include "ui/ambient/HexStreamWidget.h"
 
-#include "ui/ambient/TailLines.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QPainter>
 
@@ -48,4 +48,13 @@ void HexStreamWidget::paintEvent(QPaintEvent*)
     TailLines::paintRows(
         p, rect(), m_stream.lines(), HexStream::rowHeight,
         [&colors](int row, int rows, const QString&) { return HexStream::rowColor(colors, row, rows); });
+}
+
+WidgetKindRow HexStreamWidget::kindRow()
+{
+    return widgetKindRow<HexStreamWidget>({.id = "hex",
+                                           .title = "HEX STREAM",
+                                           .category = WidgetCategory::eyeCandy,
+                                           .symbol = "number",
+                                           .blurb = "Scrolling memory hex dump"});
 }

@@ -2,7 +2,8 @@
 // The drawer widget of kind "hex": an endless fake memory dump, a line about eight times a second while
 // its slot may run, the newest at the bottom.
 #include "core/ambient/HexStream.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 class Poller;
 
@@ -10,6 +11,8 @@ class HexStreamWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit HexStreamWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     HexStreamWidget(const CyberTheme& theme, QRandomGenerator* random, QWidget* parent = nullptr);
 
     const HexStream& stream() const { return m_stream; }

@@ -1,9 +1,9 @@
 #include "ui/ambient/IncomingCallWidget.h"
 
-#include "ui/drawer/LinearProgress.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/LinearProgress.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -178,4 +178,13 @@ void IncomingCallWidget::paintEvent(QPaintEvent*)
     if (barWidth > 0)
         LinearProgress::paint(p, QRectF(barLeft, y, barWidth, line), m_call.progress, alert,
                               CyberTheme::color(theme().alert, 0.25));
+}
+
+WidgetKindRow IncomingCallWidget::kindRow()
+{
+    return widgetKindRow<IncomingCallWidget>({.id = "call",
+                                              .title = "TRACE INCOMING",
+                                              .category = WidgetCategory::fun,
+                                              .symbol = "phone.arrow.down.left",
+                                              .blurb = "Fake 'trace incoming' alert"});
 }

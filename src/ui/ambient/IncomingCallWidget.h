@@ -3,8 +3,9 @@
 // caller, a slowly filling trace bar and answer and decline buttons. It ticks four times a second while
 // its slot may run; the buttons work whenever the panel shows.
 #include "core/ambient/IncomingCall.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QPixmap>
 #include <functional>
@@ -18,6 +19,8 @@ public:
     using Clock = std::function<IncomingCall::Time()>;
 
     explicit IncomingCallWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     IncomingCallWidget(const CyberTheme& theme, Clock clock, QRandomGenerator* random, QWidget* parent = nullptr);
 
     const IncomingCall& call() const { return m_call; }

@@ -1,8 +1,9 @@
 #include "ui/ambient/MatrixRainWidget.h"
 
-#include "core/drawer/WidgetConfig.h"
+#include "core/ambient/AmbientWidgetRules.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -93,4 +94,14 @@ void MatrixRainWidget::paintEvent(QPaintEvent*)
                              RainModel::cell * cell.row + RainModel::cell / 2);
         p.drawStaticText(centre - QPointF(size.width() / 2, size.height() / 2), *found);
     }
+}
+
+WidgetKindRow MatrixRainWidget::kindRow()
+{
+    return widgetKindRow<MatrixRainWidget>({.id = "matrix",
+                                            .title = "MATRIX RAIN",
+                                            .category = WidgetCategory::eyeCandy,
+                                            .symbol = "chevron.left.forwardslash.chevron.right",
+                                            .blurb = "Falling code rain"},
+                                           AmbientWidgetRules::matrix());
 }

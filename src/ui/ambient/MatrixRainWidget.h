@@ -2,7 +2,8 @@
 // The drawer widget of kind "matrix": columns of falling glyphs, a bright head and a fading trail of 13,
 // each column at its own speed. It steps about 20 times a second and only while its slot may run.
 #include "core/ambient/RainModel.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QHash>
 #include <QStaticText>
@@ -18,6 +19,8 @@ public:
     using Clock = std::function<double()>;
 
     explicit MatrixRainWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     MatrixRainWidget(const CyberTheme& theme, Clock clock, QRandomGenerator* random, QWidget* parent = nullptr);
 
     const RainModel& model() const { return m_model; }

@@ -1,7 +1,7 @@
 #include "ui/ambient/PackageInstallView.h"
 
-#include "ui/drawer/LinearProgress.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/LinearProgress.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,9 +1,10 @@
 #include "ui/ambient/RadarSweepWidget.h"
 
-#include "core/drawer/WidgetConfig.h"
+#include "core/ambient/AmbientWidgetRules.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/TiledPaint.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QConicalGradient>
 #include <QDateTime>
@@ -153,4 +154,14 @@ void RadarSweepWidget::paintEvent(QPaintEvent*)
     p.setPen(CyberTheme::color(theme().fg, 0.7));
     p.drawText(QRectF(0, 8 - metrics.height() / 2, width() - 4, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
                f.bearing());
+}
+
+WidgetKindRow RadarSweepWidget::kindRow()
+{
+    return widgetKindRow<RadarSweepWidget>({.id = "radar",
+                                            .title = "RADAR SWEEP",
+                                            .category = WidgetCategory::eyeCandy,
+                                            .symbol = "dot.radiowaves.left.and.right",
+                                            .blurb = "Rotating sweep with contacts"},
+                                           AmbientWidgetRules::radar());
 }

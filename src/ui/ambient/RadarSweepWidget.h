@@ -3,7 +3,8 @@
 // that light up as it passes, with the lit count and the bearing on top. Up to 20 frames a second, only
 // while its slot may run; the sweep angle follows the wall clock, so it resumes where time has put it.
 #include "core/ambient/RadarSweep.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QPixmap>
 #include <functional>
@@ -18,6 +19,8 @@ public:
     using Clock = std::function<double()>;
 
     explicit RadarSweepWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     RadarSweepWidget(const CyberTheme& theme, Clock clock, RadarSweep sweep, QWidget* parent = nullptr);
 
     // The frame on show.

@@ -1,10 +1,11 @@
 #include "ui/ambient/WorldClocksWidget.h"
 
+#include "core/ambient/AmbientWidgetRules.h"
 #include "core/drawer/ClockStyle.h"
-#include "core/drawer/WidgetConfig.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "platform/Defaults.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -185,4 +186,14 @@ void WorldClocksWidget::paintEvent(QPaintEvent*)
         p.drawText(rowsLaid.more, Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("+%1 more").arg(shown.size() - rowsLaid.shown));
     }
+}
+
+WidgetKindRow WorldClocksWidget::kindRow()
+{
+    return widgetKindRow<WorldClocksWidget>({.id = "clocks",
+                                             .title = "WORLD CLOCKS",
+                                             .category = WidgetCategory::useful,
+                                             .symbol = "globe.americas",
+                                             .blurb = "Denver, Tokyo, London, Night City"},
+                                            AmbientWidgetRules::clocks());
 }

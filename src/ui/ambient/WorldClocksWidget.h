@@ -3,7 +3,8 @@
 // day there, the weekday and the time with seconds. It ticks once a second while its slot may run; the
 // clocks stand still otherwise and catch up on the first tick after.
 #include "core/ambient/WorldClockZones.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QDateTime>
 #include <functional>
@@ -17,6 +18,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit WorldClocksWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     WorldClocksWidget(const CyberTheme& theme, Defaults& defaults, Clock clock, QWidget* parent = nullptr);
 
     // What is on show: the rows at the instant shown, the time's colour and point size.

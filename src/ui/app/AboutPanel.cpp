@@ -1,8 +1,8 @@
 #include "ui/app/AboutPanel.h"
 
 #include "core/app/UpdaterCenter.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
 #include <QLabel>

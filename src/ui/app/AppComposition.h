@@ -39,6 +39,8 @@ public:
         // The IRC sessions and the players' model the drawer slots share; the composition adds the
         // audio level source, which runs on its lock monitor.
         WidgetServices widgets = {};
+        // What each drawer slot builds its widget with.
+        WidgetViews views = {};
     };
 
     // `showMainWindow` answers the registry's request for the main window; the actions serve the menus

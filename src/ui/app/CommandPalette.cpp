@@ -5,11 +5,11 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/app/ChromeTheme.h"
 #include "ui/app/SessionActions.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ChromeSymbol.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

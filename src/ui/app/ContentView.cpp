@@ -17,13 +17,13 @@
 #include "ui/app/WindowSnapshot.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
-#include "ui/shell/WindowVisibility.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/Scanlines.h"
+#include "ui/widgetkit/WindowVisibility.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -404,7 +404,7 @@ void ContentView::perform(const QuorCommand& command)
             if (m_drawer.slotCount() == before)
                 break; // the model refused; never spin
         }
-        m_drawer.set(slot, command.widgetKind);
+        m_drawer.set(slot, WidgetKind(command.widgetKind));
         if (!m_drawer.isOpen())
             m_drawer.toggle();
         return;

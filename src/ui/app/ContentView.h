@@ -5,8 +5,8 @@
 // and from that decides whether the window is idle (Idle-Zero drops the scanlines and the glow) and
 // whether the drawer's widgets may run. It carries out the shell's control verbs posted by its own
 // session and ignores everyone else's.
+#include "core/base/QuorCommand.h"
 #include "core/drawer/DrawerWidth.h"
-#include "core/shell/QuorCommand.h"
 #include "core/theme/CyberTheme.h"
 #include "ui/app/WindowContext.h"
 

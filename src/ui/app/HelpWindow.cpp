@@ -4,7 +4,7 @@
 #include "core/app/HelpNav.h"
 #include "core/app/InlineMarkdown.h"
 #include "core/theme/ThemeStore.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -4,13 +4,13 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "ui/app/SessionActions.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ui/app/PerformanceModRow.h"
 
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,20 +1,19 @@
 #include "ui/app/QuorTermApp.h"
 
-#include "core/app/AllWidgetRules.h"
 #include "core/app/SingleInstance.h"
+#include "core/base/AppIdentity.h"
+#include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/drawer/WidgetServices.h"
 #include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
-#include "core/shell/AppIdentity.h"
-#include "core/shell/Keychain.h"
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
+#include "core/widgetkit/WidgetServices.h"
 #include "platform/Defaults.h"
 #include "platform/MprisPlayerBus.h"
 #include "platform/NetworkManagerRadio.h"
@@ -28,12 +27,12 @@
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/shell/WindowVisibility.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/theme/ThemeEditorWindow.h"
+#include "ui/widgetkit/WindowVisibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,7 +164,7 @@ NowPlaying& QuorTermApp::nowPlaying()
 DrawerModel& QuorTermApp::drawer()
 {
     if (!m_drawer) {
-        m_drawer = std::make_unique<DrawerModel>(m_defaults, allWidgetRules());
+        m_drawer = std::make_unique<DrawerModel>(m_defaults, widgetRules(m_kinds));
         m_steps << QStringLiteral("drawer model");
     }
     return *m_drawer;
@@ -235,7 +234,8 @@ void QuorTermApp::installWindowParts()
         AppComposition::Models{
             store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
             WidgetServices{
-                .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults}},
+                .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
+            WidgetViews(m_kinds)},
         actions);
 }
 

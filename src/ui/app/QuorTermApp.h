@@ -16,6 +16,7 @@
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
 #include "platform/PlatformServices.h"
+#include "ui/app/WidgetKinds.h"
 
 #include <QObject>
 #include <QPointer>
@@ -140,6 +141,8 @@ private:
     std::unique_ptr<RenderSettings> m_render;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
+    // The drawer's widget kinds: the one list, composed here.
+    const QList<WidgetKindRow> m_kinds = widgetKinds();
     std::unique_ptr<DrawerModel> m_drawer;
     std::unique_ptr<IrcHub> m_irc;
     std::unique_ptr<WifiRadio> m_radio;

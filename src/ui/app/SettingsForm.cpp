@@ -1,7 +1,7 @@
 #include "ui/app/SettingsForm.h"
 
 #include "platform/Defaults.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QSignalBlocker>
 

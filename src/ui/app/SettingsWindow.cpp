@@ -2,7 +2,7 @@
 
 #include "core/theme/ThemeStore.h"
 #include "ui/app/QuorSettingsView.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QPointer>
 #include <QShortcut>

@@ -4,7 +4,7 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/app/ChromeTheme.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QPainter>
 

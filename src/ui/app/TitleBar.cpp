@@ -4,7 +4,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/app/ChromeTheme.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "ui/app/UpdateSettingsSection.h"
 
 #include "ui/app/UpdateAlert.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

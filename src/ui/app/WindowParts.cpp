@@ -13,10 +13,10 @@
 #include "ui/app/ToastView.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 
@@ -30,7 +30,7 @@ void followTheme(ThemeStore& store, QObject* receiver, const std::function<void(
 }
 
 // The divider and the drawer side by side; the root view shows it only while the drawer is open.
-QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets)
+QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, const WidgetViews& views)
 {
     ThemeStore& store = view.themes();
     auto* column = new QWidget(&view);
@@ -38,7 +38,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawer(), store.theme(), column, widgets);
+    auto* drawer = new WidgetDrawer(view.drawer(), views, store.theme(), column, widgets);
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
@@ -59,7 +59,10 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets)
 
 } // namespace
 
-WindowParts::WindowParts(Actions actions, WidgetServices widgets) : m_actions(std::move(actions)), m_widgets(widgets) {}
+WindowParts::WindowParts(Actions actions, WidgetServices widgets, WidgetViews views)
+    : m_actions(std::move(actions)), m_widgets(widgets), m_views(std::move(views))
+{
+}
 
 QWidget* WindowParts::makeTitleBar(ContentView& view)
 {
@@ -76,7 +79,7 @@ QWidget* WindowParts::makeTabStrip(ContentView& view)
 
 QWidget* WindowParts::makeDrawer(ContentView& view)
 {
-    return makeDrawerColumn(view, m_widgets);
+    return makeDrawerColumn(view, m_widgets, m_views);
 }
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)

@@ -3,7 +3,8 @@
 // drawer with its divider, the status bar, the footer, the toast and the modal overlays (widget picker,
 // slot settings), and the menus of each window a root view is placed in. The application makes one and
 // hands it to every root view through the WindowContext.
-#include "core/drawer/WidgetServices.h"
+#include "core/widgetkit/WidgetServices.h"
+#include "ui/widgetkit/WidgetViews.h"
 
 #include <functional>
 
@@ -21,8 +22,8 @@ public:
         std::function<void()> disconnectAllIrc = {};
     };
 
-    // `widgets` are the shared objects every drawer slot's context carries.
-    WindowParts(Actions actions, WidgetServices widgets);
+    // `widgets` are the shared objects every drawer slot's context carries; `views` make the slots' widgets.
+    WindowParts(Actions actions, WidgetServices widgets, WidgetViews views);
 
     QWidget* makeTitleBar(ContentView& view);
     QWidget* makeTabStrip(ContentView& view);
@@ -40,4 +41,5 @@ public:
 private:
     Actions m_actions;
     WidgetServices m_widgets;
+    WidgetViews m_views;
 };

@@ -1,7 +1,8 @@
 #include "ui/chat/ChoombasOnlineWidget.h"
 
+#include "core/chat/ChatWidgetRules.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -237,4 +238,14 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     p.setPen(CyberTheme::color(t.fg, 0.4));
     const QFontMetricsF footMetrics(footFont);
     p.drawText(QPointF(0, l.footer.top() + footMetrics.ascent()), footMetrics.elidedText(footer, Qt::ElideRight, w));
+}
+
+WidgetKindRow ChoombasOnlineWidget::kindRow()
+{
+    return widgetKindRow<ChoombasOnlineWidget>({.id = "choombas",
+                                                .title = "CHOOMBAS ONLINE",
+                                                .category = WidgetCategory::fun,
+                                                .symbol = "person.3",
+                                                .blurb = "Fiction buddy list of demo decks (no network)"},
+                                               ChatWidgetRules::choombas());
 }

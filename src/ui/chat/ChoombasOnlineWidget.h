@@ -2,8 +2,9 @@
 // The drawer widget of kind "choombas": a decorative buddy list of fictional handles whose states flip
 // at random every 1.4 seconds. No network, no real contacts; the panel says so.
 #include "core/chat/ChoombasLogic.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 class Poller;
 
@@ -11,6 +12,8 @@ class ChoombasOnlineWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit ChoombasOnlineWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     const QList<ChoombasBuddy>& roster() const { return m_roster; }
     std::uint64_t seedStep() const { return m_seedStep; }

@@ -1,14 +1,15 @@
 #include "ui/chat/GrokBotWidget.h"
 
+#include "core/base/Keychain.h"
+#include "core/chat/ChatWidgetRules.h"
 #include "core/chat/GrokClient.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/shell/Keychain.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
 #include "ui/chat/GrokConsentAlert.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -321,4 +322,14 @@ void GrokBotWidget::refresh()
                                          : QStringLiteral("Set API key in \u2699 first"));
     m_field->setEnabled(m_hasKey);
     m_send->setEnabled(m_hasKey && !m_busy);
+}
+
+WidgetKindRow GrokBotWidget::kindRow()
+{
+    return widgetKindRow<GrokBotWidget>({.id = "grok",
+                                         .title = "GROK BOT",
+                                         .category = WidgetCategory::useful,
+                                         .symbol = "bubble.left.and.text.bubble.right",
+                                         .blurb = "Chat with Grok (xAI key in keyring)"},
+                                        ChatWidgetRules::grok());
 }

@@ -6,7 +6,8 @@
 // and so does its request: a widget that goes away cancels it, and its answer is never read.
 #include "core/chat/GrokChat.h"
 #include "core/chat/GrokScreenConsent.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QPointer>
@@ -37,6 +38,8 @@ public:
     };
 
     explicit GrokBotWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     GrokBotWidget(const CyberTheme& theme, Services services, QWidget* parent = nullptr);
     ~GrokBotWidget() override;
 

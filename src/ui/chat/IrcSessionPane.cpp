@@ -3,9 +3,9 @@
 #include "core/base/OutsideText.h"
 #include "core/chat/IrcSession.h"
 #include "ui/chat/IrcTranscriptView.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "ui/chat/IrcWidget.h"
 
+#include "core/chat/ChatWidgetRules.h"
 #include "core/chat/IrcHub.h"
 #include "core/chat/IrcSession.h"
 #include "ui/chat/IrcSessionPane.h"
@@ -66,4 +67,14 @@ QSize IrcWidget::sizeHint() const
 {
     const double s = context().widgetPanelScale;
     return QSize(int(300 * s), int(260 * s));
+}
+
+WidgetKindRow IrcWidget::kindRow()
+{
+    return widgetKindRow<IrcWidget>({.id = "irc",
+                                     .title = "IRC",
+                                     .category = WidgetCategory::useful,
+                                     .symbol = "antenna.radiowaves.left.and.right",
+                                     .blurb = "TLS IRC: one network, few channels, keyring pass"},
+                                    ChatWidgetRules::irc());
 }

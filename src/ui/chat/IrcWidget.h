@@ -2,7 +2,8 @@
 // The drawer widget of kind "irc": a thin view over the slot's IRC session, which the application's hub
 // keeps by slot id so the connection outlives the view. Showing it never connects; only CONNECT does.
 // Outside a slot (no id or no hub) the widget keeps one unconnected session of its own.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <memory>
 
@@ -13,6 +14,8 @@ class IrcWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit IrcWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~IrcWidget() override;
 
     IrcSessionPane* pane() const { return m_pane; }

@@ -1,9 +1,10 @@
 #include "ui/chat/NightCityWireWidget.h"
 
+#include "core/base/TimelineEpoch.h"
+#include "core/chat/ChatWidgetRules.h"
 #include "core/chat/WireLore.h"
-#include "core/shell/TimelineEpoch.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -265,4 +266,14 @@ void NightCityWireWidget::paintEvent(QPaintEvent* event)
     p.setPen(t.alertColor());
     for (const QString& error : m_errors.mid(0, 3))
         y += drawWrapped(p, QStringLiteral("⚠ ") + error, small, y, w, 3) + rowGap;
+}
+
+WidgetKindRow NightCityWireWidget::kindRow()
+{
+    return widgetKindRow<NightCityWireWidget>({.id = "wire",
+                                               .title = "NIGHT CITY WIRE",
+                                               .category = WidgetCategory::fun,
+                                               .symbol = "newspaper",
+                                               .blurb = "Headline ticker: your RSS/Atom feeds or offline lore"},
+                                              ChatWidgetRules::wire());
 }

@@ -4,7 +4,8 @@
 // the user's https feeds, refetched every configured interval while the drawer runs its widgets.
 #include "core/chat/WireConfig.h"
 #include "core/chat/WireFetcher.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -20,6 +21,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit NightCityWireWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     // A given clock and a fetcher of the caller's (tests trust their own certificate through it).
     NightCityWireWidget(const CyberTheme& theme, Clock clock, WireFetcher* fetcher, QWidget* parent = nullptr);
 

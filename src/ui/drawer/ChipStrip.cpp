@@ -1,9 +1,9 @@
 #include "ui/drawer/ChipStrip.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -53,14 +53,19 @@ protected:
 WidgetChip::WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
     : QAbstractButton(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
 {
-    setText(ChipStrip::capitalizedTitle(kind));
+    setText(ChipStrip::capitalizedTitle(rules().title()));
     setFont(chipFont());
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(kind.blurb() + QStringLiteral(" — click, then click a slot (or drag onto a slot)"));
+    setToolTip(rules().blurb() + QStringLiteral(" — click, then click a slot (or drag onto a slot)"));
     connect(this, &QAbstractButton::clicked, this,
             [this] { m_drawer.setArmed(isSelected() ? std::nullopt : std::optional<WidgetKind>(m_kind)); });
+}
+
+const WidgetKindRules& WidgetChip::rules() const
+{
+    return m_drawer.rules().of(m_kind);
 }
 
 bool WidgetChip::isSelected() const
@@ -77,7 +82,7 @@ void WidgetChip::setTheme(const CyberTheme& theme)
 QSize WidgetChip::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const qreal w = Symbols::width(m_kind.symbol(), kSymbolPoints) + kChipGap + metrics.horizontalAdvance(text());
+    const qreal w = Symbols::width(rules().symbol(), kSymbolPoints) + kChipGap + metrics.horizontalAdvance(text());
     return QSize(int(std::ceil(w + 2 * kChipPadX)), int(std::ceil(metrics.height() + 2 * kChipPadY)));
 }
 
@@ -98,8 +103,8 @@ void WidgetChip::paintEvent(QPaintEvent*)
     p.drawRoundedRect(capsule, radius, radius);
 
     const QColor ink = selected ? m_theme.bgColor() : m_theme.primaryColor();
-    const qreal symbolWidth = Symbols::width(m_kind.symbol(), kSymbolPoints);
-    Symbols::paint(p, m_kind.symbol(), QRectF(kChipPadX, 0, symbolWidth, height()), ink, kSymbolPoints);
+    const qreal symbolWidth = Symbols::width(rules().symbol(), kSymbolPoints);
+    Symbols::paint(p, rules().symbol(), QRectF(kChipPadX, 0, symbolWidth, height()), ink, kSymbolPoints);
     p.setFont(font());
     p.setPen(ink);
     const qreal x = kChipPadX + symbolWidth + kChipGap;
@@ -152,7 +157,7 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     chips->setContentsMargins(0, 1, 0, 1);
     chips->setSpacing(5);
     int chipHeight = 0;
-    for (const WidgetKind kind : WidgetKind::allCases()) {
+    for (const WidgetKind& kind : drawer.rules().kinds()) {
         auto* chip = new WidgetChip(drawer, kind, theme, row);
         chip->setObjectName(kind.rawValue());
         chips->addWidget(chip, 0, Qt::AlignVCenter);
@@ -204,9 +209,9 @@ QColor ChipStrip::hintColor() const
     return m_hint->palette().color(QPalette::WindowText);
 }
 
-QString ChipStrip::capitalizedTitle(WidgetKind kind)
+QString ChipStrip::capitalizedTitle(const QString& title)
 {
-    QString text = kind.title().toLower();
+    QString text = title.toLower();
     bool wordStart = true;
     for (QChar& c : text) {
         if (wordStart && c.isLetter())

@@ -2,8 +2,9 @@
 // The widget library at the top of the drawer: one chip per kind in a sideways-scrolling row. A click
 // arms the chip's kind (again: disarms it) for the next slot clicked; a chip dragged onto a slot carries
 // its kind's raw value as plain text. It only writes DrawerModel's armed kind; the slots place.
-#include "core/drawer/WidgetKind.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "core/widgetkit/WidgetRules.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -19,6 +20,8 @@ public:
     WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
 
     WidgetKind kind() const { return m_kind; }
+    // The kind's row in the drawer's table: its texts and symbol.
+    const WidgetKindRules& rules() const;
     bool isSelected() const;
     void setTheme(const CyberTheme& theme);
     // The drag payload.
@@ -55,7 +58,7 @@ public:
     QScrollArea* chipRow() const { return m_scroll; }
 
     // "SYS STATS" as "Sys Stats": the chips' and the slot menu's label of a kind.
-    static QString capitalizedTitle(WidgetKind kind);
+    static QString capitalizedTitle(const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

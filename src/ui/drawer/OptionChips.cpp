@@ -2,7 +2,7 @@
 
 #include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/FlowLayout.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QAbstractButton>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 
 #include "ui/drawer/OptionChips.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

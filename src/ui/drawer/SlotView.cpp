@@ -2,14 +2,13 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/SlotKeys.h"
-#include "core/drawer/WidgetContext.h"
 #include "core/shell/SessionContext.h"
+#include "core/widgetkit/WidgetContext.h"
 #include "ui/drawer/ChipStrip.h"
-#include "ui/drawer/DrawerViews.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
@@ -161,9 +160,9 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
     }
-    void set(WidgetKind kind, int index, const CyberTheme& theme)
+    void set(const WidgetKindRules& kind, int index, const CyberTheme& theme)
     {
-        m_kind = kind;
+        m_symbol = kind.symbol();
         m_theme = theme;
         setText(QStringLiteral("PLACE ") + kind.title() + QStringLiteral("\nIN SLOT ") + QString::number(index + 1));
         update();
@@ -186,22 +185,22 @@ protected:
         const qreal lineHeight = QFontMetricsF(font).height();
         const qreal total = 26 + 6 + 2 * lineHeight;
         const qreal top = (height() - total) / 2;
-        Symbols::paint(p, m_kind.symbol(), QRectF(0, top, width(), 26), m_theme.secondaryColor(), 22);
+        Symbols::paint(p, m_symbol, QRectF(0, top, width(), 26), m_theme.secondaryColor(), 22);
         p.setFont(font);
         p.setPen(m_theme.secondaryColor());
         p.drawText(QRectF(0, top + 32, width(), 2 * lineHeight), Qt::AlignHCenter | Qt::AlignTop, text());
     }
 
 private:
-    WidgetKind m_kind;
+    QString m_symbol;
     CyberTheme m_theme;
 };
 
-SlotView::SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent,
-                   const WidgetServices& services)
+SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+                   QWidget* parent, const WidgetServices& services)
     : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_services(services),
-      m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)), m_title(new SlotTitleButton(this)),
-      m_keyboard(new QLabel(this)),
+      m_views(std::move(views)), m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)),
+      m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
       m_switch(
           new OutlineButton(QStringLiteral("Switch"), QStringLiteral("arrow.triangle.2.circlepath"), {}, {}, this)),
       m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
@@ -335,7 +334,7 @@ void SlotView::rebuildWidget()
     // The widget's identity is its kind: a new kind starts with fresh state.
     const bool replacing = m_built;
     delete m_widget;
-    m_widget = DrawerViews::view(m_kind, m_theme).release();
+    m_widget = m_views.view(m_kind, m_theme).release();
     m_widget->setParent(this);
     m_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (m_session)
@@ -367,7 +366,7 @@ void SlotView::fadeIn(QWidget* widget)
 void SlotView::pushContext()
 {
     if (m_widget && hasSlot())
-        m_widget->setContext(WidgetContext::forSlot(m_drawer, m_index, m_widgetsActive, m_panelScale, m_services));
+        m_widget->setContext(m_drawer.contextFor(m_index, m_widgetsActive, m_panelScale, m_services));
 }
 
 void SlotView::refreshHeader()
@@ -377,7 +376,7 @@ void SlotView::refreshHeader()
     const WidgetSlot& slot = m_drawer.slotList()[m_index];
     m_badge->set(badgeLabel(m_index), m_focused ? m_theme.primaryColor() : CyberTheme::color(m_theme.fg, 0.4),
                  m_theme.bgColor());
-    m_title->set(slot.kind.symbol(), m_drawer.displayTitle(m_index), m_theme.primaryColor());
+    m_title->set(m_drawer.rules().of(slot.kind).symbol(), m_drawer.displayTitle(m_index), m_theme.primaryColor());
     m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+%1)").arg(m_index + 1));
     ChromeStyle::setTextColor(m_keyboard, m_theme.okColor());
     m_keyboard->setFont(QFont(font().family(), 11));
@@ -396,7 +395,7 @@ void SlotView::refreshOverlay()
 {
     const auto armed = m_drawer.armed();
     if (armed) {
-        m_overlay->set(*armed, m_index, m_theme);
+        m_overlay->set(m_drawer.rules().of(*armed), m_index, m_theme);
         m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
         m_overlay->raise();
     }
@@ -449,11 +448,12 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
     const int index = m_index;
     for (const WidgetCategory category : WidgetCategory::allCases()) {
         menu->addSection(category.rawValue());
-        for (const WidgetKind kind : WidgetKind::allCases()) {
-            if (kind.category() != category)
+        for (const WidgetKind& kind : m_drawer.rules().kinds()) {
+            const WidgetKindRules& rules = m_drawer.rules().of(kind);
+            if (rules.category() != category)
                 continue;
-            QAction* action = menu->addAction(ChipStrip::capitalizedTitle(kind));
-            action->setIcon(Symbols::icon(kind.symbol(), menu->palette().color(QPalette::Text)));
+            QAction* action = menu->addAction(ChipStrip::capitalizedTitle(rules.title()));
+            action->setIcon(Symbols::icon(rules.symbol(), menu->palette().color(QPalette::Text)));
             connect(action, &QAction::triggered, this, [this, index, kind] { m_drawer.set(index, kind); });
         }
     }
@@ -585,7 +585,7 @@ void SlotView::dropEvent(QDropEvent* event)
 {
     m_dropTarget = false;
     update();
-    const auto kind = WidgetKind::fromRawValue(event->mimeData()->text());
+    const auto kind = m_drawer.rules().find(event->mimeData()->text());
     if (!kind || !hasSlot()) {
         event->ignore();
         return;

@@ -4,10 +4,11 @@
 // widget while it has the keyboard (quorTermSlotKey), places an armed kind when clicked, takes kinds
 // dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
 // slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
-#include "core/drawer/WidgetKind.h"
-#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "core/widgetkit/WidgetServices.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/WidgetViews.h"
 
 #include <QImage>
 #include <QPointer>
@@ -31,9 +32,9 @@ class PlacementOverlay;
 class SlotView : public QWidget {
     Q_OBJECT
 public:
-    // `services` reach the slot's widget through its context.
-    SlotView(DrawerModel& drawer, const CyberTheme& theme, const QUuid& slotID, QWidget* parent = nullptr,
-             const WidgetServices& services = {});
+    // The slot's widget is made by `views`; `services` reach it through its context.
+    SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+             QWidget* parent = nullptr, const WidgetServices& services = {});
     ~SlotView() override;
 
     // Position in the model's slots and whether it is the selected slot; rebuilds the widget when the
@@ -109,6 +110,7 @@ private:
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
     WidgetServices m_services;
+    WidgetViews m_views;
     WidgetKind m_kind;
     bool m_built = false;
 

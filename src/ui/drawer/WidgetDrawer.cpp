@@ -6,10 +6,10 @@
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,9 +19,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-WidgetDrawer::WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent,
+WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent,
                            const WidgetServices& services)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_services(services),
+    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_services(services), m_kindViews(std::move(views)),
       m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)), m_count(new QLabel(this)),
       m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
       m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
@@ -145,7 +145,7 @@ void WidgetDrawer::syncSlots()
     for (const WidgetSlot& slot : slotList) {
         SlotView* view = m_views.take(slot.id);
         if (!view) {
-            view = new SlotView(m_drawer, m_theme, slot.id, m_list, m_services);
+            view = new SlotView(m_drawer, m_kindViews, m_theme, slot.id, m_list, m_services);
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);

@@ -5,8 +5,9 @@
 //
 // The host (the main window) shows it only while the model is open, gives it the width DrawerWidth
 // computes, and tells it whether widgets may run, the content scale, the theme and its tab's session.
-#include "core/drawer/WidgetServices.h"
 #include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetServices.h"
+#include "ui/widgetkit/WidgetViews.h"
 
 #include <QHash>
 #include <QList>
@@ -26,8 +27,9 @@ class SlotView;
 class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
-    // Every slot's widget gets `services` in its context, with the drawer's own slot keys.
-    WidgetDrawer(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr,
+    // Every slot's widget is made by `views` and gets `services` in its context, with the drawer's own
+    // slot keys.
+    WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
                  const WidgetServices& services = {});
     ~WidgetDrawer() override;
 
@@ -67,6 +69,7 @@ private:
     double m_panelScale = 1.0;
     QPointer<SessionContext> m_session;
     WidgetServices m_services;
+    WidgetViews m_kindViews;
     std::optional<int> m_keyFocus;
 
     QLabel* m_title;

@@ -1,9 +1,9 @@
 #include "ui/drawer/WidgetPicker.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -42,7 +42,8 @@ private:
 
 class Card final : public QWidget {
 public:
-    Card(const CyberTheme& theme, WidgetKind kind, bool current, std::function<void()> choose, QWidget* parent)
+    Card(const CyberTheme& theme, const WidgetKindRules& kind, bool current, std::function<void()> choose,
+         QWidget* parent)
         : QWidget(parent), m_theme(theme), m_kind(kind), m_current(current), m_choose(std::move(choose))
     {
         setCursor(Qt::PointingHandCursor);
@@ -108,7 +109,7 @@ private:
     static QFont blurbFont() { return ChromeStyle::mono(10); }
 
     CyberTheme m_theme;
-    WidgetKind m_kind;
+    WidgetKindRules m_kind;
     bool m_current;
     bool m_highlighted = false;
     std::function<void()> m_choose;
@@ -189,8 +190,8 @@ std::optional<WidgetKind> WidgetPicker::currentKind() const
 QList<WidgetKind> WidgetPicker::results() const
 {
     QList<WidgetKind> kinds;
-    for (WidgetKind kind : WidgetKind::allCases())
-        if (kind.matches(m_query))
+    for (const WidgetKind& kind : m_drawer.rules().kinds())
+        if (m_drawer.rules().of(kind).matches(m_query))
             kinds << kind;
     return kinds;
 }
@@ -236,7 +237,7 @@ void WidgetPicker::rebuild()
     for (WidgetCategory category : WidgetCategory::allCases()) {
         QList<WidgetKind> inCategory;
         for (WidgetKind kind : kinds)
-            if (kind.category() == category)
+            if (m_drawer.rules().of(kind).category() == category)
                 inCategory << kind;
         if (inCategory.isEmpty())
             continue;
@@ -254,7 +255,7 @@ void WidgetPicker::rebuild()
         for (int i = 0; i < inCategory.size(); ++i) {
             const WidgetKind kind = inCategory[i];
             auto* cardWidget = new Card(
-                theme(), kind, current == kind, [this, kind] { choose(kind); }, section);
+                theme(), m_drawer.rules().of(kind), current == kind, [this, kind] { choose(kind); }, section);
             grid->addWidget(cardWidget, i / columns, i % columns);
             m_cardWidgets.append({kind, cardWidget});
         }

@@ -6,7 +6,7 @@
 //
 // Opened stand-alone with the drawer and a slot index; the host removes it after `close`. The choice goes to
 // the slot that had that index when the picker opened, wherever it has moved since (nowhere if it is gone).
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetKind.h"
 #include "ui/drawer/FloatingPanel.h"
 
 #include <QUuid>

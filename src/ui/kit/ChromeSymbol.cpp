@@ -1,7 +1,7 @@
 #include "ui/kit/ChromeSymbol.h"
 
+#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Symbols.h"
-#include "ui/theme/SymbolIcon.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/kit/OutlineButton.h"
 
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ChromeSymbol.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

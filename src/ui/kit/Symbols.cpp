@@ -1,7 +1,7 @@
 #include "ui/kit/Symbols.h"
 
-#include "ui/theme/ChromeStyle.h"
-#include "ui/theme/SymbolIcon.h"
+#include "ui/kit/ChromeStyle.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QHash>

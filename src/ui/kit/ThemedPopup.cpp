@@ -1,7 +1,7 @@
 #include "ui/kit/ThemedPopup.h"
 
 #include "core/theme/CyberTheme.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QMenu>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "ui/kit/WidgetFonts.h"
 
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 QFont WidgetFonts::mono()
 {

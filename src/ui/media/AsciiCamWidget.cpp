@@ -2,9 +2,9 @@
 
 #include "core/media/AsciiFrame.h"
 #include "platform/V4l2CameraCapture.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,4 +161,13 @@ void AsciiCamWidget::hideEvent(QHideEvent* event)
 {
     m_camera.stop();
     CyberWidget::hideEvent(event);
+}
+
+WidgetKindRow AsciiCamWidget::kindRow()
+{
+    return widgetKindRow<AsciiCamWidget>({.id = "cam",
+                                          .title = "ASCII CAM",
+                                          .category = WidgetCategory::fun,
+                                          .symbol = "camera",
+                                          .blurb = "Live camera as ASCII (off by default)"});
 }

@@ -3,7 +3,8 @@
 // until the user presses Start Camera, and stops on Stop Camera, when the slot may no longer run and
 // when the panel goes out of sight; becoming active again starts nothing.
 #include "core/media/AsciiCamera.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <memory>
 
@@ -16,6 +17,8 @@ class AsciiCamWidget : public CyberWidget {
 public:
     // The first Video4Linux2 camera.
     explicit AsciiCamWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     AsciiCamWidget(const CyberTheme& theme, std::unique_ptr<CameraCapture> capture, QWidget* parent = nullptr);
 
     AsciiCamera& camera() { return m_camera; }

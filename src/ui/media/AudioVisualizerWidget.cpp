@@ -1,10 +1,10 @@
 #include "ui/media/AudioVisualizerWidget.h"
 
+#include "core/base/TimelineEpoch.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/media/NowPlaying.h"
-#include "core/shell/TimelineEpoch.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,4 +205,13 @@ void AudioVisualizerWidget::hideEvent(QHideEvent* event)
 {
     m_viz->stop();
     CyberWidget::hideEvent(event);
+}
+
+WidgetKindRow AudioVisualizerWidget::kindRow()
+{
+    return widgetKindRow<AudioVisualizerWidget>({.id = "audio",
+                                                 .title = "AUDIO VISUALIZER",
+                                                 .category = WidgetCategory::eyeCandy,
+                                                 .symbol = "waveform",
+                                                 .blurb = "Mic level bars, or demo mode"});
 }

@@ -4,8 +4,9 @@
 // tap, starts nothing by itself, and stops its source when the slot may no longer run or the panel
 // goes out of sight; becoming active again starts nothing.
 #include "core/media/AudioViz.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QRectF>
@@ -21,6 +22,8 @@ public:
     // A source of its own on the platform's microphone. It never runs the system tap, the one thing the
     // screen lock pauses, so its lock monitor follows no signals.
     explicit AudioVisualizerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     AudioVisualizerWidget(const CyberTheme& theme, std::unique_ptr<AudioViz> viz, QWidget* parent = nullptr);
     ~AudioVisualizerWidget() override;
 

@@ -1,8 +1,9 @@
 #include "ui/media/BeatGridWidget.h"
 
+#include "core/media/MediaWidgetRules.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -455,4 +456,14 @@ void BeatGridWidget::hideEvent(QHideEvent* event)
         demand(false, true);
     }
     CyberWidget::hideEvent(event);
+}
+
+WidgetKindRow BeatGridWidget::kindRow()
+{
+    return widgetKindRow<BeatGridWidget>({.id = "beatgrid",
+                                          .title = "BEAT GRID",
+                                          .category = WidgetCategory::fun,
+                                          .symbol = "metronome",
+                                          .blurb = "Step sequencer: BPM metronome + optional shared audio peak"},
+                                         MediaWidgetRules::beatgrid());
 }

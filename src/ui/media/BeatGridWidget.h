@@ -6,8 +6,9 @@
 // count decides when the tap itself runs.
 #include "core/media/AudioViz.h"
 #include "core/media/BeatGridConfig.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QColor>
 #include <QPointer>
@@ -21,6 +22,8 @@ class BeatGridWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit BeatGridWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~BeatGridWidget() override;
 
     int bpm() const;

@@ -1,12 +1,12 @@
 #include "ui/media/EQView.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/TimelineEpoch.h"
 #include "core/media/AudioViz.h"
-#include "core/shell/TimelineEpoch.h"
 #include "core/shell/VisibilityOverride.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

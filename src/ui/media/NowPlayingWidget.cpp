@@ -2,15 +2,16 @@
 
 #include "core/drawer/SlotKeys.h"
 #include "core/media/AudioViz.h"
+#include "core/media/MediaWidgetRules.h"
 #include "core/media/NowPlaying.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/media/EQView.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -762,4 +763,14 @@ void NowPlayingWidget::leaveEvent(QEvent* event)
 {
     CyberWidget::leaveEvent(event);
     touch();
+}
+
+WidgetKindRow NowPlayingWidget::kindRow()
+{
+    return widgetKindRow<NowPlayingWidget>({.id = "nowplaying",
+                                            .title = "NOW PLAYING",
+                                            .category = WidgetCategory::useful,
+                                            .symbol = "music.note",
+                                            .blurb = "Music player / Spotify controls + ASCII art"},
+                                           MediaWidgetRules::nowplaying());
 }

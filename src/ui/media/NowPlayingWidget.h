@@ -4,7 +4,8 @@
 // alone for the slot's "idle" seconds it cross-fades to the neon equaliser and asks the shared audio
 // source for levels; hovering, clicking or a key for its slot brings the controls back. While its slot
 // has keyboard focus, Space, Left and Right drive the player.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -29,6 +30,8 @@ public:
 
     // The model and the audio source come from the widget's context.
     explicit NowPlayingWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults& defaults, Clock clock,
                      QWidget* parent = nullptr);
     ~NowPlayingWidget() override;

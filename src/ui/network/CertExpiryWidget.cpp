@@ -1,8 +1,9 @@
 #include "ui/network/CertExpiryWidget.h"
 
 #include "core/network/CertExpiry.h"
+#include "core/network/NetworkWidgetRules.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
 #include <cmath>
@@ -181,4 +182,14 @@ void CertExpiryWidget::paintEvent(QPaintEvent*)
         p.setPen(CyberTheme::color(theme().fg, 0.5));
         p.drawText(QRect(0, y, width(), h), Qt::AlignLeft | Qt::AlignVCenter, more);
     }
+}
+
+WidgetKindRow CertExpiryWidget::kindRow()
+{
+    return widgetKindRow<CertExpiryWidget>({.id = "cert",
+                                            .title = "CERT EXPIRY",
+                                            .category = WidgetCategory::useful,
+                                            .symbol = "lock.shield",
+                                            .blurb = "TLS certificate days remaining"},
+                                           NetworkWidgetRules::cert());
 }

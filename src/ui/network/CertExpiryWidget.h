@@ -2,7 +2,8 @@
 // The drawer widget of kind "cert": one row per domain with the whole days left on the certificate the
 // domain serves, coloured by urgency, "checking…" until its first result and "ERROR" when the check
 // failed. Domains are checked one after another, at once and then every 6 hours while shown.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QMap>
 #include <QStringList>
@@ -15,6 +16,8 @@ class CertExpiryWidget : public CyberWidget {
 public:
     // `port` is where the domains are reached: 443 but for tests.
     explicit CertExpiryWidget(const CyberTheme& theme, QWidget* parent = nullptr, quint16 port = 443);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     QStringList domains() const;
     // Per domain: the days left, or none when its check failed; no entry before its first check.

@@ -1,15 +1,16 @@
 #include "ui/network/LogTailWidget.h"
 
+#include "core/network/NetworkWidgetRules.h"
 #include "core/network/SSHStatsModel.h"
 #include "core/network/SSHStream.h"
 #include "core/shell/SessionContext.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/NeedsHost.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/NeedsHost.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -195,4 +196,14 @@ QString LogTailWidget::headerText() const
 bool LogTailWidget::showsNeedsHost() const
 {
     return m_needsHost && m_pages->currentWidget() == m_needsHost;
+}
+
+WidgetKindRow LogTailWidget::kindRow()
+{
+    return widgetKindRow<LogTailWidget>({.id = "logtail",
+                                         .title = "LOG TAIL",
+                                         .category = WidgetCategory::useful,
+                                         .symbol = "text.alignleft",
+                                         .blurb = "Remote tail -F with error highlighting"},
+                                        NetworkWidgetRules::logtail());
 }

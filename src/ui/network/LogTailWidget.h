@@ -3,7 +3,8 @@
 // lines coloured by the severity words they hold. It prefers the host pinned in its slot and falls back
 // to the host of the ssh session running in its tab.
 #include "core/network/SSH.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -24,6 +25,8 @@ public:
     static inline const QString defaultPath = QStringLiteral("/var/log/syslog");
 
     explicit LogTailWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     // With another ssh and home folder (tests).
     LogTailWidget(const CyberTheme& theme, SSH::Client client, QWidget* parent = nullptr);
     ~LogTailWidget() override;

@@ -1,10 +1,11 @@
 #include "ui/network/NeonWeatherWidget.h"
 
+#include "core/network/NetworkWidgetRules.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
 
@@ -187,4 +188,14 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     p.setFont(tiny);
     p.setPen(ChromeStyle::faded(t.fgColor(), 0.35));
     p.drawText(rect(), Qt::AlignRight | Qt::AlignBottom, attribution);
+}
+
+WidgetKindRow NeonWeatherWidget::kindRow()
+{
+    return widgetKindRow<NeonWeatherWidget>({.id = "weather",
+                                             .title = "NEON WEATHER",
+                                             .category = WidgetCategory::useful,
+                                             .symbol = "cloud.sun",
+                                             .blurb = "Open-Meteo forecast, ASCII icons"},
+                                            NetworkWidgetRules::weather());
 }

@@ -2,7 +2,8 @@
 // The drawer widget of kind "weather": the current conditions and a three-day outlook for one place,
 // fetched from the forecast service once on start and then every refresh period while shown.
 #include "core/network/WeatherClient.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -16,6 +17,8 @@ public:
     // `host` is the forecast service; the "forecastHost" setting (or the public service) when absent.
     explicit NeonWeatherWidget(const CyberTheme& theme, QWidget* parent = nullptr,
                                std::optional<QUrl> host = std::nullopt);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     static QStringList icon(int code) { return WeatherClient::icon(code); }
     static QString label(int code) { return WeatherClient::label(code); }

@@ -4,8 +4,8 @@
 #include "core/network/NetModel.h"
 #include "core/system/NetFmt.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/network/NetSparkline.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

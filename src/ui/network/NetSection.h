@@ -4,10 +4,10 @@
 // signal with bars, noise and SNR, the network name, totals, errors and drops) and the busiest TCP
 // connections. It owns no data: it shows the application's NetModel and holds one attach() on it while
 // it is on screen and its slot may run, so the model samples only while someone can see it.
-#include "core/drawer/WidgetServices.h"
 #include "core/network/NetSectionText.h"
-#include "ui/drawer/CyberWidget.h"
+#include "core/widgetkit/WidgetServices.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,14 +1,15 @@
 #include "ui/network/PingGridWidget.h"
 
 #include "core/base/Csv.h"
-#include "core/drawer/Uniq.h"
+#include "core/base/Uniq.h"
+#include "core/network/NetworkWidgetRules.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseModel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -253,4 +254,14 @@ void PingGridWidget::pingHost(const std::shared_ptr<Run>& run, const QString& ho
         for (const auto& next : waiting)
             next();
     });
+}
+
+WidgetKindRow PingGridWidget::kindRow()
+{
+    return widgetKindRow<PingGridWidget>({.id = "ping",
+                                          .title = "PING GRID",
+                                          .category = WidgetCategory::useful,
+                                          .symbol = "square.grid.3x3.fill",
+                                          .blurb = "Ping hosts: green/red tiles + RTT"},
+                                         NetworkWidgetRules::ping());
 }

@@ -2,7 +2,8 @@
 // The drawer widget of kind "ping": one tile per host of its list with the last round-trip time, "DOWN"
 // when the last ping got no answer and "…" until the first result. Every host is pinged on its own
 // rhythm, so a dead host never holds up the others. The entry "gateway" stands for the default gateway.
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QMap>
@@ -18,6 +19,8 @@ class PingGridWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit PingGridWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     // The host list: trimmed "hosts" split at commas and spaces, repeats dropped; the default list when
     // blank. No safety filter here: the probe refuses unsafe hosts, which then show "DOWN".

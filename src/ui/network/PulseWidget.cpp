@@ -1,14 +1,15 @@
 #include "ui/network/PulseWidget.h"
 
-#include "core/drawer/WidgetValidation.h"
+#include "core/network/NetworkWidgetRules.h"
 #include "core/network/Ping.h"
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
+#include "core/widgetkit/WidgetValidation.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
 #include "ui/network/PulseSparkline.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -539,4 +540,14 @@ QStringList PulseWidget::shownStatusLines() const
     for (const QString& host : hosts())
         out << board->shownStatus(m_model.track(host), board->width());
     return out;
+}
+
+WidgetKindRow PulseWidget::kindRow()
+{
+    return widgetKindRow<PulseWidget>({.id = "pulse",
+                                       .title = "PULSE",
+                                       .category = WidgetCategory::useful,
+                                       .symbol = "waveform.path.ecg",
+                                       .blurb = "Pinned hosts: live latency, loss, up/down"},
+                                      NetworkWidgetRules::pulse());
 }

@@ -4,8 +4,9 @@
 // a toast on the focused tab (and a beep if asked) when a host goes down or comes back, and the prompt's
 // signal-bars file written after every cycle.
 #include "core/network/PulseModel.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <memory>
 
@@ -16,6 +17,8 @@ class PulseWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit PulseWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~PulseWidget() override;
 
     static QStringList hosts(const WidgetConfig& config);

@@ -1,12 +1,13 @@
 #include "ui/network/SSHStatsWidget.h"
 
 #include "core/base/OutsideText.h"
+#include "core/network/NetworkWidgetRules.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
-#include "ui/drawer/Sparkline.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/Sparkline.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -319,4 +320,14 @@ QString SSHStatsWidget::headerText() const
 QString SSHStatsWidget::statusText() const
 {
     return m_statusLine->isHidden() ? QString() : m_statusLine->text();
+}
+
+WidgetKindRow SSHStatsWidget::kindRow()
+{
+    return widgetKindRow<SSHStatsWidget>({.id = "sshstats",
+                                          .title = "LIVE SSH STATS",
+                                          .category = WidgetCategory::useful,
+                                          .symbol = "chart.xyaxis.line",
+                                          .blurb = "Remote CPU/mem/load/disk over SSH"},
+                                         NetworkWidgetRules::sshstats());
 }

@@ -5,7 +5,8 @@
 // the tab runs none the host pinned in its slot.
 #include "core/network/SSH.h"
 #include "core/network/SSHStatsModel.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -26,6 +27,8 @@ public:
     static constexpr int maxPoints = 60;
 
     explicit SSHStatsWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     // With another ssh, home folder and settings store (tests).
     SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defaults& defaults, QWidget* parent = nullptr);
 

@@ -1,12 +1,13 @@
 #include "ui/shell/CommandLedgerWidget.h"
 
-#include "core/drawer/WidgetConfig.h"
 #include "core/shell/SessionContext.h"
-#include "ui/drawer/RowList.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "core/shell/ShellWidgetRules.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/RowList.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -248,4 +249,14 @@ void CommandLedgerWidget::refresh()
 void CommandLedgerWidget::jump(const LedgerSummary::Row& row)
 {
     emit session().quorLedgerJump(QVariant(row.row));
+}
+
+WidgetKindRow CommandLedgerWidget::kindRow()
+{
+    return widgetKindRow<CommandLedgerWidget>({.id = "ledger",
+                                               .title = "COMMAND LEDGER",
+                                               .category = WidgetCategory::useful,
+                                               .symbol = "list.bullet.rectangle",
+                                               .blurb = "Last 20 commands: exit, time, slowest (secrets redacted)"},
+                                              ShellWidgetRules::ledger());
 }

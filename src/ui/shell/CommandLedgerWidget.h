@@ -3,7 +3,8 @@
 // today's slowest and the failure streaks. A click on a row asks the tab's terminal to show that
 // command's output. It reads the session's tracker and stores nothing but its "hidetext" setting.
 #include "core/shell/LedgerSummary.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -22,6 +23,8 @@ public:
         QStringLiteral("run a command… (needs shell integration: Shell ▸ Shell Integration)");
 
     explicit CommandLedgerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~CommandLedgerWidget() override;
 
     bool hideText() const;

@@ -1,10 +1,10 @@
 #include "ui/system/ClipboardWidget.h"
 
 #include "core/system/ClipboardWatcher.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/RowList.h"
-#include "ui/drawer/WidgetMessage.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/RowList.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -130,4 +130,13 @@ void ClipboardWidget::rebuild()
         m_list->append(row);
         m_rows << row;
     }
+}
+
+WidgetKindRow ClipboardWidget::kindRow()
+{
+    return widgetKindRow<ClipboardWidget>({.id = "clipboard",
+                                           .title = "CLIPBOARD",
+                                           .category = WidgetCategory::useful,
+                                           .symbol = "doc.on.clipboard",
+                                           .blurb = "Recent copies (memory only)"});
 }

@@ -2,8 +2,9 @@
 // The drawer widget of kind "clipboard": the application's clipboard history, newest first, secret-looking
 // entries masked; a click puts an entry back on the clipboard. The history is looked at once a second
 // while the widget may run.
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <optional>
@@ -22,6 +23,8 @@ public:
 
     // The application clipboard's history.
     explicit ClipboardWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent = nullptr);
 
     QList<QAbstractButton*> rowButtons() const { return m_rows; }

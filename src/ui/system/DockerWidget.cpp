@@ -1,8 +1,8 @@
 #include "ui/system/DockerWidget.h"
 
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/WidgetMessage.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QDir>
 #include <QVBoxLayout>
@@ -69,4 +69,13 @@ void DockerWidget::refresh()
     m_lines->setColor([primary](int, int) { return primary; });
     m_lines->setLines(m_message ? QStringList() : m_rows);
     m_lines->setVisible(!m_message.has_value());
+}
+
+WidgetKindRow DockerWidget::kindRow()
+{
+    return widgetKindRow<DockerWidget>({.id = "docker",
+                                        .title = "DOCKER",
+                                        .category = WidgetCategory::useful,
+                                        .symbol = "shippingbox",
+                                        .blurb = "Running containers (if Docker present)"});
 }

@@ -3,7 +3,8 @@
 // the docker tool every 5 seconds while the slot may run, or a short message when docker is missing,
 // its daemon does not answer or nothing runs.
 #include "core/system/DockerList.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QStringList>
 #include <optional>
@@ -18,6 +19,8 @@ public:
     static constexpr int lineHeight = 14;
 
     explicit DockerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     // The one docker of this program run, looked up on the first refresh of any docker widget.
     static const DockerList::Path& path();

@@ -3,12 +3,12 @@
 #include "core/base/Run.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/GitPulse.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -185,4 +185,13 @@ void GitPulseWidget::render()
     const QColor dim = CyberTheme::color(t.fg, 0.7);
     m_lines->setColor([fg, dim](int index, int) { return index == 0 ? fg : dim; });
     m_lines->setLines(m_commits);
+}
+
+WidgetKindRow GitPulseWidget::kindRow()
+{
+    return widgetKindRow<GitPulseWidget>({.id = "git",
+                                          .title = "GIT PULSE",
+                                          .category = WidgetCategory::useful,
+                                          .symbol = "arrow.triangle.branch",
+                                          .blurb = "Branch, dirty files, commits for shell cwd"});
 }

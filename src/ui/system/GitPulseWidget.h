@@ -4,8 +4,9 @@
 // the shell changes folder. Nothing is stored; a failed `git status` shows "?" rather than counting its
 // error lines as changes.
 #include "core/system/GitPulse.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -23,6 +24,8 @@ public:
     static inline const QString notRepoText = QStringLiteral("not a git repo — cd into one in the main pane");
 
     explicit GitPulseWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~GitPulseWidget() override;
 
     // The view state, for the tests.

@@ -1,12 +1,13 @@
 #include "ui/system/NetworkMapWidget.h"
 
 #include "core/base/Run.h"
-#include "core/drawer/WidgetConfig.h"
 #include "core/network/Ping.h"
 #include "core/network/SSH.h"
-#include "ui/drawer/ElidedLine.h"
-#include "ui/drawer/RowList.h"
+#include "core/system/SystemWidgetRules.h"
+#include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/RowList.h"
 
 #include <QFile>
 #include <QPainter>
@@ -191,4 +192,14 @@ void NetworkMapWidget::render()
         auto* line = new MapLine(row, t, m_list->content());
         m_list->append(line);
     }
+}
+
+WidgetKindRow NetworkMapWidget::kindRow()
+{
+    return widgetKindRow<NetworkMapWidget>({.id = "netmap",
+                                            .title = "NETWORK MAP",
+                                            .category = WidgetCategory::useful,
+                                            .symbol = "point.3.connected.trianglepath.dotted",
+                                            .blurb = "Topolyx project or local ARP"},
+                                           SystemWidgetRules::netmap());
 }

@@ -4,8 +4,9 @@
 // Documents or Desktop) or, without one, from the ARP table. The project file is found and read on a
 // worker thread, and only when it is a regular file of sensible size.
 #include "core/system/NetworkMap.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
 #include <memory>
@@ -17,6 +18,8 @@ class NetworkMapWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit NetworkMapWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     // A device row as it shows in `width` pixels.
     struct Fitted {

@@ -1,10 +1,10 @@
 #include "ui/system/PortWatchWidget.h"
 
 #include "core/base/Run.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -123,4 +123,13 @@ void PortWatchWidget::render()
     const QColor primary = t.primaryColor();
     m_lines->setColor([primary](int, int) { return primary; });
     m_lines->setLines(lines);
+}
+
+WidgetKindRow PortWatchWidget::kindRow()
+{
+    return widgetKindRow<PortWatchWidget>({.id = "ports",
+                                           .title = "PORT WATCH",
+                                           .category = WidgetCategory::useful,
+                                           .symbol = "network",
+                                           .blurb = "Local listening TCP ports (lsof)"});
 }

@@ -3,8 +3,9 @@
 // its id, every 5 seconds from lsof (or ss where lsof is missing). When the tool fails the widget says the
 // list is unavailable instead of claiming that nothing listens.
 #include "core/system/PortWatch.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ public:
 
     // `finder` picks the tool; the installed lsof or ss unless told otherwise.
     explicit PortWatchWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     PortWatchWidget(const CyberTheme& theme, Finder finder, QWidget* parent = nullptr);
 
     const PortList& list() const { return m_list; }

@@ -2,10 +2,10 @@
 
 #include "core/system/ProcessList.h"
 #include "core/system/ProcessSampler.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -129,4 +129,13 @@ QList<QColor> ProcessesWidget::shownColors() const
         if (!label->isHidden())
             colors << label->palette().color(QPalette::WindowText);
     return colors;
+}
+
+WidgetKindRow ProcessesWidget::kindRow()
+{
+    return widgetKindRow<ProcessesWidget>({.id = "procs",
+                                           .title = "PROCESSES",
+                                           .category = WidgetCategory::useful,
+                                           .symbol = "list.number",
+                                           .blurb = "Top CPU processes"});
 }

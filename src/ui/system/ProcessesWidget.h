@@ -2,7 +2,8 @@
 // The drawer widget of kind "procs": the busiest processes since the previous refresh under a fixed header,
 // read from /proc every 2 seconds while the slot may run. A failed read says so.
 #include "core/base/Run.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QStringList>
 #include <memory>
@@ -20,6 +21,8 @@ class ProcessesWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit ProcessesWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     // Takes one sample's result as a refresh does.
     void present(const Run::Result& result);

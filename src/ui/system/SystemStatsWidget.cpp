@@ -3,11 +3,13 @@
 #include "core/drawer/ClockStyle.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/system/SystemStatsText.h"
+#include "core/system/SystemWidgetRules.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/network/NetSection.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -263,4 +265,24 @@ QString SystemStatsWidget::memText() const
 QString SystemStatsWidget::hostText() const
 {
     return m_host->text();
+}
+
+namespace {
+
+// The stats panel with the network section under its figures.
+class StatsWithNetworkWidget : public SystemStatsWidget {
+public:
+    explicit StatsWithNetworkWidget(const CyberTheme& theme) : SystemStatsWidget(theme, &NetSection::forStats) {}
+};
+
+} // namespace
+
+WidgetKindRow SystemStatsWidget::kindRow()
+{
+    return widgetKindRow<StatsWithNetworkWidget>({.id = "stats",
+                                                  .title = "SYS STATS",
+                                                  .category = WidgetCategory::useful,
+                                                  .symbol = "cpu",
+                                                  .blurb = "Clock + live CPU / memory"},
+                                                 SystemWidgetRules::stats());
 }

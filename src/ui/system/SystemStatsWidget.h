@@ -4,9 +4,10 @@
 // the application supplies (the network section). It samples with a SystemSampler of its own on the
 // slot's "refresh" interval, on whole multiples of it from the timeline epoch, and only while its slot
 // may run and its window is seen: a paused or hidden widget runs no timer at all.
-#include "core/drawer/WidgetServices.h"
 #include "core/system/SystemSampler.h"
-#include "ui/drawer/CyberWidget.h"
+#include "core/widgetkit/WidgetServices.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -39,6 +40,8 @@ public:
     // `section` is what the drawer's view table puts under the figures (the network section); without
     // one the panel shows the figures alone.
     explicit SystemStatsWidget(const CyberTheme& theme, ExtraSection section = {}, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
     ~SystemStatsWidget() override;
 
     const Figures& figures() const { return m_figures; }

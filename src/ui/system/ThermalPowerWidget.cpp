@@ -2,10 +2,10 @@
 
 #include "core/base/Run.h"
 #include "core/system/PowerProbe.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -152,4 +152,13 @@ void ThermalPowerWidget::refresh()
     m_waiting->setVisible(!m_reading);
     m_lines->setVisible(m_reading.has_value());
     m_lines->set(m_reading ? ThermalPowerRows::lines(*m_reading) : QList<Line>(), context().widgetPanelScale);
+}
+
+WidgetKindRow ThermalPowerWidget::kindRow()
+{
+    return widgetKindRow<ThermalPowerWidget>({.id = "thermal",
+                                              .title = "THERMAL & POWER",
+                                              .category = WidgetCategory::useful,
+                                              .symbol = "thermometer.medium",
+                                              .blurb = "Thermal pressure, battery, watts, power-saver profile"});
 }

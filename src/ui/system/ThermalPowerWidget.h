@@ -4,7 +4,8 @@
 // thread, while its slot may run; the last reading stays on screen while it is paused.
 #include "core/system/PowerReading.h"
 #include "core/system/ThermalPowerRows.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/WidgetKindRow.h"
 
 #include <optional>
 
@@ -16,6 +17,8 @@ class ThermalPowerWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit ThermalPowerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // The kind this widget is the view of, for the application's list of kinds.
+    static WidgetKindRow kindRow();
 
     // Shows a reading as a poll does.
     void present(const PowerReading& reading);

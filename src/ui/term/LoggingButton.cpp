@@ -1,8 +1,8 @@
 #include "ui/term/LoggingButton.h"
 
 #include "core/term/SessionLog.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QLocale>
 #include <QPainter>

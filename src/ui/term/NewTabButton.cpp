@@ -2,8 +2,8 @@
 
 #include "core/app/ShortcutTable.h"
 #include "core/theme/CyberTheme.h"
-#include "ui/theme/ChromeStyle.h"
-#include "ui/theme/SymbolIcon.h"
+#include "ui/kit/ChromeStyle.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QPainter>
 

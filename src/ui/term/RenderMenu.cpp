@@ -1,7 +1,7 @@
 #include "ui/term/RenderMenu.h"
 
 #include "core/term/RenderSettings.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QActionGroup>
 #include <QMenu>

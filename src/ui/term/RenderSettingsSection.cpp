@@ -1,7 +1,7 @@
 #include "ui/term/RenderSettingsSection.h"
 
 #include "core/term/RenderSettings.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QComboBox>
 #include <QFormLayout>

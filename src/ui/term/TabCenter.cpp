@@ -1,8 +1,8 @@
 #include "ui/term/TabCenter.h"
 
 #include "core/shell/SessionContext.h"
+#include "core/shell/TabName.h"
 #include "core/term/ShellSetup.h"
-#include "core/term/TabName.h"
 #include "core/term/TabRules.h"
 #include "core/term/TabSwitch.h"
 #include "core/theme/ThemeCatalog.h"

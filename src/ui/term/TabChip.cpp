@@ -2,11 +2,11 @@
 
 #include "core/base/Graphemes.h"
 #include "core/theme/CyberTheme.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
-#include "ui/theme/ChromeStyle.h"
-#include "ui/theme/SymbolIcon.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "ui/term/TermSession.h"
 
 #include "core/shell/SessionContext.h"
+#include "core/shell/TabName.h"
 #include "core/term/ShellJobs.h"
-#include "core/term/TabName.h"
 #include "core/term/TabTitle.h"
 #include "core/term/TerminalPaneRules.h"
 #include "ui/kit/ThemedPopup.h"

@@ -2,7 +2,7 @@
 
 #include "core/theme/ThemeCodec.h"
 #include "core/theme/ThemeEditor.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

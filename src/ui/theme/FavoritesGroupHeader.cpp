@@ -1,6 +1,6 @@
 #include "ui/theme/FavoritesGroupHeader.h"
 
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/theme/PromptStyleRow.h"
 
 #include "platform/Defaults.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/CurrentChoice.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"

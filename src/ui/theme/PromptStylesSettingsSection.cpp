@@ -2,7 +2,7 @@
 
 #include "core/theme/FavoriteMark.h"
 #include "platform/Defaults.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/CurrentChoice.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoritesGroupHeader.h"

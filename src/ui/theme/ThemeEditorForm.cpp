@@ -4,8 +4,8 @@
 #include "core/theme/ThemeEditor.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/ColorWell.h"
 #include "ui/theme/ThemeEditorList.h"
 

@@ -3,7 +3,7 @@
 #include "core/theme/Favorites.h"
 #include "core/theme/ThemeEditor.h"
 #include "core/theme/ThemeStore.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/ThemeActionContext.h"
 #include "ui/theme/ThemeEditorForm.h"
 #include "ui/theme/ThemePreview.h"

@@ -1,7 +1,7 @@
 #include "ui/theme/ThemeListRow.h"
 
 #include "core/theme/ThemeCatalog.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"
 

@@ -1,6 +1,6 @@
 #include "ui/theme/ThemePreview.h"
 
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/theme/Scanlines.h"
 

@@ -1,6 +1,5 @@
 #include "core/app/PaletteCommands.h"
 
-#include "core/app/AllWidgetRules.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
@@ -10,6 +9,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 
 #include <QGuiApplication>
@@ -39,7 +39,7 @@ struct Palette : ::testing::Test {
     void SetUp() override
     {
         ShellSetup::setDefaults(&defaults);
-        drawer.setSlotList({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::radar)});
+        drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
     }
     void TearDown() override { ShellSetup::setDefaults(nullptr); }
 
@@ -75,13 +75,14 @@ TEST(PaletteCommands, CapitalizesEachWord)
 TEST_F(Palette, EmptyQueryListsEverythingInOrder)
 {
     const QList<PaletteCommands::Cmd> all = PaletteCommands::all(env);
-    const qsizetype kinds = qsizetype(WidgetKind::allCases().size());
+    const qsizetype kinds = qsizetype(allWidgetKinds().size());
     int withSettings = 0;
     for (const WidgetSlot& slot : drawer.slotList())
         withSettings += drawer.rules().settings(slot.kind).isEmpty() ? 0 : 1;
     const qsizetype prompts = 2 + qsizetype(PromptStyle::allCases().size());
     EXPECT_EQ(all.size(), 2 * kinds + 18 + 2 + prompts + withSettings + ThemeCatalog::all().size());
-    EXPECT_EQ(all.front().id, "Set slot 1 to " + PaletteCommands::capitalized(WidgetKind::allCases().front().title()));
+    EXPECT_EQ(all.front().id,
+              "Set slot 1 to " + PaletteCommands::capitalized(kindRules(allWidgetKinds().front()).title()));
     EXPECT_EQ(ids(QString()).size(), all.size());
     EXPECT_EQ(ids(QStringLiteral("   ")).size(), all.size());
 }
@@ -174,7 +175,7 @@ TEST_F(Palette, FocusAndSettingsEntriesActAfterThePaletteClosed)
     EXPECT_EQ(focusAtClose, std::nullopt) << "not before close";
     ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.keyFocusSlot() == 1; }));
 
-    if (!drawer.rules().settings(WidgetKind::radar).isEmpty()) {
+    if (!drawer.rules().settings(WidgetKind(u"radar")).isEmpty()) {
         PaletteCommands::run(PaletteCommands::results(PaletteCommands::all(env), "settings for slot 2"), 0,
                              [&] { drawer.closePanels(); });
         ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.settingsSlot() == 1; }));

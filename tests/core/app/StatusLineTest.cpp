@@ -1,6 +1,6 @@
 #include "core/app/StatusLine.h"
 
-#include "core/shell/TimelineEpoch.h"
+#include "core/base/TimelineEpoch.h"
 
 #include <QTimeZone>
 #include <cmath>

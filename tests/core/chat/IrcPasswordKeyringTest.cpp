@@ -1,7 +1,7 @@
 // The per-server IRC password against the real Secret Service: the gnome-keyring that scripts/test-env.sh
 // unlocks in the test's private session bus.
+#include "core/base/Keychain.h"
 #include "core/chat/IrcConfig.h"
-#include "core/shell/Keychain.h"
 #include "platform/SecretServiceStore.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The per-server IRC password in the keyring, over in-memory stores of both flavours.
+#include "core/base/Keychain.h"
 #include "core/chat/IrcConfig.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // IRC sessions against a real server: a private ngircd on 127.0.0.1 (plain and TLS), two sessions talking
 // to each other through it, and the server going away under them.
-#include "core/app/AllWidgetRules.h"
+#include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
 #include "support/IrcPeer.h"
 #include "support/TestLoop.h"
 
@@ -283,7 +283,8 @@ TEST_F(IrcPeerFixture, RemovingTheSlotClosesItsConnection)
     IrcHub hub(options(peer));
     // As the application wires them.
     QObject::connect(&drawer, &DrawerModel::discardIrcConnection, &hub, &IrcHub::discard);
-    drawer.setSlotList({WidgetSlot(WidgetKind::irc), WidgetSlot(WidgetKind::irc), WidgetSlot(WidgetKind::clocks)});
+    drawer.setSlotList(
+        {WidgetSlot(WidgetKind(u"irc")), WidgetSlot(WidgetKind(u"irc")), WidgetSlot(WidgetKind(u"clocks"))});
     const WidgetSlot gone = drawer.slotList()[0];
     const WidgetSlot turned = drawer.slotList()[1];
 
@@ -298,7 +299,7 @@ TEST_F(IrcPeerFixture, RemovingTheSlotClosesItsConnection)
     ASSERT_TRUE(inChannel(watcher));
 
     drawer.remove(gone);
-    drawer.set(turned.id, WidgetKind::clocks);
+    drawer.set(turned.id, WidgetKind(u"clocks"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return hub.sessionCount() == 0; }));
     EXPECT_EQ(s->state(), State::idle);
     EXPECT_EQ(t->state(), State::idle);

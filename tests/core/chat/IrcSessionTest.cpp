@@ -2,9 +2,9 @@
 // cap, and the hub that keeps one session per slot.
 #include "core/chat/IrcSession.h"
 
+#include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "support/IrcFloodPeer.h"
 #include "support/TestLoop.h"
 

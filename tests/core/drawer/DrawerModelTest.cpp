@@ -27,7 +27,8 @@ TEST_F(DrawerModelTest, StartsOpenOnTheDefaultSlotsWithoutWritingThem)
 {
     DrawerModel& drawer = make();
     EXPECT_TRUE(drawer.isOpen());
-    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::stats, WidgetKind::busy, WidgetKind::matrix}));
+    EXPECT_EQ(kindsOf(drawer.slotList()),
+              (QList<WidgetKind>{WidgetKind(u"stats"), WidgetKind(u"busy"), WidgetKind(u"matrix")}));
     EXPECT_EQ(drawer.focusedSlot(), 0);
     EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
     EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
@@ -69,7 +70,7 @@ TEST_F(DrawerModelTest, CycleFocusWalksTheRingOfTerminalAndSlots)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+        DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
         drawer.setKeyFocusSlot(c.from);
         drawer.setFocusedSlot(2);
         drawer.cycleFocus(c.delta);
@@ -81,7 +82,7 @@ TEST_F(DrawerModelTest, CycleFocusWalksTheRingOfTerminalAndSlots)
 
 TEST_F(DrawerModelTest, FocusOpensTheDrawerOnlyWhenItLandsOnASlot)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
     drawer.toggle();
     ASSERT_FALSE(drawer.isOpen());
     drawer.setKeyFocusSlot(2);
@@ -103,7 +104,7 @@ TEST_F(DrawerModelTest, FocusOpensTheDrawerOnlyWhenItLandsOnASlot)
 
 TEST_F(DrawerModelTest, PickerSettingsAndPaletteExcludeEachOther)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
 
     // The focused slot no longer exists: nothing happens.
     drawer.setFocusedSlot(4);
@@ -136,20 +137,31 @@ TEST_F(DrawerModelTest, PickerSettingsAndPaletteExcludeEachOther)
 TEST_F(DrawerModelTest, SetChangesOnlyTheKindAndCarriesSettingsAlong)
 {
     DrawerModel& drawer =
-        makeWith({WidgetSlot(WidgetKind::hex), WidgetSlot(WidgetKind::ping, true, {{"hosts", "a b"}})});
+        makeWith({WidgetSlot(WidgetKind(u"hex")), WidgetSlot(WidgetKind(u"ping"), true, {{"hosts", "a b"}})});
     const WidgetSlot before = drawer.slotList()[1];
 
-    drawer.set(1, WidgetKind::irc);
-    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind::irc);
+    drawer.set(1, WidgetKind(u"irc"));
+    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"irc"));
     EXPECT_EQ(drawer.focusedSlot(), 1);
-    drawer.set(1, WidgetKind::ping);
+    drawer.set(1, WidgetKind(u"ping"));
     EXPECT_EQ(drawer.slotList()[1], before);
     EXPECT_EQ(storedSlots(), drawer.slotList());
 
-    drawer.set(2, WidgetKind::cam);
-    drawer.set(-1, WidgetKind::cam);
-    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::hex, WidgetKind::ping}));
+    drawer.set(2, WidgetKind(u"cam"));
+    drawer.set(-1, WidgetKind(u"cam"));
+    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind(u"hex"), WidgetKind(u"ping")}));
     EXPECT_EQ(drawer.focusedSlot(), 1);
+}
+
+// The shell's "widget" verb carries any lower-case id; only the drawer's table says which are kinds.
+TEST_F(DrawerModelTest, SetRefusesAKindItDoesNotList)
+{
+    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"hex")), WidgetSlot(WidgetKind(u"ping"))});
+    const QList<WidgetSlot> before = drawer.slotList();
+    for (const char16_t* id : {u"clock", u"Stats", u"", u"hex2"})
+        drawer.set(1, WidgetKind(id));
+    EXPECT_EQ(drawer.slotList(), before);
+    EXPECT_EQ(storedSlots(), before);
 }
 
 TEST_F(DrawerModelTest, AnIrcSlotLetsGoOfItsConnectionAfterTheChange)
@@ -160,8 +172,8 @@ TEST_F(DrawerModelTest, AnIrcSlotLetsGoOfItsConnectionAfterTheChange)
         bool discards;
     };
     const Case cases[] = {
-        {"irc to stats", [](DrawerModel& d, const WidgetSlot&) { d.set(0, WidgetKind::stats); }, true},
-        {"irc to irc", [](DrawerModel& d, const WidgetSlot&) { d.set(0, WidgetKind::irc); }, false},
+        {"irc to stats", [](DrawerModel& d, const WidgetSlot&) { d.set(0, WidgetKind(u"stats")); }, true},
+        {"irc to irc", [](DrawerModel& d, const WidgetSlot&) { d.set(0, WidgetKind(u"irc")); }, false},
         {"removed", [](DrawerModel& d, const WidgetSlot& s) { d.remove(s); }, true},
         {"settings change",
          [](DrawerModel& d, const WidgetSlot&) {
@@ -171,7 +183,7 @@ TEST_F(DrawerModelTest, AnIrcSlotLetsGoOfItsConnectionAfterTheChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawerModel& drawer = makeWith(slotsOf({WidgetKind::irc, WidgetKind::hex}));
+        DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"irc"), WidgetKind(u"hex")}));
         const WidgetSlot irc = drawer.slotList().first();
         IrcDiscards discards(drawer);
         c.act(drawer, irc);
@@ -198,13 +210,13 @@ TEST_F(DrawerModelTest, SetConfigDropsBlankValuesAndKeepsTheRestAsGiven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::clocks, false, {{"old", "value"}})});
+        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"clocks"), false, {{"old", "value"}})});
         drawer.setConfig(0, c.given);
         EXPECT_EQ(drawer.slotList()[0].config, c.stored);
         EXPECT_EQ(storedSlots()[0].config, c.stored);
     }
 
-    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::clocks, false, {{"old", "value"}})});
+    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"clocks"), false, {{"old", "value"}})});
     drawer.setConfig(1, {{"zones", "UTC"}});
     drawer.setConfig(-1, {{"zones", "UTC"}});
     EXPECT_EQ(drawer.slotList()[0].config, (WidgetConfig{{"old", "value"}}));
@@ -227,7 +239,7 @@ TEST_F(DrawerModelTest, AddSlotOpensTheDrawerAndStopsAtFive)
         SCOPED_TRACE(c.name);
         QList<WidgetSlot> slotList;
         for (int index = 0; index < c.before; ++index)
-            slotList.append(WidgetSlot(WidgetKind::hex));
+            slotList.append(WidgetSlot(WidgetKind(u"hex")));
         DrawerModel& drawer = makeWith(slotList);
         EXPECT_EQ(drawer.slotCount(), c.before);
         drawer.toggle();
@@ -241,7 +253,7 @@ TEST_F(DrawerModelTest, AddSlotOpensTheDrawerAndStopsAtFive)
             // Any of the 33 kinds, whatever is already there.
             EXPECT_EQ(dice.bounds, std::vector<quint32>{33});
             const WidgetSlot& added = drawer.slotList().last();
-            EXPECT_EQ(added.kind, WidgetKind::matrix);
+            EXPECT_EQ(added.kind, WidgetKind(u"matrix"));
             EXPECT_FALSE(added.pinned);
             EXPECT_TRUE(added.config.isEmpty());
             EXPECT_EQ(storedSlots(), drawer.slotList());
@@ -251,26 +263,27 @@ TEST_F(DrawerModelTest, AddSlotOpensTheDrawerAndStopsAtFive)
 
 TEST_F(DrawerModelTest, RemoveKeepsTheLastSlotAndClampsTheFocusedSlot)
 {
-    DrawerModel& drawer =
-        makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git, WidgetKind::ports, WidgetKind::radar}));
+    DrawerModel& drawer = makeWith(slotsOf(
+        {WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git"), WidgetKind(u"ports"), WidgetKind(u"radar")}));
     drawer.setFocusedSlot(4);
     drawer.remove(drawer.slotList()[3]);
     EXPECT_EQ(kindsOf(drawer.slotList()),
-              (QList<WidgetKind>{WidgetKind::hex, WidgetKind::cam, WidgetKind::git, WidgetKind::radar}));
+              (QList<WidgetKind>{WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git"), WidgetKind(u"radar")}));
     EXPECT_EQ(drawer.focusedSlot(), 3);
     EXPECT_EQ(storedSlots(), drawer.slotList());
 
     // By id: a copy with another kind still names the same slot.
     WidgetSlot copy = drawer.slotList()[0];
-    copy.kind = WidgetKind::weather;
+    copy.kind = WidgetKind(u"weather");
     drawer.remove(copy);
-    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::cam, WidgetKind::git, WidgetKind::radar}));
+    EXPECT_EQ(kindsOf(drawer.slotList()),
+              (QList<WidgetKind>{WidgetKind(u"cam"), WidgetKind(u"git"), WidgetKind(u"radar")}));
 
     // A slot that is not there removes nothing.
-    drawer.remove(WidgetSlot(WidgetKind::cam));
+    drawer.remove(WidgetSlot(WidgetKind(u"cam")));
     EXPECT_EQ(drawer.slotCount(), 3);
 
-    DrawerModel& single = makeWith(slotsOf({WidgetKind::irc}));
+    DrawerModel& single = makeWith(slotsOf({WidgetKind(u"irc")}));
     IrcDiscards discards(single);
     single.setFocusedSlot(3);
     single.remove(single.slotList()[0]);
@@ -282,14 +295,14 @@ TEST_F(DrawerModelTest, RemoveKeepsTheLastSlotAndClampsTheFocusedSlot)
 
 TEST_F(DrawerModelTest, EveryChangeOfTheSlotsIsStoredAtOnceAndSurvivesARestart)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam")}));
     QSignalSpy changes(&drawer, &DrawerModel::slotsChanged);
 
     drawer.setPinned(drawer.slotList()[1].id, true);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(storedSlots()[1].pinned);
 
-    drawer.set(0, WidgetKind::weather);
+    drawer.set(0, WidgetKind(u"weather"));
     drawer.setConfig(0, {{"label", "Denver"}, {"lat", "39.74"}});
     drawer.toggle();
     drawer.setFocusedSlot(1);
@@ -302,22 +315,22 @@ TEST_F(DrawerModelTest, EveryChangeOfTheSlotsIsStoredAtOnceAndSurvivesARestart)
     EXPECT_EQ(again.focusedSlot(), 0);
 
     // A whole new list is stored as well; an empty one is refused.
-    again.setSlotList(slotsOf({WidgetKind::globe}));
-    EXPECT_EQ(kindsOf(storedSlots()), QList<WidgetKind>{WidgetKind::globe});
+    again.setSlotList(slotsOf({WidgetKind(u"globe")}));
+    EXPECT_EQ(kindsOf(storedSlots()), QList<WidgetKind>{WidgetKind(u"globe")});
     again.setSlotList({});
     EXPECT_EQ(again.slotCount(), 1);
-    EXPECT_EQ(kindsOf(relaunch().slotList()), QList<WidgetKind>{WidgetKind::globe});
+    EXPECT_EQ(kindsOf(relaunch().slotList()), QList<WidgetKind>{WidgetKind(u"globe")});
 }
 
 TEST_F(DrawerModelTest, ChangesCarryTheirAnimationHint)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam")}));
     QList<DrawerModel::Animation> seen;
     QObject::connect(&drawer, &DrawerModel::openChanged, &drawer, [&] { seen.append(drawer.animation()); });
     QObject::connect(&drawer, &DrawerModel::slotsChanged, &drawer, [&] { seen.append(drawer.animation()); });
 
     drawer.toggle();
-    drawer.set(0, WidgetKind::git);
+    drawer.set(0, WidgetKind(u"git"));
     drawer.setConfig(0, {{"a", "b"}});
     drawer.addSlot();
     drawer.rotate();

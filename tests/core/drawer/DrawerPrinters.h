@@ -1,8 +1,8 @@
 #pragma once
 // Readable failure messages for the drawer's value types.
 #include "core/drawer/DrawerWidth.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,7 @@
 
 #include "DrawerPrinters.h"
 #include "platform/Defaults.h"
+#include "support/DrawerStoreKinds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,33 +64,33 @@ TEST(WidgetSlot, EqualityCoversAllFourFieldsAndIgnoresInsertionOrder)
     backwards.insert(QStringLiteral("b"), QStringLiteral("2"));
     backwards.insert(QStringLiteral("a"), QStringLiteral("1"));
 
-    const WidgetSlot slot(WidgetKind::ping, false, forwards, kFirst);
-    EXPECT_EQ(slot, WidgetSlot(WidgetKind::ping, false, backwards, kFirst));
-    EXPECT_EQ(qHash(slot), qHash(WidgetSlot(WidgetKind::ping, false, backwards, kFirst)));
-    EXPECT_NE(slot, WidgetSlot(WidgetKind::ping, true, forwards, kFirst));
-    EXPECT_NE(slot, WidgetSlot(WidgetKind::pulse, false, forwards, kFirst));
-    EXPECT_NE(slot, WidgetSlot(WidgetKind::ping, false, forwards, kSecond));
-    EXPECT_NE(slot, WidgetSlot(WidgetKind::ping, false, {{"a", "1"}}, kFirst));
-    EXPECT_EQ(QSet<WidgetSlot>({slot, WidgetSlot(WidgetKind::ping, false, backwards, kFirst)}).size(), 1);
+    const WidgetSlot slot(WidgetKind(u"ping"), false, forwards, kFirst);
+    EXPECT_EQ(slot, WidgetSlot(WidgetKind(u"ping"), false, backwards, kFirst));
+    EXPECT_EQ(qHash(slot), qHash(WidgetSlot(WidgetKind(u"ping"), false, backwards, kFirst)));
+    EXPECT_NE(slot, WidgetSlot(WidgetKind(u"ping"), true, forwards, kFirst));
+    EXPECT_NE(slot, WidgetSlot(WidgetKind(u"pulse"), false, forwards, kFirst));
+    EXPECT_NE(slot, WidgetSlot(WidgetKind(u"ping"), false, forwards, kSecond));
+    EXPECT_NE(slot, WidgetSlot(WidgetKind(u"ping"), false, {{"a", "1"}}, kFirst));
+    EXPECT_EQ(QSet<WidgetSlot>({slot, WidgetSlot(WidgetKind(u"ping"), false, backwards, kFirst)}).size(), 1);
 }
 
 TEST(WidgetSlot, NewSlotsGetFreshIdsAndNoSettings)
 {
-    const WidgetSlot first(WidgetKind::hex);
-    const WidgetSlot second(WidgetKind::hex);
+    const WidgetSlot first(WidgetKind(u"hex"));
+    const WidgetSlot second(WidgetKind(u"hex"));
     EXPECT_FALSE(first.id.isNull());
     EXPECT_NE(first.id, second.id);
     EXPECT_FALSE(first.pinned);
     EXPECT_TRUE(first.config.isEmpty());
-    EXPECT_EQ(WidgetSlot(WidgetKind::hex, false, {}, kFirst).idText(),
+    EXPECT_EQ(WidgetSlot(WidgetKind(u"hex"), false, {}, kFirst).idText(),
               QStringLiteral("6BA7B810-9DAD-11D1-80B4-00C04FD430C8"));
 }
 
 TEST(DrawerStoreCodec, SlotsRoundTripAsCompactJsonWithUpperCaseIds)
 {
     const QList<WidgetSlot> slotList{
-        WidgetSlot(WidgetKind::weather, true, {{"lat", "39.74"}, {"label", "Den\"ver\n"}}, kFirst),
-        WidgetSlot(WidgetKind::cam, false, {}, kSecond),
+        WidgetSlot(WidgetKind(u"weather"), true, {{"lat", "39.74"}, {"label", "Den\"ver\n"}}, kFirst),
+        WidgetSlot(WidgetKind(u"cam"), false, {}, kSecond),
     };
     const QByteArray json = DrawerStore::encodeSlots(slotList);
     EXPECT_FALSE(json.contains('\n')) << json.toStdString();
@@ -101,7 +102,7 @@ TEST(DrawerStoreCodec, SlotsRoundTripAsCompactJsonWithUpperCaseIds)
         members.sort();
         EXPECT_EQ(members, (QStringList{"config", "id", "kind", "pinned"}));
     }
-    EXPECT_EQ(DrawerStore::decodeSlots(json), slotList);
+    EXPECT_EQ(Store::decodeSlots(json), slotList);
 }
 
 TEST(DrawerStoreCodec, SlotFallbacksAndUnreadableLists)
@@ -159,7 +160,7 @@ TEST(DrawerStoreCodec, SlotFallbacksAndUnreadableLists)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto decoded = DrawerStore::decodeSlots(c.json);
+        const auto decoded = Store::decodeSlots(c.json);
         ASSERT_EQ(decoded.has_value(), c.readable);
         if (!decoded)
             continue;
@@ -174,12 +175,12 @@ TEST(DrawerStoreCodec, SlotFallbacksAndUnreadableLists)
 
 TEST(DrawerStoreCodec, AStoredIdIsKeptAndAMissingOneIsFreshEachTime)
 {
-    const auto kept = DrawerStore::decodeSlots("[{\"id\":\"6ba7b810-9dad-11d1-80b4-00c04fd430c8\",\"kind\":\"hex\"}]");
+    const auto kept = Store::decodeSlots("[{\"id\":\"6ba7b810-9dad-11d1-80b4-00c04fd430c8\",\"kind\":\"hex\"}]");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->first().id, kFirst);
     const QByteArray withoutId = "[{\"kind\":\"hex\"},{\"kind\":\"hex\"}]";
-    const auto first = DrawerStore::decodeSlots(withoutId);
-    const auto second = DrawerStore::decodeSlots(withoutId);
+    const auto first = Store::decodeSlots(withoutId);
+    const auto second = Store::decodeSlots(withoutId);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->at(0).id, first->at(1).id);
     EXPECT_NE(first->at(0).id, second->at(0).id);
@@ -187,18 +188,17 @@ TEST(DrawerStoreCodec, AStoredIdIsKeptAndAMissingOneIsFreshEachTime)
 
 TEST(DrawerStoreCodec, Snapshots)
 {
-    const PanicSnapshot snapshot{{WidgetSlot(WidgetKind::irc, true, {{"nick", "me"}}, kFirst)}, false, true};
-    EXPECT_EQ(DrawerStore::decodeSnapshot(DrawerStore::encodeSnapshot(snapshot)), snapshot);
+    const PanicSnapshot snapshot{{WidgetSlot(WidgetKind(u"irc"), true, {{"nick", "me"}}, kFirst)}, false, true};
+    EXPECT_EQ(Store::decodeSnapshot(DrawerStore::encodeSnapshot(snapshot)), snapshot);
 
-    const auto empty = DrawerStore::decodeSnapshot("{\"slots\":[],\"isOpen\":true,\"shuffle\":false}");
+    const auto empty = Store::decodeSnapshot("{\"slots\":[],\"isOpen\":true,\"shuffle\":false}");
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->slotList.isEmpty());
     EXPECT_TRUE(empty->isOpen);
 
-    const auto fallback =
-        DrawerStore::decodeSnapshot("{\"slots\":[{\"kind\":\"Stats\"}],\"isOpen\":true,\"shuffle\":true}");
+    const auto fallback = Store::decodeSnapshot("{\"slots\":[{\"kind\":\"Stats\"}],\"isOpen\":true,\"shuffle\":true}");
     ASSERT_TRUE(fallback);
-    EXPECT_EQ(fallback->slotList.first().kind, WidgetKind::stats);
+    EXPECT_EQ(fallback->slotList.first().kind, WidgetKind(u"stats"));
 
     for (const char* json : {
              "{\"slots\":[],\"isOpen\":true}",
@@ -212,17 +212,17 @@ TEST(DrawerStoreCodec, Snapshots)
              "[]",
              "",
          }) {
-        EXPECT_EQ(DrawerStore::decodeSnapshot(QByteArray(json)), std::nullopt) << json;
+        EXPECT_EQ(Store::decodeSnapshot(QByteArray(json)), std::nullopt) << json;
     }
 }
 
 TEST_F(DrawerStoreTest, NothingStoredGivesTheDefaultListAndWritesNothing)
 {
-    const QList<WidgetSlot> first = DrawerStore::loadSlots(*defaults);
+    const QList<WidgetSlot> first = Store::loadSlots(*defaults);
     EXPECT_TRUE(isDefaultList(first));
     EXPECT_FALSE(defaults->contains(DrawerStore::slotsKey));
     relaunch();
-    const QList<WidgetSlot> second = DrawerStore::loadSlots(*defaults);
+    const QList<WidgetSlot> second = Store::loadSlots(*defaults);
     EXPECT_TRUE(isDefaultList(second));
     EXPECT_NE(first.first().id, second.first().id) << "the default list is built anew on every launch";
 }
@@ -242,25 +242,25 @@ TEST_F(DrawerStoreTest, UnusableStoredListsGiveTheDefaultList)
     for (const QVariant& value : stored) {
         SCOPED_TRACE(value.toString().toStdString());
         defaults->set(DrawerStore::slotsKey, value);
-        EXPECT_TRUE(isDefaultList(DrawerStore::loadSlots(*defaults)));
+        EXPECT_TRUE(isDefaultList(Store::loadSlots(*defaults)));
     }
 }
 
 TEST_F(DrawerStoreTest, StoredListsSurviveARelaunch)
 {
-    const QList<WidgetSlot> slotList{WidgetSlot(WidgetKind::git, true, {}, kFirst),
-                                     WidgetSlot(WidgetKind::clocks, false, {{"format", "24h"}}, kSecond)};
-    DrawerStore::storeSlots(*defaults, slotList);
-    EXPECT_EQ(DrawerStore::loadSlots(*defaults), slotList);
+    const QList<WidgetSlot> slotList{WidgetSlot(WidgetKind(u"git"), true, {}, kFirst),
+                                     WidgetSlot(WidgetKind(u"clocks"), false, {{"format", "24h"}}, kSecond)};
+    Store::storeSlots(*defaults, slotList);
+    EXPECT_EQ(Store::loadSlots(*defaults), slotList);
     relaunch();
-    EXPECT_EQ(DrawerStore::loadSlots(*defaults), slotList);
+    EXPECT_EQ(Store::loadSlots(*defaults), slotList);
     EXPECT_FALSE(defaults->contains(DrawerStore::unreadableSlotsKey));
 }
 
 TEST_F(DrawerStoreTest, BytesSetDirectlyReadAsData)
 {
     defaults->set(DrawerStore::slotsKey, QByteArray("[{\"kind\":\"radar\"}]"));
-    EXPECT_EQ(kindsOf(DrawerStore::loadSlots(*defaults)), QStringList{"radar"});
+    EXPECT_EQ(kindsOf(Store::loadSlots(*defaults)), QStringList{"radar"});
 }
 
 TEST_F(DrawerStoreTest, AnUnreadableListIsKeptAsideBeforeItIsReplaced)
@@ -268,16 +268,16 @@ TEST_F(DrawerStoreTest, AnUnreadableListIsKeptAsideBeforeItIsReplaced)
     const QString handEdited =
         QStringLiteral("[{\"kind\":\"weather\",\"config\":{\"refresh\":15}},{\"kind\":\"hex\"}]");
     defaults->set(DrawerStore::slotsKey, handEdited);
-    const QList<WidgetSlot> shown = DrawerStore::loadSlots(*defaults);
+    const QList<WidgetSlot> shown = Store::loadSlots(*defaults);
     EXPECT_TRUE(isDefaultList(shown));
     EXPECT_FALSE(defaults->contains(DrawerStore::unreadableSlotsKey)) << "reading writes nothing";
 
-    DrawerStore::storeSlots(*defaults, shown);
+    Store::storeSlots(*defaults, shown);
     EXPECT_EQ(defaults->string(DrawerStore::unreadableSlotsKey), handEdited);
-    EXPECT_EQ(DrawerStore::loadSlots(*defaults), shown);
+    EXPECT_EQ(Store::loadSlots(*defaults), shown);
 
     // A readable list is simply replaced; the kept copy stays as it was.
-    DrawerStore::storeSlots(*defaults, {WidgetSlot(WidgetKind::cam)});
+    Store::storeSlots(*defaults, {WidgetSlot(WidgetKind(u"cam"))});
     EXPECT_EQ(defaults->string(DrawerStore::unreadableSlotsKey), handEdited);
 }
 
@@ -293,12 +293,12 @@ TEST_F(DrawerStoreTest, ShuffleFlag)
 
 TEST_F(DrawerStoreTest, PanicSnapshotStoreLoadAndRemove)
 {
-    EXPECT_EQ(DrawerStore::loadPanic(*defaults), std::nullopt);
+    EXPECT_EQ(Store::loadPanic(*defaults), std::nullopt);
     const PanicSnapshot snapshot{
-        {WidgetSlot(WidgetKind::busy, false, {{"style", "cracker"}, {"seed", "7"}}, kFirst)}, true, true};
+        {WidgetSlot(WidgetKind(u"busy"), false, {{"style", "cracker"}, {"seed", "7"}}, kFirst)}, true, true};
     DrawerStore::storePanic(*defaults, snapshot);
     relaunch();
-    EXPECT_EQ(DrawerStore::loadPanic(*defaults), snapshot);
+    EXPECT_EQ(Store::loadPanic(*defaults), snapshot);
     DrawerStore::removePanic(*defaults);
     EXPECT_FALSE(defaults->contains(DrawerStore::panicKey));
 }
@@ -307,8 +307,8 @@ TEST_F(DrawerStoreTest, AnUnreadableSnapshotIsIgnoredAndLeftInPlace)
 {
     const QString bad = QStringLiteral("{\"slots\":[],\"isOpen\":true}");
     defaults->set(DrawerStore::panicKey, bad);
-    EXPECT_EQ(DrawerStore::loadPanic(*defaults), std::nullopt);
+    EXPECT_EQ(Store::loadPanic(*defaults), std::nullopt);
     EXPECT_EQ(defaults->string(DrawerStore::panicKey), bad);
     defaults->set(DrawerStore::panicKey, 3);
-    EXPECT_EQ(DrawerStore::loadPanic(*defaults), std::nullopt);
+    EXPECT_EQ(Store::loadPanic(*defaults), std::nullopt);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // What the drawer model tests share: the application object, a hand-driven clock with its timers, a
 // scripted random source, and a drawer on a settings file of its own that can be "relaunched".
-#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
 #include "core/drawer/TaskTimer.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
+#include "support/DrawerStoreKinds.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -209,7 +210,7 @@ struct DrawerFixture : ::testing::Test {
     // Stores `slotList` as a previous run left it, then starts the drawer on it.
     DrawerModel& makeWith(const QList<WidgetSlot>& slotList)
     {
-        DrawerStore::storeSlots(*defaults, slotList);
+        Store::storeSlots(*defaults, slotList);
         return make();
     }
 
@@ -225,7 +226,7 @@ struct DrawerFixture : ::testing::Test {
 
     QList<WidgetSlot> storedSlots() const
     {
-        return DrawerStore::decodeSlots(defaults->string(DrawerStore::slotsKey).toUtf8()).value_or(QList<WidgetSlot>{});
+        return Store::decodeSlots(defaults->string(DrawerStore::slotsKey).toUtf8()).value_or(QList<WidgetSlot>{});
     }
 };
 

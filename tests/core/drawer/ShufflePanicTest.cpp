@@ -2,6 +2,7 @@
 #include "DrawerTestSupport.h"
 #include "core/ambient/BusyStyle.h"
 #include "core/drawer/DrawerModel.h"
+#include "support/DrawerStoreKinds.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -38,16 +39,16 @@ quint64 referenceMs(milliseconds at, qint64 drift)
 
 TEST_F(Shuffle, TheFlagIsStoredAndTheFirstTickComesThirtySecondsAfterTheLastAssignment)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex")}));
     drawer.setShuffle(true);
     EXPECT_TRUE(defaults->boolValue(DrawerStore::shuffleKey));
 
     timers.advance(milliseconds(20000));
     drawer.setShuffle(true); // assigning the same value still restarts the wait
     timers.advance(kTick - milliseconds(1));
-    EXPECT_EQ(drawer.slotList()[0].kind, WidgetKind::hex);
+    EXPECT_EQ(drawer.slotList()[0].kind, WidgetKind(u"hex"));
     timers.advance(milliseconds(1));
-    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind::hex);
+    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(u"hex"));
 
     // It keeps ticking every 30 s until switched off.
     const WidgetKind afterFirst = drawer.slotList()[0].kind;
@@ -77,10 +78,10 @@ TEST_F(Shuffle, AStepGivesEveryUnpinnedSlotAnotherKindFromTheOtherThirtyTwo)
     };
     // The candidates are all kinds but the current one, in table order.
     const Case cases[] = {
-        {WidgetKind::stats, 0, WidgetKind::clocks}, {WidgetKind::clocks, 0, WidgetKind::stats},
-        {WidgetKind::irc, 17, WidgetKind::grok},    {WidgetKind::irc, 18, WidgetKind::matrix},
-        {WidgetKind::cam, 31, WidgetKind::wire},    {WidgetKind::stats, 31, WidgetKind::cam},
-        {WidgetKind::hex, 19, WidgetKind::matrix},  {WidgetKind::hex, 20, WidgetKind::radar},
+        {WidgetKind(u"stats"), 0, WidgetKind(u"clocks")}, {WidgetKind(u"clocks"), 0, WidgetKind(u"stats")},
+        {WidgetKind(u"irc"), 17, WidgetKind(u"grok")},    {WidgetKind(u"irc"), 18, WidgetKind(u"matrix")},
+        {WidgetKind(u"cam"), 31, WidgetKind(u"wire")},    {WidgetKind(u"stats"), 31, WidgetKind(u"cam")},
+        {WidgetKind(u"hex"), 19, WidgetKind(u"matrix")},  {WidgetKind(u"hex"), 20, WidgetKind(u"radar")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.rawValue().toStdString() + " roll " + std::to_string(c.roll));
@@ -112,21 +113,21 @@ TEST_F(Shuffle, ASlotWithItsPickerOrSettingsOpenIsLeftUntilTheyClose)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DrawerModel& drawer =
-            makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::ping, false, {{"hosts", "a"}})});
+            makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "a"}})});
         c.open(drawer);
         dice.script = {0, 0, 0, 0};
         drawer.rotate();
-        EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(WidgetKind::stats)) << "the others shuffle";
-        EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(WidgetKind::ping));
+        EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(WidgetKind(u"stats"))) << "the others shuffle";
+        EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(WidgetKind(u"ping")));
         c.close(drawer);
         drawer.rotate();
-        EXPECT_NE(drawer.slotList()[1].kind, WidgetKind(WidgetKind::ping)) << "its turn comes once it closed";
+        EXPECT_NE(drawer.slotList()[1].kind, WidgetKind(WidgetKind(u"ping"))) << "its turn comes once it closed";
     }
 }
 
 TEST_F(Shuffle, PinnedSlotsAndEverythingButTheKindsStayPut)
 {
-    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::irc), WidgetSlot(WidgetKind::stats, true)});
+    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"irc")), WidgetSlot(WidgetKind(u"stats"), true)});
     IrcDiscards discards(drawer);
     const QList<WidgetSlot> before = drawer.slotList();
     drawer.toggle();
@@ -137,7 +138,7 @@ TEST_F(Shuffle, PinnedSlotsAndEverythingButTheKindsStayPut)
     timers.advance(kTick);
     drain();
 
-    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind::irc);
+    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(u"irc"));
     EXPECT_EQ(discards.ids, QList<QUuid>{before[0].id});
     EXPECT_EQ(drawer.slotList()[1], before[1]);
     EXPECT_TRUE(drawer.isOpen()); // openPicker opened it; the step itself does not touch it
@@ -146,18 +147,19 @@ TEST_F(Shuffle, PinnedSlotsAndEverythingButTheKindsStayPut)
     EXPECT_EQ(drawer.pickerSlot(), 1);
 
     // All pinned: a tick changes nothing and writes nothing.
-    DrawerModel& pinned = makeWith({WidgetSlot(WidgetKind::hex, true), WidgetSlot(WidgetKind::cam, true)});
+    DrawerModel& pinned = makeWith({WidgetSlot(WidgetKind(u"hex"), true), WidgetSlot(WidgetKind(u"cam"), true)});
     pinned.setShuffle(true);
     QSignalSpy writes(defaults.get(), &Defaults::changed);
     timers.advance(kTick);
     EXPECT_EQ(writes.count(), 0);
-    EXPECT_EQ(kindsOf(pinned.slotList()), (QList<WidgetKind>{WidgetKind::hex, WidgetKind::cam}));
+    EXPECT_EQ(kindsOf(pinned.slotList()), (QList<WidgetKind>{WidgetKind(u"hex"), WidgetKind(u"cam")}));
 }
 
 TEST_F(Panic, EnteringSavesTheDrawerThenTurnsEverySlotIntoItsOwnFakeFeed)
 {
-    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::irc, false, {{"nick", "me"}}),
-                                    WidgetSlot(WidgetKind::ping, true, {{"hosts", "a"}})});
+    DrawerModel& drawer =
+        makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"irc"), false, {{"nick", "me"}}),
+                  WidgetSlot(WidgetKind(u"ping"), true, {{"hosts", "a"}})});
     IrcDiscards discards(drawer);
     drawer.toggle();
     drawer.setShuffle(true);
@@ -172,7 +174,7 @@ TEST_F(Panic, EnteringSavesTheDrawerThenTurnsEverySlotIntoItsOwnFakeFeed)
 
     ASSERT_TRUE(drawer.panicOn());
     EXPECT_EQ(drawer.panicSaved(), before);
-    EXPECT_EQ(DrawerStore::loadPanic(*defaults), before);
+    EXPECT_EQ(Store::loadPanic(*defaults), before);
     EXPECT_TRUE(drawer.isOpen());
     EXPECT_FALSE(drawer.shuffle());
     EXPECT_FALSE(defaults->boolValue(DrawerStore::shuffleKey));
@@ -183,7 +185,7 @@ TEST_F(Panic, EnteringSavesTheDrawerThenTurnsEverySlotIntoItsOwnFakeFeed)
         SCOPED_TRACE(index);
         const WidgetSlot& slot = drawer.slotList()[index];
         EXPECT_EQ(slot.id, before.slotList[index].id);
-        EXPECT_EQ(slot.kind, WidgetKind::busy);
+        EXPECT_EQ(slot.kind, WidgetKind(u"busy"));
         EXPECT_TRUE(slot.pinned);
         // The clock is read anew for each slot, 3 ms apart here.
         const quint64 seed = referenceMs(milliseconds(1234), 3 * index) + quint64(index + 1) * DrawerModel::seedStep;
@@ -202,7 +204,7 @@ TEST_F(Panic, StylesComeFromAShuffledListOfTheSeventeenHackModes)
 {
     QList<WidgetSlot> many;
     for (int index = 0; index < 18; ++index)
-        many.append(WidgetSlot(WidgetKind::hex));
+        many.append(WidgetSlot(WidgetKind(u"hex")));
     DrawerModel& drawer = makeWith(many);
     dice.bounds.clear();
     dice.fallback = [](quint32) { return 0u; };
@@ -233,8 +235,9 @@ TEST_F(Panic, StylesComeFromAShuffledListOfTheSeventeenHackModes)
 
 TEST_F(Panic, LeavingRestoresTheSavedDrawerExactly)
 {
-    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::irc, false, {{"nick", "me"}}),
-                                    WidgetSlot(WidgetKind::ping, true, {{"hosts", "a"}})});
+    DrawerModel& drawer =
+        makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"irc"), false, {{"nick", "me"}}),
+                  WidgetSlot(WidgetKind(u"ping"), true, {{"hosts", "a"}})});
     IrcDiscards discards(drawer);
     drawer.toggle();
     drawer.setShuffle(true);
@@ -246,7 +249,8 @@ TEST_F(Panic, LeavingRestoresTheSavedDrawerExactly)
     drawer.setShuffle(true);
     timers.advance(kTick * 2);
     drawer.rotate();
-    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::busy, WidgetKind::busy, WidgetKind::busy}));
+    EXPECT_EQ(kindsOf(drawer.slotList()),
+              (QList<WidgetKind>{WidgetKind(u"busy"), WidgetKind(u"busy"), WidgetKind(u"busy")}));
     // Changes made meanwhile go with the fake slots.
     drawer.remove(drawer.slotList()[0]);
     drawer.addSlot();
@@ -268,13 +272,13 @@ TEST_F(Panic, LeavingRestoresTheSavedDrawerExactly)
     timers.advance(kTick - milliseconds(1));
     EXPECT_EQ(drawer.slotList(), before);
     timers.advance(milliseconds(1));
-    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind::stats);
-    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind::ping); // pinned
+    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(u"stats"));
+    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind(u"ping")); // pinned
 }
 
 TEST_F(Panic, PanicModeSurvivesARestart)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::stats, WidgetKind::git}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"stats"), WidgetKind(u"git")}));
     const QList<WidgetSlot> before = drawer.slotList();
     drawer.togglePanic();
     const QList<WidgetSlot> fake = drawer.slotList();
@@ -291,10 +295,11 @@ TEST_F(Panic, PanicModeSurvivesARestart)
 TEST_F(Panic, ASavedDrawerWithoutSlotsRestoresTheDefaultSlots)
 {
     defaults->set(DrawerStore::panicKey, QStringLiteral("{\"slots\":[],\"isOpen\":true,\"shuffle\":false}"));
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::busy}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"busy")}));
     ASSERT_TRUE(drawer.panicOn());
     drawer.togglePanic();
-    EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind::stats, WidgetKind::busy, WidgetKind::matrix}));
+    EXPECT_EQ(kindsOf(drawer.slotList()),
+              (QList<WidgetKind>{WidgetKind(u"stats"), WidgetKind(u"busy"), WidgetKind(u"matrix")}));
     EXPECT_EQ(drawer.focusedSlot(), 0);
 }
 
@@ -304,7 +309,7 @@ TEST_F(Panic, WhenTheSavedDrawerCannotBeStoredPanicModeStaysOff)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("blocked.json")));
     defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("blocked.json")));
     DrawerModel& drawer = make();
-    drawer.setSlotList({WidgetSlot(WidgetKind::irc, true, {{"nick", "me"}}), WidgetSlot(WidgetKind::git)});
+    drawer.setSlotList({WidgetSlot(WidgetKind(u"irc"), true, {{"nick", "me"}}), WidgetSlot(WidgetKind(u"git"))});
     drawer.toggle();
     const QList<WidgetSlot> before = drawer.slotList();
     QSignalSpy failed(&drawer, &DrawerModel::panicFailed);
@@ -326,18 +331,20 @@ TEST_F(SlotTitle, BusySlotsAreNamedByTheirStyleAndNumberedFromTheSecondOn)
         QList<WidgetSlot> slotList;
         QStringList titles;
     };
-    const auto busy = [](const char* style) { return WidgetSlot(WidgetKind::busy, false, {{"style", style}}); };
+    const auto busy = [](const char* style) { return WidgetSlot(WidgetKind(u"busy"), false, {{"style", style}}); };
     const Case cases[] = {
         {"styles repeat",
          {busy("cracker"), busy("sniff"), busy("cracker")},
          {"PASSWORD CRACKER", "PACKET SNIFF", "PASSWORD CRACKER 2"}},
         {"another kind in between",
-         {busy("cracker"), WidgetSlot(WidgetKind::stats), busy("cracker")},
+         {busy("cracker"), WidgetSlot(WidgetKind(u"stats")), busy("cracker")},
          {"PASSWORD CRACKER", "SYS STATS", "PASSWORD CRACKER 2"}},
         {"random and unset resolve by position, never RANDOM",
-         {WidgetSlot(WidgetKind::busy), busy("random"), WidgetSlot(WidgetKind::busy), busy("  Cracker ")},
+         {WidgetSlot(WidgetKind(u"busy")), busy("random"), WidgetSlot(WidgetKind(u"busy")), busy("  Cracker ")},
          {"COMPILE / EXPLOIT", "SATELLITE UPLINK", "FIREWALL", "FIREWALL 2"}},
-        {"a seed picks the random style", {WidgetSlot(WidgetKind::busy, false, {{"seed", "42"}})}, {"PACKAGE INSTALL"}},
+        {"a seed picks the random style",
+         {WidgetSlot(WidgetKind(u"busy"), false, {{"seed", "42"}})},
+         {"PACKAGE INSTALL"}},
         {"hacker only when asked for", {busy("hacker"), busy("hacker")}, {"CLASSIC HACKER", "CLASSIC HACKER 2"}},
     };
     for (const Case& c : cases) {
@@ -353,12 +360,12 @@ TEST_F(SlotTitle, BusySlotsAreNamedByTheirStyleAndNumberedFromTheSecondOn)
 
     // The number follows the slots: once the first cracker goes, the second loses its number.
     DrawerModel& drawer = makeWith({busy("cracker"), busy("cracker")});
-    drawer.set(0, WidgetKind::hex);
+    drawer.set(0, WidgetKind(u"hex"));
     EXPECT_EQ(drawer.displayTitle(1), "PASSWORD CRACKER");
 
     // After entering panic mode with five slots or fewer, no title has a number.
-    DrawerModel& panic =
-        makeWith(slotsOf({WidgetKind::hex, WidgetKind::hex, WidgetKind::hex, WidgetKind::hex, WidgetKind::hex}));
+    DrawerModel& panic = makeWith(
+        slotsOf({WidgetKind(u"hex"), WidgetKind(u"hex"), WidgetKind(u"hex"), WidgetKind(u"hex"), WidgetKind(u"hex")}));
     panic.togglePanic();
     for (int index = 0; index < 5; ++index)
         EXPECT_FALSE(panic.displayTitle(index).back().isDigit()) << panic.displayTitle(index).toStdString();

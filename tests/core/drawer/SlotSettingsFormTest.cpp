@@ -4,10 +4,10 @@
 
 #include "DrawerTestSupport.h"
 #include "ScriptedLocationSource.h"
+#include "core/base/Keychain.h"
 #include "core/chat/ChatWidgetRules.h"
 #include "core/chat/IrcConfig.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "support/LocalHttpServer.h"
 
 #include <QUrlQuery>
@@ -92,10 +92,11 @@ struct FormFixture : DrawerFixture {
 
 TEST_F(FormFixture, LoadsTheWholeDictionaryButNoSecret)
 {
-    makeWith({WidgetSlot(WidgetKind::stats),
-              WidgetSlot(WidgetKind::grok, false, {{"model", "grok-3"}, {"apiKey", "stray"}, {"zones", "UTC=UTC"}})});
+    makeWith(
+        {WidgetSlot(WidgetKind(u"stats")),
+         WidgetSlot(WidgetKind(u"grok"), false, {{"model", "grok-3"}, {"apiKey", "stray"}, {"zones", "UTC=UTC"}})});
     const auto form = open(1);
-    EXPECT_EQ(form->kind(), WidgetKind::grok);
+    EXPECT_EQ(form->kind(), WidgetKind(u"grok"));
     EXPECT_EQ(form->values(), (WidgetConfig{{"model", "grok-3"}, {"apiKey", ""}, {"zones", "UTC=UTC"}}));
     EXPECT_EQ(form->hosts(), (QStringList{"homelab", "nas"}));
     EXPECT_EQ(hostReads, 1);
@@ -104,7 +105,7 @@ TEST_F(FormFixture, LoadsTheWholeDictionaryButNoSecret)
 
 TEST_F(FormFixture, SecretsGoToTheKeyringTrimmedAndNeverIntoTheSlot)
 {
-    makeWith({WidgetSlot(WidgetKind::grok, false, {{"old", "kept"}})});
+    makeWith({WidgetSlot(WidgetKind(u"grok"), false, {{"old", "kept"}})});
     const auto form = open(0);
     form->setValue("apiKey", " \n xai-secret\t\r\n");
     form->setValue("model", "grok-4-fast");
@@ -118,7 +119,7 @@ TEST_F(FormFixture, SecretsGoToTheKeyringTrimmedAndNeverIntoTheSlot)
 TEST_F(FormFixture, ABlankSecretFieldLeavesTheStoredSecretAlone)
 {
     keyring->items.insert(kXaiAccount, "stored");
-    makeWith({WidgetSlot(WidgetKind::grok)});
+    makeWith({WidgetSlot(WidgetKind(u"grok"))});
     for (const QString& blank : {QString(), QStringLiteral("  \t \n")}) {
         const auto form = open(0);
         EXPECT_TRUE(form->secretStored(field(*form, "apiKey")));
@@ -133,7 +134,7 @@ TEST_F(FormFixture, ABlankSecretFieldLeavesTheStoredSecretAlone)
 
 TEST_F(FormFixture, AValidationMessageStopsEverything)
 {
-    makeWith({WidgetSlot(WidgetKind::irc, false, {{"nick", "me"}})});
+    makeWith({WidgetSlot(WidgetKind(u"irc"), false, {{"nick", "me"}})});
     const auto form = open(0);
     form->setValue("port", "99999");
     form->setValue("password", "pw");
@@ -154,8 +155,8 @@ TEST_F(FormFixture, AFailedKeyringWriteStoresNothingUntilALaterSaveWorks)
         QString message;
     };
     const QList<Case> cases = {
-        {WidgetKind::grok, "apiKey", SlotSettingsForm::secretSaveFailed},
-        {WidgetKind::irc, "password", ChatWidgetRules::ircSaveFailed},
+        {WidgetKind(u"grok"), "apiKey", SlotSettingsForm::secretSaveFailed},
+        {WidgetKind(u"irc"), "password", ChatWidgetRules::ircSaveFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.rawValue().toStdString());
@@ -182,7 +183,7 @@ TEST_F(FormFixture, TheIrcPasswordFollowsTheServerAsTyped)
 {
     keyring->items.insert(kExampleAccount, "pw");
     keyring->items.insert(IrcConfig::legacyKeychainAccount, "old global");
-    makeWith({WidgetSlot(WidgetKind::irc, false, {{"nick", "Me"}})});
+    makeWith({WidgetSlot(WidgetKind(u"irc"), false, {{"nick", "Me"}})});
     const auto form = open(0);
     const WidgetSetting& password = field(*form, IrcConfig::passwordKey);
     EXPECT_FALSE(form->secretStored(password));
@@ -205,8 +206,8 @@ TEST_F(FormFixture, RemoveDeletesTheSecretAndTheOldGlobalIrcItem)
     keyring->items.insert(kExampleAccount, "pw");
     keyring->items.insert(IrcConfig::legacyKeychainAccount, "old global");
     keyring->items.insert(kXaiAccount, "xai");
-    makeWith({WidgetSlot(WidgetKind::irc, false, {{"host", "irc.example.org"}, {"nick", "me"}}),
-              WidgetSlot(WidgetKind::grok)});
+    makeWith({WidgetSlot(WidgetKind(u"irc"), false, {{"host", "irc.example.org"}, {"nick", "me"}}),
+              WidgetSlot(WidgetKind(u"grok"))});
     auto form = open(0);
     form->setValue(IrcConfig::passwordKey, "half-typed");
     form->removeSecret(field(*form, IrcConfig::passwordKey));
@@ -224,7 +225,7 @@ TEST_F(FormFixture, RemoveDeletesTheSecretAndTheOldGlobalIrcItem)
 
 TEST_F(FormFixture, PickingAnOptionClearsItsMessageAndTypingDoesNot)
 {
-    makeWith({WidgetSlot(WidgetKind::stats, false, {{"selfcpu", "maybe"}})});
+    makeWith({WidgetSlot(WidgetKind(u"stats"), false, {{"selfcpu", "maybe"}})});
     const auto form = open(0);
     const WidgetSetting& selfcpu = field(*form, "selfcpu");
     EXPECT_EQ(form->selectedOption(selfcpu), "on"); // not an option: the default shows as chosen
@@ -242,7 +243,7 @@ TEST_F(FormFixture, PickingAnOptionClearsItsMessageAndTypingDoesNot)
 
 TEST_F(FormFixture, BusyStylesShowTheirTitles)
 {
-    makeWith({WidgetSlot(WidgetKind::busy)});
+    makeWith({WidgetSlot(WidgetKind(u"busy"))});
     const auto form = open(0);
     EXPECT_EQ(form->optionLabel(field(*form, "style"), "cracker"), "Password Cracker");
     EXPECT_EQ(form->optionLabel(field(*form, "style"), "random"), "Random");
@@ -251,7 +252,7 @@ TEST_F(FormFixture, BusyStylesShowTheirTitles)
 
 TEST_F(FormFixture, SaveDropsBlanksAndKeepsKeysOfAnEarlierKind)
 {
-    makeWith({WidgetSlot(WidgetKind::hex, false, {{"zones", "UTC=UTC"}, {"blank", " "}})});
+    makeWith({WidgetSlot(WidgetKind(u"hex"), false, {{"zones", "UTC=UTC"}, {"blank", " "}})});
     const auto form = open(0);
     EXPECT_TRUE(form->settings().isEmpty());
     ASSERT_TRUE(form->save());
@@ -260,15 +261,15 @@ TEST_F(FormFixture, SaveDropsBlanksAndKeepsKeysOfAnEarlierKind)
 
 TEST_F(FormFixture, ASlotThatIsGoneOrChangedGetsNothing)
 {
-    makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::weather)});
+    makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"weather"))});
     auto outside = open(5);
-    EXPECT_EQ(outside->kind(), WidgetKind::stats);
+    EXPECT_EQ(outside->kind(), WidgetKind(u"stats"));
     EXPECT_TRUE(outside->values().isEmpty());
     EXPECT_TRUE(outside->save());
 
     auto form = open(1);
     form->setValue("label", "Paris");
-    drawer->set(1, WidgetKind::clocks);
+    drawer->set(1, WidgetKind(u"clocks"));
     EXPECT_TRUE(form->save());
     EXPECT_TRUE(configOf(1).isEmpty());
 
@@ -282,7 +283,7 @@ TEST_F(FormFixture, ASlotThatIsGoneOrChangedGetsNothing)
 
 TEST_F(FormFixture, APlaceLookUpFillsTheCoordinates)
 {
-    makeWith({WidgetSlot(WidgetKind::weather, false, {{"lat", "100"}, {"lon", "1"}})});
+    makeWith({WidgetSlot(WidgetKind(u"weather"), false, {{"lat", "100"}, {"lon", "1"}})});
     const auto form = open(0);
     EXPECT_FALSE(form->save());
     ASSERT_TRUE(form->errors().contains("lat"));
@@ -317,7 +318,7 @@ TEST_F(FormFixture, TheLocationFixKeepsAPlaceNameAndOnlyClearsLatitude)
         WidgetConfig config{{"lat", "100"}, {"lon", "500"}};
         if (c.label)
             config.insert("label", *c.label);
-        makeWith({WidgetSlot(WidgetKind::weather, false, config)});
+        makeWith({WidgetSlot(WidgetKind(u"weather"), false, config)});
         const auto form = open(0);
         EXPECT_FALSE(form->save());
         form->useMyLocation();
@@ -335,7 +336,7 @@ TEST_F(FormFixture, TheLocationFixKeepsAPlaceNameAndOnlyClearsLatitude)
 
 TEST_F(FormFixture, ALocationFailureOnlyChangesTheStatus)
 {
-    makeWith({WidgetSlot(WidgetKind::weather, false, {{"label", "Denver"}})});
+    makeWith({WidgetSlot(WidgetKind(u"weather"), false, {{"label", "Denver"}})});
     const auto form = open(0);
     form->useMyLocation();
     emit location->failed(QStringLiteral("no location service is available"));

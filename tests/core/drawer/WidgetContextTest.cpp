@@ -1,4 +1,4 @@
-#include "core/drawer/WidgetContext.h"
+#include "core/widgetkit/WidgetContext.h"
 
 #include "DrawerPrinters.h"
 #include "DrawerTestSupport.h"
@@ -32,15 +32,15 @@ TEST(WidgetContext, OutsideASlotEveryValueIsItsDefault)
 TEST_F(WidgetContextTest, ASlotHandsItsWidgetItsSettingsPlaceAndAWriter)
 {
     DrawerModel& drawer =
-        makeWith({WidgetSlot(WidgetKind::hex), WidgetSlot(WidgetKind::weather, false, {{"units", "F"}})});
-    const WidgetContext context = WidgetContext::forSlot(drawer, 1, false, 0.8);
+        makeWith({WidgetSlot(WidgetKind(u"hex")), WidgetSlot(WidgetKind(u"weather"), false, {{"units", "F"}})});
+    const WidgetContext context = drawer.contextFor(1, false, 0.8);
     EXPECT_FALSE(context.widgetsActive);
     EXPECT_EQ(context.widgetPanelScale, 0.8);
     EXPECT_EQ(context.widgetSlotIndex, 1);
     EXPECT_EQ(context.widgetSlotID, drawer.slotList()[1].id);
     EXPECT_EQ(context.widgetConfig, (WidgetConfig{{"units", "F"}}));
 
-    const WidgetContext outside = WidgetContext::forSlot(drawer, 2, true, 1.2);
+    const WidgetContext outside = drawer.contextFor(2, true, 1.2);
     EXPECT_EQ(outside.widgetSlotIndex, -1);
     EXPECT_EQ(outside.widgetSlotID, std::nullopt);
     EXPECT_EQ(outside.widgetPanelScale, 1.2);
@@ -48,8 +48,8 @@ TEST_F(WidgetContextTest, ASlotHandsItsWidgetItsSettingsPlaceAndAWriter)
 
 TEST_F(WidgetContextTest, TheWriterSetsOneKeyLaterAndABlankValueRemovesIt)
 {
-    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::weather, false, {{"units", "F"}, {"interval", "15"}})});
-    const WidgetSetConfig write = WidgetContext::forSlot(drawer, 0, true, 1.0).widgetSetConfig;
+    DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"weather"), false, {{"units", "F"}, {"interval", "15"}})});
+    const WidgetSetConfig write = drawer.contextFor(0, true, 1.0).widgetSetConfig;
 
     write("units", "C");
     // Applied on the main loop, not inside the call.
@@ -72,8 +72,8 @@ TEST_F(WidgetContextTest, TheWriterSetsOneKeyLaterAndABlankValueRemovesIt)
 
 TEST_F(WidgetContextTest, AWriterThatOutlivesItsDrawerDoesNothing)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::pulse}));
-    const WidgetSetConfig write = WidgetContext::forSlot(drawer, 0, true, 1.0).widgetSetConfig;
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"pulse")}));
+    const WidgetSetConfig write = drawer.contextFor(0, true, 1.0).widgetSetConfig;
     write("hosts", "early"); // queued while the drawer still exists
     this->drawer.reset();
     write("hosts", "late");
@@ -108,11 +108,11 @@ TEST_F(SlotAddressing, ACapturedWriterFollowsItsSlotAndNeverLandsInAnother)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::ping, false, {{"hosts", "a"}}),
-                                        WidgetSlot(WidgetKind::pulse, false, {{"hosts", "b"}}),
-                                        WidgetSlot(WidgetKind::ping, false, {{"hosts", "c"}})});
+        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "a"}}),
+                                        WidgetSlot(WidgetKind(u"pulse"), false, {{"hosts", "b"}}),
+                                        WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "c"}})});
         const QUuid target = drawer.slotList()[1].id;
-        const WidgetSetConfig write = WidgetContext::forSlot(drawer, 1, true, 1.0).widgetSetConfig;
+        const WidgetSetConfig write = drawer.contextFor(1, true, 1.0).widgetSetConfig;
         c.disturb(drawer);
         QMap<QUuid, WidgetConfig> before;
         for (const WidgetSlot& slot : drawer.slotList())
@@ -132,7 +132,7 @@ TEST_F(SlotAddressing, ACapturedWriterFollowsItsSlotAndNeverLandsInAnother)
 
 TEST_F(SlotAddressing, AnOpenPickerFollowsItsSlotAndClosesWhenItGoes)
 {
-    DrawerModel& drawer = makeWith(slotsOf({WidgetKind::hex, WidgetKind::cam, WidgetKind::git}));
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
     const QUuid picked = drawer.slotList()[2].id;
     drawer.openPicker(2);
     QSignalSpy panels(&drawer, &DrawerModel::panelsChanged);
@@ -145,16 +145,16 @@ TEST_F(SlotAddressing, AnOpenPickerFollowsItsSlotAndClosesWhenItGoes)
     // The picker's choice goes to the slot it was opened for; a shuffle of its kind does not close it.
     drawer.rotate();
     EXPECT_EQ(drawer.pickerSlot(), 1);
-    drawer.set(*drawer.pickerSlotID(), WidgetKind::radar);
-    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind::radar);
+    drawer.set(*drawer.pickerSlotID(), WidgetKind(u"radar"));
+    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"radar"));
     EXPECT_EQ(drawer.slotList()[1].id, picked);
 
     drawer.remove(drawer.slotList()[1]);
     EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
     EXPECT_EQ(drawer.pickerSlotID(), std::nullopt);
-    drawer.set(picked, WidgetKind::cam); // the slot is gone: nothing changes
+    drawer.set(picked, WidgetKind(u"cam")); // the slot is gone: nothing changes
     EXPECT_EQ(drawer.slotCount(), 1);
-    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind::cam);
+    EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(u"cam"));
 }
 
 TEST_F(SlotAddressing, AnOpenSettingsEditorClosesWhenItsSlotGoesOrShowsAnotherKind)
@@ -170,12 +170,12 @@ TEST_F(SlotAddressing, AnOpenSettingsEditorClosesWhenItsSlotGoesOrShowsAnotherKi
         {"its slot is removed", [](DrawerModel& d) { d.remove(d.slotList()[1]); }, std::nullopt},
         {"a shuffle tick (the edited slot waits)", [](DrawerModel& d) { d.rotate(); }, 1},
         {"the hack verb", [](DrawerModel& d) { d.togglePanic(); }, std::nullopt},
-        {"another kind from the context menu", [](DrawerModel& d) { d.set(1, WidgetKind::cam); }, std::nullopt},
+        {"another kind from the context menu", [](DrawerModel& d) { d.set(1, WidgetKind(u"cam")); }, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind::ping, false, {{"hosts", "a"}}),
-                                        WidgetSlot(WidgetKind::weather, false, {{"units", "F"}})});
+        DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "a"}}),
+                                        WidgetSlot(WidgetKind(u"weather"), false, {{"units", "F"}})});
         const QUuid edited = drawer.slotList()[1].id;
         drawer.openSettings(1);
         c.disturb(drawer);
@@ -183,7 +183,7 @@ TEST_F(SlotAddressing, AnOpenSettingsEditorClosesWhenItsSlotGoesOrShowsAnotherKi
 
         // Save goes by id and kind: into its own slot, or nowhere.
         const QList<WidgetSlot> before = drawer.slotList();
-        const bool saved = drawer.setConfig(edited, WidgetKind::weather, {{"units", "C"}});
+        const bool saved = drawer.setConfig(edited, WidgetKind(u"weather"), {{"units", "C"}});
         EXPECT_EQ(saved, c.editorAfter.has_value());
         for (const WidgetSlot& slot : drawer.slotList()) {
             const int index = drawer.indexOf(slot.id);

@@ -1,7 +1,7 @@
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetKind.h"
 
 #include "DrawerPrinters.h"
-#include "core/app/AllWidgetRules.h"
+#include "support/AllWidgetKinds.h"
 
 #include <QSet>
 #include <QStringList>
@@ -20,8 +20,8 @@ QStringList rawValuesOf(const QList<WidgetKind>& kinds)
 QStringList matching(const QString& query)
 {
     QList<WidgetKind> found;
-    for (WidgetKind kind : WidgetKind::allCases())
-        if (kind.matches(query))
+    for (WidgetKind kind : allWidgetKinds())
+        if (kindRules(kind).matches(query))
             found << kind;
     return rawValuesOf(found);
 }
@@ -30,7 +30,7 @@ QStringList kindsInRange(int first, int last)
 {
     QList<WidgetKind> kinds;
     for (int index = first; index <= last; ++index)
-        kinds << WidgetKind::allCases()[std::size_t(index)];
+        kinds << allWidgetKinds()[index];
     return rawValuesOf(kinds);
 }
 
@@ -43,14 +43,14 @@ TEST(WidgetKind, RawValuesAreTheCaseNamesInOrder)
                                "logtail",  "thermal",  "ledger",     "grok",      "irc",    "matrix",    "hex",
                                "radar",    "globe",    "audio",      "busy",      "glitch", "glitchpet", "cipherdrop",
                                "beatgrid", "choombas", "call",       "wire",      "cam"};
-    ASSERT_EQ(WidgetKind::allCases().size(), std::size_t(expected.size()));
-    for (std::size_t index = 0; index < WidgetKind::allCases().size(); ++index) {
-        const WidgetKind kind = WidgetKind::allCases()[index];
-        SCOPED_TRACE(expected[qsizetype(index)].toStdString());
-        EXPECT_EQ(int(WidgetKind::Case(kind)), int(index));
-        EXPECT_EQ(kind.rawValue(), expected[qsizetype(index)]);
+    ASSERT_EQ(allWidgetKinds().size(), expected.size());
+    for (qsizetype index = 0; index < allWidgetKinds().size(); ++index) {
+        const WidgetKind kind = allWidgetKinds()[index];
+        SCOPED_TRACE(expected[index].toStdString());
+        EXPECT_EQ(kind.rawValue(), expected[index]);
         EXPECT_EQ(kind.id(), kind.rawValue());
-        EXPECT_EQ(WidgetKind::fromRawValue(expected[qsizetype(index)]), kind);
+        EXPECT_EQ(allWidgetRules().find(expected[index]), kind);
+        EXPECT_EQ(kindRules(kind).kind, kind);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(WidgetKind, FromRawValueIsExact)
 {
     for (const char* text : {"", "Stats", "STATS", " stats", "stats ", "stat", "now-playing", "widget", "ssh stats"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(WidgetKind::fromRawValue(QString::fromUtf8(text)), std::nullopt);
+        EXPECT_EQ(allWidgetRules().find(QString::fromUtf8(text)), std::nullopt);
     }
 }
 
@@ -66,63 +66,68 @@ TEST(WidgetKind, TextsOfEveryKind)
 {
     using C = WidgetCategory;
     struct Case {
-        WidgetKind::Case kind;
+        WidgetKind kind;
         const char* title;
         C::Case category;
         const char* symbol;
         const char* blurb;
     };
     const Case cases[] = {
-        {WidgetKind::stats, "SYS STATS", C::useful, "cpu", "Clock + live CPU / memory"},
-        {WidgetKind::clocks, "WORLD CLOCKS", C::useful, "globe.americas", "Denver, Tokyo, London, Night City"},
-        {WidgetKind::nowplaying, "NOW PLAYING", C::useful, "music.note", "Music player / Spotify controls + ASCII art"},
-        {WidgetKind::weather, "NEON WEATHER", C::useful, "cloud.sun", "Open-Meteo forecast, ASCII icons"},
-        {WidgetKind::ping, "PING GRID", C::useful, "square.grid.3x3.fill", "Ping hosts: green/red tiles + RTT"},
-        {WidgetKind::pulse, "PULSE", C::useful, "waveform.path.ecg", "Pinned hosts: live latency, loss, up/down"},
-        {WidgetKind::ports, "PORT WATCH", C::useful, "network", "Local listening TCP ports (lsof)"},
-        {WidgetKind::git, "GIT PULSE", C::useful, "arrow.triangle.branch",
+        {WidgetKind(u"stats"), "SYS STATS", C::useful, "cpu", "Clock + live CPU / memory"},
+        {WidgetKind(u"clocks"), "WORLD CLOCKS", C::useful, "globe.americas", "Denver, Tokyo, London, Night City"},
+        {WidgetKind(u"nowplaying"), "NOW PLAYING", C::useful, "music.note",
+         "Music player / Spotify controls + ASCII art"},
+        {WidgetKind(u"weather"), "NEON WEATHER", C::useful, "cloud.sun", "Open-Meteo forecast, ASCII icons"},
+        {WidgetKind(u"ping"), "PING GRID", C::useful, "square.grid.3x3.fill", "Ping hosts: green/red tiles + RTT"},
+        {WidgetKind(u"pulse"), "PULSE", C::useful, "waveform.path.ecg", "Pinned hosts: live latency, loss, up/down"},
+        {WidgetKind(u"ports"), "PORT WATCH", C::useful, "network", "Local listening TCP ports (lsof)"},
+        {WidgetKind(u"git"), "GIT PULSE", C::useful, "arrow.triangle.branch",
          "Branch, dirty files, commits for shell cwd"},
-        {WidgetKind::procs, "PROCESSES", C::useful, "list.number", "Top CPU processes"},
-        {WidgetKind::docker, "DOCKER", C::useful, "shippingbox", "Running containers (if Docker present)"},
-        {WidgetKind::clipboard, "CLIPBOARD", C::useful, "doc.on.clipboard", "Recent copies (memory only)"},
-        {WidgetKind::cert, "CERT EXPIRY", C::useful, "lock.shield", "TLS certificate days remaining"},
-        {WidgetKind::netmap, "NETWORK MAP", C::useful, "point.3.connected.trianglepath.dotted",
+        {WidgetKind(u"procs"), "PROCESSES", C::useful, "list.number", "Top CPU processes"},
+        {WidgetKind(u"docker"), "DOCKER", C::useful, "shippingbox", "Running containers (if Docker present)"},
+        {WidgetKind(u"clipboard"), "CLIPBOARD", C::useful, "doc.on.clipboard", "Recent copies (memory only)"},
+        {WidgetKind(u"cert"), "CERT EXPIRY", C::useful, "lock.shield", "TLS certificate days remaining"},
+        {WidgetKind(u"netmap"), "NETWORK MAP", C::useful, "point.3.connected.trianglepath.dotted",
          "Topolyx project or local ARP"},
-        {WidgetKind::sshstats, "LIVE SSH STATS", C::useful, "chart.xyaxis.line", "Remote CPU/mem/load/disk over SSH"},
-        {WidgetKind::logtail, "LOG TAIL", C::useful, "text.alignleft", "Remote tail -F with error highlighting"},
-        {WidgetKind::thermal, "THERMAL & POWER", C::useful, "thermometer.medium",
+        {WidgetKind(u"sshstats"), "LIVE SSH STATS", C::useful, "chart.xyaxis.line",
+         "Remote CPU/mem/load/disk over SSH"},
+        {WidgetKind(u"logtail"), "LOG TAIL", C::useful, "text.alignleft", "Remote tail -F with error highlighting"},
+        {WidgetKind(u"thermal"), "THERMAL & POWER", C::useful, "thermometer.medium",
          "Thermal pressure, battery, watts, power-saver profile"},
-        {WidgetKind::ledger, "COMMAND LEDGER", C::useful, "list.bullet.rectangle",
+        {WidgetKind(u"ledger"), "COMMAND LEDGER", C::useful, "list.bullet.rectangle",
          "Last 20 commands: exit, time, slowest (secrets redacted)"},
-        {WidgetKind::grok, "GROK BOT", C::useful, "bubble.left.and.text.bubble.right",
+        {WidgetKind(u"grok"), "GROK BOT", C::useful, "bubble.left.and.text.bubble.right",
          "Chat with Grok (xAI key in keyring)"},
-        {WidgetKind::irc, "IRC", C::useful, "antenna.radiowaves.left.and.right",
+        {WidgetKind(u"irc"), "IRC", C::useful, "antenna.radiowaves.left.and.right",
          "TLS IRC: one network, few channels, keyring pass"},
-        {WidgetKind::matrix, "MATRIX RAIN", C::eyeCandy, "chevron.left.forwardslash.chevron.right",
+        {WidgetKind(u"matrix"), "MATRIX RAIN", C::eyeCandy, "chevron.left.forwardslash.chevron.right",
          "Falling code rain"},
-        {WidgetKind::hex, "HEX STREAM", C::eyeCandy, "number", "Scrolling memory hex dump"},
-        {WidgetKind::radar, "RADAR SWEEP", C::eyeCandy, "dot.radiowaves.left.and.right",
+        {WidgetKind(u"hex"), "HEX STREAM", C::eyeCandy, "number", "Scrolling memory hex dump"},
+        {WidgetKind(u"radar"), "RADAR SWEEP", C::eyeCandy, "dot.radiowaves.left.and.right",
          "Rotating sweep with contacts"},
-        {WidgetKind::globe, "GLOBE TRACE", C::eyeCandy, "globe", "Spinning ASCII earth with traces"},
-        {WidgetKind::audio, "AUDIO VISUALIZER", C::eyeCandy, "waveform", "Mic level bars, or demo mode"},
-        {WidgetKind::busy, "BUSY MODE", C::fun, "bolt.horizontal", "Fake hacker feed"},
-        {WidgetKind::glitch, "GLITCH FACE", C::fun, "face.dashed", "ASCII face that glitches in/out"},
-        {WidgetKind::glitchpet, "GLITCH PET", C::fun, "hare",
+        {WidgetKind(u"globe"), "GLOBE TRACE", C::eyeCandy, "globe", "Spinning ASCII earth with traces"},
+        {WidgetKind(u"audio"), "AUDIO VISUALIZER", C::eyeCandy, "waveform", "Mic level bars, or demo mode"},
+        {WidgetKind(u"busy"), "BUSY MODE", C::fun, "bolt.horizontal", "Fake hacker feed"},
+        {WidgetKind(u"glitch"), "GLITCH FACE", C::fun, "face.dashed", "ASCII face that glitches in/out"},
+        {WidgetKind(u"glitchpet"), "GLITCH PET", C::fun, "hare",
          "Tiny ASCII critter (default RABBIT): CPU + idle moods, renameable"},
-        {WidgetKind::cipherdrop, "CIPHER DROP", C::fun, "quote.bubble",
+        {WidgetKind(u"cipherdrop"), "CIPHER DROP", C::fun, "quote.bubble",
          "Rotating cypherpunk one-liners; tap to copy (offline)"},
-        {WidgetKind::beatgrid, "BEAT GRID", C::fun, "metronome",
+        {WidgetKind(u"beatgrid"), "BEAT GRID", C::fun, "metronome",
          "Step sequencer: BPM metronome + optional shared audio peak"},
-        {WidgetKind::choombas, "CHOOMBAS ONLINE", C::fun, "person.3", "Fiction buddy list of demo decks (no network)"},
-        {WidgetKind::call, "TRACE INCOMING", C::fun, "phone.arrow.down.left", "Fake 'trace incoming' alert"},
-        {WidgetKind::wire, "NIGHT CITY WIRE", C::fun, "newspaper",
+        {WidgetKind(u"choombas"), "CHOOMBAS ONLINE", C::fun, "person.3",
+         "Fiction buddy list of demo decks (no network)"},
+        {WidgetKind(u"call"), "TRACE INCOMING", C::fun, "phone.arrow.down.left", "Fake 'trace incoming' alert"},
+        {WidgetKind(u"wire"), "NIGHT CITY WIRE", C::fun, "newspaper",
          "Headline ticker: your RSS/Atom feeds or offline lore"},
-        {WidgetKind::cam, "ASCII CAM", C::fun, "camera", "Live camera as ASCII (off by default)"},
+        {WidgetKind(u"cam"), "ASCII CAM", C::fun, "camera", "Live camera as ASCII (off by default)"},
     };
-    ASSERT_EQ(std::size(cases), WidgetKind::allCases().size());
+    ASSERT_EQ(qsizetype(std::size(cases)), allWidgetKinds().size());
     for (const Case& c : cases) {
-        const WidgetKind kind(c.kind);
-        SCOPED_TRACE(kind.rawValue().toStdString());
+        const WidgetKindRules& kind = kindRules(c.kind);
+        SCOPED_TRACE(c.kind.rawValue().toStdString());
+        EXPECT_EQ(kind.kind, c.kind);
+        EXPECT_EQ(kind.info.id, c.kind.id());
         EXPECT_EQ(kind.title(), QString::fromUtf8(c.title));
         EXPECT_EQ(kind.category(), c.category);
         EXPECT_EQ(kind.symbol(), QString::fromUtf8(c.symbol));
@@ -133,24 +138,25 @@ TEST(WidgetKind, TextsOfEveryKind)
 TEST(WidgetKind, CategoriesHoldConsecutiveRunsOfKinds)
 {
     QSet<QString> titles;
-    for (WidgetKind kind : WidgetKind::allCases()) {
-        const int index = int(WidgetKind::Case(kind));
+    for (int index = 0; index < int(allWidgetKinds().size()); ++index) {
+        const WidgetKindRules& kind = kindRules(allWidgetKinds()[index]);
         const WidgetCategory expected = index < 19   ? WidgetCategory::useful
                                         : index < 24 ? WidgetCategory::eyeCandy
                                                      : WidgetCategory::fun;
-        EXPECT_EQ(kind.category(), expected) << kind.rawValue().toStdString();
+        EXPECT_EQ(kind.category(), expected) << kind.kind.rawValue().toStdString();
         titles.insert(kind.title());
     }
-    EXPECT_EQ(titles.size(), WidgetKind::caseCount) << "titles name the kinds apart";
+    EXPECT_EQ(titles.size(), int(allWidgetKinds().size())) << "titles name the kinds apart";
 }
 
-TEST(WidgetKind, AValueOutsideTheCasesReadsAsStats)
+TEST(WidgetKind, AValueOutsideTheListReadsAsStats)
 {
-    const WidgetKind bogus(static_cast<WidgetKind::Case>(200));
-    EXPECT_EQ(bogus.rawValue(), QStringLiteral("stats"));
-    EXPECT_EQ(bogus.title(), QStringLiteral("SYS STATS"));
+    const WidgetKind bogus(u"bogus");
+    EXPECT_EQ(WidgetKind().rawValue(), QStringLiteral("stats"));
+    EXPECT_EQ(kindRules(bogus).kind, WidgetKind(u"stats"));
+    EXPECT_EQ(kindRules(bogus).title(), QStringLiteral("SYS STATS"));
     const WidgetRules rules = allWidgetRules();
-    EXPECT_EQ(rules.settings(bogus), rules.settings(WidgetKind::stats));
+    EXPECT_EQ(rules.settings(bogus), rules.settings(WidgetKind(u"stats")));
 }
 
 TEST(WidgetCategory, RawValuesTitlesAndOrder)

@@ -1,4 +1,4 @@
-#include "core/drawer/WidgetRules.h"
+#include "core/widgetkit/WidgetRules.h"
 
 #include "DrawerPrinters.h"
 #include "DrawerTestSupport.h"
@@ -11,7 +11,7 @@ using Messages = WidgetValidation::Messages;
 
 WidgetKindRules statsWithAChoice()
 {
-    return {.kind = WidgetKind::stats,
+    return {.kind = WidgetKind(u"stats"),
             .settings = {WidgetSetting{.key = "n", .label = "N", .options = {"1", "2"}},
                          WidgetSetting{.key = "m", .label = "M", .options = {"a", "b"}}},
             .check = [](WidgetChecker& check) {
@@ -19,13 +19,28 @@ WidgetKindRules statsWithAChoice()
             }};
 }
 
-TEST(WidgetRules, AKindWithoutARowHasNoSettingsAndAcceptsAnything)
+TEST(WidgetRules, AKindOutsideTheTableReadsAsItsFirstKind)
 {
     const WidgetRules rules({statsWithAChoice()});
-    EXPECT_TRUE(rules.settings(WidgetKind::clocks).isEmpty());
-    EXPECT_EQ(rules.of(WidgetKind::clocks).kind, WidgetKind(WidgetKind::clocks));
-    EXPECT_EQ(rules.validate({{"n", "junk"}, {"zones", "??"}}, WidgetKind::clocks), Messages{});
-    EXPECT_EQ(rules.settings(static_cast<WidgetKind::Case>(200)).size(), 2) << "outside the cases reads as stats";
+    EXPECT_EQ(rules.kinds(), QList<WidgetKind>{WidgetKind(u"stats")});
+    EXPECT_FALSE(rules.contains(WidgetKind(u"clocks")));
+    EXPECT_EQ(rules.find(u"clocks"), std::nullopt);
+    EXPECT_EQ(rules.of(WidgetKind(u"clocks")).kind, WidgetKind(u"stats"));
+    EXPECT_EQ(rules.settings(WidgetKind(u"bogus")).size(), 2) << "outside the table reads as the first kind";
+    EXPECT_EQ(WidgetRules().settings(WidgetKind(u"stats")).size(), 0) << "an empty table has no settings";
+}
+
+TEST(WidgetRules, KindsKeepTheOrderOfTheRowsAndFindIsExact)
+{
+    const WidgetRules rules({{.kind = WidgetKind(u"b")},
+                             {.kind = WidgetKind(u"a")},
+                             {.kind = WidgetKind(u"c")},
+                             {.kind = WidgetKind(u"a"), .info = {.title = "A"}}});
+    EXPECT_EQ(rules.kinds(), (QList<WidgetKind>{WidgetKind(u"b"), WidgetKind(u"a"), WidgetKind(u"c")}));
+    EXPECT_EQ(rules.of(WidgetKind(u"a")).title(), "A") << "a later row replaces an earlier one in place";
+    EXPECT_EQ(rules.find(u"c"), WidgetKind(u"c"));
+    for (const char16_t* text : {u"", u"C", u" c", u"c "})
+        EXPECT_EQ(rules.find(text), std::nullopt);
 }
 
 TEST(WidgetRules, TheOptionCheckRunsFirstAndTheKindsOwnCheckMayOverruleIt)
@@ -41,16 +56,16 @@ TEST(WidgetRules, TheOptionCheckRunsFirstAndTheKindsOwnCheckMayOverruleIt)
              {{{"n", "11"}}, {{"n", "N must be between 0 and 10 — got 11"}}},
              {{{"n", ""}, {"m", " "}}, {}},
          })
-        EXPECT_EQ(rules.validate(c.config, WidgetKind::stats), c.expected) << c.config.value("n").toStdString();
+        EXPECT_EQ(rules.validate(c.config, WidgetKind(u"stats")), c.expected) << c.config.value("n").toStdString();
 }
 
 TEST(WidgetRules, ALaterRowForAKindReplacesAnEarlierOne)
 {
-    WidgetKindRules later{.kind = WidgetKind::stats, .settings = {WidgetSetting{.key = "x"}}};
+    WidgetKindRules later{.kind = WidgetKind(u"stats"), .settings = {WidgetSetting{.key = "x"}}};
     const WidgetRules rules({statsWithAChoice(), later});
-    ASSERT_EQ(rules.settings(WidgetKind::stats).size(), 1);
-    EXPECT_EQ(rules.settings(WidgetKind::stats).front().key, "x");
-    EXPECT_EQ(rules.validate({{"n", "junk"}}, WidgetKind::stats), Messages{});
+    ASSERT_EQ(rules.settings(WidgetKind(u"stats")).size(), 1);
+    EXPECT_EQ(rules.settings(WidgetKind(u"stats")).front().key, "x");
+    EXPECT_EQ(rules.validate({{"n", "junk"}}, WidgetKind(u"stats")), Messages{});
 }
 
 using HandedTable = DrawerTest::DrawerFixture;
@@ -58,12 +73,14 @@ using HandedTable = DrawerTest::DrawerFixture;
 // The drawer knows slot titles and panic looks only from the table it is given.
 TEST_F(HandedTable, SlotTitlesAndPanicLooksComeFromTheTable)
 {
-    rules = WidgetRules({{.kind = WidgetKind::busy,
+    rules = WidgetRules({{.kind = WidgetKind(u"busy"),
                           .slotTitle = [](const WidgetConfig& config, int) { return config.value("name").toUpper(); },
-                          .panicLooks = {{{"look", "x"}}}}});
-    DrawerModel& drawer = makeWith(
-        {WidgetSlot(WidgetKind::busy, false, {{"name", "a"}}), WidgetSlot(WidgetKind::clocks),
-         WidgetSlot(WidgetKind::busy, false, {{"name", "a"}}), WidgetSlot(WidgetKind::busy, false, {{"name", "b"}})});
+                          .panicLooks = {{{"look", "x"}}}},
+                         {.kind = WidgetKind(u"clocks"), .info = {.id = "clocks", .title = "WORLD CLOCKS"}}});
+    DrawerModel& drawer =
+        makeWith({WidgetSlot(WidgetKind(u"busy"), false, {{"name", "a"}}), WidgetSlot(WidgetKind(u"clocks")),
+                  WidgetSlot(WidgetKind(u"busy"), false, {{"name", "a"}}),
+                  WidgetSlot(WidgetKind(u"busy"), false, {{"name", "b"}})});
     EXPECT_EQ(drawer.displayTitle(0), "A");
     EXPECT_EQ(drawer.displayTitle(1), "WORLD CLOCKS");
     EXPECT_EQ(drawer.displayTitle(2), "A 2");
@@ -72,7 +89,7 @@ TEST_F(HandedTable, SlotTitlesAndPanicLooksComeFromTheTable)
     drawer.togglePanic();
     ASSERT_TRUE(drawer.panicOn());
     for (const WidgetSlot& slot : drawer.slotList()) {
-        EXPECT_EQ(slot.kind, WidgetKind(WidgetKind::busy));
+        EXPECT_EQ(slot.kind, WidgetKind(WidgetKind(u"busy")));
         EXPECT_EQ(slot.config.value("look"), "x");
         EXPECT_FALSE(slot.config.value("seed").isEmpty());
     }

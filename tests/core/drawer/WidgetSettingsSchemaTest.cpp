@@ -1,7 +1,7 @@
 #include "DrawerPrinters.h"
-#include "core/app/AllWidgetRules.h"
-#include "core/drawer/WidgetConfig.h"
-#include "core/drawer/WidgetKind.h"
+#include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetKind.h"
+#include "support/AllWidgetKinds.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ const WidgetRules& rules()
 enum Flag : unsigned { none = 0, host = 1, file = 2, geo = 4 };
 
 struct Row {
-    WidgetKind::Case kind;
+    WidgetKind kind;
     const char* key;
     const char* label;
     const char* placeholder;
@@ -34,108 +34,112 @@ const QStringList pingPresets{"0.5", "1", "2", "3", "5", "10", "30", "60"};
 // The whole form of every kind, in order. Placeholders the implementation chooses (cert domains, ssh
 // hosts, the IRC host, the feed URL, the key hint) are checked by their rule, not their text.
 const Row kRows[] = {
-    {WidgetKind::stats, "refresh", "Refresh every (seconds, 0.5–10)", "1", {}},
-    {WidgetKind::stats, "selfcpu", "QuorTerm CPU line (this app only)", "on", onOff},
-    {WidgetKind::stats, "network", "Network section", "on", onOff},
-    {WidgetKind::stats, "connections", "Active connections shown (0–10)", "3", {}},
-    {WidgetKind::stats, "ssid", "Show Wi-Fi name", "off", offOn},
-    {WidgetKind::clocks,
+    {WidgetKind(u"stats"), "refresh", "Refresh every (seconds, 0.5–10)", "1", {}},
+    {WidgetKind(u"stats"), "selfcpu", "QuorTerm CPU line (this app only)", "on", onOff},
+    {WidgetKind(u"stats"), "network", "Network section", "on", onOff},
+    {WidgetKind(u"stats"), "connections", "Active connections shown (0–10)", "3", {}},
+    {WidgetKind(u"stats"), "ssid", "Show Wi-Fi name", "off", offOn},
+    {WidgetKind(u"clocks"),
      "zones",
      "Clocks: LABEL=Time/Zone, comma-separated (max 6)",
      "DENVER=America/Denver, TOKYO=Asia/Tokyo, LONDON=Europe/London, NIGHT CITY=America/Los_Angeles",
      {}},
-    {WidgetKind::clocks, "format", "Time format (app = Widgets ▸ Use 24-Hour Clock)", "app", {"app", "12h", "24h"}},
-    {WidgetKind::nowplaying,
+    {WidgetKind(u"clocks"), "format", "Time format (app = Widgets ▸ Use 24-Hour Clock)", "app", {"app", "12h", "24h"}},
+    {WidgetKind(u"nowplaying"),
      "prefer",
      "Player — auto (whichever is running, else the music player) · music · spotify",
      "auto",
      {"auto", "music", "spotify"}},
-    {WidgetKind::nowplaying, "idle", "Seconds idle before equalizer mode (3–600)", "8", {}},
-    {WidgetKind::weather, "query", "Find location: US ZIP / postal code or city", "80202  or  Tokyo", {}, geo},
-    {WidgetKind::weather, "label", "Place name (shown)", "Denver", {}},
-    {WidgetKind::weather, "lat", "Latitude (-90…90)", "39.74", {}},
-    {WidgetKind::weather, "lon", "Longitude (-180…180)", "-104.99", {}},
-    {WidgetKind::weather, "units", "Units", "F", {"F", "C"}},
-    {WidgetKind::weather, "refresh", "Refresh every (minutes, 5–180)", "15", {}},
-    {WidgetKind::ping, "hosts", "Hosts (comma-separated)", "gateway, 1.1.1.1, 8.8.8.8", {}},
-    {WidgetKind::ping, "interval", "Ping interval (seconds; min 0.5)", "3", pingPresets},
-    {WidgetKind::pulse, "hosts", "Pinned hosts (comma-separated, max 8)", "gateway, 1.1.1.1, 8.8.8.8", {}},
-    {WidgetKind::pulse, "interval", "Ping interval (seconds; min 0.5)", "2", pingPresets},
-    {WidgetKind::pulse, "alert", "When a host goes down / comes back", "toast", {"toast", "sound", "off"}},
-    {WidgetKind::pulse, "promptBars", "Drive the Signal Bars prompt (style H)", "on", onOff},
-    {WidgetKind::cert, "domains", "Domains (comma-separated)", nullptr, {}},
-    {WidgetKind::netmap,
+    {WidgetKind(u"nowplaying"), "idle", "Seconds idle before equalizer mode (3–600)", "8", {}},
+    {WidgetKind(u"weather"), "query", "Find location: US ZIP / postal code or city", "80202  or  Tokyo", {}, geo},
+    {WidgetKind(u"weather"), "label", "Place name (shown)", "Denver", {}},
+    {WidgetKind(u"weather"), "lat", "Latitude (-90…90)", "39.74", {}},
+    {WidgetKind(u"weather"), "lon", "Longitude (-180…180)", "-104.99", {}},
+    {WidgetKind(u"weather"), "units", "Units", "F", {"F", "C"}},
+    {WidgetKind(u"weather"), "refresh", "Refresh every (minutes, 5–180)", "15", {}},
+    {WidgetKind(u"ping"), "hosts", "Hosts (comma-separated)", "gateway, 1.1.1.1, 8.8.8.8", {}},
+    {WidgetKind(u"ping"), "interval", "Ping interval (seconds; min 0.5)", "3", pingPresets},
+    {WidgetKind(u"pulse"), "hosts", "Pinned hosts (comma-separated, max 8)", "gateway, 1.1.1.1, 8.8.8.8", {}},
+    {WidgetKind(u"pulse"), "interval", "Ping interval (seconds; min 0.5)", "2", pingPresets},
+    {WidgetKind(u"pulse"), "alert", "When a host goes down / comes back", "toast", {"toast", "sound", "off"}},
+    {WidgetKind(u"pulse"), "promptBars", "Drive the Signal Bars prompt (style H)", "on", onOff},
+    {WidgetKind(u"cert"), "domains", "Domains (comma-separated)", nullptr, {}},
+    {WidgetKind(u"netmap"),
      "project",
      "Topolyx project (blank = newest, 'arp' = local ARP)",
      "~/Downloads/Home.topolyx",
      {},
      file},
-    {WidgetKind::sshstats, "host", "SSH host (from ~/.ssh/config)", nullptr, {}, host},
-    {WidgetKind::logtail, "host", "SSH host (from ~/.ssh/config)", nullptr, {}, host},
-    {WidgetKind::logtail, "path", "Remote log file", "/var/log/syslog", {}},
-    {WidgetKind::ledger, "hidetext", "Hide command text (show only exit status and time)", "off", offOn},
-    {WidgetKind::grok, "apiKey", "xAI API key (stored in keyring only)", nullptr, {}, none, "xai-api-key"},
-    {WidgetKind::grok, "model", "Model", "grok-4", {}},
-    {WidgetKind::irc, "host", "IRC host", nullptr, {}},
-    {WidgetKind::irc, "port", "Port (blank = 6697 TLS / 6667 plain)", "6697", {}},
-    {WidgetKind::irc, "nick", "Nick", "quorterm", {}},
-    {WidgetKind::irc, "channels", "Channels (comma-separated, max 5)", "#quorterm", {}},
-    {WidgetKind::irc, "tls", "TLS (on by default — off is plaintext)", "on", onOff},
-    {WidgetKind::irc, "allowPlainPass", "Allow password over plaintext (off by default)", "off", offOn},
-    {WidgetKind::irc,
+    {WidgetKind(u"sshstats"), "host", "SSH host (from ~/.ssh/config)", nullptr, {}, host},
+    {WidgetKind(u"logtail"), "host", "SSH host (from ~/.ssh/config)", nullptr, {}, host},
+    {WidgetKind(u"logtail"), "path", "Remote log file", "/var/log/syslog", {}},
+    {WidgetKind(u"ledger"), "hidetext", "Hide command text (show only exit status and time)", "off", offOn},
+    {WidgetKind(u"grok"), "apiKey", "xAI API key (stored in keyring only)", nullptr, {}, none, "xai-api-key"},
+    {WidgetKind(u"grok"), "model", "Model", "grok-4", {}},
+    {WidgetKind(u"irc"), "host", "IRC host", nullptr, {}},
+    {WidgetKind(u"irc"), "port", "Port (blank = 6697 TLS / 6667 plain)", "6697", {}},
+    {WidgetKind(u"irc"), "nick", "Nick", "quorterm", {}},
+    {WidgetKind(u"irc"), "channels", "Channels (comma-separated, max 5)", "#quorterm", {}},
+    {WidgetKind(u"irc"), "tls", "TLS (on by default — off is plaintext)", "on", onOff},
+    {WidgetKind(u"irc"), "allowPlainPass", "Allow password over plaintext (off by default)", "off", offOn},
+    {WidgetKind(u"irc"),
      "password",
      "Server / NickServ password (keyring per host)",
      "optional",
      {},
      none,
      "irc-server-pass"},
-    {WidgetKind::matrix, "speed", "Speed (0.25–4×)", "1", {}},
-    {WidgetKind::matrix, "charset", "Characters", "katakana", {"katakana", "binary", "hex", "latin", "custom"}},
-    {WidgetKind::matrix, "chars", "Custom characters (when Characters = custom)", "QUORTERM01", {}},
-    {WidgetKind::matrix, "color", "Color", "accent", {"accent", "accent2", "success", "text", "failure"}},
-    {WidgetKind::radar, "speed", "Sweep speed (0.25–4×)", "1", {}},
-    {WidgetKind::radar, "contacts", "Contacts (1–20)", "7", {}},
-    {WidgetKind::globe, "traceroute", "Real traceroute target (blank = demo arcs)", "1.1.1.1", {}},
-    {WidgetKind::globe, "speed", "Spin speed (0.25–4×)", "1", {}},
-    {WidgetKind::busy, "speed", "Speed (0.25–4×)", "1", {}},
-    {WidgetKind::busy,
+    {WidgetKind(u"matrix"), "speed", "Speed (0.25–4×)", "1", {}},
+    {WidgetKind(u"matrix"), "charset", "Characters", "katakana", {"katakana", "binary", "hex", "latin", "custom"}},
+    {WidgetKind(u"matrix"), "chars", "Custom characters (when Characters = custom)", "QUORTERM01", {}},
+    {WidgetKind(u"matrix"), "color", "Color", "accent", {"accent", "accent2", "success", "text", "failure"}},
+    {WidgetKind(u"radar"), "speed", "Sweep speed (0.25–4×)", "1", {}},
+    {WidgetKind(u"radar"), "contacts", "Contacts (1–20)", "7", {}},
+    {WidgetKind(u"globe"), "traceroute", "Real traceroute target (blank = demo arcs)", "1.1.1.1", {}},
+    {WidgetKind(u"globe"), "speed", "Spin speed (0.25–4×)", "1", {}},
+    {WidgetKind(u"busy"), "speed", "Speed (0.25–4×)", "1", {}},
+    {WidgetKind(u"busy"),
      "style",
      "Style (Random = new look each show)",
      "random",
      {"random", "cracker", "sniff", "uplink", "decrypt", "compile", "portscan", "firewall", "exfil", "hacker",
       "install", "logtail", "dmesg", "dbmigrate", "traceroute", "k8s", "aitrain", "rsync", "gitclone"}},
-    {WidgetKind::glitch, "frequency", "Glitch frequency", "normal", {"low", "normal", "high", "chaos"}},
-    {WidgetKind::glitch, "messages", "Messages, separated by |", "WAKE UP, SAMURAI.|I SEE YOU.", {}},
-    {WidgetKind::glitchpet, "name", "Pet name (max 16)", "RABBIT", {}},
-    {WidgetKind::cipherdrop, "interval", "Rotate every (seconds)", "12", {"8", "12", "20", "30", "45"}},
-    {WidgetKind::cipherdrop,
+    {WidgetKind(u"glitch"), "frequency", "Glitch frequency", "normal", {"low", "normal", "high", "chaos"}},
+    {WidgetKind(u"glitch"), "messages", "Messages, separated by |", "WAKE UP, SAMURAI.|I SEE YOU.", {}},
+    {WidgetKind(u"glitchpet"), "name", "Pet name (max 16)", "RABBIT", {}},
+    {WidgetKind(u"cipherdrop"), "interval", "Rotate every (seconds)", "12", {"8", "12", "20", "30", "45"}},
+    {WidgetKind(u"cipherdrop"),
      "lines",
      "Custom lines, separated by | (blank = built-in pack)",
      "ENCRYPT THE BORING STUFF TOO.|STAY CURIOUS. STAY ENCRYPTED.",
      {}},
-    {WidgetKind::beatgrid, "bpm", "BPM", "120", {"80", "100", "120", "140", "160"}},
-    {WidgetKind::beatgrid,
+    {WidgetKind(u"beatgrid"), "bpm", "BPM", "120", {"80", "100", "120", "140", "160"}},
+    {WidgetKind(u"beatgrid"),
      "audio",
      "Audio pulse — auto (shared EQ tap) · off (metronome only)",
      "auto",
      {"auto", "off"}},
-    {WidgetKind::choombas,
+    {WidgetKind(u"choombas"),
      "names",
      "Demo decks, separated by | (blank = built-in fiction list)",
      "NEON.KITSUNE|DECKZERO|CHOOM.EXE",
      {}},
-    {WidgetKind::choombas, "seed", "RNG seed (blank = default)", "42", {}},
-    {WidgetKind::wire, "mode", "Mode — lore (offline, generated) · feeds (your RSS/Atom)", "lore", {"lore", "feeds"}},
-    {WidgetKind::wire, "feeds", "Feeds: https:// RSS or Atom URLs, comma-separated (max 8)", nullptr, {}},
-    {WidgetKind::wire, "interval", "Fetch every (minutes, 15–240)", "30", {}},
-    {WidgetKind::wire, "speed", "Ticker speed (0.25–4×)", "1", {}},
+    {WidgetKind(u"choombas"), "seed", "RNG seed (blank = default)", "42", {}},
+    {WidgetKind(u"wire"),
+     "mode",
+     "Mode — lore (offline, generated) · feeds (your RSS/Atom)",
+     "lore",
+     {"lore", "feeds"}},
+    {WidgetKind(u"wire"), "feeds", "Feeds: https:// RSS or Atom URLs, comma-separated (max 8)", nullptr, {}},
+    {WidgetKind(u"wire"), "interval", "Fetch every (minutes, 15–240)", "30", {}},
+    {WidgetKind(u"wire"), "speed", "Ticker speed (0.25–4×)", "1", {}},
 };
 
 } // namespace
 
 TEST(WidgetSettingsSchema, EveryKindHasExactlyItsFieldsInOrder)
 {
-    for (WidgetKind kind : WidgetKind::allCases()) {
+    for (WidgetKind kind : allWidgetKinds()) {
         SCOPED_TRACE(kind.rawValue().toStdString());
         QList<const Row*> rows;
         for (const Row& row : kRows)
@@ -172,7 +176,7 @@ TEST(WidgetSettingsSchema, EveryKindHasExactlyItsFieldsInOrder)
 TEST(WidgetSettingsSchema, TenKindsHaveNoSettings)
 {
     QStringList empty;
-    for (WidgetKind kind : WidgetKind::allCases())
+    for (WidgetKind kind : allWidgetKinds())
         if (rules().settings(kind).isEmpty())
             empty << kind.rawValue();
     EXPECT_EQ(empty,
@@ -181,7 +185,7 @@ TEST(WidgetSettingsSchema, TenKindsHaveNoSettings)
 
 TEST(WidgetSettingsSchema, KeysAreUniqueWithinAKind)
 {
-    for (WidgetKind kind : WidgetKind::allCases()) {
+    for (WidgetKind kind : allWidgetKinds()) {
         QSet<QString> keys;
         for (const WidgetSetting& setting : rules().settings(kind))
             keys.insert(setting.key);
@@ -191,20 +195,20 @@ TEST(WidgetSettingsSchema, KeysAreUniqueWithinAKind)
 
 TEST(WidgetSettingsSchema, ImplementerPlaceholdersFollowTheirRules)
 {
-    const auto placeholder = [](WidgetKind::Case kind, const char* key) {
+    const auto placeholder = [](WidgetKind kind, const char* key) {
         for (const WidgetSetting& setting : rules().settings(kind))
             if (setting.key == QLatin1String(key))
                 return setting.placeholder;
         return QString();
     };
-    EXPECT_TRUE(placeholder(WidgetKind::grok, "apiKey").startsWith(QStringLiteral("xai-")));
-    EXPECT_TRUE(placeholder(WidgetKind::grok, "apiKey").endsWith(QStringLiteral("…")));
-    const QString feed = placeholder(WidgetKind::wire, "feeds");
+    EXPECT_TRUE(placeholder(WidgetKind(u"grok"), "apiKey").startsWith(QStringLiteral("xai-")));
+    EXPECT_TRUE(placeholder(WidgetKind(u"grok"), "apiKey").endsWith(QStringLiteral("…")));
+    const QString feed = placeholder(WidgetKind(u"wire"), "feeds");
     EXPECT_TRUE(feed.startsWith(QStringLiteral("https://")) && feed.endsWith(QStringLiteral("/feed.xml")))
         << feed.toStdString();
-    EXPECT_EQ(placeholder(WidgetKind::sshstats, "host"), placeholder(WidgetKind::logtail, "host"));
+    EXPECT_EQ(placeholder(WidgetKind(u"sshstats"), "host"), placeholder(WidgetKind(u"logtail"), "host"));
     // A secret is typed, never picked from chips.
-    for (WidgetKind kind : WidgetKind::allCases()) {
+    for (WidgetKind kind : allWidgetKinds()) {
         for (const WidgetSetting& setting : rules().settings(kind)) {
             if (setting.keychainAccount) {
                 EXPECT_TRUE(setting.options.isEmpty());

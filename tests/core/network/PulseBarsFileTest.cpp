@@ -2,7 +2,7 @@
 // does not, and the worst bars of the widgets still reporting.
 #include "core/network/PulseBarsFile.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 
 #include "ScopedEnv.h"
 #include "ShellPrinters.h"
-#include "core/shell/Keychain.h"
+#include "core/base/Keychain.h"
 #include "platform/BuildIdentity.h"
 
 #include <QDir>

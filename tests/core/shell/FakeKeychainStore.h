@@ -1,6 +1,6 @@
 #pragma once
 // An in-memory keychain flavour for the keychain's rule tables, with the faults a real one can show.
-#include "core/shell/Keychain.h"
+#include "core/base/Keychain.h"
 #include "platform/KeychainStore.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "core/shell/IdleZero.h"
 
+#include "core/base/TimelineEpoch.h"
 #include "core/shell/PerformanceMods.h"
-#include "core/shell/TimelineEpoch.h"
 #include "core/shell/VisibilityOverride.h"
 #include "platform/Defaults.h"
 

@@ -1,7 +1,7 @@
 #include "core/shell/NetLinks.h"
 
 #include "ShellPrinters.h"
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 
 #include <QDir>
 #include <QFile>

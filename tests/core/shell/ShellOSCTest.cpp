@@ -254,14 +254,16 @@ TEST(ShellOSC, PromptAcceptsChoicesAndStyleNamesExactly)
 
 TEST(ShellOSC, WidgetSlotsAreOneBasedOnTheWire)
 {
-    const auto widget = [](qint64 slot, WidgetKind kind) { return controlEvent(QuorCommand::widget(slot, kind)); };
+    const auto widget = [](qint64 slot, const char* kind) {
+        return controlEvent(QuorCommand::widget(slot, QString::fromUtf8(kind)));
+    };
     const auto refused = rejected("widget");
     expectAll(7717, {
-                        {"first slot", control("widget;1;stats"), widget(0, WidgetKind::stats)},
-                        {"last slot", control("widget;5;cam"), widget(4, WidgetKind::cam)},
-                        {"plus sign", control("widget;+3;git"), widget(2, WidgetKind::git)},
-                        {"leading zero", control("widget;02;ledger"), widget(1, WidgetKind::ledger)},
-                        {"extra argument", control("widget;4;irc;x"), widget(3, WidgetKind::irc)},
+                        {"first slot", control("widget;1;stats"), widget(0, "stats")},
+                        {"last slot", control("widget;5;cam"), widget(4, "cam")},
+                        {"plus sign", control("widget;+3;git"), widget(2, "git")},
+                        {"leading zero", control("widget;02;ledger"), widget(1, "ledger")},
+                        {"extra argument", control("widget;4;irc;x"), widget(3, "irc")},
                         {"slot zero", control("widget;0;stats"), refused},
                         {"slot six", control("widget;6;stats"), refused},
                         {"negative slot", control("widget;-1;stats"), refused},
@@ -269,7 +271,11 @@ TEST(ShellOSC, WidgetSlotsAreOneBasedOnTheWire)
                         {"slot as word", control("widget;one;stats"), refused},
                         {"slot with blank", control("widget; 1;stats"), refused},
                         {"kind in other case", control("widget;1;Stats"), refused},
-                        {"unknown kind", control("widget;1;clock"), refused},
+                        // Whether a kind exists is the drawer's to say (DrawerModel.SetRefusesAKindItDoesNotList).
+                        {"unknown kind", control("widget;1;clock"), widget(0, "clock")},
+                        {"kind with a dash", control("widget;1;now-playing"), refused},
+                        {"kind with a blank", control("widget;1;sys stats"), refused},
+                        {"empty kind", control("widget;1;"), refused},
                         {"missing kind", control("widget;1"), refused},
                         {"no arguments", control("widget"), refused},
                     });
@@ -330,8 +336,7 @@ TEST(ShellEvent, EqualityComparesTheCaseAndItsPayloadOnly)
     EXPECT_NE(ShellEvent::commandEnd(0), ShellEvent::commandEnd(std::nullopt));
     EXPECT_NE(ShellEvent::cwd("/a"), ShellEvent::remoteHost("/a"));
     EXPECT_NE(ShellEvent::ssh(std::nullopt), ShellEvent::ssh(QStringLiteral("")));
-    EXPECT_NE(controlEvent(QuorCommand::widget(0, WidgetKind::stats)),
-              controlEvent(QuorCommand::widget(0, WidgetKind::cam)));
+    EXPECT_NE(controlEvent(QuorCommand::widget(0, "stats")), controlEvent(QuorCommand::widget(0, "cam")));
     EXPECT_NE(controlEvent(QuorCommand::theme("x")), controlEvent(QuorCommand::prompt("x")));
     EXPECT_NE(controlEvent(QuorCommand::tabName(std::nullopt)), controlEvent(QuorCommand::tabName(QString())));
 

@@ -6,11 +6,6 @@
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(WidgetKind kind, std::ostream* os)
-{
-    *os << kind.rawValue().toStdString();
-}
-
 inline void PrintTo(const std::optional<QString>& text, std::ostream* os)
 {
     if (text)

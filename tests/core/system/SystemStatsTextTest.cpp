@@ -1,6 +1,6 @@
 #include "core/system/SystemStatsText.h"
 
-#include "core/shell/TimelineEpoch.h"
+#include "core/base/TimelineEpoch.h"
 
 #include <gtest/gtest.h>
 

@@ -106,7 +106,7 @@ TEST(ShellBridgeRules, LedgerRowsMustBeIntegers)
 TEST(ShellBridgeRules, DescribeGivesVerbAndArguments)
 {
     EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::theme("neon-tokyo")), "theme neon-tokyo");
-    EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::widget(2, WidgetKind::ping)), "widget 2 ping");
+    EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::widget(2, QStringLiteral("ping"))), "widget 2 ping");
     EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::snap("/tmp/a.png")), "snap /tmp/a.png");
     EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::tabName(std::nullopt)), "tabname (cleared)");
     EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::hack()), "hack");

@@ -1,7 +1,7 @@
 #pragma once
 // A private world for ShellSetup: its own data and home folders, settings file, zsh resources, fake tab
 // registry and a signal recorder, all put back after each test.
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/shell/ScopedEnv.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"

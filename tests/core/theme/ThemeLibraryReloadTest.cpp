@@ -1,5 +1,5 @@
 #include "LibraryTestSupport.h"
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/shell/ScopedEnv.h"
 #include "core/theme/CanonicalOrder.h"
 

@@ -1,10 +1,10 @@
 // The `quor` and `tabname` commands: what they send, the names they accept, their help and their
 // messages for bad input.
 #include "ZshSession.h"
-#include "core/drawer/WidgetKind.h"
 #include "core/shell/ShellPrinters.h"
 #include "core/theme/PromptStyle.h"
 #include "core/theme/ThemeCatalog.h"
+#include "support/AllWidgetKinds.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -83,7 +83,7 @@ TEST(ZshCommands, TypedCaseOfAStyleOrWidgetDoesNotMatter)
     ASSERT_TRUE(zsh.run("quor prompt Neural-Link; quor prompt KEEP; quor widget 3 Radar"));
     EXPECT_EQ(controls(zsh.events(from)), (std::vector<QuorCommand>{QuorCommand::prompt(QStringLiteral("neural-link")),
                                                                     QuorCommand::prompt(QStringLiteral("keep")),
-                                                                    QuorCommand::widget(2, WidgetKind::radar)}));
+                                                                    QuorCommand::widget(2, QStringLiteral("radar"))}));
 }
 
 TEST(ZshCommands, EveryWidgetKindGoesToEverySlot)
@@ -91,15 +91,15 @@ TEST(ZshCommands, EveryWidgetKindGoesToEverySlot)
     ZshSession zsh;
     ASSERT_TRUE(startAtPrompt(zsh));
     QStringList kinds;
-    for (const WidgetKind kind : WidgetKind::allCases())
+    for (const WidgetKind& kind : allWidgetKinds())
         kinds << kind.rawValue();
     const size_t from = zsh.reportCount();
     ASSERT_TRUE(zsh.run(
         ("for s in 1 2 3 4 5; do for k in " + kinds.join(' ') + "; do quor widget $s $k; done; done").toStdString()));
     std::vector<QuorCommand> expected;
     for (qint64 slot = 0; slot < 5; ++slot)
-        for (const WidgetKind kind : WidgetKind::allCases())
-            expected.push_back(QuorCommand::widget(slot, kind));
+        for (const WidgetKind& kind : allWidgetKinds())
+            expected.push_back(QuorCommand::widget(slot, kind.id()));
     EXPECT_EQ(controls(zsh.events(from)), expected);
 }
 

@@ -63,7 +63,7 @@ TEST(ZshReports, EachCommandReportsItsLineStartEndAndNextPrompt)
         {"tabname alone", "tabname",
          ended({line("tabname"), E::outputStart(), E::control(Q::tabName(std::nullopt))}, 0)},
         {"widget", "quor widget 2 stats",
-         ended({line("quor widget 2 stats"), E::outputStart(), E::control(Q::widget(1, WidgetKind::stats))}, 0)},
+         ended({line("quor widget 2 stats"), E::outputStart(), E::control(Q::widget(1, QStringLiteral("stats")))}, 0)},
         {"prompt", "quor prompt glitch",
          ended({line("quor prompt glitch"), E::outputStart(), E::control(Q::prompt(QStringLiteral("glitch")))}, 0)},
         {"theme", "quor theme matrix",

@@ -38,10 +38,11 @@ ZshSession::ZshSession(int columns, int rows) : m_columns(columns), m_rows(rows)
     m_userDir = m_home;
     fs::create_directories(m_home);
     fs::create_directories(m_state);
-    // A copy, as the program makes one: the script must not depend on where the sources are, and
+    // A copy of the build tree's zsh folder (resources/zsh and the generated widget kinds), as the
+    // program makes one: the script must not depend on where the sources are, and
     // nothing a shell writes may land in the source tree.
     fs::create_directories(m_shim.parent_path());
-    fs::copy(fs::path(QUORTERM_SOURCE_DIR) / "resources" / "zsh", m_shim, fs::copy_options::recursive);
+    fs::copy(fs::path(QUORTERM_BINARY_DIR) / "zsh", m_shim, fs::copy_options::recursive);
 
     // The program's environment contract, with a locale that every machine has.
     m_env = {

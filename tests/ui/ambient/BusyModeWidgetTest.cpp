@@ -7,9 +7,9 @@
 #include "support/TestLoop.h"
 #include "ui/ambient/BusyLines.h"
 #include "ui/ambient/PackageInstallView.h"
-#include "ui/ambient/TailLines.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QApplication>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "support/TestLoop.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlitchPetWidget.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QApplication>
 #include <QLabel>

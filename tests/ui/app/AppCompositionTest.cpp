@@ -3,7 +3,6 @@
 #include "ui/app/AppComposition.h"
 
 #include "AppTestSupport.h"
-#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/theme/ThemeStore.h"
@@ -11,6 +10,7 @@
 #include "platform/LocationSource.h"
 #include "platform/PlatformServices.h"
 #include "platform/ScreenLockSignals.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"

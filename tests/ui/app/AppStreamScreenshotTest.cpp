@@ -31,7 +31,7 @@ TEST_F(AppStreamScreenshotTest, TheMainWindowAsTheSoftwareCentreShowsIt)
     ShellTest::ScopedEnv host("HOST", "quorterm");
     QuorTermApp app(options());
     // The drawer shows the command ledger, which fills from the command below.
-    app.drawer().setSlotList({WidgetSlot(WidgetKind::ledger, true)});
+    app.drawer().setSlotList({WidgetSlot(WidgetKind(u"ledger"), true)});
     app.launch();
     MainWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);

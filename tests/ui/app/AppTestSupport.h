@@ -1,7 +1,6 @@
 #pragma once
 // What the window tests share: one QApplication, the shared models a window needs, and typing into a
 // session's shell until the integration reports the command's end.
-#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
@@ -11,6 +10,7 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/PlatformServices.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"

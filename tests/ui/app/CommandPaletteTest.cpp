@@ -1,9 +1,9 @@
 #include "ui/app/CommandPalette.h"
 
-#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -29,7 +29,7 @@ struct PaletteView : ::testing::Test {
 
     void SetUp() override
     {
-        drawer.setSlotList({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::radar)});
+        drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
         palette = std::make_unique<CommandPalette>(themes, drawer, [this] { ++closed; });
         palette->show();
         palette->field()->setFocus();

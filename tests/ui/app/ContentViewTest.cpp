@@ -1,8 +1,8 @@
 #include "ui/app/ContentView.h"
 
 #include "AppTestSupport.h"
-#include "core/app/AllWidgetRules.h"
 #include "core/shell/PerformanceMods.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/app/MainPane.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/theme/Scanlines.h"

@@ -90,12 +90,12 @@ TEST_F(ControlVerbs, PromptWidgetDrawerHackTabNameAndClear)
     EXPECT_EQ(ShellSetup::promptStyle(), QStringLiteral("b"));
 
     DrawerModel& drawer = models->drawer;
-    drawer.setSlotList({WidgetSlot(*WidgetKind::fromRawValue(u"stats"))});
+    drawer.setSlotList({WidgetSlot(*allWidgetRules().find(u"stats"))});
     if (drawer.isOpen())
         drawer.toggle();
     ASSERT_TRUE(AppTest::type(main, "quor widget 3 clocks"));
     ASSERT_EQ(drawer.slotCount(), 3); // grown to reach slot 3
-    EXPECT_EQ(drawer.slotList()[2].kind, *WidgetKind::fromRawValue(u"clocks"));
+    EXPECT_EQ(drawer.slotList()[2].kind, *allWidgetRules().find(u"clocks"));
     EXPECT_TRUE(drawer.isOpen());
     EXPECT_TRUE(window->content()->drawerHost()->isVisible());
 
@@ -124,12 +124,12 @@ TEST_F(ControlVerbs, AWidgetForTheFifthSlotOfAFullDrawerChangesThatSlotOnly)
     DrawerModel& drawer = models->drawer;
     QList<WidgetSlot> five;
     for (int i = 0; i < 5; ++i)
-        five << WidgetSlot(*WidgetKind::fromRawValue(u"stats"));
+        five << WidgetSlot(*allWidgetRules().find(u"stats"));
     drawer.setSlotList(five);
     ASSERT_TRUE(AppTest::type(main, "quor widget 5 radar"));
     ASSERT_EQ(drawer.slotCount(), 5);
-    EXPECT_EQ(drawer.slotList()[4].kind, *WidgetKind::fromRawValue(u"radar"));
-    EXPECT_EQ(drawer.slotList()[3].kind, *WidgetKind::fromRawValue(u"stats"));
+    EXPECT_EQ(drawer.slotList()[4].kind, *allWidgetRules().find(u"radar"));
+    EXPECT_EQ(drawer.slotList()[3].kind, *allWidgetRules().find(u"stats"));
 }
 
 TEST_F(ControlVerbs, SnapWritesAPictureOfTheWindow)

@@ -1,8 +1,8 @@
 // Where the keyboard goes after clicks in the drawer, with real clicks and keys under a window manager.
 #include "AppTestSupport.h"
 #include "XdoTool.h"
+#include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/shell/Keychain.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
@@ -106,10 +106,10 @@ TEST_F(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
     DrawerModel& drawer = app->drawer();
     while (drawer.slotCount() < 3)
         drawer.addSlot();
-    drawer.set(0, *WidgetKind::fromRawValue(QStringLiteral("irc")));
+    drawer.set(0, *allWidgetRules().find(QStringLiteral("irc")));
     drawer.setConfig(0, {{QStringLiteral("server"), QStringLiteral("127.0.0.1")}});
-    drawer.set(1, *WidgetKind::fromRawValue(QStringLiteral("grok")));
-    drawer.set(2, *WidgetKind::fromRawValue(QStringLiteral("glitchpet")));
+    drawer.set(1, *allWidgetRules().find(QStringLiteral("grok")));
+    drawer.set(2, *allWidgetRules().find(QStringLiteral("glitchpet")));
     drawer.focusTerminal();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(0) && slot(1) && slot(2); }));
     ASSERT_TRUE(settled(slot(2))); // the drawer has slid in
@@ -212,7 +212,7 @@ TEST_F(DrawerKeyboard, ALedgerJumpGivesTheKeyboardToTheTerminal)
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
-    app->drawer().set(0, *WidgetKind::fromRawValue(QStringLiteral("ledger")));
+    app->drawer().set(0, *allWidgetRules().find(QStringLiteral("ledger")));
     TermSession& session = *TabCenter::shared().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     ASSERT_TRUE(AppTest::type(session, "true"));

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 #include "core/app/SingleInstance.h"
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/term/ShellSetup.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/MainPane.h"

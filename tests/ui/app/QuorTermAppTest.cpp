@@ -3,10 +3,10 @@
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
 #include "core/app/SingleInstance.h"
+#include "core/base/AppIdentity.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/network/NetModel.h"
-#include "core/shell/AppIdentity.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/WindowManagerRun.h"
@@ -386,8 +386,8 @@ TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsT
 {
     QuorTermApp app(options());
     app.launch();
-    const WidgetSlot irc(WidgetKind::irc);
-    app.drawer().setSlotList({irc, WidgetSlot(WidgetKind::irc)});
+    const WidgetSlot irc(WidgetKind(u"irc"));
+    app.drawer().setSlotList({irc, WidgetSlot(WidgetKind(u"irc"))});
     QList<IrcWidget*> widgets;
     ASSERT_TRUE(TestLoop::waitUntil([&] {
         widgets = app.mainWindow()->findChildren<IrcWidget*>();
@@ -400,7 +400,7 @@ TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsT
         std::any_of(widgets.cbegin(), widgets.cend(), [&](IrcWidget* w) { return w->ircSession() == session; }));
 
     // A slot that turns into another kind lets its session go.
-    app.drawer().set(irc.id, WidgetKind::clocks);
+    app.drawer().set(irc.id, WidgetKind(u"clocks"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app.irc().sessionCount() == 1; }));
     EXPECT_EQ(session->statusText(), QStringLiteral("Disconnected"));
 

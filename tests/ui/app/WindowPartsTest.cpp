@@ -260,7 +260,7 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     QTest::keyClicks(search, QStringLiteral("radar"));
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
-    EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
+    EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind(u"radar")));
     EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
 
     // A slot's settings come up the same way; Esc closes them and changes nothing.
@@ -270,7 +270,7 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     root->closeOverlays();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
-    EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind::radar));
+    EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind(u"radar")));
 }
 
 TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)

@@ -1,6 +1,5 @@
 // The menu bar against a real zsh with the program's integration: every item acts on the current
 // session (the main one here), as the user would trigger it.
-#include "core/app/AllWidgetRules.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
@@ -11,6 +10,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "ui/app/AppMenus.h"
 #include "ui/term/ShellBridge.h"

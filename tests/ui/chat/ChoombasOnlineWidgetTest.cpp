@@ -5,7 +5,7 @@
 #include "../theme/Screenshot.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "ui/chat/GrokBotWidget.h"
 
 #include "../theme/Screenshot.h"
-#include "core/app/AllWidgetRules.h"
+#include "core/base/Keychain.h"
 #include "core/chat/GrokClient.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/shell/Keychain.h"
+#include "support/AllWidgetKinds.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"

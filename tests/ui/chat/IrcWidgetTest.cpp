@@ -4,10 +4,10 @@
 #include "ui/chat/IrcWidget.h"
 
 #include "../theme/Screenshot.h"
+#include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/chat/IrcSession.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/IrcPeer.h"
 #include "support/TestLoop.h"

@@ -8,7 +8,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "support/FeedHttpsServer.h"
 #include "support/TestLoop.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

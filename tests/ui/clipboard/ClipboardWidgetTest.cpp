@@ -3,8 +3,8 @@
 
 #include "../theme/Screenshot.h"
 #include "PrivateDisplay.h"
-#include "core/shell/PasteboardPrivacy.h"
 #include "core/system/ClipboardWatcher.h"
+#include "core/system/PasteboardPrivacy.h"
 #include "core/theme/ThemeCatalog.h"
 
 #include <QAbstractButton>

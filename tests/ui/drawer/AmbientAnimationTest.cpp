@@ -1,6 +1,7 @@
 // The animated ambient widgets: no timer runs while the slot may not run or is hidden, and each moves
 // only while it may.
 #include "DrawerUiSupport.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlitchPetWidget.h"
@@ -10,9 +11,8 @@
 #include "ui/ambient/MatrixRainWidget.h"
 #include "ui/ambient/RadarSweepWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
-#include "ui/drawer/DrawerViews.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTest>
 
@@ -56,9 +56,9 @@ struct PaintCount : QObject {
 
 TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
 {
-    for (const WidgetKind kind :
-         {WidgetKind::clocks, WidgetKind::matrix, WidgetKind::hex, WidgetKind::radar, WidgetKind::call,
-          WidgetKind::glitch, WidgetKind::glitchpet, WidgetKind::cipherdrop, WidgetKind::globe}) {
+    for (const WidgetKind& kind :
+         {WidgetKind(u"clocks"), WidgetKind(u"matrix"), WidgetKind(u"hex"), WidgetKind(u"radar"), WidgetKind(u"call"),
+          WidgetKind(u"glitch"), WidgetKind(u"glitchpet"), WidgetKind(u"cipherdrop"), WidgetKind(u"globe")}) {
         SCOPED_TRACE(kind.id().toStdString());
         const std::unique_ptr<CyberWidget> widget = DrawerViews::view(kind, DrawerUi::theme());
         const Poller* poller = pollerOf(widget.get());

@@ -2,8 +2,8 @@
 // clocks have pictures of their own at a fixed instant (AmbientScreenshotTest).
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
-#include "core/app/AllWidgetRules.h"
 #include "core/shell/SessionContext.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/system/SystemStatsWidget.h"
@@ -17,14 +17,14 @@ namespace {
 
 TEST(DrawerScreenshot, LedgerAndStats)
 {
-    DrawerUi::Model model({WidgetKind::ledger, WidgetKind::stats});
+    DrawerUi::Model model({WidgetKind(u"ledger"), WidgetKind(u"stats")});
     SessionContext ctx;
     DrawerUi::runCommand(ctx.tracker(), "make -j8", 0, 74.5, 10);
     DrawerUi::runCommand(ctx.tracker(), "ctest --output-on-failure", 8, 12.34, 40);
     DrawerUi::runCommand(ctx.tracker(), "git push", 128, 1.2, 80);
     DrawerUi::runCommand(ctx.tracker(), "ls -la", 0, 0.04, 90);
 
-    WidgetDrawer drawer(model.drawer, DrawerUi::theme());
+    WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme());
     drawer.setSession(&ctx);
     // Live figures and the date's spelling differ from run to run; the picture shows fixed ones.
     const QLocale locale;
@@ -51,12 +51,13 @@ TEST(DrawerScreenshot, HackModeFiveBusyFeeds)
     environment.random = [](quint32 bound) { return bound / 2; };
     environment.now = [] { return QDateTime(QDate(2026, 12, 12), QTime(20, 0), QTimeZone::utc()); };
     DrawerModel model(defaults, allWidgetRules(), environment);
-    model.setSlotList({WidgetSlot(WidgetKind::ledger), WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::clocks),
-                       WidgetSlot(WidgetKind::ping), WidgetSlot(WidgetKind::matrix)});
+    model.setSlotList({WidgetSlot(WidgetKind(u"ledger")), WidgetSlot(WidgetKind(u"stats")),
+                       WidgetSlot(WidgetKind(u"clocks")), WidgetSlot(WidgetKind(u"ping")),
+                       WidgetSlot(WidgetKind(u"matrix"))});
     model.togglePanic();
     ASSERT_TRUE(model.panicOn());
 
-    WidgetDrawer drawer(model, DrawerUi::theme());
+    WidgetDrawer drawer(model, allWidgetViews(), DrawerUi::theme());
     drawer.setWidgetsActive(false);
     drawer.resize(370, 1100);
     drawer.show();

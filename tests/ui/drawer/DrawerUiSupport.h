@@ -1,12 +1,12 @@
 #pragma once
 // What the drawer view tests share: the application, a drawer model on a settings file of its own,
 // a theme, and commands fed to a tracker as the shell integration reports them.
-#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/drawer/WidgetContext.h"
 #include "core/shell/CommandTracker.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/widgetkit/WidgetContext.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 
 #include <QApplication>
@@ -37,10 +37,11 @@ inline DrawerModel::Environment localEnvironment()
 {
     DrawerModel::Environment environment;
     environment.random = [](quint32 bound) -> quint32 {
-        static const QList<WidgetKind> remote{
-            WidgetKind::ping,     WidgetKind::pulse,   WidgetKind::netmap, WidgetKind::weather, WidgetKind::cert,
-            WidgetKind::sshstats, WidgetKind::logtail, WidgetKind::irc,    WidgetKind::grok,    WidgetKind::wire};
-        const auto& kinds = WidgetKind::allCases();
+        static const QList<WidgetKind> remote{WidgetKind(u"ping"),    WidgetKind(u"pulse"), WidgetKind(u"netmap"),
+                                              WidgetKind(u"weather"), WidgetKind(u"cert"),  WidgetKind(u"sshstats"),
+                                              WidgetKind(u"logtail"), WidgetKind(u"irc"),   WidgetKind(u"grok"),
+                                              WidgetKind(u"wire")};
+        const auto& kinds = allWidgetKinds();
         for (;;) {
             const quint32 value = QRandomGenerator::global()->bounded(bound);
             if (bound != quint32(kinds.size()) || !remote.contains(kinds[value]))
@@ -55,10 +56,11 @@ struct Model {
     Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     DrawerModel drawer{defaults, allWidgetRules(), localEnvironment()};
 
-    explicit Model(const QList<WidgetKind>& kinds = {WidgetKind::stats, WidgetKind::clocks, WidgetKind::ledger})
+    explicit Model(const QList<WidgetKind>& kinds = {WidgetKind(u"stats"), WidgetKind(u"clocks"),
+                                                     WidgetKind(u"ledger")})
     {
         QList<WidgetSlot> slotList;
-        for (const WidgetKind kind : kinds)
+        for (const WidgetKind& kind : kinds)
             slotList << WidgetSlot(kind);
         drawer.setSlotList(slotList);
     }

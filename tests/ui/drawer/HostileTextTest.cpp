@@ -1,7 +1,7 @@
 // Every panel kind, given settings that are markup, shows them as written: no label guesses rich text.
 #include "DrawerUiSupport.h"
+#include "support/AllWidgetKinds.h"
 #include "support/PlainLabels.h"
-#include "ui/drawer/DrawerViews.h"
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -10,7 +10,7 @@ namespace {
 TEST(HostileText, NoPanelShowsMarkupFromItsSettings)
 {
     const WidgetRules rules = allWidgetRules();
-    for (const WidgetKind kind : WidgetKind::allCases()) {
+    for (const WidgetKind& kind : allWidgetKinds()) {
         SCOPED_TRACE(kind.rawValue().toStdString());
         WidgetConfig config;
         for (const WidgetSetting& setting : rules.settings(kind))

@@ -1,12 +1,13 @@
 #pragma once
 // What the panel tests share: a QApplication for the suite, a theme, and a drawer on a settings file of
 // its own.
-#include "core/app/AllWidgetRules.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
 #include "core/theme/BuiltInThemes.h"
 #include "core/theme/CyberTheme.h"
 #include "platform/Defaults.h"
+#include "support/AllWidgetKinds.h"
+#include "support/DrawerStoreKinds.h"
 #include "support/TestLoop.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ struct DrawerWorld : ::testing::Test {
 
     DrawerModel& makeWith(const QList<WidgetSlot>& slotList)
     {
-        DrawerStore::storeSlots(*defaults, slotList);
+        Store::storeSlots(*defaults, slotList);
         drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         return *drawer;
     }

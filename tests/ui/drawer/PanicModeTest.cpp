@@ -6,8 +6,8 @@
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/shell/CommandLedgerWidget.h"
-#include "ui/shell/Poller.h"
 #include "ui/system/SystemStatsWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QSet>
@@ -18,13 +18,13 @@ namespace {
 
 TEST(PanicMode, EverySlotRunsABusyFeedOfItsOwnStyle)
 {
-    DrawerUi::Model model(
-        {WidgetKind::ledger, WidgetKind::stats, WidgetKind::clocks, WidgetKind::ping, WidgetKind::matrix});
+    DrawerUi::Model model({WidgetKind(u"ledger"), WidgetKind(u"stats"), WidgetKind(u"clocks"), WidgetKind(u"ping"),
+                           WidgetKind(u"matrix")});
     // The ping grid pings as soon as it shows: loopback only.
     QList<WidgetSlot> slotList = model.drawer.slotList();
     slotList[3].config = {{QStringLiteral("hosts"), QStringLiteral("127.0.0.1")}};
     model.drawer.setSlotList(slotList);
-    WidgetDrawer view(model.drawer, DrawerUi::theme());
+    WidgetDrawer view(model.drawer, allWidgetViews(), DrawerUi::theme());
     view.resize(370, 1100);
     view.show();
     TestLoop::flush();

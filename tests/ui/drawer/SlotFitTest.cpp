@@ -7,8 +7,6 @@
 #include "core/shell/SessionContext.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
-#include "ui/drawer/CyberWidget.h"
-#include "ui/drawer/ElidedLine.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/network/CertExpiryWidget.h"
@@ -17,6 +15,8 @@
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/system/ThermalPowerWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/ElidedLine.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -75,14 +75,13 @@ template <typename W> std::function<void(CyberWidget&)> as(std::function<void(W&
 
 const QList<Case>& cases()
 {
-    using K = WidgetKind;
     static const QList<Case> all{
-        {K::stats,
+        {WidgetKind(u"stats"),
          false,
          {{}, as<SystemStatsWidget>([](SystemStatsWidget& w) {
               w.present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.97, 0.043, {61.2, 64}, longName});
           })}},
-        {K::clocks,
+        {WidgetKind(u"clocks"),
          false,
          {{{QStringLiteral("zones"), QStringLiteral("SAN FRANCISCO BAY AREA=America/Los_Angeles, "
                                                     "KATHMANDU VALLEY=Asia/Kathmandu, LONDON=Europe/London, "
@@ -90,26 +89,28 @@ const QList<Case>& cases()
                                                     "AUCKLAND=Pacific/Auckland")},
            {QStringLiteral("format"), QStringLiteral("24h")}},
           {}}},
-        {K::nowplaying, false, {}},
-        {K::weather, false, {}},
-        {K::ping, false, {{}, as<PingGridWidget>([](PingGridWidget& w) {
-                              for (const QString& host : w.hosts())
-                                  w.store(host, 12.5);
-                          })}},
-        {K::pulse, false, {}},
-        {K::ports, false, {}},
-        {K::git, false, {}},
-        {K::procs, true, {{}, as<ProcessesWidget>([](ProcessesWidget& w) {
-                              w.present({psOutput(), true});
-                          })}},
-        {K::docker, true, {{}, as<DockerWidget>([](DockerWidget& w) {
-                               QStringList rows;
-                               for (int i = 0; i < 9; ++i)
-                                   rows << QStringLiteral("%1-%2  Up 3 hours (healthy)").arg(longName).arg(i);
-                               w.present({std::nullopt, rows});
-                           })}},
-        {K::clipboard, false, {}},
-        {K::cert,
+        {WidgetKind(u"nowplaying"), false, {}},
+        {WidgetKind(u"weather"), false, {}},
+        {WidgetKind(u"ping"), false, {{}, as<PingGridWidget>([](PingGridWidget& w) {
+                                          for (const QString& host : w.hosts())
+                                              w.store(host, 12.5);
+                                      })}},
+        {WidgetKind(u"pulse"), false, {}},
+        {WidgetKind(u"ports"), false, {}},
+        {WidgetKind(u"git"), false, {}},
+        {WidgetKind(u"procs"), true, {{}, as<ProcessesWidget>([](ProcessesWidget& w) {
+                                          w.present({psOutput(), true});
+                                      })}},
+        {WidgetKind(u"docker"),
+         true,
+         {{}, as<DockerWidget>([](DockerWidget& w) {
+              QStringList rows;
+              for (int i = 0; i < 9; ++i)
+                  rows << QStringLiteral("%1-%2  Up 3 hours (healthy)").arg(longName).arg(i);
+              w.present({std::nullopt, rows});
+          })}},
+        {WidgetKind(u"clipboard"), false, {}},
+        {WidgetKind(u"cert"),
          false,
          {{{QStringLiteral("domains"), QStringLiteral("a.example.com b.example.com c.example.com "
                                                       "d.example.com e.example.com f.example.com ") +
@@ -118,32 +119,32 @@ const QList<Case>& cases()
               for (const QString& domain : w.domains())
                   w.store(domain, 42);
           })}},
-        {K::netmap, false, {}},
-        {K::sshstats, true, {}},
-        {K::logtail, false, {}},
-        {K::thermal, true, {{}, as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
-                                PowerReading reading;
-                                reading.thermal = PowerReading::Thermal::serious;
-                                reading.hasBattery = true;
-                                reading.percent = 57;
-                                reading.watts = -12.5;
-                                reading.minutesLeft = 143;
-                                w.present(reading);
-                            })}},
-        {K::ledger, false, {}},
-        {K::grok, false, {}},
-        {K::irc, false, {}},
-        {K::matrix, false, {}},
-        {K::hex, false, {}},
-        {K::radar, false, {}},
-        {K::globe, false, {{{QStringLiteral("traceroute"), longName}}, {}}},
-        {K::audio, false, {}},
-        {K::busy, false, {}},
-        {K::glitch, false, {}},
-        {K::glitchpet, false, {}},
-        {K::cipherdrop, false, {}},
-        {K::beatgrid, false, {}},
-        {K::choombas,
+        {WidgetKind(u"netmap"), false, {}},
+        {WidgetKind(u"sshstats"), true, {}},
+        {WidgetKind(u"logtail"), false, {}},
+        {WidgetKind(u"thermal"), true, {{}, as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
+                                            PowerReading reading;
+                                            reading.thermal = PowerReading::Thermal::serious;
+                                            reading.hasBattery = true;
+                                            reading.percent = 57;
+                                            reading.watts = -12.5;
+                                            reading.minutesLeft = 143;
+                                            w.present(reading);
+                                        })}},
+        {WidgetKind(u"ledger"), false, {}},
+        {WidgetKind(u"grok"), false, {}},
+        {WidgetKind(u"irc"), false, {}},
+        {WidgetKind(u"matrix"), false, {}},
+        {WidgetKind(u"hex"), false, {}},
+        {WidgetKind(u"radar"), false, {}},
+        {WidgetKind(u"globe"), false, {{{QStringLiteral("traceroute"), longName}}, {}}},
+        {WidgetKind(u"audio"), false, {}},
+        {WidgetKind(u"busy"), false, {}},
+        {WidgetKind(u"glitch"), false, {}},
+        {WidgetKind(u"glitchpet"), false, {}},
+        {WidgetKind(u"cipherdrop"), false, {}},
+        {WidgetKind(u"beatgrid"), false, {}},
+        {WidgetKind(u"choombas"),
          true,
          {{{QStringLiteral("names"), QStringLiteral("NEON_SAMURAI_2077|ghost-in-the-deck|VIPER_CHROME_XL|"
                                                     "netrunner.jackie|MAELSTROM_RIPPER|silverhand-remix|"
@@ -151,9 +152,9 @@ const QList<Case>& cases()
                                                     "judy-braindance|T_BUG_OVERRIDE|claire-russell")},
            {QStringLiteral("seed"), QStringLiteral("7")}},
           {}}},
-        {K::call, false, {}},
-        {K::wire, false, {}},
-        {K::cam, false, {}},
+        {WidgetKind(u"call"), false, {}},
+        {WidgetKind(u"wire"), false, {}},
+        {WidgetKind(u"cam"), false, {}},
     };
     return all;
 }
@@ -263,7 +264,7 @@ struct Laid {
                 session.tracker(),
                 QStringLiteral("rsync -avz --progress ./build/ %1:/srv/releases/%2").arg(longName).arg(i),
                 i % 5 ? 0 : 23, 12.5 * i, 10 * i);
-        drawer = std::make_unique<WidgetDrawer>(model.drawer, DrawerUi::theme());
+        drawer = std::make_unique<WidgetDrawer>(model.drawer, allWidgetViews(), DrawerUi::theme());
         drawer->setSession(&session);
         drawer->setWidgetsActive(false);
         drawer->resize(size);
@@ -325,10 +326,10 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
     };
     for (const Layout& layout : {Layout{5, smallDrawer}, Layout{2, tallDrawer}}) {
         SCOPED_TRACE(testing::Message() << layout.count << " slots");
-        DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind::choombas));
+        DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind(u"choombas")));
         for (int i = 0; i < layout.count; ++i)
             model.drawer.setConfig(i, {{QStringLiteral("names"), QStringLiteral("solo")}});
-        WidgetDrawer drawer(model.drawer, DrawerUi::theme());
+        WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme());
         drawer.setWidgetsActive(false);
         drawer.resize(layout.size);
         drawer.show();
@@ -356,7 +357,7 @@ TEST_P(SlotFit, WhatTheWidgetShowsMovesNoSlot)
         GTEST_SKIP() << "nothing to feed";
     DrawerUi::Model model(QList<WidgetKind>(3, c.kind));
     model.drawer.setConfig(0, c.fill.config);
-    WidgetDrawer drawer(model.drawer, DrawerUi::theme());
+    WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme());
     drawer.setWidgetsActive(false);
     drawer.resize(tallDrawer);
     drawer.show();
@@ -384,7 +385,7 @@ TEST(SlotFitCases, CoverEveryKind)
     QList<WidgetKind> kinds;
     for (const Case& c : cases())
         kinds << c.kind;
-    const auto& all = WidgetKind::allCases();
+    const auto& all = allWidgetKinds();
     EXPECT_EQ(kinds, QList<WidgetKind>(all.begin(), all.end()));
 }
 

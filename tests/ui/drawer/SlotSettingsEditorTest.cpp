@@ -3,8 +3,8 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 
 #include "PanelTestSupport.h"
+#include "core/base/Keychain.h"
 #include "core/shell/FakeKeychainStore.h"
-#include "core/shell/Keychain.h"
 #include "ui/drawer/OptionChips.h"
 
 #include <QAbstractButton>
@@ -60,7 +60,7 @@ struct EditorFixture : PanelTest::DrawerWorld {
 
 TEST_F(EditorFixture, SaveShowsTheMessagesAndStoresNothing)
 {
-    makeWith({WidgetSlot(WidgetKind::stats, false, {{"connections", "2"}})});
+    makeWith({WidgetSlot(WidgetKind(u"stats"), false, {{"connections", "2"}})});
     open(0);
     EXPECT_FALSE(editor->errorsLabel()->isVisible());
     EXPECT_EQ(editor->input("connections")->text(), "2");
@@ -83,7 +83,7 @@ TEST_F(EditorFixture, SaveShowsTheMessagesAndStoresNothing)
 
 TEST_F(EditorFixture, ReturnInATextFieldSaves)
 {
-    makeWith({WidgetSlot(WidgetKind::grok)});
+    makeWith({WidgetSlot(WidgetKind(u"grok"))});
     open(0);
     QTest::keyClicks(editor->input("model"), "grok-4-fast");
     QTest::keyClick(editor->input("model"), Qt::Key_Return);
@@ -93,7 +93,7 @@ TEST_F(EditorFixture, ReturnInATextFieldSaves)
 
 TEST_F(EditorFixture, ASecretGoesToTheKeyringAndNeverIntoTheSlot)
 {
-    makeWith({WidgetSlot(WidgetKind::grok)});
+    makeWith({WidgetSlot(WidgetKind(u"grok"))});
     open(0);
     QLineEdit* apiKey = editor->input("apiKey");
     ASSERT_NE(apiKey, nullptr);
@@ -120,7 +120,7 @@ TEST_F(EditorFixture, ASecretGoesToTheKeyringAndNeverIntoTheSlot)
 
 TEST_F(EditorFixture, OptionChipsPickAndClearTheirMessage)
 {
-    makeWith({WidgetSlot(WidgetKind::stats, false, {{"network", "sometimes"}})});
+    makeWith({WidgetSlot(WidgetKind(u"stats"), false, {{"network", "sometimes"}})});
     open(0);
     OptionChips* chips = editor->chips("network");
     ASSERT_NE(chips, nullptr);
@@ -137,7 +137,7 @@ TEST_F(EditorFixture, OptionChipsPickAndClearTheirMessage)
 
 TEST_F(EditorFixture, BusyStyleChipsShowTitles)
 {
-    makeWith({WidgetSlot(WidgetKind::busy, false, {{"style", "cracker"}})});
+    makeWith({WidgetSlot(WidgetKind(u"busy"), false, {{"style", "cracker"}})});
     open(0);
     ASSERT_NE(editor->chips("style"), nullptr);
     EXPECT_EQ(editor->chips("style")->chip("cracker")->text(), "Password Cracker");
@@ -146,7 +146,7 @@ TEST_F(EditorFixture, BusyStyleChipsShowTitles)
 
 TEST_F(EditorFixture, TheHostMenuOffersTheSshAliases)
 {
-    makeWith({WidgetSlot(WidgetKind::sshstats)});
+    makeWith({WidgetSlot(WidgetKind(u"sshstats"))});
     open(0);
     QMenu* menu = editor->hostMenu("host")->menu();
     ASSERT_EQ(menu->actions().size(), 1);
@@ -163,7 +163,7 @@ TEST_F(EditorFixture, TheHostMenuOffersTheSshAliases)
 
 TEST_F(EditorFixture, ChooseFillsThePathAndCancellingChangesNothing)
 {
-    makeWith({WidgetSlot(WidgetKind::netmap)});
+    makeWith({WidgetSlot(WidgetKind(u"netmap"))});
     open(0);
     std::optional<QString> answer = QStringLiteral("/home/user/Home.topolyx");
     bool askedForFolder = true;
@@ -181,7 +181,7 @@ TEST_F(EditorFixture, ChooseFillsThePathAndCancellingChangesNothing)
 
 TEST_F(EditorFixture, ABlankLookUpAsksForAPlace)
 {
-    makeWith({WidgetSlot(WidgetKind::weather)});
+    makeWith({WidgetSlot(WidgetKind(u"weather"))});
     open(0);
     EXPECT_FALSE(editor->statusLabel()->isVisible());
     click(editor->lookUpButton());
@@ -191,7 +191,7 @@ TEST_F(EditorFixture, ABlankLookUpAsksForAPlace)
 
 TEST_F(EditorFixture, EscapeAndCancelCloseWithoutSaving)
 {
-    makeWith({WidgetSlot(WidgetKind::grok)});
+    makeWith({WidgetSlot(WidgetKind(u"grok"))});
     open(0);
     QTest::keyClicks(editor->input("model"), "grok-x");
     QTest::keyClick(editor->input("model"), Qt::Key_Escape);
@@ -203,7 +203,7 @@ TEST_F(EditorFixture, EscapeAndCancelCloseWithoutSaving)
 
 TEST_F(EditorFixture, AKindWithoutSettingsSaysSo)
 {
-    makeWith({WidgetSlot(WidgetKind::hex, false, {{"old", "kept"}})});
+    makeWith({WidgetSlot(WidgetKind(u"hex"), false, {{"old", "kept"}})});
     open(0);
     const QList<QLabel*> labels = editor->findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
@@ -215,7 +215,7 @@ TEST_F(EditorFixture, AKindWithoutSettingsSaysSo)
 
 TEST_F(EditorFixture, ThePanelFitsTheAreaItFloatsOver)
 {
-    makeWith({WidgetSlot(WidgetKind::weather)});
+    makeWith({WidgetSlot(WidgetKind(u"weather"))});
     open(0);
     editor->fitTo(QSize(1000, 300));
     EXPECT_EQ(editor->body()->width(), 560);

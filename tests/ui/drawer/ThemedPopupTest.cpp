@@ -6,10 +6,10 @@
 #include "platform/Defaults.h"
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/app/AboutPanel.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/term/CloseConfirmation.h"
-#include "ui/theme/ChromeStyle.h"
 #include "ui/theme/QtThemeDialogs.h"
 
 #include <QApplication>

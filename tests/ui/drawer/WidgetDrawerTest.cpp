@@ -5,10 +5,9 @@
 #include "core/drawer/SlotKeys.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/drawer/ChipStrip.h"
-#include "ui/drawer/CyberWidget.h"
 #include "ui/drawer/SlotView.h"
-#include "ui/drawer/UnavailableWidget.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -31,7 +30,7 @@ struct Drawer : ::testing::Test {
     void SetUp() override { make(); }
     void make()
     {
-        view = std::make_unique<WidgetDrawer>(drawer, DrawerUi::theme());
+        view = std::make_unique<WidgetDrawer>(drawer, allWidgetViews(), DrawerUi::theme());
         view->resize(370, 720);
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -60,21 +59,21 @@ struct Drawer : ::testing::Test {
 TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
 {
     drawer.addSlot();
-    drawer.setArmed(WidgetKind::hex);
+    drawer.setArmed(WidgetKind(u"hex"));
     ASSERT_EQ(drawer.slotCount(), 4);
 
     EXPECT_TRUE(drop(2, QStringLiteral("globe")));
-    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind::globe);
+    EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind(u"globe"));
     EXPECT_EQ(drawer.focusedSlot(), 2);
     EXPECT_FALSE(drawer.armed());
     EXPECT_TRUE(qobject_cast<GlobeTraceWidget*>(slot(2)->widget()));
 
     const QList<WidgetSlot> before = drawer.slotList();
-    drawer.setArmed(WidgetKind::hex);
+    drawer.setArmed(WidgetKind(u"hex"));
     for (const QString& text : {QStringLiteral("Globe"), QStringLiteral(" globe"), QStringLiteral("weather2")})
         EXPECT_FALSE(drop(1, text)) << text.toStdString();
     EXPECT_EQ(drawer.slotList(), before);
-    EXPECT_EQ(drawer.armed(), WidgetKind::hex);
+    EXPECT_EQ(drawer.armed(), WidgetKind(u"hex"));
 }
 
 TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBack)
@@ -133,13 +132,13 @@ TEST_F(Drawer, ClickingASlotSelectsIt)
 TEST_F(Drawer, AnArmedKindOverlaysEverySlotAndAClickPlacesIt)
 {
     ChipStrip* strip = view->chipStrip();
-    QTest::mouseClick(strip->chip(WidgetKind::matrix), Qt::LeftButton);
-    ASSERT_EQ(drawer.armed(), WidgetKind::matrix);
+    QTest::mouseClick(strip->chip(WidgetKind(u"matrix")), Qt::LeftButton);
+    ASSERT_EQ(drawer.armed(), WidgetKind(u"matrix"));
     for (int i = 0; i < drawer.slotCount(); ++i)
         EXPECT_EQ(slot(i)->overlayText(), QStringLiteral("PLACE MATRIX RAIN\nIN SLOT %1").arg(i + 1));
 
     QTest::mouseClick(slot(0)->overlay(), Qt::LeftButton);
-    EXPECT_EQ(drawer.slotList()[0].kind, WidgetKind::matrix);
+    EXPECT_EQ(drawer.slotList()[0].kind, WidgetKind(u"matrix"));
     EXPECT_FALSE(drawer.armed());
     for (int i = 0; i < drawer.slotCount(); ++i)
         EXPECT_TRUE(slot(i)->overlayText().isEmpty());
@@ -148,37 +147,37 @@ TEST_F(Drawer, AnArmedKindOverlaysEverySlotAndAClickPlacesIt)
 TEST_F(Drawer, ChipsArmAndDisarm)
 {
     ChipStrip* strip = view->chipStrip();
-    ASSERT_EQ(strip->chips().size(), WidgetKind::caseCount);
-    for (int i = 0; i < WidgetKind::caseCount; ++i)
-        EXPECT_EQ(strip->chips()[i]->kind(), WidgetKind::allCases()[i]);
-    EXPECT_EQ(strip->chip(WidgetKind::stats)->text(), "Sys Stats");
-    EXPECT_EQ(strip->chip(WidgetKind::thermal)->text(), "Thermal & Power");
-    EXPECT_EQ(strip->chip(WidgetKind::stats)->toolTip(),
+    ASSERT_EQ(strip->chips().size(), int(allWidgetKinds().size()));
+    for (int i = 0; i < int(allWidgetKinds().size()); ++i)
+        EXPECT_EQ(strip->chips()[i]->kind(), allWidgetKinds()[i]);
+    EXPECT_EQ(strip->chip(WidgetKind(u"stats"))->text(), "Sys Stats");
+    EXPECT_EQ(strip->chip(WidgetKind(u"thermal"))->text(), "Thermal & Power");
+    EXPECT_EQ(strip->chip(WidgetKind(u"stats"))->toolTip(),
               "Clock + live CPU / memory — click, then click a slot (or drag onto a slot)");
-    EXPECT_EQ(strip->chip(WidgetKind::cam)->payload(), "cam");
+    EXPECT_EQ(strip->chip(WidgetKind(u"cam"))->payload(), "cam");
     EXPECT_EQ(strip->hint(), ChipStrip::idleHint);
 
-    QTest::mouseClick(strip->chip(WidgetKind::radar), Qt::LeftButton);
-    QTest::mouseClick(strip->chip(WidgetKind::radar), Qt::LeftButton);
+    QTest::mouseClick(strip->chip(WidgetKind(u"radar")), Qt::LeftButton);
+    QTest::mouseClick(strip->chip(WidgetKind(u"radar")), Qt::LeftButton);
     EXPECT_FALSE(drawer.armed());
 
-    QTest::mouseClick(strip->chip(WidgetKind::radar), Qt::LeftButton);
-    QTest::mouseClick(strip->chip(WidgetKind::hex), Qt::LeftButton);
-    EXPECT_EQ(drawer.armed(), WidgetKind::hex);
+    QTest::mouseClick(strip->chip(WidgetKind(u"radar")), Qt::LeftButton);
+    QTest::mouseClick(strip->chip(WidgetKind(u"hex")), Qt::LeftButton);
+    EXPECT_EQ(drawer.armed(), WidgetKind(u"hex"));
     for (WidgetChip* chip : strip->chips())
-        EXPECT_EQ(chip->isSelected(), chip->kind() == WidgetKind::hex) << chip->payload().toStdString();
+        EXPECT_EQ(chip->isSelected(), chip->kind() == WidgetKind(u"hex")) << chip->payload().toStdString();
 
-    QTest::mouseClick(strip->chip(WidgetKind::clocks), Qt::LeftButton);
+    QTest::mouseClick(strip->chip(WidgetKind(u"clocks")), Qt::LeftButton);
     EXPECT_EQ(strip->hint(), "now click a slot  (esc: cancel)");
     EXPECT_EQ(strip->hintColor(), DrawerUi::theme().okColor());
-    QTest::keyClick(strip->chip(WidgetKind::clocks), Qt::Key_Escape);
+    QTest::keyClick(strip->chip(WidgetKind(u"clocks")), Qt::Key_Escape);
     EXPECT_FALSE(drawer.armed());
     EXPECT_EQ(strip->hint(), ChipStrip::idleHint);
 
     // A drag of the cam chip onto a slot clears whatever was armed.
-    drawer.setArmed(WidgetKind::globe);
-    EXPECT_TRUE(drop(1, strip->chip(WidgetKind::cam)->payload()));
-    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind::cam);
+    drawer.setArmed(WidgetKind(u"globe"));
+    EXPECT_TRUE(drop(1, strip->chip(WidgetKind(u"cam"))->payload()));
+    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"cam"));
     EXPECT_FALSE(drawer.armed());
 
     // The row scrolls sideways when the drawer is narrower than the chips.
@@ -201,7 +200,7 @@ TEST_F(Drawer, HeaderCountsSlotsAndShowsTheMode)
     drawer.setShuffle(false);
     EXPECT_EQ(view->badgeText(), "PINNED");
 
-    drawer.setSlotList({WidgetSlot(WidgetKind::ports)});
+    drawer.setSlotList({WidgetSlot(WidgetKind(u"ports"))});
     EXPECT_EQ(view->countText(), "1 slots");
     // One slot fills the height below the chip strip.
     QCoreApplication::processEvents();
@@ -234,7 +233,7 @@ TEST_F(Drawer, RemovingASlotKeepsTheOtherViewsAndRenumbersThem)
     EXPECT_EQ(third->badgeText(), "⌃⇧2");
     EXPECT_EQ(third->widget()->context().widgetSlotIndex, 1);
 
-    drawer.set(1, WidgetKind::hex);
+    drawer.set(1, WidgetKind(u"hex"));
     EXPECT_NE(third->widget(), thirdWidget) << "a new kind builds a new widget";
     EXPECT_TRUE(third->widget()->graphicsEffect()) << "it fades in";
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !third->widget()->graphicsEffect(); }))
@@ -282,14 +281,14 @@ TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
     EXPECT_FALSE(drawer.slotList()[0].pinned);
 
     // A kind without settings has neither gear nor menu item.
-    drawer.set(0, WidgetKind::ports);
+    drawer.set(0, WidgetKind(u"ports"));
     EXPECT_TRUE(s->gearButton()->isHidden());
     const std::unique_ptr<QMenu> portsMenu = s->makeContextMenu();
     for (QAction* action : portsMenu->actions())
         EXPECT_NE(action->text(), "Widget Settings…");
 
     // A long title in a narrow drawer: the switch button shows only its symbol.
-    drawer.set(0, WidgetKind::thermal);
+    drawer.set(0, WidgetKind(u"thermal"));
     view->resize(300, 720);
     QCoreApplication::processEvents();
     EXPECT_FALSE(s->switchButton()->showsTitle());
@@ -300,7 +299,7 @@ TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
     EXPECT_EQ(s->switchButton()->toolTip(), "");
 
     // Remove Slot on the only slot leaves it.
-    drawer.setSlotList({WidgetSlot(WidgetKind::hex)});
+    drawer.setSlotList({WidgetSlot(WidgetKind(u"hex"))});
     const std::unique_ptr<QMenu> only = slot(0)->makeContextMenu();
     only->actions().last()->trigger();
     EXPECT_EQ(drawer.slotCount(), 1);

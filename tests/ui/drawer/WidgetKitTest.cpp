@@ -1,10 +1,20 @@
 // The widgets' shared views and the view table.
 #include "DrawerUiSupport.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/drawer/NeedsHost.h"
-#include "ui/drawer/Sparkline.h"
-#include "ui/drawer/WidgetMessage.h"
+#include "support/AllWidgetKinds.h"
+#include "ui/ambient/BusyModeWidget.h"
+#include "ui/ambient/CipherDropWidget.h"
+#include "ui/ambient/GlitchFaceWidget.h"
+#include "ui/ambient/GlitchPetWidget.h"
+#include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/shell/CommandLedgerWidget.h"
+#include "ui/system/ClipboardWidget.h"
+#include "ui/system/GitPulseWidget.h"
+#include "ui/system/NetworkMapWidget.h"
+#include "ui/system/PortWatchWidget.h"
+#include "ui/widgetkit/NeedsHost.h"
+#include "ui/widgetkit/Sparkline.h"
+#include "ui/widgetkit/WidgetMessage.h"
 
 #include <QImage>
 #include <QSet>
@@ -28,26 +38,24 @@ QImage sparkline(const QList<double>& values)
 TEST(DrawerViews, EveryKindHasAViewTypeOfItsOwnAndTheBuiltOnesAreReal)
 {
     QSet<std::type_index> types;
-    for (const WidgetKind kind : WidgetKind::allCases()) {
+    for (const WidgetKind& kind : allWidgetKinds()) {
         const std::unique_ptr<CyberWidget> view = DrawerViews::view(kind, DrawerUi::theme());
         ASSERT_TRUE(view);
         types.insert(std::type_index(typeid(*view)));
-        if (auto* panel = dynamic_cast<UnavailablePanel*>(view.get())) {
-            EXPECT_EQ(panel->kind(), kind);
-        }
+        EXPECT_NE(std::type_index(typeid(*view)), std::type_index(typeid(CyberWidget))) << kind.id().toStdString();
     }
-    EXPECT_EQ(types.size(), WidgetKind::caseCount);
+    EXPECT_EQ(types.size(), int(allWidgetKinds().size()));
     const CyberTheme theme = DrawerUi::theme();
-    EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind::ledger, theme).get()));
-    EXPECT_TRUE(dynamic_cast<PortWatchWidget*>(DrawerViews::view(WidgetKind::ports, theme).get()));
-    EXPECT_TRUE(dynamic_cast<GitPulseWidget*>(DrawerViews::view(WidgetKind::git, theme).get()));
-    EXPECT_TRUE(dynamic_cast<ClipboardWidget*>(DrawerViews::view(WidgetKind::clipboard, theme).get()));
-    EXPECT_TRUE(dynamic_cast<NetworkMapWidget*>(DrawerViews::view(WidgetKind::netmap, theme).get()));
-    EXPECT_TRUE(dynamic_cast<BusyModeWidget*>(DrawerViews::view(WidgetKind::busy, theme).get()));
-    EXPECT_TRUE(dynamic_cast<GlitchFaceWidget*>(DrawerViews::view(WidgetKind::glitch, theme).get()));
-    EXPECT_TRUE(dynamic_cast<GlitchPetWidget*>(DrawerViews::view(WidgetKind::glitchpet, theme).get()));
-    EXPECT_TRUE(dynamic_cast<CipherDropWidget*>(DrawerViews::view(WidgetKind::cipherdrop, theme).get()));
-    EXPECT_TRUE(dynamic_cast<GlobeTraceWidget*>(DrawerViews::view(WidgetKind::globe, theme).get()));
+    EXPECT_TRUE(dynamic_cast<CommandLedgerWidget*>(DrawerViews::view(WidgetKind(u"ledger"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<PortWatchWidget*>(DrawerViews::view(WidgetKind(u"ports"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<GitPulseWidget*>(DrawerViews::view(WidgetKind(u"git"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<ClipboardWidget*>(DrawerViews::view(WidgetKind(u"clipboard"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<NetworkMapWidget*>(DrawerViews::view(WidgetKind(u"netmap"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<BusyModeWidget*>(DrawerViews::view(WidgetKind(u"busy"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<GlitchFaceWidget*>(DrawerViews::view(WidgetKind(u"glitch"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<GlitchPetWidget*>(DrawerViews::view(WidgetKind(u"glitchpet"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<CipherDropWidget*>(DrawerViews::view(WidgetKind(u"cipherdrop"), theme).get()));
+    EXPECT_TRUE(dynamic_cast<GlobeTraceWidget*>(DrawerViews::view(WidgetKind(u"globe"), theme).get()));
 }
 
 TEST(Sparkline, DrawsNothingForOneValueAndClampsOthers)

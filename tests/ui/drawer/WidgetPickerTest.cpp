@@ -55,21 +55,21 @@ bool shownInScrollArea(QWidget* widget)
 
 TEST_F(PickerFixture, OpensOnTheSlotsKindAndBringsItIntoView)
 {
-    makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::matrix)});
+    makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"matrix"))});
     open(1);
     EXPECT_EQ(picker->selection(), 19);
-    EXPECT_EQ(picker->results().value(19), WidgetKind::matrix);
-    EXPECT_EQ(picker->currentKind(), WidgetKind::matrix);
+    EXPECT_EQ(picker->results().value(19), WidgetKind(u"matrix"));
+    EXPECT_EQ(picker->currentKind(), WidgetKind(u"matrix"));
     show();
     EXPECT_EQ(picker->focusWidget(), picker->searchField());
-    ASSERT_NE(picker->card(WidgetKind::matrix), nullptr);
-    EXPECT_TRUE(shownInScrollArea(picker->card(WidgetKind::matrix)));
+    ASSERT_NE(picker->card(WidgetKind(u"matrix")), nullptr);
+    EXPECT_TRUE(shownInScrollArea(picker->card(WidgetKind(u"matrix"))));
     EXPECT_EQ(picker->headers(), (QStringList{"USEFUL", "EYE CANDY", "FUN"}));
 }
 
 TEST_F(PickerFixture, ArrowsMoveThroughOneThreeColumnGridAndStayInside)
 {
-    makeWith({WidgetSlot(WidgetKind::stats)});
+    makeWith({WidgetSlot(WidgetKind(u"stats"))});
     open(0);
     show();
     struct Case {
@@ -77,7 +77,7 @@ TEST_F(PickerFixture, ArrowsMoveThroughOneThreeColumnGridAndStayInside)
         Qt::Key key;
         int to;
     };
-    const int last = WidgetKind::caseCount - 1;
+    const int last = int(allWidgetKinds().size()) - 1;
     const QList<Case> cases = {
         {5, Qt::Key_Down, 8},        {1, Qt::Key_Up, 0},   {0, Qt::Key_Left, 0},
         {4, Qt::Key_Right, 5},       {4, Qt::Key_Left, 3}, {last - 1, Qt::Key_Down, last},
@@ -99,19 +99,19 @@ TEST_F(PickerFixture, ArrowsMoveThroughOneThreeColumnGridAndStayInside)
 
 TEST_F(PickerFixture, TypingNarrowsTheCardsAndResetsTheHighlight)
 {
-    makeWith({WidgetSlot(WidgetKind::cam)});
+    makeWith({WidgetSlot(WidgetKind(u"cam"))});
     open(0);
     show();
-    EXPECT_EQ(picker->selection(), WidgetKind::caseCount - 1);
+    EXPECT_EQ(picker->selection(), int(allWidgetKinds().size()) - 1);
     QTest::keyClicks(picker->searchField(), QStringLiteral("matrix"));
     EXPECT_EQ(picker->selection(), 0);
     ASSERT_FALSE(picker->results().isEmpty());
     for (WidgetKind kind : picker->results())
-        EXPECT_TRUE(kind.matches(QStringLiteral("matrix")));
+        EXPECT_TRUE(kindRules(kind).matches(QStringLiteral("matrix")));
     QStringList expected;
     for (WidgetCategory category : WidgetCategory::allCases())
         for (WidgetKind kind : picker->results())
-            if (kind.category() == category) {
+            if (kindRules(kind).category() == category) {
                 expected << category.title();
                 break;
             }
@@ -121,7 +121,7 @@ TEST_F(PickerFixture, TypingNarrowsTheCardsAndResetsTheHighlight)
 
 TEST_F(PickerFixture, LeftAndRightNeverMoveTheCaret)
 {
-    makeWith({WidgetSlot(WidgetKind::stats)});
+    makeWith({WidgetSlot(WidgetKind(u"stats"))});
     open(0);
     show();
     QTest::keyClicks(picker->searchField(), QStringLiteral("s"));
@@ -136,41 +136,41 @@ TEST_F(PickerFixture, LeftAndRightNeverMoveTheCaret)
 
 TEST_F(PickerFixture, ReturnChoosesTheHighlightedKindAndCloses)
 {
-    makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::clocks)});
+    makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"clocks"))});
     open(1);
     show();
     key(Qt::Key_Right);
     const WidgetKind expected = picker->results().at(picker->selection());
     key(Qt::Key_Return);
-    EXPECT_EQ(kinds(), (QList<WidgetKind>{WidgetKind::stats, expected}));
+    EXPECT_EQ(kinds(), (QList<WidgetKind>{WidgetKind(u"stats"), expected}));
     EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PickerFixture, ChoosingTheCurrentKindStillCloses)
 {
-    makeWith({WidgetSlot(WidgetKind::weather)});
+    makeWith({WidgetSlot(WidgetKind(u"weather"))});
     open(0);
     show();
     key(Qt::Key_Enter);
-    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::weather});
+    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind(u"weather")});
     EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PickerFixture, AClickOnACardChoosesIt)
 {
-    makeWith({WidgetSlot(WidgetKind::stats)});
+    makeWith({WidgetSlot(WidgetKind(u"stats"))});
     open(0);
     show();
-    QWidget* card = picker->card(WidgetKind::clocks);
+    QWidget* card = picker->card(WidgetKind(u"clocks"));
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::clocks});
+    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind(u"clocks")});
     EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PickerFixture, NoMatchSwallowsArrowsAndReturnButEscapeCloses)
 {
-    makeWith({WidgetSlot(WidgetKind::ping)});
+    makeWith({WidgetSlot(WidgetKind(u"ping"))});
     open(0);
     show();
     QTest::keyClicks(picker->searchField(), QStringLiteral("zzz"));
@@ -182,7 +182,7 @@ TEST_F(PickerFixture, NoMatchSwallowsArrowsAndReturnButEscapeCloses)
     for (Qt::Key swallowed : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Return})
         key(swallowed);
     EXPECT_EQ(picker->searchField()->text(), "zzz");
-    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::ping});
+    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind(u"ping")});
     EXPECT_EQ(closes, 0);
     key(Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
@@ -190,28 +190,28 @@ TEST_F(PickerFixture, NoMatchSwallowsArrowsAndReturnButEscapeCloses)
 
 TEST_F(PickerFixture, ASlotThatIsGoneMarksNothingAndChangesNothing)
 {
-    makeWith({WidgetSlot(WidgetKind::matrix)});
+    makeWith({WidgetSlot(WidgetKind(u"matrix"))});
     open(3);
     EXPECT_EQ(picker->currentKind(), std::nullopt);
     EXPECT_EQ(picker->selection(), 0);
     show();
     key(Qt::Key_Return);
-    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::matrix});
+    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind(u"matrix")});
     EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PickerFixture, TheChoiceFollowsItsSlotWhenSlotsMove)
 {
-    makeWith({WidgetSlot(WidgetKind::stats), WidgetSlot(WidgetKind::clocks), WidgetSlot(WidgetKind::ping)});
+    makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"clocks")), WidgetSlot(WidgetKind(u"ping"))});
     open(1);
     show();
     drawer->remove(drawer->slotList().at(0));
-    picker->choose(WidgetKind::matrix);
-    EXPECT_EQ(kinds(), (QList<WidgetKind>{WidgetKind::matrix, WidgetKind::ping}));
+    picker->choose(WidgetKind(u"matrix"));
+    EXPECT_EQ(kinds(), (QList<WidgetKind>{WidgetKind(u"matrix"), WidgetKind(u"ping")}));
 
     open(1);
     drawer->remove(drawer->slotList().at(1));
-    picker->choose(WidgetKind::hex);
-    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind::matrix});
+    picker->choose(WidgetKind(u"hex"));
+    EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind(u"matrix")});
     EXPECT_EQ(closes, 2);
 }

@@ -4,7 +4,7 @@
 
 #include "DrawerUiSupport.h"
 #include "core/drawer/ClockStyle.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTest>
 

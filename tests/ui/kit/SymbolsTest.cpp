@@ -1,7 +1,7 @@
 #include "ui/kit/Symbols.h"
 
-#include "core/drawer/WidgetKind.h"
-#include "ui/theme/SymbolIcon.h"
+#include "support/AllWidgetKinds.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -40,8 +40,8 @@ TEST(Symbols, EverySymbolDrawsWithTheProjectsFonts)
         << QFontDatabase::families().join(u',').toStdString();
 
     QStringList names = Symbols::glyphNames();
-    for (const WidgetKind& kind : WidgetKind::allCases())
-        names << kind.symbol();
+    for (const WidgetKind& kind : allWidgetKinds())
+        names << kindRules(kind).symbol();
     names << QStringLiteral("no.such.symbol"); // the diamond
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());

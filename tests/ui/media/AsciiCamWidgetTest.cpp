@@ -5,8 +5,8 @@
 #include "MediaPicture.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/V4l2CameraCapture.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
-#include "ui/drawer/DrawerViews.h"
 #include "ui/kit/OutlineButton.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ void feed(AsciiCamWidget& widget, const QImage& image)
 
 TEST(AsciiCamWidget, TheDrawerBuildsTheCameraForItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::cam, theme());
+    const auto view = DrawerViews::view(WidgetKind(u"cam"), theme());
     ASSERT_TRUE(dynamic_cast<AsciiCamWidget*>(view.get()));
 }
 

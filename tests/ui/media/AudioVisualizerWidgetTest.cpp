@@ -4,10 +4,11 @@
 #include "AudioDoubles.h"
 #include "MediaPicture.h"
 #include "core/theme/ThemeCatalog.h"
+#include "support/AllWidgetKinds.h"
 #include "support/PulseTone.h"
 #include "support/TestLoop.h"
-#include "ui/drawer/DrawerViews.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/media/BeatGridWidget.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,8 +48,8 @@ WidgetContext activeContext(bool active)
 
 TEST(AudioVisualizerWidget, TheDrawerBuildsTheVisualiserAndTheBeatGrid)
 {
-    EXPECT_TRUE(dynamic_cast<AudioVisualizerWidget*>(DrawerViews::view(WidgetKind::audio, theme()).get()));
-    EXPECT_TRUE(dynamic_cast<BeatGridWidget*>(DrawerViews::view(WidgetKind::beatgrid, theme()).get()));
+    EXPECT_TRUE(dynamic_cast<AudioVisualizerWidget*>(DrawerViews::view(WidgetKind(u"audio"), theme()).get()));
+    EXPECT_TRUE(dynamic_cast<BeatGridWidget*>(DrawerViews::view(WidgetKind(u"beatgrid"), theme()).get()));
 }
 
 TEST(AudioVisualizerWidget, HeaderAndStatusLineFollowTheSource)

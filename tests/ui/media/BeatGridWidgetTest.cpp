@@ -300,8 +300,8 @@ TEST(BeatGridWidget, TheDrawerHandsTwoGridsOneSharedSource)
 {
     AudioDoubles audio;
     const auto viz = audio.make();
-    DrawerUi::Model model({WidgetKind::beatgrid, WidgetKind::beatgrid});
-    WidgetDrawer drawer(model.drawer, theme(), nullptr, WidgetServices{viz.get()});
+    DrawerUi::Model model({WidgetKind(u"beatgrid"), WidgetKind(u"beatgrid")});
+    WidgetDrawer drawer(model.drawer, allWidgetViews(), theme(), nullptr, WidgetServices{viz.get()});
     drawer.resize(370, 720);
     drawer.show();
     TestLoop::flush();

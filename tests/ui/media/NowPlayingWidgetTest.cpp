@@ -12,10 +12,11 @@
 #include "platform/FakeDesktopBus.h"
 #include "platform/MprisPlayerBus.h"
 #include "support/LayoutSettle.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
-#include "ui/drawer/DrawerViews.h"
 #include "ui/media/EQView.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,7 +63,7 @@ struct Bench {
 
 TEST(NowPlayingWidget, TheDrawerBuildsItForItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    const auto view = DrawerViews::view(WidgetKind(u"nowplaying"), theme());
     ASSERT_TRUE(dynamic_cast<NowPlayingWidget*>(view.get()));
 }
 
@@ -306,7 +307,7 @@ TEST_F(NowPlayingWidgetBus, SlotKeysDriveThePlayer)
 
 TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
 {
-    const auto view = DrawerViews::view(WidgetKind::nowplaying, theme());
+    const auto view = DrawerViews::view(WidgetKind(u"nowplaying"), theme());
     auto* widget = dynamic_cast<NowPlayingWidget*>(view.get());
     ASSERT_TRUE(widget);
     SlotKeys keys;

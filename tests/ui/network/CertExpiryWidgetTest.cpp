@@ -4,8 +4,8 @@
 
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
+#include "support/AllWidgetKinds.h"
 #include "support/TlsPeer.h"
-#include "ui/drawer/DrawerViews.h"
 
 using Cert = NetworkUi::Shown<CertExpiryWidget>;
 
@@ -17,7 +17,7 @@ const QColor yellow(245, 217, 10);
 
 TEST(CertExpiryWidget, IsTheViewOfItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::cert, NetworkUi::theme());
+    const auto view = DrawerViews::view(WidgetKind(u"cert"), NetworkUi::theme());
     EXPECT_TRUE(qobject_cast<CertExpiryWidget*>(view.get()));
 }
 

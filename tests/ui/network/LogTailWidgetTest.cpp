@@ -4,13 +4,14 @@
 #include "../drawer/DrawerUiSupport.h"
 #include "core/network/SSHStream.h"
 #include "core/shell/SessionContext.h"
+#include "support/AllWidgetKinds.h"
 #include "support/SshPeer.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/drawer/NeedsHost.h"
+#include "ui/widgetkit/NeedsHost.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 
 namespace {
 
@@ -29,7 +30,7 @@ WidgetContext slot(bool active, const QString& host, const QString& path = {})
 
 TEST(LogTailWidget, IsTheViewOfLogtail)
 {
-    EXPECT_TRUE(dynamic_cast<LogTailWidget*>(DrawerViews::view(WidgetKind::logtail, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<LogTailWidget*>(DrawerViews::view(WidgetKind(u"logtail"), DrawerUi::theme()).get()));
 }
 
 TEST(LogTailWidget, PrefersThePinnedHostThenTheTabsSession)

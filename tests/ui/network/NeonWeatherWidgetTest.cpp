@@ -4,9 +4,9 @@
 
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
+#include "support/AllWidgetKinds.h"
 #include "support/LocalHttpServer.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFile>
 
@@ -44,7 +44,7 @@ struct Weather {
 
 TEST(NeonWeatherWidget, IsTheViewOfItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::weather, NetworkUi::theme());
+    const auto view = DrawerViews::view(WidgetKind(u"weather"), NetworkUi::theme());
     EXPECT_TRUE(qobject_cast<NeonWeatherWidget*>(view.get()));
 }
 

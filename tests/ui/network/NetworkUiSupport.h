@@ -3,7 +3,7 @@
 // frame with the slot's inner margin (for the pictures), with a context whose settings it may write.
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QApplication>
 #include <QFile>

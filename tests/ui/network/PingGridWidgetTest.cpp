@@ -4,7 +4,7 @@
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
 #include "core/network/PulseModel.h"
-#include "ui/drawer/DrawerViews.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/kit/OutlineButton.h"
 
 #include <QMenu>
@@ -76,7 +76,7 @@ TEST(PingGridWidget, IntervalMenuWritesTheSetting)
 
 TEST(PingGridWidget, IsTheViewOfItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::ping, NetworkUi::theme());
+    const auto view = DrawerViews::view(WidgetKind(u"ping"), NetworkUi::theme());
     EXPECT_TRUE(qobject_cast<PingGridWidget*>(view.get()));
 }
 

@@ -6,7 +6,7 @@
 #include "NetworkUiSupport.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
-#include "ui/drawer/DrawerViews.h"
+#include "support/AllWidgetKinds.h"
 #include "ui/kit/OutlineButton.h"
 
 #include <QFile>
@@ -176,7 +176,7 @@ TEST(PulseWidget, MenusWriteTheSettings)
 
 TEST(PulseWidget, IsTheViewOfItsKind)
 {
-    const auto view = DrawerViews::view(WidgetKind::pulse, NetworkUi::theme());
+    const auto view = DrawerViews::view(WidgetKind(u"pulse"), NetworkUi::theme());
     EXPECT_TRUE(qobject_cast<PulseWidget*>(view.get()));
 }
 

@@ -3,9 +3,9 @@
 
 #include "../drawer/DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "support/AllWidgetKinds.h"
 #include "support/SshPeer.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,7 +43,7 @@ struct Offline {
 
 TEST(SSHStatsWidget, IsTheViewOfSshstats)
 {
-    EXPECT_TRUE(dynamic_cast<SSHStatsWidget*>(DrawerViews::view(WidgetKind::sshstats, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<SSHStatsWidget*>(DrawerViews::view(WidgetKind(u"sshstats"), DrawerUi::theme()).get()));
 }
 
 TEST(SSHStatsWidget, WithoutAHostShowsHowToGetOne)

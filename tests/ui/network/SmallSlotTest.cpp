@@ -4,11 +4,11 @@
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
 #include "core/network/SSHStream.h"
-#include "ui/ambient/TailLines.h"
-#include "ui/drawer/ElidedLine.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/LogTailWidget.h"
 #include "ui/network/PulseWidget.h"
+#include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/TailLines.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

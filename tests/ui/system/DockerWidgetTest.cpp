@@ -1,14 +1,14 @@
 #include "ui/system/DockerWidget.h"
 
 #include "../drawer/DrawerUiSupport.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "support/AllWidgetKinds.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTimer>
 
 TEST(DockerWidget, IsTheViewOfDocker)
 {
-    EXPECT_TRUE(dynamic_cast<DockerWidget*>(DrawerViews::view(WidgetKind::docker, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<DockerWidget*>(DrawerViews::view(WidgetKind(u"docker"), DrawerUi::theme()).get()));
 }
 
 TEST(DockerWidget, ShowsTheListOrAMessageInFrontOfIt)

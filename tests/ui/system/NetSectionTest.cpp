@@ -181,11 +181,11 @@ TEST(NetSection, PictureInTheStatisticsWidget)
     model.detach();
     model.setSSID(false); // the section asks for it again
 
-    DrawerUi::Model drawerModel({WidgetKind::stats});
-    drawerModel.drawer.setSlotList({WidgetSlot(WidgetKind::stats, false, {{"ssid", "on"}})});
+    DrawerUi::Model drawerModel({WidgetKind(u"stats")});
+    drawerModel.drawer.setSlotList({WidgetSlot(WidgetKind(u"stats"), false, {{"ssid", "on"}})});
     WidgetServices services;
     services.network = &model;
-    WidgetDrawer drawer(drawerModel.drawer, DrawerUi::theme(), nullptr, services);
+    WidgetDrawer drawer(drawerModel.drawer, allWidgetViews(), DrawerUi::theme(), nullptr, services);
     const QLocale locale;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     drawer.setWidgetsActive(false);

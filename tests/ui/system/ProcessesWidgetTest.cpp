@@ -2,15 +2,15 @@
 
 #include "../drawer/DrawerUiSupport.h"
 #include "core/system/ProcessList.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "support/AllWidgetKinds.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QLabel>
 #include <QTimer>
 
 TEST(ProcessesWidget, IsTheViewOfProcs)
 {
-    EXPECT_TRUE(dynamic_cast<ProcessesWidget*>(DrawerViews::view(WidgetKind::procs, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<ProcessesWidget*>(DrawerViews::view(WidgetKind(u"procs"), DrawerUi::theme()).get()));
 }
 
 TEST(ProcessesWidget, ShowsTheHeaderThenRowsWithTheBusiestInAlert)

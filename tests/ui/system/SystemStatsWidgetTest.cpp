@@ -4,8 +4,8 @@
 #include "core/drawer/ClockStyle.h"
 #include "core/system/SystemStatsText.h"
 #include "platform/Defaults.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "support/AllWidgetKinds.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,7 +51,7 @@ struct Sections {
 
 TEST(SystemStatsWidget, IsTheViewOfStats)
 {
-    EXPECT_TRUE(dynamic_cast<SystemStatsWidget*>(DrawerViews::view(WidgetKind::stats, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<SystemStatsWidget*>(DrawerViews::view(WidgetKind(u"stats"), DrawerUi::theme()).get()));
 }
 
 TEST(SystemStatsWidget, RunsNoTimerWhileItsSlotIsInactive)

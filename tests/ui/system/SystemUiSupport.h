@@ -5,7 +5,7 @@
 #include "../drawer/DrawerUiSupport.h"
 #include "core/base/Run.h"
 #include "support/TestLoop.h"
-#include "ui/drawer/CyberWidget.h"
+#include "ui/widgetkit/CyberWidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 #include "ui/system/ThermalPowerWidget.h"
 
 #include "../drawer/DrawerUiSupport.h"
-#include "ui/drawer/DrawerViews.h"
-#include "ui/shell/Poller.h"
+#include "support/AllWidgetKinds.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QTimer>
 
 TEST(ThermalPowerWidget, IsTheViewOfThermal)
 {
-    EXPECT_TRUE(dynamic_cast<ThermalPowerWidget*>(DrawerViews::view(WidgetKind::thermal, DrawerUi::theme()).get()));
+    EXPECT_TRUE(dynamic_cast<ThermalPowerWidget*>(DrawerViews::view(WidgetKind(u"thermal"), DrawerUi::theme()).get()));
 }
 
 TEST(ThermalPowerWidget, PausedBeforeTheFirstReadItKeepsWaiting)

@@ -1,8 +1,8 @@
 #include "RenderFixture.h"
 #include "TestApp.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/term/BoxDrawing.h"
 #include "ui/term/TerminalView.h"
-#include "ui/theme/ChromeStyle.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,12 +7,12 @@
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "support/TestLoop.h"
+#include "ui/kit/SymbolIcon.h"
 #include "ui/term/NewTabButton.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabChip.h"
 #include "ui/term/TermSession.h"
 #include "ui/theme/Screenshot.h"
-#include "ui/theme/SymbolIcon.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -2,7 +2,7 @@
 #include "ThemeViewFixture.h"
 #include "core/theme/FavoriteMark.h"
 #include "support/TestLoop.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteCurrentMenuItem.h"
 #include "ui/theme/FavoriteSlot.h"

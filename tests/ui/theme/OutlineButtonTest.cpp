@@ -1,7 +1,7 @@
 // The chrome's outlined button and the symbols it draws.
 #include "ui/kit/OutlineButton.h"
 
-#include "ui/theme/SymbolIcon.h"
+#include "ui/kit/SymbolIcon.h"
 
 #include <QImage>
 #include <QTest>

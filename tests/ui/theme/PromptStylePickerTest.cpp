@@ -4,7 +4,7 @@
 #include "ThemeViewFixture.h"
 #include "core/shell/PromptSelection.h"
 #include "support/TestLoop.h"
-#include "ui/theme/ChromeStyle.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/theme/EntryMenu.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"

@@ -3,7 +3,7 @@
 // views read), home and data folders, a theme library over a temporary folder, favourites, a
 // current-theme store, and theme actions that answer from the test's script. The catalog and
 // ShellSetup are put back after each test.
-#include "core/shell/AppIdentity.h"
+#include "core/base/AppIdentity.h"
 #include "core/shell/LinkOpener.h"
 #include "core/shell/ScopedEnv.h"
 #include "core/term/ShellSetup.h"

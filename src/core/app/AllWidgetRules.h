@@ -1,5 +1,0 @@
-#pragma once
-// Every widget subsystem's kinds joined into the one table the drawer model is built with.
-#include "core/drawer/WidgetRules.h"
-
-WidgetRules allWidgetRules();

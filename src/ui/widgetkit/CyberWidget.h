@@ -1,0 +1,62 @@
+#pragma once
+// The base of every drawer widget: built from a theme alone; everything slot-specific (settings, the
+// write-back, run flag, scale, slot index and id) arrives later through its WidgetContext, and the tab's
+// session it sits in through setSession(). Periodic work belongs in a Poller owned by the widget, fed
+// with context().widgetsActive, so nothing runs while the drawer is hidden or paused. The program's
+// settings come from the context's services too (a test may hand a store of its own to the constructor).
+#include "core/theme/CyberTheme.h"
+#include "core/widgetkit/WidgetContext.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+#include <memory>
+
+class Defaults;
+class SessionContext;
+
+class CyberWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CyberWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    ~CyberWidget() override;
+
+    const CyberTheme& theme() const { return m_theme; }
+    void setTheme(const CyberTheme& theme);
+
+    const WidgetContext& context() const { return m_context; }
+    void setContext(const WidgetContext& context);
+
+    // The settings store the widget reads: the one it was built with, else its context's; none outside
+    // the program (reads then give the built-in defaults).
+    Defaults* defaults() const { return m_ownDefaults ? m_ownDefaults : m_context.services.defaults; }
+
+    // The session of the window the widget sits in; a model of its own until its host names one.
+    SessionContext& session() const;
+    void setSession(SessionContext* session);
+
+    // The rows the widget paints itself (not child widgets), in its own coordinates, so a layout check
+    // can see them: whole rows only, none over another.
+    virtual QList<QRectF> paintedRows() const { return {}; }
+
+protected:
+    CyberWidget(const CyberTheme& theme, Defaults* ownDefaults, QWidget* parent);
+
+    virtual void themeChanged() { update(); }
+    virtual void contextChanged() {}
+    virtual void sessionChanged() {}
+    // A key of defaults() changed.
+    virtual void defaultChanged(const QString& key) { Q_UNUSED(key); }
+
+private:
+    void watchDefaults();
+
+    CyberTheme m_theme;
+    Defaults* m_ownDefaults = nullptr;
+    QPointer<Defaults> m_watched;
+    QMetaObject::Connection m_defaultsWatch;
+    mutable std::unique_ptr<SessionContext> m_ownSession;
+    WidgetContext m_context;
+    QPointer<SessionContext> m_session;
+};

@@ -1,0 +1,49 @@
+#include "ui/widgetkit/ElidedLine.h"
+
+#include "ui/kit/PlainToolTip.h"
+
+#include <QPainter>
+
+ElidedLine::ElidedLine(Qt::TextElideMode mode, const QFont& font, QWidget* parent) : QWidget(parent), m_mode(mode)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void ElidedLine::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setToolTip(plainToolTip(text));
+    update();
+}
+
+void ElidedLine::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+QString ElidedLine::shownText() const
+{
+    return fontMetrics().elidedText(m_text, m_mode, std::max(0, width()));
+}
+
+QSize ElidedLine::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
+}
+
+QSize ElidedLine::minimumSizeHint() const
+{
+    return QSize(0, fontMetrics().height());
+}
+
+void ElidedLine::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(m_color);
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText());
+}

@@ -1,0 +1,172 @@
+#include "ui/widgetkit/Poller.h"
+
+#include "ui/widgetkit/WindowVisibility.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+Poller::Poller(QWidget* owner) : QObject(owner), m_owner(owner), m_sleep(this)
+{
+    m_sleep.setSingleShot(true);
+    connect(&m_sleep, &QTimer::timeout, this, [this] {
+        if (m_running)
+            runOnce();
+    });
+    if (m_owner)
+        m_owner->installEventFilter(this);
+}
+
+void Poller::poll(double every, bool active, const QString& key, Action action)
+{
+    m_every = every;
+    m_action = std::move(action);
+    QString identity = (active ? QStringLiteral("true|") : QStringLiteral("false|")) + key;
+    const bool changed = !m_configured || identity != m_identity;
+    m_configured = true;
+    m_active = active;
+    m_identity = std::move(identity);
+    if (changed && m_running)
+        stop(); // update() below starts the new cycle at once
+    update();
+}
+
+void Poller::poll(double every, bool active, const QString& key, std::function<void()> action)
+{
+    poll(every, active, key, [action = std::move(action)](const Done& done) {
+        if (action)
+            action();
+        done();
+    });
+}
+
+bool Poller::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_owner) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::WindowStateChange:
+            scheduleUpdate();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_window &&
+               (event->type() == QEvent::Expose || event->type() == QEvent::DynamicPropertyChange)) {
+        scheduleUpdate();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Show, hide and expose arrive in bursts and some before the widget's state settles, so they are folded
+// into one look at the next turn of the event loop.
+void Poller::scheduleUpdate()
+{
+    if (m_updateQueued)
+        return;
+    m_updateQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updateQueued = false;
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+void Poller::watchWindow()
+{
+    QWindow* window = m_owner ? m_owner->window()->windowHandle() : nullptr;
+    if (window == m_window)
+        return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    m_window = window;
+    if (window) {
+        window->installEventFilter(this);
+        connect(window, &QWindow::windowStateChanged, this, &Poller::scheduleUpdate);
+        connect(window, &QWindow::visibleChanged, this, &Poller::scheduleUpdate);
+    }
+}
+
+void Poller::update()
+{
+    watchWindow();
+    const bool visible = !m_owner || quorVisible(m_owner);
+    const bool shouldRun = m_configured && m_active && visible;
+    if (shouldRun && !m_running)
+        start();
+    else if (!shouldRun && m_running)
+        stop();
+}
+
+void Poller::start()
+{
+    ++m_generation;
+    m_running = true;
+    emit runningChanged(true);
+    // Runs never overlap: a cycle that starts while the last one's run is still out begins when it returns.
+    if (m_inFlight)
+        m_startPending = true;
+    else
+        runOnce();
+}
+
+void Poller::stop()
+{
+    ++m_generation;
+    m_running = false;
+    m_startPending = false;
+    m_sleep.stop();
+    emit runningChanged(false);
+}
+
+void Poller::runOnce()
+{
+    m_inFlight = true;
+    m_runClock.start();
+    const quint64 generation = m_generation;
+    auto called = std::make_shared<bool>(false);
+    QPointer<Poller> self(this);
+    Done done = [self, generation, called] {
+        if (*called)
+            return;
+        *called = true;
+        if (self)
+            self->finished(generation);
+    };
+    // A copy: the action may call poll() and replace m_action while it runs.
+    const Action action = m_action;
+    if (action)
+        action(done);
+    else
+        done();
+}
+
+void Poller::finished(quint64 generation)
+{
+    m_inFlight = false;
+    if (m_startPending) {
+        m_startPending = false;
+        if (m_running)
+            runOnce();
+        return;
+    }
+    if (generation != m_generation || !m_running)
+        return;
+    // The period counts from the end of a run. NaN and negatives mean no pause; an interval beyond what a
+    // timer can hold means the action ran once for this cycle.
+    double ms = m_every > 0 ? std::ceil(m_every * 1000.0) : 0.0;
+    if (ms > double(INT_MAX))
+        return;
+    if (m_fromStart)
+        ms = std::max(0.0, ms - double(m_runClock.elapsed()));
+    m_sleep.start(static_cast<int>(ms));
+}
