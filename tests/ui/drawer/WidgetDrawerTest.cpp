@@ -107,7 +107,7 @@ TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBa
 TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
 {
     // Every window's drawer shows the same model: a key pressed in one must not drive another's widget.
-    WidgetDrawer other(drawer, DrawerUi::theme());
+    WidgetDrawer other(drawer, allWidgetViews(), DrawerUi::theme());
     ASSERT_TRUE(other.slotView(1) && other.slotView(1)->widget());
     int heard = 0;
     int heardElsewhere = 0;
