@@ -31,6 +31,8 @@ PACKAGES=(
     dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db x11-utils
     # fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
+    # static checks in CI (scripts/clang-tidy.sh)
+    clang-tidy
     # fonts: a monospace face, colour emoji and CJK (the render tests compare against them)
     fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji fonts-wqy-microhei fontconfig
     # audio: a private PulseAudio server for the tests (scripts/test-env.sh), libpulse for the system-audio

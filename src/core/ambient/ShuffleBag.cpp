@@ -2,10 +2,7 @@
 
 #include <utility>
 
-ShuffleBag::ShuffleBag(QStringList pool, const QStringList& fallback)
-    : m_pool(pool.isEmpty() ? fallback : std::move(pool))
-{
-}
+ShuffleBag::ShuffleBag(QStringList pool, const QStringList& fallback) : m_pool(pool.isEmpty() ? fallback : pool) {}
 
 QString ShuffleBag::next(QRandomGenerator& random)
 {

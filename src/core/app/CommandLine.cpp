@@ -253,7 +253,7 @@ std::optional<Launch> decodeRequest(const QByteArray& line)
     if (!command.isUndefined()) {
         if (!command.isArray())
             return std::nullopt;
-        for (const QJsonValue& word : command.toArray()) {
+        for (const auto& word : command.toArray()) {
             if (!word.isString() || hasNul(word.toString()))
                 return std::nullopt;
             launch.command << word.toString();
@@ -282,7 +282,7 @@ std::optional<Launch> decodeRequest(const QByteArray& line)
         if (!env.isArray())
             return std::nullopt;
         QStringList entries;
-        for (const QJsonValue& entry : env.toArray()) {
+        for (const auto& entry : env.toArray()) {
             if (!entry.isString() || !isEnvironmentEntry(entry.toString()))
                 return std::nullopt;
             entries << entry.toString();

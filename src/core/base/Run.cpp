@@ -275,6 +275,7 @@ Result captureBlocking(const QString& path, const QStringList& args, const std::
     for (const QString& arg : args)
         storage.push_back(arg.toUtf8());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (QByteArray& arg : storage)
         argv.push_back(arg.data());
     argv.push_back(nullptr);

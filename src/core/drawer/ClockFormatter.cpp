@@ -4,7 +4,7 @@
 
 ClockFormatter::ClockFormatter(QString pattern, QTimeZone zone)
     : m_pattern(std::move(pattern)), m_qtPattern(qtPattern(m_pattern)),
-      m_zone(zone.isValid() ? std::move(zone) : QTimeZone::systemTimeZone())
+      m_zone(zone.isValid() ? zone : QTimeZone::systemTimeZone())
 {
 }
 

@@ -94,7 +94,7 @@ std::optional<QList<WidgetSlot>> slotsFrom(const QJsonValue& value, const Widget
     if (!value.isArray())
         return std::nullopt;
     QList<WidgetSlot> slotList;
-    for (const QJsonValue& element : value.toArray()) {
+    for (const auto& element : value.toArray()) {
         auto slot = slotFrom(element, kinds);
         if (!slot)
             return std::nullopt;

@@ -73,7 +73,7 @@ bool ScreenLockMonitor::resumePending() const
 QUuid ScreenLockMonitor::addListener(Listener listener)
 {
     const QUuid key = QUuid::createUuid();
-    m_listeners.insert(key, std::move(listener));
+    m_listeners.insert(key, listener);
     return key;
 }
 

@@ -3,9 +3,9 @@
 // command now running, the tab's command ledger and its toast. The main tab uses `shared()`; every further
 // tab owns one of its own. The tab's bridge and pane write it, the bars, overlays and widgets watch it.
 // Main thread only.
+#include "core/base/QuorCommand.h"
 #include "core/network/SSHOptions.h"
 #include "core/shell/CommandTracker.h"
-#include "core/base/QuorCommand.h"
 
 #include <QObject>
 #include <QPointer>

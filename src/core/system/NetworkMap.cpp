@@ -118,7 +118,7 @@ std::optional<MapProject> parseProject(const QByteArray& json, const QString& fi
     MapProject project;
     const QJsonValue name = top.value(QStringLiteral("name"));
     project.name = name.isString() ? name.toString() : fileName;
-    for (const QJsonValue& element : devices.toArray()) {
+    for (const auto& element : devices.toArray()) {
         if (!element.isObject())
             return std::nullopt;
         const QJsonObject device = element.toObject();

@@ -265,7 +265,7 @@ void ThemeLibrary::reload()
         edited.id = id;
         edited.isBuiltIn = true;
         edited.sourcePath.reset();
-        overrides.insert(id, std::move(edited));
+        overrides.insert(id, edited);
     }
     ThemeCatalog::setOverrides(std::move(overrides));
 

@@ -245,7 +245,7 @@ void AppMenus::buildText()
     for (const auto& [title, chord, run] :
          {std::tuple{s("Copy"), ShortcutTable::copyChord, &SessionActions::copySelection},
           std::tuple{s("Paste"), ShortcutTable::pasteChord, &SessionActions::paste}}) {
-        QAction* item = add(text, title, [tabs, run] { run(*tabs); });
+        QAction* item = add(text, title, [tabs, run = run] { run(*tabs); });
         item->setShortcut(chord);
         item->setShortcutContext(Qt::WidgetShortcut);
     }

@@ -71,7 +71,7 @@ QList<ChromeSegment> ShellStatusLine::items() const
     QList<ChromeSegment> row;
     if (!m_session)
         return row;
-    const QFont font = ChromeStyle::chrome();
+    const QFont& font = ChromeStyle::chrome();
     const auto add = [&](const std::optional<StatusLine::Item>& item) {
         if (item)
             row.append({item->text, font, toneColor(m_theme, item->tone), {}});

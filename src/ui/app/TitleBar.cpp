@@ -172,7 +172,7 @@ void TitleBar::paintEvent(QPaintEvent*)
     p.fillRect(QRectF(0, height() - 1, width(), 1), CyberTheme::color(m_theme.primary, 0.35));
 
     const QFont name = nameFont();
-    const QFont chrome = ChromeStyle::chrome();
+    const QFont& chrome = ChromeStyle::chrome();
     const QFontMetricsF nameMetrics(name);
     const QFontMetricsF chromeMetrics(chrome);
     const QString version = versionText();

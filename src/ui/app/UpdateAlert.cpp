@@ -42,7 +42,7 @@ QMessageBox* showResult(UpdaterCenter& updater, QWidget* parent, const CyberThem
     if (const std::optional<QUrl> page = updater.downloadPage()) {
         QPushButton* open = box->addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-        const QUrl url = *page;
+        const QUrl& url = *page;
         QObject::connect(open, &QPushButton::clicked, box, [url] { QDesktopServices::openUrl(url); });
         box->setInformativeText(QStringLiteral("QuorTerm does not replace itself: a packaged install is updated by "
                                                "its package manager, anything else from the download page."));

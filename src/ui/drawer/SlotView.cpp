@@ -181,7 +181,7 @@ protected:
         dash.setDashPattern({3, 2}); // 6 on, 4 off at width 2
         p.strokePath(shape, dash);
 
-        const QFont font = ChromeStyle::chromeBig();
+        const QFont& font = ChromeStyle::chromeBig();
         const qreal lineHeight = QFontMetricsF(font).height();
         const qreal total = 26 + 6 + 2 * lineHeight;
         const qreal top = (height() - total) / 2;

@@ -236,7 +236,7 @@ void WidgetPicker::rebuild()
     }
     for (WidgetCategory category : WidgetCategory::allCases()) {
         QList<WidgetKind> inCategory;
-        for (WidgetKind kind : kinds)
+        for (const WidgetKind& kind : kinds)
             if (m_drawer.rules().of(kind).category() == category)
                 inCategory << kind;
         if (inCategory.isEmpty())

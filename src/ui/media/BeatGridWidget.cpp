@@ -211,7 +211,7 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
         item->setCheckable(true);
         item->setData(mode);
         modes->addAction(item);
-        connect(item, &QAction::triggered, this, [this, mode] { chooseAudio(mode); });
+        connect(item, &QAction::triggered, this, [this, mode = mode] { chooseAudio(mode); });
     }
     for (QLabel* label : {m_title, m_status, m_step, m_note})
         label->setTextFormat(Qt::PlainText);

@@ -143,7 +143,7 @@ void CertExpiryWidget::checkFrom(const QStringList& list, qsizetype index, const
         done();
         return;
     }
-    const QString domain = list[index];
+    const QString& domain = list[index];
     CertExpiry::expiry(domain, m_port, this, [this, list, index, identity, done, domain](std::optional<qint64> d) {
         if (m_poller->isRunning() && m_poller->identity() == identity)
             store(domain, d);

@@ -157,7 +157,7 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
         const QFont big = sized(26, true);
         const QFontMetrics bm(big);
         const QPointF at(x, y + bm.ascent());
-        const QString temp = shown[1];
+        const QString& temp = shown[1];
         NeonShadow::paint(p, QRectF(x - 12, y - 12, bm.horizontalAdvance(temp) + 24, bm.height() + 24), 6,
                           CyberTheme::color(t.primary, t.glow), [&](QPainter& painter) {
                               painter.setFont(big);

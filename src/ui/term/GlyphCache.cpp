@@ -57,7 +57,7 @@ const ColourGlyphCache::Picture* ColourGlyphCache::offer(const GlyphRasterizer& 
     }
     const qsizetype bytes = picture.sizeInBytes();
     m_order.push_front(Kept{key, Picture{picture, offset}, bytes});
-    m_index.insert(std::move(key), m_order.begin());
+    m_index.insert(key, m_order.begin());
     m_bytes += bytes;
     // The newest one stays even alone over the bound: it is about to be drawn.
     while (m_bytes > m_maxBytes && m_order.size() > 1) {
@@ -97,14 +97,14 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
             return *it;
         Glyph g = render(raster, QString::fromUcs4(&cp, 1), style, color, cells);
         remember(Key{QString(), key});
-        return *m_single.insert(key, std::move(g));
+        return *m_single.insert(key, g);
     }
     Key key{cluster, bits};
     if (auto it = m_clusters.constFind(key); it != m_clusters.constEnd())
         return *it;
     Glyph g = render(raster, cluster, style, color, cells);
     remember(key);
-    return *m_clusters.insert(std::move(key), std::move(g));
+    return *m_clusters.insert(key, g);
 }
 
 void GlyphCache::makeRoom()

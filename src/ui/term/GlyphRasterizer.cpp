@@ -38,6 +38,7 @@ QRect GlyphRasterizer::inkBounds(const QImage& image, const QRect& area)
 GlyphRasterizer::GlyphRasterizer() = default;
 GlyphRasterizer::~GlyphRasterizer() = default;
 GlyphRasterizer::GlyphRasterizer(GlyphRasterizer&&) noexcept = default;
+// NOLINTNEXTLINE(bugprone-reserved-identifier): clang-tidy 14 names the defaulted parameter itself
 GlyphRasterizer& GlyphRasterizer::operator=(GlyphRasterizer&&) noexcept = default;
 
 void GlyphRasterizer::setFont(const QFont& font, qreal dpr)

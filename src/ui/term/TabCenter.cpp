@@ -30,7 +30,7 @@ TabCenter& TabCenter::shared()
 }
 
 TabCenter::TabCenter(std::shared_ptr<TermSession> main, QObject* parent)
-    : QObject(parent), m_main(main ? std::move(main) : TermSession::main())
+    : QObject(parent), m_main(main ? main : TermSession::main())
 {
     const QUuid id = m_main->id();
     m_currentID = id;

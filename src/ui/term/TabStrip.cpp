@@ -46,7 +46,7 @@ private:
 };
 
 TabStrip::TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const CyberTheme& theme, QWidget* parent)
-    : QWidget(parent), m_tabs(tabs), m_session(session ? std::move(session) : tabs.mainSession()), m_palette(theme)
+    : QWidget(parent), m_tabs(tabs), m_session(session ? session : tabs.mainSession()), m_palette(theme)
 {
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

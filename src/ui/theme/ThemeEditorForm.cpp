@@ -285,8 +285,9 @@ QWidget* ThemeEditorForm::ansiSection()
         const std::pair<int, QString> entries[] = {{i, name}, {i + 8, QStringLiteral("Bright ") + name.toLower()}};
         for (const auto& [index, label] : entries) {
             ColorWell* well = addWell(ansiKey(index), label, false);
-            connect(well, &ColorWell::picked, this,
-                    [this, index](const QColor& colour) { m_editor.setAnsi(index, ThemeEditor::hexValue(colour)); });
+            connect(well, &ColorWell::picked, this, [this, index = index](const QColor& colour) {
+                m_editor.setAnsi(index, ThemeEditor::hexValue(colour));
+            });
             grid->addWidget(well, i, index < 8 ? 0 : 1);
         }
     }
