@@ -1,10 +1,11 @@
 # Run after a test executable is built (cmake -P): lists its cases and writes the CTest file that runs
 # them, one process per group. A group is one test suite (fixture), or a part of it of at most
 # GROUP_SIZE cases, so that a long suite still spreads over the cores; a suite whose name matches
-# ISOLATE (a regular expression) runs one process per case. A failing group's output names its cases.
+# ISOLATE (a regular expression) runs one process per case; an isolated case whose "Suite.Case" matches
+# SERIAL runs with no other test beside it. A failing group's output names its cases.
 #
 # In: EXE, OUT (the CTest file), NAME (the executable's target), GROUP_SIZE, ISOLATE, TIMEOUT (per case),
-#     ENV (a ;-list of NAME=VALUE, passed escaped as a |-list), WORKDIR.
+#     ENV (a ;-list of NAME=VALUE, passed escaped as a |-list), WORKDIR, SERIAL.
 cmake_minimum_required(VERSION 3.20)
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
@@ -48,6 +49,9 @@ macro(_add_group _test_name _filter _count)
         "add_test([==[${_test_name}]==] [==[${EXE}]==] [==[--gtest_filter=${_filter}]==])\n"
         "set_tests_properties([==[${_test_name}]==] PROPERTIES TIMEOUT ${_timeout} "
         "WORKING_DIRECTORY [==[${WORKDIR}]==] LABELS [==[${NAME}]==] ENVIRONMENT [==[${_env}]==])\n")
+    if(NOT SERIAL STREQUAL "" AND "${_test_name}" MATCHES "${SERIAL}")
+        string(APPEND _script "set_tests_properties([==[${_test_name}]==] PROPERTIES RUN_SERIAL TRUE)\n")
+    endif()
 endmacro()
 
 foreach(_suite IN LISTS _suites)

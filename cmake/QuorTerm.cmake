@@ -16,9 +16,10 @@ set(QUORTERM_TEST_GROUP_SIZE 8 CACHE STRING "Most test cases CTest runs in one p
 
 # One test executable per folder under tests/. ARGN after LIBS are link libraries;
 # OFFSCREEN runs it with QT_QPA_PLATFORM=offscreen (never for GL tests); ISOLATE is a regular expression
-# of the suites whose cases each need a process of their own (cmake/GTestGroups.cmake).
+# of the suites whose cases each need a process of their own (cmake/GTestGroups.cmake); SERIAL one of
+# the cases ("Suite.Case") that run with no other test beside them (real input on a software-GL view).
 function(quorterm_test name)
-    cmake_parse_arguments(T "OFFSCREEN" "DIR;ISOLATE" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "OFFSCREEN" "DIR;ISOLATE;SERIAL" "LIBS" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${T_DIR}/*.cpp" "${T_DIR}/*.h")
     add_executable(${name} ${_srcs})
     quorterm_warnings(${name})
@@ -40,7 +41,7 @@ function(quorterm_test name)
     list(JOIN _env "|" _env_arg)
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${name}>" -D "OUT=${_ctest_file}" -D "NAME=${name}"
-                -D "GROUP_SIZE=${QUORTERM_TEST_GROUP_SIZE}" -D "ISOLATE=${T_ISOLATE}" -D TIMEOUT=300
+                -D "GROUP_SIZE=${QUORTERM_TEST_GROUP_SIZE}" -D "ISOLATE=${T_ISOLATE}" -D "SERIAL=${T_SERIAL}" -D TIMEOUT=300
                 -D "ENV=${_env_arg}" -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/GTestGroups.cmake
         BYPRODUCTS ${_ctest_file}

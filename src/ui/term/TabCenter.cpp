@@ -272,7 +272,10 @@ void TabCenter::newTab()
     QWidget* host = window(*now);
     if (!host)
         host = m_mainWindow;
-    pendingTabHost = (host && host->isVisible()) ? host : nullptr;
+    // A tab window asked for a moment ago may not be on screen yet (a GL view sets up first): it is the
+    // host all the same. Only a window the user hid brings the main window back.
+    const bool opening = host && !host->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    pendingTabHost = (host && (host->isVisible() || opening)) ? host : nullptr;
     if (!pendingTabHost) {
         requestMainWindow();
         pendingTabHost = m_mainWindow.data();

@@ -131,6 +131,25 @@ TEST_F(Registry, ANewTabWithNoWindowOnScreenBringsTheMainWindowBack)
     EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
 }
 
+TEST_F(Registry, ANewTabAskedBeforeTheLastOneShowsOpensOverThatOne)
+{
+    // Quick presses: the tab asked for a moment ago is current but its window is not on screen yet (a
+    // GL view sets up first). It is the next tab's host; the main window must not come back over it.
+    mainTab.window->show();
+    activation.activate(mainTab.window.get());
+    Tab tab;
+    center.registerSession(tab.session);
+    activation.activate(tab.window.get());
+    ASSERT_EQ(center.current(), tab.session);
+    ASSERT_FALSE(tab.window->isVisible());
+    int mainAsked = 0;
+    QObject::connect(&center, &TabCenter::mainWindowRequested, [&] { ++mainAsked; });
+
+    center.newTab();
+    EXPECT_EQ(mainAsked, 0);
+    EXPECT_EQ(center.pendingTabHost, tab.window.get());
+}
+
 TEST_F(Registry, SelectingTabsWrapsAroundTheGroup)
 {
     Tab a, b, c;
