@@ -81,7 +81,7 @@ TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->geometry(), mainWindow.geometry());
-    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !mainWindow.isVisible(); })) << "once the tab has the keyboard";
     EXPECT_EQ(first->objectName(), "quorterm-tab");
     ASSERT_TRUE(shellRuns(first));
     auto* strip = first->findChild<TabStrip*>();
@@ -101,7 +101,7 @@ TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
     TabWindow* second = opened([&] { center.newTab(); });
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->geometry(), first->geometry());
-    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !first->isVisible(); }));
     const QUuid group = center.groupID(*TermSession::main());
     EXPECT_EQ(center.members(group).size(), 3);
 
@@ -109,7 +109,7 @@ TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
     center.selectTabNumber(1);
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_EQ(mainWindow.geometry(), second->geometry());
-    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !second->isVisible(); }));
     center.selectTabNumber(9);
     activation.activate(second);
     EXPECT_TRUE(second->isVisible());
@@ -256,7 +256,7 @@ TEST_F(TabWindows, AHiddenTabKeepsNoPixelsAndIsWholeWhenShownAgain)
 
     TabWindow* second = opened([&] { center.newTab(); });
     ASSERT_NE(second, nullptr);
-    ASSERT_FALSE(first->isVisible());
+    ASSERT_TRUE(TestApp::waitUntil([&] { return !first->isVisible(); }));
     EXPECT_FALSE(HiddenWindowStore::holdsPixels(first)) << "the hidden window's backing store is given back";
     EXPECT_EQ(view->cachedGlyphs(), 0) << "and its view's glyph pictures";
     EXPECT_TRUE(TestApp::waitUntil([&] { return HiddenWindowStore::holdsPixels(second); }));
