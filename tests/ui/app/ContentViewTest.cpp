@@ -75,8 +75,7 @@ TEST_F(ContentViewTest, IdleFollowsTheKeyWindowAndTheIdleZeroSwitch)
         SCOPED_TRACE(::testing::Message() << "idleZero " << row.idleZero << " key " << row.key);
         setIdleZero(row.idleZero);
         activation.activate(row.key ? static_cast<QWidget*>(view.get()) : &elsewhere);
-        EXPECT_TRUE(
-            TestLoop::waitUntil([&] { return view->idle() == row.idle && view->widgetsRun() == row.widgets; }, 3000));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return view->idle() == row.idle && view->widgetsRun() == row.widgets; }));
         EXPECT_DOUBLE_EQ(view->scanlines()->opacity(), row.idle ? 0 : models.themes.theme().scanlines);
     }
 }
@@ -87,9 +86,9 @@ TEST_F(ContentViewTest, AHiddenWindowRunsNoWidgets)
     view->show();
     ASSERT_TRUE(settled());
     activation.activate(view.get());
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return view->widgetsRun(); }, 3000));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view->widgetsRun(); }));
     view->hide();
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return !view->widgetsRun(); }, 3000));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !view->widgetsRun(); }));
     EXPECT_FALSE(view->idle()); // Idle-Zero off: never idle
 }
 
