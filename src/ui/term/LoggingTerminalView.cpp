@@ -4,7 +4,6 @@
 #include "core/shell/LinkPolicy.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/SessionLog.h"
-#include "ui/term/SessionLogController.h"
 #include "ui/term/TermSession.h"
 
 namespace {
@@ -24,24 +23,18 @@ LoggingTerminalView::~LoggingTerminalView()
     setRawOutputTap({});
 }
 
-TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases)
+TerminalView* LoggingTerminalView::make(TermSession& session, SessionLog& log, QWidget* parent,
+                                        GlyphAtlasStore* atlases)
 {
-    // Every tab's view comes through here before a log can start, so the log knows the current tab.
-    SessionLogController::install();
     auto* view = new LoggingTerminalView(parent, atlases);
     view->setSession(session.weak_from_this());
-    view->installSessionTap();
+    view->installSessionTap(log);
     return view;
 }
 
 void LoggingTerminalView::setSession(std::weak_ptr<TermSession> session)
 {
     m_session = std::move(session);
-}
-
-void LoggingTerminalView::installSessionTap()
-{
-    installSessionTap(SessionLog::shared());
 }
 
 void LoggingTerminalView::installSessionTap(SessionLog& log)
