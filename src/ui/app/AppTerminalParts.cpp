@@ -7,8 +7,8 @@
 #include "ui/term/RendererStep.h"
 
 AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro,
-                                   SessionLog& log)
-    : m_defaults(defaults), m_render(render), m_intro(intro), m_log(log)
+                                   SessionLog& log, LinkOpener& links)
+    : m_defaults(defaults), m_render(render), m_intro(intro), m_log(log), m_links(links)
 {
 }
 
@@ -26,7 +26,7 @@ NeonGlowProcessor* AppTerminalParts::glow()
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    return LoggingTerminalView::make(session, m_log, parent, &m_atlases);
+    return LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases);
 }
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)

@@ -247,6 +247,7 @@ void QuorTermApp::installWindowParts()
     m_composition = std::make_unique<AppComposition>(
         AppComposition::Models{
             store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform, *m_log, *m_updater,
+            *m_opener,
             WidgetServices{
                 .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
             WidgetViews(m_kinds)},

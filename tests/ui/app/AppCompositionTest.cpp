@@ -69,8 +69,8 @@ struct AppCompositionTest : ::testing::Test {
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); },
                                  .showHelp = [this](const QString& section) { asked << "help " + section; }};
-    AppComposition composition{{themes, drawer, settings, render, TabCenter::shared(), platform, log.log, updater},
-                               actions};
+    AppComposition composition{
+        {themes, drawer, settings, render, TabCenter::shared(), platform, log.log, updater, log.opener}, actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {

@@ -81,7 +81,7 @@ struct Models {
     JackInController intro{Defaults::shared()};
     TestSessionLog log{drawer.defaults()};
     UpdaterCenter updater{UpdateFeed::Config{}, drawer.defaults()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro, log.log};
+    AppTerminalParts terminal{Defaults::shared(), render, intro, log.log, log.opener};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {

@@ -155,11 +155,13 @@ TEST(LoggingTerminalView, MadeForASessionOfThePane)
     LogWorld w;
     auto session = std::make_shared<TermSession>(false);
     QWidget parent;
-    TerminalView* made = LoggingTerminalView::make(*session, *w.log, &parent);
+    TerminalView* made = LoggingTerminalView::make(*session, *w.log, w.opener, &parent);
     auto* view = qobject_cast<LoggingTerminalView*>(made);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->parent(), &parent);
     EXPECT_EQ(view->session(), session);
+    view->openLink(QStringLiteral("https://example.com/a"), {}); // through the opener it was made with
+    EXPECT_EQ(w.opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
     session.reset();
     EXPECT_EQ(view->session(), nullptr); // the view never keeps its session alive
 }
