@@ -6,7 +6,8 @@
 // platform's lock signals. It also answers the tab registry's requests for a tab window or the main
 // window. Main thread only; the windows it made must be gone before it goes.
 //
-//   QuorTermApp ── models (ThemeStore, DrawerModel, Defaults), PlatformServices, actions
+//   QuorTermApp ── models (ThemeStore, DrawerModel, Defaults, SessionLog, UpdaterCenter), PlatformServices,
+//        │         the link opener, actions
 //        │
 //        └─ AppComposition ── WindowContext ──┬─ MainWindow ── ContentView ─┬─ MainPane ── TerminalPane ── TerminalView
 //                                             └─ TabWindow ─── ContentView  └─ WindowParts: title bar, strip, drawer,
@@ -23,6 +24,7 @@ class AudioViz;
 class MainWindow;
 class ScreenLockMonitor;
 class JackInController;
+class LinkOpener;
 class RenderSettings;
 class TermSession;
 
@@ -36,6 +38,10 @@ public:
         RenderSettings& render;
         TabCenter& tabs;
         const PlatformServices& platform;
+        SessionLog& log;
+        UpdaterCenter& updater;
+        // What the terminals' link clicks go through.
+        LinkOpener& links;
         // The IRC sessions and the players' model the drawer slots share; the composition adds the
         // audio level source, which runs on its lock monitor.
         WidgetServices widgets = {};

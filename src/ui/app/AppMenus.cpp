@@ -1,7 +1,6 @@
 #include "ui/app/AppMenus.h"
 
 #include "core/app/HelpBook.h"
-#include "core/app/HelpNav.h"
 #include "core/app/ShortcutTable.h"
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/ClockStyle.h"
@@ -16,7 +15,6 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/app/CheckForUpdatesMenuItem.h"
-#include "ui/app/HelpWindow.h"
 #include "ui/app/QuitShortcut.h"
 #include "ui/app/SessionActions.h"
 #include "ui/term/SessionLogController.h"
@@ -62,8 +60,8 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
     : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_drawer(context.drawer),
-      m_tabs(context.tabs ? context.tabs : &TabCenter::shared()),
-      m_updater(context.updater ? context.updater : &UpdaterCenter::shared()), m_hooks(context)
+      m_tabs(context.tabs ? context.tabs : &TabCenter::shared()), m_log(context.log), m_updater(context.updater),
+      m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -225,12 +223,12 @@ void AppMenus::buildShell()
         [] { return ShellSetup::ud().boolValue(QStringLiteral("sshShareLogin")); },
         [](bool on) { ShellSetup::ud().set(QStringLiteral("sshShareLogin"), on); });
     shell->addSeparator();
+    SessionLog* log = &m_log;
     addCheck(
-        shell, ShortcutTable::sessionLogging, [] { return SessionLog::shared().enabled(); },
-        [](bool) { SessionLogController::toggle(); });
+        shell, ShortcutTable::sessionLogging, [log] { return log->enabled(); }, [log](bool) { log->toggle(); });
     QWidget* window = &m_window;
-    add(shell, s("Choose Log Folder…"), [window] { SessionLogController::chooseFolder(window); });
-    add(shell, s("Open Logs Folder"), [] { SessionLogController::openFolder(); });
+    add(shell, s("Choose Log Folder…"), [log, window] { SessionLogController::chooseFolder(*log, window); });
+    add(shell, s("Open Logs Folder"), [log] { log->openFolder(); });
     add(shell, s("quor Help (type `quor help`)"), [tabs] { SessionActions::typeHelp(*tabs); });
 }
 
@@ -297,14 +295,20 @@ void AppMenus::buildWindow()
 void AppMenus::buildHelp()
 {
     QMenu* help = m_bar->addMenu(s("&Help"));
-    add(help, ShortcutTable::help, [this] { showHelp(HelpBook::whatsNewID); });
+    const auto showHelp = [show = m_hooks.showHelp](const QString& section) {
+        return [show, section] {
+            if (show)
+                show(section);
+        };
+    };
+    add(help, ShortcutTable::help, showHelp(HelpBook::whatsNewID));
     help->addSeparator();
-    add(help, s("What's New"), [this] { showHelp(HelpBook::whatsNewID); });
-    add(help, s("Keyboard Shortcuts"), [this] { showHelp(HelpBook::shortcutsID); });
-    add(help, s("Tabs"), [this] { showHelp(HelpBook::tabsID); });
-    add(help, s("Shell Commands (tabname, quor)"), [this] { showHelp(shellSection); });
+    add(help, s("What's New"), showHelp(HelpBook::whatsNewID));
+    add(help, s("Keyboard Shortcuts"), showHelp(HelpBook::shortcutsID));
+    add(help, s("Tabs"), showHelp(HelpBook::tabsID));
+    add(help, s("Shell Commands (tabname, quor)"), showHelp(shellSection));
     help->addSeparator();
-    help->addAction(new CheckForUpdatesMenuItem(*m_updater, help, &m_themes));
+    help->addAction(new CheckForUpdatesMenuItem(m_updater, help, &m_themes));
     add(help, s("About QuorTerm"), m_hooks.about);
 }
 
@@ -317,10 +321,4 @@ void AppMenus::refreshTabItems()
             item->setEnabled(TabSwitch::index(digit, count).has_value());
     if (m_resetName)
         m_resetName->setEnabled(current && current->customName().has_value());
-}
-
-void AppMenus::showHelp(const QString& section)
-{
-    HelpNav::shared().setSelected(section);
-    QuitShortcut::attach(HelpWindow::showShared(m_themes), m_hooks.quit);
 }

@@ -18,6 +18,7 @@ class QWidget;
 class TabCenter;
 class ThemeActionContext;
 class RenderSettings;
+class SessionLog;
 class ThemeStore;
 class UpdaterCenter;
 
@@ -27,8 +28,9 @@ public:
     struct Context {
         ThemeStore& themes;
         DrawerModel& drawer;
+        SessionLog& log;
+        UpdaterCenter& updater;
         TabCenter* tabs = nullptr;        // the shared registry when none
-        UpdaterCenter* updater = nullptr; // the shared update controls when none
         RenderSettings* render = nullptr; // none: the glow item does nothing
         // What only the application can do; an unset hook leaves its item doing nothing (showMainWindow
         // falls back to the registry's own).
@@ -37,6 +39,7 @@ public:
         std::function<void()> openSettings = {};
         std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
+        std::function<void(const QString& section)> showHelp = {};
         // Where the bar goes; unset: the window's own menu-bar place (see install).
         std::function<void(QMenuBar& bar)> place = {};
     };
@@ -64,7 +67,6 @@ private:
     void buildWindow();
     void buildHelp();
     void refreshTabItems();
-    void showHelp(const QString& section);
     TabCenter& tabs() const { return *m_tabs; }
 
     QWidget& m_window;
@@ -72,7 +74,8 @@ private:
     ThemeStore& m_themes;
     DrawerModel& m_drawer;
     TabCenter* m_tabs;
-    UpdaterCenter* m_updater;
+    SessionLog& m_log;
+    UpdaterCenter& m_updater;
     Context m_hooks;
     std::unique_ptr<ThemeActionContext> m_themeActions;
     QList<QPointer<QAction>> m_tabNumberItems;

@@ -6,8 +6,9 @@
 #include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/RendererStep.h"
 
-AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro)
-    : m_defaults(defaults), m_render(render), m_intro(intro)
+AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro,
+                                   SessionLog& log, LinkOpener& links)
+    : m_defaults(defaults), m_render(render), m_intro(intro), m_log(log), m_links(links)
 {
 }
 
@@ -25,7 +26,7 @@ NeonGlowProcessor* AppTerminalParts::glow()
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    return LoggingTerminalView::make(session, parent, &m_atlases);
+    return LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases);
 }
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)

@@ -1,7 +1,8 @@
 #pragma once
-// The program's terminal parts: every session gets the logging view, the renderer step applies the
-// render settings and the run's glow pass (made on first use; none where OpenGL cannot run it), the
-// first shell of the run plays the intro, and the GPU views of one font share one glyph atlas.
+// The program's terminal parts: every session gets the logging view on the application's session log and
+// link opener, the renderer step applies the render settings and the run's glow pass (made on first use; none where
+// OpenGL cannot run it), the first shell of the run plays the intro, and the GPU views of one font share
+// one glyph atlas.
 #include "ui/term/GlyphAtlasStore.h"
 #include "ui/term/TerminalParts.h"
 
@@ -9,12 +10,15 @@
 
 class Defaults;
 class JackInController;
+class LinkOpener;
 class NeonGlowProcessor;
 class RenderSettings;
+class SessionLog;
 
 class AppTerminalParts : public TerminalParts {
 public:
-    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro);
+    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro, SessionLog& log,
+                     LinkOpener& links);
     ~AppTerminalParts() override;
 
     RenderSettings& render() const { return m_render; }
@@ -30,6 +34,8 @@ private:
     const Defaults& m_defaults;
     RenderSettings& m_render;
     JackInController& m_intro;
+    SessionLog& m_log;
+    LinkOpener& m_links;
     std::unique_ptr<NeonGlowProcessor> m_glow;
     bool m_glowTried = false;
     GlyphAtlasStore m_atlases;

@@ -83,7 +83,7 @@ void OverlayLayer::refresh()
             m_panel = new SlotSettingsEditor(theme, drawer, slot, close,
                                              {.locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
-            m_panel = new CommandPalette(m_view.themes(), drawer, close, this);
+            m_panel = new CommandPalette(m_view.themes(), drawer, m_view.context().log, close, this);
         else
             m_panel = nullptr;
         made = m_panel != nullptr;

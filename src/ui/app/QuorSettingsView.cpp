@@ -117,16 +117,10 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render)
+QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render, SessionLog& log,
+                                                    UpdaterCenter& updater)
 {
-    SessionLogController::install();
-    return {themes,
-            Defaults::shared(),
-            SessionLog::shared(),
-            ThemeLibrary::shared(),
-            Favorites::shared(),
-            UpdaterCenter::shared(),
-            render};
+    return {themes, Defaults::shared(), log, ThemeLibrary::shared(), Favorites::shared(), updater, render};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)

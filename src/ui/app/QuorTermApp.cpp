@@ -1,16 +1,20 @@
 #include "ui/app/QuorTermApp.h"
 
+#include "core/app/HelpNav.h"
 #include "core/app/SingleInstance.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
+#include "core/shell/DesktopLinkOpener.h"
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/term/RenderSettings.h"
+#include "core/term/SessionLog.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "core/widgetkit/WidgetServices.h"
@@ -76,6 +80,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
       m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared())
 {
     g_instance = this;
+    m_helpNav = std::make_unique<HelpNav>();
     // Before anything resolves a folder or the keyring service: a development copy keeps its own.
     AppIdentity::configure(m_options.applicationID);
     m_steps << QStringLiteral("identity");
@@ -106,13 +111,21 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     });
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
     m_render = std::make_unique<RenderSettings>(m_defaults);
+    m_opener = std::make_unique<DesktopLinkOpener>();
+    m_log = std::make_unique<SessionLog>(m_defaults, *m_opener, [] {
+        const std::shared_ptr<TermSession> current = TabCenter::shared().current();
+        if (!current)
+            return SessionLog::Source{std::nullopt, &SessionContext::active()};
+        return SessionLog::Source{current->id(), &current->ctx()};
+    });
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();
     m_steps << QStringLiteral("theme library");
     installNetworkSection();
     m_steps << QStringLiteral("network section");
-    if (m_options.startUpdater)
-        m_options.startUpdater();
+    // With automatic checks on, a valid feed schedules the first check.
+    m_updater = std::make_unique<UpdaterCenter>(m_options.updateFeed ? m_options.updateFeed() : UpdateFeed::Config{},
+                                                m_defaults);
     m_steps << QStringLiteral("updater");
 }
 
@@ -127,8 +140,8 @@ QuorTermApp::~QuorTermApp()
     for (const QPointer<TabWindow>& window : tabWindows)
         delete window.data();
     delete ThemeEditorWindow::shared();
-    delete SettingsWindow::shared();
-    delete HelpWindow::shared();
+    delete m_settingsWindow.data();
+    delete m_helpWindow.data();
     delete m_mainWindow.data();
     // Nothing may reach this object or its models once it is gone: the registry's requests go with it.
     m_composition.reset();
@@ -230,9 +243,11 @@ void QuorTermApp::installWindowParts()
     actions.openThemeEditor = [this] { showThemeEditor(); };
     actions.quit = [this] { quit(); };
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
+    actions.showHelp = [this](const QString& section) { showHelp(section); };
     m_composition = std::make_unique<AppComposition>(
         AppComposition::Models{
-            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
+            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform, *m_log, *m_updater,
+            *m_opener,
             WidgetServices{
                 .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
             WidgetViews(m_kinds)},
@@ -421,5 +436,22 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render), [this] { quit(); });
+    const QuorSettingsView::Services services = QuorSettingsView::shared(themes(), *m_render, *m_log, *m_updater);
+    QuitShortcut::attach(SettingsWindow::openOrRaise(m_settingsWindow, services), [this] { quit(); });
+}
+
+SettingsWindow* QuorTermApp::settingsWindow() const
+{
+    return m_settingsWindow.data();
+}
+
+void QuorTermApp::showHelp(const QString& section)
+{
+    m_helpNav->setSelected(section);
+    QuitShortcut::attach(HelpWindow::openOrRaise(m_helpWindow, themes(), *m_helpNav), [this] { quit(); });
+}
+
+HelpWindow* QuorTermApp::helpWindow() const
+{
+    return m_helpWindow.data();
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The application: its start-up sequence, the two models every window shares (the current-theme store
-// and the drawer model), the main window and what brings it back, and the background work of a run.
+// The application: its start-up sequence, the models every window shares (the current-theme store, the
+// drawer model, the session log, the updater), the main, settings and help windows and what brings them
+// back, and the background work of a run.
 //
 // Start-up, in this order: program identity (a development copy keeps its own folders and keyring
 // service) → one running copy per user → the release's one-time defaults, with the keyring sweep on a
-// worker thread → the watched theme library → the network section → the updater. The theme store and
-// the drawer model are made on first use, once. launch() then starts the network-links timer on a thread
-// of its own, sets up the tray icon, puts the window parts together (AppComposition) and shows the main
-// window.
+// worker thread, and the session log → the watched theme library → the network section → the updater.
+// The theme store and the drawer model are made on first use, once. launch() then starts the
+// network-links timer on a thread of its own, sets up the tray icon, puts the window parts together
+// (AppComposition) and shows the main window.
 //
 // Without a dock the program must stay reachable: where the desktop has a tray, closing every window
 // leaves the tray icon; where it has none, closing the last visible terminal window quits (whatever
@@ -16,6 +17,7 @@
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
 #include "platform/PlatformServices.h"
+#include "platform/UpdateFeed.h"
 #include "ui/app/WidgetKinds.h"
 
 #include <QObject>
@@ -30,18 +32,24 @@ class NowPlaying;
 class PlayerBus;
 class AppComposition;
 class Defaults;
+class DesktopLinkOpener;
 class DrawerModel;
+class HelpNav;
+class HelpWindow;
 class IrcHub;
 class MainWindow;
 class NetModel;
 class QSystemTrayIcon;
 class RenderSettings;
+class SessionLog;
+class SettingsWindow;
 class QThread;
 class QWidget;
 class SingleInstance;
 class TermSession;
 class ThemeFollower;
 class ThemeStore;
+class UpdaterCenter;
 class WifiRadio;
 class X11VisibilityWatch;
 
@@ -63,8 +71,9 @@ public:
         CommandLine::Launch launch = {};
         // The desktop's services (PlatformServices::system() in the program; fakes or none in tests).
         PlatformServices platform = {};
-        // Starts the update checks at the "updater" step; none: no checks.
-        std::function<void()> startUpdater = {};
+        // The update feed, asked for at the "updater" step (the program's: UpdateFeed::buildConfig); none:
+        // an updater that makes no checks.
+        std::function<UpdateFeed::Config()> updateFeed = {};
     };
 
     explicit QuorTermApp(Options options, QObject* parent = nullptr);
@@ -91,6 +100,12 @@ public:
     NowPlaying& nowPlaying();
     // The renderer choices every terminal follows.
     RenderSettings& render() { return *m_render; }
+    // The one session log: the focused tab's output when logging is on.
+    SessionLog& sessionLog() { return *m_log; }
+    // The update checks and their status; made at the "updater" step.
+    UpdaterCenter& updater() { return *m_updater; }
+    // Which section the help window shows.
+    HelpNav& helpNav() { return *m_helpNav; }
 
     // The launch: network-links timer, tray icon (or quitting with the last window), main window.
     void launch();
@@ -108,8 +123,12 @@ public:
 
     // Opens the theme editor window (at most one) on the theme store.
     void showThemeEditor();
-    // Opens the settings window (at most one).
+    // Opens the settings window (at most one, made on demand).
     void showSettings();
+    SettingsWindow* settingsWindow() const;
+    // Opens the help window (at most one) at a section of the help book.
+    void showHelp(const QString& section);
+    HelpWindow* helpWindow() const;
 
     // "Quit QuorTerm": ends the run whatever windows are open, after one question when a shell runs a
     // program; every window goes through its own closing steps first.
@@ -139,6 +158,10 @@ private:
     bool m_launched = false;
     SingleInstance* m_single = nullptr;
     std::unique_ptr<RenderSettings> m_render;
+    std::unique_ptr<DesktopLinkOpener> m_opener;
+    std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<UpdaterCenter> m_updater;
+    std::unique_ptr<HelpNav> m_helpNav;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
     // The drawer's widget kinds: the one list, composed here.
@@ -152,6 +175,8 @@ private:
     ThemeFollower* m_follower = nullptr;
     std::unique_ptr<AppComposition> m_composition;
     QPointer<MainWindow> m_mainWindow;
+    QPointer<SettingsWindow> m_settingsWindow;
+    QPointer<HelpWindow> m_helpWindow;
     QThread* m_netThread = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_checkQueued = false;

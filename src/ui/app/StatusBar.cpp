@@ -55,7 +55,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     m_shellState = chromeLabel(this);
     m_themeName = chromeLabel(this);
     m_statusLine = new ShellStatusLine(m_themes, models.session, this);
-    m_logging = new LoggingButton(m_theme, models.log ? *models.log : SessionLog::shared(), this);
+    m_logging = new LoggingButton(m_theme, models.log, this);
     m_clock = new StatusClock(m_themes, m_drawer.defaults(), this);
 
     DrawerModel& drawer = m_drawer;

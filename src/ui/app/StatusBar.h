@@ -29,13 +29,13 @@ class ThemeStore;
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
-    // What the bar works on. Left empty, the log, renderer settings and favourites are the shared
-    // ones, and the theme actions get dialogs over the bar's window and the shared library.
+    // What the bar works on. Left empty, the renderer settings and favourites are the shared ones, and
+    // the theme actions get dialogs over the bar's window and the shared library.
     struct Models {
         ThemeStore& themes;
         DrawerModel& drawer;
         SessionContext& session;
-        SessionLog* log = nullptr;
+        SessionLog& log;
         RenderSettings* render = nullptr;
         Favorites* favorites = nullptr;
         const ThemeActions::Env* themeActions = nullptr;

@@ -84,7 +84,7 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
-    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
+    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), view.context().log};
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &view.context().render;
     auto* bar = new StatusBar(models, &view);
@@ -110,12 +110,13 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(), view.drawer()};
+    AppMenus::Context context{view.themes(), view.drawer(), view.context().log, view.context().updater};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;
     context.quit = m_actions.quit;
     context.disconnectAllIrc = m_actions.disconnectAllIrc;
+    context.showHelp = m_actions.showHelp;
     context.about = [&window, &themes = view.themes()] {
         const CyberTheme theme = themes.theme();
         AboutPanel::show(&window, &theme);

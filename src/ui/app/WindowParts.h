@@ -9,6 +9,7 @@
 #include <functional>
 
 class ContentView;
+class QString;
 class QWidget;
 
 class WindowParts {
@@ -20,6 +21,8 @@ public:
         std::function<void()> openThemeEditor = {};
         std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
+        // Opens the help window at a section of the help book.
+        std::function<void(const QString& section)> showHelp = {};
     };
 
     // `widgets` are the shared objects every drawer slot's context carries; `views` make the slots' widgets.

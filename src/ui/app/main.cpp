@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     QuorTermApp quor({.applicationID = appID,
                       .launch = parsed.launch,
                       .platform = PlatformServices::system(&app),
-                      .startUpdater = [] { UpdaterCenter::shared(); }});
+                      .updateFeed = &UpdateFeed::buildConfig});
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window, or opens the one asked for
     quor.launch();
@@ -116,6 +116,6 @@ int main(int argc, char** argv)
         qunsetenv("RESOURCE_NAME");
     // The one-time question the update note promises (none in a build without an update key).
     const CyberTheme theme = quor.themes().theme();
-    UpdateAlert::askAboutAutomaticChecksOnce(UpdaterCenter::shared(), quor.mainWindow(), &theme);
+    UpdateAlert::askAboutAutomaticChecksOnce(quor.updater(), quor.mainWindow(), &theme);
     return app.exec();
 }

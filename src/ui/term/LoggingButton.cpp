@@ -22,11 +22,6 @@ const QString kStop = QStringLiteral("\u25A0 Stop");
 
 } // namespace
 
-LoggingButton::LoggingButton(const CyberTheme& theme, QWidget* parent)
-    : LoggingButton(theme, SessionLog::shared(), parent)
-{
-}
-
 LoggingButton::LoggingButton(const CyberTheme& theme, SessionLog& log, QWidget* parent)
     : QAbstractButton(parent), m_log(log), m_theme(theme)
 {

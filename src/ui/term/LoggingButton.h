@@ -10,7 +10,6 @@ class SessionLog;
 class LoggingButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit LoggingButton(const CyberTheme& theme, QWidget* parent = nullptr);
     LoggingButton(const CyberTheme& theme, SessionLog& log, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);

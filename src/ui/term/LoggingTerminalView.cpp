@@ -1,21 +1,10 @@
 #include "ui/term/LoggingTerminalView.h"
 
-#include "core/shell/DesktopLinkOpener.h"
+#include "core/shell/LinkOpener.h"
 #include "core/shell/LinkPolicy.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/SessionLog.h"
-#include "ui/term/SessionLogController.h"
 #include "ui/term/TermSession.h"
-
-namespace {
-
-LinkOpener& desktopOpener()
-{
-    static DesktopLinkOpener* const opener = new DesktopLinkOpener; // lives for the run
-    return *opener;
-}
-
-} // namespace
 
 LoggingTerminalView::LoggingTerminalView(QWidget* parent, GlyphAtlasStore* atlases) : TerminalView(parent, atlases) {}
 
@@ -24,24 +13,19 @@ LoggingTerminalView::~LoggingTerminalView()
     setRawOutputTap({});
 }
 
-TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases)
+TerminalView* LoggingTerminalView::make(TermSession& session, SessionLog& log, LinkOpener& links, QWidget* parent,
+                                        GlyphAtlasStore* atlases)
 {
-    // Every tab's view comes through here before a log can start, so the log knows the current tab.
-    SessionLogController::install();
     auto* view = new LoggingTerminalView(parent, atlases);
     view->setSession(session.weak_from_this());
-    view->installSessionTap();
+    view->setLinkOpener(&links);
+    view->installSessionTap(log);
     return view;
 }
 
 void LoggingTerminalView::setSession(std::weak_ptr<TermSession> session)
 {
     m_session = std::move(session);
-}
-
-void LoggingTerminalView::installSessionTap()
-{
-    installSessionTap(SessionLog::shared());
 }
 
 void LoggingTerminalView::installSessionTap(SessionLog& log)
@@ -59,8 +43,9 @@ void LoggingTerminalView::installSessionTap(SessionLog& log)
 
 void LoggingTerminalView::openLink(const QString& text, const QMap<QString, QString>&)
 {
-    LinkOpener& opener = m_opener ? *m_opener : desktopOpener();
-    const std::optional<QString> toast = opener.follow(LinkPolicy::decide(text));
+    if (!m_opener)
+        return;
+    const std::optional<QString> toast = m_opener->follow(LinkPolicy::decide(text));
     if (!toast)
         return;
     const std::shared_ptr<TermSession> s = m_session.lock();

@@ -16,19 +16,20 @@ public:
     explicit LoggingTerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr);
     ~LoggingTerminalView() override;
 
-    // The pane's view maker: a view for `session` with its tap installed, its GPU glyphs from `atlases`.
-    static TerminalView* make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases = nullptr);
+    // The pane's view maker: a view for `session` with its tap into `log` installed, its links followed
+    // through `links`, its GPU glyphs from `atlases`.
+    static TerminalView* make(TermSession& session, SessionLog& log, LinkOpener& links, QWidget* parent,
+                              GlyphAtlasStore* atlases = nullptr);
 
     // The session whose shell the view shows; none once it is gone.
     std::shared_ptr<TermSession> session() const { return m_session.lock(); }
     void setSession(std::weak_ptr<TermSession> session);
 
     // Hands output to `log` while it captures, tagged with the session set now (none: any tab). Once
-    // per view, after setSession(). `log` must outlive the view (the shared one lives for the run).
+    // per view, after setSession(). `log` must outlive the view (the application's lives for the run).
     void installSessionTap(SessionLog& log);
-    void installSessionTap();
 
-    // Where link decisions are carried out; the desktop unless set (tests). Not owned.
+    // Where link decisions are carried out; none: links are not followed. Not owned.
     void setLinkOpener(LinkOpener* opener) { m_opener = opener; }
 
     static constexpr double linkToastSeconds = 4;

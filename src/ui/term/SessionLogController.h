@@ -1,26 +1,14 @@
 #pragma once
-// The session log's window-side entry points: the menu, the palette, the status-bar button and the
-// settings section all go through these, so they toggle the same way and the log always knows which
-// tab is current.
+// The session log's folder chooser, shared by the menu and the settings section so both pick a folder
+// the same way.
 class QFileDialog;
 class QWidget;
 class SessionLog;
 
 namespace SessionLogController {
 
-// Tells the shared log to take the registry's current tab. Safe to repeat; every terminal view made
-// for a tab calls it.
-void install();
-
-// stop() while a log runs, else start().
-void toggle();
-
 // Opens a folder chooser without blocking; OK keeps the folder and moves a running log there. Returns
 // the dialog (it deletes itself when closed).
-QFileDialog* chooseFolder(QWidget* parent = nullptr);
 QFileDialog* chooseFolder(SessionLog& log, QWidget* parent = nullptr);
-
-// Shows the log folder in the file manager.
-void openFolder();
 
 } // namespace SessionLogController

@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -25,10 +26,11 @@ struct Palette : ::testing::Test {
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults, allWidgetRules()};
+    TestSessionLog log{defaults};
     QStringList terminal; // the terminal actions that ran
     PaletteCommands::Env env{drawer,
                              themes,
-                             SessionLog::shared(),
+                             log.log,
                              [this] { terminal << "previous"; },
                              [this] { terminal << "next"; },
                              [this] { terminal << "copy"; },

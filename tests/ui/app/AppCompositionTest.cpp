@@ -3,6 +3,8 @@
 #include "ui/app/AppComposition.h"
 
 #include "AppTestSupport.h"
+#include "core/app/HelpBook.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/theme/ThemeStore.h"
@@ -11,6 +13,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/ScreenLockSignals.h"
 #include "support/AllWidgetKinds.h"
+#include "support/TestSessionLog.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
@@ -54,6 +57,8 @@ struct AppCompositionTest : ::testing::Test {
     ThemeStore themes{settings};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
+    TestSessionLog log{settings};
+    UpdaterCenter updater{UpdateFeed::Config{}, settings};
     FakeLockSignals lockSignals;
     PlatformServices platform{.lockSignals = &lockSignals, .secretStore = {}, .locationSource = [] {
                                   return std::make_unique<NoLocation>();
@@ -62,8 +67,10 @@ struct AppCompositionTest : ::testing::Test {
     WindowParts::Actions actions{.showMainWindow = [this] { asked << QStringLiteral("main window"); },
                                  .openSettings = [this] { asked << QStringLiteral("settings"); },
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
-                                 .quit = [this] { asked << QStringLiteral("quit"); }};
-    AppComposition composition{{themes, drawer, settings, render, TabCenter::shared(), platform}, actions};
+                                 .quit = [this] { asked << QStringLiteral("quit"); },
+                                 .showHelp = [this](const QString& section) { asked << "help " + section; }};
+    AppComposition composition{
+        {themes, drawer, settings, render, TabCenter::shared(), platform, log.log, updater, log.opener}, actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {
@@ -86,6 +93,8 @@ TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
     EXPECT_EQ(&root->context().defaults, &settings);
     EXPECT_EQ(&root->context().screenLock, &composition.screenLock());
     EXPECT_EQ(&root->context().platform, &platform);
+    EXPECT_EQ(&root->context().log, &log.log);
+    EXPECT_EQ(&root->context().updater, &updater);
     // The drawer is made after the window's first frame.
     window->show();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return root->findChild<WidgetDrawer*>() != nullptr; }));
@@ -102,6 +111,10 @@ TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
     ASSERT_NE(quit, nullptr);
     quit->trigger();
     EXPECT_EQ(asked, QStringList{QStringLiteral("quit")});
+    QAction* shortcuts = item(*window, QStringLiteral("Keyboard Shortcuts"));
+    ASSERT_NE(shortcuts, nullptr);
+    shortcuts->trigger();
+    EXPECT_EQ(asked.last(), "help " + HelpBook::shortcutsID);
 }
 
 TEST_F(AppCompositionTest, TheLockSignalsItWasHandedPauseItsWindows)

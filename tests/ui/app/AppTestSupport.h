@@ -1,6 +1,7 @@
 #pragma once
 // What the window tests share: one QApplication, the shared models a window needs, and typing into a
 // session's shell until the integration reports the command's end.
+#include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
@@ -12,6 +13,7 @@
 #include "platform/PlatformServices.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
@@ -66,7 +68,8 @@ struct LaunchFixture : ::testing::Test {
 };
 
 // The models the application would make, on the test's throwaway settings, and a window context on
-// them: the program's terminal parts, no platform services (never locked), no parts around the pane.
+// them: the program's terminal parts, no platform services (never locked), a session log with no
+// focused tab, an updater without a feed, no parts around the pane.
 struct Models {
     ThemeStore themes{Defaults::shared()};
     DrawerModel drawer{Defaults::shared(), allWidgetRules()};
@@ -76,7 +79,9 @@ struct Models {
     ScreenLockState screenLock{lockMonitor};
     RenderSettings render{Defaults::shared()};
     JackInController intro{Defaults::shared()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro};
+    TestSessionLog log{drawer.defaults()};
+    UpdaterCenter updater{UpdateFeed::Config{}, drawer.defaults()};
+    AppTerminalParts terminal{Defaults::shared(), render, intro, log.log, log.opener};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
@@ -87,7 +92,9 @@ struct Models {
                 TabCenter::shared(),
                 platform,
                 terminal,
-                render};
+                render,
+                log.log,
+                updater};
     }
 };
 

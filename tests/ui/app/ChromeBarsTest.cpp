@@ -58,7 +58,7 @@ protected:
         drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         session = std::make_unique<SessionContext>();
         session->setCwd(home() + QStringLiteral("/src/quorterm"));
-        log = std::make_unique<SessionLog>(*defaults, opener);
+        log = std::make_unique<SessionLog>(*defaults, opener, SessionLog::SourceProvider{});
         render = std::make_unique<RenderSettings>(*defaults);
     }
 
@@ -73,7 +73,7 @@ protected:
 
     StatusBar::Models models()
     {
-        return {*themes, *drawer, *session, log.get(), render.get(), favs.get(), actions.get(), {}};
+        return {*themes, *drawer, *session, *log, render.get(), favs.get(), actions.get(), {}};
     }
 
     // A finished command, then optionally one that began its output `runningFor` ago.

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
@@ -24,13 +25,14 @@ struct PaletteView : ::testing::Test {
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults, allWidgetRules()};
+    TestSessionLog log{defaults};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;
 
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawer, [this] { ++closed; });
+        palette = std::make_unique<CommandPalette>(themes, drawer, log.log, [this] { ++closed; });
         palette->show();
         palette->field()->setFocus();
     }

@@ -147,19 +147,22 @@ TEST_F(HelpWindowFixture, FollowsTheTheme)
     }
 }
 
-TEST_F(HelpWindowFixture, ThereIsOneSharedWindow)
+TEST_F(HelpWindowFixture, TheOwnerKeepsOneWindow)
 {
     auto store = std::make_unique<ThemeStore>(defaults);
-    HelpWindow* first = HelpWindow::showShared(*store);
+    QPointer<HelpWindow> kept;
+    HelpWindow* first = HelpWindow::openOrRaise(kept, *store, nav);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     first->close();
-    EXPECT_EQ(HelpWindow::showShared(*store), first);
+    EXPECT_EQ(HelpWindow::openOrRaise(kept, *store, nav), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(HelpWindow::shared(), first);
+    EXPECT_EQ(kept, first);
+    nav.setSelected(HelpBook::shortcutsID); // it follows the navigation it was given
+    EXPECT_EQ(first->shownSectionID(), HelpBook::shortcutsID);
     store.reset(); // the window goes with its theme store
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(HelpWindow::shared(), nullptr);
+    EXPECT_EQ(kept, nullptr);
 }
 
 TEST_F(HelpWindowFixture, LooksRight)

@@ -65,7 +65,7 @@ protected:
         SessionLog::Environment environment;
         environment.loginName = [] { return QStringLiteral("ada"); };
         environment.localHost = [] { return QStringLiteral("box"); };
-        log = std::make_unique<SessionLog>(*defaults, opener, environment);
+        log = std::make_unique<SessionLog>(*defaults, opener, SessionLog::SourceProvider{}, environment);
         updater = std::make_unique<UpdaterCenter>(UpdateFeed::Config{}, *defaults);
         render = std::make_unique<RenderSettings>(*defaults);
     }
@@ -454,7 +454,8 @@ TEST_F(SettingsWindowTest, EditedBuiltInsCanBeRestored)
 
 TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
 {
-    SettingsWindow* first = SettingsWindow::showShared(*themes, *render);
+    QPointer<SettingsWindow> kept;
+    SettingsWindow* first = SettingsWindow::openOrRaise(kept, services());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "QuorTerm Settings");
     EXPECT_EQ(first->size(), QSize(560, 560));
@@ -468,17 +469,17 @@ TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
     first->resize(100, 100);
     EXPECT_EQ(first->size(), QSize(SettingsWindow::minimumWidth, SettingsWindow::minimumHeight));
     first->hide();
-    EXPECT_EQ(SettingsWindow::showShared(*themes, *render), first);
+    EXPECT_EQ(SettingsWindow::openOrRaise(kept, services()), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(SettingsWindow::shared(), first);
+    EXPECT_EQ(kept, first);
     first->close(); // closing deletes it; the next open makes a new one
-    ASSERT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return kept == nullptr; }));
 
     // Escape closes it, wherever the keyboard is inside it.
-    SettingsWindow* again = SettingsWindow::showShared(*themes, *render);
+    SettingsWindow* again = SettingsWindow::openOrRaise(kept, services());
     ASSERT_TRUE(QTest::qWaitForWindowActive(again));
     QTest::keyClick(again->focusWidget() ? again->focusWidget() : again, Qt::Key_Escape);
-    EXPECT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return kept == nullptr; }));
 }
 
 TEST_F(SettingsWindowTest, Screenshot)

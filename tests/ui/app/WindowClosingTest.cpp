@@ -184,14 +184,14 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
         {"the settings window",
          [](QuorTermApp& app) -> QWidget* {
              app.showSettings();
-             return SettingsWindow::shared();
+             return app.settingsWindow();
          }},
         {"the help window",
          [](QuorTermApp& app) -> QWidget* {
              for (QAction* item : app.mainWindow()->findChildren<QAction*>())
                  if (item->text() == ShortcutTable::help)
                      item->trigger();
-             return HelpWindow::shared();
+             return app.helpWindow();
          }},
         {"the theme editor",
          [](QuorTermApp& app) -> QWidget* {
@@ -230,7 +230,7 @@ TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
         for (QAction* item : app->mainWindow()->findChildren<QAction*>())
             if (item->text() == ShortcutTable::help)
                 item->trigger();
-        HelpWindow* help = HelpWindow::shared();
+        HelpWindow* help = app->helpWindow();
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << chord;
         XdoTool::key(QString::fromLatin1(chord));

@@ -194,17 +194,17 @@ TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
     pressKeys({QStringLiteral("ctrl+shift+minus")});
     EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size; }, 5000)) << app.themes().fontSize();
     pressKeys({QStringLiteral("ctrl+shift+slash")});
-    EXPECT_TRUE(TestLoop::waitUntil([] { return HelpWindow::shared() && HelpWindow::shared()->isVisible(); }, 5000));
-    if (HelpWindow::shared())
-        HelpWindow::shared()->close();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app.helpWindow() && app.helpWindow()->isVisible(); }, 5000));
+    if (app.helpWindow())
+        app.helpWindow()->close();
     // Nothing reached the shell: its line is still empty.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     terminal->sendInput("echo line=[");
     pressKeys({QStringLiteral("ctrl+shift+equal"), QStringLiteral("ctrl+shift+slash")});
     TestLoop::spin(300);
-    if (HelpWindow::shared())
-        HelpWindow::shared()->close();
+    if (app.helpWindow())
+        app.helpWindow()->close();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     terminal->sendInput("]\r");
@@ -295,9 +295,9 @@ TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
             settings = action;
     ASSERT_NE(settings, nullptr);
     settings->trigger();
-    ASSERT_NE(SettingsWindow::shared(), nullptr);
-    EXPECT_TRUE(SettingsWindow::shared()->isVisible());
-    SettingsWindow::shared()->close();
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    app.settingsWindow()->close();
 
     // The palette comes up in the overlay layer and goes with Escape. (Once the shell runs: a starting
     // shell gives its terminal the keyboard.)
@@ -338,11 +338,11 @@ TEST_F(WindowPartsTest, AboutAndSettingsAreOneWindowEach)
     EXPECT_EQ(boxes(), 1);
 
     app.showSettings();
-    SettingsWindow* settings = SettingsWindow::shared();
+    SettingsWindow* settings = app.settingsWindow();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     app.showSettings();
-    EXPECT_EQ(SettingsWindow::shared(), settings);
+    EXPECT_EQ(app.settingsWindow(), settings);
 }
 
 TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)

@@ -1,6 +1,7 @@
 // The menu bar against a real zsh with the program's integration: every item acts on the current
 // session (the main one here), as the user would trigger it.
 #include "core/app/ShortcutTable.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
@@ -12,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 #include "ui/app/AppMenus.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
@@ -45,6 +47,8 @@ struct Host {
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
+    TestSessionLog log{defaults};
+    UpdaterCenter updater{UpdateFeed::Config{}, defaults};
     TerminalParts parts;
     QMainWindow window;
     TerminalPane* pane = nullptr;
@@ -64,7 +68,7 @@ struct Host {
                 return TabWindow::defaultContent(std::move(session), tabs, themes, parts);
             });
         });
-        AppMenus::Context context{themes, drawer};
+        AppMenus::Context context{themes, drawer, log.log, updater};
         context.render = &render;
         menus = AppMenus::install(window, context);
         window.show();

@@ -51,8 +51,12 @@ struct LogWorld {
         environment.loginName = [] { return QStringLiteral("operator"); };
         environment.localHost = [] { return QStringLiteral("workstation"); };
         environment.now = [] { return kStart; };
-        log = std::make_unique<SessionLog>(defaults, opener, environment);
-        log->setSourceProvider([this] { return SessionLog::Source{tab->id(), &tab->ctx()}; });
+        log = std::make_unique<SessionLog>(
+            defaults, opener,
+            [this] {
+                return SessionLog::Source{tab->id(), &tab->ctx()};
+            },
+            environment);
     }
 
     QString logFile() const { return dir.filePath(QStringLiteral("logs/operator_workstation_2026-03-01_142501.txt")); }
@@ -148,13 +152,16 @@ TEST(LoggingTerminalView, NothingIsCopiedWhileNoLogRuns)
 
 TEST(LoggingTerminalView, MadeForASessionOfThePane)
 {
+    LogWorld w;
     auto session = std::make_shared<TermSession>(false);
     QWidget parent;
-    TerminalView* made = LoggingTerminalView::make(*session, &parent);
+    TerminalView* made = LoggingTerminalView::make(*session, *w.log, w.opener, &parent);
     auto* view = qobject_cast<LoggingTerminalView*>(made);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->parent(), &parent);
     EXPECT_EQ(view->session(), session);
+    view->openLink(QStringLiteral("https://example.com/a"), {}); // through the opener it was made with
+    EXPECT_EQ(w.opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
     session.reset();
     EXPECT_EQ(view->session(), nullptr); // the view never keeps its session alive
 }
