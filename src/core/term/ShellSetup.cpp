@@ -1,6 +1,7 @@
 #include "core/term/ShellSetup.h"
 
 #include "core/base/AppIdentity.h"
+#include "core/base/StateFile.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
@@ -94,7 +95,7 @@ std::optional<QString> copyTree(const QString& from, const QString& to)
             if (!QDir().mkpath(target))
                 return QStringLiteral("could not create the folder %1").arg(target);
         } else if (info.isFile()) {
-            if (!QFile::copy(path, target))
+            if (!StateFile::copy(path, target))
                 return QStringLiteral("could not copy %1 to %2").arg(path, target);
         }
     }

@@ -1,5 +1,6 @@
 // The prompt half of ShellSetup: which prompt the shells draw, the state files the zsh integration reads
 // when it draws one, and how a change reaches shells that are already running.
+#include "core/base/StateFile.h"
 #include "core/base/StrictDecode.h"
 #include "core/shell/HazardPolicy.h"
 #include "core/shell/PromptCharPolicy.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <csignal>
 #include <sys/types.h>
 
@@ -85,16 +85,12 @@ QString currentThemeID()
     return storedText(themeKey).value_or(defaultThemeID);
 }
 
-// Every state file is replaced whole: a shell that reads it while we write sees the old or the new one.
+// Every state file is replaced whole (StateFile): a shell that reads it meanwhile sees the old or the new one.
 void writeStateFile(const QString& name, const QByteArray& content)
 {
     if (!QDir().mkpath(stateFolder()))
         return;
-    QSaveFile file(QDir(stateFolder()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(content);
-    file.commit();
+    StateFile::replace(QDir(stateFolder()).filePath(name), content);
 }
 
 bool breaksLine(QChar ch)

@@ -164,6 +164,8 @@ public:
     bool framePending() const;
     // Frames the output pacing has let through so far (tests and the harness).
     int framesDrawn() const { return m_framesDrawn; }
+    // Whether a frame with output (the child's or fed) has been drawn: the window's first real content.
+    bool outputDrawn() const { return m_outputDrawn; }
 
     // Runs `fn` with the terminal under its lock (for reading state; tests and the harness).
     template <typename Fn> auto withTerminal(Fn&& fn) const
@@ -261,6 +263,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
     int m_framesDrawn = 0;
+    bool m_outputFramed = false; // the snapshot holds output; it is drawn at the next paint
+    bool m_outputDrawn = false;
     QTimer m_blinkTimer;
     bool m_cursorOn = true;
     QScrollBar* m_scrollBar = nullptr;

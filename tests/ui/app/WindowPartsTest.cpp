@@ -33,7 +33,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -59,6 +61,42 @@ TEST_F(WindowPartsTest, TheMainWindowHasEveryPieceAndOurOwnFrame)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_NE(window->findChild<ResizeEdges*>(), nullptr);
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("resizeEdge")).size(), 8);
+}
+
+// Nothing the first output needs waits for the drawer's panels: they come after the frame that shows it.
+TEST_F(WindowPartsTest, TheDrawerComesAfterTheShellsFirstOutputIsOnScreen)
+{
+    QuorTermApp::Options o = options();
+    o.launch.command = {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("printf 'first-%s' output; exec sleep 600")};
+    QuorTermApp app(o);
+    app.launch();
+    ContentView* root = app.mainWindow()->content();
+    TerminalView* view = root->findChild<TerminalView*>();
+    ASSERT_NE(view, nullptr);
+    std::optional<QString> textAtDrawer;
+    bool drawnAtDrawer = false;
+    struct Watch : QObject {
+        std::function<void()> onChild;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                onChild();
+            return false;
+        }
+    } watch;
+    watch.onChild = [&] {
+        if (textAtDrawer)
+            return;
+        textAtDrawer = view->screenText();
+        drawnAtDrawer = view->outputDrawn();
+    };
+    root->drawerHost()->installEventFilter(&watch);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<WidgetDrawer*>() != nullptr; }));
+    root->drawerHost()->removeEventFilter(&watch);
+    ASSERT_TRUE(textAtDrawer.has_value());
+    EXPECT_TRUE(textAtDrawer->contains(QStringLiteral("first-output"))) << textAtDrawer->toStdString();
+    EXPECT_TRUE(drawnAtDrawer);
 }
 
 TEST_F(WindowPartsTest, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
