@@ -244,6 +244,27 @@ TEST_F(Drawer, ASlotScrolledOutOfViewStopsAnimatingUntilItComesBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return poller(0).isRunning() && !poller(4).isRunning(); }, 20000));
 }
 
+TEST_F(Drawer, AWidgetsFramesRepaintTheWidgetAloneNotTheSlotBeneathIt)
+{
+    drawer.set(0, WidgetKind(u"matrix"));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } slotPaints, widgetPaints;
+    // Once the new widget has faded in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slot(0)->widget() && !slot(0)->widget()->graphicsEffect(); }, 20000));
+    QCoreApplication::processEvents();
+    slot(0)->installEventFilter(&slotPaints);
+    slot(0)->widget()->installEventFilter(&widgetPaints);
+    // The rain steps on its own; each step repaints it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widgetPaints.count >= 3; }, 20000));
+    EXPECT_EQ(slotPaints.count, 0) << "the slot's card and glow were painted again under the widget";
+}
+
 TEST_F(Drawer, RemovingASlotKeepsTheOtherViewsAndRenumbersThem)
 {
     SlotView* second = slot(1);
