@@ -30,10 +30,25 @@ bool quorVisible(const QWindow* window)
            !windowObscured(window);
 }
 
+bool shownWithinParents(const QWidget* widget)
+{
+    QRect area = widget->rect();
+    // A widget of no size has nothing to judge by; its parents' visibility decides alone.
+    if (area.isEmpty())
+        return true;
+    for (const QWidget* child = widget; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        area = area.translated(child->pos()) & child->parentWidget()->rect();
+        if (area.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 bool quorVisible(const QWidget* widget)
 {
-    // The override is about windows; a widget that is not shown at all stays invisible.
-    if (!widget || !widget->isVisible())
+    // The override is about windows; a widget that is not shown at all, or scrolled out of its parents'
+    // view, stays invisible.
+    if (!widget || !widget->isVisible() || !shownWithinParents(widget))
         return false;
     if (VisibilityOverride::assumeVisible())
         return true;

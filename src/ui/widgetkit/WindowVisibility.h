@@ -14,6 +14,10 @@ bool quorVisible(const QWindow* window);
 void setWindowObscured(QWindow* window, bool obscured);
 bool windowObscured(const QWindow* window);
 
-// The widget is shown (it and all its ancestors) and its top-level window is quorVisible; the override
-// counts for the window only.
+// Some of the widget lies within each of its parents up to its window: it is not scrolled or pushed out
+// of view by a scroll area or a parent too small for it.
+bool shownWithinParents(const QWidget* widget);
+
+// The widget is shown (it and all its ancestors), some of it lies within its parents (see above) and its
+// top-level window is quorVisible; the override counts for the window only.
 bool quorVisible(const QWidget* widget);
