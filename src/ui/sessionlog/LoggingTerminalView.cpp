@@ -1,0 +1,69 @@
+#include "ui/sessionlog/LoggingTerminalView.h"
+
+#include "core/shell/DesktopLinkOpener.h"
+#include "core/shell/LinkPolicy.h"
+#include "core/shell/SessionContext.h"
+#include "core/term/SessionLog.h"
+#include "ui/sessionlog/SessionLogController.h"
+#include "ui/term/TermSession.h"
+
+namespace {
+
+LinkOpener& desktopOpener()
+{
+    static DesktopLinkOpener* const opener = new DesktopLinkOpener; // lives for the run
+    return *opener;
+}
+
+} // namespace
+
+LoggingTerminalView::LoggingTerminalView(QWidget* parent, GlyphAtlasStore* atlases) : TerminalView(parent, atlases) {}
+
+LoggingTerminalView::~LoggingTerminalView()
+{
+    setRawOutputTap({});
+}
+
+TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases)
+{
+    // Every tab's view comes through here before a log can start, so the log knows the current tab.
+    SessionLogController::install();
+    auto* view = new LoggingTerminalView(parent, atlases);
+    view->setSession(session.weak_from_this());
+    view->installSessionTap();
+    return view;
+}
+
+void LoggingTerminalView::setSession(std::weak_ptr<TermSession> session)
+{
+    m_session = std::move(session);
+}
+
+void LoggingTerminalView::installSessionTap()
+{
+    installSessionTap(SessionLog::shared());
+}
+
+void LoggingTerminalView::installSessionTap(SessionLog& log)
+{
+    std::optional<QUuid> id;
+    if (const std::shared_ptr<TermSession> s = m_session.lock())
+        id = s->id();
+    // Reader thread: while nothing is logged this costs one lock and one read per chunk.
+    setRawOutputTap([flag = &log.capturing(), log = &log, id](const char* data, size_t size) {
+        if (!flag->value())
+            return;
+        log->feed(QByteArray(data, qsizetype(size)), id);
+    });
+}
+
+void LoggingTerminalView::openLink(const QString& text, const QMap<QString, QString>&)
+{
+    LinkOpener& opener = m_opener ? *m_opener : desktopOpener();
+    const std::optional<QString> toast = opener.follow(LinkPolicy::decide(text));
+    if (!toast)
+        return;
+    const std::shared_ptr<TermSession> s = m_session.lock();
+    SessionContext& target = s ? s->ctx() : SessionContext::shared();
+    target.showToast(*toast, linkToastSeconds);
+}
