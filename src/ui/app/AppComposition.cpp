@@ -8,7 +8,7 @@
 #include "platform/PlatformServices.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
-#include "ui/term/JackInController.h"
+#include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
 
 namespace {

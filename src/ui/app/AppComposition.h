@@ -15,7 +15,7 @@
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/WindowContext.h"
 #include "ui/app/WindowParts.h"
-#include "ui/term/TabWindow.h"
+#include "ui/tabs/TabWindow.h"
 
 #include <QObject>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "ui/app/AppTerminalParts.h"
 
 #include "core/term/RenderSettings.h"
-#include "ui/term/JackInController.h"
-#include "ui/term/LoggingTerminalView.h"
-#include "ui/term/NeonGlowProcessor.h"
+#include "ui/intro/JackInController.h"
+#include "ui/render/NeonGlowProcessor.h"
+#include "ui/sessionlog/LoggingTerminalView.h"
 #include "ui/term/RendererStep.h"
 
 AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro,

@@ -3,7 +3,7 @@
 // link opener, the renderer step applies the render settings and the run's glow pass (made on first use; none where
 // OpenGL cannot run it), the first shell of the run plays the intro, and the GPU views of one font share
 // one glyph atlas.
-#include "ui/term/GlyphAtlasStore.h"
+#include "ui/render/GlyphAtlasStore.h"
 #include "ui/term/TerminalParts.h"
 
 #include <memory>

@@ -14,7 +14,7 @@
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/kit/ChromeStyle.h"
-#include "ui/term/TabStrip.h"
+#include "ui/tabs/TabStrip.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 

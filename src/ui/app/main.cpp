@@ -8,7 +8,7 @@
 #include "ui/app/QuitSignals.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/UpdateAlert.h"
-#include "ui/term/GlSupport.h"
+#include "ui/render/GlSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/FixedPitchFont.h"
-#include "ui/term/NeonGlowProcessor.h"
+#include "ui/render/NeonGlowProcessor.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"

@@ -2,10 +2,10 @@
 
 #include "core/term/ShellJobs.h"
 #include "ui/kit/FixedPitchFont.h"
-#include "ui/term/GlSupport.h"
-#include "ui/term/GlyphAtlasStore.h"
-#include "ui/term/GpuRenderer.h"
-#include "ui/term/SnapshotBuilder.h"
+#include "ui/render/GlSupport.h"
+#include "ui/render/GlyphAtlasStore.h"
+#include "ui/render/GpuRenderer.h"
+#include "ui/render/SnapshotBuilder.h"
 #include "vt/pty/PtyChild.h"
 
 #include <QAccessible>

@@ -17,8 +17,8 @@
 // bytes (the reader thread for child output, the caller's thread for feed() and releaseOutput()).
 // Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged,
 // directoryChanged and childExited reach their receivers in the order the child produced them.
-#include "ui/term/ClassicRenderer.h"
-#include "ui/term/ScreenSnapshot.h"
+#include "ui/render/ClassicRenderer.h"
+#include "ui/render/ScreenSnapshot.h"
 #include "ui/term/TerminalPump.h"
 #include "vt/screen/Terminal.h"
 

@@ -21,9 +21,9 @@
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/drawer/WidgetDrawer.h"
-#include "ui/term/LoggingTerminalView.h"
+#include "ui/sessionlog/LoggingTerminalView.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,11 +18,11 @@
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowContext.h"
-#include "ui/term/JackInController.h"
-#include "ui/term/ShellTestSupport.h"
+#include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/support/ShellTestSupport.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -16,7 +16,7 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ChromeSymbol.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/term/RenderMenu.h"
+#include "ui/render/RenderMenu.h"
 #include "ui/theme/Screenshot.h"
 #include "ui/theme/ThemeViewFixture.h"
 

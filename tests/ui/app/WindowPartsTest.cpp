@@ -21,8 +21,8 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/drawer/WidgetPicker.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
