@@ -117,16 +117,12 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render)
+QuorSettingsView::Services QuorSettingsView::shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render)
 {
     SessionLogController::install();
-    return {themes,
-            Defaults::shared(),
-            SessionLog::shared(),
-            ThemeLibrary::shared(),
-            Favorites::shared(),
-            UpdaterCenter::shared(),
-            render};
+    return {
+        themes, defaults, SessionLog::shared(), ThemeLibrary::shared(), Favorites::shared(), UpdaterCenter::shared(),
+        render};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)

@@ -45,7 +45,7 @@ public:
         QStringLiteral("TABS"),       QStringLiteral("PERFORMANCE MODS"),
     };
 
-    // What the form reads and changes. The program's are the shared ones (see shared()).
+    // What the form reads and changes. The program's are the shared ones (see shared()), on its settings.
     struct Services {
         ThemeStore& themes;
         Defaults& defaults;
@@ -65,7 +65,7 @@ public:
         // The computer and host names the hazard patterns are tried on; none: this machine's.
         std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
-    static Services shared(ThemeStore& themes, RenderSettings& render);
+    static Services shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render);
 
     explicit QuorSettingsView(const Services& services, QWidget* parent = nullptr);
     ~QuorSettingsView() override;

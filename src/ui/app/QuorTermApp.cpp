@@ -44,8 +44,6 @@
 
 namespace {
 
-QuorTermApp* g_instance = nullptr;
-
 // The tray's picture: a prompt on a dark tile, drawn so that no image file has to ship.
 QIcon trayPicture()
 {
@@ -66,16 +64,10 @@ QIcon trayPicture()
 
 } // namespace
 
-QuorTermApp* QuorTermApp::instance()
-{
-    return g_instance;
-}
-
 QuorTermApp::QuorTermApp(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)),
-      m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared())
+    : QObject(parent), m_options(std::move(options)), m_defaults(*m_options.defaults)
 {
-    g_instance = this;
+    Q_ASSERT_X(m_options.defaults, "QuorTermApp", "the program's settings must be given");
     // Before anything resolves a folder or the keyring service: a development copy keeps its own.
     AppIdentity::configure(m_options.applicationID);
     m_steps << QStringLiteral("identity");
@@ -98,13 +90,18 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         [](QWindow* window, bool obscured) { setWindowObscured(window, obscured); });
 
     // The keyring the sweep and every password use.
-    if (m_options.platform.secretStore)
-        Keychain::setStoreFactory({.legacy = m_options.platform.secretStore, .modern = {}});
+    m_keychain = std::make_shared<Keychain>(m_options.platform.secretStore
+                                                ? Keychain::StoreFactory{.legacy = m_options.platform.secretStore}
+                                                : Keychain::platformStores(),
+                                            AppIdentity::keychainService());
     connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
         SessionContext::active().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
-    AppDefaults100::apply(m_defaults, m_options.keychainSweep);
+    AppDefaults100::Sweep sweep = m_options.keychainSweep;
+    if (!sweep)
+        sweep = [keychain = m_keychain] { return keychain->migrateLegacyItems(); };
+    AppDefaults100::apply(m_defaults, std::move(sweep));
     m_render = std::make_unique<RenderSettings>(m_defaults);
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();
@@ -138,8 +135,6 @@ QuorTermApp::~QuorTermApp()
     }
     if (m_tray)
         m_tray->hide();
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 ThemeStore& QuorTermApp::themes()
@@ -173,7 +168,7 @@ DrawerModel& QuorTermApp::drawer()
 IrcHub& QuorTermApp::irc()
 {
     if (!m_irc) {
-        m_irc = std::make_unique<IrcHub>();
+        m_irc = std::make_unique<IrcHub>(IrcSession::Options{.keychain = m_keychain.get()});
         connect(&drawer(), &DrawerModel::discardIrcConnection, m_irc.get(), &IrcHub::discard);
     }
     return *m_irc;
@@ -230,13 +225,16 @@ void QuorTermApp::installWindowParts()
     actions.openThemeEditor = [this] { showThemeEditor(); };
     actions.quit = [this] { quit(); };
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
-    m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{
-            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
-            WidgetServices{
-                .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
-            WidgetViews(m_kinds)},
-        actions);
+    m_composition = std::make_unique<AppComposition>(AppComposition::Models{store, drawer(), m_defaults, *m_render,
+                                                                            TabCenter::shared(), m_options.platform,
+                                                                            WidgetServices{.ircHub = &irc(),
+                                                                                           .nowPlaying = &nowPlaying(),
+                                                                                           .network = m_network.get(),
+                                                                                           .defaults = &m_defaults,
+                                                                                           .keychain = m_keychain.get(),
+                                                                                           .pulseBars = &m_pulseBars},
+                                                                            WidgetViews(m_kinds)},
+                                                     actions);
 }
 
 void QuorTermApp::startNetLinksTimer()
@@ -421,5 +419,5 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render), [this] { quit(); });
+    QuitShortcut::attach(SettingsWindow::showShared(m_defaults, themes(), *m_render), [this] { quit(); });
 }

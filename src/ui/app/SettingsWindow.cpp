@@ -18,11 +18,11 @@ QPointer<SettingsWindow>& sharedWindow()
 
 } // namespace
 
-SettingsWindow* SettingsWindow::showShared(ThemeStore& themes, RenderSettings& render)
+SettingsWindow* SettingsWindow::showShared(Defaults& defaults, ThemeStore& themes, RenderSettings& render)
 {
     QPointer<SettingsWindow>& window = sharedWindow();
     if (!window) {
-        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(themes, render)));
+        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(defaults, themes, render)));
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(&themes, &QObject::destroyed, window.data(), &QObject::deleteLater);
     }

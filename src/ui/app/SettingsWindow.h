@@ -4,6 +4,7 @@
 // brings the open window to the front.
 #include <QWidget>
 
+class Defaults;
 class QuorSettingsView;
 class RenderSettings;
 class ThemeStore;
@@ -15,9 +16,9 @@ public:
     static constexpr int minimumWidth = 440;
     static constexpr int minimumHeight = 320;
 
-    // Shows the settings window, creating it on first use over the shared settings, session log,
+    // Shows the settings window, creating it on first use over `defaults` and the shared session log,
     // theme library and updater, and raises it. It follows `themes` and is deleted with it.
-    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render);
+    static SettingsWindow* showShared(Defaults& defaults, ThemeStore& themes, RenderSettings& render);
     // The window showShared() made, while it exists.
     static SettingsWindow* shared();
 

@@ -22,6 +22,7 @@ class SessionContext;
 class SessionLog;
 class ShellStatusLine;
 class StatusClock;
+class StatusClockTick;
 class ThemeActionContext;
 class ThemeMenuItems;
 class ThemeStore;
@@ -35,6 +36,8 @@ public:
         ThemeStore& themes;
         DrawerModel& drawer;
         SessionContext& session;
+        // The second tick the clock follows.
+        StatusClockTick& clockTick;
         SessionLog* log = nullptr;
         RenderSettings* render = nullptr;
         Favorites* favorites = nullptr;

@@ -32,7 +32,7 @@ namespace AppTest {
 
 // Settings and data folders of the test's own. Tests of one run share a home folder, and a setting one
 // stores (Idle-Zero, the prompt style) or an integration folder one rewrites would reach the others.
-// The first member of a fixture, so it is in place before anything reads Defaults::shared().
+// The first member of a fixture, so it is in place before anything reads a folder.
 struct PrivateFolders {
     QTemporaryDir root;
     ShellTest::ScopedEnv config{"XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8()};
@@ -68,26 +68,23 @@ struct LaunchFixture : ::testing::Test {
 // The models the application would make, on the test's throwaway settings, and a window context on
 // them: the program's terminal parts, no platform services (never locked), no parts around the pane.
 struct Models {
-    ThemeStore themes{Defaults::shared()};
-    DrawerModel drawer{Defaults::shared(), allWidgetRules()};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    ThemeStore themes{settings};
+    DrawerModel drawer{settings, allWidgetRules()};
     ThemeFollower follower{themes, ThemeLibrary::shared()};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
-    RenderSettings render{Defaults::shared()};
-    JackInController intro{Defaults::shared()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro};
+    RenderSettings render{settings};
+    JackInController intro{settings};
+    AppTerminalParts terminal{settings, render, intro};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
-        return {themes,
-                otherDrawer ? *otherDrawer : drawer,
-                Defaults::shared(),
-                screenLock,
-                TabCenter::shared(),
-                platform,
-                terminal,
-                render};
+        return {
+            themes, otherDrawer ? *otherDrawer : drawer, settings, screenLock, TabCenter::shared(), platform, terminal,
+            render};
     }
 };
 
