@@ -117,10 +117,10 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render, SessionLog& log,
-                                                    UpdaterCenter& updater)
+QuorSettingsView::Services QuorSettingsView::shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render,
+                                                    SessionLog& log, UpdaterCenter& updater)
 {
-    return {themes, Defaults::shared(), log, ThemeLibrary::shared(), Favorites::shared(), updater, render};
+    return {themes, defaults, log, ThemeLibrary::shared(), Favorites::shared(), updater, render};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)

@@ -65,7 +65,8 @@ public:
         // The computer and host names the hazard patterns are tried on; none: this machine's.
         std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
-    static Services shared(ThemeStore& themes, RenderSettings& render, SessionLog& log, UpdaterCenter& updater);
+    static Services shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render, SessionLog& log,
+                           UpdaterCenter& updater);
 
     explicit QuorSettingsView(const Services& services, QWidget* parent = nullptr);
     ~QuorSettingsView() override;

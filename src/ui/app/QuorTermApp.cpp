@@ -48,8 +48,6 @@
 
 namespace {
 
-QuorTermApp* g_instance = nullptr;
-
 // The tray's picture: a prompt on a dark tile, drawn so that no image file has to ship.
 QIcon trayPicture()
 {
@@ -70,16 +68,10 @@ QIcon trayPicture()
 
 } // namespace
 
-QuorTermApp* QuorTermApp::instance()
-{
-    return g_instance;
-}
-
 QuorTermApp::QuorTermApp(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)),
-      m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared())
+    : QObject(parent), m_options(std::move(options)), m_defaults(*m_options.defaults)
 {
-    g_instance = this;
+    Q_ASSERT_X(m_options.defaults, "QuorTermApp", "the program's settings must be given");
     m_helpNav = std::make_unique<HelpNav>();
     // Before anything resolves a folder or the keyring service: a development copy keeps its own.
     AppIdentity::configure(m_options.applicationID);
@@ -103,13 +95,18 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         [](QWindow* window, bool obscured) { setWindowObscured(window, obscured); });
 
     // The keyring the sweep and every password use.
-    if (m_options.platform.secretStore)
-        Keychain::setStoreFactory({.legacy = m_options.platform.secretStore, .modern = {}});
+    m_keychain = std::make_shared<Keychain>(m_options.platform.secretStore
+                                                ? Keychain::StoreFactory{.legacy = m_options.platform.secretStore}
+                                                : Keychain::platformStores(),
+                                            AppIdentity::keychainService());
     connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
         SessionContext::active().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
-    AppDefaults100::apply(m_defaults, m_options.keychainSweep);
+    AppDefaults100::Sweep sweep = m_options.keychainSweep;
+    if (!sweep)
+        sweep = [keychain = m_keychain] { return keychain->migrateLegacyItems(); };
+    AppDefaults100::apply(m_defaults, std::move(sweep));
     m_render = std::make_unique<RenderSettings>(m_defaults);
     m_opener = std::make_unique<DesktopLinkOpener>();
     m_log = std::make_unique<SessionLog>(m_defaults, *m_opener, [] {
@@ -151,8 +148,6 @@ QuorTermApp::~QuorTermApp()
     }
     if (m_tray)
         m_tray->hide();
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 ThemeStore& QuorTermApp::themes()
@@ -186,7 +181,7 @@ DrawerModel& QuorTermApp::drawer()
 IrcHub& QuorTermApp::irc()
 {
     if (!m_irc) {
-        m_irc = std::make_unique<IrcHub>();
+        m_irc = std::make_unique<IrcHub>(IrcSession::Options{.keychain = m_keychain.get()});
         connect(&drawer(), &DrawerModel::discardIrcConnection, m_irc.get(), &IrcHub::discard);
     }
     return *m_irc;
@@ -245,12 +240,15 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     actions.showHelp = [this](const QString& section) { showHelp(section); };
     m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{
-            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform, *m_log, *m_updater,
-            *m_opener,
-            WidgetServices{
-                .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
-            WidgetViews(m_kinds)},
+        AppComposition::Models{store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform, *m_log,
+                               *m_updater, *m_opener,
+                               WidgetServices{.ircHub = &irc(),
+                                              .nowPlaying = &nowPlaying(),
+                                              .network = m_network.get(),
+                                              .defaults = &m_defaults,
+                                              .keychain = m_keychain.get(),
+                                              .pulseBars = &m_pulseBars},
+                               WidgetViews(m_kinds)},
         actions);
 }
 
@@ -436,7 +434,8 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    const QuorSettingsView::Services services = QuorSettingsView::shared(themes(), *m_render, *m_log, *m_updater);
+    const QuorSettingsView::Services services =
+        QuorSettingsView::shared(m_defaults, themes(), *m_render, *m_log, *m_updater);
     QuitShortcut::attach(SettingsWindow::openOrRaise(m_settingsWindow, services), [this] { quit(); });
 }
 

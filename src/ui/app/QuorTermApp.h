@@ -16,6 +16,7 @@
 // invisible process is left behind. Starting the program again shows the running copy's main window.
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
+#include "core/network/PulseBarsFile.h"
 #include "platform/PlatformServices.h"
 #include "platform/UpdateFeed.h"
 #include "ui/app/WidgetKinds.h"
@@ -37,6 +38,7 @@ class DrawerModel;
 class HelpNav;
 class HelpWindow;
 class IrcHub;
+class Keychain;
 class MainWindow;
 class NetModel;
 class QSystemTrayIcon;
@@ -58,11 +60,11 @@ class QuorTermApp : public QObject {
 public:
     struct Options {
         std::optional<QString> applicationID;          // none: the release identity
-        Defaults* defaults = nullptr;                  // Defaults::shared() when none
+        Defaults* defaults = nullptr;                  // the program's settings; must be given
         bool singleInstance = true;                    // claim the per-user channel
         QString instanceName = {};                     // SingleInstance::defaultName() when empty
         bool trayIcon = true;                          // use the desktop's tray when it has one
-        AppDefaults100::Sweep keychainSweep = {};      // Keychain::migrateLegacyItems when empty
+        AppDefaults100::Sweep keychainSweep = {};      // the keychain's migrateLegacyItems when empty
         std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
         std::chrono::milliseconds netLinksFirst{2000}; // first tick after launch
         std::chrono::milliseconds netLinksEvery{20000};
@@ -78,9 +80,6 @@ public:
 
     explicit QuorTermApp(Options options, QObject* parent = nullptr);
     ~QuorTermApp() override;
-
-    // The one application object while it lives.
-    static QuorTermApp* instance();
 
     // Another copy was running: it was asked to show its window and this one should end.
     bool alreadyRunning() const { return m_alreadyRunning; }
@@ -157,6 +156,8 @@ private:
     bool m_alreadyRunning = false;
     bool m_launched = false;
     SingleInstance* m_single = nullptr;
+    // The keyring of this copy's service; shared with the start-up sweep, which may outlive the run.
+    std::shared_ptr<Keychain> m_keychain;
     std::unique_ptr<RenderSettings> m_render;
     std::unique_ptr<DesktopLinkOpener> m_opener;
     std::unique_ptr<SessionLog> m_log;
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<NetModel> m_network;
     std::unique_ptr<PlayerBus> m_playerBus;
     std::unique_ptr<NowPlaying> m_nowPlaying;
+    PulseBarsFile::Writer m_pulseBars; // the prompt's signal bars, from every pulse widget
     ThemeFollower* m_follower = nullptr;
     std::unique_ptr<AppComposition> m_composition;
     QPointer<MainWindow> m_mainWindow;

@@ -56,7 +56,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     m_themeName = chromeLabel(this);
     m_statusLine = new ShellStatusLine(m_themes, models.session, this);
     m_logging = new LoggingButton(m_theme, models.log, this);
-    m_clock = new StatusClock(m_themes, m_drawer.defaults(), this);
+    m_clock = new StatusClock(m_themes, m_drawer.defaults(), models.clockTick, this);
 
     DrawerModel& drawer = m_drawer;
     m_shuffle = new OutlineButton(

@@ -22,6 +22,7 @@ class SessionContext;
 class SessionLog;
 class ShellStatusLine;
 class StatusClock;
+class StatusClockTick;
 class ThemeActionContext;
 class ThemeMenuItems;
 class ThemeStore;
@@ -36,6 +37,8 @@ public:
         DrawerModel& drawer;
         SessionContext& session;
         SessionLog& log;
+        // The second tick the clock follows.
+        StatusClockTick& clockTick;
         RenderSettings* render = nullptr;
         Favorites* favorites = nullptr;
         const ThemeActions::Env* themeActions = nullptr;

@@ -72,7 +72,7 @@ QWidget* WindowParts::makeTitleBar(ContentView& view)
 QWidget* WindowParts::makeTabStrip(ContentView& view)
 {
     ThemeStore& store = view.themes();
-    auto* strip = new TabStrip(view.context().tabs, view.session(), store.theme(), &view);
+    auto* strip = new TabStrip(view.context().tabs, view.context().defaults, view.session(), store.theme(), &view);
     followTheme(store, strip, [strip, &store] { strip->setTheme(store.theme()); });
     return strip;
 }
@@ -84,7 +84,7 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
-    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), view.context().log};
+    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), view.context().log, *m_clockTick};
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &view.context().render;
     auto* bar = new StatusBar(models, &view);
@@ -105,7 +105,7 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 {
     // The toast floats over the window too; it places itself.
     new ToastView(view.themes(), view.session()->ctx(), &view);
-    return new OverlayLayer(view);
+    return new OverlayLayer(view, m_widgets.keychain);
 }
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)

@@ -3,10 +3,12 @@
 // drawer with its divider, the status bar, the footer, the toast and the modal overlays (widget picker,
 // slot settings), and the menus of each window a root view is placed in. The application makes one and
 // hands it to every root view through the WindowContext.
+#include "core/app/StatusClockText.h"
 #include "core/widgetkit/WidgetServices.h"
 #include "ui/widgetkit/WidgetViews.h"
 
 #include <functional>
+#include <memory>
 
 class ContentView;
 class QString;
@@ -45,4 +47,6 @@ private:
     Actions m_actions;
     WidgetServices m_widgets;
     WidgetViews m_views;
+    // The one second tick of every window's status clock, so they all change together.
+    std::unique_ptr<StatusClockTick> m_clockTick = std::make_unique<StatusClockTick>();
 };

@@ -2,6 +2,7 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/BuildIdentity.h"
+#include "platform/Defaults.h"
 #include "platform/LogHandler.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/MainWindow.h"
@@ -102,9 +103,11 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
 
-    // The desktop's services, made once here and handed down through their interfaces. The updater is
-    // made at its start-up step; with automatic checks on, it schedules the first one.
+    // The settings and the desktop's services, made once here and handed down. The updater is made at
+    // its start-up step; with automatic checks on, it schedules the first one.
+    Defaults settings(Defaults::userFile());
     QuorTermApp quor({.applicationID = appID,
+                      .defaults = &settings,
                       .launch = parsed.launch,
                       .platform = PlatformServices::system(&app),
                       .updateFeed = &UpdateFeed::buildConfig});

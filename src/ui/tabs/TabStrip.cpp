@@ -45,8 +45,10 @@ private:
     TabStrip* m_strip;
 };
 
-TabStrip::TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const CyberTheme& theme, QWidget* parent)
-    : QWidget(parent), m_tabs(tabs), m_session(session ? session : tabs.mainSession()), m_palette(theme)
+TabStrip::TabStrip(TabCenter& tabs, Defaults& defaults, std::shared_ptr<TermSession> session, const CyberTheme& theme,
+                   QWidget* parent)
+    : QWidget(parent), m_tabs(tabs), m_defaults(defaults), m_session(session ? session : tabs.mainSession()),
+      m_palette(theme)
 {
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -80,7 +82,7 @@ TabStrip::TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const 
     connect(&m_tabs, &TabCenter::stripRevisionChanged, this, &TabStrip::rebuild);
     // (A change of the current tab always comes with a strip revision; the items do not read it.)
     connect(&m_tabs, &TabCenter::renamingIDChanged, this, &TabStrip::rebuild);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == TabStripVisibility::alwaysKey)
             rebuild();
     });
@@ -108,7 +110,7 @@ QList<TabChip*> TabStrip::chips() const
 void TabStrip::rebuild()
 {
     const QList<TabCenter::StripItem> items = m_tabs.stripItems(*m_session);
-    const bool always = Defaults::shared().boolValue(TabStripVisibility::alwaysKey);
+    const bool always = m_defaults.boolValue(TabStripVisibility::alwaysKey);
     // Renaming the only tab shows the strip, so the field has somewhere to be.
     const bool renamingHere = m_tabs.renamingID() == m_session->id();
     const bool shown = TabStripVisibility::visible(int(items.size()), always) || renamingHere;

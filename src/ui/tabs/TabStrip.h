@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 
+class Defaults;
 class NewTabButton;
 class QHBoxLayout;
 class QScrollArea;
@@ -28,7 +29,9 @@ public:
     static constexpr int chipSpacing = 8;
     static constexpr double glowRadius = 6;
 
-    TabStrip(TabCenter& tabs, std::shared_ptr<TermSession> session, const CyberTheme& theme, QWidget* parent = nullptr);
+    // Follows "alwaysShowTabBar" in `defaults`.
+    TabStrip(TabCenter& tabs, Defaults& defaults, std::shared_ptr<TermSession> session, const CyberTheme& theme,
+             QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     const std::shared_ptr<TermSession>& session() const { return m_session; }
@@ -50,6 +53,7 @@ private:
     class ChipRow;
 
     TabCenter& m_tabs;
+    Defaults& m_defaults;
     std::shared_ptr<TermSession> m_session;
     TabStripPalette m_palette;
     QScrollArea* m_scroll = nullptr;

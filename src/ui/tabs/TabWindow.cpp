@@ -21,15 +21,15 @@ namespace {
 // The default content: the strip over the command gutter and the terminal, in the current theme.
 class TabContent : public QWidget {
 public:
-    TabContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes, TerminalParts& parts,
-               RenderSettings* render)
+    TabContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes, Defaults& defaults,
+               TerminalParts& parts, RenderSettings* render)
         : m_themes(&themes)
     {
         const CyberTheme theme = m_themes->theme();
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        m_strip = new TabStrip(tabs, session, theme, this);
+        m_strip = new TabStrip(tabs, defaults, session, theme, this);
         column->addWidget(m_strip);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
@@ -66,9 +66,9 @@ private:
 } // namespace
 
 QWidget* TabWindow::defaultContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes,
-                                   TerminalParts& parts, RenderSettings* render)
+                                   Defaults& defaults, TerminalParts& parts, RenderSettings* render)
 {
-    return new TabContent(std::move(session), tabs, themes, parts, render);
+    return new TabContent(std::move(session), tabs, themes, defaults, parts, render);
 }
 
 TabWindow* TabWindow::open(TabCenter& tabs, const ContentFactory& content)

@@ -12,6 +12,7 @@ class TabCenter;
 class TermSession;
 class RenderSettings;
 class TerminalParts;
+class Defaults;
 class ThemeStore;
 
 class TabWindow : public QWidget {
@@ -20,9 +21,10 @@ public:
     using ContentFactory = std::function<QWidget*(std::shared_ptr<TermSession>)>;
     static constexpr int minHeight = 600;
 
-    // The strip over the gutter and the terminal pane, following `themes`; both outlive the content.
+    // The strip over the gutter and the terminal pane, following `themes` and `defaults`; they outlive
+    // the content.
     static QWidget* defaultContent(std::shared_ptr<TermSession> session, TabCenter& tabs, ThemeStore& themes,
-                                   TerminalParts& parts, RenderSettings* render = nullptr);
+                                   Defaults& defaults, TerminalParts& parts, RenderSettings* render = nullptr);
 
     // What a tab request of the registry leads to: a new tab window, on screen.
     static TabWindow* open(TabCenter& tabs, const ContentFactory& content);

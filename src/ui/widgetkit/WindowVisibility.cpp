@@ -1,13 +1,12 @@
 #include "ui/widgetkit/WindowVisibility.h"
 
-#include "core/shell/VisibilityOverride.h"
-
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
 constexpr char kObscured[] = "quorObscured";
+constexpr char kAssumedVisible[] = "quorAssumedVisible";
 
 } // namespace
 
@@ -22,9 +21,20 @@ bool windowObscured(const QWindow* window)
     return window && window->property(kObscured).toBool();
 }
 
+void setWindowAssumedVisible(QWindow* window, bool on)
+{
+    if (window)
+        window->setProperty(kAssumedVisible, on);
+}
+
+bool windowAssumedVisible(const QWindow* window)
+{
+    return window && window->property(kAssumedVisible).toBool();
+}
+
 bool quorVisible(const QWindow* window)
 {
-    if (VisibilityOverride::assumeVisible())
+    if (windowAssumedVisible(window))
         return true;
     return window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized) &&
            !windowObscured(window);
@@ -50,8 +60,8 @@ bool quorVisible(const QWidget* widget)
     // view, stays invisible.
     if (!widget || !widget->isVisible() || !shownWithinParents(widget))
         return false;
-    if (VisibilityOverride::assumeVisible())
-        return true;
     const QWidget* top = widget->window();
+    if (windowAssumedVisible(top->windowHandle()))
+        return true;
     return !top->isMinimized() && quorVisible(top->windowHandle());
 }

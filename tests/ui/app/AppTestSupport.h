@@ -34,7 +34,7 @@ namespace AppTest {
 
 // Settings and data folders of the test's own. Tests of one run share a home folder, and a setting one
 // stores (Idle-Zero, the prompt style) or an integration folder one rewrites would reach the others.
-// The first member of a fixture, so it is in place before anything reads Defaults::shared().
+// The first member of a fixture, so it is in place before anything reads a folder.
 struct PrivateFolders {
     QTemporaryDir root;
     ShellTest::ScopedEnv config{"XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8()};
@@ -71,23 +71,25 @@ struct LaunchFixture : ::testing::Test {
 // them: the program's terminal parts, no platform services (never locked), a session log with no
 // focused tab, an updater without a feed, no parts around the pane.
 struct Models {
-    ThemeStore themes{Defaults::shared()};
-    DrawerModel drawer{Defaults::shared(), allWidgetRules()};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    ThemeStore themes{settings};
+    DrawerModel drawer{settings, allWidgetRules()};
     ThemeFollower follower{themes, ThemeLibrary::shared()};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
-    RenderSettings render{Defaults::shared()};
-    JackInController intro{Defaults::shared()};
-    TestSessionLog log{drawer.defaults()};
-    UpdaterCenter updater{UpdateFeed::Config{}, drawer.defaults()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro, log.log, log.opener};
+    RenderSettings render{settings};
+    JackInController intro{settings};
+    TestSessionLog log{settings};
+    UpdaterCenter updater{UpdateFeed::Config{}, settings};
+    AppTerminalParts terminal{settings, render, intro, log.log, log.opener};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
         return {themes,
                 otherDrawer ? *otherDrawer : drawer,
-                Defaults::shared(),
+                settings,
                 screenLock,
                 TabCenter::shared(),
                 platform,

@@ -32,7 +32,7 @@ struct ContentViewTest : ::testing::Test {
         view->resize(1100, 700);
     }
     void TearDown() override { view.reset(); }
-    void setIdleZero(bool on) { Defaults::shared().set(PerformanceMods::idleZero().key, on); }
+    void setIdleZero(bool on) { models.settings.set(PerformanceMods::idleZero().key, on); }
     bool settled()
     {
         return TestLoop::waitUntil([&] { return session->view() && session->view()->window() == view.get(); });
@@ -103,14 +103,14 @@ TEST_F(ContentViewTest, TheDrawerPlaceFollowsTheModelAndTheDividerStoresItsWidth
     view->dividerDragged(420);
     EXPECT_EQ(view->drawerHost()->width(), 420);
     view->dividerReleased(DrawerWidth::Drag::width(420));
-    EXPECT_EQ(Defaults::shared().doubleValue(DrawerWidth::key), 420);
+    EXPECT_EQ(models.settings.doubleValue(DrawerWidth::key), 420);
     EXPECT_EQ(view->drawerHost()->width(), 420);
 
     view->dividerDragged(200);
     view->dividerReleased(DrawerWidth::Drag::collapse());
     EXPECT_FALSE(models.drawer.isOpen());
     EXPECT_FALSE(view->drawerHost()->isVisible());
-    EXPECT_EQ(Defaults::shared().doubleValue(DrawerWidth::key), 420); // unchanged by a collapse
+    EXPECT_EQ(models.settings.doubleValue(DrawerWidth::key), 420); // unchanged by a collapse
 
     view->dividerDoubleClicked();
     EXPECT_TRUE(models.drawer.isOpen());

@@ -78,7 +78,6 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
               (QStringList{"net-links timer", "tray", "theme store", "drawer model", "main window"}));
     ASSERT_NE(app.mainWindow(), nullptr);
     EXPECT_TRUE(app.mainWindow()->isVisible());
-    EXPECT_EQ(QuorTermApp::instance(), &app);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return sweeps == 1; }));
 
     // Tab windows get a root view on the same models.

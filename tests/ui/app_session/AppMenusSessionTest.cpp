@@ -65,7 +65,7 @@ struct Host {
         QObject::connect(&TabCenter::shared(), &TabCenter::tabRequested, &window, [this] {
             TabCenter& tabs = TabCenter::shared();
             TabWindow::open(tabs, [this, &tabs](std::shared_ptr<TermSession> session) {
-                return TabWindow::defaultContent(std::move(session), tabs, themes, parts);
+                return TabWindow::defaultContent(std::move(session), tabs, themes, defaults, parts);
             });
         });
         AppMenus::Context context{themes, drawer, log.log, updater};

@@ -32,6 +32,7 @@ template <typename W> struct Shown {
     std::unique_ptr<QWidget> frame;
     WidgetConfig config;
     bool active;
+    WidgetServices services;
 
     Shown(const WidgetConfig& settings, bool active, QSize size = QSize(340, 260))
         : Shown(new W(theme()), settings, active, size)
@@ -59,6 +60,7 @@ template <typename W> struct Shown {
         WidgetContext c;
         c.widgetsActive = active;
         c.widgetConfig = config;
+        c.services = services;
         c.widgetSetConfig = WidgetSetConfig([this](const QString& key, const QString& value) {
             if (value.trimmed().isEmpty())
                 config.remove(key);
@@ -71,6 +73,12 @@ template <typename W> struct Shown {
         widget->setContext(c);
     }
 
+    // The program's objects the widget is handed from now on.
+    void serve(const WidgetServices& given)
+    {
+        services = given;
+        apply();
+    }
     void set(const QString& key, const QString& value)
     {
         config[key] = value;

@@ -19,9 +19,11 @@ namespace {
 
 const std::optional<double> miss;
 
-// The program's data folder in a temporary folder for one test.
+// The program's data folder in a temporary folder for one test, and the bars writer the program would hand
+// its pulse widgets.
 struct DataHome {
     QTemporaryDir dir;
+    PulseBarsFile::Writer writer;
     QByteArray saved = qgetenv("XDG_DATA_HOME");
     DataHome() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
     ~DataHome() { qputenv("XDG_DATA_HOME", saved); }
@@ -31,6 +33,7 @@ struct DataHome {
         QFile file(PulseBarsFile::url());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
+    void serve(Pulse& pulse) { pulse.serve({.pulseBars = &writer}); }
 };
 
 // Every toast shown on the focused tab, in order.
@@ -75,6 +78,7 @@ TEST(PulseWidget, CyclesOnLoopbackAndWritesTheSignalBars)
 {
     DataHome home;
     Pulse pulse({{"hosts", NetworkUi::loopbackHosts()}, {"interval", "0.5"}}, true);
+    home.serve(pulse);
     const QStringList hosts = pulse.widget->hosts();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->cycles() >= 2; }));
     EXPECT_EQ(pulse.widget->model().upCount(), hosts.size());
@@ -120,6 +124,7 @@ TEST(PulseWidget, ToastsOnceWhenAHostGoesDownAndWhenItComesBack)
         if (c.alert)
             config["alert"] = QString::fromUtf8(c.alert);
         Pulse pulse(config, false); // not running: the cycles are handed over by hand
+        home.serve(pulse);
         Toasts toasts;
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
@@ -143,12 +148,14 @@ TEST(PulseWidget, PromptBarsOffLeavesTheFileAlone)
     for (const Case& c : {Case{"off", "(missing)"}, Case{"yes", "3"}, Case{"on", "3"}}) {
         DataHome home;
         Pulse pulse({{"hosts", "a"}, {"promptBars", c.value}}, false);
+        home.serve(pulse);
         pulse.widget->recordCycle({{"a", 25.0}});
         EXPECT_EQ(home.bars(), c.file) << c.value;
     }
     // No listed host with a sample: nothing to tell the prompt.
     DataHome home;
     Pulse pulse({{"hosts", "a"}}, false);
+    home.serve(pulse);
     pulse.widget->recordCycle({{"other", 1.0}});
     EXPECT_EQ(home.bars(), QByteArray("(missing)"));
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ using TestLoop::flush;
 // A registry with the main session and tabs in windows of their own, and a strip for the main session.
 struct Strip : ::testing::Test {
     ShellTest::FakeActivation activation;
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     std::shared_ptr<TermSession> main = std::make_shared<TermSession>(true);
     TabCenter center{main};
     std::vector<std::unique_ptr<QWidget>> windows;
@@ -33,19 +36,19 @@ struct Strip : ::testing::Test {
 
     void SetUp() override
     {
-        Defaults::shared().remove(TabStripVisibility::alwaysKey);
+        settings.remove(TabStripVisibility::alwaysKey);
         windows.push_back(std::make_unique<QWidget>());
         windows.back()->resize(640, 200);
         windows.back()->show();
         center.setMainWindow(windows.back().get());
         center.adopt(windows.back().get(), main);
         activation.activate(windows.back().get());
-        strip = std::make_unique<TabStrip>(center, main, ThemeCatalog::builtIns().front());
+        strip = std::make_unique<TabStrip>(center, settings, main, ThemeCatalog::builtIns().front());
         strip->resize(640, TabStrip::stripHeight);
         strip->show();
         flush();
     }
-    void TearDown() override { Defaults::shared().remove(TabStripVisibility::alwaysKey); }
+    void TearDown() override { settings.remove(TabStripVisibility::alwaysKey); }
 
     // A tab opened over the window opened last (on screen), named `name`.
     std::shared_ptr<TermSession> addTab(const QString& name)
@@ -76,11 +79,11 @@ TEST_F(Strip, OneTabShowsNoStripUnlessAskedOrRenamed)
 {
     EXPECT_TRUE(strip->isHidden());
 
-    Defaults::shared().set(TabStripVisibility::alwaysKey, true);
+    settings.set(TabStripVisibility::alwaysKey, true);
     EXPECT_FALSE(strip->isHidden());
     EXPECT_EQ(strip->chips().size(), 1);
     EXPECT_TRUE(strip->newTabButton()->isVisible());
-    Defaults::shared().set(TabStripVisibility::alwaysKey, false);
+    settings.set(TabStripVisibility::alwaysKey, false);
     EXPECT_TRUE(strip->isHidden());
 
     center.beginRename(main->id()); // as from the menu
@@ -252,11 +255,11 @@ TEST_F(Strip, ThreeTabsScreenshot)
 TEST_F(Strip, AStripNotYetPlacedNeverShowsItselfAsAWindow)
 {
     addTab("alpha");
-    TabStrip loose(center, main, ThemeCatalog::builtIns().front());
+    TabStrip loose(center, settings, main, ThemeCatalog::builtIns().front());
     EXPECT_FALSE(loose.isVisible());
 
     QWidget host; // placed in a window before that window shows: it shows with it
-    auto* placed = new TabStrip(center, main, ThemeCatalog::builtIns().front(), &host);
+    auto* placed = new TabStrip(center, settings, main, ThemeCatalog::builtIns().front(), &host);
     host.show();
     EXPECT_TRUE(placed->isVisible());
 }

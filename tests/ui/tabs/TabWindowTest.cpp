@@ -35,7 +35,7 @@ struct TabWindows : ::testing::Test {
     static inline ThemeStore* const themes = new ThemeStore(*settings);
     static inline TerminalParts parts;
     TabWindow::ContentFactory content = [this](std::shared_ptr<TermSession> session) {
-        return TabWindow::defaultContent(std::move(session), center, *themes, parts);
+        return TabWindow::defaultContent(std::move(session), center, *themes, *settings, parts);
     };
     QMetaObject::Connection opening;
 
