@@ -132,14 +132,6 @@ CyberTheme foundOr(const QString& id, CyberTheme fallback)
 
 } // namespace
 
-ThemeLibrary& ThemeLibrary::shared()
-{
-    // Never destroyed: the watch lives as long as the program, and a static QObject would outlive
-    // the application object.
-    static ThemeLibrary* instance = new ThemeLibrary();
-    return *instance;
-}
-
 ThemeLibrary::ThemeLibrary(std::optional<QString> folder, QObject* parent)
     : QObject(parent),
       m_folder(QDir::cleanPath(QFileInfo(folder.value_or(AppIdentity::themesFolder())).absoluteFilePath()))

@@ -9,7 +9,7 @@
 //       <id>.quortheme            user themes written here; any file name is read
 //       Overrides/<id>.quortheme  overridesFolder(): edited built-ins, one per built-in id
 //
-// One library per process (shared()); main thread only.
+// The application owns the one library of a run; main thread only.
 #include "core/theme/CyberTheme.h"
 #include "core/theme/ThemeError.h"
 
@@ -37,9 +37,6 @@ public:
     static constexpr int reloadDelayMs = 300;
     // Theme files are a few kilobytes; anything far larger is no theme and is not read into memory.
     static constexpr qint64 maxFileSize = 1 << 20;
-
-    // Over AppIdentity::themesFolder() as it is on first use; never destroyed.
-    static ThemeLibrary& shared();
 
     // None: the Themes folder of the support folder as it is now. Reads and creates nothing.
     explicit ThemeLibrary(std::optional<QString> folder = std::nullopt, QObject* parent = nullptr);

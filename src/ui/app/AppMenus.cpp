@@ -28,7 +28,6 @@
 #include "ui/theme/FavoriteCurrentMenuItem.h"
 #include "ui/theme/PromptStylePicker.h"
 #include "ui/theme/ThemeActionContext.h"
-#include "ui/theme/ThemeEditorWindow.h"
 #include "ui/theme/ThemeMenuItems.h"
 
 #include <QLayout>
@@ -61,8 +60,8 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 }
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
-    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_drawer(context.drawer),
-      m_tabs(context.tabs ? context.tabs : &TabCenter::shared()),
+    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_favorites(context.favorites),
+      m_drawer(context.drawer), m_tabs(context.tabs ? context.tabs : &TabCenter::shared()),
       m_updater(context.updater ? context.updater : &UpdaterCenter::shared()), m_hooks(context)
 {
     buildFile();
@@ -172,13 +171,8 @@ void AppMenus::buildWidgets()
 void AppMenus::buildTheme()
 {
     QMenu* theme = m_bar->addMenu(s("Theme"));
-    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, ThemeLibrary::shared(), &m_themes);
-    ThemeStore* themes = &m_themes;
-    const std::function<void()> quit = m_hooks.quit;
-    auto* items = new ThemeMenuItems(
-        m_themes, m_themeActions->env(),
-        [themes, quit] { QuitShortcut::attach(ThemeEditorWindow::showShared(*themes), quit); }, Favorites::shared(),
-        theme);
+    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, m_hooks.library, &m_themes);
+    auto* items = new ThemeMenuItems(m_themes, m_themeActions->env(), m_hooks.openThemeEditor, m_favorites, theme);
     items->bind(theme);
 }
 
@@ -206,13 +200,13 @@ void AppMenus::buildShell()
                 ShellSetup::setPromptStyle(QStringLiteral("auto"));
         });
     QMenu* styles = shell->addMenu(PromptStylePicker::title);
+    Favorites* favs = &m_favorites;
     new EntryMenu(
-        styles, [] { return PromptStylePicker::items(Favorites::shared()); },
-        [](const QString& id) { PromptStylePicker::trigger(id, Favorites::shared()); });
-    QAction* favorite = add(shell, FavoriteCurrentMenuItem(Favorites::Kind::prompt).title(),
-                            [] { FavoriteCurrentMenuItem(Favorites::Kind::prompt).trigger(); });
-    connect(shell, &QMenu::aboutToShow, favorite,
-            [favorite] { favorite->setText(FavoriteCurrentMenuItem(Favorites::Kind::prompt).title()); });
+        styles, [favs] { return PromptStylePicker::items(*favs); },
+        [favs](const QString& id) { PromptStylePicker::trigger(id, *favs); });
+    const FavoriteCurrentMenuItem current(Favorites::Kind::prompt, m_favorites);
+    QAction* favorite = add(shell, current.title(), [current] { current.trigger(); });
+    connect(shell, &QMenu::aboutToShow, favorite, [favorite, current] { favorite->setText(current.title()); });
     addCheck(
         shell, s("Hazard Mode for Root / Production Hosts"),
         [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },

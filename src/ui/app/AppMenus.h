@@ -11,12 +11,14 @@
 #include <memory>
 
 class DrawerModel;
+class Favorites;
 class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
 class TabCenter;
 class ThemeActionContext;
+class ThemeLibrary;
 class RenderSettings;
 class ThemeStore;
 class UpdaterCenter;
@@ -26,6 +28,8 @@ class AppMenus : public QObject {
 public:
     struct Context {
         ThemeStore& themes;
+        ThemeLibrary& library;
+        Favorites& favorites;
         DrawerModel& drawer;
         TabCenter* tabs = nullptr;        // the shared registry when none
         UpdaterCenter* updater = nullptr; // the shared update controls when none
@@ -35,6 +39,7 @@ public:
         std::function<void()> showMainWindow = {};
         std::function<void()> about = {};
         std::function<void()> openSettings = {};
+        std::function<void()> openThemeEditor = {};
         std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
         // Where the bar goes; unset: the window's own menu-bar place (see install).
@@ -70,6 +75,7 @@ private:
     QWidget& m_window;
     QMenuBar* m_bar;
     ThemeStore& m_themes;
+    Favorites& m_favorites;
     DrawerModel& m_drawer;
     TabCenter* m_tabs;
     UpdaterCenter* m_updater;

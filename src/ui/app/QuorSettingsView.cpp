@@ -117,16 +117,11 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render)
+QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render, ThemeLibrary& library,
+                                                    Favorites& favs)
 {
     SessionLogController::install();
-    return {themes,
-            Defaults::shared(),
-            SessionLog::shared(),
-            ThemeLibrary::shared(),
-            Favorites::shared(),
-            UpdaterCenter::shared(),
-            render};
+    return {themes, Defaults::shared(), SessionLog::shared(), library, favs, UpdaterCenter::shared(), render};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)

@@ -65,7 +65,7 @@ public:
         // The computer and host names the hazard patterns are tried on; none: this machine's.
         std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
-    static Services shared(ThemeStore& themes, RenderSettings& render);
+    static Services shared(ThemeStore& themes, RenderSettings& render, ThemeLibrary& library, Favorites& favs);
 
     explicit QuorSettingsView(const Services& services, QWidget* parent = nullptr);
     ~QuorSettingsView() override;

@@ -11,6 +11,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/term/RenderSettings.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "core/widgetkit/WidgetServices.h"
@@ -107,7 +108,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
     m_render = std::make_unique<RenderSettings>(m_defaults);
     m_steps << QStringLiteral("defaults");
-    ThemeLibrary::shared().start();
+    library().start();
     m_steps << QStringLiteral("theme library");
     installNetworkSection();
     m_steps << QStringLiteral("network section");
@@ -126,7 +127,7 @@ QuorTermApp::~QuorTermApp()
             tabWindows << tab;
     for (const QPointer<TabWindow>& window : tabWindows)
         delete window.data();
-    delete ThemeEditorWindow::shared();
+    delete m_themeEditor.data();
     delete SettingsWindow::shared();
     delete HelpWindow::shared();
     delete m_mainWindow.data();
@@ -146,10 +147,24 @@ ThemeStore& QuorTermApp::themes()
 {
     if (!m_themes) {
         m_themes = std::make_unique<ThemeStore>(m_defaults);
-        m_follower = new ThemeFollower(*m_themes, ThemeLibrary::shared(), this);
+        m_follower = new ThemeFollower(*m_themes, library(), this);
         m_steps << QStringLiteral("theme store");
     }
     return *m_themes;
+}
+
+ThemeLibrary& QuorTermApp::library()
+{
+    if (!m_library)
+        m_library = std::make_unique<ThemeLibrary>();
+    return *m_library;
+}
+
+Favorites& QuorTermApp::favorites()
+{
+    if (!m_favorites)
+        m_favorites = std::make_unique<Favorites>(m_defaults);
+    return *m_favorites;
 }
 
 NowPlaying& QuorTermApp::nowPlaying()
@@ -232,7 +247,7 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     m_composition = std::make_unique<AppComposition>(
         AppComposition::Models{
-            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
+            store, library(), favorites(), drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
             WidgetServices{
                 .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
             WidgetViews(m_kinds)},
@@ -416,10 +431,17 @@ void QuorTermApp::quit()
 
 void QuorTermApp::showThemeEditor()
 {
-    QuitShortcut::attach(ThemeEditorWindow::showShared(themes()), [this] { quit(); });
+    if (!m_themeEditor) {
+        m_themeEditor = new ThemeEditorWindow(themes(), library(), favorites());
+        m_themeEditor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_themeEditor->show();
+    m_themeEditor->raise();
+    m_themeEditor->activateWindow();
+    QuitShortcut::attach(m_themeEditor, [this] { quit(); });
 }
 
 void QuorTermApp::showSettings()
 {
-    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render), [this] { quit(); });
+    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render, library(), favorites()), [this] { quit(); });
 }

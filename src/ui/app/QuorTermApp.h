@@ -31,6 +31,7 @@ class PlayerBus;
 class AppComposition;
 class Defaults;
 class DrawerModel;
+class Favorites;
 class IrcHub;
 class MainWindow;
 class NetModel;
@@ -40,7 +41,9 @@ class QThread;
 class QWidget;
 class SingleInstance;
 class TermSession;
+class ThemeEditorWindow;
 class ThemeFollower;
+class ThemeLibrary;
 class ThemeStore;
 class WifiRadio;
 class X11VisibilityWatch;
@@ -82,6 +85,9 @@ public:
     const QStringList& steps() const { return m_steps; }
 
     ThemeStore& themes();
+    // The user's theme files, watched from the "theme library" step on; made on first use, once.
+    ThemeLibrary& library();
+    Favorites& favorites();
     DrawerModel& drawer();
     // The drawer's IRC sessions, one per slot; a slot that stops being an IRC slot loses its session.
     IrcHub& irc();
@@ -106,8 +112,10 @@ public:
     // What builds the windows; made at launch.
     AppComposition* composition() const { return m_composition.get(); }
 
-    // Opens the theme editor window (at most one) on the theme store.
+    // Opens the theme editor window (at most one) on the theme store, or raises the open one.
     void showThemeEditor();
+    // The open theme editor, if any.
+    ThemeEditorWindow* themeEditor() const { return m_themeEditor; }
     // Opens the settings window (at most one).
     void showSettings();
 
@@ -139,6 +147,8 @@ private:
     bool m_launched = false;
     SingleInstance* m_single = nullptr;
     std::unique_ptr<RenderSettings> m_render;
+    std::unique_ptr<ThemeLibrary> m_library; // before the store, which looks its themes up there
+    std::unique_ptr<Favorites> m_favorites;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
     // The drawer's widget kinds: the one list, composed here.
@@ -152,6 +162,7 @@ private:
     ThemeFollower* m_follower = nullptr;
     std::unique_ptr<AppComposition> m_composition;
     QPointer<MainWindow> m_mainWindow;
+    QPointer<ThemeEditorWindow> m_themeEditor;
     QThread* m_netThread = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_checkQueued = false;

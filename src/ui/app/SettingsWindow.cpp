@@ -18,11 +18,12 @@ QPointer<SettingsWindow>& sharedWindow()
 
 } // namespace
 
-SettingsWindow* SettingsWindow::showShared(ThemeStore& themes, RenderSettings& render)
+SettingsWindow* SettingsWindow::showShared(ThemeStore& themes, RenderSettings& render, ThemeLibrary& library,
+                                           Favorites& favs)
 {
     QPointer<SettingsWindow>& window = sharedWindow();
     if (!window) {
-        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(themes, render)));
+        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(themes, render, library, favs)));
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(&themes, &QObject::destroyed, window.data(), &QObject::deleteLater);
     }

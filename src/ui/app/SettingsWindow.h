@@ -4,8 +4,10 @@
 // brings the open window to the front.
 #include <QWidget>
 
+class Favorites;
 class QuorSettingsView;
 class RenderSettings;
+class ThemeLibrary;
 class ThemeStore;
 
 class SettingsWindow : public QWidget {
@@ -15,9 +17,11 @@ public:
     static constexpr int minimumWidth = 440;
     static constexpr int minimumHeight = 320;
 
-    // Shows the settings window, creating it on first use over the shared settings, session log,
-    // theme library and updater, and raises it. It follows `themes` and is deleted with it.
-    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render);
+    // Shows the settings window, creating it on first use over the shared settings, session log
+    // and updater and the given theme library and favourites, and raises it. It follows `themes` and is deleted with
+    // it.
+    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render, ThemeLibrary& library,
+                                      Favorites& favs);
     // The window showShared() made, while it exists.
     static SettingsWindow* shared();
 

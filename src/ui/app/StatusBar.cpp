@@ -41,10 +41,10 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
       m_theme(models.themes.theme())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Favorites& favs = models.favorites ? *models.favorites : Favorites::shared();
+    Favorites& favs = models.favorites;
     const ThemeActions::Env* themeActions = models.themeActions;
     if (!themeActions) {
-        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, ThemeLibrary::shared(), &m_themes);
+        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, models.library, &m_themes);
         themeActions = &m_ownThemeActions->env();
     }
 

@@ -84,9 +84,10 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
-    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
+    const WindowContext& context = view.context();
+    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), context.library, context.favorites};
     models.openThemeEditor = m_actions.openThemeEditor;
-    models.render = &view.context().render;
+    models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
     bar->setShellAlive(view.shellAlive());
     QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar, &StatusBar::setShellAlive);
@@ -110,10 +111,11 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(), view.drawer()};
+    AppMenus::Context context{view.themes(), view.context().library, view.context().favorites, view.drawer()};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;
+    context.openThemeEditor = m_actions.openThemeEditor;
     context.quit = m_actions.quit;
     context.disconnectAllIrc = m_actions.disconnectAllIrc;
     context.about = [&window, &themes = view.themes()] {

@@ -8,7 +8,7 @@
 
 class FavoriteCurrentMenuItem {
 public:
-    explicit FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs = Favorites::shared());
+    explicit FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs);
 
     // "favorite-current-theme" or "favorite-current-prompt".
     static QString actionID(Favorites::Kind kind);

@@ -30,8 +30,8 @@ public:
     // The mark's colour comes from the current theme so it stays readable on `background`.
     static Look look(bool favorite, bool hovering, const CyberTheme& current, std::uint32_t background);
 
-    FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background = defaultBackground,
-                 Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background, Favorites& favs,
+                 QWidget* parent = nullptr);
 
     QString id() const { return m_id; }
     Favorites::Kind kind() const { return m_kind; }

@@ -42,9 +42,9 @@ public:
     static QList<MenuEntry> menuEntries(Favorites& favs);
     static void trigger(const QString& actionID, Favorites& favs);
     // Keeps a menu filled from menuEntries(); the returned object belongs to the menu.
-    static EntryMenu* bindMenu(QMenu* menu, Favorites& favs = Favorites::shared());
+    static EntryMenu* bindMenu(QMenu* menu, Favorites& favs);
 
-    explicit PromptStylePicker(Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    explicit PromptStylePicker(Favorites& favs, QWidget* parent = nullptr);
 
     QComboBox* comboBox() const { return m_combo; }
     // Inline in a menu the picker shows without its title.

@@ -20,8 +20,8 @@ public:
     static constexpr std::uint32_t background = 0x282828;
 
     // `accent` colours the current choice (the section passes the theme's primary colour).
-    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent,
-                   Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, Favorites& favs,
+                   QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
     QString title() const { return m_title; }

@@ -23,8 +23,7 @@ public:
     static QString hint();
 
     // `theme` is the current theme, for the colours.
-    explicit PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs = Favorites::shared(),
-                                         QWidget* parent = nullptr);
+    PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     // The captions and rows in the order shown.

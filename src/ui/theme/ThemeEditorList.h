@@ -33,8 +33,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    ThemeEditorList(std::function<void(const QString& id)> load, Favorites& favs = Favorites::shared(),
-                    QWidget* parent = nullptr);
+    ThemeEditorList(std::function<void(const QString& id)> load, Favorites& favs, QWidget* parent = nullptr);
 
     void rebuild(const State& state);
     // Rows and headers, top to bottom.

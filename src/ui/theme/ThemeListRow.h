@@ -48,7 +48,7 @@ public:
     // `accent` colours the active marks (callers pass the current theme's primary colour); `action`
     // runs when the row is clicked.
     ThemeListRow(const CyberTheme& th, bool active, bool editing, const QColor& accent, std::function<void()> action,
-                 Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+                 Favorites& favs, QWidget* parent = nullptr);
 
     const CyberTheme& theme() const { return m_th; }
     bool isActive() const { return m_active; }

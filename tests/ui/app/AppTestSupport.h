@@ -6,6 +6,7 @@
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
@@ -68,9 +69,11 @@ struct LaunchFixture : ::testing::Test {
 // The models the application would make, on the test's throwaway settings, and a window context on
 // them: the program's terminal parts, no platform services (never locked), no parts around the pane.
 struct Models {
+    ThemeLibrary library;
+    Favorites favorites{Defaults::shared()};
     ThemeStore themes{Defaults::shared()};
     DrawerModel drawer{Defaults::shared(), allWidgetRules()};
-    ThemeFollower follower{themes, ThemeLibrary::shared()};
+    ThemeFollower follower{themes, library};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
@@ -81,6 +84,8 @@ struct Models {
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
         return {themes,
+                library,
+                favorites,
                 otherDrawer ? *otherDrawer : drawer,
                 Defaults::shared(),
                 screenLock,

@@ -7,7 +7,9 @@
 #include "core/term/RenderSettings.h"
 #include "core/term/TabStripVisibility.h"
 #include "core/term/TabSwitch.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
@@ -42,6 +44,8 @@ struct Host {
     QTemporaryDir data;
     QTemporaryDir settings;
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
+    ThemeLibrary library{data.filePath(QStringLiteral("Themes"))};
+    Favorites favorites{defaults};
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
@@ -64,7 +68,7 @@ struct Host {
                 return TabWindow::defaultContent(std::move(session), tabs, themes, parts);
             });
         });
-        AppMenus::Context context{themes, drawer};
+        AppMenus::Context context{themes, library, favorites, drawer};
         context.render = &render;
         menus = AppMenus::install(window, context);
         window.show();

@@ -61,7 +61,7 @@ struct ThemeEditorWindowTest : ThemeViewFixture {
     ThemeEditorWindow& open(const QString& currentID = QStringLiteral("neon-tokyo"))
     {
         themes->setThemeID(currentID);
-        window = std::make_unique<ThemeEditorWindow>(*themes, actions.get(), favs.get());
+        window = std::make_unique<ThemeEditorWindow>(*themes, *library, *favs, actions.get());
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -115,23 +115,6 @@ TEST_F(ThemeEditorWindowTest, IsTheThemeEditorWindow)
     // The first draft is the current theme.
     EXPECT_EQ(w.editor().draft().id, QStringLiteral("neon-tokyo"));
     EXPECT_EQ(w.preview()->theme().id, QStringLiteral("neon-tokyo"));
-}
-
-TEST_F(ThemeEditorWindowTest, OneSharedWindowIsRaisedAgain)
-{
-    EXPECT_EQ(ThemeEditorWindow::shared(), nullptr);
-    ThemeEditorWindow* first = ThemeEditorWindow::showShared(*themes);
-    ThemeEditorWindow* second = ThemeEditorWindow::showShared(*themes);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(ThemeEditorWindow::shared(), first);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
-
-    first->close();
-    EXPECT_TRUE(TestLoop::waitUntil([] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ThemeEditorWindow::shared() == nullptr;
-    }));
 }
 
 TEST_F(ThemeEditorWindowTest, APickedPaletteColourRepaintsThePreviewAndSaveReports)
