@@ -5,6 +5,7 @@
 #include "core/media/AudioViz.h"
 #include "core/media/NowPlaying.h"
 #include "core/term/RenderSettings.h"
+#include "core/theme/ThemeLibrary.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
@@ -35,7 +36,7 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
       m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_intro(std::make_unique<JackInController>(models.defaults)),
-      m_terminal(models.defaults, models.render, *m_intro),
+      m_terminal(models.library.catalog(), models.defaults, models.render, *m_intro),
       m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views),
       m_context{models.themes, models.library,  models.favorites, models.drawer, models.defaults, *m_lockState,
                 models.tabs,   models.platform, m_terminal,       models.render, &m_parts}

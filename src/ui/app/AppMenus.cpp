@@ -180,6 +180,7 @@ void AppMenus::buildShell()
 {
     QMenu* shell = m_bar->addMenu(s("Shell"));
     TabCenter* tabs = m_tabs;
+    const ThemeCatalog* catalog = &m_themes.catalog();
     add(shell, ShortcutTable::previousPrompt, [tabs] { SessionActions::previousPrompt(*tabs); });
     add(shell, ShortcutTable::nextPrompt, [tabs] { SessionActions::nextPrompt(*tabs); });
     add(shell, ShortcutTable::copyLastOutput, [tabs] { SessionActions::copyLastOutput(*tabs); });
@@ -192,27 +193,27 @@ void AppMenus::buildShell()
         shell, s("QuorTerm Shell Integration (next launch)"), [] { return ShellSetup::integrationEnabled(); },
         [](bool on) { ShellSetup::ud().set(ShellSetup::integrationKey, on); });
     addCheck(
-        shell, s("Cyberpunk Prompt"), [] { return ShellSetup::promptStyle() != QLatin1String("keep"); },
-        [](bool on) {
+        shell, s("Cyberpunk Prompt"), [catalog] { return ShellSetup::promptStyle(*catalog) != QLatin1String("keep"); },
+        [catalog](bool on) {
             if (!on)
-                ShellSetup::setPromptStyle(QStringLiteral("keep"));
-            else if (ShellSetup::promptStyle() == QLatin1String("keep"))
-                ShellSetup::setPromptStyle(QStringLiteral("auto"));
+                ShellSetup::setPromptStyle(*catalog, QStringLiteral("keep"));
+            else if (ShellSetup::promptStyle(*catalog) == QLatin1String("keep"))
+                ShellSetup::setPromptStyle(*catalog, QStringLiteral("auto"));
         });
     QMenu* styles = shell->addMenu(PromptStylePicker::title);
     Favorites* favs = &m_favorites;
     new EntryMenu(
-        styles, [favs] { return PromptStylePicker::items(*favs); },
-        [favs](const QString& id) { PromptStylePicker::trigger(id, *favs); });
-    const FavoriteCurrentMenuItem current(Favorites::Kind::prompt, m_favorites);
+        styles, [favs, catalog] { return PromptStylePicker::items(*favs, *catalog); },
+        [favs, catalog](const QString& id) { PromptStylePicker::trigger(id, *favs, *catalog); });
+    const FavoriteCurrentMenuItem current(Favorites::Kind::prompt, m_favorites, *catalog);
     QAction* favorite = add(shell, current.title(), [current] { current.trigger(); });
     connect(shell, &QMenu::aboutToShow, favorite, [favorite, current] { favorite->setText(current.title()); });
     addCheck(
         shell, s("Hazard Mode for Root / Production Hosts"),
         [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
-        [](bool on) {
+        [catalog](bool on) {
             ShellSetup::ud().set(HazardPolicy::autoKey, on);
-            ShellSetup::hazardChanged();
+            ShellSetup::hazardChanged(*catalog);
         });
     addCheck(
         shell, s("Share My SSH Login with Widgets (new shells)"),

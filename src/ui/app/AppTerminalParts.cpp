@@ -6,8 +6,9 @@
 #include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/RendererStep.h"
 
-AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro)
-    : m_defaults(defaults), m_render(render), m_intro(intro)
+AppTerminalParts::AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
+                                   JackInController& intro)
+    : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro)
 {
 }
 

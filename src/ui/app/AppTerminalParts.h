@@ -14,7 +14,8 @@ class RenderSettings;
 
 class AppTerminalParts : public TerminalParts {
 public:
-    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro);
+    AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
+                     JackInController& intro);
     ~AppTerminalParts() override;
 
     RenderSettings& render() const { return m_render; }

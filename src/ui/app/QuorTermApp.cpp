@@ -146,7 +146,7 @@ QuorTermApp::~QuorTermApp()
 ThemeStore& QuorTermApp::themes()
 {
     if (!m_themes) {
-        m_themes = std::make_unique<ThemeStore>(m_defaults);
+        m_themes = std::make_unique<ThemeStore>(m_defaults, library().catalog());
         m_follower = new ThemeFollower(*m_themes, library(), this);
         m_steps << QStringLiteral("theme store");
     }

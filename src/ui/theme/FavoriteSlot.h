@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QGraphicsDropShadowEffect;
+class ThemeCatalog;
 
 class FavoriteSlot : public QAbstractButton {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     static Look look(bool favorite, bool hovering, const CyberTheme& current, std::uint32_t background);
 
     FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background, Favorites& favs,
-                 QWidget* parent = nullptr);
+                 const ThemeCatalog& catalog, QWidget* parent = nullptr);
 
     QString id() const { return m_id; }
     Favorites::Kind kind() const { return m_kind; }
@@ -56,6 +57,7 @@ private:
     Favorites::Kind m_kind;
     std::uint32_t m_background;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     bool m_hovering = false;
     QGraphicsDropShadowEffect* m_glow = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "AppTestSupport.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/LocationSource.h"
@@ -51,7 +53,9 @@ struct AppCompositionTest : ::testing::Test {
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{settings};
+    ThemeLibrary library{settingsDir.filePath(QStringLiteral("Themes"))};
+    Favorites favorites{settings};
+    ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
     FakeLockSignals lockSignals;
@@ -63,7 +67,8 @@ struct AppCompositionTest : ::testing::Test {
                                  .openSettings = [this] { asked << QStringLiteral("settings"); },
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); }};
-    AppComposition composition{{themes, drawer, settings, render, TabCenter::shared(), platform}, actions};
+    AppComposition composition{{themes, library, favorites, drawer, settings, render, TabCenter::shared(), platform},
+                               actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {

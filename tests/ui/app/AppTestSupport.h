@@ -71,7 +71,7 @@ struct LaunchFixture : ::testing::Test {
 struct Models {
     ThemeLibrary library;
     Favorites favorites{Defaults::shared()};
-    ThemeStore themes{Defaults::shared()};
+    ThemeStore themes{Defaults::shared(), library.catalog()};
     DrawerModel drawer{Defaults::shared(), allWidgetRules()};
     ThemeFollower follower{themes, library};
     PlatformServices platform;
@@ -79,7 +79,7 @@ struct Models {
     ScreenLockState screenLock{lockMonitor};
     RenderSettings render{Defaults::shared()};
     JackInController intro{Defaults::shared()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro};
+    AppTerminalParts terminal{library.catalog(), Defaults::shared(), render, intro};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {

@@ -22,7 +22,8 @@ namespace {
 struct PaletteView : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeCatalog catalog;
+    ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;

@@ -46,10 +46,10 @@ struct Host {
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
     ThemeLibrary library{data.filePath(QStringLiteral("Themes"))};
     Favorites favorites{defaults};
-    ThemeStore themes{defaults};
+    ThemeStore themes{defaults, library.catalog()};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
-    TerminalParts parts;
+    TerminalParts parts{library.catalog()};
     QMainWindow window;
     TerminalPane* pane = nullptr;
     AppMenus* menus = nullptr;
@@ -58,7 +58,7 @@ struct Host {
     {
         qputenv("SHELL", "/usr/bin/zsh");
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        pane = new TerminalPane(TermSession::main(), parts, ThemeCatalog::builtIns().front(), 12.0);
+        pane = new TerminalPane(TermSession::main(), parts, ThemeCatalog::originals().front(), 12.0);
         window.setCentralWidget(pane);
         window.resize(1000, 520);
         TabCenter::shared().setMainWindow(&window);

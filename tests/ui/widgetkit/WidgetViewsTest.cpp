@@ -21,7 +21,7 @@ public:
 
 CyberTheme theme()
 {
-    return ThemeCatalog::theme(QStringLiteral("matrix"));
+    return *ThemeCatalog::original(QStringLiteral("matrix"));
 }
 
 TEST(WidgetViews, EachKindBuildsItsOwnViewAndAnUnlistedKindTheFirsts)
