@@ -429,6 +429,11 @@ void QuorTermApp::quit()
     QCoreApplication::exit(0);
 }
 
+ThemeEditorWindow* QuorTermApp::themeEditor() const
+{
+    return m_themeEditor;
+}
+
 void QuorTermApp::showThemeEditor()
 {
     if (!m_themeEditor) {

@@ -115,7 +115,7 @@ public:
     // Opens the theme editor window (at most one) on the theme store, or raises the open one.
     void showThemeEditor();
     // The open theme editor, if any.
-    ThemeEditorWindow* themeEditor() const { return m_themeEditor; }
+    ThemeEditorWindow* themeEditor() const;
     // Opens the settings window (at most one).
     void showSettings();
 

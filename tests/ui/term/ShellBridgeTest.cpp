@@ -233,7 +233,7 @@ TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
                                                           {records[2].promptRow - top, false}}));
 
     // Without a view there is nothing to show.
-    ShellBridge orphan(nullptr, session);
+    ShellBridge orphan(nullptr, session, catalog);
     EXPECT_EQ(orphan.visibleMarks(), ShellBridge::VisibleMarks{});
     EXPECT_EQ(orphan.lastOutput(), std::nullopt);
 }

@@ -84,7 +84,7 @@ const QString kAutoPrefix = QStringLiteral("Auto (my prompt if I have one, else 
 
 CyberTheme firstWithStyle(PromptStyle style)
 {
-    for (const CyberTheme& theme : catalog().builtIns())
+    for (const CyberTheme& theme : ThemeCatalog::originals())
         if (theme.prompt.style == style)
             return theme;
     ADD_FAILURE() << "no built-in theme has style " << style.rawValue().toStdString();

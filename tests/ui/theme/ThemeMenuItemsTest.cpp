@@ -81,7 +81,7 @@ QStringList idsOf(const QList<MenuEntry>& entries)
 QStringList builtInIDs()
 {
     QStringList out;
-    for (const CyberTheme& theme : catalog().builtIns())
+    for (const CyberTheme& theme : ThemeCatalog::originals())
         out << theme.id;
     return out;
 }
