@@ -138,12 +138,12 @@ std::optional<QString> prepareFolders(const QString& source)
     return std::nullopt;
 }
 
-QString promptStyleEntry(const QString& themeID)
+QString promptStyleEntry(const ThemeCatalog& catalog, const QString& themeID)
 {
     // "auto" is no style: the theme's own layout.
-    if (const auto style = PromptStyle::parse(promptStyle()))
+    if (const auto style = PromptStyle::parse(promptStyle(catalog)))
         return style->rawValue();
-    return ThemeCatalog::theme(themeID).prompt.style.rawValue();
+    return catalog.theme(themeID).prompt.style.rawValue();
 }
 
 // Install and build-tree places in any letter case, as parts of a path ("/share/quorterm/zsh" also covers
@@ -194,7 +194,7 @@ const QString& token()
     return value;
 }
 
-QStringList environment(const QString& themeID)
+QStringList environment(const ThemeCatalog& catalog, const QString& themeID)
 {
     if (!integrationEnabled())
         return {};
@@ -206,11 +206,11 @@ QStringList environment(const QString& themeID)
         return {};
     }
 
-    writePromptTheme(themeID);
-    writeThemeList();
+    writePromptTheme(catalog, themeID);
+    writeThemeList(catalog);
 
     const bool nerd = nerdFontInstalled();
-    const bool native = wouldUseNative(promptStyle());
+    const bool native = wouldUseNative(promptStyle(catalog));
     const QString keep = QStringLiteral("keep");
     const QString folder = integrationFolder();
     return {
@@ -223,7 +223,7 @@ QStringList environment(const QString& themeID)
         QStringLiteral("QUORTERM_STATE_DIR=") + stateFolder(),
         QStringLiteral("QUORTERM_HOSTNAME=") + hostName(),
         QStringLiteral("QUORTERM_PROMPT=") + (native ? themeID : keep),
-        QStringLiteral("QUORTERM_PROMPT_STYLE=") + (native ? promptStyleEntry(themeID) : keep),
+        QStringLiteral("QUORTERM_PROMPT_STYLE=") + (native ? promptStyleEntry(catalog, themeID) : keep),
         QStringLiteral("QUORTERM_SSH_SHARE=") + (ud().boolValue(QStringLiteral("sshShareLogin")) ? u'1' : u'0'),
         QStringLiteral("QUORTERM_NERD=") + (nerd ? u'1' : u'0'),
         QStringLiteral("COLORTERM=truecolor"),
@@ -256,9 +256,9 @@ QStringList mergeEnvironment(const QStringList& base, const QStringList& integra
     return merged;
 }
 
-QStringList launchEnvironment(const QStringList& base, const QString& themeID)
+QStringList launchEnvironment(const ThemeCatalog& catalog, const QStringList& base, const QString& themeID)
 {
-    return mergeEnvironment(base, environment(themeID));
+    return mergeEnvironment(base, environment(catalog, themeID));
 }
 
 const QSet<QString>& scrubEnvKeys()

@@ -9,7 +9,8 @@
 //       zsh/            copy of share/quorterm/zsh, refreshed at the first shell start of every run
 //       state/          prompt-style  prompt-hazard  prompt-theme  themes.txt  (and net-links, pulse-bars)
 //
-// Settings come from `ud()`; the tab registry registers itself with `setSessions`. Main thread only,
+// Settings come from `ud()`; the tab registry registers itself with `setSessions`. Whatever looks a theme
+// up (the prompt files, the "theme" prompt choice) is given the catalog to look in. Main thread only,
 // except `token()`.
 #include "core/term/ShellSessions.h"
 
@@ -20,6 +21,7 @@
 #include <optional>
 
 class Defaults;
+class ThemeCatalog;
 
 namespace ShellSetup {
 
@@ -58,13 +60,13 @@ const QString& token();
 // The 13 integration entries, in their fixed order ending with "COLORTERM=truecolor", or an empty list
 // when the integration is off, its resources are missing, or the folders cannot be made (logged).
 // Creates the folders, refreshes the integration folder, and writes the prompt state files.
-QStringList environment(const QString& themeID);
+QStringList environment(const ThemeCatalog& catalog, const QString& themeID);
 
 // What a shell runs with: `base` (the terminal component's default list), "TERM_PROGRAM=QuorTerm", the
 // inherited entries scrubbed, every entry the integration list sets again removed, then `integration`.
 QStringList mergeEnvironment(const QStringList& base, const QStringList& integration);
-// mergeEnvironment(base, environment(themeID)).
-QStringList launchEnvironment(const QStringList& base, const QString& themeID);
+// mergeEnvironment(base, environment(catalog, themeID)).
+QStringList launchEnvironment(const ThemeCatalog& catalog, const QStringList& base, const QString& themeID);
 
 const QSet<QString>& scrubEnvKeys(); // {"ZDOTDIR"}
 // Drops entries named in scrubEnvKeys() or starting with "QUORTERM_"; entries without "=" stay.
@@ -109,12 +111,12 @@ QString userPromptName();
 
 // The canonical tag of a stored choice; "theme" follows the current theme's style when the user has a
 // prompt framework. Never fails.
-QString canonicalPromptStyle(const std::optional<QString>& choice);
+QString canonicalPromptStyle(const ThemeCatalog& catalog, const std::optional<QString>& choice);
 
 // The resolved stored choice ("promptStyle").
-QString promptStyle();
+QString promptStyle(const ThemeCatalog& catalog);
 // Stores the canonical tag, writes "prompt-style", and brings a changed choice to the running shells.
-void setPromptStyle(const QString& choice);
+void setPromptStyle(const ThemeCatalog& catalog, const QString& choice);
 
 // Whether the program's own prompt is drawn for a resolved choice (or "theme").
 bool wouldUseNative(const QString& style);
@@ -122,12 +124,12 @@ bool wouldUseNative(const QString& style);
 // ---- prompt state files ----------------------------------------------------------------------------
 // Written whole and atomically as UTF-8 into stateFolder(), created on demand; failures keep the old file.
 
-void writePromptStyle();
+void writePromptStyle(const ThemeCatalog& catalog);
 void writeHazard();
 // "prompt-theme" for the theme asked for (the first built-in's colours for an unknown id), then
 // "prompt-style" and "prompt-hazard".
-void writePromptTheme(const QString& themeID);
-void writeThemeList();
+void writePromptTheme(const ThemeCatalog& catalog, const QString& themeID);
+void writeThemeList(const ThemeCatalog& catalog);
 
 // Whether a theme id can stand in the space-separated "prompt-theme" and the tab-separated "themes.txt":
 // not empty, no white space, no control character.
@@ -140,11 +142,11 @@ QString fileSafeName(const QString& name);
 // Restarts one shell for a prompt change, or defers it while a command is running.
 void restartShellForPromptChange(bool native, ShellSessions::Session& session);
 // SIGUSR1 for shells that can reload in place, a restart for the others.
-void applyPromptChange(const QString& from, const QString& to);
+void applyPromptChange(const ThemeCatalog& catalog, const QString& from, const QString& to);
 // SIGUSR1 to every ready shell; the toast, if any, when at least one was signalled.
 bool signalPromptReloadIfReady(const std::optional<QString>& toast);
 // After "hazardAuto" or "hazardHostPatterns" changed.
-void hazardChanged();
+void hazardChanged(const ThemeCatalog& catalog);
 
 // Tests replace kill(2); it returns whether the signal was sent. An empty function restores kill(2).
 void setSignalSender(std::function<bool(qint32 pid, int signal)> sender);

@@ -100,13 +100,13 @@ bool breaksLine(QChar ch)
            category == QChar::Separator_Paragraph;
 }
 
-QString promptThemeLine(const QString& themeID)
+QString promptThemeLine(const ThemeCatalog& catalog, const QString& themeID)
 {
     // An id that would split into two fields is written as the fallback theme rather than shift every
     // colour after it.
     const bool usable = isFileSafeID(themeID);
-    const CyberTheme theme = usable ? ThemeCatalog::theme(themeID) : ThemeCatalog::builtIns().constFirst();
-    const PromptStyle style = PromptStyle::parse(promptStyle()).value_or(theme.prompt.style);
+    const CyberTheme theme = usable ? catalog.theme(themeID) : catalog.builtIns().constFirst();
+    const PromptStyle style = PromptStyle::parse(promptStyle(catalog)).value_or(theme.prompt.style);
     const QStringList fields{
         usable ? themeID : theme.id,         style.rawValue(),
         ThemeCodec::hex(theme.prompt.path),  ThemeCodec::hex(theme.prompt.git),
@@ -117,16 +117,16 @@ QString promptThemeLine(const QString& themeID)
     return fields.join(u' ');
 }
 
-QString themeList()
+QString themeList(const ThemeCatalog& catalog)
 {
     QStringList lines;
     const auto add = [&lines](const CyberTheme& theme, const QString& kind) {
         if (isFileSafeID(theme.id)) // `quor theme` matches ids exactly; a broken one cannot be chosen anyway
             lines.append(theme.id + u'\t' + fileSafeName(theme.name) + u'\t' + kind);
     };
-    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+    for (const CyberTheme& theme : catalog.builtIns())
         add(theme, QStringLiteral("built-in"));
-    for (const CyberTheme& theme : ThemeCatalog::user())
+    for (const CyberTheme& theme : catalog.user())
         add(theme, QStringLiteral("mine"));
     return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }
@@ -165,31 +165,31 @@ QString userPromptName()
     return firstFramework().value_or(QStringLiteral("zsh default"));
 }
 
-QString canonicalPromptStyle(const std::optional<QString>& choice)
+QString canonicalPromptStyle(const ThemeCatalog& catalog, const std::optional<QString>& choice)
 {
     if (!choice || choice->toLower() != u"theme")
         return PromptSelection::canonical(choice, false, PromptStyle::builtin);
-    const CyberTheme theme = ThemeCatalog::theme(currentThemeID());
+    const CyberTheme theme = catalog.theme(currentThemeID());
     return PromptSelection::canonical(choice, userHasPromptFramework(), theme.prompt.style);
 }
 
-QString promptStyle()
+QString promptStyle(const ThemeCatalog& catalog)
 {
-    return canonicalPromptStyle(storedText(PromptSelection::key()));
+    return canonicalPromptStyle(catalog, storedText(PromptSelection::key()));
 }
 
-void setPromptStyle(const QString& choice)
+void setPromptStyle(const ThemeCatalog& catalog, const QString& choice)
 {
-    const QString old = promptStyle();
-    const QString next = canonicalPromptStyle(choice);
+    const QString old = promptStyle(catalog);
+    const QString next = canonicalPromptStyle(catalog, choice);
     ud().set(PromptSelection::key(), next);
     const std::optional<QString> readBack = storedText(PromptSelection::key());
-    const QString resolved = canonicalPromptStyle(readBack);
+    const QString resolved = canonicalPromptStyle(catalog, readBack);
     if (readBack != resolved)
         ud().set(PromptSelection::key(), resolved);
-    writePromptStyle();
+    writePromptStyle(catalog);
     if (next != old)
-        applyPromptChange(old, next);
+        applyPromptChange(catalog, old, next);
 }
 
 bool wouldUseNative(const QString& style)
@@ -205,9 +205,9 @@ bool wouldUseNative(const QString& style)
     return true;
 }
 
-void writePromptStyle()
+void writePromptStyle(const ThemeCatalog& catalog)
 {
-    writeStateFile(promptStyleFileName, promptStyle().toUtf8());
+    writeStateFile(promptStyleFileName, promptStyle(catalog).toUtf8());
 }
 
 void writeHazard()
@@ -215,16 +215,16 @@ void writeHazard()
     HazardPolicy::writeStateFile(stateFolder(), ud());
 }
 
-void writePromptTheme(const QString& themeID)
+void writePromptTheme(const ThemeCatalog& catalog, const QString& themeID)
 {
-    writeStateFile(promptThemeFileName, promptThemeLine(themeID).toUtf8());
-    writePromptStyle();
+    writeStateFile(promptThemeFileName, promptThemeLine(catalog, themeID).toUtf8());
+    writePromptStyle(catalog);
     writeHazard();
 }
 
-void writeThemeList()
+void writeThemeList(const ThemeCatalog& catalog)
 {
-    writeStateFile(themeListFileName, themeList().toUtf8());
+    writeStateFile(themeListFileName, themeList(catalog).toUtf8());
 }
 
 bool isFileSafeID(const QString& id)
@@ -278,9 +278,9 @@ void restartShellForPromptChange(bool native, ShellSessions::Session& session)
     session.restartShell();
 }
 
-void applyPromptChange(const QString& from, const QString& to)
+void applyPromptChange(const ThemeCatalog& catalog, const QString& from, const QString& to)
 {
-    writePromptTheme(currentThemeID());
+    writePromptTheme(catalog, currentThemeID());
     const bool newNative = wouldUseNative(to);
     const bool oldNative = wouldUseNative(from);
 
@@ -330,10 +330,10 @@ bool signalPromptReloadIfReady(const std::optional<QString>& toast)
     return true;
 }
 
-void hazardChanged()
+void hazardChanged(const ThemeCatalog& catalog)
 {
     writeHazard();
-    if (!wouldUseNative(promptStyle()))
+    if (!wouldUseNative(promptStyle(catalog)))
         return; // the user's own prompt does not read the hazard file
     signalPromptReloadIfReady(ud().boolValue(HazardPolicy::autoKey)
                                   ? QStringLiteral("Hazard Mode: auto for root / production hosts")

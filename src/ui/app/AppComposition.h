@@ -6,8 +6,8 @@
 // platform's lock signals. It also answers the tab registry's requests for a tab window or the main
 // window. Main thread only; the windows it made must be gone before it goes.
 //
-//   QuorTermApp ── models (ThemeStore, DrawerModel, Defaults, SessionLog, UpdaterCenter), PlatformServices,
-//        │         the link opener, actions
+//   QuorTermApp ── models (ThemeStore, ThemeLibrary, Favorites, DrawerModel, Defaults, SessionLog,
+//        │         UpdaterCenter), PlatformServices, the link opener, actions
 //        │
 //        └─ AppComposition ── WindowContext ──┬─ MainWindow ── ContentView ─┬─ MainPane ── TerminalPane ── TerminalView
 //                                             └─ TabWindow ─── ContentView  └─ WindowParts: title bar, strip, drawer,
@@ -33,6 +33,8 @@ class AppComposition : public QObject {
 public:
     struct Models {
         ThemeStore& themes;
+        ThemeLibrary& library;
+        Favorites& favorites;
         DrawerModel& drawer;
         Defaults& defaults;
         RenderSettings& render;

@@ -26,7 +26,6 @@
 #include "ui/theme/FavoriteCurrentMenuItem.h"
 #include "ui/theme/PromptStylePicker.h"
 #include "ui/theme/ThemeActionContext.h"
-#include "ui/theme/ThemeEditorWindow.h"
 #include "ui/theme/ThemeMenuItems.h"
 
 #include <QLayout>
@@ -59,9 +58,9 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 }
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
-    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_drawer(context.drawer),
-      m_tabs(context.tabs ? context.tabs : &TabCenter::shared()), m_log(context.log), m_updater(context.updater),
-      m_hooks(context)
+    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_favorites(context.favorites),
+      m_drawer(context.drawer), m_tabs(context.tabs ? context.tabs : &TabCenter::shared()), m_log(context.log),
+      m_updater(context.updater), m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -170,13 +169,8 @@ void AppMenus::buildWidgets()
 void AppMenus::buildTheme()
 {
     QMenu* theme = m_bar->addMenu(s("Theme"));
-    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, ThemeLibrary::shared(), &m_themes);
-    ThemeStore* themes = &m_themes;
-    const std::function<void()> quit = m_hooks.quit;
-    auto* items = new ThemeMenuItems(
-        m_themes, m_themeActions->env(),
-        [themes, quit] { QuitShortcut::attach(ThemeEditorWindow::showShared(*themes), quit); }, Favorites::shared(),
-        theme);
+    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, m_hooks.library, &m_themes);
+    auto* items = new ThemeMenuItems(m_themes, m_themeActions->env(), m_hooks.openThemeEditor, m_favorites, theme);
     items->bind(theme);
 }
 
@@ -184,6 +178,7 @@ void AppMenus::buildShell()
 {
     QMenu* shell = m_bar->addMenu(s("Shell"));
     TabCenter* tabs = m_tabs;
+    const ThemeCatalog* catalog = &m_themes.catalog();
     add(shell, ShortcutTable::previousPrompt, [tabs] { SessionActions::previousPrompt(*tabs); });
     add(shell, ShortcutTable::nextPrompt, [tabs] { SessionActions::nextPrompt(*tabs); });
     add(shell, ShortcutTable::copyLastOutput, [tabs] { SessionActions::copyLastOutput(*tabs); });
@@ -196,27 +191,27 @@ void AppMenus::buildShell()
         shell, s("QuorTerm Shell Integration (next launch)"), [] { return ShellSetup::integrationEnabled(); },
         [](bool on) { ShellSetup::ud().set(ShellSetup::integrationKey, on); });
     addCheck(
-        shell, s("Cyberpunk Prompt"), [] { return ShellSetup::promptStyle() != QLatin1String("keep"); },
-        [](bool on) {
+        shell, s("Cyberpunk Prompt"), [catalog] { return ShellSetup::promptStyle(*catalog) != QLatin1String("keep"); },
+        [catalog](bool on) {
             if (!on)
-                ShellSetup::setPromptStyle(QStringLiteral("keep"));
-            else if (ShellSetup::promptStyle() == QLatin1String("keep"))
-                ShellSetup::setPromptStyle(QStringLiteral("auto"));
+                ShellSetup::setPromptStyle(*catalog, QStringLiteral("keep"));
+            else if (ShellSetup::promptStyle(*catalog) == QLatin1String("keep"))
+                ShellSetup::setPromptStyle(*catalog, QStringLiteral("auto"));
         });
     QMenu* styles = shell->addMenu(PromptStylePicker::title);
+    Favorites* favs = &m_favorites;
     new EntryMenu(
-        styles, [] { return PromptStylePicker::items(Favorites::shared()); },
-        [](const QString& id) { PromptStylePicker::trigger(id, Favorites::shared()); });
-    QAction* favorite = add(shell, FavoriteCurrentMenuItem(Favorites::Kind::prompt).title(),
-                            [] { FavoriteCurrentMenuItem(Favorites::Kind::prompt).trigger(); });
-    connect(shell, &QMenu::aboutToShow, favorite,
-            [favorite] { favorite->setText(FavoriteCurrentMenuItem(Favorites::Kind::prompt).title()); });
+        styles, [favs, catalog] { return PromptStylePicker::items(*favs, *catalog); },
+        [favs, catalog](const QString& id) { PromptStylePicker::trigger(id, *favs, *catalog); });
+    const FavoriteCurrentMenuItem current(Favorites::Kind::prompt, m_favorites, *catalog);
+    QAction* favorite = add(shell, current.title(), [current] { current.trigger(); });
+    connect(shell, &QMenu::aboutToShow, favorite, [favorite, current] { favorite->setText(current.title()); });
     addCheck(
         shell, s("Hazard Mode for Root / Production Hosts"),
         [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
-        [](bool on) {
+        [catalog](bool on) {
             ShellSetup::ud().set(HazardPolicy::autoKey, on);
-            ShellSetup::hazardChanged();
+            ShellSetup::hazardChanged(*catalog);
         });
     addCheck(
         shell, s("Share My SSH Login with Widgets (new shells)"),

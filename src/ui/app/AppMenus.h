@@ -11,12 +11,14 @@
 #include <memory>
 
 class DrawerModel;
+class Favorites;
 class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
 class TabCenter;
 class ThemeActionContext;
+class ThemeLibrary;
 class RenderSettings;
 class SessionLog;
 class ThemeStore;
@@ -27,6 +29,8 @@ class AppMenus : public QObject {
 public:
     struct Context {
         ThemeStore& themes;
+        ThemeLibrary& library;
+        Favorites& favorites;
         DrawerModel& drawer;
         SessionLog& log;
         UpdaterCenter& updater;
@@ -37,6 +41,7 @@ public:
         std::function<void()> showMainWindow = {};
         std::function<void()> about = {};
         std::function<void()> openSettings = {};
+        std::function<void()> openThemeEditor = {};
         std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
         std::function<void(const QString& section)> showHelp = {};
@@ -72,6 +77,7 @@ private:
     QWidget& m_window;
     QMenuBar* m_bar;
     ThemeStore& m_themes;
+    Favorites& m_favorites;
     DrawerModel& m_drawer;
     TabCenter* m_tabs;
     SessionLog& m_log;

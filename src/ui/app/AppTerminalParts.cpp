@@ -6,9 +6,9 @@
 #include "ui/sessionlog/LoggingTerminalView.h"
 #include "ui/term/RendererStep.h"
 
-AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro,
-                                   SessionLog& log, LinkOpener& links)
-    : m_defaults(defaults), m_render(render), m_intro(intro), m_log(log), m_links(links)
+AppTerminalParts::AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
+                                   JackInController& intro, SessionLog& log, LinkOpener& links)
+    : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro), m_log(log), m_links(links)
 {
 }
 

@@ -17,8 +17,8 @@ class SessionLog;
 
 class AppTerminalParts : public TerminalParts {
 public:
-    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro, SessionLog& log,
-                     LinkOpener& links);
+    AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
+                     JackInController& intro, SessionLog& log, LinkOpener& links);
     ~AppTerminalParts() override;
 
     RenderSettings& render() const { return m_render; }

@@ -400,7 +400,7 @@ void ContentView::perform(const QuorCommand& command)
     using Kind = QuorCommand::Kind;
     switch (command.kind) {
     case Kind::theme: {
-        const std::optional<CyberTheme> theme = ThemeCatalog::find(command.text);
+        const std::optional<CyberTheme> theme = m_themes.catalog().find(command.text);
         if (!theme) {
             ctx.showToast(QStringLiteral("✗ Unknown theme ") + command.text, 3);
             return;
@@ -410,7 +410,7 @@ void ContentView::perform(const QuorCommand& command)
         return;
     }
     case Kind::prompt:
-        ShellSetup::setPromptStyle(command.text);
+        ShellSetup::setPromptStyle(m_themes.catalog(), command.text);
         return;
     case Kind::widget: {
         const int slot = int(command.slot);

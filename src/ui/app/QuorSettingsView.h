@@ -66,7 +66,7 @@ public:
         std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
     static Services shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render, SessionLog& log,
-                           UpdaterCenter& updater);
+                           UpdaterCenter& updater, ThemeLibrary& library, Favorites& favs);
 
     explicit QuorSettingsView(const Services& services, QWidget* parent = nullptr);
     ~QuorSettingsView() override;

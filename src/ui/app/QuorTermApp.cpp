@@ -15,6 +15,7 @@
 #include "core/system/IfStats.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "core/widgetkit/WidgetServices.h"
@@ -116,7 +117,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         return SessionLog::Source{current->id(), &current->ctx()};
     });
     m_steps << QStringLiteral("defaults");
-    ThemeLibrary::shared().start();
+    library().start();
     m_steps << QStringLiteral("theme library");
     installNetworkSection();
     m_steps << QStringLiteral("network section");
@@ -136,7 +137,7 @@ QuorTermApp::~QuorTermApp()
             tabWindows << tab;
     for (const QPointer<TabWindow>& window : tabWindows)
         delete window.data();
-    delete ThemeEditorWindow::shared();
+    delete m_themeEditor.data();
     delete m_settingsWindow.data();
     delete m_helpWindow.data();
     delete m_mainWindow.data();
@@ -153,11 +154,25 @@ QuorTermApp::~QuorTermApp()
 ThemeStore& QuorTermApp::themes()
 {
     if (!m_themes) {
-        m_themes = std::make_unique<ThemeStore>(m_defaults);
-        m_follower = new ThemeFollower(*m_themes, ThemeLibrary::shared(), this);
+        m_themes = std::make_unique<ThemeStore>(m_defaults, library().catalog());
+        m_follower = new ThemeFollower(*m_themes, library(), this);
         m_steps << QStringLiteral("theme store");
     }
     return *m_themes;
+}
+
+ThemeLibrary& QuorTermApp::library()
+{
+    if (!m_library)
+        m_library = std::make_unique<ThemeLibrary>();
+    return *m_library;
+}
+
+Favorites& QuorTermApp::favorites()
+{
+    if (!m_favorites)
+        m_favorites = std::make_unique<Favorites>(m_defaults);
+    return *m_favorites;
 }
 
 NowPlaying& QuorTermApp::nowPlaying()
@@ -240,8 +255,8 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     actions.showHelp = [this](const QString& section) { showHelp(section); };
     m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform, *m_log,
-                               *m_updater, *m_opener,
+        AppComposition::Models{store, library(), favorites(), drawer(), m_defaults, *m_render, TabCenter::shared(),
+                               m_options.platform, *m_log, *m_updater, *m_opener,
                                WidgetServices{.ircHub = &irc(),
                                               .nowPlaying = &nowPlaying(),
                                               .network = m_network.get(),
@@ -427,15 +442,27 @@ void QuorTermApp::quit()
     QCoreApplication::exit(0);
 }
 
+ThemeEditorWindow* QuorTermApp::themeEditor() const
+{
+    return m_themeEditor;
+}
+
 void QuorTermApp::showThemeEditor()
 {
-    QuitShortcut::attach(ThemeEditorWindow::showShared(themes()), [this] { quit(); });
+    if (!m_themeEditor) {
+        m_themeEditor = new ThemeEditorWindow(themes(), library(), favorites());
+        m_themeEditor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_themeEditor->show();
+    m_themeEditor->raise();
+    m_themeEditor->activateWindow();
+    QuitShortcut::attach(m_themeEditor, [this] { quit(); });
 }
 
 void QuorTermApp::showSettings()
 {
     const QuorSettingsView::Services services =
-        QuorSettingsView::shared(m_defaults, themes(), *m_render, *m_log, *m_updater);
+        QuorSettingsView::shared(m_defaults, themes(), *m_render, *m_log, *m_updater, library(), favorites());
     QuitShortcut::attach(SettingsWindow::openOrRaise(m_settingsWindow, services), [this] { quit(); });
 }
 

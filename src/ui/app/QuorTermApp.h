@@ -37,6 +37,7 @@ class DesktopLinkOpener;
 class DrawerModel;
 class HelpNav;
 class HelpWindow;
+class Favorites;
 class IrcHub;
 class Keychain;
 class MainWindow;
@@ -49,7 +50,9 @@ class QThread;
 class QWidget;
 class SingleInstance;
 class TermSession;
+class ThemeEditorWindow;
 class ThemeFollower;
+class ThemeLibrary;
 class ThemeStore;
 class UpdaterCenter;
 class WifiRadio;
@@ -90,6 +93,9 @@ public:
     const QStringList& steps() const { return m_steps; }
 
     ThemeStore& themes();
+    // The user's theme files, watched from the "theme library" step on; made on first use, once.
+    ThemeLibrary& library();
+    Favorites& favorites();
     DrawerModel& drawer();
     // The drawer's IRC sessions, one per slot; a slot that stops being an IRC slot loses its session.
     IrcHub& irc();
@@ -120,8 +126,10 @@ public:
     // What builds the windows; made at launch.
     AppComposition* composition() const { return m_composition.get(); }
 
-    // Opens the theme editor window (at most one) on the theme store.
+    // Opens the theme editor window (at most one) on the theme store, or raises the open one.
     void showThemeEditor();
+    // The open theme editor, if any.
+    ThemeEditorWindow* themeEditor() const;
     // Opens the settings window (at most one, made on demand).
     void showSettings();
     SettingsWindow* settingsWindow() const;
@@ -163,6 +171,8 @@ private:
     std::unique_ptr<SessionLog> m_log;
     std::unique_ptr<UpdaterCenter> m_updater;
     std::unique_ptr<HelpNav> m_helpNav;
+    std::unique_ptr<ThemeLibrary> m_library; // before the store, which looks its themes up there
+    std::unique_ptr<Favorites> m_favorites;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
     // The drawer's widget kinds: the one list, composed here.
@@ -179,6 +189,7 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QPointer<SettingsWindow> m_settingsWindow;
     QPointer<HelpWindow> m_helpWindow;
+    QPointer<ThemeEditorWindow> m_themeEditor;
     QThread* m_netThread = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_checkQueued = false;

@@ -41,10 +41,10 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
       m_theme(models.themes.theme())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Favorites& favs = models.favorites ? *models.favorites : Favorites::shared();
+    Favorites& favs = models.favorites;
     const ThemeActions::Env* themeActions = models.themeActions;
     if (!themeActions) {
-        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, ThemeLibrary::shared(), &m_themes);
+        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, models.library, &m_themes);
         themeActions = &m_ownThemeActions->env();
     }
 
@@ -95,7 +95,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
                                     {}, {}, this);
     m_shellMenu->setToolTip(QStringLiteral("Prompt style"));
     auto* shellMenu = new QMenu(m_shellMenu);
-    PromptStylePicker::bindMenu(shellMenu, favs);
+    PromptStylePicker::bindMenu(shellMenu, favs, m_themes.catalog());
     m_shellMenu->setMenu(shellMenu);
 
     if (models.render)

@@ -30,17 +30,18 @@ class ThemeStore;
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
-    // What the bar works on. Left empty, the renderer settings and favourites are the shared ones, and
-    // the theme actions get dialogs over the bar's window and the shared library.
+    // What the bar works on. Left empty, the renderer settings are none, and the theme actions get dialogs
+    // over the bar's window and `library`.
     struct Models {
         ThemeStore& themes;
         DrawerModel& drawer;
         SessionContext& session;
+        ThemeLibrary& library;
+        Favorites& favorites;
         SessionLog& log;
         // The second tick the clock follows.
         StatusClockTick& clockTick;
         RenderSettings* render = nullptr;
-        Favorites* favorites = nullptr;
         const ThemeActions::Env* themeActions = nullptr;
         std::function<void()> openThemeEditor = {};
     };

@@ -25,7 +25,7 @@ void ThemeFollower::themeChanged(const QString& id)
 void ThemeFollower::libraryReloaded()
 {
     m_themes.bumpRevision();
-    ShellSetup::writeThemeList();
+    ShellSetup::writeThemeList(m_themes.catalog());
     m_lastID = m_themes.themeID();
     follow(m_lastID);
 }
@@ -33,8 +33,9 @@ void ThemeFollower::libraryReloaded()
 void ThemeFollower::follow(const QString& id)
 {
     TabCenter::shared().restyleAll();
-    if (!ShellSetup::wouldUseNative(ShellSetup::promptStyle()))
+    const ThemeCatalog& catalog = m_themes.catalog();
+    if (!ShellSetup::wouldUseNative(ShellSetup::promptStyle(catalog)))
         return; // the user's own prompt does not read our theme file
-    ShellSetup::writePromptTheme(id);
+    ShellSetup::writePromptTheme(catalog, id);
     ShellSetup::signalPromptReloadIfReady(std::nullopt);
 }

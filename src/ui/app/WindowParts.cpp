@@ -84,9 +84,11 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
-    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), view.context().log, *m_clockTick};
+    const WindowContext& context = view.context();
+    StatusBar::Models models{view.themes(),    view.drawer(),     view.session()->ctx(), context.library,
+                             context.favorites, context.log,     *m_clockTick};
     models.openThemeEditor = m_actions.openThemeEditor;
-    models.render = &view.context().render;
+    models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
     bar->setShellAlive(view.shellAlive());
     QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar, &StatusBar::setShellAlive);
@@ -110,10 +112,12 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(), view.drawer(), view.context().log, view.context().updater};
+    AppMenus::Context context{view.themes(),        view.context().library, view.context().favorites,
+                              view.drawer(),        view.context().log,     view.context().updater};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;
+    context.openThemeEditor = m_actions.openThemeEditor;
     context.quit = m_actions.quit;
     context.disconnectAllIrc = m_actions.disconnectAllIrc;
     context.showHelp = m_actions.showHelp;

@@ -16,7 +16,8 @@
 #include <QTimer>
 #include <algorithm>
 
-ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session) : m_tv(tv), m_session(session)
+ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, const ThemeCatalog& catalog)
+    : m_tv(tv), m_session(session), m_catalog(catalog)
 {
     m_clock.start();
     if (tv) {
@@ -121,7 +122,7 @@ void ShellBridge::restartForPromptChange()
     const QVariant stored = ShellSetup::ud().object(PromptSelection::key());
     const std::optional<QString> choice =
         stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt;
-    const QString style = ShellSetup::canonicalPromptStyle(choice);
+    const QString style = ShellSetup::canonicalPromptStyle(m_catalog, choice);
     ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(style), *session);
 }
 

@@ -23,6 +23,7 @@
 class SessionContext;
 class TermSession;
 class TerminalView;
+class ThemeCatalog;
 struct CommandRecord;
 
 class ShellBridge : public QObject {
@@ -35,7 +36,8 @@ public:
         bool operator==(const VisibleMarks&) const = default;
     };
 
-    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session);
+    // A prompt change restarts the shell by the prompt style `catalog`'s themes give.
+    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, const ThemeCatalog& catalog);
     ~ShellBridge() override;
 
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
@@ -63,6 +65,7 @@ private:
 
     QPointer<TerminalView> m_tv;
     std::weak_ptr<TermSession> m_session;
+    const ThemeCatalog& m_catalog;
     std::optional<int> m_observation;
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).

@@ -23,14 +23,14 @@ QString CurrentChoice::themeID()
     return text(ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
 }
 
-CyberTheme CurrentChoice::theme()
+CyberTheme CurrentChoice::theme(const ThemeCatalog& catalog)
 {
-    return ThemeCatalog::theme(themeID());
+    return catalog.theme(themeID());
 }
 
-QString CurrentChoice::promptStyle()
+QString CurrentChoice::promptStyle(const ThemeCatalog& catalog)
 {
-    return ShellSetup::promptStyle();
+    return ShellSetup::promptStyle(catalog);
 }
 
 bool CurrentChoice::concerns(const QString& key)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Defaults;
+class ThemeCatalog;
 
 namespace CurrentChoice {
 
@@ -18,9 +19,9 @@ std::optional<QString> text(const QString& key);
 // "theme", or "neon-tokyo" when it holds no text.
 QString themeID();
 // The catalog's theme for themeID() (the first built-in for an id no theme has).
-CyberTheme theme();
+CyberTheme theme(const ThemeCatalog& catalog);
 // The canonical tag of the stored prompt-style choice.
-QString promptStyle();
+QString promptStyle(const ThemeCatalog& catalog);
 
 // Whether a change of the key can change what the views show: "theme" or "promptStyle".
 bool concerns(const QString& key);

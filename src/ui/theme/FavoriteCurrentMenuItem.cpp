@@ -3,7 +3,10 @@
 #include "core/theme/FavoriteMark.h"
 #include "ui/theme/CurrentChoice.h"
 
-FavoriteCurrentMenuItem::FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs) : m_kind(kind), m_favs(favs) {}
+FavoriteCurrentMenuItem::FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs, const ThemeCatalog& catalog)
+    : m_kind(kind), m_favs(favs), m_catalog(catalog)
+{
+}
 
 QString FavoriteCurrentMenuItem::actionID(Favorites::Kind kind)
 {
@@ -13,7 +16,7 @@ QString FavoriteCurrentMenuItem::actionID(Favorites::Kind kind)
 
 QString FavoriteCurrentMenuItem::currentID() const
 {
-    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle() : CurrentChoice::themeID();
+    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle(m_catalog) : CurrentChoice::themeID();
 }
 
 bool FavoriteCurrentMenuItem::isFavorite() const

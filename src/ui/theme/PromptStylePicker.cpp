@@ -27,9 +27,9 @@ QString tagOf(const PromptStylePicker::Entry& entry)
 
 } // namespace
 
-QList<PromptStylePicker::Entry> PromptStylePicker::entries(const QString& themeID)
+QList<PromptStylePicker::Entry> PromptStylePicker::entries(const ThemeCatalog& catalog, const QString& themeID)
 {
-    const CyberTheme theme = ThemeCatalog::theme(themeID);
+    const CyberTheme theme = catalog.theme(themeID);
     const bool framework = ShellSetup::userHasPromptFramework();
     const QString userPrompt = ShellSetup::userPromptName();
     const QString autoUses =
@@ -43,22 +43,23 @@ QList<PromptStylePicker::Entry> PromptStylePicker::entries(const QString& themeI
     return out;
 }
 
-Favorites::Grouped<PromptStylePicker::Entry> PromptStylePicker::grouped(const Favorites& favs)
+Favorites::Grouped<PromptStylePicker::Entry> PromptStylePicker::grouped(const Favorites& favs,
+                                                                        const ThemeCatalog& catalog)
 {
-    return favs.grouped(entries(CurrentChoice::text(ShellSetup::themeKey).value_or(QString())), Favorites::Kind::prompt,
-                        tagOf);
+    return favs.grouped(entries(catalog, CurrentChoice::text(ShellSetup::themeKey).value_or(QString())),
+                        Favorites::Kind::prompt, tagOf);
 }
 
-void PromptStylePicker::select(const QString& tag)
+void PromptStylePicker::select(const ThemeCatalog& catalog, const QString& tag)
 {
-    if (tag != ShellSetup::promptStyle())
-        ShellSetup::setPromptStyle(tag);
+    if (tag != ShellSetup::promptStyle(catalog))
+        ShellSetup::setPromptStyle(catalog, tag);
 }
 
-QList<MenuEntry> PromptStylePicker::items(const Favorites& favs)
+QList<MenuEntry> PromptStylePicker::items(const Favorites& favs, const ThemeCatalog& catalog)
 {
-    const Favorites::Grouped<Entry> split = grouped(favs);
-    const QString current = ShellSetup::promptStyle();
+    const Favorites::Grouped<Entry> split = grouped(favs, catalog);
+    const QString current = ShellSetup::promptStyle(catalog);
     QList<QList<MenuEntry>> groups(3);
     for (const Entry& entry : split.favorites)
         groups[0] << MenuEntry::toggle(FavoriteMark::menuTitle(entry.title, true), actionPrefix + entry.tag,
@@ -78,25 +79,26 @@ QList<MenuEntry> PromptStylePicker::items(const Favorites& favs)
     return out;
 }
 
-QList<MenuEntry> PromptStylePicker::menuEntries(Favorites& favs)
+QList<MenuEntry> PromptStylePicker::menuEntries(Favorites& favs, const ThemeCatalog& catalog)
 {
-    QList<MenuEntry> out = items(favs);
-    out << MenuEntry::separator() << FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs).entry();
+    QList<MenuEntry> out = items(favs, catalog);
+    out << MenuEntry::separator() << FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs, catalog).entry();
     return out;
 }
 
-void PromptStylePicker::trigger(const QString& actionID, Favorites& favs)
+void PromptStylePicker::trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog)
 {
     if (actionID.startsWith(actionPrefix))
-        select(actionID.mid(actionPrefix.size()));
+        select(catalog, actionID.mid(actionPrefix.size()));
     else if (actionID == FavoriteCurrentMenuItem::actionID(Favorites::Kind::prompt))
-        FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs).trigger();
+        FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs, catalog).trigger();
 }
 
-EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs)
+EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog)
 {
     auto* bound = new EntryMenu(
-        menu, [&favs] { return menuEntries(favs); }, [&favs](const QString& id) { trigger(id, favs); });
+        menu, [&favs, &catalog] { return menuEntries(favs, catalog); },
+        [&favs, &catalog](const QString& id) { trigger(id, favs, catalog); });
     connect(&favs, &Favorites::revisionChanged, bound, &EntryMenu::refreshLater);
     connect(&CurrentChoice::defaults(), &Defaults::changed, bound, [bound](const QString& key) {
         if (CurrentChoice::concerns(key))
@@ -105,7 +107,8 @@ EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs)
     return bound;
 }
 
-PromptStylePicker::PromptStylePicker(Favorites& favs, QWidget* parent) : QWidget(parent), m_favs(favs)
+PromptStylePicker::PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, QWidget* parent)
+    : QWidget(parent), m_favs(favs), m_catalog(catalog)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -119,7 +122,7 @@ PromptStylePicker::PromptStylePicker(Favorites& favs, QWidget* parent) : QWidget
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString tag = m_combo->itemData(index).toString();
         if (!tag.isEmpty())
-            select(tag);
+            select(m_catalog, tag);
         // The combo box shows what was chosen; the stored choice decides what stays shown.
         rebuildLater();
     });
@@ -150,7 +153,7 @@ void PromptStylePicker::rebuild()
     const QSignalBlocker quiet(m_combo);
     m_combo->clear();
     int current = -1;
-    for (const MenuEntry& item : items(m_favs)) {
+    for (const MenuEntry& item : items(m_favs, m_catalog)) {
         if (item.kind == MenuEntry::Kind::separator) {
             m_combo->insertSeparator(m_combo->count());
             continue;

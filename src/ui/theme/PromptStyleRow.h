@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class FavoriteSlot;
+class ThemeCatalog;
 class FavoriteContextMenu;
 
 class PromptStyleRow : public QWidget {
@@ -20,8 +21,8 @@ public:
     static constexpr std::uint32_t background = 0x282828;
 
     // `accent` colours the current choice (the section passes the theme's primary colour).
-    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent,
-                   Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, Favorites& favs,
+                   const ThemeCatalog& catalog, QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
     QString title() const { return m_title; }
@@ -44,6 +45,7 @@ protected:
 private:
     void refresh();
 
+    const ThemeCatalog& m_catalog;
     QString m_tag;
     QString m_title;
     QColor m_accent;

@@ -18,8 +18,9 @@ QString PromptStylesSettingsSection::hint()
            QStringLiteral(", or right-click, to add a favorite.");
 }
 
-PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs, QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_favs(favs)
+PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs,
+                                                         const ThemeCatalog& catalog, QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_favs(favs), m_catalog(catalog)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -86,11 +87,12 @@ void PromptStylesSettingsSection::rebuild()
     while (m_list->count() > 0)
         delete m_list->takeAt(0);
 
-    const auto split = PromptStylePicker::grouped(m_favs);
+    const auto split = PromptStylePicker::grouped(m_favs, m_catalog);
     const auto place = [this](const PromptStylePicker::Entry& entry) {
         PromptStyleRow*& row = m_rows[entry.tag];
         if (!row) {
-            row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, this);
+            row =
+                new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, m_catalog, this);
             row->contextMenu()->setChrome(m_theme);
         }
         row->setTitle(entry.title);

@@ -12,6 +12,7 @@ class FavoritesGroupHeader;
 class PromptStyleRow;
 class QLabel;
 class QVBoxLayout;
+class ThemeCatalog;
 
 class PromptStylesSettingsSection : public QWidget {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     static QString hint();
 
     // `theme` is the current theme, for the colours.
-    explicit PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs = Favorites::shared(),
-                                         QWidget* parent = nullptr);
+    PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs, const ThemeCatalog& catalog,
+                                QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     // The captions and rows in the order shown.
@@ -38,6 +39,7 @@ private:
 
     CyberTheme m_theme;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     QLabel* m_header = nullptr;
     QVBoxLayout* m_list = nullptr;
     QLabel* m_hint = nullptr;

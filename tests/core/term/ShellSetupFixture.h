@@ -75,6 +75,7 @@ protected:
     ScopedEnv env;
     std::unique_ptr<Defaults> defaults;
     FakeSessions registry;
+    ThemeCatalog catalog; // the shipped themes unless a test adds its own
     std::vector<std::pair<qint32, int>> signalsSent;
 
     void SetUp() override
@@ -103,8 +104,6 @@ protected:
     void TearDown() override
     {
         ShellSetup::resetForTesting();
-        ThemeCatalog::setUser({});
-        ThemeCatalog::setOverrides({});
         SessionContext::setActive(nullptr);
         AppIdentity::resetForTesting();
     }

@@ -119,7 +119,7 @@ TEST_F(PromptReload, ChangesReachEachShellTheRightWay)
         if (c.running)
             startCommand(session);
 
-        ShellSetup::applyPromptChange(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        ShellSetup::applyPromptChange(catalog, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
         EXPECT_EQ(outcome(session), c.expected);
     }
 }
@@ -129,7 +129,7 @@ TEST_F(PromptReload, SwitchingStylesSignalsEveryReadyShell)
     store("a");
     FakeSession& first = registry.add(101, true);
     FakeSession& second = registry.add(202, true);
-    ShellSetup::setPromptStyle(QStringLiteral("c"));
+    ShellSetup::setPromptStyle(catalog, QStringLiteral("c"));
 
     EXPECT_EQ(signalsSent, (std::vector<std::pair<qint32, int>>{{101, SIGUSR1}, {202, SIGUSR1}}));
     EXPECT_EQ(first.restarts + second.restarts, 0);
@@ -143,7 +143,7 @@ TEST_F(PromptReload, AnUnchangedChoiceAppliesNothing)
 {
     store("keep");
     FakeSession& session = registry.add(101, true);
-    ShellSetup::setPromptStyle(QStringLiteral("mine"));
+    ShellSetup::setPromptStyle(catalog, QStringLiteral("mine"));
     EXPECT_TRUE(signalsSent.empty());
     EXPECT_EQ(session.restarts, 0);
     EXPECT_EQ(session.context.toast(), std::nullopt);
@@ -168,7 +168,7 @@ TEST_F(PromptReload, KeepMineIsAnnouncedOnlyForKeep)
         SessionContext fresh;
         SessionContext::setActive(&fresh);
         store(c.from);
-        ShellSetup::setPromptStyle(QString::fromUtf8(c.to));
+        ShellSetup::setPromptStyle(catalog, QString::fromUtf8(c.to));
         EXPECT_EQ(fresh.toast(), c.toast);
         SessionContext::setActive(&active);
     }
@@ -181,7 +181,7 @@ TEST_F(PromptReload, SessionsWithoutViewsOrShellsAreSkipped)
     FakeSession& noShell = registry.add(0, true);
     FakeSession& restarting = registry.add(303, false);
     restarting.view = false;
-    ShellSetup::applyPromptChange(QStringLiteral("a"), QStringLiteral("b"));
+    ShellSetup::applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
     EXPECT_TRUE(signalsSent.empty());
     EXPECT_EQ(closing.restarts + noShell.restarts + restarting.restarts, 0);
     EXPECT_EQ(active.toast(), std::nullopt); // nobody was signalled
@@ -192,15 +192,15 @@ TEST_F(PromptReload, DeferredRestartHappensOnceAtTheNextPrompt)
     store("keep");
     FakeSession& session = registry.add(101, false);
     startCommand(session);
-    ShellSetup::setPromptStyle(QStringLiteral("a"));
-    ShellSetup::setPromptStyle(QStringLiteral("b")); // still running: still one deferred restart
+    ShellSetup::setPromptStyle(catalog, QStringLiteral("a"));
+    ShellSetup::setPromptStyle(catalog, QStringLiteral("b")); // still running: still one deferred restart
     EXPECT_TRUE(session.pending);
     EXPECT_EQ(session.restarts, 0);
 
     // The command ends; the bridge clears the flag and asks again at the next prompt start.
     session.context.tracker().handle(ShellEvent::commandEnd(0), 3, QDateTime::currentDateTimeUtc());
     session.pending = false;
-    ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(ShellSetup::promptStyle()), session);
+    ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(ShellSetup::promptStyle(catalog)), session);
     EXPECT_EQ(session.restarts, 1);
     EXPECT_FALSE(session.pending);
     EXPECT_TRUE(session.context.toast()->startsWith(QStringLiteral("Prompt: Cyberpunk — shell restarted in ")));
@@ -362,7 +362,7 @@ TEST_F(PromptReload, HazardChangesReachNativePromptsOnly)
         registry.add(101, true);
         store(c.choice);
         defaults->set(QStringLiteral("hazardAuto"), c.hazard);
-        ShellSetup::hazardChanged();
+        ShellSetup::hazardChanged(catalog);
         EXPECT_EQ(!signalsSent.empty(), c.signalled);
         EXPECT_EQ(fresh.toast(), c.toast);
         EXPECT_EQ(stateFile("prompt-hazard"), c.file);
@@ -382,8 +382,8 @@ TEST_F(PromptReload, ReloadsAreLogged)
         });
     registry.add(4242, true);
     registry.add(77, false);
-    ShellSetup::applyPromptChange(QStringLiteral("a"), QStringLiteral("b"));
-    ShellSetup::applyPromptChange(QStringLiteral("b"), QStringLiteral("keep"));
+    ShellSetup::applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
+    ShellSetup::applyPromptChange(catalog, QStringLiteral("b"), QStringLiteral("keep"));
     qInstallMessageHandler(previous);
     lines = nullptr;
 

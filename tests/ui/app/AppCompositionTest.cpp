@@ -7,6 +7,8 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/LocationSource.h"
@@ -54,7 +56,9 @@ struct AppCompositionTest : ::testing::Test {
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{settings};
+    ThemeLibrary library{settingsDir.filePath(QStringLiteral("Themes"))};
+    Favorites favorites{settings};
+    ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
     TestSessionLog log{settings};
@@ -69,8 +73,9 @@ struct AppCompositionTest : ::testing::Test {
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); },
                                  .showHelp = [this](const QString& section) { asked << "help " + section; }};
-    AppComposition composition{
-        {themes, drawer, settings, render, TabCenter::shared(), platform, log.log, updater, log.opener}, actions};
+    AppComposition composition{{themes, library, favorites, drawer, settings, render, TabCenter::shared(), platform,
+                                log.log, updater, log.opener},
+                               actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {

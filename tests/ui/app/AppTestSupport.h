@@ -7,6 +7,7 @@
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
@@ -73,9 +74,11 @@ struct LaunchFixture : ::testing::Test {
 struct Models {
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{settings};
+    ThemeLibrary library;
+    Favorites favorites{settings};
+    ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
-    ThemeFollower follower{themes, ThemeLibrary::shared()};
+    ThemeFollower follower{themes, library};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
@@ -83,11 +86,13 @@ struct Models {
     JackInController intro{settings};
     TestSessionLog log{settings};
     UpdaterCenter updater{UpdateFeed::Config{}, settings};
-    AppTerminalParts terminal{settings, render, intro, log.log, log.opener};
+    AppTerminalParts terminal{library.catalog(), settings, render, intro, log.log, log.opener};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
         return {themes,
+                library,
+                favorites,
                 otherDrawer ? *otherDrawer : drawer,
                 settings,
                 screenLock,

@@ -23,7 +23,8 @@ namespace {
 struct PaletteView : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeCatalog catalog;
+    ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
     TestSessionLog log{defaults};
     int closed = 0;

@@ -191,7 +191,7 @@ TEST_F(QuorTermAppTest, WithoutATrayTheLastTerminalWindowToGoQuits)
              app.showHelp(HelpBook::whatsNewID);
              app.settingsWindow()->close();
              app.helpWindow()->close();
-             ThemeEditorWindow::shared()->close();
+             app.themeEditor()->close();
              TabCenter::shared().closeTab(TermSession::main()->id());
          }},
         {"window close with settings open",
@@ -380,13 +380,20 @@ TEST_F(QuorTermAppTest, TheThemeEditorIsOneWindowOnTheApplicationsThemeStore)
 {
     QuorTermApp app(options());
     app.launch();
+    EXPECT_EQ(app.themeEditor(), nullptr);
     app.showThemeEditor();
-    ThemeEditorWindow* editor = ThemeEditorWindow::shared();
+    ThemeEditorWindow* editor = app.themeEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->testAttribute(Qt::WA_DeleteOnClose));
     app.showThemeEditor();
-    EXPECT_EQ(ThemeEditorWindow::shared(), editor);
-    delete editor;
+    EXPECT_EQ(app.themeEditor(), editor);
+
+    editor->close();
+    EXPECT_TRUE(TestLoop::waitUntil([&app] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return app.themeEditor() == nullptr;
+    }));
 }
 
 namespace {

@@ -86,7 +86,7 @@ protected:
         s.themeActions = actions.get();
         s.hazardChanged = [this] {
             ++hazardUpdates;
-            ShellSetup::hazardChanged();
+            ShellSetup::hazardChanged(library->catalog());
         };
         s.askConsent = [this](QWidget*) {
             ++consentQuestions;
@@ -388,7 +388,7 @@ TEST_F(SettingsWindowTest, ThemeListFavouritesFirstEachThemeOnce)
         return out;
     };
     QStringList all;
-    for (const CyberTheme& t : ThemeCatalog::all())
+    for (const CyberTheme& t : catalog().all())
         all << t.id;
     EXPECT_EQ(names(), all); // no favourites: no headers
 
@@ -433,7 +433,7 @@ TEST_F(SettingsWindowTest, EditedBuiltInsCanBeRestored)
 
     dialogs.answers = {0}; // confirm
     v->restoreButton()->click();
-    ASSERT_TRUE(TestLoop::waitUntil([] { return !ThemeCatalog::isModified(QStringLiteral("neon-tokyo")); }));
+    ASSERT_TRUE(TestLoop::waitUntil([this] { return !catalog().isModified(QStringLiteral("neon-tokyo")); }));
     EXPECT_FALSE(v->restoreButton()->isEnabled());
     EXPECT_EQ(v->currentThemeLabel()->text(), theme().name);
     EXPECT_TRUE(v->restoreAllButton()->isEnabled());
@@ -447,7 +447,7 @@ TEST_F(SettingsWindowTest, EditedBuiltInsCanBeRestored)
 
     dialogs.answers = {0};
     v->restoreAllButton()->click();
-    ASSERT_TRUE(TestLoop::waitUntil([] { return ThemeCatalog::overrides().isEmpty(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([this] { return catalog().overrides().isEmpty(); }));
     EXPECT_FALSE(v->restoreAllButton()->isEnabled());
     EXPECT_EQ(v->modifiedLine()->text(), "No built-in themes modified.");
 }

@@ -196,7 +196,7 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
         {"the theme editor",
          [](QuorTermApp& app) -> QWidget* {
              app.showThemeEditor();
-             return ThemeEditorWindow::shared();
+             return app.themeEditor();
          }},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,9 @@
 #include "core/term/RenderSettings.h"
 #include "core/term/TabStripVisibility.h"
 #include "core/term/TabSwitch.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
@@ -44,12 +46,14 @@ struct Host {
     QTemporaryDir data;
     QTemporaryDir settings;
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeLibrary library{data.filePath(QStringLiteral("Themes"))};
+    Favorites favorites{defaults};
+    ThemeStore themes{defaults, library.catalog()};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
     TestSessionLog log{defaults};
     UpdaterCenter updater{UpdateFeed::Config{}, defaults};
-    TerminalParts parts;
+    TerminalParts parts{library.catalog()};
     QMainWindow window;
     TerminalPane* pane = nullptr;
     AppMenus* menus = nullptr;
@@ -58,7 +62,7 @@ struct Host {
     {
         qputenv("SHELL", "/usr/bin/zsh");
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        pane = new TerminalPane(TermSession::main(), parts, ThemeCatalog::builtIns().front(), 12.0);
+        pane = new TerminalPane(TermSession::main(), parts, ThemeCatalog::originals().front(), 12.0);
         window.setCentralWidget(pane);
         window.resize(1000, 520);
         TabCenter::shared().setMainWindow(&window);
@@ -68,7 +72,7 @@ struct Host {
                 return TabWindow::defaultContent(std::move(session), tabs, themes, defaults, parts);
             });
         });
-        AppMenus::Context context{themes, drawer, log.log, updater};
+        AppMenus::Context context{themes, library, favorites, drawer, log.log, updater};
         context.render = &render;
         menus = AppMenus::install(window, context);
         window.show();

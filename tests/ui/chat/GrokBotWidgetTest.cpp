@@ -95,7 +95,7 @@ protected:
                                              ++asked;
                                              return agree;
                                          }};
-        widget = std::make_unique<GrokBotWidget>(ThemeCatalog::builtIns().front(), services);
+        widget = std::make_unique<GrokBotWidget>(ThemeCatalog::originals().front(), services);
         WidgetContext context;
         context.widgetConfig = config;
         context.services.drawer = drawer.get();
@@ -363,7 +363,7 @@ TEST_F(GrokBot, Picture)
     QWidget frame;
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, ThemeCatalog::builtIns().front().bgColor());
+    palette.setColor(QPalette::Window, ThemeCatalog::originals().front().bgColor());
     frame.setPalette(palette);
     widget->setParent(&frame);
     widget->setGeometry(12, 12, 340, 260);

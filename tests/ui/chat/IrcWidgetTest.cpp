@@ -27,7 +27,7 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct IrcWidgetFixture : ::testing::Test, FakeKeychains {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
 
     WidgetContext slot(IrcHub* hub, std::optional<QUuid> id, const WidgetConfig& config = {})
     {

@@ -3,6 +3,7 @@
 
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "core/theme/ThemeCatalog.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
@@ -118,7 +119,8 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
     ScopedEnv shell("SHELL", "/usr/bin/zsh");
     QTemporaryDir data; // an integration folder of its own
     ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
-    TerminalParts parts;
+    const ThemeCatalog catalog;
+    TerminalParts parts{catalog};
     auto session = std::make_shared<TermSession>(false);
     TerminalPane pane(session, parts, DrawerUi::theme(), 12.0);
     pane.resize(700, 300);

@@ -15,7 +15,7 @@ namespace NetworkUi {
 
 inline CyberTheme theme()
 {
-    return ThemeCatalog::builtIns().front();
+    return ThemeCatalog::originals().front();
 }
 
 // "127.0.0.1, ::1", or 127.0.0.1 alone where the machine has no IPv6 (some containers).

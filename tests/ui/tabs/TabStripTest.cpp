@@ -43,7 +43,7 @@ struct Strip : ::testing::Test {
         center.setMainWindow(windows.back().get());
         center.adopt(windows.back().get(), main);
         activation.activate(windows.back().get());
-        strip = std::make_unique<TabStrip>(center, settings, main, ThemeCatalog::builtIns().front());
+        strip = std::make_unique<TabStrip>(center, settings, main, ThemeCatalog::originals().front());
         strip->resize(640, TabStrip::stripHeight);
         strip->show();
         flush();
@@ -255,11 +255,11 @@ TEST_F(Strip, ThreeTabsScreenshot)
 TEST_F(Strip, AStripNotYetPlacedNeverShowsItselfAsAWindow)
 {
     addTab("alpha");
-    TabStrip loose(center, settings, main, ThemeCatalog::builtIns().front());
+    TabStrip loose(center, settings, main, ThemeCatalog::originals().front());
     EXPECT_FALSE(loose.isVisible());
 
     QWidget host; // placed in a window before that window shows: it shows with it
-    auto* placed = new TabStrip(center, settings, main, ThemeCatalog::builtIns().front(), &host);
+    auto* placed = new TabStrip(center, settings, main, ThemeCatalog::originals().front(), &host);
     host.show();
     EXPECT_TRUE(placed->isVisible());
 }

@@ -32,8 +32,9 @@ struct TabWindows : ::testing::Test {
     // A closed tab window goes a moment after the test: what its content follows stays for the run.
     static inline QTemporaryDir settingsDir;
     static inline Defaults* const settings = new Defaults(settingsDir.filePath(QStringLiteral("settings.json")));
-    static inline ThemeStore* const themes = new ThemeStore(*settings);
-    static inline TerminalParts parts;
+    static inline const ThemeCatalog* const catalog = new ThemeCatalog;
+    static inline ThemeStore* const themes = new ThemeStore(*settings, *catalog);
+    static inline TerminalParts parts{*catalog};
     TabWindow::ContentFactory content = [this](std::shared_ptr<TermSession> session) {
         return TabWindow::defaultContent(std::move(session), center, *themes, *settings, parts);
     };

@@ -61,12 +61,13 @@ TEST(CommandGutter, MarksSitOnTheirRowsOrSpreadEvenlyWhenRowsDoNotFit)
 
 TEST(CommandGutter, DrawsEachFinishedCommandInItsStatusColourAndRepaintsOnlyOnChange)
 {
+    const ThemeCatalog catalog;
     auto session = std::make_shared<TermSession>(false);
     TerminalView view;
     view.resize(view.sizeForCells(40, 12));
     session->setView(&view);
-    session->setBridge(std::make_unique<ShellBridge>(&view, session));
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    session->setBridge(std::make_unique<ShellBridge>(&view, session, catalog));
+    const CyberTheme theme = ThemeCatalog::originals().front();
 
     CommandGutter gutter(theme, session);
     gutter.resize(CommandGutter::gutterWidth, 12 * view.cellHeight());

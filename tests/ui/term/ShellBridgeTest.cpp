@@ -5,6 +5,7 @@
 #include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
+#include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
@@ -47,6 +48,7 @@ QByteArray filler(int count)
 
 // A terminal with a bridge, fed by hand with what the zsh integration sends.
 struct Bridged : ::testing::Test {
+    const ThemeCatalog catalog;
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     TerminalView view;
     ShellBridge* bridge = nullptr;
@@ -55,7 +57,7 @@ struct Bridged : ::testing::Test {
     {
         view.resize(view.sizeForCells(60, 10));
         session->setView(&view);
-        session->setBridge(std::make_unique<ShellBridge>(&view, session));
+        session->setBridge(std::make_unique<ShellBridge>(&view, session, catalog));
         bridge = session->bridge();
     }
     SessionContext& ctx() { return session->ctx(); }
@@ -231,7 +233,7 @@ TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
                                                           {records[2].promptRow - top, false}}));
 
     // Without a view there is nothing to show.
-    ShellBridge orphan(nullptr, session);
+    ShellBridge orphan(nullptr, session, catalog);
     EXPECT_EQ(orphan.visibleMarks(), ShellBridge::VisibleMarks{});
     EXPECT_EQ(orphan.lastOutput(), std::nullopt);
 }
@@ -280,7 +282,7 @@ TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)
 
     // A verb from a tab that has gone is logged and goes to nobody: no window is left to carry it out.
     std::weak_ptr<TermSession> weak = session;
-    auto orphan = std::make_unique<ShellBridge>(&view, weak);
+    auto orphan = std::make_unique<ShellBridge>(&view, weak, catalog);
     session->setBridge(nullptr);
     session.reset();
     ASSERT_TRUE(weak.expired());

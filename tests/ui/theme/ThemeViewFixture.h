@@ -1,8 +1,8 @@
 #pragma once
 // A private world for the theme views: their own settings file (as ShellSetup's store, which the
 // views read), home and data folders, a theme library over a temporary folder, favourites, a
-// current-theme store, and theme actions that answer from the test's script. The catalog and
-// ShellSetup are put back after each test.
+// current-theme store over the library's themes, and theme actions that answer from the test's
+// script. ShellSetup is put back after each test.
 #include "core/base/AppIdentity.h"
 #include "core/shell/LinkOpener.h"
 #include "core/shell/ScopedEnv.h"
@@ -31,9 +31,9 @@ protected:
     QTemporaryDir root;
     ScopedEnv env;
     std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<ThemeLibrary> library;
     std::unique_ptr<Favorites> favs;
     std::unique_ptr<ThemeStore> themes;
-    std::unique_ptr<ThemeLibrary> library;
     ScriptedDialogs dialogs;
     RecordingOpener opener;
     std::unique_ptr<ThemeActions::Env> actions;
@@ -48,7 +48,6 @@ protected:
         env.set("ZDOTDIR", std::nullopt);
         env.set("QUORTERM_ORIG_ZDOTDIR", std::nullopt);
         AppIdentity::resetForTesting();
-        resetCatalog();
         defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
         ShellSetup::resetForTesting();
         ShellSetup::setDefaults(defaults.get());
@@ -56,9 +55,9 @@ protected:
             ++signalsSent;
             return true;
         });
-        favs = std::make_unique<Favorites>(*defaults);
-        themes = std::make_unique<ThemeStore>(*defaults);
         library = std::make_unique<ThemeLibrary>(root.filePath(QStringLiteral("Themes")));
+        favs = std::make_unique<Favorites>(*defaults);
+        themes = std::make_unique<ThemeStore>(*defaults, library->catalog());
         actions = std::make_unique<ThemeActions::Env>(
             ThemeActions::Env{*library, dialogs, opener, QStringLiteral("Ada Lovelace")});
         library->start();
@@ -66,17 +65,13 @@ protected:
 
     void TearDown() override
     {
+        themes.reset();
         library.reset();
         ShellSetup::resetForTesting();
-        resetCatalog();
         AppIdentity::resetForTesting();
     }
 
-    static void resetCatalog()
-    {
-        ThemeCatalog::setOverrides({});
-        ThemeCatalog::setUser({});
-    }
+    const ThemeCatalog& catalog() const { return library->catalog(); }
 
     QString home() const { return root.filePath(QStringLiteral("home")); }
     QString themesPath() const { return root.filePath(QStringLiteral("Themes")); }

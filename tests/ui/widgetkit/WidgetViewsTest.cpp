@@ -22,7 +22,7 @@ public:
 
 CyberTheme theme()
 {
-    return ThemeCatalog::theme(QStringLiteral("matrix"));
+    return *ThemeCatalog::original(QStringLiteral("matrix"));
 }
 
 TEST(WidgetViews, EachKindBuildsItsOwnViewAndAnUnlistedKindTheFirsts)
