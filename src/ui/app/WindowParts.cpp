@@ -85,8 +85,8 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
     const WindowContext& context = view.context();
-    StatusBar::Models models{view.themes(),    view.drawer(),     view.session()->ctx(), context.library,
-                             context.favorites, context.log,     *m_clockTick};
+    StatusBar::Models models{view.themes(),     view.drawer(), view.session()->ctx(), context.library,
+                             context.favorites, context.log,   *m_clockTick};
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
@@ -112,8 +112,8 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(),        view.context().library, view.context().favorites,
-                              view.drawer(),        view.context().log,     view.context().updater};
+    AppMenus::Context context{view.themes(), view.context().library, view.context().favorites,
+                              view.drawer(), view.context().log,     view.context().updater};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;
