@@ -74,9 +74,9 @@ const QStaticText& TailLines::RowCache::row(const QString& line, double width)
     if (const auto kept = m_next.constFind(line); kept != m_next.cend())
         return *kept;
     if (const auto kept = m_rows.find(line); kept != m_rows.end()) {
-        QStaticText text = std::move(*kept);
+        const QStaticText text = *kept; // shared, not copied
         m_rows.erase(kept);
-        return *m_next.insert(line, std::move(text));
+        return *m_next.insert(line, text);
     }
     const QFont& font = WidgetFonts::mono();
     QStaticText text(QFontMetricsF(font).elidedText(rowText(line, width), Qt::ElideRight, width));
@@ -84,7 +84,7 @@ const QStaticText& TailLines::RowCache::row(const QString& line, double width)
     text.setPerformanceHint(QStaticText::AggressiveCaching);
     text.prepare(QTransform(), font);
     ++m_laidOut;
-    return *m_next.insert(line, std::move(text));
+    return *m_next.insert(line, text);
 }
 
 // Keeps only what the last paint used, so the cache holds one screen of rows.
