@@ -122,10 +122,11 @@ QList<Cmd> all(const Env& env)
                 call(env.nextPrompt)});
     out.append({s("Copy last command output") + chord(ShortcutTable::copyLastOutput), s("doc.on.clipboard"), false,
                 call(env.copyLastOutput)});
-    const bool integration = ShellSetup::integrationEnabled();
+    ShellSetup* shell = &env.shell;
+    const bool integration = shell->integrationEnabled();
     out.append(
         {integration ? s("Shell integration: turn off (next launch)") : s("Shell integration: turn on (next launch)"),
-         s("terminal"), false, [integration] { ShellSetup::ud().set(ShellSetup::integrationKey, !integration); }});
+         s("terminal"), false, [integration, shell] { shell->ud().set(ShellSetup::integrationKey, !integration); }});
     out.append({s("quor CLI help (theme, widget, hack, drawer, snap, clear)"), s("questionmark.circle"), false,
                 call(env.typeHelp)});
     Defaults& defaults = env.drawer.defaults();
@@ -136,12 +137,12 @@ QList<Cmd> all(const Env& env)
     QList<std::pair<QString, QString>> choices{{s("keep"), s("Built-in (my own prompt)")}, {s("auto"), s("Auto")}};
     for (const PromptStyle style : PromptStyle::allCases())
         choices.append({style.rawValue(), style.title()});
-    const QString currentStyle = ShellSetup::promptStyle();
+    const QString currentStyle = shell->promptStyle();
     for (const auto& [tag, title] : choices) {
         const bool current = tag == currentStyle;
         out.append({s("Prompt style: ") + title + (current ? s("  ✓ current") : QString()),
                     current ? s("checkmark.circle.fill") : s("text.cursor"), current,
-                    [tag = tag] { ShellSetup::setPromptStyle(tag); }});
+                    [tag = tag, shell] { shell->setPromptStyle(tag); }});
     }
 
     SessionLog* log = &env.log;

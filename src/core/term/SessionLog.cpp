@@ -103,7 +103,7 @@ SessionLog::SessionLog(Defaults& defaults, LinkOpener& opener, Environment envir
         m_environment.localHost = [] { return DisplayHostName::cached(); };
     if (!m_environment.now)
         m_environment.now = [] { return QDateTime::currentDateTime(); };
-    m_sourceProvider = [] { return Source{std::nullopt, &SessionContext::active()}; };
+    m_sourceProvider = [] { return Source{}; };
 
     m_folderPath = resolveFolder().value_or(defaultFolder());
     m_sizeTimer.setInterval(int(sizeRefreshSeconds * 1000));
@@ -126,6 +126,11 @@ void SessionLog::setSourceProvider(SourceProvider provider)
 {
     if (provider)
         m_sourceProvider = std::move(provider);
+}
+
+void SessionLog::setFocusedTab(FocusedTab focused)
+{
+    m_focused = std::move(focused);
 }
 
 void SessionLog::toggle()
@@ -179,8 +184,7 @@ void SessionLog::start()
     m_capturing.setValue(true); // after the writer has the file, so no chunk can come before it
     m_sizeTimer.start();
     emit changed();
-    toastTarget(source).showToast(QStringLiteral("Logging \u2192 ") + name + QStringLiteral(" (this tab)"),
-                                  startToastSeconds);
+    toast(source, QStringLiteral("Logging \u2192 ") + name + QStringLiteral(" (this tab)"), startToastSeconds);
 }
 
 void SessionLog::fail(const Source& source, const QString& reason)
@@ -188,9 +192,10 @@ void SessionLog::fail(const Source& source, const QString& reason)
     m_enabled = false;
     m_sourceID.reset();
     qInfo("QuorTerm SessionLog: start failed \u2014 %s", qUtf8Printable(reason));
-    toastTarget(source).showToast(QStringLiteral("Logging failed: ") + reason +
-                                      QStringLiteral(" \u2014 Settings \u25B8 Logging to pick a folder"),
-                                  failureToastSeconds);
+    toast(source,
+          QStringLiteral("Logging failed: ") + reason +
+              QStringLiteral(" \u2014 Settings \u25B8 Logging to pick a folder"),
+          failureToastSeconds);
     emit changed();
 }
 
@@ -214,7 +219,7 @@ void SessionLog::finish(bool announce)
         return;
     emit changed();
     if (announce)
-        SessionContext::active().showToast(QStringLiteral("Logging stopped"), stopToastSeconds);
+        toast(Source{std::nullopt, focused()}, QStringLiteral("Logging stopped"), stopToastSeconds);
 }
 
 void SessionLog::writeFailed(quint64 generation, const QString& reason)
@@ -225,8 +230,8 @@ void SessionLog::writeFailed(quint64 generation, const QString& reason)
     finish(false);
     qWarning("QuorTerm SessionLog: write to %s failed \u2014 %s; logging stopped", qUtf8Printable(file),
              qUtf8Printable(reason));
-    SessionContext::active().showToast(QStringLiteral("\u2717 Logging stopped \u2014 write failed: ") + reason,
-                                       failureToastSeconds);
+    toast(Source{std::nullopt, focused()}, QStringLiteral("\u2717 Logging stopped \u2014 write failed: ") + reason,
+          failureToastSeconds);
 }
 
 void SessionLog::feed(QByteArray bytes, std::optional<QUuid> from)
@@ -245,9 +250,15 @@ void SessionLog::refreshSize()
     emit changed();
 }
 
-SessionContext& SessionLog::toastTarget(const Source& source) const
+void SessionLog::toast(const Source& source, const QString& text, double seconds)
 {
-    return source.model ? *source.model : SessionContext::active();
+    if (source.model)
+        source.model->showToast(text, seconds);
+}
+
+SessionContext* SessionLog::focused() const
+{
+    return m_focused ? m_focused() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

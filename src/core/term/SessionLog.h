@@ -41,6 +41,7 @@ public:
         QPointer<SessionContext> model;
     };
     using SourceProvider = std::function<Source()>;
+    using FocusedTab = std::function<SessionContext*()>;
 
     // What start() reads of the machine; each absent function has the system's answer.
     struct Environment {
@@ -62,8 +63,10 @@ public:
     qint64 sizeBytes() const { return m_sizeBytes; }
     const std::optional<QUuid>& sourceID() const { return m_sourceID; }
 
-    // Who is current when a log starts. Until one is set: no identifier, SessionContext::active().
+    // Who is current when a log starts; that tab hears whether it started. Until one is set: nobody.
     void setSourceProvider(SourceProvider provider);
+    // The tab told when a log stops; until one is set: nobody.
+    void setFocusedTab(FocusedTab focused);
 
     // Stops any log, then logs the current tab into a new file (or appends to one of the same name).
     void start();
@@ -114,12 +117,15 @@ private:
     void writeFailed(quint64 generation, const QString& reason);
     void finish(bool announce);
     void refreshSize();
-    SessionContext& toastTarget(const Source& source) const;
+    // The tab a source names is told; a source without a model tells nobody.
+    static void toast(const Source& source, const QString& text, double seconds);
+    SessionContext* focused() const;
 
     Defaults& m_defaults;
     LinkOpener& m_opener;
     Environment m_environment;
     SourceProvider m_sourceProvider;
+    FocusedTab m_focused;
 
     bool m_enabled = false;
     QString m_fileName;

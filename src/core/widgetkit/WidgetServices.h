@@ -8,6 +8,7 @@ class DrawerModel;
 class IrcHub;
 class NetModel;
 class NowPlaying;
+class ShellSessions;
 class SlotKeys;
 
 struct WidgetServices {
@@ -25,6 +26,8 @@ struct WidgetServices {
     SlotKeys* slotKeys = nullptr;
     // The drawer model the slot belongs to; it announces keyring changes (quorTermSecretsChanged).
     DrawerModel* drawer = nullptr;
+    // The running shells; the focused one's tab shows a widget's toast.
+    ShellSessions* shells = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

@@ -35,7 +35,7 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
       m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_intro(std::make_unique<JackInController>(models.defaults)),
-      m_terminal(models.defaults, models.render, *m_intro),
+      m_terminal(models.defaults, models.render, *m_intro, models.tabs),
       m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views),
       m_context{models.themes,   models.drawer, models.defaults, *m_lockState, models.tabs,
                 models.platform, m_terminal,    models.render,   &m_parts}

@@ -48,8 +48,7 @@ const QString shellSection = QStringLiteral("shell");
 
 AppMenus* AppMenus::install(QWidget& window, const Context& context)
 {
-    TabCenter& tabs = context.tabs ? *context.tabs : TabCenter::shared();
-    TabShortcuts::install(window, tabs);
+    TabShortcuts::install(window, context.tabs);
     auto* bar = new QMenuBar(&window);
     if (context.place)
         context.place(*bar);
@@ -62,8 +61,7 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
     : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_drawer(context.drawer),
-      m_tabs(context.tabs ? context.tabs : &TabCenter::shared()),
-      m_updater(context.updater ? context.updater : &UpdaterCenter::shared()), m_hooks(context)
+      m_tabs(&context.tabs), m_updater(context.updater ? context.updater : &UpdaterCenter::shared()), m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -156,9 +154,9 @@ void AppMenus::buildWidgets()
         widgets, s("Use 24-Hour Clock"), [&defaults] { return ClockStyle::is24h(defaults); },
         [&defaults](bool on) { defaults.set(ClockStyle::key, on); });
     widgets->addSeparator();
-    add(widgets, ShortcutTable::focusTerminal, [d] {
+    add(widgets, ShortcutTable::focusTerminal, [d, tabs = m_tabs] {
         d->focusTerminal();
-        TerminalFocus::refocus();
+        TerminalFocus::refocus(*tabs);
     });
     add(widgets, ShortcutTable::focusNextPane, [d] { d->cycleFocus(1); });
     add(widgets, ShortcutTable::focusPreviousPane, [d] { d->cycleFocus(-1); });
@@ -194,36 +192,37 @@ void AppMenus::buildShell()
             session->restartShell();
     });
     shell->addSeparator();
+    ShellSetup* setup = &m_tabs->shellSetup();
     addCheck(
-        shell, s("QuorTerm Shell Integration (next launch)"), [] { return ShellSetup::integrationEnabled(); },
-        [](bool on) { ShellSetup::ud().set(ShellSetup::integrationKey, on); });
+        shell, s("QuorTerm Shell Integration (next launch)"), [setup] { return setup->integrationEnabled(); },
+        [setup](bool on) { setup->ud().set(ShellSetup::integrationKey, on); });
     addCheck(
-        shell, s("Cyberpunk Prompt"), [] { return ShellSetup::promptStyle() != QLatin1String("keep"); },
-        [](bool on) {
+        shell, s("Cyberpunk Prompt"), [setup] { return setup->promptStyle() != QLatin1String("keep"); },
+        [setup](bool on) {
             if (!on)
-                ShellSetup::setPromptStyle(QStringLiteral("keep"));
-            else if (ShellSetup::promptStyle() == QLatin1String("keep"))
-                ShellSetup::setPromptStyle(QStringLiteral("auto"));
+                setup->setPromptStyle(QStringLiteral("keep"));
+            else if (setup->promptStyle() == QLatin1String("keep"))
+                setup->setPromptStyle(QStringLiteral("auto"));
         });
     QMenu* styles = shell->addMenu(PromptStylePicker::title);
     new EntryMenu(
         styles, [] { return PromptStylePicker::items(Favorites::shared()); },
-        [](const QString& id) { PromptStylePicker::trigger(id, Favorites::shared()); });
+        [setup](const QString& id) { PromptStylePicker::trigger(id, Favorites::shared(), *setup); });
     QAction* favorite = add(shell, FavoriteCurrentMenuItem(Favorites::Kind::prompt).title(),
                             [] { FavoriteCurrentMenuItem(Favorites::Kind::prompt).trigger(); });
     connect(shell, &QMenu::aboutToShow, favorite,
             [favorite] { favorite->setText(FavoriteCurrentMenuItem(Favorites::Kind::prompt).title()); });
     addCheck(
         shell, s("Hazard Mode for Root / Production Hosts"),
-        [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
-        [](bool on) {
-            ShellSetup::ud().set(HazardPolicy::autoKey, on);
-            ShellSetup::hazardChanged();
+        [setup] { return setup->ud().boolValue(HazardPolicy::autoKey); },
+        [setup](bool on) {
+            setup->ud().set(HazardPolicy::autoKey, on);
+            setup->hazardChanged();
         });
     addCheck(
         shell, s("Share My SSH Login with Widgets (new shells)"),
-        [] { return ShellSetup::ud().boolValue(QStringLiteral("sshShareLogin")); },
-        [](bool on) { ShellSetup::ud().set(QStringLiteral("sshShareLogin"), on); });
+        [setup] { return setup->ud().boolValue(QStringLiteral("sshShareLogin")); },
+        [setup](bool on) { setup->ud().set(QStringLiteral("sshShareLogin"), on); });
     shell->addSeparator();
     addCheck(
         shell, ShortcutTable::sessionLogging, [] { return SessionLog::shared().enabled(); },
@@ -271,7 +270,7 @@ void AppMenus::buildWindow()
         else
             tabs->requestMainWindow();
         d->focusTerminal();
-        TerminalFocus::refocus();
+        TerminalFocus::refocus(*tabs);
     });
     window->addSeparator();
     for (const QString& command : {ShortcutTable::nextTab, ShortcutTable::previousTab})

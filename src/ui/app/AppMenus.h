@@ -27,7 +27,7 @@ public:
     struct Context {
         ThemeStore& themes;
         DrawerModel& drawer;
-        TabCenter* tabs = nullptr;        // the shared registry when none
+        TabCenter& tabs;
         UpdaterCenter* updater = nullptr; // the shared update controls when none
         RenderSettings* render = nullptr; // none: the glow item does nothing
         // What only the application can do; an unset hook leaves its item doing nothing (showMainWindow

@@ -5,9 +5,12 @@
 #include "ui/term/LoggingTerminalView.h"
 #include "ui/term/NeonGlowProcessor.h"
 #include "ui/term/RendererStep.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
 
-AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro)
-    : m_defaults(defaults), m_render(render), m_intro(intro)
+AppTerminalParts::AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro,
+                                   TabCenter& tabs)
+    : m_defaults(defaults), m_render(render), m_intro(intro), m_tabs(tabs)
 {
 }
 
@@ -25,7 +28,7 @@ NeonGlowProcessor* AppTerminalParts::glow()
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    return LoggingTerminalView::make(session, parent, &m_atlases);
+    return LoggingTerminalView::make(session, parent, &m_atlases, &m_tabs.mainSession()->ctx());
 }
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)

@@ -11,10 +11,12 @@ class Defaults;
 class JackInController;
 class NeonGlowProcessor;
 class RenderSettings;
+class TabCenter;
 
 class AppTerminalParts : public TerminalParts {
 public:
-    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro);
+    // A view whose session is gone tells `tabs`' main tab.
+    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro, TabCenter& tabs);
     ~AppTerminalParts() override;
 
     RenderSettings& render() const { return m_render; }
@@ -30,6 +32,7 @@ private:
     const Defaults& m_defaults;
     RenderSettings& m_render;
     JackInController& m_intro;
+    TabCenter& m_tabs;
     std::unique_ptr<NeonGlowProcessor> m_glow;
     bool m_glowTried = false;
     GlyphAtlasStore m_atlases;

@@ -27,8 +27,8 @@ public:
     // The palette's models, with the menus' terminal actions on `tabs`' current session.
     static PaletteCommands::Env env(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs);
 
-    CommandPalette(ThemeStore& themes, DrawerModel& drawer, std::function<void()> close, QWidget* parent = nullptr,
-                   TabCenter* tabs = nullptr);
+    CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, std::function<void()> close,
+                   QWidget* parent = nullptr);
 
     QString query() const;
     void setQuery(const QString& query);

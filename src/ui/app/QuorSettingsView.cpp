@@ -117,16 +117,16 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render)
+QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render, ShellSetup& shell)
 {
-    SessionLogController::install();
     return {themes,
             Defaults::shared(),
             SessionLog::shared(),
             ThemeLibrary::shared(),
             Favorites::shared(),
             UpdaterCenter::shared(),
-            render};
+            render,
+            shell};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
@@ -153,7 +153,8 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_updates = new UpdateSettingsSection(m_theme, services.updater, form);
     m_appearance = new JackInSettingsSection(m_theme, defaults, form);
     m_hazard = new HazardSettingsSection(
-        m_theme, defaults, services.hazardChanged ? services.hazardChanged : &ShellSetup::hazardChanged,
+        m_theme, defaults,
+        services.hazardChanged ? services.hazardChanged : [&shell = services.shell] { shell.hazardChanged(); },
         services.machineNames
             ? HazardSettingsSection::Names{services.machineNames->first, services.machineNames->second}
             : HazardSettingsSection::machineNames(),
@@ -161,7 +162,7 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_ssh = new SSHShareSettingsSection(m_theme, defaults, form);
     m_grok = new GrokPrivacySettingsSection(m_theme, defaults, services.askConsent, form);
     m_rendering = new RenderSettingsSection(m_theme, services.render, form);
-    m_promptStyles = new PromptStylesSettingsSection(m_theme, services.favs, form);
+    m_promptStyles = new PromptStylesSettingsSection(m_theme, services.shell, services.favs, form);
     m_tabs = new TabsSettingsSection(m_theme, defaults, form);
     m_performance = new PerformanceModsSection(m_theme, defaults, form);
     m_sections = {m_updates, buildLogging(form), buildThemes(form), m_appearance, m_hazard,     m_ssh,

@@ -11,6 +11,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/term/RenderSettings.h"
+#include "core/term/SessionLog.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "core/widgetkit/WidgetServices.h"
@@ -27,6 +28,7 @@
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
 #include "ui/kit/ThemedPopup.h"
+#include "ui/term/SessionLogController.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TabStrip.h"
 #include "ui/term/TabWindow.h"
@@ -73,7 +75,8 @@ QuorTermApp* QuorTermApp::instance()
 
 QuorTermApp::QuorTermApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
-      m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared())
+      m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared()),
+      m_tabs(std::make_unique<TabCenter>(m_defaults))
 {
     g_instance = this;
     // Before anything resolves a folder or the keyring service: a development copy keeps its own.
@@ -100,11 +103,12 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     // The keyring the sweep and every password use.
     if (m_options.platform.secretStore)
         Keychain::setStoreFactory({.legacy = m_options.platform.secretStore, .modern = {}});
-    connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
-        SessionContext::active().showToast(
+    connect(&m_defaults, &Defaults::syncFailed, this, [this](const QString& file) {
+        m_tabs->activeContext().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
     AppDefaults100::apply(m_defaults, m_options.keychainSweep);
+    SessionLogController::install(SessionLog::shared(), *m_tabs);
     m_render = std::make_unique<RenderSettings>(m_defaults);
     m_steps << QStringLiteral("defaults");
     ThemeLibrary::shared().start();
@@ -130,8 +134,11 @@ QuorTermApp::~QuorTermApp()
     delete SettingsWindow::shared();
     delete HelpWindow::shared();
     delete m_mainWindow.data();
-    // Nothing may reach this object or its models once it is gone: the registry's requests go with it.
+    // Nothing may reach this object or its models once it is gone: the registry's requests go with it,
+    // and the log no longer asks the registry which tab is current.
     m_composition.reset();
+    SessionLog::shared().setSourceProvider([] { return SessionLog::Source{}; });
+    SessionLog::shared().setFocusedTab({});
     if (m_netThread) {
         m_netThread->quit();
         m_netThread->wait();
@@ -146,7 +153,7 @@ ThemeStore& QuorTermApp::themes()
 {
     if (!m_themes) {
         m_themes = std::make_unique<ThemeStore>(m_defaults);
-        m_follower = new ThemeFollower(*m_themes, ThemeLibrary::shared(), this);
+        m_follower = new ThemeFollower(*m_themes, ThemeLibrary::shared(), *m_tabs, this);
         m_steps << QStringLiteral("theme store");
     }
     return *m_themes;
@@ -186,7 +193,7 @@ void QuorTermApp::launch()
     setUpTray();
     installWindowParts();
     // The first window runs what the command line asked for; its shell starts once the window is shown.
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = m_tabs->mainSession();
     if (m_options.launch.asksForWindow() && main && !main->view()) {
         main->setCommand(m_options.launch.command, m_options.launch.environment, m_options.launch.hold);
         if (m_options.launch.workingDirectory)
@@ -194,7 +201,7 @@ void QuorTermApp::launch()
     }
     showMainWindow();
     if (m_options.launch.title && main)
-        TabCenter::shared().rename(main->id(), m_options.launch.title);
+        m_tabs->rename(main->id(), m_options.launch.title);
     m_steps << QStringLiteral("main window");
 }
 
@@ -230,13 +237,15 @@ void QuorTermApp::installWindowParts()
     actions.openThemeEditor = [this] { showThemeEditor(); };
     actions.quit = [this] { quit(); };
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
-    m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{
-            store, drawer(), m_defaults, *m_render, TabCenter::shared(), m_options.platform,
-            WidgetServices{
-                .ircHub = &irc(), .nowPlaying = &nowPlaying(), .network = m_network.get(), .defaults = &m_defaults},
-            WidgetViews(m_kinds)},
-        actions);
+    m_composition = std::make_unique<AppComposition>(AppComposition::Models{store, drawer(), m_defaults, *m_render,
+                                                                            *m_tabs, m_options.platform,
+                                                                            WidgetServices{.ircHub = &irc(),
+                                                                                           .nowPlaying = &nowPlaying(),
+                                                                                           .network = m_network.get(),
+                                                                                           .defaults = &m_defaults,
+                                                                                           .shells = &m_tabs->shells()},
+                                                                            WidgetViews(m_kinds)},
+                                                     actions);
 }
 
 void QuorTermApp::startNetLinksTimer()
@@ -325,7 +334,7 @@ void QuorTermApp::openWindow(const CommandLine::Launch& launch)
 {
     if (!m_launched)
         return;
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = *m_tabs;
     const qsizetype before = tabs.all().size();
     tabs.newWindow(launch.workingDirectory, launch.command, launch.environment, launch.hold);
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
@@ -361,7 +370,7 @@ bool QuorTermApp::anyTerminalWindowVisible()
 bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && watched == m_mainWindow && mainCloseEndsTheRun() &&
-        !TabCenter::shared().agreeToClose(TabCenter::shared().all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
+        !m_tabs->agreeToClose(m_tabs->all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
         event->ignore();
         return true;
     }
@@ -378,7 +387,7 @@ bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 bool QuorTermApp::mainCloseEndsTheRun() const
 {
     // A neighbour tab takes the main window's place, or another terminal window stays on screen.
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = *m_tabs;
     if (tabs.members(tabs.groupID(*tabs.mainSession())).size() > 1)
         return false;
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -398,7 +407,7 @@ void QuorTermApp::quitWhenNoTerminalWindow()
 
 void QuorTermApp::quit()
 {
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = *m_tabs;
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
     if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, QApplication::activeWindow()))
         return;
@@ -421,5 +430,5 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render), [this] { quit(); });
+    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render, m_tabs->shellSetup()), [this] { quit(); });
 }

@@ -39,6 +39,7 @@ class RenderSettings;
 class QThread;
 class QWidget;
 class SingleInstance;
+class TabCenter;
 class TermSession;
 class ThemeFollower;
 class ThemeStore;
@@ -105,6 +106,8 @@ public:
 
     // What builds the windows; made at launch.
     AppComposition* composition() const { return m_composition.get(); }
+    // The sessions, tabs and windows; the main session is its own.
+    TabCenter& tabs() const { return *m_tabs; }
 
     // Opens the theme editor window (at most one) on the theme store.
     void showThemeEditor();
@@ -134,6 +137,8 @@ private:
 
     Options m_options;
     Defaults& m_defaults;
+    // Outlives every window: the panes and their shells' restart actions refer to it.
+    std::unique_ptr<TabCenter> m_tabs;
     QStringList m_steps;
     bool m_alreadyRunning = false;
     bool m_launched = false;

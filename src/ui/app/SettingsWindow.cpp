@@ -18,11 +18,11 @@ QPointer<SettingsWindow>& sharedWindow()
 
 } // namespace
 
-SettingsWindow* SettingsWindow::showShared(ThemeStore& themes, RenderSettings& render)
+SettingsWindow* SettingsWindow::showShared(ThemeStore& themes, RenderSettings& render, ShellSetup& shell)
 {
     QPointer<SettingsWindow>& window = sharedWindow();
     if (!window) {
-        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(themes, render)));
+        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(themes, render, shell)));
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(&themes, &QObject::destroyed, window.data(), &QObject::deleteLater);
     }

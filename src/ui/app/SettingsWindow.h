@@ -6,6 +6,7 @@
 
 class QuorSettingsView;
 class RenderSettings;
+class ShellSetup;
 class ThemeStore;
 
 class SettingsWindow : public QWidget {
@@ -17,7 +18,7 @@ public:
 
     // Shows the settings window, creating it on first use over the shared settings, session log,
     // theme library and updater, and raises it. It follows `themes` and is deleted with it.
-    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render);
+    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render, ShellSetup& shell);
     // The window showShared() made, while it exists.
     static SettingsWindow* shared();
 

@@ -95,7 +95,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
                                     {}, {}, this);
     m_shellMenu->setToolTip(QStringLiteral("Prompt style"));
     auto* shellMenu = new QMenu(m_shellMenu);
-    PromptStylePicker::bindMenu(shellMenu, favs);
+    PromptStylePicker::bindMenu(shellMenu, models.shell, favs);
     m_shellMenu->setMenu(shellMenu);
 
     if (models.render)

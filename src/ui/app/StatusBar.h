@@ -20,6 +20,7 @@ class RenderMenu;
 class RenderSettings;
 class SessionContext;
 class SessionLog;
+class ShellSetup;
 class ShellStatusLine;
 class StatusClock;
 class ThemeActionContext;
@@ -35,6 +36,8 @@ public:
         ThemeStore& themes;
         DrawerModel& drawer;
         SessionContext& session;
+        // The prompt menu's choices reach the shells through it.
+        ShellSetup& shell;
         SessionLog* log = nullptr;
         RenderSettings* render = nullptr;
         Favorites* favorites = nullptr;

@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
-ThemeFollower::ThemeFollower(ThemeStore& themes, ThemeLibrary& library, QObject* parent)
-    : QObject(parent), m_themes(themes), m_lastID(themes.themeID())
+ThemeFollower::ThemeFollower(ThemeStore& themes, ThemeLibrary& library, TabCenter& tabs, QObject* parent)
+    : QObject(parent), m_themes(themes), m_tabs(tabs), m_lastID(themes.themeID())
 {
     connect(&themes, &ThemeStore::themeIDChanged, this, [this] { themeChanged(m_themes.themeID()); });
     connect(&library, &ThemeLibrary::revisionChanged, this, &ThemeFollower::libraryReloaded);
@@ -32,9 +32,10 @@ void ThemeFollower::libraryReloaded()
 
 void ThemeFollower::follow(const QString& id)
 {
-    TabCenter::shared().restyleAll();
-    if (!ShellSetup::wouldUseNative(ShellSetup::promptStyle()))
+    m_tabs.restyleAll();
+    ShellSetup& shell = m_tabs.shellSetup();
+    if (!shell.wouldUseNative(shell.promptStyle()))
         return; // the user's own prompt does not read our theme file
-    ShellSetup::writePromptTheme(id);
-    ShellSetup::signalPromptReloadIfReady(std::nullopt);
+    shell.writePromptTheme(id);
+    shell.signalPromptReloadIfReady(std::nullopt);
 }

@@ -48,6 +48,8 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     QObject::connect(divider, &DrawerDivider::dragEnded, &view, &ContentView::dividerReleased);
     QObject::connect(divider, &DrawerDivider::doubleClicked, &view, &ContentView::dividerDoubleClicked);
     QObject::connect(&view, &ContentView::widgetsRunChanged, drawer, &WidgetDrawer::setWidgetsActive);
+    QObject::connect(drawer, &WidgetDrawer::keyboardReleased, drawer,
+                     [&tabs = view.context().tabs] { TerminalFocus::refocus(tabs); });
     QObject::connect(&view, &ContentView::drawerWidthChanged, divider,
                      [divider, &view](double width) { divider->setWidths(width, view.width()); });
     followTheme(store, column, [divider, drawer, &store] {
@@ -84,7 +86,7 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
-    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx()};
+    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), view.context().tabs.shellSetup()};
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &view.context().render;
     auto* bar = new StatusBar(models, &view);
@@ -110,7 +112,7 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(), view.drawer()};
+    AppMenus::Context context{view.themes(), view.drawer(), view.context().tabs};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;

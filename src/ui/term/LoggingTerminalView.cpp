@@ -4,7 +4,6 @@
 #include "core/shell/LinkPolicy.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/SessionLog.h"
-#include "ui/term/SessionLogController.h"
 #include "ui/term/TermSession.h"
 
 namespace {
@@ -24,12 +23,12 @@ LoggingTerminalView::~LoggingTerminalView()
     setRawOutputTap({});
 }
 
-TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases)
+TerminalView* LoggingTerminalView::make(TermSession& session, QWidget* parent, GlyphAtlasStore* atlases,
+                                        SessionContext* mainTab)
 {
-    // Every tab's view comes through here before a log can start, so the log knows the current tab.
-    SessionLogController::install();
     auto* view = new LoggingTerminalView(parent, atlases);
     view->setSession(session.weak_from_this());
+    view->setMainTab(mainTab);
     view->installSessionTap();
     return view;
 }
@@ -64,6 +63,6 @@ void LoggingTerminalView::openLink(const QString& text, const QMap<QString, QStr
     if (!toast)
         return;
     const std::shared_ptr<TermSession> s = m_session.lock();
-    SessionContext& target = s ? s->ctx() : SessionContext::shared();
-    target.showToast(*toast, linkToastSeconds);
+    if (SessionContext* target = s ? &s->ctx() : m_mainTab.data())
+        target->showToast(*toast, linkToastSeconds);
 }

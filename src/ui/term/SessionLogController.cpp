@@ -9,23 +9,19 @@
 
 namespace SessionLogController {
 
-void install()
+void install(SessionLog& log, TabCenter& tabs)
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    SessionLog::shared().setSourceProvider([] {
-        const std::shared_ptr<TermSession> current = TabCenter::shared().current();
+    log.setSourceProvider([&tabs] {
+        const std::shared_ptr<TermSession> current = tabs.current();
         if (!current)
-            return SessionLog::Source{std::nullopt, &SessionContext::active()};
+            return SessionLog::Source{std::nullopt, &tabs.activeContext()};
         return SessionLog::Source{current->id(), &current->ctx()};
     });
+    log.setFocusedTab([&tabs] { return &tabs.activeContext(); });
 }
 
 void toggle()
 {
-    install();
     SessionLog::shared().toggle();
 }
 

@@ -5,12 +5,13 @@
 class QFileDialog;
 class QWidget;
 class SessionLog;
+class TabCenter;
 
 namespace SessionLogController {
 
-// Tells the shared log to take the registry's current tab. Safe to repeat; every terminal view made
-// for a tab calls it.
-void install();
+// Tells a log to take the registry's current tab and to tell its focused one. The application calls it
+// once for the log it owns.
+void install(SessionLog& log, TabCenter& tabs);
 
 // stop() while a log runs, else start().
 void toggle();

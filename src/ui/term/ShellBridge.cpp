@@ -16,7 +16,8 @@
 #include <QTimer>
 #include <algorithm>
 
-ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session) : m_tv(tv), m_session(session)
+ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell)
+    : m_tv(tv), m_session(session), m_shell(shell), m_detached(std::make_unique<SessionContext>())
 {
     m_clock.start();
     if (tv) {
@@ -49,7 +50,7 @@ SessionContext& ShellBridge::model() const
 {
     if (const auto session = m_session.lock())
         return session->ctx();
-    return SessionContext::shared();
+    return *m_detached;
 }
 
 void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
@@ -58,7 +59,7 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
     if (!event)
         return;
     const std::shared_ptr<TermSession> session = m_session.lock();
-    SessionContext& ctx = session ? session->ctx() : SessionContext::shared();
+    SessionContext& ctx = session ? session->ctx() : *m_detached;
 
     using Kind = ShellEvent::Kind;
     switch (event->kind) {
@@ -118,11 +119,11 @@ void ShellBridge::restartForPromptChange()
     const std::shared_ptr<TermSession> session = m_session.lock();
     if (!session)
         return;
-    const QVariant stored = ShellSetup::ud().object(PromptSelection::key());
+    const QVariant stored = m_shell.ud().object(PromptSelection::key());
     const std::optional<QString> choice =
         stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt;
-    const QString style = ShellSetup::canonicalPromptStyle(choice);
-    ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(style), *session);
+    const QString style = m_shell.canonicalPromptStyle(choice);
+    ShellSetup::restartShellForPromptChange(m_shell.wouldUseNative(style), *session);
 }
 
 void ShellBridge::noteRewind(qint64 promptRow)
@@ -192,7 +193,7 @@ void ShellBridge::copyLastOutput()
         model().showToast(ShellBridgeRules::copiedToast(*text), ShellBridgeRules::copiedToastSeconds);
         return;
     }
-    model().showToast(ShellBridgeRules::noOutputToast(ShellSetup::integrationEnabled()),
+    model().showToast(ShellBridgeRules::noOutputToast(m_shell.integrationEnabled()),
                       ShellBridgeRules::noOutputToastSeconds);
 }
 

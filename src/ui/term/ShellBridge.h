@@ -21,6 +21,7 @@
 #include <optional>
 
 class SessionContext;
+class ShellSetup;
 class TermSession;
 class TerminalView;
 struct CommandRecord;
@@ -35,7 +36,8 @@ public:
         bool operator==(const VisibleMarks&) const = default;
     };
 
-    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session);
+    // `shell` (the registry's shell setup) must outlive the bridge.
+    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell);
     ~ShellBridge() override;
 
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
@@ -63,6 +65,7 @@ private:
 
     QPointer<TerminalView> m_tv;
     std::weak_ptr<TermSession> m_session;
+    ShellSetup& m_shell;
     std::optional<int> m_observation;
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).
@@ -70,4 +73,6 @@ private:
     // Reports with a wrong token: any program can send them, so their log line is rationed.
     LogThrottle m_rejectedLog;
     QElapsedTimer m_clock;
+    // What reports change once the session is gone (while it takes its bridge down): nobody shows it.
+    std::unique_ptr<SessionContext> m_detached;
 };

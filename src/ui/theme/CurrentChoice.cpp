@@ -5,32 +5,27 @@
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 
-Defaults& CurrentChoice::defaults()
+std::optional<QString> CurrentChoice::text(const Defaults& defaults, const QString& key)
 {
-    return ShellSetup::ud();
-}
-
-std::optional<QString> CurrentChoice::text(const QString& key)
-{
-    const QVariant value = defaults().object(key);
+    const QVariant value = defaults.object(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
 }
 
-QString CurrentChoice::themeID()
+QString CurrentChoice::themeID(const Defaults& defaults)
 {
-    return text(ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
+    return text(defaults, ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
 }
 
-CyberTheme CurrentChoice::theme()
+CyberTheme CurrentChoice::theme(const Defaults& defaults)
 {
-    return ThemeCatalog::theme(themeID());
+    return ThemeCatalog::theme(themeID(defaults));
 }
 
-QString CurrentChoice::promptStyle()
+QString CurrentChoice::promptStyle(const Defaults& defaults)
 {
-    return ShellSetup::promptStyle();
+    return ShellSetup::promptStyle(defaults);
 }
 
 bool CurrentChoice::concerns(const QString& key)

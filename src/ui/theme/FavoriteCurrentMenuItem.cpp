@@ -13,7 +13,8 @@ QString FavoriteCurrentMenuItem::actionID(Favorites::Kind kind)
 
 QString FavoriteCurrentMenuItem::currentID() const
 {
-    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle() : CurrentChoice::themeID();
+    const Defaults& defaults = m_favs.defaults();
+    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle(defaults) : CurrentChoice::themeID(defaults);
 }
 
 bool FavoriteCurrentMenuItem::isFavorite() const

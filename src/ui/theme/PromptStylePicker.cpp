@@ -45,20 +45,20 @@ QList<PromptStylePicker::Entry> PromptStylePicker::entries(const QString& themeI
 
 Favorites::Grouped<PromptStylePicker::Entry> PromptStylePicker::grouped(const Favorites& favs)
 {
-    return favs.grouped(entries(CurrentChoice::text(ShellSetup::themeKey).value_or(QString())), Favorites::Kind::prompt,
-                        tagOf);
+    return favs.grouped(entries(CurrentChoice::text(favs.defaults(), ShellSetup::themeKey).value_or(QString())),
+                        Favorites::Kind::prompt, tagOf);
 }
 
-void PromptStylePicker::select(const QString& tag)
+void PromptStylePicker::select(const QString& tag, ShellSetup& shell)
 {
-    if (tag != ShellSetup::promptStyle())
-        ShellSetup::setPromptStyle(tag);
+    if (tag != shell.promptStyle())
+        shell.setPromptStyle(tag);
 }
 
 QList<MenuEntry> PromptStylePicker::items(const Favorites& favs)
 {
     const Favorites::Grouped<Entry> split = grouped(favs);
-    const QString current = ShellSetup::promptStyle();
+    const QString current = ShellSetup::promptStyle(favs.defaults());
     QList<QList<MenuEntry>> groups(3);
     for (const Entry& entry : split.favorites)
         groups[0] << MenuEntry::toggle(FavoriteMark::menuTitle(entry.title, true), actionPrefix + entry.tag,
@@ -85,27 +85,28 @@ QList<MenuEntry> PromptStylePicker::menuEntries(Favorites& favs)
     return out;
 }
 
-void PromptStylePicker::trigger(const QString& actionID, Favorites& favs)
+void PromptStylePicker::trigger(const QString& actionID, Favorites& favs, ShellSetup& shell)
 {
     if (actionID.startsWith(actionPrefix))
-        select(actionID.mid(actionPrefix.size()));
+        select(actionID.mid(actionPrefix.size()), shell);
     else if (actionID == FavoriteCurrentMenuItem::actionID(Favorites::Kind::prompt))
         FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs).trigger();
 }
 
-EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs)
+EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, ShellSetup& shell, Favorites& favs)
 {
     auto* bound = new EntryMenu(
-        menu, [&favs] { return menuEntries(favs); }, [&favs](const QString& id) { trigger(id, favs); });
+        menu, [&favs] { return menuEntries(favs); }, [&favs, &shell](const QString& id) { trigger(id, favs, shell); });
     connect(&favs, &Favorites::revisionChanged, bound, &EntryMenu::refreshLater);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, bound, [bound](const QString& key) {
+    connect(&favs.defaults(), &Defaults::changed, bound, [bound](const QString& key) {
         if (CurrentChoice::concerns(key))
             bound->refreshLater();
     });
     return bound;
 }
 
-PromptStylePicker::PromptStylePicker(Favorites& favs, QWidget* parent) : QWidget(parent), m_favs(favs)
+PromptStylePicker::PromptStylePicker(ShellSetup& shell, Favorites& favs, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_favs(favs)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -119,12 +120,12 @@ PromptStylePicker::PromptStylePicker(Favorites& favs, QWidget* parent) : QWidget
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString tag = m_combo->itemData(index).toString();
         if (!tag.isEmpty())
-            select(tag);
+            select(tag, m_shell);
         // The combo box shows what was chosen; the stored choice decides what stays shown.
         rebuildLater();
     });
     connect(&m_favs, &Favorites::revisionChanged, this, &PromptStylePicker::rebuildLater);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_favs.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (CurrentChoice::concerns(key))
             rebuildLater();
     });

@@ -12,6 +12,7 @@ class EntryMenu;
 class QComboBox;
 class QLabel;
 class QMenu;
+class ShellSetup;
 
 class PromptStylePicker : public QWidget {
     Q_OBJECT
@@ -33,18 +34,18 @@ public:
     // entries() for the stored theme, split into the favourites and the rest, each in list order.
     static Favorites::Grouped<Entry> grouped(const Favorites& favs);
     // Stores the tag unless it is the current choice already: choosing again reloads nothing.
-    static void select(const QString& tag);
+    static void select(const QString& tag, ShellSetup& shell);
 
     // The picker's items: the favourites with their mark, then "keep" and "auto", then the styles,
     // groups parted by dividers; the current choice ticked.
     static QList<MenuEntry> items(const Favorites& favs);
     // The status bar's prompt menu: items(), a divider, and the current style's favourite item.
     static QList<MenuEntry> menuEntries(Favorites& favs);
-    static void trigger(const QString& actionID, Favorites& favs);
+    static void trigger(const QString& actionID, Favorites& favs, ShellSetup& shell);
     // Keeps a menu filled from menuEntries(); the returned object belongs to the menu.
-    static EntryMenu* bindMenu(QMenu* menu, Favorites& favs = Favorites::shared());
+    static EntryMenu* bindMenu(QMenu* menu, ShellSetup& shell, Favorites& favs = Favorites::shared());
 
-    explicit PromptStylePicker(Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    explicit PromptStylePicker(ShellSetup& shell, Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
 
     QComboBox* comboBox() const { return m_combo; }
     // Inline in a menu the picker shows without its title.
@@ -54,6 +55,7 @@ private:
     void rebuild();
     void rebuildLater();
 
+    ShellSetup& m_shell;
     Favorites& m_favs;
     QLabel* m_label = nullptr;
     QComboBox* m_combo = nullptr;

@@ -10,6 +10,7 @@
 class QAbstractButton;
 class FavoriteSlot;
 class FavoriteContextMenu;
+class ShellSetup;
 
 class PromptStyleRow : public QWidget {
     Q_OBJECT
@@ -20,7 +21,8 @@ public:
     static constexpr std::uint32_t background = 0x282828;
 
     // `accent` colours the current choice (the section passes the theme's primary colour).
-    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent,
+    // Choosing the row sets the prompt style through `shell`.
+    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, ShellSetup& shell,
                    Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
@@ -44,6 +46,8 @@ protected:
 private:
     void refresh();
 
+    ShellSetup& m_shell;
+    Favorites& m_favs;
     QString m_tag;
     QString m_title;
     QColor m_accent;

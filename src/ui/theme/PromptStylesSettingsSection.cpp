@@ -18,8 +18,9 @@ QString PromptStylesSettingsSection::hint()
            QStringLiteral(", or right-click, to add a favorite.");
 }
 
-PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs, QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_favs(favs)
+PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, ShellSetup& shell, Favorites& favs,
+                                                         QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_shell(shell), m_favs(favs)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -39,7 +40,7 @@ PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme
     column->addWidget(m_hint);
 
     connect(&m_favs, &Favorites::revisionChanged, this, &PromptStylesSettingsSection::rebuildLater);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_favs.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (CurrentChoice::concerns(key))
             rebuildLater();
     });
@@ -90,7 +91,7 @@ void PromptStylesSettingsSection::rebuild()
     const auto place = [this](const PromptStylePicker::Entry& entry) {
         PromptStyleRow*& row = m_rows[entry.tag];
         if (!row) {
-            row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, this);
+            row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_shell, m_favs, this);
             row->contextMenu()->setChrome(m_theme);
         }
         row->setTitle(entry.title);

@@ -12,6 +12,7 @@ class FavoritesGroupHeader;
 class PromptStyleRow;
 class QLabel;
 class QVBoxLayout;
+class ShellSetup;
 
 class PromptStylesSettingsSection : public QWidget {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     static QString hint();
 
     // `theme` is the current theme, for the colours.
-    explicit PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs = Favorites::shared(),
-                                         QWidget* parent = nullptr);
+    PromptStylesSettingsSection(const CyberTheme& theme, ShellSetup& shell, Favorites& favs = Favorites::shared(),
+                                QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     // The captions and rows in the order shown.
@@ -37,6 +38,7 @@ private:
     void applyColors();
 
     CyberTheme m_theme;
+    ShellSetup& m_shell;
     Favorites& m_favs;
     QLabel* m_header = nullptr;
     QVBoxLayout* m_list = nullptr;

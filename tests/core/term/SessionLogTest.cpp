@@ -38,26 +38,22 @@ struct LogWorld {
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     RecordingOpener opener;
     SessionContext tab;    // the tab that is current when the log starts
-    SessionContext active; // SessionContext::active()
+    SessionContext active; // the focused tab's
     QUuid tabID = QUuid::createUuid();
     QDateTime now = kStart;
     std::unique_ptr<SessionLog> log;
 
     LogWorld()
     {
-        SessionContext::setActive(&active);
         SessionLog::Environment environment;
         environment.loginName = [] { return QStringLiteral("first last"); };
         environment.localHost = [] { return QStringLiteral("My Mac (2)"); };
         environment.now = [this] { return now; };
         log = std::make_unique<SessionLog>(defaults, opener, environment);
         log->setSourceProvider([this] { return SessionLog::Source{tabID, &tab}; });
+        log->setFocusedTab([this] { return &active; });
     }
-    ~LogWorld()
-    {
-        log.reset();
-        SessionContext::setActive(nullptr);
-    }
+    ~LogWorld() { log.reset(); }
 
     QString folder(const QString& name = QStringLiteral("logs")) const { return dir.filePath(name); }
     void useCustomFolder(const QString& path) { defaults.set(SessionLog::folderKey, path); }

@@ -54,6 +54,7 @@ struct AppCompositionTest : ::testing::Test {
     ThemeStore themes{settings};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
+    TabCenter tabs{settings};
     FakeLockSignals lockSignals;
     PlatformServices platform{.lockSignals = &lockSignals, .secretStore = {}, .locationSource = [] {
                                   return std::make_unique<NoLocation>();
@@ -63,7 +64,7 @@ struct AppCompositionTest : ::testing::Test {
                                  .openSettings = [this] { asked << QStringLiteral("settings"); },
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); }};
-    AppComposition composition{{themes, drawer, settings, render, TabCenter::shared(), platform}, actions};
+    AppComposition composition{{themes, drawer, settings, render, tabs, platform}, actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {
@@ -128,7 +129,6 @@ TEST_F(AppCompositionTest, TheRegistrysTabRequestsOpenRootViewsOnTheSameModels)
 {
     std::unique_ptr<MainWindow> window(composition.makeMainWindow());
     window->show();
-    TabCenter& tabs = TabCenter::shared();
     const qsizetype before = tabs.all().size();
     tabs.newWindow(std::nullopt, {});
     ASSERT_EQ(tabs.all().size(), before + 1);

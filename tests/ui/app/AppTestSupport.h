@@ -68,25 +68,20 @@ struct LaunchFixture : ::testing::Test {
 // The models the application would make, on the test's throwaway settings, and a window context on
 // them: the program's terminal parts, no platform services (never locked), no parts around the pane.
 struct Models {
+    TabCenter tabs{Defaults::shared()}; // with a main session of its own
     ThemeStore themes{Defaults::shared()};
     DrawerModel drawer{Defaults::shared(), allWidgetRules()};
-    ThemeFollower follower{themes, ThemeLibrary::shared()};
+    ThemeFollower follower{themes, ThemeLibrary::shared(), tabs};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
     RenderSettings render{Defaults::shared()};
     JackInController intro{Defaults::shared()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro};
+    AppTerminalParts terminal{Defaults::shared(), render, intro, tabs};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
-        return {themes,
-                otherDrawer ? *otherDrawer : drawer,
-                Defaults::shared(),
-                screenLock,
-                TabCenter::shared(),
-                platform,
-                terminal,
+        return {themes, otherDrawer ? *otherDrawer : drawer, Defaults::shared(), screenLock, tabs, platform, terminal,
                 render};
     }
 };

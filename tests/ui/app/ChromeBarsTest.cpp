@@ -73,7 +73,7 @@ protected:
 
     StatusBar::Models models()
     {
-        return {*themes, *drawer, *session, log.get(), render.get(), favs.get(), actions.get(), {}};
+        return {*themes, *drawer, *session, *shell, log.get(), render.get(), favs.get(), actions.get(), {}};
     }
 
     // A finished command, then optionally one that began its output `runningFor` ago.

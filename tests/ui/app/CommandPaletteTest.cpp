@@ -24,13 +24,14 @@ struct PaletteView : ::testing::Test {
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     ThemeStore themes{defaults};
     DrawerModel drawer{defaults, allWidgetRules()};
+    TabCenter tabs{defaults};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;
 
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawer, [this] { ++closed; });
+        palette = std::make_unique<CommandPalette>(themes, drawer, tabs, [this] { ++closed; });
         palette->show();
         palette->field()->setFocus();
     }

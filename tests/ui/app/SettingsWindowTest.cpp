@@ -82,11 +82,11 @@ protected:
 
     QuorSettingsView::Services services()
     {
-        QuorSettingsView::Services s{*themes, *defaults, *log, *library, *favs, *updater, *render};
+        QuorSettingsView::Services s{*themes, *defaults, *log, *library, *favs, *updater, *render, *shell};
         s.themeActions = actions.get();
         s.hazardChanged = [this] {
             ++hazardUpdates;
-            ShellSetup::hazardChanged();
+            shell->hazardChanged();
         };
         s.askConsent = [this](QWidget*) {
             ++consentQuestions;
@@ -454,7 +454,7 @@ TEST_F(SettingsWindowTest, EditedBuiltInsCanBeRestored)
 
 TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
 {
-    SettingsWindow* first = SettingsWindow::showShared(*themes, *render);
+    SettingsWindow* first = SettingsWindow::showShared(*themes, *render, *shell);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "QuorTerm Settings");
     EXPECT_EQ(first->size(), QSize(560, 560));
@@ -468,14 +468,14 @@ TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
     first->resize(100, 100);
     EXPECT_EQ(first->size(), QSize(SettingsWindow::minimumWidth, SettingsWindow::minimumHeight));
     first->hide();
-    EXPECT_EQ(SettingsWindow::showShared(*themes, *render), first);
+    EXPECT_EQ(SettingsWindow::showShared(*themes, *render, *shell), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(SettingsWindow::shared(), first);
     first->close(); // closing deletes it; the next open makes a new one
     ASSERT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
 
     // Escape closes it, wherever the keyboard is inside it.
-    SettingsWindow* again = SettingsWindow::showShared(*themes, *render);
+    SettingsWindow* again = SettingsWindow::showShared(*themes, *render, *shell);
     ASSERT_TRUE(QTest::qWaitForWindowActive(again));
     QTest::keyClick(again->focusWidget() ? again->focusWidget() : again, Qt::Key_Escape);
     EXPECT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));

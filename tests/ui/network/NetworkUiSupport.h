@@ -32,6 +32,7 @@ template <typename W> struct Shown {
     std::unique_ptr<QWidget> frame;
     WidgetConfig config;
     bool active;
+    WidgetServices services; // what the program would hand down; none by default
 
     Shown(const WidgetConfig& settings, bool active, QSize size = QSize(340, 260))
         : Shown(new W(theme()), settings, active, size)
@@ -59,6 +60,7 @@ template <typename W> struct Shown {
         WidgetContext c;
         c.widgetsActive = active;
         c.widgetConfig = config;
+        c.services = services;
         c.widgetSetConfig = WidgetSetConfig([this](const QString& key, const QString& value) {
             if (value.trimmed().isEmpty())
                 config.remove(key);

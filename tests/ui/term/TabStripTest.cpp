@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,8 +27,10 @@ using TestLoop::flush;
 // A registry with the main session and tabs in windows of their own, and a strip for the main session.
 struct Strip : ::testing::Test {
     ShellTest::FakeActivation activation;
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     std::shared_ptr<TermSession> main = std::make_shared<TermSession>(true);
-    TabCenter center{main};
+    TabCenter center{settings, main};
     std::vector<std::unique_ptr<QWidget>> windows;
     std::unique_ptr<TabStrip> strip;
 

@@ -183,7 +183,7 @@ TEST_F(PromptPickerTest, TheTickFollowsTheCanonicalFormOfTheStoredChoice)
 
 TEST_F(PromptPickerTest, ChoosingInThePickerStoresTheCanonicalTagAndTheStateFile)
 {
-    PromptStylePicker picker(*favs);
+    PromptStylePicker picker(*shell, *favs);
     QComboBox* box = picker.comboBox();
     EXPECT_EQ(rowsOf(*box).size(), 23);
     EXPECT_EQ(rowsOf(*box)[2], QStringLiteral("--"));
@@ -208,7 +208,7 @@ TEST_F(PromptPickerTest, ChoosingInThePickerStoresTheCanonicalTagAndTheStateFile
 TEST_F(PromptPickerTest, ChoosingTheCurrentEntryAgainStoresNothing)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("mine"));
-    PromptStylePicker picker(*favs);
+    PromptStylePicker picker(*shell, *favs);
     QComboBox* box = picker.comboBox();
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("keep"));
     QSignalSpy changes(defaults.get(), &Defaults::changed);
@@ -221,7 +221,7 @@ TEST_F(PromptPickerTest, ChoosingTheCurrentEntryAgainStoresNothing)
 TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavouriteItem)
 {
     QMenu menu;
-    PromptStylePicker::bindMenu(&menu, *favs);
+    PromptStylePicker::bindMenu(&menu, *shell, *favs);
     const QList<QAction*> actions = menu.actions();
     ASSERT_EQ(actions.size(), 22 + 1 + 2);
     EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
@@ -233,7 +233,7 @@ TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavou
             mainframe = action;
     ASSERT_TRUE(mainframe);
     mainframe->trigger();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return ShellSetup::promptStyle() == QStringLiteral("g"); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->promptStyle() == QStringLiteral("g"); }));
 
     // The refilled menu ticks it, and its last item now marks "g".
     ASSERT_TRUE(TestLoop::waitUntil([&] {
@@ -251,7 +251,7 @@ TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavou
 
 TEST_F(PromptPickerTest, TheSettingsSectionGroupsFavouritesUnderCaptions)
 {
-    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *favs);
+    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *shell, *favs);
     QStringList all = PromptSelection::tags();
     EXPECT_EQ(layoutOf(section), all);
 
@@ -270,7 +270,7 @@ TEST_F(PromptPickerTest, TheSettingsSectionGroupsFavouritesUnderCaptions)
 TEST_F(PromptPickerTest, ClickingARowChoosesItsStyleAndTheSelectedRowIsChecked)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("mine"));
-    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *favs);
+    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *shell, *favs);
     section.resize(420, section.sizeHint().height());
     section.show();
     PromptStyleRow* keep = section.row(QStringLiteral("keep"));
@@ -293,7 +293,7 @@ TEST_F(PromptPickerTest, ClickingARowChoosesItsStyleAndTheSelectedRowIsChecked)
 
 TEST_F(PromptPickerTest, TheStarOfAHoveredRowMarksItAndTheRowMovesUpWhole)
 {
-    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *favs);
+    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *shell, *favs);
     section.show();
     PromptStyleRow* banner = section.row(QStringLiteral("s"));
     ASSERT_TRUE(banner);
@@ -310,7 +310,7 @@ TEST_F(PromptPickerTest, ARowsRightClickMenuWearsTheSectionsThemeAndFollowsIt)
 {
     const CyberTheme tokyo = *ThemeCatalog::find(QStringLiteral("neon-tokyo"));
     const CyberTheme toxic = *ThemeCatalog::find(QStringLiteral("toxic"));
-    PromptStylesSettingsSection section(tokyo, *favs);
+    PromptStylesSettingsSection section(tokyo, *shell, *favs);
     PromptStyleRow* row = section.row(QStringLiteral("k"));
     ASSERT_TRUE(row);
     std::unique_ptr<QMenu> menu(row->contextMenu()->makeMenu(nullptr));

@@ -1,8 +1,8 @@
 #pragma once
-// A private world for the theme views: their own settings file (as ShellSetup's store, which the
-// views read), home and data folders, a theme library over a temporary folder, favourites, a
-// current-theme store, and theme actions that answer from the test's script. The catalog and
-// ShellSetup are put back after each test.
+// A private world for the theme views: their own settings file (the favourites' and the shell setup's
+// store, which the views read), home and data folders, a theme library over a temporary folder,
+// favourites, a current-theme store, a shell setup that only counts signals, and theme actions that
+// answer from the test's script. The catalog is put back after each test.
 #include "core/base/AppIdentity.h"
 #include "core/shell/LinkOpener.h"
 #include "core/shell/ScopedEnv.h"
@@ -31,6 +31,7 @@ protected:
     QTemporaryDir root;
     ScopedEnv env;
     std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<ShellSetup> shell;
     std::unique_ptr<Favorites> favs;
     std::unique_ptr<ThemeStore> themes;
     std::unique_ptr<ThemeLibrary> library;
@@ -50,12 +51,12 @@ protected:
         AppIdentity::resetForTesting();
         resetCatalog();
         defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
-        ShellSetup::resetForTesting();
-        ShellSetup::setDefaults(defaults.get());
-        ShellSetup::setSignalSender([this](qint32, int) {
+        ShellSetup::Probes probes;
+        probes.sendSignal = [this](qint32, int) {
             ++signalsSent;
             return true;
-        });
+        };
+        shell = std::make_unique<ShellSetup>(*defaults, nullptr, std::move(probes));
         favs = std::make_unique<Favorites>(*defaults);
         themes = std::make_unique<ThemeStore>(*defaults);
         library = std::make_unique<ThemeLibrary>(root.filePath(QStringLiteral("Themes")));
@@ -67,7 +68,7 @@ protected:
     void TearDown() override
     {
         library.reset();
-        ShellSetup::resetForTesting();
+        shell.reset();
         resetCatalog();
         AppIdentity::resetForTesting();
     }
