@@ -3,7 +3,9 @@
 
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "platform/Defaults.h"
 #include "ui/term/ShellBridge.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalParts.h"
@@ -119,8 +121,10 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
     QTemporaryDir data; // an integration folder of its own
     ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
     TerminalParts parts;
+    Defaults settings(data.filePath(QStringLiteral("settings.json")));
+    TabCenter tabs(settings);
     auto session = std::make_shared<TermSession>(false);
-    TerminalPane pane(session, parts, DrawerUi::theme(), 12.0);
+    TerminalPane pane(session, tabs, parts, DrawerUi::theme(), 12.0);
     pane.resize(700, 300);
     pane.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session->promptHandlerReady(); }, 30000))
