@@ -59,21 +59,9 @@ trap 'exit 130' INT TERM
 
 bench_own_display "$work" app_e2e
 
-load() { cut -d' ' -f1-3 /proc/loadavg; }
 rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-runtime_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 wait_file() { # file, seconds
     for _ in $(seq $(($2 * 20))); do [ -e "$1" ] && return 0; sleep 0.05; done
-    return 1
-}
-# The first visible window of a process, or nothing after 30 s.
-window_of() {
-    local w
-    for _ in $(seq 300); do
-        w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
     return 1
 }
 

@@ -31,3 +31,20 @@ bench_own_display() { # work folder, name
     DISPLAY=:$(head -n1 "$1/display")
     export DISPLAY
 }
+
+# The load average, for the report.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# CPU time of all threads of a process, in ns (finer than the clock ticks of /proc/PID/stat).
+runtime_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+
+# The first visible window of a process, or nothing (and a failure) after 30 s.
+window_of() {
+    local w
+    for _ in $(seq 300); do
+        w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}

@@ -62,9 +62,6 @@ trap 'exit 130' INT TERM
 
 bench_own_display "$work" drawer_cost
 
-load() { cut -d' ' -f1-3 /proc/loadavg; }
-# CPU time of all threads, in ns.
-runtime_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 # Context switches of all threads.
 switches() {
     cat /proc/"$1"/task/*/status 2>/dev/null |
@@ -73,15 +70,6 @@ switches() {
 # utime + stime of reaped children, in clock ticks (fields 16 and 17, counted after the command name).
 child_ticks() { sed 's/.*) //' /proc/"$1"/stat | awk '{ print $14 + $15 }'; }
 ticks=$(getconf CLK_TCK)
-window_of() {
-    local w
-    for _ in $(seq 300); do
-        w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 
 # A fresh home per row, with the drawer's slot list stored the way the program keeps it: the "slots" key
 # of the settings file holds the list as JSON text.

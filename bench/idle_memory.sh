@@ -51,9 +51,6 @@ wait_for() { # file, pattern
 ticks() { # pid: utime + stime, in clock ticks (fields 14 and 15; the name in field 2 may hold spaces)
     sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
-runtime_ns() { # pid: time on CPU of all its threads, in ns (more precise than the ticks)
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
-}
 wakeups() { # pid: voluntary context switches of all its threads
     cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
 }

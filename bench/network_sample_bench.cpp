@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         model.tick();
     }
     model.detach();
-    NetSection section(ThemeCatalog::builtIns().front(), {{"connections", "10"}}, model);
+    NetSection section(ThemeCatalog::originals().front(), {{"connections", "10"}}, model);
     section.resize(340, section.heightForWidth(340));
     QImage image(section.size(), QImage::Format_ARGB32_Premultiplied);
     measure("section paint (2 cards)", rounds, [&] {

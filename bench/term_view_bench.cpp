@@ -13,7 +13,7 @@
 //   --redraw COLSxROWS     a full screen of coloured text, redrawn --frames times (default 200);
 //                          prints the time from the redraw request to the frame on screen
 #include "platform/Defaults.h"
-#include "ui/term/NeonGlowProcessor.h"
+#include "ui/render/NeonGlowProcessor.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>

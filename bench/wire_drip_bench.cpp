@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     });
     WireFetcher fetcher({server.certificate()});
     NightCityWireWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return QDateTime::currentDateTimeUtc(); }, &fetcher);
+        ThemeCatalog::originals().front(), [] { return QDateTime::currentDateTimeUtc(); }, &fetcher);
     const QString feeds =
         server.url("/a").toString() + "," + server.url("/drip").toString() + "," + server.url("/b").toString();
     WidgetContext context;

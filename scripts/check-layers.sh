@@ -19,8 +19,8 @@ ROOMS = {
     "platform": ["platform"],
     "core": ["base", "widgetkit", "drawer", "system", "network", "shell", "theme", "term", "ambient", "chat",
              "media", "app"],
-    "ui": ["kit", "widgetkit", "theme", "term", "drawer", "shell", "network", "system", "ambient", "chat",
-           "media", "app"],
+    "ui": ["kit", "widgetkit", "theme", "render", "term", "intro", "sessionlog", "tabs", "drawer", "shell",
+           "network", "system", "ambient", "chat", "media", "app"],
 }
 # Which layers each layer may include.
 BELOW = {"vt": [], "platform": [], "core": ["platform"], "ui": ["platform", "vt", "core"]}

@@ -104,11 +104,14 @@ QSettings::Format Defaults::jsonFormat()
 
 Defaults& Defaults::shared()
 {
-    static Defaults* instance = [] {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        return new Defaults(dir + QStringLiteral("/QuorTerm/QuorTerm.json"));
-    }();
+    static Defaults* instance = new Defaults(userFile());
     return *instance;
+}
+
+QString Defaults::userFile()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return dir + QStringLiteral("/QuorTerm/QuorTerm.json");
 }
 
 Defaults::Defaults(const QString& filePath, QObject* parent)

@@ -14,6 +14,8 @@ class Defaults : public QObject {
 public:
     // The process-wide store in the user's config folder ("QuorTerm/QuorTerm.json").
     static Defaults& shared();
+    // The program's settings file in the user's config folder ("QuorTerm/QuorTerm.json").
+    static QString userFile();
 
     // A store on a file of its own (tests, tools).
     explicit Defaults(const QString& filePath, QObject* parent = nullptr);

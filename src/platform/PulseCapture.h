@@ -17,7 +17,7 @@ public:
     // `source` is a source name as the server knows it (see pactl list short sources) or one of the two
     // above; `streamName` is what sound settings show for the recording. With `bufferFrames` the server is
     // asked for fragments of that many frames and the sink gets exactly that many per call; without, it
-    // gets 10 ms fragments as they come.
+    // gets fragments of a sixtieth of a second as they come.
     explicit PulseCapture(QString source, QString streamName = QStringLiteral("QuorTerm"),
                           std::size_t bufferFrames = 0);
     ~PulseCapture() override;

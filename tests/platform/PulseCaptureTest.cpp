@@ -87,6 +87,32 @@ TEST(PulseCapture, RecordsAToneFromTheNamedSource)
     }
 }
 
+// The system-audio tap analyses at most 30 times a second; without a buffer size the capture hands it
+// fragments of a sixtieth of a second (800 frames at 48 kHz), not the hundred 10 ms wake-ups a second it
+// made before.
+TEST(PulseCapture, WithoutABufferSizeFragmentsAreASixtiethOfASecond)
+{
+    REQUIRE_SOUND_SERVER();
+    std::mutex lock;
+    std::size_t calls = 0;
+    std::size_t frames = 0;
+    PulseCapture capture(QString::fromLatin1(PulseCapture::defaultMonitor));
+    ASSERT_EQ(capture.open([&](const float*, std::size_t count) {
+        std::lock_guard guard(lock);
+        ++calls;
+        frames += count;
+    }),
+              QString());
+    const auto seen = [&] {
+        std::lock_guard guard(lock);
+        return std::pair(calls, frames);
+    };
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return seen().second >= 48000; }, 30000)) << "a second of sound";
+    capture.close();
+    const auto [n, total] = seen();
+    EXPECT_GE(double(total) / double(n), 700.0) << n << " deliveries for " << total << " frames";
+}
+
 TEST(PulseCapture, TellsWhenAnotherProgramPlays)
 {
     REQUIRE_SOUND_SERVER();

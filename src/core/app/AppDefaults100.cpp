@@ -1,6 +1,5 @@
 #include "core/app/AppDefaults100.h"
 
-#include "core/base/Keychain.h"
 #include "platform/Defaults.h"
 
 #include <QThreadPool>
@@ -26,7 +25,7 @@ void registerAndMigrate(Defaults& defaults)
 void startKeychainSweep(Sweep sweep)
 {
     if (!sweep)
-        sweep = &Keychain::migrateLegacyItems;
+        return;
     QThreadPool::globalInstance()->start([sweep = std::move(sweep)] {
         if (const std::optional<QString> line = logLine(sweep()))
             qInfo("%s", qUtf8Printable(*line));

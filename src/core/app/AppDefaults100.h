@@ -19,14 +19,15 @@ inline const QString migratedKey = QStringLiteral("grokScreenContextMigrated100"
 using Sweep = std::function<KeychainMigration::Report()>;
 
 // registerAndMigrate(), then startKeychainSweep(); returns without waiting for the sweep.
-void apply(Defaults& defaults, Sweep sweep = {});
+void apply(Defaults& defaults, Sweep sweep);
 
 // Registers "sshShareLogin" = true and "grokScreenContext" = false; while "grokScreenContextMigrated100"
 // is not true, stores false for the screen sharing and then marks the reset as done.
 void registerAndMigrate(Defaults& defaults);
 
-// Runs `sweep` (Keychain::migrateLegacyItems when empty) once on the global thread pool and logs its report.
-void startKeychainSweep(Sweep sweep = {});
+// Runs `sweep` (the keychain's migrateLegacyItems in the program) once on the global thread pool and logs
+// its report; an empty one does nothing.
+void startKeychainSweep(Sweep sweep);
 
 // The log line for a sweep's report; none when there is nothing to say.
 std::optional<QString> logLine(const KeychainMigration::Report& report);

@@ -2,12 +2,6 @@
 
 #include "core/app/HelpBook.h"
 
-HelpNav& HelpNav::shared()
-{
-    static HelpNav* const instance = new HelpNav; // outlives every window that observes it
-    return *instance;
-}
-
 HelpNav::HelpNav(QObject* parent) : QObject(parent), m_selected(HelpBook::whatsNewID) {}
 
 void HelpNav::setSelected(const std::optional<QString>& id)

@@ -1,6 +1,6 @@
 #pragma once
-// Which help section the help window shows. Other parts of the program set it before they open the
-// window; it lives for the run and is never stored, so every launch starts at What's New.
+// Which help section the help window shows. The application owns the one instance and sets it before it
+// opens the window; it lives for the run and is never stored, so every launch starts at What's New.
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -8,8 +8,6 @@
 class HelpNav : public QObject {
     Q_OBJECT
 public:
-    static HelpNav& shared();
-
     // Starts at HelpBook::whatsNewID.
     explicit HelpNav(QObject* parent = nullptr);
 

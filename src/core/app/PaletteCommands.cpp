@@ -36,9 +36,10 @@ std::function<void()> later(DrawerModel& drawer, std::function<void(DrawerModel&
 void addThemes(QList<Cmd>& out, ThemeStore& themes)
 {
     const QString current = themes.themeID();
+    const ThemeCatalog& catalog = themes.catalog();
     const auto add = [&](const CyberTheme& theme, bool builtIn) {
         QString title = s("Theme: ") + theme.name;
-        if (builtIn && ThemeCatalog::isModified(theme.id))
+        if (builtIn && catalog.isModified(theme.id))
             title += s("  ● modified");
         const bool active = theme.id == current;
         if (active)
@@ -47,9 +48,9 @@ void addThemes(QList<Cmd>& out, ThemeStore& themes)
         out.append({title, active ? s("checkmark.circle.fill") : s("paintpalette"), active,
                     [store, id = theme.id] { store->setThemeID(id); }});
     };
-    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+    for (const CyberTheme& theme : catalog.builtIns())
         add(theme, true);
-    for (const CyberTheme& theme : ThemeCatalog::user())
+    for (const CyberTheme& theme : catalog.user())
         add(theme, false);
 }
 
@@ -137,12 +138,13 @@ QList<Cmd> all(const Env& env)
     QList<std::pair<QString, QString>> choices{{s("keep"), s("Built-in (my own prompt)")}, {s("auto"), s("Auto")}};
     for (const PromptStyle style : PromptStyle::allCases())
         choices.append({style.rawValue(), style.title()});
-    const QString currentStyle = shell->promptStyle();
+    const ThemeCatalog* catalog = &env.themes.catalog();
+    const QString currentStyle = shell->promptStyle(*catalog);
     for (const auto& [tag, title] : choices) {
         const bool current = tag == currentStyle;
         out.append({s("Prompt style: ") + title + (current ? s("  ✓ current") : QString()),
                     current ? s("checkmark.circle.fill") : s("text.cursor"), current,
-                    [tag = tag, shell] { shell->setPromptStyle(tag); }});
+                    [catalog, tag = tag, shell] { shell->setPromptStyle(*catalog, tag); }});
     }
 
     SessionLog* log = &env.log;

@@ -36,9 +36,9 @@ QString hazardExplanation(const QString& fieldText, const QString& computerName,
            QStringLiteral(". Press Return to apply.");
 }
 
-QString currentThemeLine(const CyberTheme& theme)
+QString currentThemeLine(const CyberTheme& theme, const ThemeCatalog& catalog)
 {
-    const bool edited = ThemeCatalog::original(theme.id) && ThemeCatalog::isModified(theme.id);
+    const bool edited = ThemeCatalog::original(theme.id) && catalog.isModified(theme.id);
     return theme.name + (edited ? modifiedMark : QString());
 }
 

@@ -2,6 +2,7 @@
 // The settings window's own texts: the fixed notes of its sections, their status lines and the texts it
 // works out from what is stored (the jack-in greeting, the hazard verdict, the edited built-in themes).
 #include "core/theme/CyberTheme.h"
+#include "core/theme/ThemeCatalog.h"
 
 #include <QHash>
 #include <QString>
@@ -45,8 +46,8 @@ QString jackInExplanation(const std::optional<QString>& storedHandle, const std:
 // The PROMPT note for the patterns as typed (not yet stored) and this machine's two names.
 QString hazardExplanation(const QString& fieldText, const QString& computerName, const QString& hostName);
 
-// The current theme's name, marked when it is an edited built-in.
-QString currentThemeLine(const CyberTheme& theme);
+// The current theme's name, marked when it is a built-in `catalog` has an edit of.
+QString currentThemeLine(const CyberTheme& theme, const ThemeCatalog& catalog);
 // The names of the edited built-ins in code-point order (capitals first), or the "none" line.
 QString modifiedThemesLine(const QHash<QString, CyberTheme>& overrides);
 QString modifiedThemesLine(QStringList names);

@@ -2,8 +2,6 @@
 
 #include "core/drawer/ClockStyle.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 QString StatusClockText::text(const QDateTime& date, bool h24, const QTimeZone& zone)
@@ -35,17 +33,7 @@ bool StatusClockState::assign(const QString& text)
     return true;
 }
 
-StatusClockTick& StatusClockTick::shared()
-{
-    // Parented to the application so it goes with the event loop it runs on; a later application
-    // gets a new one.
-    static QPointer<StatusClockTick> tick;
-    if (!tick)
-        tick = new StatusClockTick;
-    return *tick;
-}
-
-StatusClockTick::StatusClockTick() : QObject(QCoreApplication::instance())
+StatusClockTick::StatusClockTick(QObject* parent) : QObject(parent)
 {
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);

@@ -1,7 +1,6 @@
 #pragma once
 // The status bar clock: its time text in the user's 12- or 24-hour style, the text it keeps (which
-// changes once a minute however often it is asked), and the one process-wide second tick every clock
-// view follows.
+// changes once a minute however often it is asked), and the second tick the clock views follow.
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -39,16 +38,16 @@ private:
     QString m_text;
 };
 
-// Fires every second on the main thread; made and started on first use, kept for the process.
+// Fires every second on the thread it is made on, from the start. One serves every clock of the program,
+// so they change together; its owner hands it to each.
 class StatusClockTick : public QObject {
     Q_OBJECT
 public:
-    static StatusClockTick& shared();
+    explicit StatusClockTick(QObject* parent = nullptr);
 
 signals:
     void tick(const QDateTime& now);
 
 private:
-    StatusClockTick();
     QTimer* m_timer = nullptr;
 };

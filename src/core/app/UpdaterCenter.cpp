@@ -2,12 +2,6 @@
 
 #include "platform/Defaults.h"
 
-UpdaterCenter& UpdaterCenter::shared()
-{
-    static UpdaterCenter* const instance = new UpdaterCenter(UpdateFeed::buildConfig(), Defaults::shared());
-    return *instance;
-}
-
 UpdaterCenter::UpdaterCenter(const UpdateFeed::Config& config, Defaults& defaults, QObject* parent) : QObject(parent)
 {
     if (!config.valid()) {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's side of the updater: it starts the feed checker at launch, mirrors the checker's two
 // properties for the menu and the settings, and keeps a one-line status of the last check in this run.
-// One instance per process (shared()), main thread only.
+// The application owns the one instance; main thread only.
 #include "platform/UpdateFeed.h"
 #include "platform/UpdateFeedChecker.h"
 
@@ -28,10 +28,7 @@ public:
         QStringLiteral("● Couldn't reach the update server — will try again later");
     static inline const QString badSignatureText = QStringLiteral("● Update rejected: bad signature");
 
-    // Made on first use with the build's feed settings; without a valid feed address and key it has
-    // no controller and every action does nothing.
-    static UpdaterCenter& shared();
-
+    // Without a valid feed address and key it has no controller and every action does nothing.
     explicit UpdaterCenter(const UpdateFeed::Config& config, Defaults& defaults, QObject* parent = nullptr);
 
     UpdateFeedChecker* controller() const { return m_controller; }

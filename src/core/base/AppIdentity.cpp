@@ -43,12 +43,16 @@ void configure(const std::optional<QString>& bundleID)
     if (!bundleID || *bundleID == releaseBundleID)
         return;
     developmentCopy = true;
-    Keychain::setService(Keychain::developmentService);
 }
 
 bool isDevelopmentCopy()
 {
     return developmentCopy;
+}
+
+QString keychainService()
+{
+    return developmentCopy ? Keychain::developmentService : Keychain::releaseService;
 }
 
 QString supportFolderName()
@@ -84,7 +88,6 @@ QString defaultLogFolder()
 void resetForTesting()
 {
     developmentCopy = false;
-    Keychain::setService(Keychain::releaseService);
 }
 
 } // namespace AppIdentity

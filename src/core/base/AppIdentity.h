@@ -29,6 +29,8 @@ void configure(const std::optional<QString>& bundleID);
 
 bool isDevelopmentCopy();
 QString supportFolderName();
+// The keyring service this copy keeps its secrets under.
+QString keychainService();
 
 // Computed on every call from the per-user data folder ($XDG_DATA_HOME, else ~/.local/share).
 QString supportFolder();
@@ -38,7 +40,7 @@ QString themeOverridesFolder();
 // The Documents folder, then `supportFolderName()`, then "Logs".
 QString defaultLogFolder();
 
-// Back to the start-up state (release names, release keyring service), for tests that configure.
+// Back to the start-up state (release names and keyring service), for tests that configure.
 void resetForTesting();
 
 } // namespace AppIdentity

@@ -3,84 +3,40 @@
 #include "core/base/StrictDecode.h"
 #include "platform/SecretServiceStore.h"
 
-#include <QMutex>
 #include <QMutexLocker>
 
-namespace Keychain {
-
-namespace {
-
-struct State {
-    QMutex lock;
-    QString service = releaseService;
-    StoreFactory factory = platformStores();
-    std::optional<std::pair<QString, KeychainVault>> cached;
-};
-
-State& state()
-{
-    static State instance;
-    return instance;
-}
-
-KeychainVault build(const QString& service, const StoreFactory& factory)
-{
-    KeychainVault built;
-    built.legacy = factory.legacy(service);
-    if (factory.modern) {
-        std::shared_ptr<KeychainStore> modern = factory.modern(service);
-        if (modern && modern->isAvailable())
-            built.modern = std::move(modern);
-    }
-    return built;
-}
-
-} // namespace
-
-QString service()
-{
-    State& s = state();
-    QMutexLocker lock(&s.lock);
-    return s.service;
-}
-
-void setService(const QString& service)
-{
-    State& s = state();
-    QMutexLocker lock(&s.lock);
-    s.service = service;
-}
-
-StoreFactory platformStores()
+Keychain::StoreFactory Keychain::platformStores()
 {
     return {.legacy = [](const QString& service) { return std::make_shared<SecretServiceStore>(service); },
             .modern = {}};
 }
 
-void setStoreFactory(StoreFactory factory)
+Keychain::Keychain(StoreFactory factory, QString service) : m_factory(std::move(factory)), m_service(std::move(service))
 {
-    State& s = state();
-    QMutexLocker lock(&s.lock);
-    s.factory = std::move(factory);
-    s.cached.reset();
 }
 
-KeychainVault vault()
+KeychainVault Keychain::vault() const
 {
-    State& s = state();
-    QMutexLocker lock(&s.lock);
-    if (s.cached && s.cached->first == s.service)
-        return s.cached->second;
-    s.cached.emplace(s.service, build(s.service, s.factory));
-    return s.cached->second;
+    QMutexLocker lock(&m_lock);
+    if (m_vault)
+        return *m_vault;
+    KeychainVault built;
+    built.legacy = m_factory.legacy(m_service);
+    if (m_factory.modern) {
+        std::shared_ptr<KeychainStore> modern = m_factory.modern(m_service);
+        if (modern && modern->isAvailable())
+            built.modern = std::move(modern);
+    }
+    m_vault = built;
+    return built;
 }
 
-bool usesDataProtectionKeychain()
+bool Keychain::usesDataProtectionKeychain() const
 {
     return vault().modern != nullptr;
 }
 
-std::optional<QString> get(const QString& account)
+std::optional<QString> Keychain::get(const QString& account) const
 {
     const KeychainVault stores = vault();
     std::optional<QByteArray> data;
@@ -98,7 +54,7 @@ std::optional<QString> get(const QString& account)
     return StrictDecode::utf8(*data);
 }
 
-bool set(const QString& account, const std::optional<QString>& value)
+bool Keychain::set(const QString& account, const std::optional<QString>& value) const
 {
     const KeychainVault stores = vault();
     if (value && !value->isEmpty())
@@ -109,12 +65,10 @@ bool set(const QString& account, const std::optional<QString>& value)
     return modernGone && legacyGone;
 }
 
-KeychainMigration::Report migrateLegacyItems()
+KeychainMigration::Report Keychain::migrateLegacyItems() const
 {
     const KeychainVault stores = vault();
     if (!stores.modern)
         return {};
     return KeychainMigration::migrate(*stores.legacy, *stores.modern, stores.legacy->accounts());
 }
-
-} // namespace Keychain

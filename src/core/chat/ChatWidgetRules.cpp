@@ -45,13 +45,18 @@ WidgetSecretRules ircPassword()
 {
     return {
         .account = [](const WidgetConfig& values) { return IrcConfig::resolve(values).keychainAccount(); },
-        .stored = [](const WidgetConfig& values) { return IrcConfig::hasPassword(IrcConfig::resolve(values)); },
-        .save = [](const QString& secret,
-                   const WidgetConfig& values) { return IrcConfig::savePassword(secret, IrcConfig::resolve(values)); },
+        .stored =
+            [](const Keychain& keychain, const WidgetConfig& values) {
+                return IrcConfig::hasPassword(keychain, IrcConfig::resolve(values));
+            },
+        .save =
+            [](const Keychain& keychain, const QString& secret, const WidgetConfig& values) {
+                return IrcConfig::savePassword(keychain, secret, IrcConfig::resolve(values));
+            },
         .remove =
-            [](const WidgetConfig& values) {
-                IrcConfig::clearPassword(IrcConfig::resolve(values));
-                IrcConfig::dropLegacyGlobalPassword();
+            [](const Keychain& keychain, const WidgetConfig& values) {
+                IrcConfig::clearPassword(keychain, IrcConfig::resolve(values));
+                IrcConfig::dropLegacyGlobalPassword(keychain);
             },
         .savedWhere =
             [](const WidgetConfig& values) { return QStringLiteral(" for ") + IrcConfig::resolve(values).host; },

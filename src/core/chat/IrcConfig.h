@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+class Keychain;
+
 struct IrcConfig {
     QString host;
     std::uint16_t port = 6697;
@@ -63,10 +65,10 @@ struct IrcConfig {
     static QString keychainAccount(const QString& host, std::uint16_t port, const QString& nick);
 
     // The per-server password in the keyring (IrcPassword.cpp). Reads find nothing rather than fail.
-    static std::optional<QString> passwordFromKeychain(const IrcConfig& config);
-    static bool hasPassword(const IrcConfig& config);
+    static std::optional<QString> passwordFromKeychain(const Keychain& keychain, const IrcConfig& config);
+    static bool hasPassword(const Keychain& keychain, const IrcConfig& config);
     // Keychain::set under the per-server account; once that holds, the old global item goes too.
-    static bool savePassword(const std::optional<QString>& password, const IrcConfig& config);
-    static void clearPassword(const IrcConfig& config);
-    static void dropLegacyGlobalPassword();
+    static bool savePassword(const Keychain& keychain, const std::optional<QString>& password, const IrcConfig& config);
+    static void clearPassword(const Keychain& keychain, const IrcConfig& config);
+    static void dropLegacyGlobalPassword(const Keychain& keychain);
 };

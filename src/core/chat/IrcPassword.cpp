@@ -2,33 +2,33 @@
 #include "core/base/Keychain.h"
 #include "core/chat/IrcConfig.h"
 
-std::optional<QString> IrcConfig::passwordFromKeychain(const IrcConfig& config)
+std::optional<QString> IrcConfig::passwordFromKeychain(const Keychain& keychain, const IrcConfig& config)
 {
-    std::optional<QString> password = Keychain::get(config.keychainAccount());
+    std::optional<QString> password = keychain.get(config.keychainAccount());
     if (!password || password->isEmpty())
         return std::nullopt;
     return password;
 }
 
-bool IrcConfig::hasPassword(const IrcConfig& config)
+bool IrcConfig::hasPassword(const Keychain& keychain, const IrcConfig& config)
 {
-    return passwordFromKeychain(config).has_value();
+    return passwordFromKeychain(keychain, config).has_value();
 }
 
-bool IrcConfig::savePassword(const std::optional<QString>& password, const IrcConfig& config)
+bool IrcConfig::savePassword(const Keychain& keychain, const std::optional<QString>& password, const IrcConfig& config)
 {
-    const bool ok = Keychain::set(config.keychainAccount(), password);
+    const bool ok = keychain.set(config.keychainAccount(), password);
     if (ok)
-        dropLegacyGlobalPassword();
+        dropLegacyGlobalPassword(keychain);
     return ok;
 }
 
-void IrcConfig::clearPassword(const IrcConfig& config)
+void IrcConfig::clearPassword(const Keychain& keychain, const IrcConfig& config)
 {
-    Keychain::set(config.keychainAccount(), std::nullopt); // removes it from every store
+    keychain.set(config.keychainAccount(), std::nullopt); // removes it from every store
 }
 
-void IrcConfig::dropLegacyGlobalPassword()
+void IrcConfig::dropLegacyGlobalPassword(const Keychain& keychain)
 {
-    Keychain::set(legacyKeychainAccount, std::nullopt);
+    keychain.set(legacyKeychainAccount, std::nullopt);
 }

@@ -88,7 +88,8 @@ IrcSession::IrcSession(const IrcConfig& config, Options options, QObject* parent
     QObject::connect(&m_pasteTimer, &QTimer::timeout, this, [this] { pasteStep(); });
     m_receiveTimer.setSingleShot(true);
     QObject::connect(&m_receiveTimer, &QTimer::timeout, this, [this] { receive(m_generation); });
-    IrcConfig::dropLegacyGlobalPassword();
+    if (m_options.keychain)
+        IrcConfig::dropLegacyGlobalPassword(*m_options.keychain);
 }
 
 IrcSession::~IrcSession()
@@ -356,7 +357,8 @@ void IrcSession::receive(quint64 generation, bool all)
 
 void IrcSession::sendRegistration()
 {
-    if (const std::optional<QString> password = IrcConfig::passwordFromKeychain(m_config)) {
+    if (const std::optional<QString> password =
+            m_options.keychain ? IrcConfig::passwordFromKeychain(*m_options.keychain, m_config) : std::nullopt) {
         if (m_config.maySendPassword())
             // The trailing form keeps a password with spaces whole.
             sendRaw(QStringLiteral("PASS :") + *password, false, true);

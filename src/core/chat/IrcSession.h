@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class Keychain;
 class QSslSocket;
 
 enum class IrcConnectionState { idle, connecting, registering, open, reconnecting, failed };
@@ -28,15 +29,20 @@ QString rawValue(IrcConnectionState state);
 std::optional<IrcConnectionState> fromRawValue(QStringView raw);
 } // namespace IrcConnectionStates
 
+// What a session is made with besides its settings.
+struct IrcSessionOptions {
+    // Trusted besides the system's certificates (a private server's own certificate).
+    QList<QSslCertificate> trustedCertificates = {};
+    // A draw in [0, 1) for the reconnect jitter; the system's generator when empty.
+    std::function<double()> random = {};
+    // Where the server's password is kept; none: no password is sent.
+    const Keychain* keychain = nullptr;
+};
+
 class IrcSession : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        // Trusted besides the system's certificates (a private server's own certificate).
-        QList<QSslCertificate> trustedCertificates;
-        // A draw in [0, 1) for the reconnect jitter; the system's generator when empty.
-        std::function<double()> random;
-    };
+    using Options = IrcSessionOptions;
 
     static constexpr int maxJoined = 7;
     static constexpr int maxNickFallbacks = 5;
@@ -57,6 +63,8 @@ public:
     const QString& draft() const { return m_draft; }
     void setDraft(const QString& draft);
     const IrcConfig& config() const { return m_config; }
+    // The keyring the session reads its password from; none when it has none.
+    const Keychain* keychain() const { return m_options.keychain; }
     const QString& liveNick() const { return m_liveNick; }
     bool wanted() const { return m_wanted; }
     bool autoReconnect() const { return m_autoReconnect; }

@@ -96,7 +96,9 @@ bool SlotSettingsForm::secretStored(const WidgetSetting& setting) const
     if (const auto it = m_storedCache.constFind(*account); it != m_storedCache.constEnd())
         return *it;
     const WidgetSecretRules* secret = secretRules(setting);
-    const bool stored = secret ? secret->stored(m_values) : Keychain::get(*account).has_value();
+    const Keychain* keychain = m_env.keychain;
+    const bool stored =
+        keychain && (secret ? secret->stored(*keychain, m_values) : keychain->get(*account).has_value());
     m_storedCache.insert(*account, stored);
     return stored;
 }
@@ -149,8 +151,9 @@ bool SlotSettingsForm::save()
         const QString secret = m_values.value(setting.key).trimmed();
         if (!secret.isEmpty()) {
             const WidgetSecretRules* keeper = secretRules(setting);
-            const bool stored =
-                keeper ? keeper->save(secret, m_values) : Keychain::set(*keychainAccount(setting), secret);
+            const Keychain* keychain = m_env.keychain;
+            const bool stored = keychain && (keeper ? keeper->save(*keychain, secret, m_values)
+                                                    : keychain->set(*keychainAccount(setting), secret));
             if (stored) {
                 emit m_drawer.quorTermSecretsChanged();
             } else {
@@ -173,12 +176,12 @@ bool SlotSettingsForm::save()
 void SlotSettingsForm::removeSecret(const WidgetSetting& setting)
 {
     const std::optional<QString> account = keychainAccount(setting);
-    if (!account)
+    if (!account || !m_env.keychain)
         return;
     if (const WidgetSecretRules* secret = secretRules(setting)) {
-        secret->remove(m_values);
+        secret->remove(*m_env.keychain, m_values);
     } else {
-        Keychain::set(*account, std::nullopt);
+        m_env.keychain->set(*account, std::nullopt);
     }
     m_values.insert(setting.key, QString());
     emit m_drawer.quorTermSecretsChanged();

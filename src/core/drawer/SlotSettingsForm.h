@@ -24,9 +24,12 @@
 #include <optional>
 
 class DrawerModel;
+class Keychain;
 
-// What tests replace; an empty member takes the real one.
+// What the form works with besides the drawer. Tests replace them; an empty member takes the real one.
 struct SlotSettingsEnvironment {
+    // Where secret fields are kept, the program's keyring; none: nothing is found and saving a secret fails.
+    const Keychain* keychain = nullptr;
     // The aliases offered for host fields; empty takes those the kind's rules read.
     std::function<QStringList()> sshHosts = {};
     std::optional<GeoLookup::Hosts> geoHosts = std::nullopt;

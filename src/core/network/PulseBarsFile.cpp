@@ -52,22 +52,4 @@ void Writer::release(const QString& path, Source source)
         it->second.reports.erase(source);
 }
 
-namespace {
-Writer& shared()
-{
-    static Writer writer;
-    return writer;
-}
-} // namespace
-
-void write(int value, const QString& path, Clock::time_point now, Source source)
-{
-    shared().write(value, path, now, source);
-}
-
-void release(const QString& path, Source source)
-{
-    shared().release(path, source);
-}
-
 } // namespace PulseBarsFile

@@ -25,6 +25,7 @@ inline constexpr std::chrono::seconds staleAfter{90};
 // The file in the state folder, computed on every call.
 QString url();
 
+// The program has one, which every pulse widget reports to, so the worst of them is what the file says.
 class Writer {
 public:
     // Records `value` (0 … 4, anything else is ignored) as `source`'s bars for `path` and writes the worst
@@ -50,9 +51,5 @@ private:
     std::mutex m_mutex;
     std::map<QString, PathState> m_paths;
 };
-
-// Through the process-wide writer that every pulse widget shares.
-void write(int value, const QString& path, Clock::time_point now, Source source);
-void release(const QString& path, Source source);
 
 } // namespace PulseBarsFile

@@ -1,11 +1,11 @@
 #include "core/shell/HazardPolicy.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/StateFile.h"
 #include "platform/Defaults.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace HazardPolicy {
 
@@ -108,11 +108,7 @@ void writeStateFile(const QString& folder, const Defaults& defaults)
 {
     if (!QDir().mkpath(folder))
         return;
-    QSaveFile file(QDir(folder).filePath(stateFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(stateFile(defaults).toUtf8());
-    file.commit();
+    StateFile::replace(QDir(folder).filePath(stateFileName), stateFile(defaults).toUtf8());
 }
 
 } // namespace HazardPolicy

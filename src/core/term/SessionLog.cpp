@@ -1,8 +1,8 @@
 #include "core/term/SessionLog.h"
 
 #include "core/base/AppIdentity.h"
-#include "core/shell/DesktopLinkOpener.h"
 #include "core/shell/DisplayHostName.h"
+#include "core/shell/LinkOpener.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/LoginName.h"
 #include "platform/Defaults.h"
@@ -81,18 +81,19 @@ bool itemExists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-} // namespace
-
-SessionLog& SessionLog::shared()
+// With no tab to show it on, a toast is dropped.
+void toast(SessionContext* target, const QString& text, double seconds)
 {
-    static DesktopLinkOpener* const opener = new DesktopLinkOpener;
-    static SessionLog* const instance = new SessionLog(Defaults::shared(), *opener); // lives for the run
-    return *instance;
+    if (target)
+        target->showToast(text, seconds);
 }
 
-SessionLog::SessionLog(Defaults& defaults, LinkOpener& opener, Environment environment, QObject* parent)
+} // namespace
+
+SessionLog::SessionLog(Defaults& defaults, LinkOpener& opener, SourceProvider focused, Environment environment,
+                       QObject* parent)
     : QObject(parent), m_defaults(defaults), m_opener(opener), m_environment(std::move(environment)),
-      m_writer([this](quint64 generation, const QString& reason) {
+      m_focused(std::move(focused)), m_writer([this](quint64 generation, const QString& reason) {
           QMetaObject::invokeMethod(
               this, [this, generation, reason] { writeFailed(generation, reason); }, Qt::QueuedConnection);
       })
@@ -103,7 +104,8 @@ SessionLog::SessionLog(Defaults& defaults, LinkOpener& opener, Environment envir
         m_environment.localHost = [] { return DisplayHostName::cached(); };
     if (!m_environment.now)
         m_environment.now = [] { return QDateTime::currentDateTime(); };
-    m_sourceProvider = [] { return Source{}; };
+    if (!m_focused)
+        m_focused = [] { return Source{}; };
 
     m_folderPath = resolveFolder().value_or(defaultFolder());
     m_sizeTimer.setInterval(int(sizeRefreshSeconds * 1000));
@@ -122,17 +124,6 @@ SessionLog::~SessionLog()
     m_writer.close(); // the writer's destructor finishes it
 }
 
-void SessionLog::setSourceProvider(SourceProvider provider)
-{
-    if (provider)
-        m_sourceProvider = std::move(provider);
-}
-
-void SessionLog::setFocusedTab(FocusedTab focused)
-{
-    m_focused = std::move(focused);
-}
-
 void SessionLog::toggle()
 {
     if (m_enabled)
@@ -144,7 +135,7 @@ void SessionLog::toggle()
 void SessionLog::start()
 {
     stop();
-    const Source source = m_sourceProvider();
+    const Source source = m_focused();
     m_sourceID = source.id;
 
     const QString user = m_environment.loginName();
@@ -184,7 +175,7 @@ void SessionLog::start()
     m_capturing.setValue(true); // after the writer has the file, so no chunk can come before it
     m_sizeTimer.start();
     emit changed();
-    toast(source, QStringLiteral("Logging \u2192 ") + name + QStringLiteral(" (this tab)"), startToastSeconds);
+    toast(source.model, QStringLiteral("Logging \u2192 ") + name + QStringLiteral(" (this tab)"), startToastSeconds);
 }
 
 void SessionLog::fail(const Source& source, const QString& reason)
@@ -192,7 +183,7 @@ void SessionLog::fail(const Source& source, const QString& reason)
     m_enabled = false;
     m_sourceID.reset();
     qInfo("QuorTerm SessionLog: start failed \u2014 %s", qUtf8Printable(reason));
-    toast(source,
+    toast(source.model,
           QStringLiteral("Logging failed: ") + reason +
               QStringLiteral(" \u2014 Settings \u25B8 Logging to pick a folder"),
           failureToastSeconds);
@@ -219,7 +210,7 @@ void SessionLog::finish(bool announce)
         return;
     emit changed();
     if (announce)
-        toast(Source{std::nullopt, focused()}, QStringLiteral("Logging stopped"), stopToastSeconds);
+        toast(m_focused().model, QStringLiteral("Logging stopped"), stopToastSeconds);
 }
 
 void SessionLog::writeFailed(quint64 generation, const QString& reason)
@@ -230,7 +221,7 @@ void SessionLog::writeFailed(quint64 generation, const QString& reason)
     finish(false);
     qWarning("QuorTerm SessionLog: write to %s failed \u2014 %s; logging stopped", qUtf8Printable(file),
              qUtf8Printable(reason));
-    toast(Source{std::nullopt, focused()}, QStringLiteral("\u2717 Logging stopped \u2014 write failed: ") + reason,
+    toast(m_focused().model, QStringLiteral("\u2717 Logging stopped \u2014 write failed: ") + reason,
           failureToastSeconds);
 }
 
@@ -248,17 +239,6 @@ void SessionLog::refreshSize()
         return;
     m_sizeBytes = progress.written;
     emit changed();
-}
-
-void SessionLog::toast(const Source& source, const QString& text, double seconds)
-{
-    if (source.model)
-        source.model->showToast(text, seconds);
-}
-
-SessionContext* SessionLog::focused() const
-{
-    return m_focused ? m_focused() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,14 +34,13 @@ public:
     // How long quitting waits for the writer to put the last lines on disk.
     static constexpr int quitFlushTimeoutMs = 5000;
 
-    // The tab a log starts for: its identifier (none logs output from any tab) and its model, which
-    // gets the start toasts.
+    // The focused tab: its identifier (none logs output from any tab) and its model, which gets the
+    // toasts (none: they are not shown).
     struct Source {
         std::optional<QUuid> id;
         QPointer<SessionContext> model;
     };
     using SourceProvider = std::function<Source()>;
-    using FocusedTab = std::function<SessionContext*()>;
 
     // What start() reads of the machine; each absent function has the system's answer.
     struct Environment {
@@ -50,10 +49,10 @@ public:
         std::function<QDateTime()> now;     // local time
     };
 
-    // On Defaults::shared() and the desktop; made on first use, on the main thread.
-    static SessionLog& shared();
-
-    SessionLog(Defaults& defaults, LinkOpener& opener, Environment environment = {}, QObject* parent = nullptr);
+    // `focused` is asked when a log starts (it logs that tab) and whenever a toast is due; the
+    // application answers with its current tab.
+    SessionLog(Defaults& defaults, LinkOpener& opener, SourceProvider focused, Environment environment = {},
+               QObject* parent = nullptr);
     // Closes a running log, pending line included.
     ~SessionLog() override;
 
@@ -62,11 +61,6 @@ public:
     const QString& folderPath() const { return m_folderPath; }
     qint64 sizeBytes() const { return m_sizeBytes; }
     const std::optional<QUuid>& sourceID() const { return m_sourceID; }
-
-    // Who is current when a log starts; that tab hears whether it started. Until one is set: nobody.
-    void setSourceProvider(SourceProvider provider);
-    // The tab told when a log stops; until one is set: nobody.
-    void setFocusedTab(FocusedTab focused);
 
     // Stops any log, then logs the current tab into a new file (or appends to one of the same name).
     void start();
@@ -117,15 +111,11 @@ private:
     void writeFailed(quint64 generation, const QString& reason);
     void finish(bool announce);
     void refreshSize();
-    // The tab a source names is told; a source without a model tells nobody.
-    static void toast(const Source& source, const QString& text, double seconds);
-    SessionContext* focused() const;
 
     Defaults& m_defaults;
     LinkOpener& m_opener;
     Environment m_environment;
-    SourceProvider m_sourceProvider;
-    FocusedTab m_focused;
+    SourceProvider m_focused;
 
     bool m_enabled = false;
     QString m_fileName;

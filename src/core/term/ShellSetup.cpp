@@ -1,6 +1,7 @@
 #include "core/term/ShellSetup.h"
 
 #include "core/base/AppIdentity.h"
+#include "core/base/StateFile.h"
 #include "core/shell/DisplayHostName.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
@@ -61,7 +62,7 @@ std::optional<QString> copyTree(const QString& from, const QString& to)
             if (!QDir().mkpath(target))
                 return QStringLiteral("could not create the folder %1").arg(target);
         } else if (info.isFile()) {
-            if (!QFile::copy(path, target))
+            if (!StateFile::copy(path, target))
                 return QStringLiteral("could not copy %1 to %2").arg(path, target);
         }
     }
@@ -139,12 +140,12 @@ std::optional<QString> ShellSetup::prepareFolders(const QString& source)
     return std::nullopt;
 }
 
-QString ShellSetup::promptStyleEntry(const QString& themeID) const
+QString ShellSetup::promptStyleEntry(const ThemeCatalog& catalog, const QString& themeID) const
 {
     // "auto" is no style: the theme's own layout.
-    if (const auto style = PromptStyle::parse(promptStyle()))
+    if (const auto style = PromptStyle::parse(promptStyle(catalog)))
         return style->rawValue();
-    return ThemeCatalog::theme(themeID).prompt.style.rawValue();
+    return catalog.theme(themeID).prompt.style.rawValue();
 }
 
 bool ShellSetup::integrationEnabled() const
@@ -160,7 +161,7 @@ const QString& ShellSetup::token()
     return value;
 }
 
-QStringList ShellSetup::environment(const QString& themeID)
+QStringList ShellSetup::environment(const ThemeCatalog& catalog, const QString& themeID)
 {
     if (!integrationEnabled())
         return {};
@@ -172,11 +173,11 @@ QStringList ShellSetup::environment(const QString& themeID)
         return {};
     }
 
-    writePromptTheme(themeID);
-    writeThemeList();
+    writePromptTheme(catalog, themeID);
+    writeThemeList(catalog);
 
     const bool nerd = nerdFontInstalled();
-    const bool native = wouldUseNative(promptStyle());
+    const bool native = wouldUseNative(promptStyle(catalog));
     const QString keep = QStringLiteral("keep");
     const QString folder = integrationFolder();
     return {
@@ -189,7 +190,7 @@ QStringList ShellSetup::environment(const QString& themeID)
         QStringLiteral("QUORTERM_STATE_DIR=") + stateFolder(),
         QStringLiteral("QUORTERM_HOSTNAME=") + hostName(),
         QStringLiteral("QUORTERM_PROMPT=") + (native ? themeID : keep),
-        QStringLiteral("QUORTERM_PROMPT_STYLE=") + (native ? promptStyleEntry(themeID) : keep),
+        QStringLiteral("QUORTERM_PROMPT_STYLE=") + (native ? promptStyleEntry(catalog, themeID) : keep),
         QStringLiteral("QUORTERM_SSH_SHARE=") + (ud().boolValue(QStringLiteral("sshShareLogin")) ? u'1' : u'0'),
         QStringLiteral("QUORTERM_NERD=") + (nerd ? u'1' : u'0'),
         QStringLiteral("COLORTERM=truecolor"),
@@ -222,9 +223,9 @@ QStringList ShellSetup::mergeEnvironment(const QStringList& base, const QStringL
     return merged;
 }
 
-QStringList ShellSetup::launchEnvironment(const QStringList& base, const QString& themeID)
+QStringList ShellSetup::launchEnvironment(const ThemeCatalog& catalog, const QStringList& base, const QString& themeID)
 {
-    return mergeEnvironment(base, environment(themeID));
+    return mergeEnvironment(base, environment(catalog, themeID));
 }
 
 const QSet<QString>& ShellSetup::scrubEnvKeys()

@@ -11,7 +11,8 @@
 //
 // One object per program: the tab registry owns it, over the program's settings and its running shells,
 // and hands it to whoever starts a shell or changes the prompt; a test makes its own with its own
-// settings and stand-ins (`Probes`). Main thread only, except `token()`.
+// settings and stand-ins (`Probes`). Whatever looks a theme up (the prompt files, the "theme" prompt
+// choice) is given the catalog to look in. Main thread only, except `token()`.
 #include "core/term/ShellSessions.h"
 
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <optional>
 
 class Defaults;
+class ThemeCatalog;
 
 class ShellSetup {
 public:
@@ -72,13 +74,13 @@ public:
     // The 13 integration entries, in their fixed order ending with "COLORTERM=truecolor", or an empty
     // list when the integration is off, its resources are missing, or the folders cannot be made
     // (logged). Creates the folders, refreshes the integration folder, and writes the prompt state files.
-    QStringList environment(const QString& themeID);
+    QStringList environment(const ThemeCatalog& catalog, const QString& themeID);
 
     // What a shell runs with: `base` (the terminal component's default list), "TERM_PROGRAM=QuorTerm", the
     // inherited entries scrubbed, every entry the integration list sets again removed, then `integration`.
     static QStringList mergeEnvironment(const QStringList& base, const QStringList& integration);
-    // mergeEnvironment(base, environment(themeID)).
-    QStringList launchEnvironment(const QStringList& base, const QString& themeID);
+    // mergeEnvironment(base, environment(catalog, themeID)).
+    QStringList launchEnvironment(const ThemeCatalog& catalog, const QStringList& base, const QString& themeID);
 
     static const QSet<QString>& scrubEnvKeys(); // {"ZDOTDIR"}
     // Drops entries named in scrubEnvKeys() or starting with "QUORTERM_"; entries without "=" stay.
@@ -119,14 +121,15 @@ public:
 
     // The canonical tag of a stored choice; "theme" follows the current theme's style when the user has
     // a prompt framework. Never fails.
-    static QString canonicalPromptStyle(const Defaults& defaults, const std::optional<QString>& choice);
-    QString canonicalPromptStyle(const std::optional<QString>& choice) const;
+    static QString canonicalPromptStyle(const Defaults& defaults, const ThemeCatalog& catalog,
+                                        const std::optional<QString>& choice);
+    QString canonicalPromptStyle(const ThemeCatalog& catalog, const std::optional<QString>& choice) const;
 
     // The resolved stored choice ("promptStyle") of a settings store, and of this object's.
-    static QString promptStyle(const Defaults& defaults);
-    QString promptStyle() const;
+    static QString promptStyle(const Defaults& defaults, const ThemeCatalog& catalog);
+    QString promptStyle(const ThemeCatalog& catalog) const;
     // Stores the canonical tag, writes "prompt-style", and brings a changed choice to the running shells.
-    void setPromptStyle(const QString& choice);
+    void setPromptStyle(const ThemeCatalog& catalog, const QString& choice);
 
     // Whether the program's own prompt is drawn for a resolved choice (or "theme").
     bool wouldUseNative(const QString& style) const;
@@ -135,12 +138,12 @@ public:
     // Written whole and atomically as UTF-8 into stateFolder(), created on demand; failures keep the old
     // file.
 
-    void writePromptStyle() const;
+    void writePromptStyle(const ThemeCatalog& catalog) const;
     void writeHazard() const;
     // "prompt-theme" for the theme asked for (the first built-in's colours for an unknown id), then
     // "prompt-style" and "prompt-hazard".
-    void writePromptTheme(const QString& themeID) const;
-    static void writeThemeList();
+    void writePromptTheme(const ThemeCatalog& catalog, const QString& themeID) const;
+    static void writeThemeList(const ThemeCatalog& catalog);
 
     // Whether a theme id can stand in the space-separated "prompt-theme" and the tab-separated
     // "themes.txt": not empty, no white space, no control character.
@@ -153,18 +156,18 @@ public:
     // Restarts one shell for a prompt change, or defers it while a command is running.
     static void restartShellForPromptChange(bool native, ShellSessions::Session& session);
     // SIGUSR1 for shells that can reload in place, a restart for the others.
-    void applyPromptChange(const QString& from, const QString& to);
+    void applyPromptChange(const ThemeCatalog& catalog, const QString& from, const QString& to);
     // SIGUSR1 to every ready shell; the toast, if any, when at least one was signalled.
     bool signalPromptReloadIfReady(const std::optional<QString>& toast);
     // After "hazardAuto" or "hazardHostPatterns" changed.
-    void hazardChanged();
+    void hazardChanged(const ThemeCatalog& catalog);
 
 private:
     bool nerdFontInstalled() const;
     QString hostName() const;
     std::optional<QString> prepareFolders(const QString& source);
-    QString promptStyleEntry(const QString& themeID) const;
-    QString promptThemeLine(const QString& themeID) const;
+    QString promptStyleEntry(const ThemeCatalog& catalog, const QString& themeID) const;
+    QString promptThemeLine(const ThemeCatalog& catalog, const QString& themeID) const;
     bool sendSignal(qint32 pid, int signal) const;
     QList<ShellSessions::Session*> registered() const;
     void toastFocused(const QString& text, double seconds) const;

@@ -1,5 +1,6 @@
 // The prompt half of ShellSetup: which prompt the shells draw, the state files the zsh integration reads
 // when it draws one, and how a change reaches shells that are already running.
+#include "core/base/StateFile.h"
 #include "core/base/StrictDecode.h"
 #include "core/shell/HazardPolicy.h"
 #include "core/shell/PromptCharPolicy.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <csignal>
 #include <sys/types.h>
 
@@ -67,16 +67,12 @@ QString currentThemeID(const Defaults& defaults)
     return storedText(defaults, ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
 }
 
-// Every state file is replaced whole: a shell that reads it while we write sees the old or the new one.
+// Every state file is replaced whole (StateFile): a shell that reads it meanwhile sees the old or the new one.
 void writeStateFile(const QString& name, const QByteArray& content)
 {
     if (!QDir().mkpath(ShellSetup::stateFolder()))
         return;
-    QSaveFile file(QDir(ShellSetup::stateFolder()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(content);
-    file.commit();
+    StateFile::replace(QDir(ShellSetup::stateFolder()).filePath(name), content);
 }
 
 bool breaksLine(QChar ch)
@@ -86,7 +82,7 @@ bool breaksLine(QChar ch)
            category == QChar::Separator_Paragraph;
 }
 
-QString themeList()
+QString themeList(const ThemeCatalog& catalog)
 {
     QStringList lines;
     const auto add = [&lines](const CyberTheme& theme, const QString& kind) {
@@ -94,9 +90,9 @@ QString themeList()
                 theme.id)) // `quor theme` matches ids exactly; a broken one cannot be chosen anyway
             lines.append(theme.id + u'\t' + ShellSetup::fileSafeName(theme.name) + u'\t' + kind);
     };
-    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+    for (const CyberTheme& theme : catalog.builtIns())
         add(theme, QStringLiteral("built-in"));
-    for (const CyberTheme& theme : ThemeCatalog::user())
+    for (const CyberTheme& theme : catalog.user())
         add(theme, QStringLiteral("mine"));
     return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }
@@ -141,13 +137,13 @@ void ShellSetup::toastFocused(const QString& text, double seconds) const
         focused->showToast(text, seconds);
 }
 
-QString ShellSetup::promptThemeLine(const QString& themeID) const
+QString ShellSetup::promptThemeLine(const ThemeCatalog& catalog, const QString& themeID) const
 {
     // An id that would split into two fields is written as the fallback theme rather than shift every
     // colour after it.
     const bool usable = isFileSafeID(themeID);
-    const CyberTheme theme = usable ? ThemeCatalog::theme(themeID) : ThemeCatalog::builtIns().constFirst();
-    const PromptStyle style = PromptStyle::parse(promptStyle()).value_or(theme.prompt.style);
+    const CyberTheme theme = usable ? catalog.theme(themeID) : catalog.builtIns().constFirst();
+    const PromptStyle style = PromptStyle::parse(promptStyle(catalog)).value_or(theme.prompt.style);
     const QStringList fields{
         usable ? themeID : theme.id,         style.rawValue(),
         ThemeCodec::hex(theme.prompt.path),  ThemeCodec::hex(theme.prompt.git),
@@ -168,41 +164,42 @@ QString ShellSetup::userPromptName()
     return firstFramework().value_or(QStringLiteral("zsh default"));
 }
 
-QString ShellSetup::canonicalPromptStyle(const Defaults& defaults, const std::optional<QString>& choice)
+QString ShellSetup::canonicalPromptStyle(const Defaults& defaults, const ThemeCatalog& catalog,
+                                         const std::optional<QString>& choice)
 {
     if (!choice || choice->toLower() != u"theme")
         return PromptSelection::canonical(choice, false, PromptStyle::builtin);
-    const CyberTheme theme = ThemeCatalog::theme(currentThemeID(defaults));
+    const CyberTheme theme = catalog.theme(currentThemeID(defaults));
     return PromptSelection::canonical(choice, userHasPromptFramework(), theme.prompt.style);
 }
 
-QString ShellSetup::canonicalPromptStyle(const std::optional<QString>& choice) const
+QString ShellSetup::canonicalPromptStyle(const ThemeCatalog& catalog, const std::optional<QString>& choice) const
 {
-    return canonicalPromptStyle(m_defaults, choice);
+    return canonicalPromptStyle(m_defaults, catalog, choice);
 }
 
-QString ShellSetup::promptStyle(const Defaults& defaults)
+QString ShellSetup::promptStyle(const Defaults& defaults, const ThemeCatalog& catalog)
 {
-    return canonicalPromptStyle(defaults, storedText(defaults, PromptSelection::key()));
+    return canonicalPromptStyle(defaults, catalog, storedText(defaults, PromptSelection::key()));
 }
 
-QString ShellSetup::promptStyle() const
+QString ShellSetup::promptStyle(const ThemeCatalog& catalog) const
 {
-    return promptStyle(m_defaults);
+    return promptStyle(m_defaults, catalog);
 }
 
-void ShellSetup::setPromptStyle(const QString& choice)
+void ShellSetup::setPromptStyle(const ThemeCatalog& catalog, const QString& choice)
 {
-    const QString old = promptStyle();
-    const QString next = canonicalPromptStyle(choice);
+    const QString old = promptStyle(catalog);
+    const QString next = canonicalPromptStyle(catalog, choice);
     ud().set(PromptSelection::key(), next);
     const std::optional<QString> readBack = storedText(m_defaults, PromptSelection::key());
-    const QString resolved = canonicalPromptStyle(readBack);
+    const QString resolved = canonicalPromptStyle(catalog, readBack);
     if (readBack != resolved)
         ud().set(PromptSelection::key(), resolved);
-    writePromptStyle();
+    writePromptStyle(catalog);
     if (next != old)
-        applyPromptChange(old, next);
+        applyPromptChange(catalog, old, next);
 }
 
 bool ShellSetup::wouldUseNative(const QString& style) const
@@ -218,9 +215,9 @@ bool ShellSetup::wouldUseNative(const QString& style) const
     return true;
 }
 
-void ShellSetup::writePromptStyle() const
+void ShellSetup::writePromptStyle(const ThemeCatalog& catalog) const
 {
-    writeStateFile(promptStyleFileName, promptStyle().toUtf8());
+    writeStateFile(promptStyleFileName, promptStyle(catalog).toUtf8());
 }
 
 void ShellSetup::writeHazard() const
@@ -228,16 +225,16 @@ void ShellSetup::writeHazard() const
     HazardPolicy::writeStateFile(stateFolder(), ud());
 }
 
-void ShellSetup::writePromptTheme(const QString& themeID) const
+void ShellSetup::writePromptTheme(const ThemeCatalog& catalog, const QString& themeID) const
 {
-    writeStateFile(promptThemeFileName, promptThemeLine(themeID).toUtf8());
-    writePromptStyle();
+    writeStateFile(promptThemeFileName, promptThemeLine(catalog, themeID).toUtf8());
+    writePromptStyle(catalog);
     writeHazard();
 }
 
-void ShellSetup::writeThemeList()
+void ShellSetup::writeThemeList(const ThemeCatalog& catalog)
 {
-    writeStateFile(themeListFileName, themeList().toUtf8());
+    writeStateFile(themeListFileName, themeList(catalog).toUtf8());
 }
 
 bool ShellSetup::isFileSafeID(const QString& id)
@@ -291,9 +288,9 @@ void ShellSetup::restartShellForPromptChange(bool native, ShellSessions::Session
     session.restartShell();
 }
 
-void ShellSetup::applyPromptChange(const QString& from, const QString& to)
+void ShellSetup::applyPromptChange(const ThemeCatalog& catalog, const QString& from, const QString& to)
 {
-    writePromptTheme(currentThemeID(m_defaults));
+    writePromptTheme(catalog, currentThemeID(m_defaults));
     const bool newNative = wouldUseNative(to);
     const bool oldNative = wouldUseNative(from);
 
@@ -343,10 +340,10 @@ bool ShellSetup::signalPromptReloadIfReady(const std::optional<QString>& toast)
     return true;
 }
 
-void ShellSetup::hazardChanged()
+void ShellSetup::hazardChanged(const ThemeCatalog& catalog)
 {
     writeHazard();
-    if (!wouldUseNative(promptStyle()))
+    if (!wouldUseNative(promptStyle(catalog)))
         return; // the user's own prompt does not read the hazard file
     signalPromptReloadIfReady(ud().boolValue(HazardPolicy::autoKey)
                                   ? QStringLiteral("Hazard Mode: auto for root / production hosts")

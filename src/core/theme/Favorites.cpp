@@ -16,13 +16,6 @@ QString Favorites::rawValue(Kind kind)
     return QStringLiteral("favoriteThemes");
 }
 
-Favorites& Favorites::shared()
-{
-    // Never destroyed: views may still read it while the application object goes away.
-    static Favorites* instance = new Favorites(Defaults::shared());
-    return *instance;
-}
-
 Favorites::Favorites(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults) {}
 
 QStringList Favorites::ids(Kind kind) const

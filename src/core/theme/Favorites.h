@@ -27,9 +27,6 @@ public:
         QList<T> rest;
     };
 
-    // Over Defaults::shared(), created on first use.
-    static Favorites& shared();
-
     // Reads nothing until asked.
     explicit Favorites(Defaults& defaults, QObject* parent = nullptr);
     // The settings the favourites are kept in; the views read the current choices there too.

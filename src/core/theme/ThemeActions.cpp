@@ -95,7 +95,7 @@ ThemeDone performDelete(ThemeLibrary& library, const CyberTheme& theme, ThemeSto
     if (!deleted)
         return deleted;
     if (wasCurrent)
-        themes.setThemeID(ThemeCatalog::builtIns().constFirst().id);
+        themes.setThemeID(ThemeCatalog::originals().constFirst().id);
     themes.bumpRevision();
     return deleted;
 }
@@ -103,7 +103,7 @@ ThemeDone performDelete(ThemeLibrary& library, const CyberTheme& theme, ThemeSto
 void confirmRestore(const Env& env, const QString& id)
 {
     const auto shipped = ThemeCatalog::original(id);
-    if (!shipped || !ThemeCatalog::isModified(id))
+    if (!shipped || !env.library.catalog().isModified(id))
         return;
     if (confirmed(env, QStringLiteral("Restore \u201C%1\u201D to its default?").arg(shipped->name),
                   QStringLiteral("Your edits to this built-in theme will be discarded. Your own themes are not "
@@ -114,11 +114,12 @@ void confirmRestore(const Env& env, const QString& id)
 
 void confirmRestoreAll(const Env& env)
 {
-    const qsizetype count = ThemeCatalog::overrides().size();
+    const QHash<QString, CyberTheme>& overrides = env.library.catalog().overrides();
+    const qsizetype count = overrides.size();
     if (count == 0)
         return;
     QStringList names;
-    for (const QString& id : ThemeCatalog::overrides().keys())
+    for (const QString& id : overrides.keys())
         if (const auto shipped = ThemeCatalog::original(id))
             names.append(shipped->name);
     CanonicalOrder::sort(names);

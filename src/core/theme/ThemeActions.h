@@ -17,7 +17,7 @@ class ThemeStore;
 
 namespace ThemeActions {
 
-// What the actions work with: the library (ThemeLibrary::shared() in the program), the dialogs that
+// What the actions work with: the library (the application's one in the program), the dialogs that
 // ask the user, the desktop that shows the folder, and the author of new themes.
 struct Env {
     ThemeLibrary& library;

@@ -6,18 +6,6 @@
 
 namespace {
 
-QHash<QString, CyberTheme>& overrideStore()
-{
-    static QHash<QString, CyberTheme> store;
-    return store;
-}
-
-QList<CyberTheme>& userStore()
-{
-    static QList<CyberTheme> store;
-    return store;
-}
-
 std::optional<CyberTheme> firstWithId(const QList<CyberTheme>& themes, const QString& id)
 {
     for (const CyberTheme& theme : themes)
@@ -34,65 +22,54 @@ const QList<CyberTheme>& ThemeCatalog::originals()
     return themes;
 }
 
-QList<CyberTheme> ThemeCatalog::builtIns()
-{
-    const QHash<QString, CyberTheme>& replaced = overrideStore();
-    if (replaced.isEmpty())
-        return originals();
-    QList<CyberTheme> themes;
-    themes.reserve(originals().size());
-    for (const CyberTheme& theme : originals()) {
-        const auto found = replaced.constFind(theme.id);
-        themes.append(found != replaced.constEnd() ? *found : theme);
-    }
-    return themes;
-}
-
-QList<CyberTheme> ThemeCatalog::all()
-{
-    return builtIns() + userStore();
-}
-
 std::optional<CyberTheme> ThemeCatalog::original(const QString& id)
 {
     return firstWithId(originals(), id);
 }
 
-bool ThemeCatalog::isModified(const QString& id)
+QList<CyberTheme> ThemeCatalog::builtIns() const
 {
-    return overrideStore().contains(id);
+    if (m_overrides.isEmpty())
+        return originals();
+    QList<CyberTheme> themes;
+    themes.reserve(originals().size());
+    for (const CyberTheme& theme : originals()) {
+        const auto found = m_overrides.constFind(theme.id);
+        themes.append(found != m_overrides.constEnd() ? *found : theme);
+    }
+    return themes;
 }
 
-std::optional<CyberTheme> ThemeCatalog::find(const QString& id)
+QList<CyberTheme> ThemeCatalog::all() const
 {
-    if (auto theme = firstWithId(userStore(), id))
+    return builtIns() + m_user;
+}
+
+bool ThemeCatalog::isModified(const QString& id) const
+{
+    return m_overrides.contains(id);
+}
+
+std::optional<CyberTheme> ThemeCatalog::find(const QString& id) const
+{
+    if (auto theme = firstWithId(m_user, id))
         return theme;
     return firstWithId(builtIns(), id);
 }
 
-CyberTheme ThemeCatalog::theme(const QString& id)
+CyberTheme ThemeCatalog::theme(const QString& id) const
 {
     if (auto found = find(id))
         return *std::move(found);
     return builtIns().constFirst();
 }
 
-const QHash<QString, CyberTheme>& ThemeCatalog::overrides()
-{
-    return overrideStore();
-}
-
 void ThemeCatalog::setOverrides(QHash<QString, CyberTheme> overrides)
 {
-    overrideStore() = std::move(overrides);
-}
-
-const QList<CyberTheme>& ThemeCatalog::user()
-{
-    return userStore();
+    m_overrides = std::move(overrides);
 }
 
 void ThemeCatalog::setUser(QList<CyberTheme> themes)
 {
-    userStore() = std::move(themes);
+    m_user = std::move(themes);
 }

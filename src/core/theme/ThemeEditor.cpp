@@ -28,7 +28,7 @@ std::uint32_t channel(float component)
 } // namespace
 
 ThemeEditor::ThemeEditor(ThemeStore& themes, const ThemeActions::Env& env, QObject* parent)
-    : QObject(parent), m_themes(themes), m_env(env), m_draft(ThemeCatalog::builtIns().constFirst())
+    : QObject(parent), m_themes(themes), m_env(env), m_draft(env.library.catalog().builtIns().constFirst())
 {
 }
 
@@ -66,12 +66,12 @@ void ThemeEditor::themeIDChanged()
 
 bool ThemeEditor::isModified() const
 {
-    return ThemeCatalog::isModified(m_draft.id);
+    return catalog().isModified(m_draft.id);
 }
 
 bool ThemeEditor::isSaved() const
 {
-    return ThemeCatalog::find(m_draft.id).has_value();
+    return catalog().find(m_draft.id).has_value();
 }
 
 bool ThemeEditor::isActive() const
@@ -109,9 +109,9 @@ void ThemeEditor::failed(const QString& prefix, const ThemeError& error)
 void ThemeEditor::load(const QString& id)
 {
     m_loadedID = id;
-    setDraft(ThemeCatalog::theme(id));
+    setDraft(catalog().theme(id));
     if (m_draft.isBuiltIn) {
-        setStatus(ThemeCatalog::isModified(id)
+        setStatus(catalog().isModified(id)
                       ? QStringLiteral("Built-in theme (modified) \u2014 Restore Default brings back the original.")
                       : QStringLiteral("Built-in theme \u2014 Save keeps your edits as an override; Restore Default "
                                        "undoes them."),
@@ -135,7 +135,7 @@ void ThemeEditor::saveOverride()
         failed(QStringLiteral("Save failed: "), saved.error());
         return;
     }
-    const CyberTheme stored = ThemeCatalog::theme(m_draft.id);
+    const CyberTheme stored = catalog().theme(m_draft.id);
     adoptSaved(stored);
     setStatus(QStringLiteral("Saved your edits to built-in \u201C") + stored.name +
                   QStringLiteral("\u201D (original kept \u2014 Restore Default to undo)"),
@@ -159,7 +159,7 @@ void ThemeEditor::save(bool asCopy)
             failed(QStringLiteral("Save failed: "), written.error());
             return;
         }
-        saved = ThemeCatalog::find(theme.id).value_or(theme);
+        saved = catalog().find(theme.id).value_or(theme);
     }
     adoptSaved(saved);
     setStatus(asCopy ? QStringLiteral("Duplicated as \u201C") + saved.name + QStringLiteral("\u201D")

@@ -121,6 +121,7 @@ private:
     void failed(const QString& prefix, const ThemeError& error);
     void adoptSaved(const CyberTheme& saved);
     void themeIDChanged();
+    const ThemeCatalog& catalog() const { return m_env.library.catalog(); }
 
     ThemeStore& m_themes;
     const ThemeActions::Env& m_env;

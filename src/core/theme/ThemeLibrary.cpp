@@ -123,22 +123,14 @@ bool isBuiltInID(const QString& id)
     return ThemeCatalog::original(id).has_value();
 }
 
-CyberTheme foundOr(const QString& id, CyberTheme fallback)
+CyberTheme foundOr(const ThemeCatalog& catalog, const QString& id, CyberTheme fallback)
 {
-    if (auto found = ThemeCatalog::find(id))
+    if (auto found = catalog.find(id))
         return *std::move(found);
     return fallback;
 }
 
 } // namespace
-
-ThemeLibrary& ThemeLibrary::shared()
-{
-    // Never destroyed: the watch lives as long as the program, and a static QObject would outlive
-    // the application object.
-    static ThemeLibrary* instance = new ThemeLibrary();
-    return *instance;
-}
 
 ThemeLibrary::ThemeLibrary(std::optional<QString> folder, QObject* parent)
     : QObject(parent),
@@ -239,7 +231,7 @@ void ThemeLibrary::reload()
         loaded.sourcePath = path;
         user.append(std::move(loaded));
     }
-    ThemeCatalog::setUser(std::move(user));
+    m_catalog.setUser(std::move(user));
 
     QHash<QString, CyberTheme> overrides;
     const QString overridesPath = overridesFolder();
@@ -267,7 +259,7 @@ void ThemeLibrary::reload()
         edited.sourcePath.reset();
         overrides.insert(id, edited);
     }
-    ThemeCatalog::setOverrides(std::move(overrides));
+    m_catalog.setOverrides(std::move(overrides));
 
     watchFolders();
     m_errors = std::move(problems);
@@ -326,7 +318,7 @@ ThemeResult<QUrl> ThemeLibrary::save(const CyberTheme& theme)
 
 bool ThemeLibrary::idTaken(const QString& id) const
 {
-    return ThemeCatalog::find(id).has_value() || occupied(pathFor(id));
+    return m_catalog.find(id).has_value() || occupied(pathFor(id));
 }
 
 QString ThemeLibrary::uniqueID(const QString& name) const
@@ -350,7 +342,7 @@ ThemeResult<CyberTheme> ThemeLibrary::duplicate(const CyberTheme& theme, const s
     ThemeResult<QUrl> saved = save(copy);
     if (!saved)
         return saved.error();
-    return foundOr(copy.id, copy);
+    return foundOr(m_catalog, copy.id, copy);
 }
 
 ThemeResult<CyberTheme> ThemeLibrary::rename(const CyberTheme& theme, const QString& name)
@@ -375,7 +367,7 @@ ThemeResult<CyberTheme> ThemeLibrary::rename(const CyberTheme& theme, const QStr
         QFile::remove(*theme.sourcePath);
         reload();
     }
-    return foundOr(renamed.id, renamed);
+    return foundOr(m_catalog, renamed.id, renamed);
 }
 
 ThemeDone ThemeLibrary::deleteTheme(const CyberTheme& theme)
@@ -416,7 +408,7 @@ ThemeResult<CyberTheme> ThemeLibrary::importTheme(const QString& path)
     ThemeResult<QUrl> saved = save(theme);
     if (!saved)
         return saved.error();
-    return foundOr(theme.id, theme);
+    return foundOr(m_catalog, theme.id, theme);
 }
 
 ThemeDone ThemeLibrary::saveOverride(const CyberTheme& theme)
@@ -450,7 +442,7 @@ void ThemeLibrary::restoreDefault(const QString& id)
 void ThemeLibrary::restoreAllBuiltIns()
 {
     const QString folder = overridesFolder();
-    for (const QString& id : ThemeCatalog::overrides().keys())
+    for (const QString& id : m_catalog.overrides().keys())
         QFile::remove(folder + u'/' + id + u'.' + fileExtension);
     reload();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The user's theme files: every .quortheme file of the Themes folder becomes a user theme of the
-// catalog, every file of its "Overrides" sub-folder the user's edit of a built-in theme. Other
+// catalog(), every file of its "Overrides" sub-folder the user's edit of a built-in theme. Other
 // programs may change the folder at any time (an editor saving, the file manager), so it is watched
 // and read again a moment after the last change. Every theme written goes through the codec twice,
 // encoded and decoded back, so an invalid theme never reaches the disk.
@@ -9,8 +9,9 @@
 //       <id>.quortheme            user themes written here; any file name is read
 //       Overrides/<id>.quortheme  overridesFolder(): edited built-ins, one per built-in id
 //
-// One library per process (shared()); main thread only.
+// The application owns the one library of a run; main thread only.
 #include "core/theme/CyberTheme.h"
+#include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeError.h"
 
 #include <QMap>
@@ -38,9 +39,6 @@ public:
     // Theme files are a few kilobytes; anything far larger is no theme and is not read into memory.
     static constexpr qint64 maxFileSize = 1 << 20;
 
-    // Over AppIdentity::themesFolder() as it is on first use; never destroyed.
-    static ThemeLibrary& shared();
-
     // None: the Themes folder of the support folder as it is now. Reads and creates nothing.
     explicit ThemeLibrary(std::optional<QString> folder = std::nullopt, QObject* parent = nullptr);
     ~ThemeLibrary() override;
@@ -57,8 +55,11 @@ public:
     // Creates the folder, reloads, and starts the watch; a later call reloads and starts the watch
     // only if it is not running yet.
     void start();
-    // Reads both folders again into ThemeCatalog::setUser / setOverrides, replaces errors() and raises
-    // revision(). Files that fail are left out and listed in errors(); nothing else stops it.
+    // The themes of the last reload: the built-ins with the overrides read, and the user themes.
+    const ThemeCatalog& catalog() const { return m_catalog; }
+
+    // Reads both folders again into catalog(), replaces errors() and raises revision(). Files that fail are left out
+    // and listed in errors(); nothing else stops it.
     void reload();
 
     // Where the theme is (or would be) stored: its own file when it was read from this folder,
@@ -104,6 +105,7 @@ private:
     bool idTaken(const QString& id) const;
 
     QString m_folder;
+    ThemeCatalog m_catalog;
     QMap<QString, QString> m_errors;
     qint64 m_revision = 0;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -16,7 +16,7 @@ QString storedThemeID(const Defaults& defaults)
     const QVariant stored = defaults.object(kThemeKey);
     if (stored.typeId() == QMetaType::QString)
         return stored.toString();
-    return ThemeCatalog::builtIns().constFirst().id;
+    return ThemeCatalog::originals().constFirst().id; // an override keeps the built-in's id
 }
 
 // A size edited by hand outside the program (negative, huge, not a number) would otherwise reach the
@@ -31,8 +31,9 @@ double storedFontSize(const Defaults& defaults)
 
 } // namespace
 
-ThemeStore::ThemeStore(Defaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_themeID(storedThemeID(defaults)), m_fontSize(storedFontSize(defaults))
+ThemeStore::ThemeStore(Defaults& defaults, const ThemeCatalog& catalog, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_catalog(catalog), m_themeID(storedThemeID(defaults)),
+      m_fontSize(storedFontSize(defaults))
 {
 }
 
@@ -69,5 +70,5 @@ void ThemeStore::setRevision(int revision)
 
 CyberTheme ThemeStore::theme() const
 {
-    return ThemeCatalog::theme(m_themeID);
+    return m_catalog.theme(m_themeID);
 }

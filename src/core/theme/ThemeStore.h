@@ -1,9 +1,10 @@
 #pragma once
 // The user's current look: the selected theme id and the terminal font size, both kept in the
-// settings under "theme" and "fontSize". The theme itself is always looked up in ThemeCatalog, never
-// stored, so a library reload shows on the next read; observers learn of such a reload through
-// revision, which the window raises after it. One store per process, main thread only.
+// settings under "theme" and "fontSize". The theme itself is always looked up in the catalog it is
+// given (the library's), never stored, so a library reload shows on the next read; observers learn of such a reload
+// through revision, which the window raises after it. One store per process, main thread only.
 #include "core/theme/CyberTheme.h"
+#include "core/theme/ThemeCatalog.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,8 @@ public:
     static constexpr double minFontSize = 9.0;
     static constexpr double maxFontSize = 28.0;
 
-    explicit ThemeStore(Defaults& defaults, QObject* parent = nullptr);
+    // `catalog` outlives the store.
+    ThemeStore(Defaults& defaults, const ThemeCatalog& catalog, QObject* parent = nullptr);
 
     QString themeID() const { return m_themeID; }
     // Any id is kept and persisted, even one no theme has; theme() then falls back.
@@ -41,6 +43,7 @@ public:
 
     // The catalog's theme for themeID(), or the first built-in when no theme has that id.
     CyberTheme theme() const;
+    const ThemeCatalog& catalog() const { return m_catalog; }
 
 signals:
     // Each is raised on every assignment, also of the value already held.
@@ -50,6 +53,7 @@ signals:
 
 private:
     Defaults& m_defaults;
+    const ThemeCatalog& m_catalog;
     QString m_themeID;
     double m_fontSize = defaultFontSize;
     int m_revision = 0;

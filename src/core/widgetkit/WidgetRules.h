@@ -18,13 +18,15 @@
 #include <functional>
 #include <optional>
 
+class Keychain;
+
 // A secret whose keyring entry follows what else is typed (the IRC password is kept per server). A secret
 // field without one is kept in the keyring under the field's own account. All but savedWhere must be set.
 struct WidgetSecretRules {
     std::function<QString(const WidgetConfig&)> account;
-    std::function<bool(const WidgetConfig&)> stored;
-    std::function<bool(const QString& secret, const WidgetConfig&)> save;
-    std::function<void(const WidgetConfig&)> remove;
+    std::function<bool(const Keychain&, const WidgetConfig&)> stored;
+    std::function<bool(const Keychain&, const QString& secret, const WidgetConfig&)> save;
+    std::function<void(const Keychain&, const WidgetConfig&)> remove;
     // Said after "saved in the keyring" in the field's placeholder (" for irc.example.net").
     std::function<QString(const WidgetConfig&)> savedWhere;
     // Shown under the field when the keyring refused the secret.

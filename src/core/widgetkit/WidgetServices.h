@@ -6,10 +6,14 @@ class AudioViz;
 class Defaults;
 class DrawerModel;
 class IrcHub;
+class Keychain;
 class NetModel;
 class NowPlaying;
 class ShellSessions;
 class SlotKeys;
+namespace PulseBarsFile {
+class Writer;
+}
 
 struct WidgetServices {
     // The audio level source the now-playing equaliser and the beat grid share.
@@ -22,12 +26,16 @@ struct WidgetServices {
     NetModel* network = nullptr;
     // The program's settings (clock style, hosts, the widgets' own switches).
     Defaults* defaults = nullptr;
+    // The keyring secrets are read from and written to; none: no secret is stored or found.
+    Keychain* keychain = nullptr;
     // The keys the drawer's focused slot forwards; the drawer sets its own.
     SlotKeys* slotKeys = nullptr;
     // The drawer model the slot belongs to; it announces keyring changes (quorTermSecretsChanged).
     DrawerModel* drawer = nullptr;
     // The running shells; the focused one's tab shows a widget's toast.
     ShellSessions* shells = nullptr;
+    // The prompt's signal-bars file, which every pulse widget reports to.
+    PulseBarsFile::Writer* pulseBars = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

@@ -33,7 +33,10 @@ void BusyLines::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Color color = m_color;
-    TailLines::paintRows(painter, rect(), m_lines, m_lineHeight, [&color](int row, int rows, const QString& text) {
-        return color ? color(text, row == rows - 1) : QColor(Qt::white);
-    });
+    TailLines::paintRows(
+        painter, rect(), m_lines, m_lineHeight,
+        [&color](int row, int rows, const QString& text) {
+            return color ? color(text, row == rows - 1) : QColor(Qt::white);
+        },
+        &m_rowCache);
 }

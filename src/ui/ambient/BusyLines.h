@@ -1,6 +1,8 @@
 #pragma once
 // The busy feed's line list: laid out like TailLines, each row coloured from its text and whether it is
 // the newest row on show.
+#include "ui/widgetkit/TailLines.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -26,4 +28,5 @@ private:
     QStringList m_lines;
     Color m_color;
     double m_lineHeight;
+    TailLines::RowCache m_rowCache;
 };

@@ -47,7 +47,7 @@ void HexStreamWidget::paintEvent(QPaintEvent*)
     const CyberTheme& colors = theme();
     TailLines::paintRows(
         p, rect(), m_stream.lines(), HexStream::rowHeight,
-        [&colors](int row, int rows, const QString&) { return HexStream::rowColor(colors, row, rows); });
+        [&colors](int row, int rows, const QString&) { return HexStream::rowColor(colors, row, rows); }, &m_rowCache);
 }
 
 WidgetKindRow HexStreamWidget::kindRow()

@@ -3,6 +3,7 @@
 // its slot may run, the newest at the bottom.
 #include "core/ambient/HexStream.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/TailLines.h"
 #include "ui/widgetkit/WidgetKindRow.h"
 
 class Poller;
@@ -31,4 +32,5 @@ private:
 
     HexStream m_stream;
     Poller* m_poller;
+    TailLines::RowCache m_rowCache;
 };

@@ -5,10 +5,11 @@
 #include "core/media/AudioViz.h"
 #include "core/media/NowPlaying.h"
 #include "core/term/RenderSettings.h"
+#include "core/theme/ThemeLibrary.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
-#include "ui/term/JackInController.h"
+#include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
 
 namespace {
@@ -35,10 +36,12 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
       m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_intro(std::make_unique<JackInController>(models.defaults)),
-      m_terminal(models.defaults, models.render, *m_intro, models.tabs),
+      m_terminal(models.library.catalog(), models.defaults, models.render, *m_intro, models.tabs, models.log,
+                 models.links),
       m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views),
-      m_context{models.themes,   models.drawer, models.defaults, *m_lockState, models.tabs,
-                models.platform, m_terminal,    models.render,   &m_parts}
+      m_context{models.themes, models.library, models.favorites, models.drawer, models.defaults,
+                *m_lockState,  models.tabs,    models.platform,  m_terminal,    models.render,
+                models.log,    models.updater, &m_parts}
 {
     TabCenter& tabs = models.tabs;
     connect(&tabs, &TabCenter::tabRequested, this, [this, &tabs] { TabWindow::open(tabs, rootViewFactory()); });

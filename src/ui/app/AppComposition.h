@@ -6,7 +6,8 @@
 // platform's lock signals. It also answers the tab registry's requests for a tab window or the main
 // window. Main thread only; the windows it made must be gone before it goes.
 //
-//   QuorTermApp ── models (ThemeStore, DrawerModel, Defaults), PlatformServices, actions
+//   QuorTermApp ── models (ThemeStore, ThemeLibrary, Favorites, DrawerModel, Defaults, SessionLog,
+//        │         UpdaterCenter), PlatformServices, the link opener, actions
 //        │
 //        └─ AppComposition ── WindowContext ──┬─ MainWindow ── ContentView ─┬─ MainPane ── TerminalPane ── TerminalView
 //                                             └─ TabWindow ─── ContentView  └─ WindowParts: title bar, strip, drawer,
@@ -14,7 +15,7 @@
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/WindowContext.h"
 #include "ui/app/WindowParts.h"
-#include "ui/term/TabWindow.h"
+#include "ui/tabs/TabWindow.h"
 
 #include <QObject>
 #include <memory>
@@ -23,6 +24,7 @@ class AudioViz;
 class MainWindow;
 class ScreenLockMonitor;
 class JackInController;
+class LinkOpener;
 class RenderSettings;
 class TermSession;
 
@@ -31,11 +33,17 @@ class AppComposition : public QObject {
 public:
     struct Models {
         ThemeStore& themes;
+        ThemeLibrary& library;
+        Favorites& favorites;
         DrawerModel& drawer;
         Defaults& defaults;
         RenderSettings& render;
         TabCenter& tabs;
         const PlatformServices& platform;
+        SessionLog& log;
+        UpdaterCenter& updater;
+        // What the terminals' link clicks go through.
+        LinkOpener& links;
         // The IRC sessions and the players' model the drawer slots share; the composition adds the
         // audio level source, which runs on its lock monitor.
         WidgetServices widgets = {};

@@ -1,7 +1,6 @@
 #include "ui/app/AppMenus.h"
 
 #include "core/app/HelpBook.h"
-#include "core/app/HelpNav.h"
 #include "core/app/ShortcutTable.h"
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/ClockStyle.h"
@@ -16,19 +15,17 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/app/CheckForUpdatesMenuItem.h"
-#include "ui/app/HelpWindow.h"
 #include "ui/app/QuitShortcut.h"
 #include "ui/app/SessionActions.h"
-#include "ui/term/SessionLogController.h"
+#include "ui/sessionlog/SessionLogController.h"
+#include "ui/tabs/TabShortcuts.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabShortcuts.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/theme/EntryMenu.h"
 #include "ui/theme/FavoriteCurrentMenuItem.h"
 #include "ui/theme/PromptStylePicker.h"
 #include "ui/theme/ThemeActionContext.h"
-#include "ui/theme/ThemeEditorWindow.h"
 #include "ui/theme/ThemeMenuItems.h"
 
 #include <QLayout>
@@ -60,8 +57,8 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 }
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
-    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_drawer(context.drawer),
-      m_tabs(&context.tabs), m_updater(context.updater ? context.updater : &UpdaterCenter::shared()), m_hooks(context)
+    : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_favorites(context.favorites),
+      m_drawer(context.drawer), m_tabs(&context.tabs), m_log(context.log), m_updater(context.updater), m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -170,13 +167,8 @@ void AppMenus::buildWidgets()
 void AppMenus::buildTheme()
 {
     QMenu* theme = m_bar->addMenu(s("Theme"));
-    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, ThemeLibrary::shared(), &m_themes);
-    ThemeStore* themes = &m_themes;
-    const std::function<void()> quit = m_hooks.quit;
-    auto* items = new ThemeMenuItems(
-        m_themes, m_themeActions->env(),
-        [themes, quit] { QuitShortcut::attach(ThemeEditorWindow::showShared(*themes), quit); }, Favorites::shared(),
-        theme);
+    m_themeActions = std::make_unique<ThemeActionContext>(&m_window, m_hooks.library, &m_themes);
+    auto* items = new ThemeMenuItems(m_themes, m_themeActions->env(), m_hooks.openThemeEditor, m_favorites, theme);
     items->bind(theme);
 }
 
@@ -184,6 +176,7 @@ void AppMenus::buildShell()
 {
     QMenu* shell = m_bar->addMenu(s("Shell"));
     TabCenter* tabs = m_tabs;
+    const ThemeCatalog* catalog = &m_themes.catalog();
     add(shell, ShortcutTable::previousPrompt, [tabs] { SessionActions::previousPrompt(*tabs); });
     add(shell, ShortcutTable::nextPrompt, [tabs] { SessionActions::nextPrompt(*tabs); });
     add(shell, ShortcutTable::copyLastOutput, [tabs] { SessionActions::copyLastOutput(*tabs); });
@@ -197,39 +190,40 @@ void AppMenus::buildShell()
         shell, s("QuorTerm Shell Integration (next launch)"), [setup] { return setup->integrationEnabled(); },
         [setup](bool on) { setup->ud().set(ShellSetup::integrationKey, on); });
     addCheck(
-        shell, s("Cyberpunk Prompt"), [setup] { return setup->promptStyle() != QLatin1String("keep"); },
-        [setup](bool on) {
+        shell, s("Cyberpunk Prompt"),
+        [setup, catalog] { return setup->promptStyle(*catalog) != QLatin1String("keep"); },
+        [setup, catalog](bool on) {
             if (!on)
-                setup->setPromptStyle(QStringLiteral("keep"));
-            else if (setup->promptStyle() == QLatin1String("keep"))
-                setup->setPromptStyle(QStringLiteral("auto"));
+                setup->setPromptStyle(*catalog, QStringLiteral("keep"));
+            else if (setup->promptStyle(*catalog) == QLatin1String("keep"))
+                setup->setPromptStyle(*catalog, QStringLiteral("auto"));
         });
     QMenu* styles = shell->addMenu(PromptStylePicker::title);
+    Favorites* favs = &m_favorites;
     new EntryMenu(
-        styles, [] { return PromptStylePicker::items(Favorites::shared()); },
-        [setup](const QString& id) { PromptStylePicker::trigger(id, Favorites::shared(), *setup); });
-    QAction* favorite = add(shell, FavoriteCurrentMenuItem(Favorites::Kind::prompt).title(),
-                            [] { FavoriteCurrentMenuItem(Favorites::Kind::prompt).trigger(); });
-    connect(shell, &QMenu::aboutToShow, favorite,
-            [favorite] { favorite->setText(FavoriteCurrentMenuItem(Favorites::Kind::prompt).title()); });
+        styles, [favs, catalog] { return PromptStylePicker::items(*favs, *catalog); },
+        [favs, catalog, setup](const QString& id) { PromptStylePicker::trigger(id, *favs, *catalog, *setup); });
+    const FavoriteCurrentMenuItem current(Favorites::Kind::prompt, m_favorites, *catalog);
+    QAction* favorite = add(shell, current.title(), [current] { current.trigger(); });
+    connect(shell, &QMenu::aboutToShow, favorite, [favorite, current] { favorite->setText(current.title()); });
     addCheck(
         shell, s("Hazard Mode for Root / Production Hosts"),
         [setup] { return setup->ud().boolValue(HazardPolicy::autoKey); },
-        [setup](bool on) {
+        [setup, catalog](bool on) {
             setup->ud().set(HazardPolicy::autoKey, on);
-            setup->hazardChanged();
+            setup->hazardChanged(*catalog);
         });
     addCheck(
         shell, s("Share My SSH Login with Widgets (new shells)"),
         [setup] { return setup->ud().boolValue(QStringLiteral("sshShareLogin")); },
         [setup](bool on) { setup->ud().set(QStringLiteral("sshShareLogin"), on); });
     shell->addSeparator();
+    SessionLog* log = &m_log;
     addCheck(
-        shell, ShortcutTable::sessionLogging, [] { return SessionLog::shared().enabled(); },
-        [](bool) { SessionLogController::toggle(); });
+        shell, ShortcutTable::sessionLogging, [log] { return log->enabled(); }, [log](bool) { log->toggle(); });
     QWidget* window = &m_window;
-    add(shell, s("Choose Log Folder…"), [window] { SessionLogController::chooseFolder(window); });
-    add(shell, s("Open Logs Folder"), [] { SessionLogController::openFolder(); });
+    add(shell, s("Choose Log Folder…"), [log, window] { SessionLogController::chooseFolder(*log, window); });
+    add(shell, s("Open Logs Folder"), [log] { log->openFolder(); });
     add(shell, s("quor Help (type `quor help`)"), [tabs] { SessionActions::typeHelp(*tabs); });
 }
 
@@ -296,14 +290,20 @@ void AppMenus::buildWindow()
 void AppMenus::buildHelp()
 {
     QMenu* help = m_bar->addMenu(s("&Help"));
-    add(help, ShortcutTable::help, [this] { showHelp(HelpBook::whatsNewID); });
+    const auto showHelp = [show = m_hooks.showHelp](const QString& section) {
+        return [show, section] {
+            if (show)
+                show(section);
+        };
+    };
+    add(help, ShortcutTable::help, showHelp(HelpBook::whatsNewID));
     help->addSeparator();
-    add(help, s("What's New"), [this] { showHelp(HelpBook::whatsNewID); });
-    add(help, s("Keyboard Shortcuts"), [this] { showHelp(HelpBook::shortcutsID); });
-    add(help, s("Tabs"), [this] { showHelp(HelpBook::tabsID); });
-    add(help, s("Shell Commands (tabname, quor)"), [this] { showHelp(shellSection); });
+    add(help, s("What's New"), showHelp(HelpBook::whatsNewID));
+    add(help, s("Keyboard Shortcuts"), showHelp(HelpBook::shortcutsID));
+    add(help, s("Tabs"), showHelp(HelpBook::tabsID));
+    add(help, s("Shell Commands (tabname, quor)"), showHelp(shellSection));
     help->addSeparator();
-    help->addAction(new CheckForUpdatesMenuItem(*m_updater, help, &m_themes));
+    help->addAction(new CheckForUpdatesMenuItem(m_updater, help, &m_themes));
     add(help, s("About QuorTerm"), m_hooks.about);
 }
 
@@ -316,10 +316,4 @@ void AppMenus::refreshTabItems()
             item->setEnabled(TabSwitch::index(digit, count).has_value());
     if (m_resetName)
         m_resetName->setEnabled(current && current->customName().has_value());
-}
-
-void AppMenus::showHelp(const QString& section)
-{
-    HelpNav::shared().setSelected(section);
-    QuitShortcut::attach(HelpWindow::showShared(m_themes), m_hooks.quit);
 }

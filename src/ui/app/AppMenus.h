@@ -11,13 +11,16 @@
 #include <memory>
 
 class DrawerModel;
+class Favorites;
 class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
 class TabCenter;
 class ThemeActionContext;
+class ThemeLibrary;
 class RenderSettings;
+class SessionLog;
 class ThemeStore;
 class UpdaterCenter;
 
@@ -26,17 +29,22 @@ class AppMenus : public QObject {
 public:
     struct Context {
         ThemeStore& themes;
+        ThemeLibrary& library;
+        Favorites& favorites;
         DrawerModel& drawer;
         TabCenter& tabs;
-        UpdaterCenter* updater = nullptr; // the shared update controls when none
+        SessionLog& log;
+        UpdaterCenter& updater;
         RenderSettings* render = nullptr; // none: the glow item does nothing
         // What only the application can do; an unset hook leaves its item doing nothing (showMainWindow
         // falls back to the registry's own).
         std::function<void()> showMainWindow = {};
         std::function<void()> about = {};
         std::function<void()> openSettings = {};
+        std::function<void()> openThemeEditor = {};
         std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
+        std::function<void(const QString& section)> showHelp = {};
         // Where the bar goes; unset: the window's own menu-bar place (see install).
         std::function<void(QMenuBar& bar)> place = {};
     };
@@ -64,15 +72,16 @@ private:
     void buildWindow();
     void buildHelp();
     void refreshTabItems();
-    void showHelp(const QString& section);
     TabCenter& tabs() const { return *m_tabs; }
 
     QWidget& m_window;
     QMenuBar* m_bar;
     ThemeStore& m_themes;
+    Favorites& m_favorites;
     DrawerModel& m_drawer;
     TabCenter* m_tabs;
-    UpdaterCenter* m_updater;
+    SessionLog& m_log;
+    UpdaterCenter& m_updater;
     Context m_hooks;
     std::unique_ptr<ThemeActionContext> m_themeActions;
     QList<QPointer<QAction>> m_tabNumberItems;

@@ -1,22 +1,26 @@
 #pragma once
-// The program's terminal parts: every session gets the logging view, the renderer step applies the
-// render settings and the run's glow pass (made on first use; none where OpenGL cannot run it), the
-// first shell of the run plays the intro, and the GPU views of one font share one glyph atlas.
-#include "ui/term/GlyphAtlasStore.h"
+// The program's terminal parts: every session gets the logging view on the application's session log and
+// link opener, the renderer step applies the render settings and the run's glow pass (made on first use; none where
+// OpenGL cannot run it), the first shell of the run plays the intro, and the GPU views of one font share
+// one glyph atlas.
+#include "ui/render/GlyphAtlasStore.h"
 #include "ui/term/TerminalParts.h"
 
 #include <memory>
 
 class Defaults;
 class JackInController;
+class LinkOpener;
 class NeonGlowProcessor;
 class RenderSettings;
+class SessionLog;
 class TabCenter;
 
 class AppTerminalParts : public TerminalParts {
 public:
     // A view whose session is gone tells `tabs`' main tab.
-    AppTerminalParts(const Defaults& defaults, RenderSettings& render, JackInController& intro, TabCenter& tabs);
+    AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
+                     JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links);
     ~AppTerminalParts() override;
 
     RenderSettings& render() const { return m_render; }
@@ -33,6 +37,8 @@ private:
     RenderSettings& m_render;
     JackInController& m_intro;
     TabCenter& m_tabs;
+    SessionLog& m_log;
+    LinkOpener& m_links;
     std::unique_ptr<NeonGlowProcessor> m_glow;
     bool m_glowTried = false;
     GlyphAtlasStore m_atlases;

@@ -82,12 +82,12 @@ private:
 
 } // namespace
 
-PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs)
+PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, TabCenter& tabs)
 {
     TabCenter* t = &tabs;
     return {drawer,
             themes,
-            SessionLog::shared(),
+            log,
             t->shellSetup(),
             [t] { SessionActions::previousPrompt(*t); },
             [t] { SessionActions::nextPrompt(*t); },
@@ -97,9 +97,9 @@ PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer
             [t] { TerminalFocus::refocus(*t); }};
 }
 
-CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, std::function<void()> close,
-                               QWidget* parent)
-    : QWidget(parent), m_themes(themes), m_drawer(drawer), m_tabs(tabs), m_close(std::move(close)),
+CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
+                               std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_themes(themes), m_drawer(drawer), m_log(log), m_tabs(tabs), m_close(std::move(close)),
       m_theme(themes.theme())
 {
     setFixedSize(paletteWidth, paletteHeight);
@@ -171,7 +171,7 @@ void CommandPalette::setQuery(const QString& query)
 
 QList<PaletteCommands::Cmd> CommandPalette::results() const
 {
-    return PaletteCommands::results(PaletteCommands::all(env(m_themes, m_drawer, m_tabs)), query());
+    return PaletteCommands::results(PaletteCommands::all(env(m_themes, m_drawer, m_log, m_tabs)), query());
 }
 
 void CommandPalette::run()

@@ -14,6 +14,7 @@ class DrawerModel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class SessionLog;
 class TabCenter;
 class ThemeStore;
 
@@ -25,10 +26,10 @@ public:
     static inline const QString placeholder = QStringLiteral("Type a command…  e.g. “slot 2 radar”");
 
     // The palette's models, with the menus' terminal actions on `tabs`' current session.
-    static PaletteCommands::Env env(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs);
+    static PaletteCommands::Env env(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, TabCenter& tabs);
 
-    CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, std::function<void()> close,
-                   QWidget* parent = nullptr);
+    CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
+                   std::function<void()> close, QWidget* parent = nullptr);
 
     QString query() const;
     void setQuery(const QString& query);
@@ -55,6 +56,7 @@ private:
 
     ThemeStore& m_themes;
     DrawerModel& m_drawer;
+    SessionLog& m_log;
     TabCenter& m_tabs;
     std::function<void()> m_close;
     CyberTheme m_theme;

@@ -345,9 +345,8 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_mainArea && event->type() == QEvent::Resize)
         placePullTab();
     if (watched == m_watchedHandle && event->type() == QEvent::Expose && !m_drawerQueued && m_context.parts) {
-        // The window paints in this expose; what comes after its first frame waits for the next turn.
         m_drawerQueued = true;
-        QTimer::singleShot(0, this, &ContentView::buildDrawer);
+        queueDrawer();
     }
     if (m_firstShown && (watched == m_watchedWindow || watched == m_watchedHandle)) {
         switch (event->type()) {
@@ -367,8 +366,25 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ContentView::queueDrawer()
+{
+    // The window paints in this expose; the drawer's panels wait for the next turn and, while the shell
+    // is starting, for the frame that shows its first output, so that this frame does not wait for them.
+    TerminalView* view = m_mainPane->terminal();
+    if (view && !view->outputDrawn()) {
+        m_drawerWait = connect(view, &TerminalView::frameRendered, this, [this, view] {
+            if (view->outputDrawn())
+                QTimer::singleShot(0, this, &ContentView::buildDrawer);
+        });
+        QTimer::singleShot(drawerWaitMs, this, &ContentView::buildDrawer); // a shell that prints nothing
+        return;
+    }
+    QTimer::singleShot(0, this, &ContentView::buildDrawer);
+}
+
 void ContentView::buildDrawer()
 {
+    disconnect(m_drawerWait);
     if (m_drawerBuilt || !m_context.parts)
         return;
     m_drawerBuilt = true;
@@ -384,7 +400,7 @@ void ContentView::perform(const QuorCommand& command)
     using Kind = QuorCommand::Kind;
     switch (command.kind) {
     case Kind::theme: {
-        const std::optional<CyberTheme> theme = ThemeCatalog::find(command.text);
+        const std::optional<CyberTheme> theme = m_themes.catalog().find(command.text);
         if (!theme) {
             ctx.showToast(QStringLiteral("✗ Unknown theme ") + command.text, 3);
             return;
@@ -394,7 +410,7 @@ void ContentView::perform(const QuorCommand& command)
         return;
     }
     case Kind::prompt:
-        m_context.tabs.shellSetup().setPromptStyle(command.text);
+        m_context.tabs.shellSetup().setPromptStyle(m_themes.catalog(), command.text);
         return;
     case Kind::widget: {
         const int slot = int(command.slot);

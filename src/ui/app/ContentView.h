@@ -30,6 +30,8 @@ public:
 
     static constexpr int firstLookMs = 600;
     static constexpr int snapDelayMs = 300;
+    // Longest the drawer waits for the starting shell's first output to be drawn.
+    static constexpr int drawerWaitMs = 1000;
     static constexpr double minHeight = 600;
 
     // The parts around the pane come from the context's WindowParts (none: the pane alone).
@@ -86,6 +88,7 @@ private:
     void placePullTab();
     void adoptWindow();
     void watchWindow();
+    void queueDrawer();
     void buildDrawer();
     QWidget* hostWindow() const;
     void snap(const QString& path);
@@ -116,6 +119,7 @@ private:
     bool m_firstShown = false;
     bool m_drawerQueued = false;
     bool m_drawerBuilt = false;
+    QMetaObject::Connection m_drawerWait;
     bool m_idle = false;
     bool m_widgetsRun = true;
     std::optional<double> m_dragWidth;

@@ -5,6 +5,7 @@
 #include "core/app/InlineMarkdown.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/KeptWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,12 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<HelpWindow>& sharedWindow()
-{
-    static QPointer<HelpWindow> window;
-    return window;
-}
 
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent, bool rich = false)
 {
@@ -64,22 +59,13 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>; // clang 14 does not
 
 } // namespace
 
-HelpWindow* HelpWindow::showShared(ThemeStore& themes)
+HelpWindow* HelpWindow::openOrRaise(QPointer<HelpWindow>& kept, ThemeStore& themes, HelpNav& nav)
 {
-    QPointer<HelpWindow>& window = sharedWindow();
-    if (!window) {
-        window = new HelpWindow(themes, HelpNav::shared());
-        connect(&themes, &QObject::destroyed, window.data(), &QObject::deleteLater);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
-HelpWindow* HelpWindow::shared()
-{
-    return sharedWindow();
+    return KeptWindow::show(kept, [&] {
+        auto* window = new HelpWindow(themes, nav);
+        connect(&themes, &QObject::destroyed, window, &QObject::deleteLater);
+        return window;
+    });
 }
 
 HelpWindow::HelpWindow(ThemeStore& themes, HelpNav& nav, QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 // The help window: the help book's sections in a sidebar and the chosen one drawn in the current
-// theme's colours. It follows HelpNav, so the Help menu opens it at a section by setting
-// HelpNav::shared().selected first. One window per process, titled "QuorTerm Help".
+// theme's colours. It follows HelpNav, so the Help menu opens it at a section by setting the
+// application's HelpNav first. The application keeps one, titled "QuorTerm Help".
 #include "core/app/HelpSection.h"
 #include "core/theme/CyberTheme.h"
 
@@ -20,11 +20,9 @@ public:
     static inline const QString sceneID = QStringLiteral("help");
     static inline const QString title = QStringLiteral("QuorTerm Help");
 
-    // Shows the one help window, creating it on first use, and brings it to the front. The window
-    // follows `themes` and is deleted with it.
-    static HelpWindow* showShared(ThemeStore& themes);
-    // The window showShared() made, while it exists.
-    static HelpWindow* shared();
+    // Shows the window in `kept`, making it there when there is none, and brings it to the front. A
+    // window it makes follows `themes` and `nav` and is deleted with the store.
+    static HelpWindow* openOrRaise(QPointer<HelpWindow>& kept, ThemeStore& themes, HelpNav& nav);
 
     HelpWindow(ThemeStore& themes, HelpNav& nav, QWidget* parent = nullptr);
 

@@ -13,7 +13,8 @@
 #include <QApplication>
 #include <QTimer>
 
-OverlayLayer::OverlayLayer(ContentView& view) : QWidget(&view), m_view(view)
+OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
+    : QWidget(&view), m_view(view), m_keychain(keychain)
 {
     hide();
     m_dimmer = new Dimmer([&view] { view.closeOverlays(); }, this);
@@ -81,10 +82,12 @@ void OverlayLayer::refresh()
         if (kind == 'p')
             m_panel = new WidgetPicker(theme, drawer, slot, close, this);
         else if (kind == 's')
-            m_panel = new SlotSettingsEditor(theme, drawer, slot, close,
-                                             {.locationSource = m_view.context().platform.locationSource}, this);
+            m_panel = new SlotSettingsEditor(
+                theme, drawer, slot, close,
+                {.keychain = m_keychain, .locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
-            m_panel = new CommandPalette(m_view.themes(), drawer, m_view.context().tabs, close, this);
+            m_panel =
+                new CommandPalette(m_view.themes(), drawer, m_view.context().tabs, m_view.context().log, close, this);
         else
             m_panel = nullptr;
         made = m_panel != nullptr;

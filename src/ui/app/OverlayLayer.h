@@ -7,11 +7,13 @@
 
 class ContentView;
 class Dimmer;
+class Keychain;
 
 class OverlayLayer : public QWidget {
     Q_OBJECT
 public:
-    explicit OverlayLayer(ContentView& view);
+    // The slot settings keep secrets in `keychain` (none: they cannot be saved).
+    explicit OverlayLayer(ContentView& view, const Keychain* keychain = nullptr);
 
     // The panel on show (a WidgetPicker, a SlotSettingsEditor or a CommandPalette), if any.
     QWidget* panel() const { return m_panel; }
@@ -29,6 +31,7 @@ private:
     void keepFocus(QWidget* old, QWidget* now);
 
     ContentView& m_view;
+    const Keychain* m_keychain;
     Dimmer* m_dimmer = nullptr;
     QPointer<QWidget> m_panel;
     // What the panel on show is for: 'p' picker, 's' settings, 'c' palette; and its slot.

@@ -21,8 +21,8 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/PlainToolTip.h"
-#include "ui/term/RenderSettingsSection.h"
-#include "ui/term/SessionLogController.h"
+#include "ui/render/RenderSettingsSection.h"
+#include "ui/sessionlog/SessionLogController.h"
 #include "ui/theme/PromptStylesSettingsSection.h"
 #include "ui/theme/ThemeActionContext.h"
 #include "ui/theme/ThemeEditorList.h"
@@ -117,16 +117,11 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(ThemeStore& themes, RenderSettings& render, ShellSetup& shell)
+QuorSettingsView::Services QuorSettingsView::shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render,
+                                                    SessionLog& log, UpdaterCenter& updater, ThemeLibrary& library,
+                                                    Favorites& favs, ShellSetup& shell)
 {
-    return {themes,
-            Defaults::shared(),
-            SessionLog::shared(),
-            ThemeLibrary::shared(),
-            Favorites::shared(),
-            UpdaterCenter::shared(),
-            render,
-            shell};
+    return {themes, defaults, log, library, favs, updater, render, shell};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
@@ -154,7 +149,9 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_appearance = new JackInSettingsSection(m_theme, defaults, form);
     m_hazard = new HazardSettingsSection(
         m_theme, defaults,
-        services.hazardChanged ? services.hazardChanged : [&shell = services.shell] { shell.hazardChanged(); },
+        services.hazardChanged
+            ? services.hazardChanged
+            : [&shell = services.shell, catalog = &services.library.catalog()] { shell.hazardChanged(*catalog); },
         services.machineNames
             ? HazardSettingsSection::Names{services.machineNames->first, services.machineNames->second}
             : HazardSettingsSection::machineNames(),
@@ -162,7 +159,8 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_ssh = new SSHShareSettingsSection(m_theme, defaults, form);
     m_grok = new GrokPrivacySettingsSection(m_theme, defaults, services.askConsent, form);
     m_rendering = new RenderSettingsSection(m_theme, services.render, form);
-    m_promptStyles = new PromptStylesSettingsSection(m_theme, services.shell, services.favs, form);
+    m_promptStyles =
+        new PromptStylesSettingsSection(m_theme, services.favs, services.library.catalog(), services.shell, form);
     m_tabs = new TabsSettingsSection(m_theme, defaults, form);
     m_performance = new PerformanceModsSection(m_theme, defaults, form);
     m_sections = {m_updates, buildLogging(form), buildThemes(form), m_appearance, m_hazard,     m_ssh,
@@ -268,8 +266,8 @@ QWidget* QuorSettingsView::buildThemes(QWidget* parent)
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    m_themeList =
-        new ThemeEditorList([this](const QString& id) { m_services.themes.setThemeID(id); }, m_services.favs, section);
+    m_themeList = new ThemeEditorList([this](const QString& id) { m_services.themes.setThemeID(id); }, m_services.favs,
+                                      m_services.library.catalog(), section);
     column->addWidget(m_themeList);
     m_modified = SettingsForm::note(QString(), section);
     m_notes << m_modified;
@@ -330,14 +328,15 @@ void QuorSettingsView::refreshLogging()
 void QuorSettingsView::refreshThemes()
 {
     const CyberTheme current = m_services.themes.theme();
-    m_currentTheme->setText(SettingsText::currentThemeLine(current));
+    const ThemeCatalog& catalog = m_services.library.catalog();
+    m_currentTheme->setText(SettingsText::currentThemeLine(current, catalog));
     SettingsForm::tint(m_currentTheme, m_theme.primaryColor());
-    const bool editedBuiltIn = ThemeCatalog::original(current.id) && ThemeCatalog::isModified(current.id);
+    const bool editedBuiltIn = ThemeCatalog::original(current.id) && catalog.isModified(current.id);
     m_restore->setEnabled(editedBuiltIn);
-    m_restoreAll->setEnabled(!ThemeCatalog::overrides().isEmpty());
+    m_restoreAll->setEnabled(!catalog.overrides().isEmpty());
     for (OutlineButton* b : {m_restore, m_restoreAll})
         b->setColor(m_theme.primaryColor());
     m_themeList->rebuild({m_services.themes.themeID(), QString(), m_theme, m_services.library.revision(),
                           m_services.favs.revision(), m_services.themes.revision()});
-    m_modified->setText(SettingsText::modifiedThemesLine(ThemeCatalog::overrides()));
+    m_modified->setText(SettingsText::modifiedThemesLine(catalog.overrides()));
 }

@@ -1,17 +1,21 @@
 #include "ui/app/QuorTermApp.h"
 
+#include "core/app/HelpNav.h"
 #include "core/app/SingleInstance.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
+#include "core/shell/DesktopLinkOpener.h"
 #include "core/shell/NetLinks.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/IfStats.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "core/widgetkit/WidgetServices.h"
@@ -28,10 +32,9 @@
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowParts.h"
 #include "ui/kit/ThemedPopup.h"
-#include "ui/term/SessionLogController.h"
+#include "ui/tabs/TabStrip.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabStrip.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/theme/ThemeEditorWindow.h"
 #include "ui/widgetkit/WindowVisibility.h"
@@ -45,8 +48,6 @@
 #include <QTimer>
 
 namespace {
-
-QuorTermApp* g_instance = nullptr;
 
 // The tray's picture: a prompt on a dark tile, drawn so that no image file has to ship.
 QIcon trayPicture()
@@ -68,17 +69,12 @@ QIcon trayPicture()
 
 } // namespace
 
-QuorTermApp* QuorTermApp::instance()
-{
-    return g_instance;
-}
-
 QuorTermApp::QuorTermApp(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)),
-      m_defaults(m_options.defaults ? *m_options.defaults : Defaults::shared()),
+    : QObject(parent), m_options(std::move(options)), m_defaults(*m_options.defaults),
       m_tabs(std::make_unique<TabCenter>(m_defaults))
 {
-    g_instance = this;
+    Q_ASSERT_X(m_options.defaults, "QuorTermApp", "the program's settings must be given");
+    m_helpNav = std::make_unique<HelpNav>();
     // Before anything resolves a folder or the keyring service: a development copy keeps its own.
     AppIdentity::configure(m_options.applicationID);
     m_steps << QStringLiteral("identity");
@@ -101,22 +97,34 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
         [](QWindow* window, bool obscured) { setWindowObscured(window, obscured); });
 
     // The keyring the sweep and every password use.
-    if (m_options.platform.secretStore)
-        Keychain::setStoreFactory({.legacy = m_options.platform.secretStore, .modern = {}});
+    m_keychain = std::make_shared<Keychain>(m_options.platform.secretStore
+                                                ? Keychain::StoreFactory{.legacy = m_options.platform.secretStore}
+                                                : Keychain::platformStores(),
+                                            AppIdentity::keychainService());
     connect(&m_defaults, &Defaults::syncFailed, this, [this](const QString& file) {
         m_tabs->activeContext().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
-    AppDefaults100::apply(m_defaults, m_options.keychainSweep);
-    SessionLogController::install(SessionLog::shared(), *m_tabs);
+    AppDefaults100::Sweep sweep = m_options.keychainSweep;
+    if (!sweep)
+        sweep = [keychain = m_keychain] { return keychain->migrateLegacyItems(); };
+    AppDefaults100::apply(m_defaults, std::move(sweep));
     m_render = std::make_unique<RenderSettings>(m_defaults);
+    m_opener = std::make_unique<DesktopLinkOpener>();
+    m_log = std::make_unique<SessionLog>(m_defaults, *m_opener, [tabs = m_tabs.get()] {
+        const std::shared_ptr<TermSession> current = tabs->current();
+        if (!current)
+            return SessionLog::Source{std::nullopt, &tabs->activeContext()};
+        return SessionLog::Source{current->id(), &current->ctx()};
+    });
     m_steps << QStringLiteral("defaults");
-    ThemeLibrary::shared().start();
+    library().start();
     m_steps << QStringLiteral("theme library");
     installNetworkSection();
     m_steps << QStringLiteral("network section");
-    if (m_options.startUpdater)
-        m_options.startUpdater();
+    // With automatic checks on, a valid feed schedules the first check.
+    m_updater = std::make_unique<UpdaterCenter>(m_options.updateFeed ? m_options.updateFeed() : UpdateFeed::Config{},
+                                                m_defaults);
     m_steps << QStringLiteral("updater");
 }
 
@@ -130,33 +138,42 @@ QuorTermApp::~QuorTermApp()
             tabWindows << tab;
     for (const QPointer<TabWindow>& window : tabWindows)
         delete window.data();
-    delete ThemeEditorWindow::shared();
-    delete SettingsWindow::shared();
-    delete HelpWindow::shared();
+    delete m_themeEditor.data();
+    delete m_settingsWindow.data();
+    delete m_helpWindow.data();
     delete m_mainWindow.data();
-    // Nothing may reach this object or its models once it is gone: the registry's requests go with it,
-    // and the log no longer asks the registry which tab is current.
+    // Nothing may reach this object or its models once it is gone: the registry's requests go with it.
     m_composition.reset();
-    SessionLog::shared().setSourceProvider([] { return SessionLog::Source{}; });
-    SessionLog::shared().setFocusedTab({});
     if (m_netThread) {
         m_netThread->quit();
         m_netThread->wait();
     }
     if (m_tray)
         m_tray->hide();
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 ThemeStore& QuorTermApp::themes()
 {
     if (!m_themes) {
-        m_themes = std::make_unique<ThemeStore>(m_defaults);
-        m_follower = new ThemeFollower(*m_themes, ThemeLibrary::shared(), *m_tabs, this);
+        m_themes = std::make_unique<ThemeStore>(m_defaults, library().catalog());
+        m_follower = new ThemeFollower(*m_themes, library(), *m_tabs, this);
         m_steps << QStringLiteral("theme store");
     }
     return *m_themes;
+}
+
+ThemeLibrary& QuorTermApp::library()
+{
+    if (!m_library)
+        m_library = std::make_unique<ThemeLibrary>();
+    return *m_library;
+}
+
+Favorites& QuorTermApp::favorites()
+{
+    if (!m_favorites)
+        m_favorites = std::make_unique<Favorites>(m_defaults);
+    return *m_favorites;
 }
 
 NowPlaying& QuorTermApp::nowPlaying()
@@ -180,7 +197,7 @@ DrawerModel& QuorTermApp::drawer()
 IrcHub& QuorTermApp::irc()
 {
     if (!m_irc) {
-        m_irc = std::make_unique<IrcHub>();
+        m_irc = std::make_unique<IrcHub>(IrcSession::Options{.keychain = m_keychain.get()});
         connect(&drawer(), &DrawerModel::discardIrcConnection, m_irc.get(), &IrcHub::discard);
     }
     return *m_irc;
@@ -237,15 +254,19 @@ void QuorTermApp::installWindowParts()
     actions.openThemeEditor = [this] { showThemeEditor(); };
     actions.quit = [this] { quit(); };
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
-    m_composition = std::make_unique<AppComposition>(AppComposition::Models{store, drawer(), m_defaults, *m_render,
-                                                                            *m_tabs, m_options.platform,
-                                                                            WidgetServices{.ircHub = &irc(),
-                                                                                           .nowPlaying = &nowPlaying(),
-                                                                                           .network = m_network.get(),
-                                                                                           .defaults = &m_defaults,
-                                                                                           .shells = &m_tabs->shells()},
-                                                                            WidgetViews(m_kinds)},
-                                                     actions);
+    actions.showHelp = [this](const QString& section) { showHelp(section); };
+    m_composition = std::make_unique<AppComposition>(
+        AppComposition::Models{store, library(), favorites(), drawer(), m_defaults, *m_render, *m_tabs,
+                               m_options.platform, *m_log, *m_updater, *m_opener,
+                               WidgetServices{.ircHub = &irc(),
+                                              .nowPlaying = &nowPlaying(),
+                                              .network = m_network.get(),
+                                              .defaults = &m_defaults,
+                                              .keychain = m_keychain.get(),
+                                              .shells = &m_tabs->shells(),
+                                              .pulseBars = &m_pulseBars},
+                               WidgetViews(m_kinds)},
+        actions);
 }
 
 void QuorTermApp::startNetLinksTimer()
@@ -423,12 +444,42 @@ void QuorTermApp::quit()
     QCoreApplication::exit(0);
 }
 
+ThemeEditorWindow* QuorTermApp::themeEditor() const
+{
+    return m_themeEditor;
+}
+
 void QuorTermApp::showThemeEditor()
 {
-    QuitShortcut::attach(ThemeEditorWindow::showShared(themes()), [this] { quit(); });
+    if (!m_themeEditor) {
+        m_themeEditor = new ThemeEditorWindow(themes(), library(), favorites());
+        m_themeEditor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_themeEditor->show();
+    m_themeEditor->raise();
+    m_themeEditor->activateWindow();
+    QuitShortcut::attach(m_themeEditor, [this] { quit(); });
 }
 
 void QuorTermApp::showSettings()
 {
-    QuitShortcut::attach(SettingsWindow::showShared(themes(), *m_render, m_tabs->shellSetup()), [this] { quit(); });
+    const QuorSettingsView::Services services = QuorSettingsView::shared(
+        m_defaults, themes(), *m_render, *m_log, *m_updater, library(), favorites(), m_tabs->shellSetup());
+    QuitShortcut::attach(SettingsWindow::openOrRaise(m_settingsWindow, services), [this] { quit(); });
+}
+
+SettingsWindow* QuorTermApp::settingsWindow() const
+{
+    return m_settingsWindow.data();
+}
+
+void QuorTermApp::showHelp(const QString& section)
+{
+    m_helpNav->setSelected(section);
+    QuitShortcut::attach(HelpWindow::openOrRaise(m_helpWindow, themes(), *m_helpNav), [this] { quit(); });
+}
+
+HelpWindow* QuorTermApp::helpWindow() const
+{
+    return m_helpWindow.data();
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The application: its start-up sequence, the two models every window shares (the current-theme store
-// and the drawer model), the main window and what brings it back, and the background work of a run.
+// The application: its start-up sequence, the models every window shares (the current-theme store, the
+// drawer model, the session log, the updater), the main, settings and help windows and what brings them
+// back, and the background work of a run.
 //
 // Start-up, in this order: program identity (a development copy keeps its own folders and keyring
 // service) → one running copy per user → the release's one-time defaults, with the keyring sweep on a
-// worker thread → the watched theme library → the network section → the updater. The theme store and
-// the drawer model are made on first use, once. launch() then starts the network-links timer on a thread
-// of its own, sets up the tray icon, puts the window parts together (AppComposition) and shows the main
-// window.
+// worker thread, and the session log → the watched theme library → the network section → the updater.
+// The theme store and the drawer model are made on first use, once. launch() then starts the
+// network-links timer on a thread of its own, sets up the tray icon, puts the window parts together
+// (AppComposition) and shows the main window.
 //
 // Without a dock the program must stay reachable: where the desktop has a tray, closing every window
 // leaves the tray icon; where it has none, closing the last visible terminal window quits (whatever
@@ -15,7 +16,9 @@
 // invisible process is left behind. Starting the program again shows the running copy's main window.
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
+#include "core/network/PulseBarsFile.h"
 #include "platform/PlatformServices.h"
+#include "platform/UpdateFeed.h"
 #include "ui/app/WidgetKinds.h"
 
 #include <QObject>
@@ -30,19 +33,29 @@ class NowPlaying;
 class PlayerBus;
 class AppComposition;
 class Defaults;
+class DesktopLinkOpener;
 class DrawerModel;
+class HelpNav;
+class HelpWindow;
+class Favorites;
 class IrcHub;
+class Keychain;
 class MainWindow;
 class NetModel;
 class QSystemTrayIcon;
 class RenderSettings;
+class SessionLog;
+class SettingsWindow;
 class QThread;
 class QWidget;
 class SingleInstance;
 class TabCenter;
 class TermSession;
+class ThemeEditorWindow;
 class ThemeFollower;
+class ThemeLibrary;
 class ThemeStore;
+class UpdaterCenter;
 class WifiRadio;
 class X11VisibilityWatch;
 
@@ -51,11 +64,11 @@ class QuorTermApp : public QObject {
 public:
     struct Options {
         std::optional<QString> applicationID;          // none: the release identity
-        Defaults* defaults = nullptr;                  // Defaults::shared() when none
+        Defaults* defaults = nullptr;                  // the program's settings; must be given
         bool singleInstance = true;                    // claim the per-user channel
         QString instanceName = {};                     // SingleInstance::defaultName() when empty
         bool trayIcon = true;                          // use the desktop's tray when it has one
-        AppDefaults100::Sweep keychainSweep = {};      // Keychain::migrateLegacyItems when empty
+        AppDefaults100::Sweep keychainSweep = {};      // the keychain's migrateLegacyItems when empty
         std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
         std::chrono::milliseconds netLinksFirst{2000}; // first tick after launch
         std::chrono::milliseconds netLinksEvery{20000};
@@ -64,15 +77,13 @@ public:
         CommandLine::Launch launch = {};
         // The desktop's services (PlatformServices::system() in the program; fakes or none in tests).
         PlatformServices platform = {};
-        // Starts the update checks at the "updater" step; none: no checks.
-        std::function<void()> startUpdater = {};
+        // The update feed, asked for at the "updater" step (the program's: UpdateFeed::buildConfig); none:
+        // an updater that makes no checks.
+        std::function<UpdateFeed::Config()> updateFeed = {};
     };
 
     explicit QuorTermApp(Options options, QObject* parent = nullptr);
     ~QuorTermApp() override;
-
-    // The one application object while it lives.
-    static QuorTermApp* instance();
 
     // Another copy was running: it was asked to show its window and this one should end.
     bool alreadyRunning() const { return m_alreadyRunning; }
@@ -83,6 +94,9 @@ public:
     const QStringList& steps() const { return m_steps; }
 
     ThemeStore& themes();
+    // The user's theme files, watched from the "theme library" step on; made on first use, once.
+    ThemeLibrary& library();
+    Favorites& favorites();
     DrawerModel& drawer();
     // The drawer's IRC sessions, one per slot; a slot that stops being an IRC slot loses its session.
     IrcHub& irc();
@@ -92,6 +106,12 @@ public:
     NowPlaying& nowPlaying();
     // The renderer choices every terminal follows.
     RenderSettings& render() { return *m_render; }
+    // The one session log: the focused tab's output when logging is on.
+    SessionLog& sessionLog() { return *m_log; }
+    // The update checks and their status; made at the "updater" step.
+    UpdaterCenter& updater() { return *m_updater; }
+    // Which section the help window shows.
+    HelpNav& helpNav() { return *m_helpNav; }
 
     // The launch: network-links timer, tray icon (or quitting with the last window), main window.
     void launch();
@@ -109,10 +129,16 @@ public:
     // The sessions, tabs and windows; the main session is its own.
     TabCenter& tabs() const { return *m_tabs; }
 
-    // Opens the theme editor window (at most one) on the theme store.
+    // Opens the theme editor window (at most one) on the theme store, or raises the open one.
     void showThemeEditor();
-    // Opens the settings window (at most one).
+    // The open theme editor, if any.
+    ThemeEditorWindow* themeEditor() const;
+    // Opens the settings window (at most one, made on demand).
     void showSettings();
+    SettingsWindow* settingsWindow() const;
+    // Opens the help window (at most one) at a section of the help book.
+    void showHelp(const QString& section);
+    HelpWindow* helpWindow() const;
 
     // "Quit QuorTerm": ends the run whatever windows are open, after one question when a shell runs a
     // program; every window goes through its own closing steps first.
@@ -143,7 +169,15 @@ private:
     bool m_alreadyRunning = false;
     bool m_launched = false;
     SingleInstance* m_single = nullptr;
+    // The keyring of this copy's service; shared with the start-up sweep, which may outlive the run.
+    std::shared_ptr<Keychain> m_keychain;
     std::unique_ptr<RenderSettings> m_render;
+    std::unique_ptr<DesktopLinkOpener> m_opener;
+    std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<UpdaterCenter> m_updater;
+    std::unique_ptr<HelpNav> m_helpNav;
+    std::unique_ptr<ThemeLibrary> m_library; // before the store, which looks its themes up there
+    std::unique_ptr<Favorites> m_favorites;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<X11VisibilityWatch> m_visibilityWatch; // windows covered by others count as hidden
     // The drawer's widget kinds: the one list, composed here.
@@ -154,9 +188,13 @@ private:
     std::unique_ptr<NetModel> m_network;
     std::unique_ptr<PlayerBus> m_playerBus;
     std::unique_ptr<NowPlaying> m_nowPlaying;
+    PulseBarsFile::Writer m_pulseBars; // the prompt's signal bars, from every pulse widget
     ThemeFollower* m_follower = nullptr;
     std::unique_ptr<AppComposition> m_composition;
     QPointer<MainWindow> m_mainWindow;
+    QPointer<SettingsWindow> m_settingsWindow;
+    QPointer<HelpWindow> m_helpWindow;
+    QPointer<ThemeEditorWindow> m_themeEditor;
     QThread* m_netThread = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_checkQueued = false;

@@ -3,38 +3,19 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/app/QuorSettingsView.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/KeptWindow.h"
 
-#include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-
-QPointer<SettingsWindow>& sharedWindow()
+SettingsWindow* SettingsWindow::openOrRaise(QPointer<SettingsWindow>& kept, const QuorSettingsView::Services& services)
 {
-    static QPointer<SettingsWindow> window;
-    return window;
-}
-
-} // namespace
-
-SettingsWindow* SettingsWindow::showShared(ThemeStore& themes, RenderSettings& render, ShellSetup& shell)
-{
-    QPointer<SettingsWindow>& window = sharedWindow();
-    if (!window) {
-        window = new SettingsWindow(new QuorSettingsView(QuorSettingsView::shared(themes, render, shell)));
+    return KeptWindow::show(kept, [&] {
+        auto* window = new SettingsWindow(new QuorSettingsView(services));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(&themes, &QObject::destroyed, window.data(), &QObject::deleteLater);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
-SettingsWindow* SettingsWindow::shared()
-{
-    return sharedWindow();
+        connect(&services.themes, &QObject::destroyed, window, &QObject::deleteLater);
+        return window;
+    });
 }
 
 SettingsWindow::SettingsWindow(QuorSettingsView* view, QWidget* parent) : QWidget(parent, Qt::Window), m_view(view)

@@ -2,12 +2,10 @@
 // The one settings window of the program, titled "QuorTerm Settings": the settings form, opening at
 // 560 × 560 and resizable down to a size where the form still reads. Escape closes it. Opening it again
 // brings the open window to the front.
-#include <QWidget>
+#include "ui/app/QuorSettingsView.h"
 
-class QuorSettingsView;
-class RenderSettings;
-class ShellSetup;
-class ThemeStore;
+#include <QPointer>
+#include <QWidget>
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
@@ -16,11 +14,9 @@ public:
     static constexpr int minimumWidth = 440;
     static constexpr int minimumHeight = 320;
 
-    // Shows the settings window, creating it on first use over the shared settings, session log,
-    // theme library and updater, and raises it. It follows `themes` and is deleted with it.
-    static SettingsWindow* showShared(ThemeStore& themes, RenderSettings& render, ShellSetup& shell);
-    // The window showShared() made, while it exists.
-    static SettingsWindow* shared();
+    // Shows the window in `kept`, making it there over `services` when there is none, and raises it. A
+    // window it makes is deleted when closed, and with the theme store.
+    static SettingsWindow* openOrRaise(QPointer<SettingsWindow>& kept, const QuorSettingsView::Services& services);
 
     explicit SettingsWindow(QuorSettingsView* view, QWidget* parent = nullptr);
 

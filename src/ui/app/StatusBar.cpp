@@ -12,8 +12,8 @@
 #include "ui/app/StatusClock.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/term/LoggingButton.h"
-#include "ui/term/RenderMenu.h"
+#include "ui/render/RenderMenu.h"
+#include "ui/sessionlog/LoggingButton.h"
 #include "ui/theme/PromptStylePicker.h"
 #include "ui/theme/ThemeActionContext.h"
 #include "ui/theme/ThemeMenuItems.h"
@@ -41,10 +41,10 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
       m_theme(models.themes.theme())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Favorites& favs = models.favorites ? *models.favorites : Favorites::shared();
+    Favorites& favs = models.favorites;
     const ThemeActions::Env* themeActions = models.themeActions;
     if (!themeActions) {
-        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, ThemeLibrary::shared(), &m_themes);
+        m_ownThemeActions = std::make_unique<ThemeActionContext>(this, models.library, &m_themes);
         themeActions = &m_ownThemeActions->env();
     }
 
@@ -55,8 +55,8 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     m_shellState = chromeLabel(this);
     m_themeName = chromeLabel(this);
     m_statusLine = new ShellStatusLine(m_themes, models.session, this);
-    m_logging = new LoggingButton(m_theme, models.log ? *models.log : SessionLog::shared(), this);
-    m_clock = new StatusClock(m_themes, m_drawer.defaults(), this);
+    m_logging = new LoggingButton(m_theme, models.log, this);
+    m_clock = new StatusClock(m_themes, m_drawer.defaults(), models.clockTick, this);
 
     DrawerModel& drawer = m_drawer;
     m_shuffle = new OutlineButton(
@@ -95,7 +95,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
                                     {}, {}, this);
     m_shellMenu->setToolTip(QStringLiteral("Prompt style"));
     auto* shellMenu = new QMenu(m_shellMenu);
-    PromptStylePicker::bindMenu(shellMenu, models.shell, favs);
+    PromptStylePicker::bindMenu(shellMenu, favs, m_themes.catalog(), models.shell);
     m_shellMenu->setMenu(shellMenu);
 
     if (models.render)

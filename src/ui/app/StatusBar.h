@@ -23,6 +23,7 @@ class SessionLog;
 class ShellSetup;
 class ShellStatusLine;
 class StatusClock;
+class StatusClockTick;
 class ThemeActionContext;
 class ThemeMenuItems;
 class ThemeStore;
@@ -30,17 +31,20 @@ class ThemeStore;
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
-    // What the bar works on. Left empty, the log, renderer settings and favourites are the shared
-    // ones, and the theme actions get dialogs over the bar's window and the shared library.
+    // What the bar works on. Left empty, the renderer settings are none, and the theme actions get dialogs
+    // over the bar's window and `library`.
     struct Models {
         ThemeStore& themes;
         DrawerModel& drawer;
         SessionContext& session;
+        ThemeLibrary& library;
+        Favorites& favorites;
+        SessionLog& log;
+        // The second tick the clock follows.
+        StatusClockTick& clockTick;
         // The prompt menu's choices reach the shells through it.
         ShellSetup& shell;
-        SessionLog* log = nullptr;
         RenderSettings* render = nullptr;
-        Favorites* favorites = nullptr;
         const ThemeActions::Env* themeActions = nullptr;
         std::function<void()> openThemeEditor = {};
     };

@@ -8,7 +8,7 @@
 
 #include <QPainter>
 
-StatusClock::StatusClock(ThemeStore& themes, Defaults& defaults, QWidget* parent)
+StatusClock::StatusClock(ThemeStore& themes, Defaults& defaults, StatusClockTick& tick, QWidget* parent)
     : QWidget(parent), m_defaults(defaults), m_theme(themes.theme()),
       m_state(ClockStyle::is24h(defaults), QDateTime::currentDateTime())
 {
@@ -16,8 +16,7 @@ StatusClock::StatusClock(ThemeStore& themes, Defaults& defaults, QWidget* parent
     setToolTip(StatusClockText::tooltip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ChromeTheme::keep(themes, this, m_theme);
-    connect(&StatusClockTick::shared(), &StatusClockTick::tick, this,
-            [this](const QDateTime& now) { present(m_state.tick(now)); });
+    connect(&tick, &StatusClockTick::tick, this, [this](const QDateTime& now) { present(m_state.tick(now)); });
     connect(&defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == ClockStyle::key)
             present(m_state.setH24(ClockStyle::is24h(m_defaults), QDateTime::currentDateTime()));

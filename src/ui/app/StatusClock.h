@@ -1,6 +1,6 @@
 #pragma once
-// The status bar's clock: the time of day in the user's 12- or 24-hour style, following the one
-// process-wide second tick and the "clock24" setting (a new style shows at once).
+// The status bar's clock: the time of day in the user's 12- or 24-hour style, following the second tick
+// it is given and the "clock24" setting (a new style shows at once).
 #include "core/app/StatusClockText.h"
 #include "core/theme/CyberTheme.h"
 
@@ -12,8 +12,8 @@ class ThemeStore;
 class StatusClock : public QWidget {
     Q_OBJECT
 public:
-    // Reads "clock24" from `defaults` and watches it.
-    StatusClock(ThemeStore& themes, Defaults& defaults, QWidget* parent = nullptr);
+    // Reads "clock24" from `defaults` and watches it; `tick` must outlive the clock.
+    StatusClock(ThemeStore& themes, Defaults& defaults, StatusClockTick& tick, QWidget* parent = nullptr);
 
     QString text() const { return m_state.text(); }
 

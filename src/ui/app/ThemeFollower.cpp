@@ -25,7 +25,7 @@ void ThemeFollower::themeChanged(const QString& id)
 void ThemeFollower::libraryReloaded()
 {
     m_themes.bumpRevision();
-    ShellSetup::writeThemeList();
+    ShellSetup::writeThemeList(m_themes.catalog());
     m_lastID = m_themes.themeID();
     follow(m_lastID);
 }
@@ -34,8 +34,9 @@ void ThemeFollower::follow(const QString& id)
 {
     m_tabs.restyleAll();
     ShellSetup& shell = m_tabs.shellSetup();
-    if (!shell.wouldUseNative(shell.promptStyle()))
+    const ThemeCatalog& catalog = m_themes.catalog();
+    if (!shell.wouldUseNative(shell.promptStyle(catalog)))
         return; // the user's own prompt does not read our theme file
-    shell.writePromptTheme(id);
+    shell.writePromptTheme(catalog, id);
     shell.signalPromptReloadIfReady(std::nullopt);
 }

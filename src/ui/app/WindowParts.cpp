@@ -14,7 +14,7 @@
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/kit/ChromeStyle.h"
-#include "ui/term/TabStrip.h"
+#include "ui/tabs/TabStrip.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 
@@ -74,7 +74,7 @@ QWidget* WindowParts::makeTitleBar(ContentView& view)
 QWidget* WindowParts::makeTabStrip(ContentView& view)
 {
     ThemeStore& store = view.themes();
-    auto* strip = new TabStrip(view.context().tabs, view.session(), store.theme(), &view);
+    auto* strip = new TabStrip(view.context().tabs, view.context().defaults, view.session(), store.theme(), &view);
     followTheme(store, strip, [strip, &store] { strip->setTheme(store.theme()); });
     return strip;
 }
@@ -86,9 +86,11 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
-    StatusBar::Models models{view.themes(), view.drawer(), view.session()->ctx(), view.context().tabs.shellSetup()};
+    const WindowContext& context = view.context();
+    StatusBar::Models models{view.themes(),     view.drawer(), view.session()->ctx(), context.library,
+                             context.favorites, context.log,   *m_clockTick,          context.tabs.shellSetup()};
     models.openThemeEditor = m_actions.openThemeEditor;
-    models.render = &view.context().render;
+    models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
     bar->setShellAlive(view.shellAlive());
     QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar, &StatusBar::setShellAlive);
@@ -107,17 +109,20 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 {
     // The toast floats over the window too; it places itself.
     new ToastView(view.themes(), view.session()->ctx(), &view);
-    return new OverlayLayer(view);
+    return new OverlayLayer(view, m_widgets.keychain);
 }
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(), view.drawer(), view.context().tabs};
+    AppMenus::Context context{view.themes(),       view.context().library, view.context().favorites, view.drawer(),
+                              view.context().tabs, view.context().log,     view.context().updater};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;
+    context.openThemeEditor = m_actions.openThemeEditor;
     context.quit = m_actions.quit;
     context.disconnectAllIrc = m_actions.disconnectAllIrc;
+    context.showHelp = m_actions.showHelp;
     context.about = [&window, &themes = view.themes()] {
         const CyberTheme theme = themes.theme();
         AboutPanel::show(&window, &theme);

@@ -3,12 +3,15 @@
 // drawer with its divider, the status bar, the footer, the toast and the modal overlays (widget picker,
 // slot settings), and the menus of each window a root view is placed in. The application makes one and
 // hands it to every root view through the WindowContext.
+#include "core/app/StatusClockText.h"
 #include "core/widgetkit/WidgetServices.h"
 #include "ui/widgetkit/WidgetViews.h"
 
 #include <functional>
+#include <memory>
 
 class ContentView;
+class QString;
 class QWidget;
 
 class WindowParts {
@@ -20,6 +23,8 @@ public:
         std::function<void()> openThemeEditor = {};
         std::function<void()> quit = {};
         std::function<void()> disconnectAllIrc = {};
+        // Opens the help window at a section of the help book.
+        std::function<void(const QString& section)> showHelp = {};
     };
 
     // `widgets` are the shared objects every drawer slot's context carries; `views` make the slots' widgets.
@@ -42,4 +47,6 @@ private:
     Actions m_actions;
     WidgetServices m_widgets;
     WidgetViews m_views;
+    // The one second tick of every window's status clock, so they all change together.
+    std::unique_ptr<StatusClockTick> m_clockTick = std::make_unique<StatusClockTick>();
 };

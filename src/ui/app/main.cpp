@@ -2,13 +2,14 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/BuildIdentity.h"
+#include "platform/Defaults.h"
 #include "platform/LogHandler.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuitSignals.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/UpdateAlert.h"
-#include "ui/term/GlSupport.h"
+#include "ui/render/GlSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,12 +103,14 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
 
-    // The desktop's services, made once here and handed down through their interfaces. The updater is
-    // made at its start-up step; with automatic checks on, it schedules the first one.
+    // The settings and the desktop's services, made once here and handed down. The updater is made at
+    // its start-up step; with automatic checks on, it schedules the first one.
+    Defaults settings(Defaults::userFile());
     QuorTermApp quor({.applicationID = appID,
+                      .defaults = &settings,
                       .launch = parsed.launch,
                       .platform = PlatformServices::system(&app),
-                      .startUpdater = [] { UpdaterCenter::shared(); }});
+                      .updateFeed = &UpdateFeed::buildConfig});
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window, or opens the one asked for
     quor.launch();
@@ -116,6 +119,6 @@ int main(int argc, char** argv)
         qunsetenv("RESOURCE_NAME");
     // The one-time question the update note promises (none in a build without an update key).
     const CyberTheme theme = quor.themes().theme();
-    UpdateAlert::askAboutAutomaticChecksOnce(UpdaterCenter::shared(), quor.mainWindow(), &theme);
+    UpdateAlert::askAboutAutomaticChecksOnce(quor.updater(), quor.mainWindow(), &theme);
     return app.exec();
 }

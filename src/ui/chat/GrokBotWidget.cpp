@@ -200,9 +200,15 @@ void GrokBotWidget::showEvent(QShowEvent* event)
     readKey();
 }
 
+std::optional<QString> GrokBotWidget::storedKey() const
+{
+    const Keychain* keychain = context().services.keychain;
+    return keychain ? keychain->get(keyAccount) : std::nullopt;
+}
+
 void GrokBotWidget::readKey()
 {
-    const std::optional<QString> key = Keychain::get(keyAccount);
+    const std::optional<QString> key = storedKey();
     m_hasKey = key && !key->isEmpty();
     refresh();
 }
@@ -212,7 +218,7 @@ void GrokBotWidget::send()
     const QString question = m_field->text().trimmed();
     if (question.isEmpty() || m_busy)
         return;
-    const std::optional<QString> key = Keychain::get(keyAccount);
+    const std::optional<QString> key = storedKey();
     if (!key || key->isEmpty()) {
         m_hasKey = false;
         refresh();

@@ -78,6 +78,8 @@ protected:
     void defaultChanged(const QString& key) override;
 
 private:
+    // The API key in the context's keyring; none without a keyring.
+    std::optional<QString> storedKey() const;
     void readKey();
     void toggleScreen();
     void finish(QNetworkReply* reply);

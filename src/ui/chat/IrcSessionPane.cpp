@@ -153,8 +153,10 @@ void IrcSessionPane::set(const CyberTheme& theme, double scale, const IrcConfig&
     if (restyled || m_chips.isEmpty())
         restyle();
     // Asked of the keyring once per evaluation, not on every transcript row.
-    m_noteFull = IrcConfig::hasPassword(m_cfg) ? QStringLiteral("pass saved for ") + m_cfg.host
-                                               : QStringLiteral("pass in keyring · no DCC/scripts");
+    const Keychain* keychain = m_session ? m_session->keychain() : nullptr;
+    m_noteFull = keychain && IrcConfig::hasPassword(*keychain, m_cfg)
+                     ? QStringLiteral("pass saved for ") + m_cfg.host
+                     : QStringLiteral("pass in keyring · no DCC/scripts");
     refresh();
 }
 

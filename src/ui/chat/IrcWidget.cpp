@@ -26,7 +26,7 @@ void IrcWidget::evaluate()
     } else {
         // Never a hub entry without a slot id: nothing would ever remove it.
         if (!m_own)
-            m_own = std::make_shared<IrcSession>(cfg);
+            m_own = std::make_shared<IrcSession>(cfg, IrcSession::Options{.keychain = c.services.keychain});
         else
             m_own->updateConfig(cfg);
         m_session = m_own;

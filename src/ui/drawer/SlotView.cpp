@@ -295,11 +295,23 @@ QSize SlotView::sizeHint() const
 void SlotView::setTheme(const CyberTheme& theme)
 {
     m_theme = theme;
-    if (m_widget)
+    if (m_widget) {
         m_widget->setTheme(theme);
+        backWidget();
+    }
     refreshHeader();
     refreshOverlay();
     update();
+}
+
+// The widget lies wholly on the card, so it fills its own rectangle with the card's colour: a frame of an
+// animated widget then repaints the widget alone, not the slot's card and glow beneath it.
+void SlotView::backWidget()
+{
+    QPalette palette = m_widget->palette();
+    palette.setColor(QPalette::Window, m_theme.cardColor());
+    m_widget->setPalette(palette);
+    m_widget->setAutoFillBackground(true);
 }
 
 void SlotView::setHostContext(bool widgetsActive, double panelScale)
@@ -337,6 +349,7 @@ void SlotView::rebuildWidget()
     m_widget = m_views.view(m_kind, m_theme).release();
     m_widget->setParent(this);
     m_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    backWidget();
     if (m_session)
         m_widget->setSession(m_session);
     m_column->addWidget(m_widget, 1);

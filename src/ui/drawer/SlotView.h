@@ -97,6 +97,7 @@ private:
     void refreshOverlay();
     void pushContext();
     void measureWidget();
+    void backWidget();
     void flipPin();
     static void fadeIn(QWidget* widget);
 

@@ -3,10 +3,10 @@
 #include "core/base/Graphemes.h"
 #include "core/base/TimelineEpoch.h"
 #include "core/media/AudioViz.h"
-#include "core/shell/VisibilityOverride.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WindowVisibility.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -34,12 +34,12 @@ QFont marqueeFont()
 
 } // namespace
 
-QString EQView::diagnostics()
+QString EQView::diagnostics() const
 {
     return QString::number(draws) + QStringLiteral("/ticks") + QString::number(ticks) + QStringLiteral("/fps") +
            QString::number(lastFPS, 'f', 1) + QStringLiteral("/cfg") + QString::number(configs) +
            QStringLiteral("/assume") +
-           (VisibilityOverride::assumeVisible() ? QStringLiteral("true") : QStringLiteral("false"));
+           (windowAssumedVisible(window()->windowHandle()) ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 EQView::EQView(QWidget* parent) : EQView([] { return timelineSeconds(); }, QRandomGenerator::global(), parent) {}
@@ -131,7 +131,7 @@ void EQView::tick()
     ++ticks;
     if (!window()->windowHandle())
         return;
-    if (VisibilityOverride::assumeVisible()) {
+    if (windowAssumedVisible(window()->windowHandle())) {
         perfRender();
         return;
     }

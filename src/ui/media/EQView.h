@@ -42,8 +42,8 @@ public:
     static inline qint64 ticks = 0;
     static inline double lastFPS = 0;
     static inline qint64 configs = 0;
-    // "draws/ticks<n>/fps<rate>/cfg<n>/assume<bool>"
-    static QString diagnostics();
+    // "draws/ticks<n>/fps<rate>/cfg<n>/assume<bool>", the last of this view's window.
+    QString diagnostics() const;
 
     explicit EQView(QWidget* parent = nullptr);
     EQView(Clock clock, QRandomGenerator* random, QWidget* parent = nullptr);

@@ -381,7 +381,13 @@ PulseWidget::PulseWidget(const CyberTheme& theme, QWidget* parent)
 
 PulseWidget::~PulseWidget()
 {
-    PulseBarsFile::release(PulseBarsFile::url(), this);
+    releaseBars();
+}
+
+void PulseWidget::releaseBars()
+{
+    if (PulseBarsFile::Writer* writer = context().services.pulseBars)
+        writer->release(PulseBarsFile::url(), this);
 }
 
 QStringList PulseWidget::hosts(const WidgetConfig& config)
@@ -461,8 +467,7 @@ void PulseWidget::schedule()
     m_run = run;
     const bool runs = active && !m_paused && !list.isEmpty();
     if (!runs)
-        // A stopped widget no longer holds the prompt's bars down (or up); the file keeps its digit.
-        PulseBarsFile::release(PulseBarsFile::url(), this);
+        releaseBars(); // a stopped widget no longer counts
     m_poller.poll(seconds, runs, identity, [this, run](Poller::Done done) { cycle(run, done); });
 }
 
@@ -526,9 +531,9 @@ void PulseWidget::recordCycle(const PulseModel::Results& results)
             QApplication::beep();
     }
     if (bars == QStringLiteral("off"))
-        PulseBarsFile::release(PulseBarsFile::url(), this);
-    else if (const auto value = m_model.bars())
-        PulseBarsFile::write(*value, PulseBarsFile::url(), PulseBarsFile::Clock::now(), this);
+        releaseBars();
+    else if (const auto value = m_model.bars(); value && context().services.pulseBars)
+        context().services.pulseBars->write(*value, PulseBarsFile::url(), PulseBarsFile::Clock::now(), this);
     ++m_cycles;
     m_board->updateGeometry();
     m_board->update();

@@ -2,7 +2,7 @@
 // The drawer widget of kind "pulse": up to eight pinned hosts pinged all at once every cycle, one row per
 // host (dot, host and state, a sparkline of the last 60 results, the latest and average time, the loss),
 // a toast on the focused tab (and a beep if asked) when a host goes down or comes back, and the prompt's
-// signal-bars file written after every cycle.
+// signal-bars file written after every cycle through the context's writer (none: no file).
 #include "core/network/PulseModel.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
@@ -60,6 +60,8 @@ private:
     void cycle(const std::shared_ptr<Run>& run, Poller::Done done);
     void pingAll(const std::shared_ptr<Run>& run, Poller::Done done);
     void restyle();
+    // This widget no longer holds the prompt's bars down (or up); the file keeps its digit.
+    void releaseBars();
 
     PulseModel m_model;
     bool m_paused = false;

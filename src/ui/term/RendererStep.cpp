@@ -2,7 +2,7 @@
 
 #include "core/term/RenderSettings.h"
 #include "core/theme/CyberTheme.h"
-#include "ui/term/NeonGlowProcessor.h"
+#include "ui/render/NeonGlowProcessor.h"
 #include "ui/term/RenderTarget.h"
 #include "ui/term/TerminalView.h"
 

@@ -16,8 +16,9 @@
 #include <QTimer>
 #include <algorithm>
 
-ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell)
-    : m_tv(tv), m_session(session), m_shell(shell), m_detached(std::make_unique<SessionContext>())
+ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
+                         const ThemeCatalog& catalog)
+    : m_tv(tv), m_session(session), m_shell(shell), m_catalog(catalog), m_detached(std::make_unique<SessionContext>())
 {
     m_clock.start();
     if (tv) {
@@ -122,7 +123,7 @@ void ShellBridge::restartForPromptChange()
     const QVariant stored = m_shell.ud().object(PromptSelection::key());
     const std::optional<QString> choice =
         stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt;
-    const QString style = m_shell.canonicalPromptStyle(choice);
+    const QString style = m_shell.canonicalPromptStyle(m_catalog, choice);
     ShellSetup::restartShellForPromptChange(m_shell.wouldUseNative(style), *session);
 }
 

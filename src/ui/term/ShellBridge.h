@@ -24,6 +24,7 @@ class SessionContext;
 class ShellSetup;
 class TermSession;
 class TerminalView;
+class ThemeCatalog;
 struct CommandRecord;
 
 class ShellBridge : public QObject {
@@ -36,8 +37,10 @@ public:
         bool operator==(const VisibleMarks&) const = default;
     };
 
-    // `shell` (the registry's shell setup) must outlive the bridge.
-    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell);
+    // `shell` (the registry's shell setup) must outlive the bridge. A prompt change restarts the shell by
+    // the prompt style `catalog`'s themes give.
+    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
+                const ThemeCatalog& catalog);
     ~ShellBridge() override;
 
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
@@ -66,6 +69,7 @@ private:
     QPointer<TerminalView> m_tv;
     std::weak_ptr<TermSession> m_session;
     ShellSetup& m_shell;
+    const ThemeCatalog& m_catalog;
     std::optional<int> m_observation;
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).

@@ -10,6 +10,7 @@
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -17,6 +18,20 @@
 #include <QTimer>
 #include <csignal>
 #include <utility>
+
+namespace {
+
+// Looked up in the themes the application handed the session's pane; in the shipped ones while it has
+// no pane.
+CyberTheme themeOf(const TermSession& session, const QString& themeID)
+{
+    for (const QWidget* w = session.view(); w; w = w->parentWidget())
+        if (const auto* pane = qobject_cast<const TerminalPane*>(w))
+            return pane->parts().catalog().theme(themeID);
+    return ThemeCatalog().theme(themeID);
+}
+
+} // namespace
 
 TabCenter::TabCenter(Defaults& defaults, std::shared_ptr<TermSession> main, QObject* parent)
     : QObject(parent), m_main(main ? std::move(main) : std::make_shared<TermSession>(true)),
@@ -225,7 +240,7 @@ void TabCenter::styleTab(QWidget* window, TermSession& session)
     if (window) {
         const QVariant stored = m_shellSetup.ud().object(ShellSetup::themeKey);
         const QString themeID = stored.typeId() == QMetaType::QString ? stored.toString() : ShellSetup::defaultThemeID;
-        const CyberTheme theme = ThemeCatalog::theme(themeID);
+        const CyberTheme theme = themeOf(session, themeID);
         window->setWindowTitle(session.displayTitle());
         QPalette palette = window->palette();
         palette.setColor(QPalette::Window, theme.bgColor());

@@ -117,7 +117,8 @@ public:
     // ---- windows ----
     // Takes a window into the registry for its session: into the pending host's group, or a group of its own.
     void adopt(QWidget* window, const std::shared_ptr<TermSession>& session);
-    // Shows a session's window as its group's selected member (optionally at `frame`); the others hide.
+    // Shows a session's window as its group's selected member (optionally at `frame`); the others hide
+    // once it has the keyboard.
     void show(TermSession& session, const std::optional<QRect>& frame = std::nullopt);
     // Opens a tab window in a group of its own, in the current tab's directory.
     void newWindow();
@@ -163,6 +164,8 @@ private:
     };
 
     void installKeyObserver();
+    // Hides the group's `others` once `shown` has the keyboard.
+    void hideOnceFocused(QWidget& shown, const QList<QWidget*>& others);
     QWidget* keyWindow() const;
     void hangUp(TermSession& session);
 

@@ -73,14 +73,48 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     w->show();
     w->raise();
     w->activateWindow();
-    for (QWidget* other : others)
-        if (other->isVisible())
-            other->hide();
 
     m_selectedIn.insert(group, session.id());
+    hideOnceFocused(*w, others);
     m_lastActive = session.weak_from_this();
     refreshCurrent();
     bump();
+}
+
+// Hiding the others at once left no window to take keys until the window manager had mapped and focused
+// the shown one, which under load takes longer than a quick typist: keys typed meanwhile went nowhere.
+// The others stay (under the shown one, at the same place) until it has the focus, or a second passed.
+void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
+{
+    QList<QPointer<QWidget>> pending;
+    for (QWidget* other : others)
+        if (other->isVisible())
+            pending.append(other);
+    if (pending.isEmpty())
+        return;
+    auto* once = new QObject(&shown);
+    const auto hideOthers = [this, once, pending] {
+        if (once->property("done").toBool())
+            return;
+        once->setProperty("done", true);
+        once->deleteLater();
+        for (const QPointer<QWidget>& other : pending) {
+            // A quick switch back may have selected it again meanwhile.
+            const std::shared_ptr<TermSession> session = other ? sessionFor(other) : nullptr;
+            if (other && (!session || m_selectedIn.value(groupID(*session)) != session->id()))
+                other->hide();
+        }
+    };
+    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == shown.windowHandle()) {
+        hideOthers();
+        return;
+    }
+    connect(qApp, &QGuiApplication::focusWindowChanged, once,
+            [hideOthers, handle = shown.windowHandle()](QWindow* now) {
+                if (now && now == handle)
+                    hideOthers();
+            });
+    QTimer::singleShot(1000, once, hideOthers);
 }
 
 void TabCenter::newWindow()

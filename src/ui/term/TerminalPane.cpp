@@ -9,7 +9,7 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/FixedPitchFont.h"
-#include "ui/term/NeonGlowProcessor.h"
+#include "ui/render/NeonGlowProcessor.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -58,7 +58,7 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
         return Rules::textContext(selection, weak->bufferText());
     });
 
-    m_session->setBridge(std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup()));
+    m_session->setBridge(std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup(), parts.catalog()));
     apply(theme, fontSize, idle);
     startWhenSized(view, m_session, 0, theme.id, parts, tabs.shellSetup());
 }
@@ -174,7 +174,8 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     // terminal's own entries and the integration's are ours.
     const std::optional<QStringList>& caller = command.isEmpty() ? std::nullopt : session.commandEnvironment();
     const QStringList base = TerminalView::defaultEnvironment(Rules::termName, true);
-    QStringList env = setup.launchEnvironment(caller ? Rules::callerEnvironment(base, *caller) : base, themeID);
+    QStringList env =
+        setup.launchEnvironment(parts.catalog(), caller ? Rules::callerEnvironment(base, *caller) : base, themeID);
     // zsh builds no PATH of its own worth having: the session's, or the system's default.
     if (env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
         env << ShellPath::entry(caller ? std::nullopt : ShellPath::programPath());

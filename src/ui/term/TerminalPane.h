@@ -41,6 +41,7 @@ public:
     // its size or family changed.
     void apply(const CyberTheme& theme, double fontSize, bool idle);
     const CyberTheme& theme() const { return m_theme; }
+    TerminalParts& parts() const { return m_parts; }
     bool idle() const { return m_idle; }
 
     // False once the shell has exited (not for a restart); the host sets it back when it restarts.

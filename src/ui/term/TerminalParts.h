@@ -6,12 +6,17 @@
 #include "core/theme/CyberTheme.h"
 
 class QWidget;
+class ThemeCatalog;
 class TermSession;
 class TerminalView;
 
 class TerminalParts {
 public:
+    // Shells start with the prompt of their theme in `catalog`, which outlives the parts.
+    explicit TerminalParts(const ThemeCatalog& catalog) : m_catalog(catalog) {}
     virtual ~TerminalParts() = default;
+
+    const ThemeCatalog& catalog() const { return m_catalog; }
 
     // The session's terminal view, a child of `parent`.
     virtual TerminalView* makeView(TermSession& session, QWidget* parent);
@@ -21,4 +26,7 @@ public:
     virtual void beginIntroIfFirstShell(TerminalView& view);
     // A shell ended: an intro still playing stops.
     virtual void endIntro();
+
+private:
+    const ThemeCatalog& m_catalog;
 };

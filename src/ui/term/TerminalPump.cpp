@@ -148,12 +148,13 @@ int64_t TerminalPump::frameDelay(bool syncHeld)
     return m_pacer.delayForFrame(nowMs(), syncHeld);
 }
 
-void TerminalPump::frameDrawn()
+size_t TerminalPump::frameDrawn()
 {
     // Before the frame copies the screen: whatever is parsed from here on gets a notice of its own.
-    takeOutput();
+    const size_t bytes = takeOutput();
     std::lock_guard lock(m_pacerMutex);
     m_pacer.frameDrawn(nowMs());
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,9 +78,9 @@ public:
     void setFloodInterval(double seconds);
     double floodInterval() const;
     int64_t frameDelay(bool syncHeld);
-    // A frame is being drawn: it takes everything parsed so far and lets the next outputReady() be
-    // posted, so that output parsed after this call is announced again.
-    void frameDrawn();
+    // A frame is being drawn: it takes everything parsed so far (the bytes, returned) and lets the next
+    // outputReady() be posted, so that output parsed after this call is announced again.
+    size_t frameDrawn();
     // An outputReady() is on its way, or one was handled and its frame is not drawn yet: until then
     // the parsing thread posts no more (one wake-up of the GUI thread per frame at most).
     bool outputPending() const { return m_eventPending.load(); }

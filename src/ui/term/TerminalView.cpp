@@ -2,10 +2,10 @@
 
 #include "core/term/ShellJobs.h"
 #include "ui/kit/FixedPitchFont.h"
-#include "ui/term/GlSupport.h"
-#include "ui/term/GlyphAtlasStore.h"
-#include "ui/term/GpuRenderer.h"
-#include "ui/term/SnapshotBuilder.h"
+#include "ui/render/GlSupport.h"
+#include "ui/render/GlyphAtlasStore.h"
+#include "ui/render/GpuRenderer.h"
+#include "ui/render/SnapshotBuilder.h"
 #include "vt/pty/PtyChild.h"
 
 #include <QAccessible>
@@ -272,7 +272,10 @@ QString TerminalView::setGpuRenderer(bool on)
         m_renderer.rasterizer(), m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
     m_gpu->setGeometry(textArea());
-    connect(m_gpu.get(), &GpuRenderer::frameRendered, this, &TerminalView::frameRendered);
+    connect(m_gpu.get(), &GpuRenderer::frameRendered, this, [this] {
+        m_outputDrawn = m_outputFramed;
+        emit frameRendered();
+    });
     connect(m_gpu.get(), &GpuRenderer::failed, this, &TerminalView::onGpuFailed);
     m_gpu->show();
     m_scrollBar->raise();
@@ -528,7 +531,7 @@ void TerminalView::onFrameTimer()
         m_frameTimer.start(int(wait));
         return;
     }
-    m_pump->frameDrawn();
+    m_outputFramed = m_pump->frameDrawn() > 0 || m_outputFramed;
     ++m_framesDrawn;
     copySnapshot();
 }
@@ -671,6 +674,7 @@ void TerminalView::paintEvent(QPaintEvent* e)
     const int used = int(m_snap.rows.size()) * ch;
     if (used < height())
         p.fillRect(QRect(0, used, area.width(), height() - used), QColor::fromRgb(m_snap.background));
+    m_outputDrawn = m_outputFramed;
     emit frameRendered();
 }
 

@@ -17,8 +17,8 @@
 // bytes (the reader thread for child output, the caller's thread for feed() and releaseOutput()).
 // Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged,
 // directoryChanged and childExited reach their receivers in the order the child produced them.
-#include "ui/term/ClassicRenderer.h"
-#include "ui/term/ScreenSnapshot.h"
+#include "ui/render/ClassicRenderer.h"
+#include "ui/render/ScreenSnapshot.h"
 #include "ui/term/TerminalPump.h"
 #include "vt/screen/Terminal.h"
 
@@ -164,6 +164,8 @@ public:
     bool framePending() const;
     // Frames the output pacing has let through so far (tests and the harness).
     int framesDrawn() const { return m_framesDrawn; }
+    // Whether a frame with output (the child's or fed) has been drawn: the window's first real content.
+    bool outputDrawn() const { return m_outputDrawn; }
 
     // Runs `fn` with the terminal under its lock (for reading state; tests and the harness).
     template <typename Fn> auto withTerminal(Fn&& fn) const
@@ -261,6 +263,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
     int m_framesDrawn = 0;
+    bool m_outputFramed = false; // the snapshot holds output; it is drawn at the next paint
+    bool m_outputDrawn = false;
     QTimer m_blinkTimer;
     bool m_cursorOn = true;
     QScrollBar* m_scrollBar = nullptr;

@@ -18,14 +18,14 @@ QString CurrentChoice::themeID(const Defaults& defaults)
     return text(defaults, ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
 }
 
-CyberTheme CurrentChoice::theme(const Defaults& defaults)
+CyberTheme CurrentChoice::theme(const Defaults& defaults, const ThemeCatalog& catalog)
 {
-    return ThemeCatalog::theme(themeID(defaults));
+    return catalog.theme(themeID(defaults));
 }
 
-QString CurrentChoice::promptStyle(const Defaults& defaults)
+QString CurrentChoice::promptStyle(const Defaults& defaults, const ThemeCatalog& catalog)
 {
-    return ShellSetup::promptStyle(defaults);
+    return ShellSetup::promptStyle(defaults, catalog);
 }
 
 bool CurrentChoice::concerns(const QString& key)

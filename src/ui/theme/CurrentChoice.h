@@ -8,6 +8,7 @@
 #include <optional>
 
 class Defaults;
+class ThemeCatalog;
 
 namespace CurrentChoice {
 
@@ -16,9 +17,9 @@ std::optional<QString> text(const Defaults& defaults, const QString& key);
 // "theme", or "neon-tokyo" when it holds no text.
 QString themeID(const Defaults& defaults);
 // The catalog's theme for themeID() (the first built-in for an id no theme has).
-CyberTheme theme(const Defaults& defaults);
+CyberTheme theme(const Defaults& defaults, const ThemeCatalog& catalog);
 // The canonical tag of the stored prompt-style choice.
-QString promptStyle(const Defaults& defaults);
+QString promptStyle(const Defaults& defaults, const ThemeCatalog& catalog);
 
 // Whether a change of the key can change what the views show: "theme" or "promptStyle".
 bool concerns(const QString& key);

@@ -17,8 +17,7 @@ class FavoriteContextMenu : public QObject {
 
 public:
     // Takes over the target's context menu; owned by the target.
-    FavoriteContextMenu(QWidget* target, const QString& id, Favorites::Kind kind,
-                        Favorites& favs = Favorites::shared());
+    FavoriteContextMenu(QWidget* target, const QString& id, Favorites::Kind kind, Favorites& favs);
 
     QString id() const { return m_id; }
     Favorites::Kind kind() const { return m_kind; }

@@ -3,7 +3,10 @@
 #include "core/theme/FavoriteMark.h"
 #include "ui/theme/CurrentChoice.h"
 
-FavoriteCurrentMenuItem::FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs) : m_kind(kind), m_favs(favs) {}
+FavoriteCurrentMenuItem::FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs, const ThemeCatalog& catalog)
+    : m_kind(kind), m_favs(favs), m_catalog(catalog)
+{
+}
 
 QString FavoriteCurrentMenuItem::actionID(Favorites::Kind kind)
 {
@@ -14,7 +17,8 @@ QString FavoriteCurrentMenuItem::actionID(Favorites::Kind kind)
 QString FavoriteCurrentMenuItem::currentID() const
 {
     const Defaults& defaults = m_favs.defaults();
-    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle(defaults) : CurrentChoice::themeID(defaults);
+    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle(defaults, m_catalog)
+                                             : CurrentChoice::themeID(defaults);
 }
 
 bool FavoriteCurrentMenuItem::isFavorite() const

@@ -6,9 +6,11 @@
 #include "core/theme/Favorites.h"
 #include "ui/theme/MenuEntry.h"
 
+class ThemeCatalog;
+
 class FavoriteCurrentMenuItem {
 public:
-    explicit FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs = Favorites::shared());
+    FavoriteCurrentMenuItem(Favorites::Kind kind, Favorites& favs, const ThemeCatalog& catalog);
 
     // "favorite-current-theme" or "favorite-current-prompt".
     static QString actionID(Favorites::Kind kind);
@@ -25,4 +27,5 @@ public:
 private:
     Favorites::Kind m_kind;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
 };

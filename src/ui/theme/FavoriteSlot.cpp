@@ -34,8 +34,8 @@ FavoriteSlot::Look FavoriteSlot::look(bool favorite, bool hovering, const CyberT
 }
 
 FavoriteSlot::FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background, Favorites& favs,
-                           QWidget* parent)
-    : QAbstractButton(parent), m_id(id), m_kind(kind), m_background(background), m_favs(favs)
+                           const ThemeCatalog& catalog, QWidget* parent)
+    : QAbstractButton(parent), m_id(id), m_kind(kind), m_background(background), m_favs(favs), m_catalog(catalog)
 {
     setFixedSize(kSlot, kSlot);
     setFocusPolicy(Qt::NoFocus);
@@ -68,7 +68,7 @@ bool FavoriteSlot::isFavorite() const
 
 FavoriteSlot::Look FavoriteSlot::currentLook() const
 {
-    return look(isFavorite(), m_hovering, CurrentChoice::theme(m_favs.defaults()), m_background);
+    return look(isFavorite(), m_hovering, CurrentChoice::theme(m_favs.defaults(), m_catalog), m_background);
 }
 
 QSize FavoriteSlot::sizeHint() const

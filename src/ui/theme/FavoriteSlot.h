@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QGraphicsDropShadowEffect;
+class ThemeCatalog;
 
 class FavoriteSlot : public QAbstractButton {
     Q_OBJECT
@@ -30,8 +31,8 @@ public:
     // The mark's colour comes from the current theme so it stays readable on `background`.
     static Look look(bool favorite, bool hovering, const CyberTheme& current, std::uint32_t background);
 
-    FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background = defaultBackground,
-                 Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background, Favorites& favs,
+                 const ThemeCatalog& catalog, QWidget* parent = nullptr);
 
     QString id() const { return m_id; }
     Favorites::Kind kind() const { return m_kind; }
@@ -56,6 +57,7 @@ private:
     Favorites::Kind m_kind;
     std::uint32_t m_background;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     bool m_hovering = false;
     QGraphicsDropShadowEffect* m_glow = nullptr;
 };

@@ -27,9 +27,9 @@ QString tagOf(const PromptStylePicker::Entry& entry)
 
 } // namespace
 
-QList<PromptStylePicker::Entry> PromptStylePicker::entries(const QString& themeID)
+QList<PromptStylePicker::Entry> PromptStylePicker::entries(const ThemeCatalog& catalog, const QString& themeID)
 {
-    const CyberTheme theme = ThemeCatalog::theme(themeID);
+    const CyberTheme theme = catalog.theme(themeID);
     const bool framework = ShellSetup::userHasPromptFramework();
     const QString userPrompt = ShellSetup::userPromptName();
     const QString autoUses =
@@ -43,22 +43,24 @@ QList<PromptStylePicker::Entry> PromptStylePicker::entries(const QString& themeI
     return out;
 }
 
-Favorites::Grouped<PromptStylePicker::Entry> PromptStylePicker::grouped(const Favorites& favs)
+Favorites::Grouped<PromptStylePicker::Entry> PromptStylePicker::grouped(const Favorites& favs,
+                                                                        const ThemeCatalog& catalog)
 {
-    return favs.grouped(entries(CurrentChoice::text(favs.defaults(), ShellSetup::themeKey).value_or(QString())),
-                        Favorites::Kind::prompt, tagOf);
+    return favs.grouped(
+        entries(catalog, CurrentChoice::text(favs.defaults(), ShellSetup::themeKey).value_or(QString())),
+        Favorites::Kind::prompt, tagOf);
 }
 
-void PromptStylePicker::select(const QString& tag, ShellSetup& shell)
+void PromptStylePicker::select(const ThemeCatalog& catalog, const QString& tag, ShellSetup& shell)
 {
-    if (tag != shell.promptStyle())
-        shell.setPromptStyle(tag);
+    if (tag != shell.promptStyle(catalog))
+        shell.setPromptStyle(catalog, tag);
 }
 
-QList<MenuEntry> PromptStylePicker::items(const Favorites& favs)
+QList<MenuEntry> PromptStylePicker::items(const Favorites& favs, const ThemeCatalog& catalog)
 {
-    const Favorites::Grouped<Entry> split = grouped(favs);
-    const QString current = ShellSetup::promptStyle(favs.defaults());
+    const Favorites::Grouped<Entry> split = grouped(favs, catalog);
+    const QString current = ShellSetup::promptStyle(favs.defaults(), catalog);
     QList<QList<MenuEntry>> groups(3);
     for (const Entry& entry : split.favorites)
         groups[0] << MenuEntry::toggle(FavoriteMark::menuTitle(entry.title, true), actionPrefix + entry.tag,
@@ -78,25 +80,27 @@ QList<MenuEntry> PromptStylePicker::items(const Favorites& favs)
     return out;
 }
 
-QList<MenuEntry> PromptStylePicker::menuEntries(Favorites& favs)
+QList<MenuEntry> PromptStylePicker::menuEntries(Favorites& favs, const ThemeCatalog& catalog)
 {
-    QList<MenuEntry> out = items(favs);
-    out << MenuEntry::separator() << FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs).entry();
+    QList<MenuEntry> out = items(favs, catalog);
+    out << MenuEntry::separator() << FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs, catalog).entry();
     return out;
 }
 
-void PromptStylePicker::trigger(const QString& actionID, Favorites& favs, ShellSetup& shell)
+void PromptStylePicker::trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog,
+                                ShellSetup& shell)
 {
     if (actionID.startsWith(actionPrefix))
-        select(actionID.mid(actionPrefix.size()), shell);
+        select(catalog, actionID.mid(actionPrefix.size()), shell);
     else if (actionID == FavoriteCurrentMenuItem::actionID(Favorites::Kind::prompt))
-        FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs).trigger();
+        FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs, catalog).trigger();
 }
 
-EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, ShellSetup& shell, Favorites& favs)
+EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell)
 {
     auto* bound = new EntryMenu(
-        menu, [&favs] { return menuEntries(favs); }, [&favs, &shell](const QString& id) { trigger(id, favs, shell); });
+        menu, [&favs, &catalog] { return menuEntries(favs, catalog); },
+        [&favs, &catalog, &shell](const QString& id) { trigger(id, favs, catalog, shell); });
     connect(&favs, &Favorites::revisionChanged, bound, &EntryMenu::refreshLater);
     connect(&favs.defaults(), &Defaults::changed, bound, [bound](const QString& key) {
         if (CurrentChoice::concerns(key))
@@ -105,8 +109,8 @@ EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, ShellSetup& shell, Favorites
     return bound;
 }
 
-PromptStylePicker::PromptStylePicker(ShellSetup& shell, Favorites& favs, QWidget* parent)
-    : QWidget(parent), m_shell(shell), m_favs(favs)
+PromptStylePicker::PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_favs(favs), m_catalog(catalog)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +124,7 @@ PromptStylePicker::PromptStylePicker(ShellSetup& shell, Favorites& favs, QWidget
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString tag = m_combo->itemData(index).toString();
         if (!tag.isEmpty())
-            select(tag, m_shell);
+            select(m_catalog, tag, m_shell);
         // The combo box shows what was chosen; the stored choice decides what stays shown.
         rebuildLater();
     });
@@ -151,7 +155,7 @@ void PromptStylePicker::rebuild()
     const QSignalBlocker quiet(m_combo);
     m_combo->clear();
     int current = -1;
-    for (const MenuEntry& item : items(m_favs)) {
+    for (const MenuEntry& item : items(m_favs, m_catalog)) {
         if (item.kind == MenuEntry::Kind::separator) {
             m_combo->insertSeparator(m_combo->count());
             continue;

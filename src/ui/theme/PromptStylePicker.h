@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class ShellSetup;
+class ThemeCatalog;
 
 class PromptStylePicker : public QWidget {
     Q_OBJECT
@@ -30,22 +31,22 @@ public:
 
     // The 22 choices for a theme id; the "keep" and "auto" titles name what they use now (the user's
     // prompt framework, or the theme's own style). An unknown or empty id takes the first built-in.
-    static QList<Entry> entries(const QString& themeID);
+    static QList<Entry> entries(const ThemeCatalog& catalog, const QString& themeID);
     // entries() for the stored theme, split into the favourites and the rest, each in list order.
-    static Favorites::Grouped<Entry> grouped(const Favorites& favs);
+    static Favorites::Grouped<Entry> grouped(const Favorites& favs, const ThemeCatalog& catalog);
     // Stores the tag unless it is the current choice already: choosing again reloads nothing.
-    static void select(const QString& tag, ShellSetup& shell);
+    static void select(const ThemeCatalog& catalog, const QString& tag, ShellSetup& shell);
 
     // The picker's items: the favourites with their mark, then "keep" and "auto", then the styles,
     // groups parted by dividers; the current choice ticked.
-    static QList<MenuEntry> items(const Favorites& favs);
+    static QList<MenuEntry> items(const Favorites& favs, const ThemeCatalog& catalog);
     // The status bar's prompt menu: items(), a divider, and the current style's favourite item.
-    static QList<MenuEntry> menuEntries(Favorites& favs);
-    static void trigger(const QString& actionID, Favorites& favs, ShellSetup& shell);
+    static QList<MenuEntry> menuEntries(Favorites& favs, const ThemeCatalog& catalog);
+    static void trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell);
     // Keeps a menu filled from menuEntries(); the returned object belongs to the menu.
-    static EntryMenu* bindMenu(QMenu* menu, ShellSetup& shell, Favorites& favs = Favorites::shared());
+    static EntryMenu* bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell);
 
-    explicit PromptStylePicker(ShellSetup& shell, Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent = nullptr);
 
     QComboBox* comboBox() const { return m_combo; }
     // Inline in a menu the picker shows without its title.
@@ -57,6 +58,7 @@ private:
 
     ShellSetup& m_shell;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     QLabel* m_label = nullptr;
     QComboBox* m_combo = nullptr;
     bool m_pending = false;

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class FavoriteSlot;
+class ThemeCatalog;
 class FavoriteContextMenu;
 class ShellSetup;
 
@@ -22,8 +23,8 @@ public:
 
     // `accent` colours the current choice (the section passes the theme's primary colour).
     // Choosing the row sets the prompt style through `shell`.
-    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, ShellSetup& shell,
-                   Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+    PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, Favorites& favs,
+                   const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
     QString title() const { return m_title; }
@@ -48,6 +49,7 @@ private:
 
     ShellSetup& m_shell;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     QString m_tag;
     QString m_title;
     QColor m_accent;

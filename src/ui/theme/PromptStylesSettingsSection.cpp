@@ -18,9 +18,10 @@ QString PromptStylesSettingsSection::hint()
            QStringLiteral(", or right-click, to add a favorite.");
 }
 
-PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, ShellSetup& shell, Favorites& favs,
+PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs,
+                                                         const ThemeCatalog& catalog, ShellSetup& shell,
                                                          QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_shell(shell), m_favs(favs)
+    : QWidget(parent), m_theme(theme), m_shell(shell), m_favs(favs), m_catalog(catalog)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -87,11 +88,12 @@ void PromptStylesSettingsSection::rebuild()
     while (m_list->count() > 0)
         delete m_list->takeAt(0);
 
-    const auto split = PromptStylePicker::grouped(m_favs);
+    const auto split = PromptStylePicker::grouped(m_favs, m_catalog);
     const auto place = [this](const PromptStylePicker::Entry& entry) {
         PromptStyleRow*& row = m_rows[entry.tag];
         if (!row) {
-            row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_shell, m_favs, this);
+            row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, m_catalog,
+                                     m_shell, this);
             row->contextMenu()->setChrome(m_theme);
         }
         row->setTitle(entry.title);

@@ -13,6 +13,7 @@ class PromptStyleRow;
 class QLabel;
 class QVBoxLayout;
 class ShellSetup;
+class ThemeCatalog;
 
 class PromptStylesSettingsSection : public QWidget {
     Q_OBJECT
@@ -24,8 +25,8 @@ public:
     static QString hint();
 
     // `theme` is the current theme, for the colours.
-    PromptStylesSettingsSection(const CyberTheme& theme, ShellSetup& shell, Favorites& favs = Favorites::shared(),
-                                QWidget* parent = nullptr);
+    PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs, const ThemeCatalog& catalog,
+                                ShellSetup& shell, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     // The captions and rows in the order shown.
@@ -40,6 +41,7 @@ private:
     CyberTheme m_theme;
     ShellSetup& m_shell;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     QLabel* m_header = nullptr;
     QVBoxLayout* m_list = nullptr;
     QLabel* m_hint = nullptr;

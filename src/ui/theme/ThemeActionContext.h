@@ -1,6 +1,6 @@
 #pragma once
 // Everything a theme action needs on the desktop, for a menu or a window to hold while it offers the
-// actions: the shared library, dialogs over the window, the desktop's file manager and the user's
+// actions: the library it is given, dialogs over the window, the desktop's file manager and the user's
 // full name.
 #include "core/shell/DesktopLinkOpener.h"
 #include "core/theme/ThemeActions.h"
@@ -9,8 +9,7 @@
 class ThemeActionContext {
 public:
     // The dialogs take the theme of `themes` when given.
-    explicit ThemeActionContext(QWidget* window = nullptr, ThemeLibrary& library = ThemeLibrary::shared(),
-                                const ThemeStore* themes = nullptr);
+    ThemeActionContext(QWidget* window, ThemeLibrary& library, const ThemeStore* themes = nullptr);
     ThemeActionContext(const ThemeActionContext&) = delete;
     ThemeActionContext& operator=(const ThemeActionContext&) = delete;
 

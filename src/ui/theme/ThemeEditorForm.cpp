@@ -145,7 +145,7 @@ QWidget* ThemeEditorForm::themesSection()
 {
     auto* box = new QGroupBox(QStringLiteral("Themes"), this);
     auto* column = new QVBoxLayout(box);
-    m_list = new ThemeEditorList([this](const QString& id) { m_editor.load(id); }, m_favs, box);
+    m_list = new ThemeEditorList([this](const QString& id) { m_editor.load(id); }, m_favs, m_library.catalog(), box);
     column->addWidget(m_list);
     auto* caption = new QLabel(listCaption, box);
     caption->setFont(ChromeStyle::system(10));

@@ -7,8 +7,9 @@
 
 #include <QVBoxLayout>
 
-ThemeEditorList::ThemeEditorList(std::function<void(const QString& id)> load, Favorites& favs, QWidget* parent)
-    : QWidget(parent), m_load(std::move(load)), m_favs(favs)
+ThemeEditorList::ThemeEditorList(std::function<void(const QString& id)> load, Favorites& favs,
+                                 const ThemeCatalog& catalog, QWidget* parent)
+    : QWidget(parent), m_load(std::move(load)), m_favs(favs), m_catalog(catalog)
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -48,14 +49,14 @@ void ThemeEditorList::rebuild(const State& state)
     }
 
     const auto split =
-        m_favs.grouped(ThemeCatalog::all(), Favorites::Kind::theme, [](const CyberTheme& theme) { return theme.id; });
+        m_favs.grouped(m_catalog.all(), Favorites::Kind::theme, [](const CyberTheme& theme) { return theme.id; });
     if (!split.favorites.isEmpty())
         m_column->addWidget(new FavoritesGroupHeader(favoritesTitle, this));
     const auto place = [&](const CyberTheme& theme) {
         const QString id = theme.id;
         auto* row = new ThemeListRow(
             theme, id == state.activeID, id == state.editingID, state.chrome.primaryColor(), [this, id] { m_load(id); },
-            m_favs, this);
+            m_favs, m_catalog, this);
         row->contextMenu()->setChrome(state.chrome);
         m_column->addWidget(row);
     };

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QVBoxLayout;
+class ThemeCatalog;
 class ThemeListRow;
 
 class ThemeEditorList : public QWidget {
@@ -33,7 +34,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    ThemeEditorList(std::function<void(const QString& id)> load, Favorites& favs = Favorites::shared(),
+    ThemeEditorList(std::function<void(const QString& id)> load, Favorites& favs, const ThemeCatalog& catalog,
                     QWidget* parent = nullptr);
 
     void rebuild(const State& state);
@@ -44,6 +45,7 @@ public:
 private:
     std::function<void(const QString&)> m_load;
     Favorites& m_favs;
+    const ThemeCatalog& m_catalog;
     QVBoxLayout* m_column = nullptr;
     std::optional<State> m_shown;
 };

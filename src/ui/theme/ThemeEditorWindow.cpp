@@ -10,45 +10,17 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace {
-
-QPointer<ThemeEditorWindow>& openWindow()
-{
-    static QPointer<ThemeEditorWindow> window;
-    return window;
-}
-
-} // namespace
-
-ThemeEditorWindow* ThemeEditorWindow::showShared(ThemeStore& themes)
-{
-    QPointer<ThemeEditorWindow>& window = openWindow();
-    if (!window) {
-        window = new ThemeEditorWindow(themes);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
-ThemeEditorWindow* ThemeEditorWindow::shared()
-{
-    return openWindow();
-}
-
-ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env, Favorites* favs, QWidget* parent)
+ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, ThemeLibrary& library, Favorites& favs,
+                                     const ThemeActions::Env* env, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     if (!env) {
-        m_context = std::make_unique<ThemeActionContext>(this, ThemeLibrary::shared(), &themes);
+        m_context = std::make_unique<ThemeActionContext>(this, library, &themes);
         env = &m_context->env();
     }
     m_editor = std::make_unique<ThemeEditor>(themes, *env);
@@ -62,7 +34,7 @@ ThemeEditorWindow::ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
 
-    m_form = new ThemeEditorForm(*m_editor, env->library, favs ? *favs : Favorites::shared());
+    m_form = new ThemeEditorForm(*m_editor, env->library, favs);
     // The list of themes, the form and the preview side by side: under the forty-row list the form
     // was out of sight even in a maximised window.
     m_listScroller = new QScrollArea(m_splitter);

@@ -1,7 +1,7 @@
 #pragma once
 // The "Theme Editor" window: the editor's form in a scrolling pane on the left, the live preview of
-// the draft with the status line on the right. At most one exists in the program (showShared());
-// closing it drops unsaved edits.
+// the draft with the status line on the right. The application keeps at most one; closing it drops
+// unsaved edits.
 #include "core/theme/ThemeActions.h"
 
 #include <QWidget>
@@ -29,16 +29,10 @@ public:
     static constexpr QSize minimumContentSize{1120, 600};
     static constexpr int statusLines = 4;
 
-    // Opens the program's one theme editor over ThemeLibrary::shared(), or raises the one already
-    // open. The window deletes itself when closed.
-    static ThemeEditorWindow* showShared(ThemeStore& themes);
-    // The open one, if any.
-    static ThemeEditorWindow* shared();
-
-    // Without `env` the window asks its own questions over the shared library. The editor loads the
-    // current theme at once.
-    explicit ThemeEditorWindow(ThemeStore& themes, const ThemeActions::Env* env = nullptr, Favorites* favs = nullptr,
-                               QWidget* parent = nullptr);
+    // Without `env` the window asks its own questions over `library`. The editor loads the current
+    // theme at once.
+    ThemeEditorWindow(ThemeStore& themes, ThemeLibrary& library, Favorites& favs,
+                      const ThemeActions::Env* env = nullptr, QWidget* parent = nullptr);
     ~ThemeEditorWindow() override;
 
     ThemeEditor& editor() const { return *m_editor; }

@@ -188,11 +188,11 @@ ThemeListRow::Shown ThemeListRow::shownFor(const CyberTheme& th, const Look& loo
     return shown;
 }
 
-ThemeListRow::Look ThemeListRow::look(const CyberTheme& th, bool active, bool editing, const QColor& accent,
-                                      const QPalette& palette)
+ThemeListRow::Look ThemeListRow::look(const ThemeCatalog& catalog, const CyberTheme& th, bool active, bool editing,
+                                      const QColor& accent, const QPalette& palette)
 {
     Look out;
-    out.modified = th.isBuiltIn && ThemeCatalog::isModified(th.id);
+    out.modified = th.isBuiltIn && catalog.isModified(th.id);
     out.boldName = active;
     out.nameColor = active ? accent : ChromeStyle::primaryText(palette);
     out.activeBadge = active;
@@ -212,15 +212,16 @@ ThemeListRow::Look ThemeListRow::look(const CyberTheme& th, bool active, bool ed
 }
 
 ThemeListRow::ThemeListRow(const CyberTheme& th, bool active, bool editing, const QColor& accent,
-                           std::function<void()> action, Favorites& favs, QWidget* parent)
-    : QWidget(parent), m_th(th), m_active(active), m_editing(editing), m_accent(accent), m_action(std::move(action))
+                           std::function<void()> action, Favorites& favs, const ThemeCatalog& catalog, QWidget* parent)
+    : QWidget(parent), m_catalog(catalog), m_th(th), m_active(active), m_editing(editing), m_accent(accent),
+      m_action(std::move(action))
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    m_slot = new FavoriteSlot(th.id, Favorites::Kind::theme, FavoriteSlot::defaultBackground, favs, this);
+    m_slot = new FavoriteSlot(th.id, Favorites::Kind::theme, FavoriteSlot::defaultBackground, favs, catalog, this);
     m_button = new RowButton(*this);
     m_button->setChecked(active);
     m_button->setAccessibleName(th.name);
@@ -236,7 +237,7 @@ ThemeListRow::ThemeListRow(const CyberTheme& th, bool active, bool editing, cons
 
 ThemeListRow::Look ThemeListRow::currentLook() const
 {
-    return look(m_th, m_active, m_editing, m_accent, palette());
+    return look(m_catalog, m_th, m_active, m_editing, m_accent, palette());
 }
 
 void ThemeListRow::enterEvent(QEnterEvent* event)

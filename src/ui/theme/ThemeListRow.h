@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class FavoriteSlot;
+class ThemeCatalog;
 class FavoriteContextMenu;
 
 class ThemeListRow : public QWidget {
@@ -35,7 +36,9 @@ public:
         qreal outlineWidth = 1;
         bool operator==(const Look&) const = default;
     };
-    static Look look(const CyberTheme& th, bool active, bool editing, const QColor& accent, const QPalette& palette);
+    // `catalog` tells whether a built-in is edited.
+    static Look look(const ThemeCatalog& catalog, const CyberTheme& th, bool active, bool editing, const QColor& accent,
+                     const QPalette& palette);
 
     // What the label shows after the swatches in `room` pixels: the name (elided) and the marks that fit.
     struct Shown {
@@ -48,7 +51,7 @@ public:
     // `accent` colours the active marks (callers pass the current theme's primary colour); `action`
     // runs when the row is clicked.
     ThemeListRow(const CyberTheme& th, bool active, bool editing, const QColor& accent, std::function<void()> action,
-                 Favorites& favs = Favorites::shared(), QWidget* parent = nullptr);
+                 Favorites& favs, const ThemeCatalog& catalog, QWidget* parent = nullptr);
 
     const CyberTheme& theme() const { return m_th; }
     bool isActive() const { return m_active; }
@@ -68,6 +71,7 @@ protected:
 private:
     void setHover(bool hover);
 
+    const ThemeCatalog& m_catalog;
     CyberTheme m_th;
     bool m_active;
     bool m_editing;

@@ -43,9 +43,10 @@ ThemeMenuItems::ThemeMenuItems(ThemeStore& themes, const ThemeActions::Env& env,
 QList<MenuEntry> ThemeMenuItems::entries() const
 {
     const QSet<QString> favorites = favoriteThemeIDs(m_favs);
+    const ThemeCatalog& catalog = m_env.library.catalog();
     QList<MenuEntry> out;
 
-    const auto grouped = Favorites::grouped(ThemeCatalog::all(), idOf, favorites);
+    const auto grouped = Favorites::grouped(catalog.all(), idOf, favorites);
     if (!grouped.favorites.isEmpty()) {
         out << MenuEntry::section(QStringLiteral("Favorites"));
         for (const CyberTheme& theme : grouped.favorites)
@@ -53,12 +54,12 @@ QList<MenuEntry> ThemeMenuItems::entries() const
     }
 
     out << MenuEntry::section(QStringLiteral("Built-in"));
-    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+    for (const CyberTheme& theme : catalog.builtIns())
         if (!favorites.contains(theme.id))
             out << item(theme, false);
 
     out << MenuEntry::section(QStringLiteral("My Themes"));
-    const QList<CyberTheme>& user = ThemeCatalog::user();
+    const QList<CyberTheme>& user = catalog.user();
     if (user.isEmpty())
         out << MenuEntry::text(QStringLiteral("None yet \u2014 Import or New Theme from Current"));
     for (const CyberTheme& theme : user)
@@ -74,7 +75,7 @@ QList<MenuEntry> ThemeMenuItems::entries() const
     }
 
     out << MenuEntry::separator();
-    out << FavoriteCurrentMenuItem(Favorites::Kind::theme, m_favs).entry();
+    out << FavoriteCurrentMenuItem(Favorites::Kind::theme, m_favs, catalog).entry();
     out << MenuEntry::separator();
     out << MenuEntry::action(QStringLiteral("Theme Editor\u2026"), editorAction);
     out << MenuEntry::action(QStringLiteral("Import Theme\u2026 (.quortheme)"), importAction);
@@ -83,16 +84,16 @@ QList<MenuEntry> ThemeMenuItems::entries() const
     out << MenuEntry::action(QStringLiteral("Open Themes Folder"), folderAction);
     out << MenuEntry::separator();
     out << MenuEntry::action(QStringLiteral("Restore Default Theme\u2026"), restoreAction,
-                             ThemeCatalog::isModified(m_themes.themeID()));
+                             catalog.isModified(m_themes.themeID()));
     out << MenuEntry::action(QStringLiteral("Restore All Built-in Themes\u2026"), restoreAllAction,
-                             !ThemeCatalog::overrides().isEmpty());
+                             !catalog.overrides().isEmpty());
     return out;
 }
 
 MenuEntry ThemeMenuItems::item(const CyberTheme& theme, bool favorite) const
 {
     QString title = theme.name;
-    if (theme.isBuiltIn && ThemeCatalog::isModified(theme.id))
+    if (theme.isBuiltIn && m_env.library.catalog().isModified(theme.id))
         title += kModified;
     return MenuEntry::toggle(FavoriteMark::menuTitle(title, favorite), themePrefix + theme.id,
                              m_themes.themeID() == theme.id);
@@ -124,7 +125,7 @@ void ThemeMenuItems::trigger(const QString& actionID)
         if (found != m_env.library.errors().cend())
             m_env.dialogs.ask({key, found.value(), {}});
     } else if (actionID == FavoriteCurrentMenuItem::actionID(Favorites::Kind::theme)) {
-        FavoriteCurrentMenuItem(Favorites::Kind::theme, m_favs).trigger();
+        FavoriteCurrentMenuItem(Favorites::Kind::theme, m_favs, m_env.library.catalog()).trigger();
     } else if (actionID == editorAction) {
         if (m_openEditor)
             m_openEditor();

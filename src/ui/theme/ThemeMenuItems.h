@@ -34,8 +34,8 @@ public:
     // `env.library` is the library whose reloads and errors the menu shows; `env` is kept by reference
     // (a ThemeActionContext that outlives the menu). `openEditor` opens (or raises) the theme editor
     // window; without it the entry does nothing.
-    ThemeMenuItems(ThemeStore& themes, const ThemeActions::Env& env, std::function<void()> openEditor = {},
-                   Favorites& favs = Favorites::shared(), QObject* parent = nullptr);
+    ThemeMenuItems(ThemeStore& themes, const ThemeActions::Env& env, std::function<void()> openEditor, Favorites& favs,
+                   QObject* parent = nullptr);
 
     QList<MenuEntry> entries() const;
     // One theme's entry; `favorite` only for entries of the Favorites section.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -51,6 +52,20 @@ bool Poller::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Hide:
         case QEvent::ParentChange:
         case QEvent::WindowStateChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+            scheduleUpdate();
+            break;
+        default:
+            break;
+        }
+    } else if (std::any_of(m_parents.cbegin(), m_parents.cend(),
+                           [watched](const QPointer<QWidget>& parent) { return parent == watched; })) {
+        // A scroll area moves its content and a layout its items: the owner may have left the view.
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ParentChange:
             scheduleUpdate();
             break;
         default:
@@ -96,9 +111,25 @@ void Poller::watchWindow()
     }
 }
 
+void Poller::watchParents()
+{
+    QList<QPointer<QWidget>> parents;
+    for (QWidget* w = m_owner; w && !w->isWindow() && w->parentWidget(); w = w->parentWidget())
+        parents.append(w->parentWidget());
+    if (parents == m_parents)
+        return;
+    for (const QPointer<QWidget>& parent : std::as_const(m_parents))
+        if (parent)
+            parent->removeEventFilter(this);
+    m_parents = std::move(parents);
+    for (const QPointer<QWidget>& parent : std::as_const(m_parents))
+        parent->installEventFilter(this);
+}
+
 void Poller::update()
 {
     watchWindow();
+    watchParents();
     const bool visible = !m_owner || quorVisible(m_owner);
     const bool shouldRun = m_configured && m_active && visible;
     if (shouldRun && !m_running)

@@ -1,8 +1,8 @@
 #pragma once
 // The periodic task of a widget. It runs the action at once and then `every` seconds after each run has
-// finished, only while the widget is on screen and allowed to run, and never two runs at a time. The
-// task's identity is the active flag and a key that names what is polled (a host list, a folder):
-// a new identity restarts the cycle at once, a new interval or action alone does not.
+// finished, only while the widget is on screen (not scrolled out of view either) and allowed to run, and never two runs
+// at a time. The task's identity is the active flag and a key that names what is polled (a host list, a folder): a new
+// identity restarts the cycle at once, a new interval or action alone does not.
 //
 // A widget owns one per task and calls poll() whenever its settings may have changed:
 //
@@ -12,6 +12,7 @@
 //
 // Main thread only; `done` must be called there too, once per run (later calls are ignored).
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,7 @@ private:
     void scheduleUpdate();
     void update();
     void watchWindow();
+    void watchParents();
     void start();
     void stop();
     void runOnce();
@@ -65,6 +67,7 @@ private:
 
     QWidget* m_owner;
     QPointer<QWindow> m_window;
+    QList<QPointer<QWidget>> m_parents; // up to the window, watched for moves that scroll the owner away
     // A child, so whoever looks for the timers of a widget's tree finds it.
     QTimer m_sleep;
     double m_every = 0;

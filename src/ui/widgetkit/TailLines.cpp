@@ -64,8 +64,38 @@ QString TailLines::rowText(const QString& line, double width)
     return head + u'…';
 }
 
+const QStaticText& TailLines::RowCache::row(const QString& line, double width)
+{
+    if (width != m_width) {
+        m_rows.clear();
+        m_next.clear();
+        m_width = width;
+    }
+    if (const auto kept = m_next.constFind(line); kept != m_next.cend())
+        return *kept;
+    if (const auto kept = m_rows.find(line); kept != m_rows.end()) {
+        QStaticText text = std::move(*kept);
+        m_rows.erase(kept);
+        return *m_next.insert(line, std::move(text));
+    }
+    const QFont& font = WidgetFonts::mono();
+    QStaticText text(QFontMetricsF(font).elidedText(rowText(line, width), Qt::ElideRight, width));
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), font);
+    ++m_laidOut;
+    return *m_next.insert(line, std::move(text));
+}
+
+// Keeps only what the last paint used, so the cache holds one screen of rows.
+void TailLines::RowCache::finish()
+{
+    m_rows = std::move(m_next);
+    m_next.clear();
+}
+
 void TailLines::paintRows(QPainter& painter, const QRectF& area, const QStringList& lines, double lineHeight,
-                          const RowColor& color)
+                          const RowColor& color, RowCache* cache)
 {
     const QStringList shown = visible(lines, rowsFor(area.height(), lineHeight));
     const QFont font = WidgetFonts::mono();
@@ -77,9 +107,15 @@ void TailLines::paintRows(QPainter& painter, const QRectF& area, const QStringLi
     for (int row = 0; row < rows; ++row) {
         const QRectF line(area.left(), area.top() + row * lineHeight, area.width(), lineHeight);
         painter.setPen(color ? color(row, rows, shown[row]) : QColor(Qt::white));
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(rowText(shown[row], area.width()), Qt::ElideRight, area.width()));
+        if (cache)
+            painter.drawStaticText(QPointF(line.left(), line.top() + (lineHeight - metrics.height()) / 2),
+                                   cache->row(shown[row], area.width()));
+        else
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(rowText(shown[row], area.width()), Qt::ElideRight, area.width()));
     }
+    if (cache)
+        cache->finish();
     painter.restore();
 }
 
@@ -88,6 +124,8 @@ void TailLines::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Color color = m_color;
-    paintRows(painter, rect(), m_lines, m_lineHeight,
-              [&color](int row, int rows, const QString&) { return color ? color(row, rows) : QColor(Qt::white); });
+    paintRows(
+        painter, rect(), m_lines, m_lineHeight,
+        [&color](int row, int rows, const QString&) { return color ? color(row, rows) : QColor(Qt::white); },
+        &m_rowCache);
 }

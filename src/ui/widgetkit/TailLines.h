@@ -3,6 +3,8 @@
 // the newest lines, each row coloured by its position among the rows on show. Used by the hex stream and
 // by the monitors' log panes; BusyLines colours by text instead.
 #include <QColor>
+#include <QHash>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -16,6 +18,24 @@ public:
     using Color = std::function<QColor(int row, int rows)>;
     // The same with the row's text, for views that colour by what a line says.
     using RowColor = std::function<QColor(int row, int rows, const QString& text)>;
+
+    // Rows laid out by one paint and kept for the next: a tail that moves on by a line lays out only
+    // the new one. One per view; it follows the width it is painted at.
+    class RowCache {
+    public:
+        // Rows laid out since the cache was made.
+        int laidOut() const { return m_laidOut; }
+
+    private:
+        friend class TailLines;
+        const QStaticText& row(const QString& line, double width);
+        void finish();
+
+        QHash<QString, QStaticText> m_rows;
+        QHash<QString, QStaticText> m_next;
+        double m_width = -1;
+        int m_laidOut = 0;
+    };
 
     TailLines(const QStringList& lines, Color color, double lineHeight, QWidget* parent = nullptr);
 
@@ -34,9 +54,11 @@ public:
     static QString rowText(const QString& line, double width);
     // The most characters a row of `width` holds: twice the mono font's cells, for narrower fallback glyphs.
     static qsizetype rowCharacters(double width);
-    // Draws the rows top-down from area's top-left, clipped to area, one line each in the widgets' mono font.
+    // Draws the rows top-down from area's top-left, clipped to area, one line each in the widgets' mono font;
+    // with a cache, rows it already holds are not laid out again.
     static void paintRows(QPainter& painter, const QRectF& area, const QStringList& lines, double lineHeight,
-                          const RowColor& color);
+                          const RowColor& color, RowCache* cache = nullptr);
+    const RowCache& rowCache() const { return m_rowCache; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,4 +67,5 @@ private:
     QStringList m_lines;
     Color m_color;
     double m_lineHeight;
+    RowCache m_rowCache;
 };

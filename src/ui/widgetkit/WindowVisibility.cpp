@@ -1,13 +1,12 @@
 #include "ui/widgetkit/WindowVisibility.h"
 
-#include "core/shell/VisibilityOverride.h"
-
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
 constexpr char kObscured[] = "quorObscured";
+constexpr char kAssumedVisible[] = "quorAssumedVisible";
 
 } // namespace
 
@@ -22,21 +21,47 @@ bool windowObscured(const QWindow* window)
     return window && window->property(kObscured).toBool();
 }
 
+void setWindowAssumedVisible(QWindow* window, bool on)
+{
+    if (window)
+        window->setProperty(kAssumedVisible, on);
+}
+
+bool windowAssumedVisible(const QWindow* window)
+{
+    return window && window->property(kAssumedVisible).toBool();
+}
+
 bool quorVisible(const QWindow* window)
 {
-    if (VisibilityOverride::assumeVisible())
+    if (windowAssumedVisible(window))
         return true;
     return window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized) &&
            !windowObscured(window);
 }
 
+bool shownWithinParents(const QWidget* widget)
+{
+    QRect area = widget->rect();
+    // A widget of no size has nothing to judge by; its parents' visibility decides alone.
+    if (area.isEmpty())
+        return true;
+    for (const QWidget* child = widget; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        area = area.translated(child->pos()) & child->parentWidget()->rect();
+        if (area.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 bool quorVisible(const QWidget* widget)
 {
-    // The override is about windows; a widget that is not shown at all stays invisible.
-    if (!widget || !widget->isVisible())
+    // The override is about windows; a widget that is not shown at all, or scrolled out of its parents'
+    // view, stays invisible.
+    if (!widget || !widget->isVisible() || !shownWithinParents(widget))
         return false;
-    if (VisibilityOverride::assumeVisible())
-        return true;
     const QWidget* top = widget->window();
+    if (windowAssumedVisible(top->windowHandle()))
+        return true;
     return !top->isMinimized() && quorVisible(top->windowHandle());
 }

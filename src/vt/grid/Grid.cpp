@@ -1,6 +1,7 @@
 #include "vt/grid/Grid.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace vt {
@@ -12,14 +13,39 @@ Grid::Grid(int columns, int rows, size_t scrollbackLimit, bool pinned)
     for (int r = 0; r < m_rows; ++r)
         m_ring.emplace_back(m_columns, Cell{});
     m_count = size_t(m_rows);
+    resetOrder();
     m_damage.assign(size_t(m_rows), RowDamage{});
+}
+
+void Grid::resetOrder()
+{
+    m_order.resize(size_t(m_rows));
+    std::iota(m_order.begin(), m_order.end(), 0u);
+    m_ordered = true;
+}
+
+void Grid::restoreOrder()
+{
+    if (m_ordered)
+        return;
+    const size_t start = screenStart();
+    m_scratch.resize(size_t(m_rows));
+    for (size_t r = 0; r < size_t(m_rows); ++r)
+        m_scratch[r] = std::move(m_ring[slot(start + m_order[r])]);
+    for (size_t r = 0; r < size_t(m_rows); ++r)
+        m_ring[slot(start + r)] = std::move(m_scratch[r]);
+    resetOrder();
 }
 
 const Row* Grid::rowAt(AbsRow row) const
 {
     if (row < m_firstAbs || row >= endRow())
         return nullptr;
-    return &m_ring[slot(size_t(row - m_firstAbs))];
+    const size_t logical = size_t(row - m_firstAbs);
+    const size_t start = screenStart();
+    if (logical >= start)
+        return &m_ring[slot(start + m_order[logical - start])];
+    return &m_ring[slot(logical)];
 }
 
 Row* Grid::rowAt(AbsRow row)
@@ -89,24 +115,21 @@ void Grid::scrollUp(int top, int bottom, int n, const Cell& blank, bool keep)
     if (n <= 0)
         return;
     if (top == 0 && bottom == m_rows - 1 && (keep || (m_pinned && m_limit == 0))) {
+        // Row 0 must be the oldest screen row when the ring moves on: it becomes scrollback (or is
+        // recycled), so a screen left out of order by region scrolls is put back first.
+        restoreOrder();
         for (int i = 0; i < n; ++i)
             pushBlankRow(blank);
         m_fullDamage = true;
         return;
     }
-    // The rows that leave the region are recycled as its new blank rows (no allocation).
-    m_scratch.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_scratch[size_t(i)] = std::move(screenRow(top + i));
-    for (int r = top; r + n <= bottom; ++r)
-        screenRow(r) = std::move(screenRow(r + n));
-    for (int i = 0; i < n; ++i) {
-        Row& row = screenRow(bottom - n + 1 + i);
-        row = std::move(m_scratch[size_t(i)]);
-        row.reset(m_columns, blank);
-    }
-    for (int r = top; r <= bottom; ++r)
-        touchRow(r);
+    // The rows that leave the region stay where they lie and become its new blank rows.
+    const auto first = m_order.begin() + top;
+    std::rotate(first, first + n, m_order.begin() + bottom + 1);
+    m_ordered = m_ordered && n == bottom - top + 1;
+    for (int r = bottom - n + 1; r <= bottom; ++r)
+        screenRow(r).reset(m_columns, blank);
+    touchRows(top, bottom);
 }
 
 void Grid::scrollDown(int top, int bottom, int n, const Cell& blank)
@@ -116,18 +139,13 @@ void Grid::scrollDown(int top, int bottom, int n, const Cell& blank)
     n = std::min(n, bottom - top + 1);
     if (n <= 0)
         return;
-    m_scratch.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_scratch[size_t(i)] = std::move(screenRow(bottom - n + 1 + i));
-    for (int r = bottom; r - n >= top; --r)
-        screenRow(r) = std::move(screenRow(r - n));
-    for (int i = 0; i < n; ++i) {
-        Row& row = screenRow(top + i);
-        row = std::move(m_scratch[size_t(i)]);
-        row.reset(m_columns, blank);
-    }
-    for (int r = top; r <= bottom; ++r)
-        touchRow(r);
+    const auto first = m_order.begin() + top;
+    const auto last = m_order.begin() + bottom + 1;
+    std::rotate(first, last - n, last);
+    m_ordered = m_ordered && n == bottom - top + 1;
+    for (int r = top; r < top + n; ++r)
+        screenRow(r).reset(m_columns, blank);
+    touchRows(top, bottom);
 }
 
 void Grid::clearScrollback()
@@ -165,6 +183,7 @@ void Grid::rebuild(std::vector<Row>&& rows, size_t firstKept)
     m_ring = std::move(rows);
     m_head = 0;
     m_count = m_ring.size();
+    resetOrder();
     m_damage.assign(size_t(m_rows), RowDamage{});
     m_fullDamage = true;
 }

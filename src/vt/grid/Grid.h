@@ -9,6 +9,12 @@
 //                                       ^ m_head (oldest kept row, absolute number m_firstAbs)
 //   logical i lives in slot (m_head + i) % capacity; the screen is the last `rows` logical rows.
 //
+// Inside the screen, screen row r is the logical row screenStart + m_order[r]. A region scroll only
+// rotates that small index table (the rows that leave are cleared where they lie and become the
+// region's new blank rows), so no row moves. The table counts from the screen's first row, so
+// dropping scrollback leaves it valid; what reads the screen in ring order (reflow, a walk over
+// every row) or turns screen row 0 into scrollback puts the screen back in order first.
+//
 // Absolute row numbers count every row the buffer ever produced: evicting the oldest row bumps
 // m_firstAbs, so a number once handed out always means the same row (or nothing once it is gone).
 // A pinned grid (the alternate screen) never renumbers: its rows keep the numbers of the main
@@ -16,7 +22,9 @@
 #include "vt/grid/Row.h"
 #include "vt/grid/Types.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vt {
@@ -35,8 +43,8 @@ public:
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
 
-    Row& screenRow(int r) { return m_ring[slot(m_count - size_t(m_rows) + size_t(r))]; }
-    const Row& screenRow(int r) const { return m_ring[slot(m_count - size_t(m_rows) + size_t(r))]; }
+    Row& screenRow(int r) { return m_ring[slot(screenStart() + m_order[size_t(r)])]; }
+    const Row& screenRow(int r) const { return m_ring[slot(screenStart() + m_order[size_t(r)])]; }
     // A kept row by absolute number; nullptr when evicted or not yet produced.
     const Row* rowAt(AbsRow row) const;
     Row* rowAt(AbsRow row);
@@ -50,8 +58,9 @@ public:
     // Pinned grids take their numbers from outside (see the header comment).
     void setBase(AbsRow top) { m_firstAbs = top; }
 
-    // Rows [top, bottom] move up by n; n blank rows appear at the bottom. When the region is the
-    // whole screen and `keep` is set the rows that leave go to scrollback, otherwise they are gone.
+    // Rows [top, bottom] (whole rows: every column) move up by n; n blank rows appear at the bottom.
+    // When the region is the whole screen and `keep` is set the rows that leave go to scrollback,
+    // otherwise they are gone.
     void scrollUp(int top, int bottom, int n, const Cell& blank, bool keep);
     // Rows [top, bottom] move down by n; n blank rows appear at the top.
     void scrollDown(int top, int bottom, int n, const Cell& blank);
@@ -74,6 +83,7 @@ public:
 
     template <typename Fn> void forEachRow(Fn&& fn)
     {
+        restoreOrder();
         for (size_t i = 0; i < m_count; ++i)
             fn(m_ring[slot(i)]);
     }
@@ -88,6 +98,11 @@ public:
             d.right = right;
     }
     void touchRow(int row) { touch(row, 0, m_columns - 1); }
+    // touchRow() for each of rows [top, bottom]: a whole row's damage is the same whatever it was.
+    void touchRows(int top, int bottom)
+    {
+        std::fill(m_damage.begin() + top, m_damage.begin() + bottom + 1, RowDamage{0, m_columns - 1});
+    }
     void touchAll() { m_fullDamage = true; }
     bool fullDamage() const { return m_fullDamage; }
     const std::vector<RowDamage>& damage() const { return m_damage; }
@@ -100,6 +115,10 @@ private:
         return s >= m_ring.size() ? s - m_ring.size() : s;
     }
     size_t capacity() const { return m_limit + size_t(m_rows); }
+    size_t screenStart() const { return m_count - size_t(m_rows); }
+    // Moves the screen's rows so that screen row r is logical row screenStart() + r again.
+    void restoreOrder();
+    void resetOrder();
     static constexpr size_t kPrefetchAhead = 2;
     // Appends one blank row at the bottom of the ring, evicting the oldest when full.
     void pushBlankRow(const Cell& blank);
@@ -113,7 +132,9 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     bool m_pinned = false;
-    std::vector<Row> m_scratch; // rows in transit during a region scroll
+    std::vector<uint32_t> m_order; // screen row -> its place among the screen's logical rows
+    bool m_ordered = true;         // m_order is the identity
+    std::vector<Row> m_scratch;    // rows in transit while the order is restored
     std::vector<RowDamage> m_damage;
     bool m_fullDamage = true;
 };

@@ -29,6 +29,7 @@ void Grid::reflow(int columns, int rows, std::vector<Point>& points)
 {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
+    restoreOrder(); // the walk below reads the ring in logical order
     const size_t screenStart = m_count - size_t(m_rows);
 
     std::vector<Row> out;

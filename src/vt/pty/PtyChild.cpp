@@ -11,8 +11,10 @@
 #include <locale.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -52,7 +54,7 @@ std::string errnoText(const char* what, int err)
     return std::string(what) + ": " + std::strerror(err);
 }
 
-// Everything the child needs, prepared before fork: between fork and exec only async-signal-safe
+// Everything the child needs, prepared before the spawn: between spawn and exec only async-signal-safe
 // calls are allowed, so nothing may allocate there.
 struct ChildPlan {
     const char* exe = nullptr;
@@ -152,6 +154,32 @@ void closeStrayFds()
     ::_exit(127);
 }
 
+int childMain(void* plan)
+{
+    execChild(*static_cast<const ChildPlan*>(plan));
+}
+
+// The child shares our memory and runs on a stack of its own until it execs, while this thread waits
+// (as posix_spawn does): a fork would copy the page tables of the whole program and make every page it
+// writes afterwards fault once, which in a large program held the first shell up by tens of ms.
+pid_t spawnChild(const ChildPlan& plan)
+{
+    constexpr size_t kStackBytes = 256 * 1024;
+    void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            execChild(plan);
+        return pid;
+    }
+    const pid_t pid = ::clone(childMain, static_cast<char*>(stack) + kStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                              const_cast<ChildPlan*>(&plan));
+    const int err = errno;
+    ::munmap(stack, kStackBytes);
+    errno = err;
+    return pid;
+}
+
 int openPidfd(pid_t pid)
 {
 #ifdef SYS_pidfd_open
@@ -246,13 +274,12 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
     }
     plan.slave = slave;
 
-    // Blocked across fork so that no handler of the program runs in the child before the reset.
+    // Blocked across the spawn so that no handler of the program runs in the child (on our memory) before
+    // the reset.
     sigset_t all, old;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
-    pid_t pid = ::fork();
-    if (pid == 0)
-        execChild(plan);
+    const pid_t pid = spawnChild(plan);
     int forkErr = errno;
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(slave);

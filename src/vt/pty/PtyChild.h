@@ -3,7 +3,7 @@
 //
 //   owner thread                reader thread (one per child)
 //   ------------                ---------------------------------------------
-//   start()  --fork/exec-->     poll(master, wake pipe, pidfd)
+//   start()  --spawn/exec-->    poll(master, wake pipe, pidfd)
 //   write()  --queue-->           master readable -> onOutput(chunk)
 //   resize()                      master writable -> flush queued input
 //   close()  --wake pipe-->       child gone      -> drain, reap, onExit(code)

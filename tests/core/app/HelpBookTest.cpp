@@ -154,8 +154,7 @@ TEST(HelpNav, StartsAtWhatsNewAndTellsOfChanges)
     nav.setSelected(std::nullopt);
     EXPECT_EQ(nav.selected(), std::nullopt);
     EXPECT_EQ(spy.count(), 2);
-    EXPECT_EQ(HelpNav::shared().selected(), HelpBook::whatsNewID);
-    EXPECT_EQ(&HelpNav::shared(), &HelpNav::shared());
+    EXPECT_EQ(HelpNav().selected(), HelpBook::whatsNewID); // every new one starts there again
 }
 
 TEST(HelpBook, ChordTextsAreTheTablesOwn)

@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -23,13 +24,15 @@ namespace {
 struct Palette : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeCatalog catalog;
+    ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
+    TestSessionLog log{defaults};
     ShellSetup shell{defaults};
     QStringList terminal; // the terminal actions that ran
     PaletteCommands::Env env{drawer,
                              themes,
-                             SessionLog::shared(),
+                             log.log,
                              shell,
                              [this] { terminal << "previous"; },
                              [this] { terminal << "next"; },
@@ -77,7 +80,7 @@ TEST_F(Palette, EmptyQueryListsEverythingInOrder)
     for (const WidgetSlot& slot : drawer.slotList())
         withSettings += drawer.rules().settings(slot.kind).isEmpty() ? 0 : 1;
     const qsizetype prompts = 2 + qsizetype(PromptStyle::allCases().size());
-    EXPECT_EQ(all.size(), 2 * kinds + 18 + 2 + prompts + withSettings + ThemeCatalog::all().size());
+    EXPECT_EQ(all.size(), 2 * kinds + 18 + 2 + prompts + withSettings + catalog.all().size());
     EXPECT_EQ(all.front().id,
               "Set slot 1 to " + PaletteCommands::capitalized(kindRules(allWidgetKinds().front()).title()));
     EXPECT_EQ(ids(QString()).size(), all.size());
@@ -194,18 +197,18 @@ TEST_F(Palette, CurrentPromptStyleAndActiveModifiedThemeAreMarked)
     EXPECT_FALSE(entry("Prompt style: Auto").active);
     EXPECT_EQ(entry("Prompt style: Auto").icon, "text.cursor");
 
-    const CyberTheme first = ThemeCatalog::builtIns().front();
+    const CyberTheme first = catalog.builtIns().front();
     CyberTheme edited = first;
     edited.glow += 0.1;
-    const QHash<QString, CyberTheme> saved = ThemeCatalog::overrides();
-    ThemeCatalog::setOverrides({{first.id, edited}});
+    const QHash<QString, CyberTheme> saved = catalog.overrides();
+    catalog.setOverrides({{first.id, edited}});
     themes.setThemeID(first.id);
     const PaletteCommands::Cmd theme = entry("Theme: " + first.name + "  ● modified  ✓ ACTIVE");
     EXPECT_TRUE(theme.active);
     EXPECT_EQ(theme.icon, "checkmark.circle.fill");
-    ThemeCatalog::setOverrides(saved);
+    catalog.setOverrides(saved);
 
-    const CyberTheme second = ThemeCatalog::builtIns().at(1);
+    const CyberTheme second = catalog.builtIns().at(1);
     entry("Theme: " + second.name).run();
     EXPECT_EQ(themes.themeID(), second.id);
 }

@@ -100,11 +100,10 @@ TEST(SettingsText, CurrentThemeIsMarkedOnlyAsAnEditedBuiltIn)
     user.name = QStringLiteral("My Theme");
     user.isBuiltIn = false;
 
-    ThemeCatalog::setOverrides({});
-    EXPECT_EQ(SettingsText::currentThemeLine(builtIn), builtIn.name);
-    EXPECT_EQ(SettingsText::currentThemeLine(user), "My Theme");
-    ThemeCatalog::setOverrides({{builtIn.id, builtIn}});
-    EXPECT_EQ(SettingsText::currentThemeLine(builtIn), builtIn.name + "  \u25CF modified");
-    EXPECT_EQ(SettingsText::currentThemeLine(user), "My Theme");
-    ThemeCatalog::setOverrides({});
+    ThemeCatalog catalog;
+    EXPECT_EQ(SettingsText::currentThemeLine(builtIn, catalog), builtIn.name);
+    EXPECT_EQ(SettingsText::currentThemeLine(user, catalog), "My Theme");
+    catalog.setOverrides({{builtIn.id, builtIn}});
+    EXPECT_EQ(SettingsText::currentThemeLine(builtIn, catalog), builtIn.name + "  \u25CF modified");
+    EXPECT_EQ(SettingsText::currentThemeLine(user, catalog), "My Theme");
 }

@@ -16,29 +16,20 @@ struct KeychainFixture : ::testing::Test {
     std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
     std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
     QStringList built; // services the stores were made for
+    std::unique_ptr<Keychain> keychain = std::make_unique<Keychain>(factory(true));
 
-    void use(bool hasModern)
+    Keychain::StoreFactory factory(bool hasModern)
     {
-        Keychain::StoreFactory factory;
-        factory.legacy = [this](const QString& service) {
+        Keychain::StoreFactory made;
+        made.legacy = [this](const QString& service) {
             built.append(service);
             return legacy;
         };
         if (hasModern)
-            factory.modern = [this](const QString&) { return modern; };
-        Keychain::setStoreFactory(factory);
+            made.modern = [this](const QString&) { return modern; };
+        return made;
     }
-
-    void SetUp() override
-    {
-        Keychain::setService(Keychain::releaseService);
-        use(true);
-    }
-    void TearDown() override
-    {
-        Keychain::setStoreFactory(Keychain::platformStores());
-        Keychain::setService(Keychain::releaseService);
-    }
+    void use(bool hasModern) { keychain = std::make_unique<Keychain>(factory(hasModern)); }
 };
 
 QByteArray bytes(const char* text)
@@ -69,10 +60,10 @@ TEST_F(KeychainFixture, ClearingRemovesFromBothFlavours)
             legacy->items.insert("irc", bytes("old"));
         if (c.inModern)
             modern->items.insert("irc", bytes("old"));
-        EXPECT_TRUE(Keychain::set("irc", c.value));
+        EXPECT_TRUE(keychain->set("irc", c.value));
         EXPECT_FALSE(legacy->items.contains("irc"));
         EXPECT_FALSE(modern->items.contains("irc"));
-        EXPECT_EQ(Keychain::get("irc"), std::nullopt);
+        EXPECT_EQ(keychain->get("irc"), std::nullopt);
     }
 }
 
@@ -94,7 +85,7 @@ TEST_F(KeychainFixture, ClearingReportsAFailedRemoval)
         modern->items = {{"xai-api-key", bytes("old")}};
         legacy->removeStatus = c.legacyRemove;
         modern->removeStatus = c.modernRemove;
-        EXPECT_FALSE(Keychain::set("xai-api-key", std::nullopt));
+        EXPECT_FALSE(keychain->set("xai-api-key", std::nullopt));
         // the store that could remove its copy did, whatever the other one gave
         EXPECT_EQ(legacy->items.contains("xai-api-key"), c.legacyRemove != KeychainStore::success);
         EXPECT_EQ(modern->items.contains("xai-api-key"), c.modernRemove != KeychainStore::success);
@@ -104,38 +95,38 @@ TEST_F(KeychainFixture, ClearingReportsAFailedRemoval)
 TEST_F(KeychainFixture, OneFlavourStoresEverythingInIt)
 {
     use(false);
-    EXPECT_FALSE(Keychain::usesDataProtectionKeychain());
-    EXPECT_TRUE(Keychain::set("xai-api-key", QStringLiteral("xai-123")));
+    EXPECT_FALSE(keychain->usesDataProtectionKeychain());
+    EXPECT_TRUE(keychain->set("xai-api-key", QStringLiteral("xai-123")));
     EXPECT_EQ(legacy->items.value("xai-api-key"), bytes("xai-123"));
     EXPECT_TRUE(modern->items.isEmpty());
-    EXPECT_EQ(Keychain::get("xai-api-key"), QStringLiteral("xai-123"));
-    EXPECT_EQ(Keychain::migrateLegacyItems(), KeychainMigration::Report{});
+    EXPECT_EQ(keychain->get("xai-api-key"), QStringLiteral("xai-123"));
+    EXPECT_EQ(keychain->migrateLegacyItems(), KeychainMigration::Report{});
     EXPECT_TRUE(legacy->items.contains("xai-api-key")); // the sweep moved nothing
 
     legacy->writeStatus = KeychainStore::failure;
-    EXPECT_FALSE(Keychain::set("xai-api-key", QStringLiteral("xai-456")));
-    EXPECT_EQ(Keychain::get("xai-api-key"), QStringLiteral("xai-123"));
+    EXPECT_FALSE(keychain->set("xai-api-key", QStringLiteral("xai-456")));
+    EXPECT_EQ(keychain->get("xai-api-key"), QStringLiteral("xai-123"));
 }
 
 TEST_F(KeychainFixture, AFlavourThatRefusesTheProbeIsNotUsed)
 {
     modern->writeStatus = interactionNotAllowed;
-    EXPECT_FALSE(Keychain::usesDataProtectionKeychain());
-    EXPECT_TRUE(Keychain::set("irc", QStringLiteral("pw")));
+    EXPECT_FALSE(keychain->usesDataProtectionKeychain());
+    EXPECT_TRUE(keychain->set("irc", QStringLiteral("pw")));
     EXPECT_EQ(legacy->items.value("irc"), bytes("pw"));
-    EXPECT_EQ(Keychain::migrateLegacyItems().available, false);
+    EXPECT_EQ(keychain->migrateLegacyItems().available, false);
 }
 
 TEST_F(KeychainFixture, TheProbeLeavesNothingBehind)
 {
-    EXPECT_TRUE(Keychain::usesDataProtectionKeychain());
+    EXPECT_TRUE(keychain->usesDataProtectionKeychain());
     EXPECT_FALSE(modern->items.contains(KeychainStore::probeAccount));
 }
 
 TEST_F(KeychainFixture, ReadingALegacyOnlyItemMovesIt)
 {
     legacy->items.insert("irc", bytes("hunter2"));
-    EXPECT_EQ(Keychain::get("irc"), QStringLiteral("hunter2"));
+    EXPECT_EQ(keychain->get("irc"), QStringLiteral("hunter2"));
     EXPECT_FALSE(legacy->items.contains("irc"));
     EXPECT_EQ(modern->items.value("irc"), bytes("hunter2"));
 }
@@ -143,9 +134,9 @@ TEST_F(KeychainFixture, ReadingALegacyOnlyItemMovesIt)
 TEST_F(KeychainFixture, AFailedMoveKeepsTheLegacyItem)
 {
     legacy->items.insert("irc", bytes("hunter2"));
-    Keychain::vault(); // probe while the modern flavour still works
+    keychain->vault(); // probe while the modern flavour still works
     modern->garbles = true;
-    EXPECT_EQ(Keychain::get("irc"), QStringLiteral("hunter2"));
+    EXPECT_EQ(keychain->get("irc"), QStringLiteral("hunter2"));
     EXPECT_EQ(legacy->items.value("irc"), bytes("hunter2"));
     EXPECT_FALSE(modern->items.contains("irc")); // the wrong copy was removed
 }
@@ -154,9 +145,9 @@ TEST_F(KeychainFixture, TheModernValueWinsOverALegacyOne)
 {
     legacy->items.insert("irc", bytes("legacy"));
     modern->items.insert("irc", bytes("modern"));
-    EXPECT_EQ(Keychain::get("irc"), QStringLiteral("modern"));
+    EXPECT_EQ(keychain->get("irc"), QStringLiteral("modern"));
 
-    const KeychainMigration::Report report = Keychain::migrateLegacyItems();
+    const KeychainMigration::Report report = keychain->migrateLegacyItems();
     EXPECT_EQ(report, (KeychainMigration::Report{.available = true, .migrated = {"irc"}, .failed = {}}));
     EXPECT_FALSE(legacy->items.contains("irc"));
     EXPECT_EQ(modern->items.value("irc"), bytes("modern"));
@@ -179,7 +170,7 @@ TEST_F(KeychainFixture, ValuesReadBackAsTheyWereStored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         modern->items.insert("k", c.stored);
-        const std::optional<QString> value = Keychain::get("k");
+        const std::optional<QString> value = keychain->get("k");
         EXPECT_EQ(value, c.expected);
         if (value) {
             EXPECT_FALSE(value->isNull());
@@ -189,11 +180,12 @@ TEST_F(KeychainFixture, ValuesReadBackAsTheyWereStored)
 
 TEST_F(KeychainFixture, AnotherServiceGetsItsOwnVault)
 {
-    Keychain::vault();
-    Keychain::vault();
+    keychain->vault();
+    keychain->vault();
+    EXPECT_EQ(keychain->service(), Keychain::releaseService);
     EXPECT_EQ(built, QStringList{Keychain::releaseService});
-    Keychain::setService(Keychain::developmentService);
-    Keychain::vault();
+    const Keychain development(factory(true), Keychain::developmentService);
+    development.vault();
     EXPECT_EQ(built, (QStringList{Keychain::releaseService, Keychain::developmentService}));
 }
 

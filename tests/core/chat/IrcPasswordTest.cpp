@@ -18,19 +18,19 @@ TEST_F(IrcPasswordFixture, SavingStoresPerServerAndDropsTheOldGlobalItem)
 {
     legacy->items.insert(IrcConfig::legacyKeychainAccount, "global");
     modern->items.insert(IrcConfig::legacyKeychainAccount, "global");
-    ASSERT_TRUE(IrcConfig::savePassword(QStringLiteral("pw"), config));
+    ASSERT_TRUE(IrcConfig::savePassword(keychain, QStringLiteral("pw"), config));
     EXPECT_EQ(modern->items.value(account), "pw");
     EXPECT_FALSE(legacy->items.contains(IrcConfig::legacyKeychainAccount));
     EXPECT_FALSE(modern->items.contains(IrcConfig::legacyKeychainAccount));
-    EXPECT_TRUE(IrcConfig::hasPassword(config));
-    EXPECT_FALSE(IrcConfig::hasPassword(IrcConfig::resolve({{"host", "other"}, {"nick", "Me"}})));
+    EXPECT_TRUE(IrcConfig::hasPassword(keychain, config));
+    EXPECT_FALSE(IrcConfig::hasPassword(keychain, IrcConfig::resolve({{"host", "other"}, {"nick", "Me"}})));
 }
 
 TEST_F(IrcPasswordFixture, AFailedSaveKeepsTheOldGlobalItem)
 {
     legacy->items.insert(IrcConfig::legacyKeychainAccount, "global");
     legacy->writeStatus = modern->writeStatus = KeychainStore::failure;
-    EXPECT_FALSE(IrcConfig::savePassword(QStringLiteral("pw"), config));
+    EXPECT_FALSE(IrcConfig::savePassword(keychain, QStringLiteral("pw"), config));
     EXPECT_EQ(legacy->items.value(IrcConfig::legacyKeychainAccount), "global");
 }
 
@@ -38,7 +38,7 @@ TEST_F(IrcPasswordFixture, AnEmptyPasswordDeletesAndCounts)
 {
     modern->items.insert(account, "pw");
     legacy->items.insert(IrcConfig::legacyKeychainAccount, "global");
-    EXPECT_TRUE(IrcConfig::savePassword(QString(), config));
+    EXPECT_TRUE(IrcConfig::savePassword(keychain, QString(), config));
     EXPECT_TRUE(modern->items.isEmpty());
     EXPECT_TRUE(legacy->items.isEmpty());
 }
@@ -46,7 +46,7 @@ TEST_F(IrcPasswordFixture, AnEmptyPasswordDeletesAndCounts)
 TEST_F(IrcPasswordFixture, ALegacyItemIsReadAndMoved)
 {
     legacy->items.insert(account, "old-store");
-    EXPECT_EQ(IrcConfig::passwordFromKeychain(config), "old-store");
+    EXPECT_EQ(IrcConfig::passwordFromKeychain(keychain, config), "old-store");
     EXPECT_EQ(modern->items.value(account), "old-store");
     EXPECT_FALSE(legacy->items.contains(account));
 }
@@ -55,9 +55,9 @@ TEST_F(IrcPasswordFixture, ClearingRemovesBothCopiesAndAnEmptyItemIsNoPassword)
 {
     modern->items.insert(account, "a");
     legacy->items.insert(account, "b");
-    IrcConfig::clearPassword(config);
+    IrcConfig::clearPassword(keychain, config);
     EXPECT_TRUE(modern->items.isEmpty());
     EXPECT_TRUE(legacy->items.isEmpty());
     modern->items.insert(account, "");
-    EXPECT_FALSE(IrcConfig::hasPassword(config));
+    EXPECT_FALSE(IrcConfig::hasPassword(keychain, config));
 }

@@ -40,7 +40,7 @@ struct IrcPeerFixture : ::testing::Test, FakeKeychains {
         c.tls = tls;
         return c;
     }
-    static IrcSession::Options options(const IrcPeer& peer) { return {{peer.certificate()}, {}}; }
+    IrcSession::Options options(const IrcPeer& peer) const { return {{peer.certificate()}, {}, &keychain}; }
 
     // Registered and in the channel.
     static bool inChannel(IrcSession& s, int timeoutMs = 20000)
@@ -153,7 +153,7 @@ TEST_F(IrcPeerFixture, ServerPasswordWithSpacesAndTheWrongOne)
         SCOPED_TRACE(c.password.toStdString());
         IrcConfig cfg = config(peer, c.admitted ? QStringLiteral("morpheus") : QStringLiteral("smith"));
         cfg.allowPlainPass = true;
-        ASSERT_TRUE(IrcConfig::savePassword(c.password, cfg));
+        ASSERT_TRUE(IrcConfig::savePassword(keychain, c.password, cfg));
         IrcSession s(cfg, options(peer));
         s.connect();
         if (c.admitted) {

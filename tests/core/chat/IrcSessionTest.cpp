@@ -35,7 +35,7 @@ struct IrcSessionFixture : ::testing::Test, FakeKeychains {
 TEST_F(IrcSessionFixture, NewSessionIsIdleAndDropsTheOldGlobalPassword)
 {
     legacy->items.insert(IrcConfig::legacyKeychainAccount, "global");
-    IrcSession s(config());
+    IrcSession s(config(), {.keychain = &keychain});
     EXPECT_EQ(s.state(), IrcConnectionState::idle);
     EXPECT_EQ(s.statusText(), QStringLiteral("Idle"));
     EXPECT_EQ(s.activeChannel(), QStringLiteral("#matrix"));

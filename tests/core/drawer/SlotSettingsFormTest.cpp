@@ -24,6 +24,7 @@ struct FormFixture : DrawerFixture {
     // The server's socket needs the application's event loop, so the application comes first.
     QCoreApplication& application = app();
     std::shared_ptr<FakeKeychainStore> keyring = std::make_shared<FakeKeychainStore>();
+    Keychain keychain{{.legacy = [store = keyring](const QString&) { return store; }, .modern = {}}};
     LocalHttpServer server;
     ScriptedLocationSource* location = nullptr;
     int hostReads = 0;
@@ -33,7 +34,6 @@ struct FormFixture : DrawerFixture {
     void SetUp() override
     {
         DrawerFixture::SetUp();
-        Keychain::setStoreFactory({.legacy = [this](const QString&) { return keyring; }, .modern = {}});
         server.setHandler([](const QString& target) {
             const QString name = QUrlQuery(QUrl(target)).queryItemValue("name");
             if (name == "Denver")
@@ -46,13 +46,13 @@ struct FormFixture : DrawerFixture {
     void TearDown() override
     {
         QObject::disconnect(watch);
-        Keychain::setStoreFactory(Keychain::platformStores());
         DrawerFixture::TearDown();
     }
 
     std::unique_ptr<SlotSettingsForm> open(int slot)
     {
         SlotSettingsForm::Environment env;
+        env.keychain = &keychain;
         env.sshHosts = [this] {
             ++hostReads;
             return QStringList{"homelab", "nas"};
@@ -177,6 +177,21 @@ TEST_F(FormFixture, AFailedKeyringWriteStoresNothingUntilALaterSaveWorks)
         EXPECT_EQ(keyring->items.size(), 1);
         EXPECT_EQ(keyring->items.first(), "s3cret");
     }
+}
+
+TEST_F(FormFixture, WithoutAKeyringNoSecretIsFoundOrSaved)
+{
+    keyring->items.insert(kXaiAccount, "stored");
+    makeWith({WidgetSlot(WidgetKind(u"grok"))});
+    SlotSettingsForm form(*drawer, 0, {.sshHosts = [] { return QStringList(); }});
+    const WidgetSetting& apiKey = field(form, "apiKey");
+    EXPECT_FALSE(form.secretStored(apiKey));
+    form.setValue("apiKey", "xai-new");
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(form.errors(), (WidgetValidation::Messages{{"apiKey", SlotSettingsForm::secretSaveFailed}}));
+    form.removeSecret(apiKey);
+    EXPECT_EQ(stored(kXaiAccount), "stored");
+    EXPECT_TRUE(configOf(0).isEmpty());
 }
 
 TEST_F(FormFixture, TheIrcPasswordFollowsTheServerAsTyped)

@@ -37,7 +37,7 @@ TEST_F(AppIdentityFixture, ReleaseOrNoIdentifierKeepsTheReleaseNames)
         AppIdentity::configure(id);
         EXPECT_FALSE(AppIdentity::isDevelopmentCopy());
         EXPECT_EQ(AppIdentity::supportFolderName(), "QuorTerm");
-        EXPECT_EQ(Keychain::service(), "studio.zelvane.QuorTerm");
+        EXPECT_EQ(AppIdentity::keychainService(), "studio.zelvane.QuorTerm");
     }
 }
 
@@ -50,7 +50,7 @@ TEST_F(AppIdentityFixture, AnyOtherIdentifierIsADevelopmentCopy)
         AppIdentity::configure(QString::fromUtf8(id));
         EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
         EXPECT_EQ(AppIdentity::supportFolderName(), "QuorTerm-Dev");
-        EXPECT_EQ(Keychain::service(), "studio.zelvane.QuorTerm.dev");
+        EXPECT_EQ(AppIdentity::keychainService(), "studio.zelvane.QuorTerm.dev");
         EXPECT_EQ(AppIdentity::stateFolder(), dataHome() + "/QuorTerm-Dev/state");
     }
 }
@@ -62,7 +62,7 @@ TEST_F(AppIdentityFixture, ADevelopmentCopyStaysOne)
     AppIdentity::configure(std::nullopt);
     EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
     EXPECT_EQ(AppIdentity::supportFolderName(), "QuorTerm-Dev");
-    EXPECT_EQ(Keychain::service(), "studio.zelvane.QuorTerm.dev");
+    EXPECT_EQ(AppIdentity::keychainService(), "studio.zelvane.QuorTerm.dev");
 }
 
 TEST_F(AppIdentityFixture, FoldersLieUnderTheUsersDataFolder)

@@ -40,18 +40,11 @@ public:
     QStringList accounts() override { return items.keys(); }
 };
 
-// Both keychain flavours in memory for as long as the value lives; the platform's stores come back
-// after. A test fixture derives from it to reach `legacy` and `modern`.
+// Both keychain flavours in memory, and a keychain on them. A test fixture derives from it to reach
+// `legacy`, `modern` and `keychain`.
 struct FakeKeychains {
     std::shared_ptr<FakeKeychainStore> legacy = std::make_shared<FakeKeychainStore>();
     std::shared_ptr<FakeKeychainStore> modern = std::make_shared<FakeKeychainStore>();
-
-    FakeKeychains()
-    {
-        Keychain::setStoreFactory({.legacy = [store = legacy](const QString&) { return store; },
-                                   .modern = [store = modern](const QString&) { return store; }});
-    }
-    ~FakeKeychains() { Keychain::setStoreFactory(Keychain::platformStores()); }
-    FakeKeychains(const FakeKeychains&) = delete;
-    FakeKeychains& operator=(const FakeKeychains&) = delete;
+    Keychain keychain{{.legacy = [store = legacy](const QString&) { return store; },
+                       .modern = [store = modern](const QString&) { return store; }}};
 };

@@ -2,7 +2,6 @@
 
 #include "core/base/TimelineEpoch.h"
 #include "core/shell/PerformanceMods.h"
-#include "core/shell/VisibilityOverride.h"
 #include "platform/Defaults.h"
 
 #include <QTemporaryDir>
@@ -90,13 +89,4 @@ TEST(TimelineEpoch, IsTheStartOf2001InUtc)
 {
     EXPECT_EQ(timelineEpoch().toSecsSinceEpoch(), 978307200);
     EXPECT_EQ(&timelineEpoch(), &timelineEpoch());
-}
-
-TEST(VisibilityOverride, IsOffUntilSet)
-{
-    EXPECT_FALSE(VisibilityOverride::assumeVisible());
-    VisibilityOverride::setAssumeVisible(true);
-    EXPECT_TRUE(VisibilityOverride::assumeVisible());
-    VisibilityOverride::setAssumeVisible(false);
-    EXPECT_FALSE(VisibilityOverride::assumeVisible());
 }

@@ -32,14 +32,16 @@ const QDateTime kStart(QDate(2026, 3, 1), QTime(14, 25, 1));
 const QString kFileName = QStringLiteral("first_last_My_Mac_2_2026-03-01_142501.txt");
 const QString kHeader = SessionLog::header(QStringLiteral("first last"), QStringLiteral("My Mac (2)"), kStart);
 
-// A log with its own settings file, folders, clock and tabs; the active tab's model is `active`.
+// A log with its own settings file, folders, clock and tabs. `tab` is focused when the test begins;
+// focusOther() moves the focus to `active`, as a user switching tabs does.
 struct LogWorld {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     RecordingOpener opener;
     SessionContext tab;    // the tab that is current when the log starts
-    SessionContext active; // the focused tab's
+    SessionContext active; // the tab focused after focusOther()
     QUuid tabID = QUuid::createUuid();
+    SessionLog::Source focused{tabID, &tab};
     QDateTime now = kStart;
     std::unique_ptr<SessionLog> log;
 
@@ -49,11 +51,11 @@ struct LogWorld {
         environment.loginName = [] { return QStringLiteral("first last"); };
         environment.localHost = [] { return QStringLiteral("My Mac (2)"); };
         environment.now = [this] { return now; };
-        log = std::make_unique<SessionLog>(defaults, opener, environment);
-        log->setSourceProvider([this] { return SessionLog::Source{tabID, &tab}; });
-        log->setFocusedTab([this] { return &active; });
+        log = std::make_unique<SessionLog>(
+            defaults, opener, [this] { return focused; }, environment);
     }
-    ~LogWorld() { log.reset(); }
+
+    void focusOther() { focused = {QUuid::createUuid(), &active}; }
 
     QString folder(const QString& name = QStringLiteral("logs")) const { return dir.filePath(name); }
     void useCustomFolder(const QString& path) { defaults.set(SessionLog::folderKey, path); }
@@ -101,6 +103,7 @@ TEST(SessionLog, StartWritesHeaderAndStopWritesThePendingLine)
     EXPECT_EQ(w.tab.toast(), std::optional<QString>(QStringLiteral("Logging \u2192 ") + kFileName + " (this tab)"));
 
     w.feed("\x1b[32mgreen\x1b[0m line\r\n50%\r100%\r\nunfinished");
+    w.focusOther();
     w.log->stop();
     EXPECT_FALSE(w.log->enabled());
     EXPECT_EQ(w.log->fileName(), QString());
@@ -192,6 +195,22 @@ TEST(SessionLog, OnlyTheLoggedTabIsWritten)
     EXPECT_EQ(w.contents(w.folder() + u'/' + kFileName).toStdString(), (kHeader + "mine\nnobody's\n").toStdString());
 }
 
+TEST(SessionLog, WithNoFocusedTabItLogsEveryTabAndShowsNoToast)
+{
+    LogWorld w;
+    w.useCustomFolder(w.folder());
+    w.focused = {};
+    w.log->start();
+    ASSERT_TRUE(w.log->enabled());
+    EXPECT_EQ(w.log->sourceID(), std::nullopt);
+    w.feed("one tab\n", QUuid::createUuid());
+    w.feed("another\n", QUuid::createUuid());
+    w.log->stop();
+    EXPECT_EQ(w.tab.toast(), std::nullopt);
+    EXPECT_EQ(w.active.toast(), std::nullopt);
+    EXPECT_EQ(w.contents(w.folder() + u'/' + kFileName).toStdString(), (kHeader + "one tab\nanother\n").toStdString());
+}
+
 TEST(SessionLog, TabReportingSshLogsUnderTheRemoteHost)
 {
     LogWorld w;
@@ -265,6 +284,7 @@ TEST(SessionLog, StartFailuresLeaveLoggingOff)
         EXPECT_TRUE(toast.contains(c.reasonPart)) << toast.toStdString();
         EXPECT_TRUE(toast.endsWith(QStringLiteral(" \u2014 Settings \u25B8 Logging to pick a folder")))
             << toast.toStdString();
+        w.focusOther();
         w.log->stop(); // nothing ran: no "Logging stopped"
         EXPECT_EQ(w.active.toast(), std::nullopt) << c.name;
     }
@@ -284,6 +304,7 @@ TEST(SessionLog, WriteErrorIsReportedAsAFailure)
 
     w.log->start();
     ASSERT_TRUE(w.log->enabled());
+    w.focusOther();
     w.feed("this line cannot be written\n");
     const bool stopped = TestLoop::waitUntil([&] { return !w.log->enabled(); });
     qInstallMessageHandler(previous);
@@ -325,13 +346,18 @@ TEST(SessionLog, ChangingTheFolderMovesTheRunningLog)
 {
     LogWorld w;
     w.useCustomFolder(w.folder(QStringLiteral("one")));
+    QStringList toasts; // every toast the focused tab shows
+    QObject::connect(&w.tab, &SessionContext::toastChanged, [&] {
+        if (w.tab.toast())
+            toasts << *w.tab.toast();
+    });
     w.log->start();
     w.feed("in one\n");
     w.log->useFolder(w.folder(QStringLiteral("two")));
     EXPECT_TRUE(w.log->enabled());
     EXPECT_EQ(w.log->folderPath(), w.folder(QStringLiteral("two")));
-    EXPECT_EQ(w.tab.toast(), std::optional<QString>(QStringLiteral("Logging \u2192 ") + kFileName + " (this tab)"));
-    EXPECT_EQ(w.active.toast(), std::optional<QString>(QStringLiteral("Logging stopped")));
+    const QString started = QStringLiteral("Logging \u2192 ") + kFileName + " (this tab)";
+    EXPECT_EQ(toasts, (QStringList{started, QStringLiteral("Logging stopped"), started}));
     w.feed("in two\n");
     w.log->stop();
 

@@ -77,6 +77,7 @@ protected:
     ScopedEnv env;
     std::unique_ptr<Defaults> defaults;
     FakeSessions registry;
+    ThemeCatalog catalog; // the shipped themes unless a test adds its own
     std::vector<std::pair<qint32, int>> signalsSent;
     std::unique_ptr<ShellSetup> setup;
 
@@ -112,8 +113,6 @@ protected:
     void TearDown() override
     {
         setup.reset();
-        ThemeCatalog::setUser({});
-        ThemeCatalog::setOverrides({});
         AppIdentity::resetForTesting();
     }
 

@@ -29,7 +29,7 @@ TEST_F(ShellSetupFixture, FirstShellOfARunReplacesTheOldCopy)
     writeFile(shim() + QStringLiteral("/quorterm-integration.zsh"), "# last year's script\n");
     writeFile(shim() + QStringLiteral("/stale.zsh"), "# gone in this release\n");
 
-    ASSERT_EQ(setup->environment(QStringLiteral("neon-tokyo")).size(), ShellSetup::integrationEntryCount);
+    ASSERT_EQ(setup->environment(catalog, QStringLiteral("neon-tokyo")).size(), ShellSetup::integrationEntryCount);
     EXPECT_TRUE(setup->shimCopied());
     const QMap<QString, QByteArray> copied = tree(shim());
     EXPECT_EQ(copied, tree(source()));
@@ -43,30 +43,30 @@ TEST_F(ShellSetupFixture, FirstShellOfARunReplacesTheOldCopy)
 
 TEST_F(ShellSetupFixture, LaterShellsCopyOnlyWhenTheMainScriptWentMissing)
 {
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     writeFile(shim() + QStringLiteral("/marker"), "still the first copy");
     writeFile(source() + QStringLiteral("/quorterm-integration.zsh"), "# updated meanwhile\n");
 
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(readFile(shim() + QStringLiteral("/marker")), "still the first copy");
     EXPECT_EQ(readFile(shim() + QStringLiteral("/quorterm-integration.zsh")), "# main\n");
 
     QFile::remove(shim() + QStringLiteral("/quorterm-integration.zsh"));
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(tree(shim()), tree(source()));
     EXPECT_EQ(readFile(shim() + QStringLiteral("/quorterm-integration.zsh")), "# updated meanwhile\n");
 }
 
 TEST_F(ShellSetupFixture, ANewRunCopiesAgain)
 {
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     writeFile(source() + QStringLiteral("/quorterm-integration.zsh"), "# the next release\n");
 
     // What a program restart looks like: a fresh setup.
     setup = makeSetup();
     EXPECT_FALSE(setup->shimCopied());
 
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(readFile(shim() + QStringLiteral("/quorterm-integration.zsh")), "# the next release\n");
 }
 
@@ -77,7 +77,7 @@ TEST_F(ShellSetupFixture, ALinkInPlaceOfTheFolderIsReplacedNotEmptied)
     QDir().mkpath(support());
     ASSERT_TRUE(QFile::link(users, shim()));
 
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(readFile(users + QStringLiteral("/.zshrc")), "# the user's own\n");
     EXPECT_FALSE(QFileInfo(shim()).isSymLink());
     EXPECT_EQ(tree(shim()), tree(source()));
@@ -90,7 +90,7 @@ TEST_F(ShellSetupFixture, BuildTreeFindsTheSourceResources)
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(QFileInfo(*found + QStringLiteral("/quorterm-integration.zsh")).isFile()) << found->toStdString();
 
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_TRUE(QFileInfo(shim() + QStringLiteral("/quorterm-integration.zsh")).isFile());
     EXPECT_TRUE(QFileInfo(shim() + QStringLiteral("/.zshrc")).isFile());
 }

@@ -119,7 +119,7 @@ TEST_F(PromptReload, ChangesReachEachShellTheRightWay)
         if (c.running)
             startCommand(session);
 
-        setup->applyPromptChange(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        setup->applyPromptChange(catalog, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
         EXPECT_EQ(outcome(session), c.expected);
     }
 }
@@ -129,7 +129,7 @@ TEST_F(PromptReload, SwitchingStylesSignalsEveryReadyShell)
     store("a");
     FakeSession& first = registry.add(101, true);
     FakeSession& second = registry.add(202, true);
-    setup->setPromptStyle(QStringLiteral("c"));
+    setup->setPromptStyle(catalog, QStringLiteral("c"));
 
     EXPECT_EQ(signalsSent, (std::vector<std::pair<qint32, int>>{{101, SIGUSR1}, {202, SIGUSR1}}));
     EXPECT_EQ(first.restarts + second.restarts, 0);
@@ -143,7 +143,7 @@ TEST_F(PromptReload, AnUnchangedChoiceAppliesNothing)
 {
     store("keep");
     FakeSession& session = registry.add(101, true);
-    setup->setPromptStyle(QStringLiteral("mine"));
+    setup->setPromptStyle(catalog, QStringLiteral("mine"));
     EXPECT_TRUE(signalsSent.empty());
     EXPECT_EQ(session.restarts, 0);
     EXPECT_EQ(session.context.toast(), std::nullopt);
@@ -168,7 +168,7 @@ TEST_F(PromptReload, KeepMineIsAnnouncedOnlyForKeep)
         SessionContext fresh;
         registry.focusedContext = &fresh;
         store(c.from);
-        setup->setPromptStyle(QString::fromUtf8(c.to));
+        setup->setPromptStyle(catalog, QString::fromUtf8(c.to));
         EXPECT_EQ(fresh.toast(), c.toast);
         registry.focusedContext = &active;
     }
@@ -181,7 +181,7 @@ TEST_F(PromptReload, SessionsWithoutViewsOrShellsAreSkipped)
     FakeSession& noShell = registry.add(0, true);
     FakeSession& restarting = registry.add(303, false);
     restarting.view = false;
-    setup->applyPromptChange(QStringLiteral("a"), QStringLiteral("b"));
+    setup->applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
     EXPECT_TRUE(signalsSent.empty());
     EXPECT_EQ(closing.restarts + noShell.restarts + restarting.restarts, 0);
     EXPECT_EQ(active.toast(), std::nullopt); // nobody was signalled
@@ -192,15 +192,15 @@ TEST_F(PromptReload, DeferredRestartHappensOnceAtTheNextPrompt)
     store("keep");
     FakeSession& session = registry.add(101, false);
     startCommand(session);
-    setup->setPromptStyle(QStringLiteral("a"));
-    setup->setPromptStyle(QStringLiteral("b")); // still running: still one deferred restart
+    setup->setPromptStyle(catalog, QStringLiteral("a"));
+    setup->setPromptStyle(catalog, QStringLiteral("b")); // still running: still one deferred restart
     EXPECT_TRUE(session.pending);
     EXPECT_EQ(session.restarts, 0);
 
     // The command ends; the bridge clears the flag and asks again at the next prompt start.
     session.context.tracker().handle(ShellEvent::commandEnd(0), 3, QDateTime::currentDateTimeUtc());
     session.pending = false;
-    ShellSetup::restartShellForPromptChange(setup->wouldUseNative(setup->promptStyle()), session);
+    ShellSetup::restartShellForPromptChange(setup->wouldUseNative(setup->promptStyle(catalog)), session);
     EXPECT_EQ(session.restarts, 1);
     EXPECT_FALSE(session.pending);
     EXPECT_TRUE(session.context.toast()->startsWith(QStringLiteral("Prompt: Cyberpunk — shell restarted in ")));
@@ -362,7 +362,7 @@ TEST_F(PromptReload, HazardChangesReachNativePromptsOnly)
         registry.add(101, true);
         store(c.choice);
         defaults->set(QStringLiteral("hazardAuto"), c.hazard);
-        setup->hazardChanged();
+        setup->hazardChanged(catalog);
         EXPECT_EQ(!signalsSent.empty(), c.signalled);
         EXPECT_EQ(fresh.toast(), c.toast);
         EXPECT_EQ(stateFile("prompt-hazard"), c.file);
@@ -382,8 +382,8 @@ TEST_F(PromptReload, ReloadsAreLogged)
         });
     registry.add(4242, true);
     registry.add(77, false);
-    setup->applyPromptChange(QStringLiteral("a"), QStringLiteral("b"));
-    setup->applyPromptChange(QStringLiteral("b"), QStringLiteral("keep"));
+    setup->applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
+    setup->applyPromptChange(catalog, QStringLiteral("b"), QStringLiteral("keep"));
     qInstallMessageHandler(previous);
     lines = nullptr;
 

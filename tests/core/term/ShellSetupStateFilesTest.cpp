@@ -25,7 +25,7 @@ CyberTheme withPromptChar(CyberTheme theme, const QString& character)
 
 TEST_F(ShellSetupFixture, ShellStartWritesTheFourPromptFiles)
 {
-    ASSERT_FALSE(setup->environment(QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     // Whole files only: no temporary left behind.
     EXPECT_EQ(QDir(state()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"prompt-hazard", "prompt-style", "prompt-theme", "themes.txt"}));
@@ -51,7 +51,7 @@ TEST_F(ShellSetupFixture, PromptStyleFileHoldsTheResolvedChoice)
             defaults->set(QStringLiteral("promptStyle"), *c.stored);
         else
             defaults->remove(QStringLiteral("promptStyle"));
-        setup->writePromptStyle();
+        setup->writePromptStyle(catalog);
         EXPECT_EQ(stateFile("prompt-style"), c.expected);
     }
 }
@@ -87,7 +87,7 @@ TEST_F(ShellSetupFixture, HazardFileFollowsTheSettings)
 
 TEST_F(ShellSetupFixture, PromptThemeLineHasTenFields)
 {
-    ThemeCatalog::setUser({
+    catalog.setUser({
         userTheme(QStringLiteral("my-theme"), QStringLiteral("Mine")),
         withPromptChar(userTheme(QStringLiteral("dollar"), QStringLiteral("D")), QStringLiteral("$")),
         withPromptChar(userTheme(QStringLiteral("long-char"), QStringLiteral("L")), QStringLiteral("❯❯❯❯")),
@@ -128,7 +128,7 @@ TEST_F(ShellSetupFixture, PromptThemeLineHasTenFields)
             defaults->set(QStringLiteral("promptStyle"), *c.choice);
         else
             defaults->remove(QStringLiteral("promptStyle"));
-        setup->writePromptTheme(c.themeID);
+        setup->writePromptTheme(catalog, c.themeID);
         EXPECT_EQ(stateFile("prompt-theme"), c.expected);
     }
 }
@@ -137,7 +137,7 @@ TEST_F(ShellSetupFixture, PromptThemeAlsoWritesStyleAndHazard)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("Mine"));
     defaults->set(QStringLiteral("hazardAuto"), true);
-    setup->writePromptTheme(QStringLiteral("matrix"));
+    setup->writePromptTheme(catalog, QStringLiteral("matrix"));
     EXPECT_EQ(stateFile("prompt-style"), "keep");
     EXPECT_EQ(stateFile("prompt-hazard"), "on\n*prod*,*prd*,*live*\n");
     EXPECT_TRUE(stateFile("prompt-theme").startsWith("matrix b "));
@@ -145,12 +145,12 @@ TEST_F(ShellSetupFixture, PromptThemeAlsoWritesStyleAndHazard)
 
 TEST_F(ShellSetupFixture, ThemeListHasOneLinePerTheme)
 {
-    CyberTheme edited = ThemeCatalog::theme(QStringLiteral("matrix"));
+    CyberTheme edited = catalog.theme(QStringLiteral("matrix"));
     edited.name = QStringLiteral("My Rain");
     edited.isBuiltIn = false; // overrides are read from files; still a built-in in the list
-    ThemeCatalog::setOverrides({{QStringLiteral("matrix"), edited}});
-    ThemeCatalog::setUser({userTheme(QStringLiteral("my-theme"), QStringLiteral("Mine")),
-                           userTheme(QStringLiteral("second"), QStringLiteral("Zweites Thema"))});
+    catalog.setOverrides({{QStringLiteral("matrix"), edited}});
+    catalog.setUser({userTheme(QStringLiteral("my-theme"), QStringLiteral("Mine")),
+                     userTheme(QStringLiteral("second"), QStringLiteral("Zweites Thema"))});
 
     QByteArray expected;
     for (const CyberTheme& theme : ThemeCatalog::originals()) {
@@ -159,7 +159,7 @@ TEST_F(ShellSetupFixture, ThemeListHasOneLinePerTheme)
     }
     expected += "my-theme\tMine\tmine\nsecond\tZweites Thema\tmine\n";
 
-    ShellSetup::writeThemeList();
+    ShellSetup::writeThemeList(catalog);
     const QByteArray written = stateFile("themes.txt");
     EXPECT_EQ(written, expected);
     EXPECT_TRUE(written.startsWith("neon-tokyo\tNeon Tokyo\tbuilt-in\nmatrix\tMy Rain\tbuilt-in\n"));
@@ -168,7 +168,7 @@ TEST_F(ShellSetupFixture, ThemeListHasOneLinePerTheme)
 
 TEST_F(ShellSetupFixture, ThemeListNeverSplitsALine)
 {
-    ThemeCatalog::setUser({
+    catalog.setUser({
         userTheme(QStringLiteral("tabbed"), QStringLiteral("Name\twith\ttabs")),
         userTheme(QStringLiteral("broken"), QStringLiteral("Two\nLines\r\n")),
         userTheme(QStringLiteral("spaced"), QStringLiteral("Two  Spaces")),
@@ -179,7 +179,7 @@ TEST_F(ShellSetupFixture, ThemeListNeverSplitsALine)
         userTheme(QString(), QStringLiteral("Skipped")),
         userTheme(QStringLiteral("last"), QStringLiteral("Ünïcödé ✦")),
     });
-    ShellSetup::writeThemeList();
+    ShellSetup::writeThemeList(catalog);
     const QByteArray written = stateFile("themes.txt");
     const qsizetype userPart = written.indexOf("tabbed\t");
     ASSERT_GE(userPart, 0);
@@ -193,15 +193,15 @@ TEST_F(ShellSetupFixture, StateFileFailuresKeepWhatWasThere)
 {
     QDir().mkpath(support());
     writeFile(state(), "a file where the folder should be");
-    setup->writePromptStyle();
+    setup->writePromptStyle(catalog);
     setup->writeHazard();
-    setup->writePromptTheme(QStringLiteral("neon-tokyo"));
-    ShellSetup::writeThemeList();
+    setup->writePromptTheme(catalog, QStringLiteral("neon-tokyo"));
+    ShellSetup::writeThemeList(catalog);
     EXPECT_EQ(readFile(state()), "a file where the folder should be");
 
     QFile::remove(state());
     writeFile(state() + QStringLiteral("/prompt-style/blocker"), "");
-    setup->writePromptTheme(QStringLiteral("neon-tokyo")); // prompt-style cannot be replaced
+    setup->writePromptTheme(catalog, QStringLiteral("neon-tokyo")); // prompt-style cannot be replaced
     EXPECT_TRUE(QFileInfo(state() + QStringLiteral("/prompt-style")).isDir());
     EXPECT_EQ(stateFile("prompt-hazard"), "off\n*prod*,*prd*,*live*\n");
 }

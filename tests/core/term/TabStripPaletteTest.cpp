@@ -86,7 +86,7 @@ TEST(TabStripPalette, FromThemeMeetsItsMinimums)
     EXPECT_EQ(p.newTabBorder, 0x00FFCCu);
     EXPECT_DOUBLE_EQ(p.glow, 0.7);
 
-    for (const CyberTheme& theme : ThemeCatalog::builtIns()) {
+    for (const CyberTheme& theme : ThemeCatalog::originals()) {
         SCOPED_TRACE(theme.id.toStdString());
         const TabStripPalette q(theme);
         struct Need {

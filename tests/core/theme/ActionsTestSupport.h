@@ -20,7 +20,7 @@ struct ActionsTest : LibraryTest {
     {
         LibraryTest::SetUp();
         defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
-        store = std::make_unique<ThemeStore>(*defaults);
+        store = std::make_unique<ThemeStore>(*defaults, library->catalog());
         env = std::make_unique<ThemeActions::Env>(
             ThemeActions::Env{*library, dialogs, opener, QStringLiteral("Ada Lovelace")});
         library->start();

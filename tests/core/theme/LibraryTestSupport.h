@@ -51,20 +51,11 @@ struct LibraryTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        resetCatalog();
         library = std::make_unique<ThemeLibrary>(themesPath());
     }
-    void TearDown() override
-    {
-        library.reset();
-        resetCatalog();
-    }
+    void TearDown() override { library.reset(); }
 
-    static void resetCatalog()
-    {
-        ThemeCatalog::setOverrides({});
-        ThemeCatalog::setUser({});
-    }
+    const ThemeCatalog& catalog() const { return library->catalog(); }
 
     QString themesPath() const { return root.filePath(QStringLiteral("Themes")); }
     QString themePath(const QString& name) const { return themesPath() + u'/' + name; }
@@ -94,7 +85,7 @@ struct LibraryTest : ::testing::Test {
     // A user theme as it loads from a file of the folder.
     CyberTheme loaded(const QString& id) const
     {
-        const auto found = ThemeCatalog::find(id);
+        const auto found = catalog().find(id);
         EXPECT_TRUE(found.has_value()) << id.toStdString();
         return found.value_or(CyberTheme());
     }

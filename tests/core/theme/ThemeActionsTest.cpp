@@ -122,7 +122,7 @@ TEST_F(ThemeActionsTest, CancellingAnyDialogChangesNothing)
     EXPECT_FALSE(applied);
     EXPECT_EQ(library->revision(), revision);
     EXPECT_EQ(themeFiles(), files);
-    EXPECT_TRUE(ThemeCatalog::isModified(QStringLiteral("matrix")));
+    EXPECT_TRUE(catalog().isModified(QStringLiteral("matrix")));
     EXPECT_EQ(store->themeID(), QStringLiteral("mine"));
     EXPECT_EQ(store->revision(), 0);
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("Downloads"))).isEmpty());
@@ -258,7 +258,7 @@ TEST_F(ThemeActionsTest, RestoreAsksOnlyAboutAModifiedBuiltIn)
     EXPECT_EQ(describe(dialogs.shown[0]),
               "Restore \u201CGreen Rain\u201D to its default? | Your edits to this built-in theme will be discarded. "
               "Your own themes are not affected. | Restore Default, Cancel");
-    EXPECT_FALSE(ThemeCatalog::isModified(QStringLiteral("matrix")));
+    EXPECT_FALSE(catalog().isModified(QStringLiteral("matrix")));
 }
 
 TEST_F(ThemeActionsTest, RestoreAllNamesTheShippedThemesInOrder)
@@ -279,6 +279,6 @@ TEST_F(ThemeActionsTest, RestoreAllNamesTheShippedThemesInOrder)
     EXPECT_EQ(describe(dialogs.shown[1]),
               "Restore all built-in themes? | Discards your edits to 2 built-in themes: Green Rain, Neon Tokyo. Your "
               "own themes are not affected. | Restore All, Cancel");
-    EXPECT_TRUE(ThemeCatalog::overrides().isEmpty());
+    EXPECT_TRUE(catalog().overrides().isEmpty());
     EXPECT_TRUE(QDir(library->overridesFolder()).isEmpty());
 }

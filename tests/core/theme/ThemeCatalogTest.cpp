@@ -5,15 +5,9 @@
 
 namespace {
 
-// The catalog is process-wide; every test starts and ends with only the shipped built-ins.
+// Every test starts with a catalog of only the shipped built-ins.
 struct ThemeCatalogTest : ::testing::Test {
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset()
-    {
-        ThemeCatalog::setOverrides({});
-        ThemeCatalog::setUser({});
-    }
+    ThemeCatalog catalog;
 
     static CyberTheme shipped(const QString& id) { return *ThemeCatalog::original(id); }
 
@@ -49,10 +43,10 @@ struct ThemeCatalogTest : ::testing::Test {
 TEST_F(ThemeCatalogTest, WithNothingLoadedHoldsExactlyTheShippedThemes)
 {
     EXPECT_EQ(ThemeCatalog::originals().size(), 40);
-    EXPECT_EQ(ThemeCatalog::builtIns(), ThemeCatalog::originals());
-    EXPECT_EQ(ThemeCatalog::all(), ThemeCatalog::originals());
-    EXPECT_EQ(ThemeCatalog::theme(QStringLiteral("no-such-theme")).id, QStringLiteral("neon-tokyo"));
-    EXPECT_EQ(ThemeCatalog::find(QStringLiteral("coolant-leak"))->name, QStringLiteral("Coolant Leak"));
+    EXPECT_EQ(catalog.builtIns(), ThemeCatalog::originals());
+    EXPECT_EQ(catalog.all(), ThemeCatalog::originals());
+    EXPECT_EQ(catalog.theme(QStringLiteral("no-such-theme")).id, QStringLiteral("neon-tokyo"));
+    EXPECT_EQ(catalog.find(QStringLiteral("coolant-leak"))->name, QStringLiteral("Coolant Leak"));
 }
 
 TEST_F(ThemeCatalogTest, LooksIdsUpExactly)
@@ -66,18 +60,18 @@ TEST_F(ThemeCatalogTest, LooksIdsUpExactly)
     };
     for (const Case& c : cases) {
         const QString id = QString::fromUtf8(c.id);
-        EXPECT_EQ(ThemeCatalog::find(id).has_value(), c.found) << c.id;
+        EXPECT_EQ(catalog.find(id).has_value(), c.found) << c.id;
         EXPECT_EQ(ThemeCatalog::original(id).has_value(), c.found) << c.id;
-        EXPECT_EQ(ThemeCatalog::theme(id).id, c.found ? id : QStringLiteral("neon-tokyo")) << c.id;
+        EXPECT_EQ(catalog.theme(id).id, c.found ? id : QStringLiteral("neon-tokyo")) << c.id;
     }
 }
 
 TEST_F(ThemeCatalogTest, AnOverrideReplacesItsBuiltInButNotTheOriginal)
 {
     const CyberTheme edited = editedMatrix();
-    ThemeCatalog::setOverrides({{QStringLiteral("matrix"), edited}});
+    catalog.setOverrides({{QStringLiteral("matrix"), edited}});
 
-    const QList<CyberTheme> builtIns = ThemeCatalog::builtIns();
+    const QList<CyberTheme> builtIns = catalog.builtIns();
     ASSERT_EQ(builtIns.size(), 40);
     EXPECT_EQ(builtIns.at(1), edited);
     EXPECT_EQ(ids(builtIns), ids(ThemeCatalog::originals()));
@@ -85,16 +79,16 @@ TEST_F(ThemeCatalogTest, AnOverrideReplacesItsBuiltInButNotTheOriginal)
 
     EXPECT_EQ(ThemeCatalog::original(QStringLiteral("matrix"))->name, QStringLiteral("Green Rain"));
     EXPECT_EQ(ThemeCatalog::originals().at(1).name, QStringLiteral("Green Rain"));
-    EXPECT_EQ(*ThemeCatalog::find(QStringLiteral("matrix")), edited);
-    EXPECT_EQ(ThemeCatalog::theme(QStringLiteral("matrix")), edited);
-    EXPECT_EQ(ThemeCatalog::all().at(1), edited);
+    EXPECT_EQ(*catalog.find(QStringLiteral("matrix")), edited);
+    EXPECT_EQ(catalog.theme(QStringLiteral("matrix")), edited);
+    EXPECT_EQ(catalog.all().at(1), edited);
 }
 
 TEST_F(ThemeCatalogTest, AnyStoredOverrideCountsAsModified)
 {
     // An override equal to the shipped theme is still an edit the user made.
-    ThemeCatalog::setOverrides({{QStringLiteral("matrix"), shipped(QStringLiteral("matrix"))}});
-    ThemeCatalog::setUser({userTheme(QStringLiteral("user-a"))});
+    catalog.setOverrides({{QStringLiteral("matrix"), shipped(QStringLiteral("matrix"))}});
+    catalog.setUser({userTheme(QStringLiteral("user-a"))});
 
     struct Case {
         const char* id;
@@ -102,35 +96,35 @@ TEST_F(ThemeCatalogTest, AnyStoredOverrideCountsAsModified)
     };
     const Case cases[] = {{"matrix", true}, {"neon-tokyo", false}, {"user-a", false}, {"nothing", false}};
     for (const Case& c : cases)
-        EXPECT_EQ(ThemeCatalog::isModified(QString::fromUtf8(c.id)), c.modified) << c.id;
+        EXPECT_EQ(catalog.isModified(QString::fromUtf8(c.id)), c.modified) << c.id;
 
-    ThemeCatalog::setOverrides({});
-    EXPECT_FALSE(ThemeCatalog::isModified(QStringLiteral("matrix")));
+    catalog.setOverrides({});
+    EXPECT_FALSE(catalog.isModified(QStringLiteral("matrix")));
 }
 
 TEST_F(ThemeCatalogTest, TheFallbackIsTheFirstBuiltInWithItsOverride)
 {
     CyberTheme tokyo = shipped(QStringLiteral("neon-tokyo"));
     tokyo.glow = 0.1;
-    ThemeCatalog::setOverrides({{QStringLiteral("neon-tokyo"), tokyo}});
-    EXPECT_EQ(ThemeCatalog::theme(QStringLiteral("no-such-theme")), tokyo);
+    catalog.setOverrides({{QStringLiteral("neon-tokyo"), tokyo}});
+    EXPECT_EQ(catalog.theme(QStringLiteral("no-such-theme")), tokyo);
 }
 
 TEST_F(ThemeCatalogTest, UserThemesFollowTheBuiltInsInStoredOrder)
 {
     const CyberTheme a = userTheme(QStringLiteral("user-a"));
     const CyberTheme b = userTheme(QStringLiteral("user-b"));
-    ThemeCatalog::setUser({b, a});
+    catalog.setUser({b, a});
 
-    const QList<CyberTheme> all = ThemeCatalog::all();
+    const QList<CyberTheme> all = catalog.all();
     ASSERT_EQ(all.size(), 42);
-    EXPECT_EQ(all.mid(0, 40), ThemeCatalog::builtIns());
+    EXPECT_EQ(all.mid(0, 40), catalog.builtIns());
     EXPECT_EQ(all.at(40), b);
     EXPECT_EQ(all.at(41), a);
-    EXPECT_EQ(ThemeCatalog::builtIns().size(), 40);
+    EXPECT_EQ(catalog.builtIns().size(), 40);
 
-    EXPECT_EQ(*ThemeCatalog::find(QStringLiteral("user-a")), a);
-    EXPECT_EQ(ThemeCatalog::theme(QStringLiteral("user-b")), b);
+    EXPECT_EQ(*catalog.find(QStringLiteral("user-a")), a);
+    EXPECT_EQ(catalog.theme(QStringLiteral("user-b")), b);
     EXPECT_FALSE(ThemeCatalog::original(QStringLiteral("user-a")).has_value());
 }
 
@@ -138,23 +132,23 @@ TEST_F(ThemeCatalogTest, AUserThemeIsFoundBeforeABuiltInOfTheSameId)
 {
     // The library renames such collisions; the catalog's own order of look-up still decides.
     const CyberTheme impostor = userTheme(QStringLiteral("matrix"));
-    ThemeCatalog::setUser({impostor});
-    EXPECT_EQ(*ThemeCatalog::find(QStringLiteral("matrix")), impostor);
+    catalog.setUser({impostor});
+    EXPECT_EQ(*catalog.find(QStringLiteral("matrix")), impostor);
     EXPECT_EQ(ThemeCatalog::original(QStringLiteral("matrix"))->name, QStringLiteral("Green Rain"));
 }
 
 TEST_F(ThemeCatalogTest, WritesReplaceTheWholeValue)
 {
-    ThemeCatalog::setUser({userTheme(QStringLiteral("user-a")), userTheme(QStringLiteral("user-b"))});
-    ThemeCatalog::setUser({userTheme(QStringLiteral("user-c"))});
-    EXPECT_EQ(ids(ThemeCatalog::user()), QStringList{QStringLiteral("user-c")});
-    EXPECT_FALSE(ThemeCatalog::find(QStringLiteral("user-a")).has_value());
+    catalog.setUser({userTheme(QStringLiteral("user-a")), userTheme(QStringLiteral("user-b"))});
+    catalog.setUser({userTheme(QStringLiteral("user-c"))});
+    EXPECT_EQ(ids(catalog.user()), QStringList{QStringLiteral("user-c")});
+    EXPECT_FALSE(catalog.find(QStringLiteral("user-a")).has_value());
 
-    ThemeCatalog::setOverrides({{QStringLiteral("matrix"), editedMatrix()}});
+    catalog.setOverrides({{QStringLiteral("matrix"), editedMatrix()}});
     CyberTheme toxic = shipped(QStringLiteral("toxic"));
     toxic.glow = 0.2;
-    ThemeCatalog::setOverrides({{QStringLiteral("toxic"), toxic}});
-    EXPECT_EQ(ThemeCatalog::overrides().size(), 1);
-    EXPECT_EQ(ThemeCatalog::theme(QStringLiteral("matrix")), shipped(QStringLiteral("matrix")));
-    EXPECT_EQ(ThemeCatalog::theme(QStringLiteral("toxic")), toxic);
+    catalog.setOverrides({{QStringLiteral("toxic"), toxic}});
+    EXPECT_EQ(catalog.overrides().size(), 1);
+    EXPECT_EQ(catalog.theme(QStringLiteral("matrix")), shipped(QStringLiteral("matrix")));
+    EXPECT_EQ(catalog.theme(QStringLiteral("toxic")), toxic);
 }

@@ -65,7 +65,7 @@ struct ThemeEditorTest : ActionsTest {
 
 TEST_F(ThemeEditorTest, StartsOnTheFirstBuiltInThenLoadsTheCurrentTheme)
 {
-    EXPECT_EQ(editor->draft().id, ThemeCatalog::builtIns().constFirst().id);
+    EXPECT_EQ(editor->draft().id, catalog().builtIns().constFirst().id);
     EXPECT_TRUE(editor->loadedID().isEmpty());
     EXPECT_TRUE(editor->status().isEmpty());
 
@@ -95,7 +95,7 @@ TEST_F(ThemeEditorTest, LoadWritesTheStatusOfTheKindOfTheme)
          QStringLiteral("Built-in theme (modified) \u2014 Restore Default brings back the original.")},
         {QStringLiteral("mine"), QStringLiteral("mine"), QStringLiteral("Editing mine.quortheme")},
         // No theme has it: the first built-in, while Reset asks for the same id again.
-        {QStringLiteral("gone"), ThemeCatalog::builtIns().constFirst().id,
+        {QStringLiteral("gone"), catalog().builtIns().constFirst().id,
          QStringLiteral("Built-in theme \u2014 Save keeps your edits as an override; Restore Default undoes them.")},
     };
     for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST_F(ThemeEditorTest, LoadWritesTheStatusOfTheKindOfTheme)
         EXPECT_EQ(editor->status(), c.status);
         EXPECT_FALSE(editor->statusIsError());
     }
-    EXPECT_EQ(editor->draft().glow, builtIn(ThemeCatalog::builtIns().constFirst().id).glow);
+    EXPECT_EQ(editor->draft().glow, builtIn(catalog().builtIns().constFirst().id).glow);
 }
 
 TEST_F(ThemeEditorTest, SavingABuiltInWritesAnOverrideThatRoundTrips)
@@ -126,8 +126,8 @@ TEST_F(ThemeEditorTest, SavingABuiltInWritesAnOverrideThatRoundTrips)
     ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
     EXPECT_EQ(hexText(read->bg), "#101010");
     EXPECT_EQ(hexText(read->prompt.git), "#ABCDEF");
-    EXPECT_TRUE(ThemeCatalog::isModified(kNeon));
-    EXPECT_EQ(hexText(ThemeCatalog::theme(kNeon).bg), "#101010");
+    EXPECT_TRUE(catalog().isModified(kNeon));
+    EXPECT_EQ(hexText(catalog().theme(kNeon).bg), "#101010");
     EXPECT_EQ(hexText(editor->draft().bg), "#101010");
     EXPECT_TRUE(editor->draft().isBuiltIn);
     EXPECT_EQ(editor->loadedID(), kNeon);
@@ -189,7 +189,7 @@ TEST_F(ThemeEditorTest, DuplicatingNeonTokyoSwitchesEverythingToTheCopy)
     EXPECT_EQ(editor->loadedID(), QStringLiteral("neon-tokyo-custom"));
     EXPECT_EQ(store->themeID(), QStringLiteral("neon-tokyo-custom"));
     EXPECT_EQ(editor->status(), QStringLiteral("Duplicated as \u201CNeon Tokyo Custom\u201D"));
-    EXPECT_FALSE(ThemeCatalog::isModified(kNeon));
+    EXPECT_FALSE(catalog().isModified(kNeon));
 }
 
 TEST_F(ThemeEditorTest, AFailedSaveOrDuplicateReportsTheProblemsAndChangesNothing)
@@ -241,7 +241,7 @@ TEST_F(ThemeEditorTest, RenameAsksWithTheNameAndKeepsTheActiveThemeActive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (ThemeCatalog::find(QStringLiteral("night-shift"))) {
+        if (catalog().find(QStringLiteral("night-shift"))) {
             ASSERT_TRUE(library->rename(loaded(QStringLiteral("night-shift")), QStringLiteral("Mine")));
         }
         store->setThemeID(c.activeBefore);
@@ -303,7 +303,7 @@ TEST_F(ThemeEditorTest, DeleteLoadsTheThemeThatIsNowActive)
     editor->deleteTheme();
 
     EXPECT_TRUE(themeFiles().isEmpty());
-    EXPECT_EQ(store->themeID(), ThemeCatalog::builtIns().constFirst().id);
+    EXPECT_EQ(store->themeID(), catalog().builtIns().constFirst().id);
     EXPECT_EQ(editor->draft().id, store->themeID());
     EXPECT_EQ(editor->loadedID(), store->themeID());
     EXPECT_EQ(editor->status(), QStringLiteral("Deleted"));
@@ -333,7 +333,7 @@ TEST_F(ThemeEditorTest, RestoreDefaultReloadsTheBuiltInEvenWhenCancelled)
         editor->restoreDefault();
 
         EXPECT_DOUBLE_EQ(editor->draft().glow, c.glow);
-        EXPECT_EQ(ThemeCatalog::isModified(kMatrix), c.modified);
+        EXPECT_EQ(catalog().isModified(kMatrix), c.modified);
         EXPECT_EQ(editor->canRestoreDefault(), c.modified);
     }
     EXPECT_EQ(
@@ -388,7 +388,7 @@ TEST_F(ThemeEditorTest, ExportWritesTheDraftWithItsUnsavedEdits)
     const ThemeResult<CyberTheme> read = ThemeCodec::decode(contents(*dialogs.saveAnswer), kNeon);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(hexText(read->alert), "#FF0000");
-    EXPECT_FALSE(ThemeCatalog::isModified(kNeon));
+    EXPECT_FALSE(catalog().isModified(kNeon));
 }
 
 TEST_F(ThemeEditorTest, APaletteEditStoresTheWholeEffectivePalette)

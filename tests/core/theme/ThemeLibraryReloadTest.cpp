@@ -114,9 +114,9 @@ TEST_F(LibraryTest, LoadsUserThemesByTheRulesOfTheFolder)
         for (const File& file : c.files)
             putTheme(file.name, file.bytes);
         library->reload();
-        EXPECT_EQ(idsOf(ThemeCatalog::user()), c.ids);
+        EXPECT_EQ(idsOf(catalog().user()), c.ids);
         expectProblems(library->errors(), c.problems);
-        for (const CyberTheme& theme : ThemeCatalog::user()) {
+        for (const CyberTheme& theme : catalog().user()) {
             EXPECT_FALSE(theme.isBuiltIn);
             ASSERT_TRUE(theme.sourcePath.has_value());
             EXPECT_EQ(QFileInfo(*theme.sourcePath).absolutePath(), QFileInfo(themesPath()).absoluteFilePath());
@@ -134,7 +134,7 @@ TEST_F(LibraryTest, ReportsEntriesThatAreNoThemeFileWithoutReadingThem)
 
     library->reload();
 
-    EXPECT_EQ(idsOf(ThemeCatalog::user()), std::vector<std::string>{"fine"});
+    EXPECT_EQ(idsOf(catalog().user()), std::vector<std::string>{"fine"});
     expectProblems(library->errors(),
                    {{"folder.quortheme", "The file \u201Cfolder.quortheme\u201D is not a regular file"},
                     {"pipe.quortheme", "The file \u201Cpipe.quortheme\u201D is not a regular file"},
@@ -153,15 +153,15 @@ TEST_F(LibraryTest, LoadsOverridesUnderTheirFileNamesId)
 
     library->reload();
 
-    ASSERT_EQ(ThemeCatalog::overrides().size(), 1);
-    const CyberTheme matrix = ThemeCatalog::overrides().value(QStringLiteral("matrix"));
+    ASSERT_EQ(catalog().overrides().size(), 1);
+    const CyberTheme matrix = catalog().overrides().value(QStringLiteral("matrix"));
     EXPECT_EQ(matrix.id, QStringLiteral("matrix"));
     EXPECT_EQ(matrix.name, QStringLiteral("My Toxic"));
     EXPECT_TRUE(matrix.isBuiltIn);
     EXPECT_FALSE(matrix.sourcePath.has_value());
-    EXPECT_EQ(ThemeCatalog::find(QStringLiteral("matrix"))->name, QStringLiteral("My Toxic"));
+    EXPECT_EQ(catalog().find(QStringLiteral("matrix"))->name, QStringLiteral("My Toxic"));
     expectProblems(library->errors(), {{"Overrides/neon-tokyo.quortheme", "Not valid JSON: "}});
-    EXPECT_TRUE(ThemeCatalog::user().isEmpty());
+    EXPECT_TRUE(catalog().user().isEmpty());
 }
 
 TEST_F(LibraryTest, EveryReloadReplacesTheCatalogAndErrorsAndRaisesTheRevisionByOne)
@@ -175,19 +175,19 @@ TEST_F(LibraryTest, EveryReloadReplacesTheCatalogAndErrorsAndRaisesTheRevisionBy
     library->reload();
     EXPECT_EQ(library->revision(), 1);
     EXPECT_TRUE(library->errors().contains(QStringLiteral("mine.quortheme")));
-    EXPECT_TRUE(ThemeCatalog::user().isEmpty());
+    EXPECT_TRUE(catalog().user().isEmpty());
 
     putTheme(QStringLiteral("mine.quortheme"), themeDocument(QStringLiteral("mine")));
     library->reload();
     EXPECT_EQ(library->revision(), 2);
     EXPECT_TRUE(library->errors().isEmpty());
-    EXPECT_EQ(idsOf(ThemeCatalog::user()), std::vector<std::string>{"mine"});
+    EXPECT_EQ(idsOf(catalog().user()), std::vector<std::string>{"mine"});
 
     // A missing folder is an empty library, not a problem.
     QDir(themesPath()).removeRecursively();
     library->reload();
     EXPECT_EQ(library->revision(), 3);
-    EXPECT_TRUE(ThemeCatalog::user().isEmpty());
+    EXPECT_TRUE(catalog().user().isEmpty());
     EXPECT_TRUE(library->errors().isEmpty());
     EXPECT_EQ(revisions.count(), 3);
     EXPECT_EQ(errorChanges.count(), 3);
@@ -236,6 +236,4 @@ TEST(ThemeLibraryFolder, DefaultsToTheThemesFolderOfTheSupportFolder)
     library.start();
     EXPECT_TRUE(QFileInfo(library.folder()).isDir());
     EXPECT_EQ(library.revision(), 1);
-    ThemeCatalog::setUser({});
-    ThemeCatalog::setOverrides({});
 }

@@ -38,7 +38,7 @@ TEST_F(LibraryWatchTest, AFileCopiedInFromOutsideAppears)
     ASSERT_TRUE(QFile::copy(outside, themePath(QStringLiteral("visitor.quortheme"))));
 
     ASSERT_TRUE(
-        TestLoop::waitUntil([] { return ThemeCatalog::find(QStringLiteral("visitor")).has_value(); }, kWatchTimeoutMs));
+        TestLoop::waitUntil([this] { return catalog().find(QStringLiteral("visitor")).has_value(); }, kWatchTimeoutMs));
     EXPECT_GE(revisions.count(), 1);
     EXPECT_EQ(loaded(QStringLiteral("visitor")).name, QStringLiteral("Visitor"));
 }
@@ -68,7 +68,7 @@ TEST_F(LibraryWatchTest, ABurstOfChangesIsReadOnce)
     ASSERT_TRUE(waitForRevisionAbove(before));
     TestLoop::spin(3 * ThemeLibrary::reloadDelayMs);
     EXPECT_EQ(library->revision(), before + 1);
-    EXPECT_EQ(idsOf(ThemeCatalog::user()), (std::vector<std::string>{"one", "temp", "two"}));
+    EXPECT_EQ(idsOf(catalog().user()), (std::vector<std::string>{"one", "temp", "two"}));
 }
 
 TEST_F(LibraryWatchTest, AFileRewrittenInPlaceIsReadAgain)
@@ -102,8 +102,8 @@ TEST_F(LibraryWatchTest, TheOverridesFolderIsWatchedOnceItExists)
     putOverride(QStringLiteral("matrix.quortheme"), ThemeCodec::encode(edited).value());
 
     ASSERT_TRUE(
-        TestLoop::waitUntil([] { return ThemeCatalog::isModified(QStringLiteral("matrix")); }, kWatchTimeoutMs));
-    EXPECT_EQ(ThemeCatalog::find(QStringLiteral("matrix"))->name, QStringLiteral("Edited Rain"));
+        TestLoop::waitUntil([this] { return catalog().isModified(QStringLiteral("matrix")); }, kWatchTimeoutMs));
+    EXPECT_EQ(catalog().find(QStringLiteral("matrix"))->name, QStringLiteral("Edited Rain"));
 }
 
 TEST_F(LibraryWatchTest, StartingAgainReloadsWithOneWatch)
@@ -112,12 +112,12 @@ TEST_F(LibraryWatchTest, StartingAgainReloadsWithOneWatch)
     const qint64 before = library->revision();
     library->start();
     EXPECT_EQ(library->revision(), before + 1);
-    EXPECT_TRUE(ThemeCatalog::find(QStringLiteral("mine")).has_value());
+    EXPECT_TRUE(catalog().find(QStringLiteral("mine")).has_value());
     EXPECT_EQ(library->findChildren<QFileSystemWatcher*>().size(), 1);
 
     ASSERT_TRUE(QFile::remove(themePath(QStringLiteral("mine.quortheme"))));
     EXPECT_TRUE(
-        TestLoop::waitUntil([] { return !ThemeCatalog::find(QStringLiteral("mine")).has_value(); }, kWatchTimeoutMs));
+        TestLoop::waitUntil([this] { return !catalog().find(QStringLiteral("mine")).has_value(); }, kWatchTimeoutMs));
 }
 
 TEST_F(LibraryWatchTest, TheLibraryIsNotWatchingAFolderItCannotCreate)

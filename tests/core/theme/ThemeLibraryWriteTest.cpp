@@ -49,7 +49,7 @@ TEST_F(LibraryWriteTest, SaveRefusesWhatItMustNotWrite)
     library->reload();
 
     auto theme = [&](const QString& id, bool builtIn = false) {
-        CyberTheme out = builtIn ? ThemeCatalog::find(id).value() : loaded(QStringLiteral("other"));
+        CyberTheme out = builtIn ? catalog().find(id).value() : loaded(QStringLiteral("other"));
         out.id = id;
         out.isBuiltIn = builtIn;
         out.sourcePath.reset();
@@ -197,7 +197,7 @@ TEST_F(LibraryWriteTest, RenamingTwoThemesToNamesWithoutLettersKeepsBoth)
     ASSERT_TRUE(library->rename(b, QStringLiteral("***")).ok());
 
     // File-name order: "-" sorts before ".".
-    EXPECT_EQ(idsOf(ThemeCatalog::user()), (std::vector<std::string>{"user-theme-2", "user-theme"}));
+    EXPECT_EQ(idsOf(catalog().user()), (std::vector<std::string>{"user-theme-2", "user-theme"}));
     EXPECT_EQ(loaded(QStringLiteral("user-theme")).name, QStringLiteral("!!!"));
     EXPECT_EQ(loaded(QStringLiteral("user-theme-2")).name, QStringLiteral("***"));
     EXPECT_FALSE(QFileInfo::exists(themePath(QStringLiteral(".quortheme"))));
@@ -237,7 +237,7 @@ TEST_F(LibraryWriteTest, DeleteRemovesTheFileAndToleratesOneAlreadyGone)
 
     ASSERT_TRUE(library->deleteTheme(mine).ok());
     EXPECT_TRUE(themeFiles().isEmpty());
-    EXPECT_FALSE(ThemeCatalog::find(QStringLiteral("mine")).has_value());
+    EXPECT_FALSE(catalog().find(QStringLiteral("mine")).has_value());
     EXPECT_EQ(library->revision(), before + 1);
 
     ASSERT_TRUE(library->deleteTheme(mine).ok());
@@ -340,23 +340,23 @@ TEST_F(LibraryWriteTest, OverridesAreSavedAndRestored)
     ASSERT_TRUE(library->saveOverride(notBuiltIn).ok());
     EXPECT_EQ(library->revision(), afterSaves) << "an id without a built-in is ignored";
     EXPECT_FALSE(QFileInfo::exists(overridePath(QStringLiteral("not-a-builtin.quortheme"))));
-    EXPECT_TRUE(ThemeCatalog::isModified(QStringLiteral("matrix")));
-    EXPECT_EQ(ThemeCatalog::find(QStringLiteral("toxic"))->primary, 0x010203u);
+    EXPECT_TRUE(catalog().isModified(QStringLiteral("matrix")));
+    EXPECT_EQ(catalog().find(QStringLiteral("toxic"))->primary, 0x010203u);
 
     CyberTheme bad = matrix;
     bad.glow = 7;
     EXPECT_FALSE(library->saveOverride(bad).ok());
-    EXPECT_EQ(ThemeCatalog::find(QStringLiteral("matrix"))->name, QStringLiteral("My Rain"));
+    EXPECT_EQ(catalog().find(QStringLiteral("matrix"))->name, QStringLiteral("My Rain"));
 
     library->restoreDefault(QStringLiteral("matrix"));
-    EXPECT_FALSE(ThemeCatalog::isModified(QStringLiteral("matrix")));
-    EXPECT_TRUE(ThemeCatalog::isModified(QStringLiteral("toxic")));
+    EXPECT_FALSE(catalog().isModified(QStringLiteral("matrix")));
+    EXPECT_TRUE(catalog().isModified(QStringLiteral("toxic")));
 
     // Files the last reload did not take are not the user's edits of anything; they stay.
     putOverride(QStringLiteral("unknown.quortheme"), "x");
     putOverride(QStringLiteral("notes.txt"), "x");
     library->restoreAllBuiltIns();
-    EXPECT_TRUE(ThemeCatalog::overrides().isEmpty());
+    EXPECT_TRUE(catalog().overrides().isEmpty());
     EXPECT_EQ(QDir(library->overridesFolder()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("notes.txt"), QStringLiteral("unknown.quortheme")}));
 

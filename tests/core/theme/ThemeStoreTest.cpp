@@ -14,19 +14,12 @@ namespace {
 struct ThemeStoreTest : ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
+    ThemeCatalog catalog;
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         defaults = std::make_unique<Defaults>(settingsPath());
-        resetCatalog();
-    }
-    void TearDown() override { resetCatalog(); }
-
-    static void resetCatalog()
-    {
-        ThemeCatalog::setOverrides({});
-        ThemeCatalog::setUser({});
     }
     QString settingsPath() const { return dir.filePath(QStringLiteral("settings.json")); }
 };
@@ -36,7 +29,7 @@ struct ThemeStoreTest : ::testing::Test {
 TEST_F(ThemeStoreTest, FirstLaunchStartsOnTheFirstBuiltInAt13PointsAndWritesNothing)
 {
     {
-        ThemeStore store(*defaults);
+        ThemeStore store(*defaults, catalog);
         EXPECT_EQ(store.themeID(), QStringLiteral("neon-tokyo"));
         EXPECT_EQ(store.fontSize(), 13.0);
         EXPECT_EQ(store.revision(), 0);
@@ -65,10 +58,10 @@ TEST_F(ThemeStoreTest, ReadsTheStoredThemeAsItIs)
     };
     for (const Case& c : cases) {
         defaults->set(QStringLiteral("theme"), c.stored);
-        ThemeStore store(*defaults);
+        ThemeStore store(*defaults, catalog);
         EXPECT_EQ(store.themeID(), QString::fromUtf8(c.expected)) << c.expected;
         // Only ids a theme has resolve; everything else shows the first built-in.
-        const bool known = ThemeCatalog::find(store.themeID()).has_value();
+        const bool known = catalog.find(store.themeID()).has_value();
         EXPECT_EQ(store.theme().id, known ? store.themeID() : QStringLiteral("neon-tokyo")) << c.expected;
         EXPECT_EQ(defaults->object(QStringLiteral("theme")), c.stored) << c.expected;
     }
@@ -90,7 +83,7 @@ TEST_F(ThemeStoreTest, StoredFontSizeIsHeldTo9Through28)
     };
     for (const Case& c : cases) {
         defaults->set(QStringLiteral("fontSize"), c.stored);
-        ThemeStore store(*defaults);
+        ThemeStore store(*defaults, catalog);
         EXPECT_EQ(store.fontSize(), c.expected) << c.what;
         // Reading never rewrites what the user stored.
         EXPECT_EQ(defaults->object(QStringLiteral("fontSize")), c.stored) << c.what;
@@ -118,7 +111,7 @@ TEST_F(ThemeStoreTest, BumpFontStaysWithin9And28AndPersists)
         {13, std::numeric_limits<double>::quiet_NaN(), 13},
     };
     for (const Case& c : cases) {
-        ThemeStore store(*defaults);
+        ThemeStore store(*defaults, catalog);
         store.setFontSize(c.start);
         QSignalSpy spy(&store, &ThemeStore::fontSizeChanged);
         store.bumpFont(c.delta);
@@ -131,7 +124,7 @@ TEST_F(ThemeStoreTest, BumpFontStaysWithin9And28AndPersists)
 TEST_F(ThemeStoreTest, BumpFontAfterAStoredOversizeLandsInRange)
 {
     defaults->set(QStringLiteral("fontSize"), 50);
-    ThemeStore store(*defaults);
+    ThemeStore store(*defaults, catalog);
     store.bumpFont(1);
     EXPECT_EQ(store.fontSize(), 28.0);
     EXPECT_EQ(defaults->doubleValue(QStringLiteral("fontSize")), 28.0);
@@ -139,7 +132,7 @@ TEST_F(ThemeStoreTest, BumpFontAfterAStoredOversizeLandsInRange)
 
 TEST_F(ThemeStoreTest, SettersPersistAndNotifyEveryAssignment)
 {
-    ThemeStore store(*defaults);
+    ThemeStore store(*defaults, catalog);
     QSignalSpy themeSpy(&store, &ThemeStore::themeIDChanged);
     QSignalSpy fontSpy(&store, &ThemeStore::fontSizeChanged);
     QSignalSpy revisionSpy(&store, &ThemeStore::revisionChanged);
@@ -165,7 +158,7 @@ TEST_F(ThemeStoreTest, SettersPersistAndNotifyEveryAssignment)
 
     defaults->sync();
     Defaults reopened(settingsPath());
-    ThemeStore next(reopened);
+    ThemeStore next(reopened, catalog);
     EXPECT_EQ(next.themeID(), QStringLiteral("matrix"));
     EXPECT_EQ(next.fontSize(), 28.0);
     EXPECT_EQ(next.revision(), 0);
@@ -173,7 +166,7 @@ TEST_F(ThemeStoreTest, SettersPersistAndNotifyEveryAssignment)
 
 TEST_F(ThemeStoreTest, AFontSizeThatIsNoNumberIsRefused)
 {
-    ThemeStore store(*defaults);
+    ThemeStore store(*defaults, catalog);
     store.setFontSize(15);
     QSignalSpy spy(&store, &ThemeStore::fontSizeChanged);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
@@ -186,7 +179,7 @@ TEST_F(ThemeStoreTest, AFontSizeThatIsNoNumberIsRefused)
 
 TEST_F(ThemeStoreTest, AnUnknownIdIsKeptWhileTheThemeFallsBack)
 {
-    ThemeStore store(*defaults);
+    ThemeStore store(*defaults, catalog);
     store.setThemeID(QStringLiteral("no-such-theme"));
     EXPECT_EQ(store.themeID(), QStringLiteral("no-such-theme"));
     EXPECT_EQ(defaults->string(QStringLiteral("theme")), QStringLiteral("no-such-theme"));
@@ -195,11 +188,11 @@ TEST_F(ThemeStoreTest, AnUnknownIdIsKeptWhileTheThemeFallsBack)
 
 TEST_F(ThemeStoreTest, ThemeIsLookedUpInTheCatalogOnEveryRead)
 {
-    ThemeStore store(*defaults);
+    ThemeStore store(*defaults, catalog);
     store.setThemeID(QStringLiteral("matrix"));
     CyberTheme edited = *ThemeCatalog::original(QStringLiteral("matrix"));
     edited.name = QStringLiteral("My Rain");
-    ThemeCatalog::setOverrides({{QStringLiteral("matrix"), edited}});
+    catalog.setOverrides({{QStringLiteral("matrix"), edited}});
     EXPECT_EQ(store.theme(), edited);
 
     store.setThemeID(QStringLiteral("user-late"));
@@ -207,6 +200,6 @@ TEST_F(ThemeStoreTest, ThemeIsLookedUpInTheCatalogOnEveryRead)
     CyberTheme late = edited;
     late.id = QStringLiteral("user-late");
     late.isBuiltIn = false;
-    ThemeCatalog::setUser({late});
+    catalog.setUser({late});
     EXPECT_EQ(store.theme(), late);
 }

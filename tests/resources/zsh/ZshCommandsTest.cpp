@@ -107,7 +107,7 @@ TEST(ZshCommands, ThemesAreFoundByIdentifierOrName)
 {
     ZshSession zsh;
     ASSERT_TRUE(startAtPrompt(zsh));
-    const CyberTheme matrix = ThemeCatalog::theme(QStringLiteral("matrix"));
+    const CyberTheme matrix = ThemeCatalog().theme(QStringLiteral("matrix"));
     const size_t from = zsh.reportCount();
     ASSERT_TRUE(zsh.run("quor theme matrix; quor theme MATRIX; quor theme " + matrix.name.toLower().toStdString() +
                         "; quor theme '" + matrix.name.toStdString() + "'"));
@@ -132,7 +132,7 @@ TEST(ZshCommands, ListsShowTheThemesAndStylesWithTheCurrentOneMarked)
 
     ASSERT_TRUE(zsh.run("clear; quor theme list"));
     screen = "\n" + zsh.screenText();
-    for (const CyberTheme& theme : ThemeCatalog::all()) {
+    for (const CyberTheme& theme : ThemeCatalog::originals()) {
         const std::string mark = theme.id == QLatin1String("matrix") ? "* " : "  ";
         EXPECT_NE(screen.find("\n" + mark + theme.id.toStdString() + " "), std::string::npos) << theme.id.toStdString();
         EXPECT_NE(screen.find(theme.name.toStdString()), std::string::npos) << theme.name.toStdString();

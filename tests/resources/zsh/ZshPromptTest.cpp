@@ -71,7 +71,7 @@ TEST(ZshPrompt, LayoutsMatchReviewedDumps)
 
 TEST(ZshPrompt, HazardModeTurnsRedOnRootAndProductionHosts)
 {
-    const CyberTheme theme = ThemeCatalog::theme(QStringLiteral("neon-tokyo"));
+    const CyberTheme theme = ThemeCatalog().theme(QStringLiteral("neon-tokyo"));
     const bool root = geteuid() == 0;
     struct Case {
         const char* name;
@@ -109,7 +109,7 @@ TEST(ZshPrompt, HazardModeTurnsRedOnRootAndProductionHosts)
 
 TEST(ZshPrompt, SignalBarsFollowThePulseFile)
 {
-    const CyberTheme theme = ThemeCatalog::theme(QStringLiteral("neon-tokyo"));
+    const CyberTheme theme = ThemeCatalog().theme(QStringLiteral("neon-tokyo"));
     struct Case {
         std::optional<std::string> file;
         const char* bars;
@@ -284,7 +284,7 @@ TEST(ZshPrompt, StateChangesShowAtTheNextPrompt)
 
 TEST(ZshPrompt, SignalRedrawsThePromptFromTheStateFiles)
 {
-    const CyberTheme matrix = ThemeCatalog::theme(QStringLiteral("matrix"));
+    const CyberTheme matrix = ThemeCatalog().theme(QStringLiteral("matrix"));
     ZshSession zsh;
     zsh.setPrompt(QStringLiteral("a"));
     ASSERT_TRUE(zsh.start());

@@ -93,7 +93,7 @@ void ZshSession::setUserDir(const fs::path& dir)
 
 void ZshSession::setPrompt(const QString& style, const QString& themeId)
 {
-    const CyberTheme theme = ThemeCatalog::theme(themeId);
+    const CyberTheme theme = ThemeCatalog().theme(themeId);
     const std::optional<PromptStyle> parsed = PromptStyle::parse(style);
     const QString layout = parsed ? parsed->rawValue() : theme.prompt.style.rawValue();
     const QStringList fields{
@@ -113,7 +113,7 @@ void ZshSession::setPrompt(const QString& style, const QString& themeId)
     writeStateFile("prompt-hazard", HazardPolicy::stateFile(false, HazardPolicy::defaultPatterns).toStdString());
 
     std::string list;
-    for (const CyberTheme& t : ThemeCatalog::all())
+    for (const CyberTheme& t : ThemeCatalog::originals())
         list += QStringList{t.id, t.name, t.isBuiltIn ? QStringLiteral("built-in") : QStringLiteral("mine")}
                     .join(QLatin1Char('\t'))
                     .toStdString() +

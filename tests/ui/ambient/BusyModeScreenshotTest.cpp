@@ -15,7 +15,7 @@ namespace {
 // every run (the steps' timing is the feed's own) and no slide is under way.
 BusyModeWidget* feed(QWidget* parent, const WidgetConfig& config, int steps, double gap)
 {
-    auto* widget = new BusyModeWidget(ThemeCatalog::builtIns().front(), parent);
+    auto* widget = new BusyModeWidget(ThemeCatalog::originals().front(), parent);
     WidgetContext context;
     context.widgetSlotIndex = 0;
     context.widgetConfig = config;
@@ -35,7 +35,7 @@ BusyModeWidget* feed(QWidget* parent, const WidgetConfig& config, int steps, dou
 
 TEST(BusyModeScreenshot, TrainingAndInstall)
 {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
     QWidget frame;
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();

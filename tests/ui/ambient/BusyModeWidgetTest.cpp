@@ -21,7 +21,7 @@ namespace {
 
 CyberTheme theme()
 {
-    return ThemeCatalog::builtIns().front();
+    return ThemeCatalog::originals().front();
 }
 
 WidgetContext slotContext(int slot, const WidgetConfig& config = {}, bool active = true)

@@ -42,7 +42,7 @@ TEST(CipherDropWidget, CopyPutsTheLineOnTheClipboardAndFlashes)
 {
     QRandomGenerator random(1);
     Slot slot;
-    CipherDropWidget widget(ThemeCatalog::builtIns().front(), &random);
+    CipherDropWidget widget(ThemeCatalog::originals().front(), &random);
     slot.widget = &widget;
     widget.setContext(slot.context());
     widget.resize(330, 200);
@@ -70,7 +70,7 @@ TEST(CipherDropWidget, TheMenuWritesTheIntervalAndNewLinesShowAtOnce)
 {
     QRandomGenerator random(2);
     Slot slot;
-    CipherDropWidget widget(ThemeCatalog::builtIns().front(), &random);
+    CipherDropWidget widget(ThemeCatalog::originals().front(), &random);
     slot.widget = &widget;
     widget.setContext(slot.context());
     widget.show();
@@ -106,7 +106,7 @@ TEST(CipherDropWidget, RotatesOnlyWhileActive)
     QRandomGenerator random(3);
     Slot slot;
     slot.config[CipherDropConfig::intervalKey] = QStringLiteral("5");
-    CipherDropWidget widget(ThemeCatalog::builtIns().front(), &random);
+    CipherDropWidget widget(ThemeCatalog::originals().front(), &random);
     slot.widget = &widget;
     widget.setContext(slot.context());
     widget.show();

@@ -17,7 +17,7 @@ namespace {
 
 CyberTheme theme()
 {
-    return ThemeCatalog::builtIns().front();
+    return ThemeCatalog::originals().front();
 }
 
 WidgetContext contextWith(bool active, const WidgetConfig& config = {})

@@ -53,7 +53,7 @@ void touch(const QString& path)
 
 TEST(GlobeTraceWidget, TracesTheLoopbackAddress)
 {
-    GlobeTraceWidget widget(ThemeCatalog::builtIns().front());
+    GlobeTraceWidget widget(ThemeCatalog::originals().front());
     widget.resize(330, 170);
     widget.setContext(tracing(QStringLiteral("127.0.0.1")));
     widget.show();
@@ -71,7 +71,7 @@ TEST(GlobeTraceWidget, ABadTargetNeverReachesTheTool)
 {
     QTemporaryDir dir;
     GlobeTraceWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return 0.0; }, standInTool(dir));
+        ThemeCatalog::originals().front(), [] { return 0.0; }, standInTool(dir));
     widget.resize(330, 170);
     widget.setContext(tracing(QStringLiteral("-oProxyCommand=touch")));
     widget.show();
@@ -85,7 +85,7 @@ TEST(GlobeTraceWidget, ATraceOutlivedByItsTargetStoresNothing)
 {
     QTemporaryDir dir;
     GlobeTraceWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return 0.0; }, standInTool(dir));
+        ThemeCatalog::originals().front(), [] { return 0.0; }, standInTool(dir));
     widget.resize(330, 170);
     widget.setContext(tracing(QStringLiteral("127.0.0.1")));
     widget.show();
@@ -110,7 +110,7 @@ TEST(GlobeTraceWidget, NoTraceWhilePausedOrWithoutATarget)
 {
     QTemporaryDir dir;
     GlobeTraceWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return 0.0; }, standInTool(dir));
+        ThemeCatalog::originals().front(), [] { return 0.0; }, standInTool(dir));
     widget.resize(330, 170);
     widget.setContext(tracing(QStringLiteral("127.0.0.1"), false));
     widget.show();
@@ -131,7 +131,7 @@ TEST(GlobeTraceWidget, TheCornerBlockFitsAndElidesALongTarget)
 {
     const QString target = QStringLiteral("a-very-long-host-name-that-would-run-across-the-globe.example.net");
     GlobeTraceWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return 0.0; }, QStringLiteral("/bin/false"));
+        ThemeCatalog::originals().front(), [] { return 0.0; }, QStringLiteral("/bin/false"));
     widget.setContext(tracing(target, false));
     for (const QSize size : {QSize(330, 40), QSize(330, 72), QSize(330, 600)}) {
         widget.resize(size);

@@ -3,14 +3,19 @@
 #include "ui/app/AppComposition.h"
 
 #include "AppTestSupport.h"
+#include "core/app/HelpBook.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
+#include "core/theme/Favorites.h"
+#include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/LocationSource.h"
 #include "platform/PlatformServices.h"
 #include "platform/ScreenLockSignals.h"
 #include "support/AllWidgetKinds.h"
+#include "support/TestSessionLog.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
@@ -18,9 +23,9 @@
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/drawer/WidgetDrawer.h"
-#include "ui/term/LoggingTerminalView.h"
+#include "ui/sessionlog/LoggingTerminalView.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,10 +56,14 @@ struct AppCompositionTest : ::testing::Test {
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{settings};
+    ThemeLibrary library{settingsDir.filePath(QStringLiteral("Themes"))};
+    Favorites favorites{settings};
+    ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
     TabCenter tabs{settings};
+    TestSessionLog log{settings};
+    UpdaterCenter updater{UpdateFeed::Config{}, settings};
     FakeLockSignals lockSignals;
     PlatformServices platform{.lockSignals = &lockSignals, .secretStore = {}, .locationSource = [] {
                                   return std::make_unique<NoLocation>();
@@ -63,8 +72,10 @@ struct AppCompositionTest : ::testing::Test {
     WindowParts::Actions actions{.showMainWindow = [this] { asked << QStringLiteral("main window"); },
                                  .openSettings = [this] { asked << QStringLiteral("settings"); },
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
-                                 .quit = [this] { asked << QStringLiteral("quit"); }};
-    AppComposition composition{{themes, drawer, settings, render, tabs, platform}, actions};
+                                 .quit = [this] { asked << QStringLiteral("quit"); },
+                                 .showHelp = [this](const QString& section) { asked << "help " + section; }};
+    AppComposition composition{
+        {themes, library, favorites, drawer, settings, render, tabs, platform, log.log, updater, log.opener}, actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {
@@ -87,6 +98,8 @@ TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
     EXPECT_EQ(&root->context().defaults, &settings);
     EXPECT_EQ(&root->context().screenLock, &composition.screenLock());
     EXPECT_EQ(&root->context().platform, &platform);
+    EXPECT_EQ(&root->context().log, &log.log);
+    EXPECT_EQ(&root->context().updater, &updater);
     // The drawer is made after the window's first frame.
     window->show();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return root->findChild<WidgetDrawer*>() != nullptr; }));
@@ -103,6 +116,10 @@ TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
     ASSERT_NE(quit, nullptr);
     quit->trigger();
     EXPECT_EQ(asked, QStringList{QStringLiteral("quit")});
+    QAction* shortcuts = item(*window, QStringLiteral("Keyboard Shortcuts"));
+    ASSERT_NE(shortcuts, nullptr);
+    shortcuts->trigger();
+    EXPECT_EQ(asked.last(), "help " + HelpBook::shortcutsID);
 }
 
 TEST_F(AppCompositionTest, TheLockSignalsItWasHandedPauseItsWindows)

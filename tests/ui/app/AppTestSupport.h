@@ -1,26 +1,29 @@
 #pragma once
 // What the window tests share: one QApplication, the shared models a window needs, and typing into a
 // session's shell until the integration reports the command's end.
+#include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "platform/PlatformServices.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowContext.h"
-#include "ui/term/JackInController.h"
-#include "ui/term/ShellTestSupport.h"
+#include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/support/ShellTestSupport.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -32,7 +35,7 @@ namespace AppTest {
 
 // Settings and data folders of the test's own. Tests of one run share a home folder, and a setting one
 // stores (Idle-Zero, the prompt style) or an integration folder one rewrites would reach the others.
-// The first member of a fixture, so it is in place before anything reads Defaults::shared().
+// The first member of a fixture, so it is in place before anything reads a folder.
 struct PrivateFolders {
     QTemporaryDir root;
     ShellTest::ScopedEnv config{"XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8()};
@@ -66,23 +69,31 @@ struct LaunchFixture : ::testing::Test {
 };
 
 // The models the application would make, on the test's throwaway settings, and a window context on
-// them: the program's terminal parts, no platform services (never locked), no parts around the pane.
+// them: the program's terminal parts, no platform services (never locked), a session log with no
+// focused tab, an updater without a feed, no parts around the pane.
 struct Models {
-    TabCenter tabs{Defaults::shared()}; // with a main session of its own
-    ThemeStore themes{Defaults::shared()};
-    DrawerModel drawer{Defaults::shared(), allWidgetRules()};
-    ThemeFollower follower{themes, ThemeLibrary::shared(), tabs};
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    TabCenter tabs{settings}; // with a main session of its own
+    ThemeLibrary library;
+    Favorites favorites{settings};
+    ThemeStore themes{settings, library.catalog()};
+    DrawerModel drawer{settings, allWidgetRules()};
+    ThemeFollower follower{themes, library, tabs};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
-    RenderSettings render{Defaults::shared()};
-    JackInController intro{Defaults::shared()};
-    AppTerminalParts terminal{Defaults::shared(), render, intro, tabs};
+    RenderSettings render{settings};
+    JackInController intro{settings};
+    TestSessionLog log{settings};
+    UpdaterCenter updater{UpdateFeed::Config{}, settings};
+    AppTerminalParts terminal{library.catalog(), settings, render, intro, tabs, log.log, log.opener};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
-        return {themes, otherDrawer ? *otherDrawer : drawer, Defaults::shared(), screenLock, tabs, platform, terminal,
-                render};
+        return {themes,   library,    favorites, otherDrawer ? *otherDrawer : drawer,
+                settings, screenLock, tabs,      platform,
+                terminal, render,     log.log,   updater};
     }
 };
 

@@ -16,7 +16,7 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ChromeSymbol.h"
 #include "ui/kit/OutlineButton.h"
-#include "ui/term/RenderMenu.h"
+#include "ui/render/RenderMenu.h"
 #include "ui/theme/Screenshot.h"
 #include "ui/theme/ThemeViewFixture.h"
 
@@ -45,6 +45,7 @@ QStringList texts(const QList<ChromeSegment>& pieces)
 
 class ChromeBars : public ThemeViewFixture {
 protected:
+    StatusClockTick clockTick;
     std::unique_ptr<DrawerModel> drawer;
     std::unique_ptr<SessionContext> session;
     std::unique_ptr<SessionLog> log;
@@ -58,7 +59,7 @@ protected:
         drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         session = std::make_unique<SessionContext>();
         session->setCwd(home() + QStringLiteral("/src/quorterm"));
-        log = std::make_unique<SessionLog>(*defaults, opener);
+        log = std::make_unique<SessionLog>(*defaults, opener, SessionLog::SourceProvider{});
         render = std::make_unique<RenderSettings>(*defaults);
     }
 
@@ -73,7 +74,7 @@ protected:
 
     StatusBar::Models models()
     {
-        return {*themes, *drawer, *session, *shell, log.get(), render.get(), favs.get(), actions.get(), {}};
+        return {*themes, *drawer, *session, *library, *favs, *log, clockTick, *shell, render.get(), actions.get(), {}};
     }
 
     // A finished command, then optionally one that began its output `runningFor` ago.
@@ -251,14 +252,14 @@ TEST_F(ChromeBars, ToastAppearsInItsColourAndGoes)
 
 TEST_F(ChromeBars, ClockChangesOnTheMinuteAndAtOnceForA24HourChoice)
 {
-    StatusClock clock(*themes, *defaults);
+    StatusClock clock(*themes, *defaults, clockTick);
     EXPECT_EQ(clock.toolTip(), QStringLiteral("Widgets \u25B8 Use 24-Hour Clock"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d (AM|PM)$")).match(clock.text()).hasMatch())
         << clock.text().toStdString();
     QSignalSpy changes(&clock, &StatusClock::textChanged);
 
     const QDateTime at(QDate(2026, 7, 1), QTime(13, 44, 58));
-    StatusClockTick& tick = StatusClockTick::shared();
+    StatusClockTick& tick = clockTick;
     emit tick.tick(at);
     EXPECT_EQ(clock.text(), QStringLiteral("1:44 PM"));
     const int afterFirst = int(changes.count());
@@ -527,7 +528,7 @@ TEST_F(ChromeBars, ChromeStackedInTwoThemes)
         session->showToast(c.toast, 60);
         TestLoop::settle(window); // slid in
         // A fixed time, so the picture does not depend on when it is taken.
-        emit StatusClockTick::shared().tick(QDateTime(QDate(2026, 7, 1), QTime(21, 7)));
+        emit clockTick.tick(QDateTime(QDate(2026, 7, 1), QTime(21, 7)));
         Screenshot::expectMatches(window.grab().toImage(), QStringLiteral("chrome-") + c.id, QStringLiteral("ui-app"));
         session->clearToast();
     }

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
@@ -22,16 +23,18 @@ namespace {
 struct PaletteView : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeCatalog catalog;
+    ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
     TabCenter tabs{defaults};
+    TestSessionLog log{defaults};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;
 
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawer, tabs, [this] { ++closed; });
+        palette = std::make_unique<CommandPalette>(themes, drawer, tabs, log.log, [this] { ++closed; });
         palette->show();
         palette->field()->setFocus();
     }

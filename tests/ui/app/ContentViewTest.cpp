@@ -32,7 +32,7 @@ struct ContentViewTest : ::testing::Test {
         view->resize(1100, 700);
     }
     void TearDown() override { view.reset(); }
-    void setIdleZero(bool on) { Defaults::shared().set(PerformanceMods::idleZero().key, on); }
+    void setIdleZero(bool on) { models.settings.set(PerformanceMods::idleZero().key, on); }
     bool settled()
     {
         return TestLoop::waitUntil([&] { return session->view() && session->view()->window() == view.get(); });
@@ -75,8 +75,7 @@ TEST_F(ContentViewTest, IdleFollowsTheKeyWindowAndTheIdleZeroSwitch)
         SCOPED_TRACE(::testing::Message() << "idleZero " << row.idleZero << " key " << row.key);
         setIdleZero(row.idleZero);
         activation.activate(row.key ? static_cast<QWidget*>(view.get()) : &elsewhere);
-        EXPECT_TRUE(
-            TestLoop::waitUntil([&] { return view->idle() == row.idle && view->widgetsRun() == row.widgets; }, 3000));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return view->idle() == row.idle && view->widgetsRun() == row.widgets; }));
         EXPECT_DOUBLE_EQ(view->scanlines()->opacity(), row.idle ? 0 : models.themes.theme().scanlines);
     }
 }
@@ -87,9 +86,9 @@ TEST_F(ContentViewTest, AHiddenWindowRunsNoWidgets)
     view->show();
     ASSERT_TRUE(settled());
     activation.activate(view.get());
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return view->widgetsRun(); }, 3000));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view->widgetsRun(); }));
     view->hide();
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return !view->widgetsRun(); }, 3000));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !view->widgetsRun(); }));
     EXPECT_FALSE(view->idle()); // Idle-Zero off: never idle
 }
 
@@ -104,14 +103,14 @@ TEST_F(ContentViewTest, TheDrawerPlaceFollowsTheModelAndTheDividerStoresItsWidth
     view->dividerDragged(420);
     EXPECT_EQ(view->drawerHost()->width(), 420);
     view->dividerReleased(DrawerWidth::Drag::width(420));
-    EXPECT_EQ(Defaults::shared().doubleValue(DrawerWidth::key), 420);
+    EXPECT_EQ(models.settings.doubleValue(DrawerWidth::key), 420);
     EXPECT_EQ(view->drawerHost()->width(), 420);
 
     view->dividerDragged(200);
     view->dividerReleased(DrawerWidth::Drag::collapse());
     EXPECT_FALSE(models.drawer.isOpen());
     EXPECT_FALSE(view->drawerHost()->isVisible());
-    EXPECT_EQ(Defaults::shared().doubleValue(DrawerWidth::key), 420); // unchanged by a collapse
+    EXPECT_EQ(models.settings.doubleValue(DrawerWidth::key), 420); // unchanged by a collapse
 
     view->dividerDoubleClicked();
     EXPECT_TRUE(models.drawer.isOpen());

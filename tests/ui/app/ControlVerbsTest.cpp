@@ -60,14 +60,14 @@ TEST_F(ControlVerbs, ThemeChangesTheThemeToastsItsNameAndReloadsReadyPrompts)
     ShellTest::LogCapture log;
     ASSERT_TRUE(AppTest::type(main, "quor theme matrix"));
     EXPECT_EQ(models->themes.themeID(), QStringLiteral("matrix"));
-    EXPECT_EQ(toast(main), QStringLiteral("Theme: ") + ThemeCatalog::find(QStringLiteral("matrix"))->name);
+    EXPECT_EQ(toast(main), QStringLiteral("Theme: ") + models->library.catalog().find(QStringLiteral("matrix"))->name);
     EXPECT_TRUE(readAll(stateFile(ShellSetup::promptThemeFileName)).startsWith("matrix"));
     EXPECT_TRUE(TestLoop::waitUntil([&] {
         return !log.starting(QStringLiteral("QuorTerm: SIGUSR1 → zsh ")).isEmpty();
     })) << log.all().join(u'\n').toStdString();
     // The window took the theme's colours.
     EXPECT_EQ(window->content()->palette().color(QPalette::Window),
-              ThemeCatalog::find(QStringLiteral("matrix"))->bgColor());
+              models->library.catalog().find(QStringLiteral("matrix"))->bgColor());
 }
 
 TEST_F(ControlVerbs, AnUnknownThemeIsReportedAndChangesNothing)
@@ -83,7 +83,7 @@ TEST_F(ControlVerbs, AnUnknownThemeIsReportedAndChangesNothing)
 TEST_F(ControlVerbs, PromptWidgetDrawerHackTabNameAndClear)
 {
     ASSERT_TRUE(AppTest::type(main, "quor prompt glitch"));
-    EXPECT_EQ(models->tabs.shellSetup().promptStyle(), QStringLiteral("b"));
+    EXPECT_EQ(models->tabs.shellSetup().promptStyle(models->library.catalog()), QStringLiteral("b"));
 
     DrawerModel& drawer = models->drawer;
     drawer.setSlotList({WidgetSlot(*allWidgetRules().find(u"stats"))});

@@ -1,6 +1,7 @@
 // Where the keyboard goes after clicks in the drawer, with real clicks and keys under a window manager.
 #include "AppTestSupport.h"
 #include "XdoTool.h"
+#include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
 #include "support/WindowManagerRun.h"
@@ -29,10 +30,13 @@ namespace {
 struct DrawerKeyboard : AppTest::LaunchFixture {
     std::unique_ptr<QuorTermApp> app;
 
+    // The keyring the application uses: the platform's, under this copy's service.
+    static Keychain appKeychain() { return Keychain(Keychain::platformStores(), AppIdentity::keychainService()); }
+
     void TearDown() override
     {
         if (WindowManagerRun::inChild())
-            Keychain::set(GrokBotWidget::keyAccount, std::nullopt);
+            appKeychain().set(GrokBotWidget::keyAccount, std::nullopt);
     }
 
     MainWindow* launch()
@@ -101,8 +105,7 @@ TEST_F(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     // A key in the test's own keyring, so the question field is open; nothing is ever sent.
-    Keychain::setStoreFactory(Keychain::platformStores());
-    ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
+    ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
     DrawerModel& drawer = app->drawer();
     while (drawer.slotCount() < 3)
         drawer.addSlot();

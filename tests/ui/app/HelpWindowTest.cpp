@@ -25,7 +25,8 @@ namespace {
 struct HelpWindowFixture : ::testing::Test {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeCatalog catalog;
+    ThemeStore themes{defaults, catalog};
     HelpNav nav;
 
     static QLabel* titleOf(const HelpWindow& w)
@@ -134,7 +135,7 @@ TEST_F(HelpWindowFixture, BlocksKeepKeysWholeAndTextSelectable)
 TEST_F(HelpWindowFixture, FollowsTheTheme)
 {
     HelpWindow w(themes, nav);
-    const QList<CyberTheme> all = ThemeCatalog::builtIns();
+    const QList<CyberTheme> all = ThemeCatalog::originals();
     ASSERT_GE(all.size(), 2);
     for (const CyberTheme& theme : {all[0], all[1]}) {
         themes.setThemeID(theme.id);
@@ -147,24 +148,27 @@ TEST_F(HelpWindowFixture, FollowsTheTheme)
     }
 }
 
-TEST_F(HelpWindowFixture, ThereIsOneSharedWindow)
+TEST_F(HelpWindowFixture, TheOwnerKeepsOneWindow)
 {
-    auto store = std::make_unique<ThemeStore>(defaults);
-    HelpWindow* first = HelpWindow::showShared(*store);
+    auto store = std::make_unique<ThemeStore>(defaults, catalog);
+    QPointer<HelpWindow> kept;
+    HelpWindow* first = HelpWindow::openOrRaise(kept, *store, nav);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     first->close();
-    EXPECT_EQ(HelpWindow::showShared(*store), first);
+    EXPECT_EQ(HelpWindow::openOrRaise(kept, *store, nav), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(HelpWindow::shared(), first);
+    EXPECT_EQ(kept, first);
+    nav.setSelected(HelpBook::shortcutsID); // it follows the navigation it was given
+    EXPECT_EQ(first->shownSectionID(), HelpBook::shortcutsID);
     store.reset(); // the window goes with its theme store
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(HelpWindow::shared(), nullptr);
+    EXPECT_EQ(kept, nullptr);
 }
 
 TEST_F(HelpWindowFixture, LooksRight)
 {
-    themes.setThemeID(ThemeCatalog::builtIns().front().id);
+    themes.setThemeID(ThemeCatalog::originals().front().id);
     HelpWindow w(themes, nav);
     w.show();
     // Chips, headings and prose; then bullets with bold, italics and code.

@@ -7,8 +7,8 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 
 #include <QApplication>
 #include <QDir>

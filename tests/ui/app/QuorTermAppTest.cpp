@@ -2,12 +2,17 @@
 
 #include "AppTestSupport.h"
 #include "core/app/AppDefaults100.h"
+#include "core/app/HelpBook.h"
+#include "core/app/HelpNav.h"
+#include "core/app/ShortcutTable.h"
 #include "core/app/SingleInstance.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/base/AppIdentity.h"
 #include "core/chat/IrcHub.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/network/NetModel.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/SessionLog.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/AppComposition.h"
@@ -17,10 +22,11 @@
 #include "ui/app/SettingsWindow.h"
 #include "ui/chat/IrcWidget.h"
 #include "ui/network/NetSection.h"
+#include "ui/sessionlog/LoggingButton.h"
 #include "ui/system/SystemStatsWidget.h"
+#include "ui/tabs/TabStrip.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabStrip.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ThemeEditorWindow.h"
@@ -50,15 +56,17 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     settings.set(AppDefaults100::screenContextKey, true);
     QStringList seenAtSteps;
     QuorTermApp::Options o = options();
-    o.startUpdater = [&] {
+    o.updateFeed = [&] {
         // The theme library runs by now, in the development copy's folder, and the network section is in.
         EXPECT_TRUE(QDir(AppIdentity::themesFolder()).exists());
         seenAtSteps << QStringLiteral("updater");
+        return UpdateFeed::Config{};
     };
 
     QuorTermApp app(o);
     EXPECT_EQ(app.steps(), (QStringList{"identity", "defaults", "theme library", "network section", "updater"}));
     EXPECT_EQ(seenAtSteps, (QStringList{"updater"}));
+    EXPECT_EQ(app.updater().controller(), nullptr); // a feed without an address makes no checks
     EXPECT_TRUE(AppIdentity::isDevelopmentCopy());
     EXPECT_TRUE(AppIdentity::themesFolder().startsWith(folders.dataPath() + QStringLiteral("/QuorTerm-Dev/")));
     EXPECT_FALSE(settings.boolValue(AppDefaults100::screenContextKey));
@@ -70,7 +78,6 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
               (QStringList{"net-links timer", "tray", "theme store", "drawer model", "main window"}));
     ASSERT_NE(app.mainWindow(), nullptr);
     EXPECT_TRUE(app.mainWindow()->isVisible());
-    EXPECT_EQ(QuorTermApp::instance(), &app);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return sweeps == 1; }));
 
     // Tab windows get a root view on the same models.
@@ -181,10 +188,10 @@ TEST_F(QuorTermAppTest, WithoutATrayTheLastTerminalWindowToGoQuits)
          [](QuorTermApp& app) {
              app.showSettings();
              app.showThemeEditor();
-             HelpWindow::showShared(app.themes());
-             SettingsWindow::shared()->close();
-             HelpWindow::shared()->close();
-             ThemeEditorWindow::shared()->close();
+             app.showHelp(HelpBook::whatsNewID);
+             app.settingsWindow()->close();
+             app.helpWindow()->close();
+             app.themeEditor()->close();
              app.tabs().closeTab(app.tabs().mainSession()->id());
          }},
         {"window close with settings open",
@@ -290,8 +297,8 @@ TEST_F(QuorTermAppTest, TheWindowManagersCloseOfTheLastWindowQuits)
     app.launch();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
     app.showSettings();
-    ASSERT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() && SettingsWindow::shared()->isVisible(); }));
-    SettingsWindow::shared()->close();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app.settingsWindow() && app.settingsWindow()->isVisible(); }));
+    app.settingsWindow()->close();
     app.mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
     // Alt+F4 through the X server: the manager asks the window to close.
@@ -374,13 +381,73 @@ TEST_F(QuorTermAppTest, TheThemeEditorIsOneWindowOnTheApplicationsThemeStore)
 {
     QuorTermApp app(options());
     app.launch();
+    EXPECT_EQ(app.themeEditor(), nullptr);
     app.showThemeEditor();
-    ThemeEditorWindow* editor = ThemeEditorWindow::shared();
+    ThemeEditorWindow* editor = app.themeEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->testAttribute(Qt::WA_DeleteOnClose));
     app.showThemeEditor();
-    EXPECT_EQ(ThemeEditorWindow::shared(), editor);
-    delete editor;
+    EXPECT_EQ(app.themeEditor(), editor);
+
+    editor->close();
+    EXPECT_TRUE(TestLoop::waitUntil([&app] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return app.themeEditor() == nullptr;
+    }));
+}
+
+namespace {
+
+void triggerMenuItem(QWidget& window, const QString& title)
+{
+    for (QAction* item : window.findChildren<QAction*>())
+        if (item->text() == title)
+            return item->trigger();
+    ADD_FAILURE() << "no menu item " << title.toStdString();
+}
+
+} // namespace
+
+TEST_F(QuorTermAppTest, TheHelpMenuOpensTheApplicationsOneHelpWindowAtItsSection)
+{
+    QuorTermApp app(options());
+    app.launch();
+    EXPECT_EQ(app.helpWindow(), nullptr); // made on demand
+    triggerMenuItem(*app.mainWindow(), QStringLiteral("Keyboard Shortcuts"));
+    HelpWindow* help = app.helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(app.helpNav().selected(), HelpBook::shortcutsID);
+    EXPECT_EQ(help->shownSectionID(), HelpBook::shortcutsID);
+    help->close();
+    triggerMenuItem(*app.mainWindow(), QStringLiteral("Shell Commands (tabname, quor)"));
+    EXPECT_EQ(app.helpWindow(), help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->shownSectionID(), QStringLiteral("shell"));
+}
+
+TEST_F(QuorTermAppTest, SessionLoggingFromTheMenuLogsTheCurrentTabIntoTheApplicationsLog)
+{
+    QTemporaryDir logs;
+    settings.set(SessionLog::folderKey, logs.path());
+    QuorTermApp app(options());
+    app.launch();
+    const std::shared_ptr<TermSession> main = app.mainWindow()->content()->session();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->view() && main->view()->childPid() > 0; }));
+
+    triggerMenuItem(*app.mainWindow(), ShortcutTable::sessionLogging);
+    ASSERT_TRUE(app.sessionLog().enabled());
+    EXPECT_EQ(app.sessionLog().sourceID(), std::optional<QUuid>(main->id()));
+    EXPECT_TRUE(app.sessionLog().currentPath().startsWith(logs.path()));
+    EXPECT_TRUE(main->ctx().toast().value_or(QString()).startsWith(QStringLiteral("Logging \u2192 ")));
+    // The status bar's button shows the same log and stops it.
+    auto* button = app.mainWindow()->findChild<LoggingButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    button->click();
+    EXPECT_FALSE(app.sessionLog().enabled());
+    EXPECT_EQ(main->ctx().toast(), std::optional<QString>(QStringLiteral("Logging stopped")));
 }
 
 TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsThem)

@@ -65,7 +65,7 @@ protected:
         SessionLog::Environment environment;
         environment.loginName = [] { return QStringLiteral("ada"); };
         environment.localHost = [] { return QStringLiteral("box"); };
-        log = std::make_unique<SessionLog>(*defaults, opener, environment);
+        log = std::make_unique<SessionLog>(*defaults, opener, SessionLog::SourceProvider{}, environment);
         updater = std::make_unique<UpdaterCenter>(UpdateFeed::Config{}, *defaults);
         render = std::make_unique<RenderSettings>(*defaults);
     }
@@ -86,7 +86,7 @@ protected:
         s.themeActions = actions.get();
         s.hazardChanged = [this] {
             ++hazardUpdates;
-            shell->hazardChanged();
+            shell->hazardChanged(library->catalog());
         };
         s.askConsent = [this](QWidget*) {
             ++consentQuestions;
@@ -388,7 +388,7 @@ TEST_F(SettingsWindowTest, ThemeListFavouritesFirstEachThemeOnce)
         return out;
     };
     QStringList all;
-    for (const CyberTheme& t : ThemeCatalog::all())
+    for (const CyberTheme& t : catalog().all())
         all << t.id;
     EXPECT_EQ(names(), all); // no favourites: no headers
 
@@ -433,7 +433,7 @@ TEST_F(SettingsWindowTest, EditedBuiltInsCanBeRestored)
 
     dialogs.answers = {0}; // confirm
     v->restoreButton()->click();
-    ASSERT_TRUE(TestLoop::waitUntil([] { return !ThemeCatalog::isModified(QStringLiteral("neon-tokyo")); }));
+    ASSERT_TRUE(TestLoop::waitUntil([this] { return !catalog().isModified(QStringLiteral("neon-tokyo")); }));
     EXPECT_FALSE(v->restoreButton()->isEnabled());
     EXPECT_EQ(v->currentThemeLabel()->text(), theme().name);
     EXPECT_TRUE(v->restoreAllButton()->isEnabled());
@@ -447,14 +447,15 @@ TEST_F(SettingsWindowTest, EditedBuiltInsCanBeRestored)
 
     dialogs.answers = {0};
     v->restoreAllButton()->click();
-    ASSERT_TRUE(TestLoop::waitUntil([] { return ThemeCatalog::overrides().isEmpty(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([this] { return catalog().overrides().isEmpty(); }));
     EXPECT_FALSE(v->restoreAllButton()->isEnabled());
     EXPECT_EQ(v->modifiedLine()->text(), "No built-in themes modified.");
 }
 
 TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
 {
-    SettingsWindow* first = SettingsWindow::showShared(*themes, *render, *shell);
+    QPointer<SettingsWindow> kept;
+    SettingsWindow* first = SettingsWindow::openOrRaise(kept, services());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "QuorTerm Settings");
     EXPECT_EQ(first->size(), QSize(560, 560));
@@ -468,17 +469,17 @@ TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
     first->resize(100, 100);
     EXPECT_EQ(first->size(), QSize(SettingsWindow::minimumWidth, SettingsWindow::minimumHeight));
     first->hide();
-    EXPECT_EQ(SettingsWindow::showShared(*themes, *render, *shell), first);
+    EXPECT_EQ(SettingsWindow::openOrRaise(kept, services()), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(SettingsWindow::shared(), first);
+    EXPECT_EQ(kept, first);
     first->close(); // closing deletes it; the next open makes a new one
-    ASSERT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return kept == nullptr; }));
 
     // Escape closes it, wherever the keyboard is inside it.
-    SettingsWindow* again = SettingsWindow::showShared(*themes, *render, *shell);
+    SettingsWindow* again = SettingsWindow::openOrRaise(kept, services());
     ASSERT_TRUE(QTest::qWaitForWindowActive(again));
     QTest::keyClick(again->focusWidget() ? again->focusWidget() : again, Qt::Key_Escape);
-    EXPECT_TRUE(TestLoop::waitUntil([] { return SettingsWindow::shared() == nullptr; }));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return kept == nullptr; }));
 }
 
 TEST_F(SettingsWindowTest, Screenshot)

@@ -57,7 +57,7 @@ struct UpdateControlsFixture : ::testing::Test {
     Defaults defaults{dir.filePath(QStringLiteral("settings.json"))};
     UpdateFeedServer::Signer signer{dir.path()};
     UpdateFeedServer::Server server{dir.path()};
-    CyberTheme theme = ThemeCatalog::builtIns().front();
+    CyberTheme theme = ThemeCatalog::originals().front();
 
     void TearDown() override
     {
@@ -72,7 +72,7 @@ struct UpdateControlsFixture : ::testing::Test {
 
 TEST(UpdateSettingsSection, StatusLineRules)
 {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
     using S = UpdaterCenter::Status;
     struct Case {
         const char* name;
@@ -161,7 +161,8 @@ TEST_F(UpdateControlsFixture, TheMenuItemReportsAFailedCheck)
     server.respond(500, "down for maintenance");
     UpdaterCenter center(server.config(signer.publicKey(), "1.4.0"), defaults);
     UpdateSettingsSection section(theme, center);
-    const ThemeStore themes(defaults);
+    const ThemeCatalog catalog;
+    const ThemeStore themes(defaults, catalog);
     CheckForUpdatesMenuItem item(center, nullptr, &themes);
     item.trigger();
     QMessageBox* box = nullptr;

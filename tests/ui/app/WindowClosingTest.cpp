@@ -9,9 +9,9 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/SettingsWindow.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/CloseConfirmation.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ThemeEditorWindow.h"
@@ -184,19 +184,19 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
         {"the settings window",
          [](QuorTermApp& app) -> QWidget* {
              app.showSettings();
-             return SettingsWindow::shared();
+             return app.settingsWindow();
          }},
         {"the help window",
          [](QuorTermApp& app) -> QWidget* {
              for (QAction* item : app.mainWindow()->findChildren<QAction*>())
                  if (item->text() == ShortcutTable::help)
                      item->trigger();
-             return HelpWindow::shared();
+             return app.helpWindow();
          }},
         {"the theme editor",
          [](QuorTermApp& app) -> QWidget* {
              app.showThemeEditor();
-             return ThemeEditorWindow::shared();
+             return app.themeEditor();
          }},
     };
     for (const Case& c : cases) {
@@ -230,7 +230,7 @@ TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
         for (QAction* item : app->mainWindow()->findChildren<QAction*>())
             if (item->text() == ShortcutTable::help)
                 item->trigger();
-        HelpWindow* help = HelpWindow::shared();
+        HelpWindow* help = app->helpWindow();
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << chord;
         XdoTool::key(QString::fromLatin1(chord));

@@ -21,8 +21,8 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/drawer/WidgetPicker.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
@@ -33,7 +33,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -59,6 +61,42 @@ TEST_F(WindowPartsTest, TheMainWindowHasEveryPieceAndOurOwnFrame)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_NE(window->findChild<ResizeEdges*>(), nullptr);
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("resizeEdge")).size(), 8);
+}
+
+// Nothing the first output needs waits for the drawer's panels: they come after the frame that shows it.
+TEST_F(WindowPartsTest, TheDrawerComesAfterTheShellsFirstOutputIsOnScreen)
+{
+    QuorTermApp::Options o = options();
+    o.launch.command = {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("printf 'first-%s' output; exec sleep 600")};
+    QuorTermApp app(o);
+    app.launch();
+    ContentView* root = app.mainWindow()->content();
+    TerminalView* view = root->findChild<TerminalView*>();
+    ASSERT_NE(view, nullptr);
+    std::optional<QString> textAtDrawer;
+    bool drawnAtDrawer = false;
+    struct Watch : QObject {
+        std::function<void()> onChild;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                onChild();
+            return false;
+        }
+    } watch;
+    watch.onChild = [&] {
+        if (textAtDrawer)
+            return;
+        textAtDrawer = view->screenText();
+        drawnAtDrawer = view->outputDrawn();
+    };
+    root->drawerHost()->installEventFilter(&watch);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<WidgetDrawer*>() != nullptr; }));
+    root->drawerHost()->removeEventFilter(&watch);
+    ASSERT_TRUE(textAtDrawer.has_value());
+    EXPECT_TRUE(textAtDrawer->contains(QStringLiteral("first-output"))) << textAtDrawer->toStdString();
+    EXPECT_TRUE(drawnAtDrawer);
 }
 
 TEST_F(WindowPartsTest, TheDrawerColumnIsTheDividerAndTheDrawerAtTheLaidOutWidth)
@@ -194,17 +232,17 @@ TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
     pressKeys({QStringLiteral("ctrl+shift+minus")});
     EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size; }, 5000)) << app.themes().fontSize();
     pressKeys({QStringLiteral("ctrl+shift+slash")});
-    EXPECT_TRUE(TestLoop::waitUntil([] { return HelpWindow::shared() && HelpWindow::shared()->isVisible(); }, 5000));
-    if (HelpWindow::shared())
-        HelpWindow::shared()->close();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app.helpWindow() && app.helpWindow()->isVisible(); }, 5000));
+    if (app.helpWindow())
+        app.helpWindow()->close();
     // Nothing reached the shell: its line is still empty.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     terminal->sendInput("echo line=[");
     pressKeys({QStringLiteral("ctrl+shift+equal"), QStringLiteral("ctrl+shift+slash")});
     TestLoop::spin(300);
-    if (HelpWindow::shared())
-        HelpWindow::shared()->close();
+    if (app.helpWindow())
+        app.helpWindow()->close();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     terminal->sendInput("]\r");
@@ -295,9 +333,9 @@ TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
             settings = action;
     ASSERT_NE(settings, nullptr);
     settings->trigger();
-    ASSERT_NE(SettingsWindow::shared(), nullptr);
-    EXPECT_TRUE(SettingsWindow::shared()->isVisible());
-    SettingsWindow::shared()->close();
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    app.settingsWindow()->close();
 
     // The palette comes up in the overlay layer and goes with Escape. (Once the shell runs: a starting
     // shell gives its terminal the keyboard.)
@@ -338,11 +376,11 @@ TEST_F(WindowPartsTest, AboutAndSettingsAreOneWindowEach)
     EXPECT_EQ(boxes(), 1);
 
     app.showSettings();
-    SettingsWindow* settings = SettingsWindow::shared();
+    SettingsWindow* settings = app.settingsWindow();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     app.showSettings();
-    EXPECT_EQ(SettingsWindow::shared(), settings);
+    EXPECT_EQ(app.settingsWindow(), settings);
 }
 
 TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)

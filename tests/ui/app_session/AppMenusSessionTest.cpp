@@ -1,21 +1,25 @@
 // The menu bar against a real zsh with the program's integration: every item acts on the current
 // session (the main one here), as the user would trigger it.
 #include "core/app/ShortcutTable.h"
+#include "core/app/UpdaterCenter.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/TabStripVisibility.h"
 #include "core/term/TabSwitch.h"
+#include "core/theme/Favorites.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "support/TestSessionLog.h"
 #include "ui/app/AppMenus.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/TabWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalParts.h"
@@ -42,11 +46,15 @@ struct Host {
     QTemporaryDir data;
     QTemporaryDir settings;
     Defaults defaults{settings.filePath(QStringLiteral("settings.json"))};
-    ThemeStore themes{defaults};
+    ThemeLibrary library{data.filePath(QStringLiteral("Themes"))};
+    Favorites favorites{defaults};
+    ThemeStore themes{defaults, library.catalog()};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
     TabCenter tabs{defaults};
-    TerminalParts parts;
+    TestSessionLog log{defaults};
+    UpdaterCenter updater{UpdateFeed::Config{}, defaults};
+    TerminalParts parts{library.catalog()};
     QMainWindow window;
     TerminalPane* pane = nullptr;
     AppMenus* menus = nullptr;
@@ -55,16 +63,16 @@ struct Host {
     {
         qputenv("SHELL", "/usr/bin/zsh");
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        pane = new TerminalPane(tabs.mainSession(), tabs, parts, ThemeCatalog::builtIns().front(), 12.0);
+        pane = new TerminalPane(tabs.mainSession(), tabs, parts, ThemeCatalog::originals().front(), 12.0);
         window.setCentralWidget(pane);
         window.resize(1000, 520);
         tabs.setMainWindow(&window);
         QObject::connect(&tabs, &TabCenter::tabRequested, &window, [this] {
             TabWindow::open(tabs, [this](std::shared_ptr<TermSession> session) {
-                return TabWindow::defaultContent(std::move(session), tabs, themes, parts);
+                return TabWindow::defaultContent(std::move(session), tabs, themes, defaults, parts);
             });
         });
-        AppMenus::Context context{themes, drawer, tabs};
+        AppMenus::Context context{themes, library, favorites, drawer, tabs, log.log, updater};
         context.render = &render;
         menus = AppMenus::install(window, context);
         window.show();

@@ -25,7 +25,7 @@ WidgetContext contextWith(bool active, const WidgetConfig& config = {})
 
 TEST(ChoombasOnlineWidget, StartsFromTheSeedAndStepsLikeTheLogic)
 {
-    ChoombasOnlineWidget widget(ThemeCatalog::builtIns().front());
+    ChoombasOnlineWidget widget(ThemeCatalog::originals().front());
     widget.setContext(contextWith(false));
     widget.show();
     TestLoop::flush();
@@ -46,7 +46,7 @@ TEST(ChoombasOnlineWidget, StartsFromTheSeedAndStepsLikeTheLogic)
 
 TEST(ChoombasOnlineWidget, RunsOnlyWhileActive)
 {
-    ChoombasOnlineWidget widget(ThemeCatalog::builtIns().front());
+    ChoombasOnlineWidget widget(ThemeCatalog::originals().front());
     widget.setContext(contextWith(true));
     widget.show();
     // The step runs at once when the task starts.
@@ -64,7 +64,7 @@ TEST(ChoombasOnlineWidget, RunsOnlyWhileActive)
 
 TEST(ChoombasOnlineWidget, NamesResetButASeedAloneWaits)
 {
-    ChoombasOnlineWidget widget(ThemeCatalog::builtIns().front());
+    ChoombasOnlineWidget widget(ThemeCatalog::originals().front());
     widget.setContext(contextWith(false, {{"names", "a|b|c"}, {"seed", "9"}}));
     widget.show();
     TestLoop::flush();
@@ -78,7 +78,7 @@ TEST(ChoombasOnlineWidget, NamesResetButASeedAloneWaits)
 
 TEST(ChoombasOnlineWidget, Picture)
 {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
     QWidget frame;
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();
@@ -99,7 +99,7 @@ TEST(ChoombasOnlineWidget, Picture)
 // left out.
 TEST(ChoombasOnlineWidget, AShortPanelShowsWholeRowsAndItsFooter)
 {
-    ChoombasOnlineWidget widget(ThemeCatalog::builtIns().front());
+    ChoombasOnlineWidget widget(ThemeCatalog::originals().front());
     widget.setContext(contextWith(false, {{ChoombasConfig::namesKey, QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}}));
     widget.resize(320, 150);
     const QList<QRectF> rows = widget.paintedRows();

@@ -73,10 +73,7 @@ protected:
         QString why;
         if (!SecretServiceStore::serviceAnswers(&why))
             GTEST_SKIP() << "no secret service answers (" << why.toStdString() << "); run under scripts/test-env.sh";
-        Keychain::setStoreFactory(Keychain::platformStores());
-        Keychain::setService(Keychain::releaseService +
-                             QStringLiteral(".grok-test-%1").arg(QCoreApplication::applicationPid()));
-        ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, key));
+        ASSERT_TRUE(keychain.set(GrokBotWidget::keyAccount, key));
         defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
         drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
         server = std::make_unique<FeedHttpsServer>([this](const QString& path) { return handler(path); });
@@ -84,8 +81,7 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        Keychain::set(GrokBotWidget::keyAccount, std::nullopt);
-        Keychain::setService(Keychain::releaseService);
+        keychain.set(GrokBotWidget::keyAccount, std::nullopt);
     }
 
     void make(int timeoutMs = 60000, WidgetConfig config = {})
@@ -99,10 +95,11 @@ protected:
                                              ++asked;
                                              return agree;
                                          }};
-        widget = std::make_unique<GrokBotWidget>(ThemeCatalog::builtIns().front(), services);
+        widget = std::make_unique<GrokBotWidget>(ThemeCatalog::originals().front(), services);
         WidgetContext context;
         context.widgetConfig = config;
         context.services.drawer = drawer.get();
+        context.services.keychain = &keychain;
         widget->setContext(context);
         widget->setSession(&tab);
         widget->resize(320, 260);
@@ -136,6 +133,10 @@ protected:
         return {200, answerBody(QStringLiteral("answer %1").arg(server->requests.size()))};
     }
 
+    // A service of this process alone, so parallel runs never see each other's key.
+    Keychain keychain{Keychain::platformStores(),
+                      Keychain::releaseService +
+                          QStringLiteral(".grok-test-%1").arg(QCoreApplication::applicationPid())};
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<DrawerModel> drawer;
@@ -321,7 +322,7 @@ TEST_F(GrokBot, AClosedWidgetDropsItsRequest)
 
 TEST_F(GrokBot, WithoutAKeyNothingIsSent)
 {
-    ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, std::nullopt));
+    ASSERT_TRUE(keychain.set(GrokBotWidget::keyAccount, std::nullopt));
     make();
     EXPECT_FALSE(widget->hasKey());
     EXPECT_FALSE(widget->keyNotice()->isHidden());
@@ -330,14 +331,14 @@ TEST_F(GrokBot, WithoutAKeyNothingIsSent)
     EXPECT_EQ(widget->field()->placeholderText(), "Set API key in \u2699 first");
 
     // The slot form saves a key and announces it: the widget takes it up at once.
-    ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, key));
+    ASSERT_TRUE(keychain.set(GrokBotWidget::keyAccount, key));
     emit drawer->quorTermSecretsChanged();
     EXPECT_TRUE(widget->hasKey());
     EXPECT_TRUE(widget->keyNotice()->isHidden());
     EXPECT_EQ(widget->field()->placeholderText(), "Ask Grok\u2026");
 
     // Removed behind the widget's back: the send finds no key, keeps the question and sends nothing.
-    ASSERT_TRUE(Keychain::set(GrokBotWidget::keyAccount, std::nullopt));
+    ASSERT_TRUE(keychain.set(GrokBotWidget::keyAccount, std::nullopt));
     widget->field()->setText("anyone?");
     widget->send();
     EXPECT_FALSE(widget->hasKey());
@@ -362,7 +363,7 @@ TEST_F(GrokBot, Picture)
     QWidget frame;
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, ThemeCatalog::builtIns().front().bgColor());
+    palette.setColor(QPalette::Window, ThemeCatalog::originals().front().bgColor());
     frame.setPalette(palette);
     widget->setParent(&frame);
     widget->setGeometry(12, 12, 340, 260);

@@ -108,7 +108,7 @@ TEST(GrokConsentAlert, OneAlertAtATime)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("defaults.json"));
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
     GrokBotWidget::Services services;
     services.defaults = &defaults;
     GrokBotWidget first(theme, services), second(theme, services);

@@ -27,14 +27,15 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct IrcWidgetFixture : ::testing::Test, FakeKeychains {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
 
-    static WidgetContext slot(IrcHub* hub, std::optional<QUuid> id, const WidgetConfig& config = {})
+    WidgetContext slot(IrcHub* hub, std::optional<QUuid> id, const WidgetConfig& config = {})
     {
         WidgetContext c;
         c.widgetConfig = config;
         c.widgetSlotID = id;
         c.services.ircHub = hub;
+        c.services.keychain = &keychain;
         return c;
     }
 
@@ -52,7 +53,7 @@ struct IrcWidgetFixture : ::testing::Test, FakeKeychains {
 
 TEST_F(IrcWidgetFixture, PanesOfOneSlotShareOneUnconnectedSession)
 {
-    IrcHub hub;
+    IrcHub hub({.keychain = &keychain});
     const QUuid id = QUuid::createUuid();
     IrcWidget a(theme), b(theme);
     a.setContext(slot(&hub, id));
@@ -85,7 +86,7 @@ TEST_F(IrcWidgetFixture, PanesOfOneSlotShareOneUnconnectedSession)
 // keyboard shortcut.
 TEST_F(IrcWidgetFixture, ChannelChipsShowAServersNamesCleanWithoutShortcuts)
 {
-    IrcHub hub;
+    IrcHub hub({.keychain = &keychain});
     IrcWidget w(theme);
     const QString reversed = QStringLiteral(u"#fake\u202Edrow");
     const QString escaped = QStringLiteral(u"&b\x1b[31mad");
@@ -108,7 +109,7 @@ TEST_F(IrcWidgetFixture, ChannelChipsShowAServersNamesCleanWithoutShortcuts)
 
 TEST_F(IrcWidgetFixture, WithoutASlotTheWidgetKeepsItsOwnSession)
 {
-    IrcHub hub;
+    IrcHub hub({.keychain = &keychain});
     IrcWidget w(theme);
     w.setContext(slot(&hub, std::nullopt));
     const std::shared_ptr<IrcSession> first = w.ircSession();
@@ -218,7 +219,7 @@ TEST_F(IrcWidgetFixture, WrappedRowsTakeTheirHeightAtEveryWidth)
 
 TEST_F(IrcWidgetFixture, ChipsFollowTheSettings)
 {
-    IrcHub hub;
+    IrcHub hub({.keychain = &keychain});
     const QUuid id = QUuid::createUuid();
     IrcWidget w(theme);
     w.setContext(slot(&hub, id, {{"channels", "#a, #b"}}));
@@ -243,7 +244,7 @@ TEST_F(IrcWidgetFixture, ConnectAfterDisconnectAllAsksTheHubAgain)
 {
     IrcPeer peer;
     ASSERT_EQ(peer.start(), QString());
-    IrcHub hub({{peer.certificate()}, {}});
+    IrcHub hub({{peer.certificate()}, {}, &keychain});
     const QUuid id = QUuid::createUuid();
     IrcWidget w(theme);
     w.setContext(slot(&hub, id,
@@ -283,7 +284,7 @@ TEST_F(IrcWidgetFixture, LiveChannelPicture)
     ASSERT_EQ(peer.start(), QString());
     if (peer.port() != 46667)
         GTEST_SKIP() << "port 46667 is busy; the picture would show another";
-    IrcHub hub({{peer.certificate()}, {}});
+    IrcHub hub({{peer.certificate()}, {}, &keychain});
     const QUuid id = QUuid::createUuid();
     const WidgetConfig config{
         {"host", "127.0.0.1"}, {"port", "46667"}, {"tls", "off"}, {"nick", "neo"}, {"channels", "#quorterm, #zion"}};

@@ -52,7 +52,7 @@ struct PaintLog : QObject {
 // The ticker's frames repaint its strip alone, and a panel with nothing moving is not repainted at all.
 TEST(NightCityWireWidget, RepaintsOnlyTheMovingTickerAndNothingWhenStill)
 {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
     const auto now = [] { return QDateTime::currentDateTimeUtc(); };
     QWidget frame;
     auto* lore = new NightCityWireWidget(theme, now, nullptr, &frame);
@@ -87,7 +87,7 @@ TEST(NightCityWireWidget, RepaintsOnlyTheMovingTickerAndNothingWhenStill)
 TEST(NightCityWireWidget, LoreFollowsTheHalfHour)
 {
     NightCityWireWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return fixedNow; }, nullptr);
+        ThemeCatalog::originals().front(), [] { return fixedNow; }, nullptr);
     widget.setContext(contextWith(false));
     EXPECT_EQ(widget.headlines(), WireLore::headlines(944444, 12));
     EXPECT_EQ(widget.headlines()[0], "NEON BAN PROTEST FILLS WATSON");
@@ -126,7 +126,7 @@ TEST(NightCityWireWidget, FetchesFeedsAndKeepsItsLoopOnAnIntervalChange)
     });
     WireFetcher fetcher({server.certificate()});
     NightCityWireWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return fixedNow; }, &fetcher);
+        ThemeCatalog::originals().front(), [] { return fixedNow; }, &fetcher);
     const QString feeds = server.url("/a").toString() + "," + server.url("/b").toString();
     widget.setContext(contextWith(true, {{"mode", "feeds"}, {"feeds", feeds}, {"interval", "15"}}));
     widget.show();
@@ -170,7 +170,7 @@ TEST(NightCityWireWidget, AGoodFeedShowsWhileASlowOneStillDrips)
     });
     WireFetcher fetcher({server.certificate()});
     NightCityWireWidget widget(
-        ThemeCatalog::builtIns().front(), [] { return fixedNow; }, &fetcher);
+        ThemeCatalog::originals().front(), [] { return fixedNow; }, &fetcher);
     const QString feeds = server.url("/a").toString() + "," + server.url("/drip").toString();
     widget.setContext(contextWith(true, {{"mode", "feeds"}, {"feeds", feeds}}));
     widget.show();
@@ -183,7 +183,7 @@ TEST(NightCityWireWidget, AGoodFeedShowsWhileASlowOneStillDrips)
 
 TEST(NightCityWireWidget, Pictures)
 {
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    const CyberTheme theme = ThemeCatalog::originals().front();
     QWidget frame;
     frame.setAutoFillBackground(true);
     QPalette palette = frame.palette();

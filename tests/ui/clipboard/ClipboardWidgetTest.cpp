@@ -20,7 +20,7 @@ namespace {
 
 CyberTheme theme()
 {
-    return ThemeCatalog::builtIns().front();
+    return ThemeCatalog::originals().front();
 }
 
 WidgetContext context(bool active)

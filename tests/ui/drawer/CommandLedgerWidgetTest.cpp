@@ -3,6 +3,7 @@
 
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
+#include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
@@ -120,7 +121,8 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
     ScopedEnv shell("SHELL", "/usr/bin/zsh");
     QTemporaryDir data; // an integration folder of its own
     ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
-    TerminalParts parts;
+    const ThemeCatalog catalog;
+    TerminalParts parts{catalog};
     Defaults settings(data.filePath(QStringLiteral("settings.json")));
     TabCenter tabs(settings);
     auto session = std::make_shared<TermSession>(false);

@@ -19,7 +19,7 @@ namespace DrawerUi {
 
 inline CyberTheme theme()
 {
-    return ThemeCatalog::builtIns().front();
+    return ThemeCatalog::originals().front();
 }
 
 // A slot's context: whether widgets may run now, and its settings.

@@ -315,6 +315,14 @@ TEST_P(SlotFit, TallSlotHoldsItsRowsWhole)
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
+QList<int> slotHeights(const WidgetDrawer& drawer)
+{
+    QList<int> out;
+    for (const SlotView* view : drawer.slotViews())
+        out << view->height();
+    return out;
+}
+
 // A slot keeps its height when what its widget shows changes; only the drawer's height and the number of
 // slots move it. A tall drawer with few slots has height to spare, which the slots must not share out by
 // what their widgets show.
@@ -334,17 +342,11 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
         drawer.resize(layout.size);
         drawer.show();
         TestLoop::flush();
-        const auto heights = [&] {
-            QList<int> out;
-            for (const SlotView* view : drawer.slotViews())
-                out << view->height();
-            return out;
-        };
-        const QList<int> before = heights();
+        const QList<int> before = slotHeights(drawer);
         // Twelve buddies in the first slot, one in each of the others.
         model.drawer.setConfig(0, {{QStringLiteral("names"), QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}});
         TestLoop::flush();
-        EXPECT_EQ(heights(), before);
+        EXPECT_EQ(slotHeights(drawer), before);
     }
 }
 
@@ -362,17 +364,11 @@ TEST_P(SlotFit, WhatTheWidgetShowsMovesNoSlot)
     drawer.resize(tallDrawer);
     drawer.show();
     TestLoop::flush();
-    const auto heights = [&] {
-        QList<int> out;
-        for (const SlotView* view : drawer.slotViews())
-            out << view->height();
-        return out;
-    };
-    const QList<int> before = heights();
+    const QList<int> before = slotHeights(drawer);
     ASSERT_TRUE(drawer.slotView(0)->widget());
     c.fill.feed(*drawer.slotView(0)->widget());
     TestLoop::flush();
-    EXPECT_EQ(heights(), before);
+    EXPECT_EQ(slotHeights(drawer), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SlotFit, ::testing::ValuesIn(cases()),

@@ -20,24 +20,20 @@ namespace {
 
 struct EditorFixture : PanelTest::DrawerWorld {
     std::shared_ptr<FakeKeychainStore> keyring = std::make_shared<FakeKeychainStore>();
+    Keychain keychain{{.legacy = [store = keyring](const QString&) { return store; }, .modern = {}}};
     QStringList sshHosts;
     std::unique_ptr<SlotSettingsEditor> editor;
 
-    void SetUp() override
-    {
-        DrawerWorld::SetUp();
-        Keychain::setStoreFactory({.legacy = [this](const QString&) { return keyring; }, .modern = {}});
-    }
     void TearDown() override
     {
         editor.reset();
-        Keychain::setStoreFactory(Keychain::platformStores());
         DrawerWorld::TearDown();
     }
 
     SlotSettingsEditor& open(int slot)
     {
         SlotSettingsForm::Environment env;
+        env.keychain = &keychain;
         env.sshHosts = [this] { return sshHosts; };
         // Nothing here may reach a real service.
         env.geoHosts = GeoLookup::Hosts{QUrl("http://127.0.0.1:9"), QUrl("http://127.0.0.1:9")};

@@ -71,7 +71,8 @@ TEST(ThemedPopup, TheProgramsDialogsTakeTheTheme)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
-    ThemeStore themes(defaults);
+    const ThemeCatalog catalog;
+    ThemeStore themes(defaults, catalog);
     const CyberTheme theme = themes.theme();
     ASSERT_NE(QMessageBox().palette().color(QPalette::Window), theme.panelColor()) << "the light default differs";
     QtThemeDialogs dialogs(nullptr, &themes);

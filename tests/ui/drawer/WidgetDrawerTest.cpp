@@ -4,10 +4,12 @@
 #include "DrawerUiSupport.h"
 #include "core/drawer/SlotKeys.h"
 #include "ui/ambient/GlobeTraceWidget.h"
+#include "ui/ambient/MatrixRainWidget.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
 #include <QDropEvent>
@@ -217,6 +219,50 @@ TEST_F(Drawer, FiveTallSlotsScroll)
     ASSERT_EQ(drawer.slotCount(), 5);
     QCoreApplication::processEvents();
     EXPECT_GT(view->slotScroll()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(Drawer, ASlotScrolledOutOfViewStopsAnimatingUntilItComesBack)
+{
+    view->resize(370, 420);
+    for (int i = 0; i < 2; ++i)
+        drawer.addSlot();
+    for (int i = 0; i < drawer.slotCount(); ++i)
+        drawer.set(i, WidgetKind(u"matrix"));
+    const auto poller = [&](int index) -> const Poller& {
+        auto* rain = qobject_cast<MatrixRainWidget*>(slot(index)->widget());
+        EXPECT_TRUE(rain);
+        return rain->poller();
+    };
+    QScrollBar* bar = view->slotScroll()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && poller(0).isRunning(); }, 20000));
+    EXPECT_FALSE(poller(4).isRunning()) << "the last slot lies below the visible area";
+
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return poller(4).isRunning() && !poller(0).isRunning(); }, 20000))
+        << "scrolled down: the last slot runs, the first stops";
+    bar->setValue(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return poller(0).isRunning() && !poller(4).isRunning(); }, 20000));
+}
+
+TEST_F(Drawer, AWidgetsFramesRepaintTheWidgetAloneNotTheSlotBeneathIt)
+{
+    drawer.set(0, WidgetKind(u"matrix"));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } slotPaints, widgetPaints;
+    // Once the new widget has faded in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slot(0)->widget() && !slot(0)->widget()->graphicsEffect(); }, 20000));
+    QCoreApplication::processEvents();
+    slot(0)->installEventFilter(&slotPaints);
+    slot(0)->widget()->installEventFilter(&widgetPaints);
+    // The rain steps on its own; each step repaints it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widgetPaints.count >= 3; }, 20000));
+    EXPECT_EQ(slotPaints.count, 0) << "the slot's card and glow were painted again under the widget";
 }
 
 TEST_F(Drawer, RemovingASlotKeepsTheOtherViewsAndRenumbersThem)

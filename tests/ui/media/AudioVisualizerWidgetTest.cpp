@@ -17,7 +17,7 @@ namespace {
 
 const CyberTheme& theme()
 {
-    static const CyberTheme t = ThemeCatalog::builtIns().front();
+    static const CyberTheme t = ThemeCatalog::originals().front();
     return t;
 }
 

@@ -15,7 +15,7 @@ namespace NetworkUi {
 
 inline CyberTheme theme()
 {
-    return ThemeCatalog::builtIns().front();
+    return ThemeCatalog::originals().front();
 }
 
 // "127.0.0.1, ::1", or 127.0.0.1 alone where the machine has no IPv6 (some containers).
@@ -73,6 +73,12 @@ template <typename W> struct Shown {
         widget->setContext(c);
     }
 
+    // The program's objects the widget is handed from now on.
+    void serve(const WidgetServices& given)
+    {
+        services = given;
+        apply();
+    }
     void set(const QString& key, const QString& value)
     {
         config[key] = value;

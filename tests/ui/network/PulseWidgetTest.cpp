@@ -20,9 +20,11 @@ namespace {
 
 const std::optional<double> miss;
 
-// The program's data folder in a temporary folder for one test.
+// The program's data folder in a temporary folder for one test, and the bars writer the program would hand
+// its pulse widgets.
 struct DataHome {
     QTemporaryDir dir;
+    PulseBarsFile::Writer writer;
     QByteArray saved = qgetenv("XDG_DATA_HOME");
     DataHome() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
     ~DataHome() { qputenv("XDG_DATA_HOME", saved); }
@@ -32,6 +34,7 @@ struct DataHome {
         QFile file(PulseBarsFile::url());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
+    void serve(Pulse& pulse) { pulse.serve({.pulseBars = &writer}); }
 };
 
 // The running shells as the program hands them to widgets: none, and a focused tab.
@@ -82,6 +85,7 @@ TEST(PulseWidget, CyclesOnLoopbackAndWritesTheSignalBars)
 {
     DataHome home;
     Pulse pulse({{"hosts", NetworkUi::loopbackHosts()}, {"interval", "0.5"}}, true);
+    home.serve(pulse);
     const QStringList hosts = pulse.widget->hosts();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return pulse.widget->cycles() >= 2; }));
     EXPECT_EQ(pulse.widget->model().upCount(), hosts.size());
@@ -128,8 +132,7 @@ TEST(PulseWidget, ToastsOnceWhenAHostGoesDownAndWhenItComesBack)
             config["alert"] = QString::fromUtf8(c.alert);
         Pulse pulse(config, false); // not running: the cycles are handed over by hand
         FocusedTab tab;
-        pulse.services.shells = &tab;
-        pulse.apply();
+        pulse.serve({.shells = &tab, .pulseBars = &home.writer});
         Toasts toasts(tab.context);
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
@@ -153,12 +156,14 @@ TEST(PulseWidget, PromptBarsOffLeavesTheFileAlone)
     for (const Case& c : {Case{"off", "(missing)"}, Case{"yes", "3"}, Case{"on", "3"}}) {
         DataHome home;
         Pulse pulse({{"hosts", "a"}, {"promptBars", c.value}}, false);
+        home.serve(pulse);
         pulse.widget->recordCycle({{"a", 25.0}});
         EXPECT_EQ(home.bars(), c.file) << c.value;
     }
     // No listed host with a sample: nothing to tell the prompt.
     DataHome home;
     Pulse pulse({{"hosts", "a"}}, false);
+    home.serve(pulse);
     pulse.widget->recordCycle({{"other", 1.0}});
     EXPECT_EQ(home.bars(), QByteArray("(missing)"));
 }

@@ -67,12 +67,13 @@ TEST(CommandGutter, DrawsEachFinishedCommandInItsStatusColourAndRepaintsOnlyOnCh
     QTemporaryDir dir;
     Defaults settings(dir.filePath(QStringLiteral("settings.json")));
     ShellSetup shell(settings);
+    const ThemeCatalog catalog;
     auto session = std::make_shared<TermSession>(false);
     TerminalView view;
     view.resize(view.sizeForCells(40, 12));
     session->setView(&view);
-    session->setBridge(std::make_unique<ShellBridge>(&view, session, shell));
-    const CyberTheme theme = ThemeCatalog::builtIns().front();
+    session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog));
+    const CyberTheme theme = ThemeCatalog::originals().front();
 
     CommandGutter gutter(theme, session);
     gutter.resize(CommandGutter::gutterWidth, 12 * view.cellHeight());

@@ -5,9 +5,9 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/CyberTheme.h"
 #include "platform/Defaults.h"
-#include "ui/term/GlSupport.h"
-#include "ui/term/NeonGlowProcessor.h"
-#include "ui/term/RenderSettingsSection.h"
+#include "ui/render/GlSupport.h"
+#include "ui/render/NeonGlowProcessor.h"
+#include "ui/render/RenderSettingsSection.h"
 #include "ui/term/RenderTarget.h"
 #include "ui/term/TerminalView.h"
 

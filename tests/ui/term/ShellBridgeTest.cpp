@@ -5,6 +5,7 @@
 #include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
+#include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
@@ -50,6 +51,7 @@ struct Bridged : ::testing::Test {
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     ShellSetup shell{settings};
+    const ThemeCatalog catalog;
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     TerminalView view;
     ShellBridge* bridge = nullptr;
@@ -58,7 +60,7 @@ struct Bridged : ::testing::Test {
     {
         view.resize(view.sizeForCells(60, 10));
         session->setView(&view);
-        session->setBridge(std::make_unique<ShellBridge>(&view, session, shell));
+        session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog));
         bridge = session->bridge();
     }
     SessionContext& ctx() { return session->ctx(); }
@@ -234,7 +236,7 @@ TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
                                                           {records[2].promptRow - top, false}}));
 
     // Without a view there is nothing to show.
-    ShellBridge orphan(nullptr, session, shell);
+    ShellBridge orphan(nullptr, session, shell, catalog);
     EXPECT_EQ(orphan.visibleMarks(), ShellBridge::VisibleMarks{});
     EXPECT_EQ(orphan.lastOutput(), std::nullopt);
 }
@@ -283,7 +285,7 @@ TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)
 
     // A verb from a tab that has gone is logged and goes to nobody: no window is left to carry it out.
     std::weak_ptr<TermSession> weak = session;
-    auto orphan = std::make_unique<ShellBridge>(&view, weak, shell);
+    auto orphan = std::make_unique<ShellBridge>(&view, weak, shell, catalog);
     session->setBridge(nullptr);
     session.reset();
     ASSERT_TRUE(weak.expired());

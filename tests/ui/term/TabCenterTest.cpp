@@ -117,7 +117,8 @@ TEST_F(Registry, ANewTabOpensOverTheCurrentWindowInItsDirectory)
     EXPECT_EQ(center.groupID(*tab.session), center.groupID(*mainTab.session));
     EXPECT_EQ(center.selectedIn(center.groupID(*tab.session)), tab.session->id());
     EXPECT_EQ(tab.window->geometry(), hostFrame);
-    EXPECT_FALSE(mainTab.window->isVisible()) << "the host is ordered out; its chip stays";
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !mainTab.window->isVisible(); }))
+        << "the host is ordered out once the tab has the keyboard; its chip stays";
     EXPECT_EQ(center.stripItems(*tab.session).size(), 2);
     EXPECT_EQ(center.current(), tab.session);
     mainTab.session->ctx().setCwd(mainCwd);
@@ -174,7 +175,8 @@ TEST_F(Registry, SelectingTabsWrapsAroundTheGroup)
         EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), step.expected->session->id());
         EXPECT_EQ(center.lastActive(), step.expected->session);
         for (Tab* t : {&a, &b, &c})
-            EXPECT_EQ(t->window->isVisible(), t == step.expected) << "one member on screen";
+            EXPECT_TRUE(TestApp::waitUntil([&] { return t->window->isVisible() == (t == step.expected); }))
+                << "one member on screen";
         activation.activate(step.expected->window.get());
         EXPECT_EQ(center.current(), step.expected->session);
     }
@@ -190,11 +192,11 @@ TEST_F(Registry, AMemberMadeActiveBecomesTheSelectedOne)
     Tab a, b;
     open(a);
     open(b, a.window.get());
-    ASSERT_FALSE(a.window->isVisible());
+    ASSERT_TRUE(TestApp::waitUntil([&] { return !a.window->isVisible(); }));
     a.window->show();
     activation.activate(a.window.get());
     EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
-    EXPECT_FALSE(b.window->isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !b.window->isVisible(); }));
     EXPECT_EQ(center.lastActive(), a.session);
 }
 
@@ -208,7 +210,7 @@ TEST_F(Registry, ClosingATabShowsItsNeighbourOnlyWhenItWasOnScreen)
 
     center.close(*a.session); // not the selected member
     EXPECT_EQ(center.selectedIn(group), c.session->id());
-    EXPECT_FALSE(b.window->isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !b.window->isVisible(); }));
     EXPECT_EQ(center.session(a.session->id()), nullptr);
     EXPECT_EQ(ids(center.members(group)), (QList<QUuid>{b.session->id(), c.session->id()}));
 
@@ -392,7 +394,7 @@ TEST_F(Registry, DigitsSelectTabsOfTheCurrentGroup)
         activation.activate(center.window(*center.lastActive()));
         EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), row.expected->session->id());
         for (Tab* t : {&a, &b, &c})
-            EXPECT_EQ(t->window->isVisible(), t == row.expected);
+            EXPECT_TRUE(TestApp::waitUntil([&] { return t->window->isVisible() == (t == row.expected); }));
     }
 }
 
@@ -439,8 +441,9 @@ TEST_F(Registry, MergingAllWindowsLeavesOnlyTheCurrentOneOnScreen)
               (QList<QUuid>{mainTab.session->id(), a.session->id(), b.session->id(), c.session->id()}))
         << "the main window is on screen: it joins";
     EXPECT_EQ(center.selectedIn(group), a.session->id());
+    // The others leave once the shown window has the keyboard.
     for (Tab* t : {&mainTab, &b, &c})
-        EXPECT_FALSE(t->window->isVisible());
+        EXPECT_TRUE(TestApp::waitUntil([t] { return !t->window->isVisible(); }));
     EXPECT_TRUE(a.window->isVisible());
     EXPECT_EQ(center.selectedIn(b.session->id()), std::nullopt) << "an emptied group's entry goes";
 }
@@ -504,5 +507,5 @@ TEST_F(Registry, HidingTheMainWindowWhileAnotherTabIsShownLeavesThatTab)
     center.mainWillHide();
     EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
     EXPECT_TRUE(a.window->isVisible());
-    EXPECT_FALSE(b.window->isVisible());
+    EXPECT_TRUE(TestApp::waitUntil([&] { return !b.window->isVisible(); }));
 }

@@ -52,20 +52,22 @@ struct StartFailingView : TerminalView {
 
 // Makes the views that fail to start on request.
 struct StartFailingParts : TerminalParts {
+    using TerminalParts::TerminalParts;
     TerminalView* makeView(TermSession&, QWidget* parent) override { return new StartFailingView(parent); }
 };
 
 struct Pane : ::testing::Test {
     ScopedEnv shellVariable{"SHELL", "/bin/sh"};
     // Before the session: its restart action keeps the parts.
-    TerminalParts plainParts;
-    StartFailingParts failingParts;
+    const ThemeCatalog catalog;
+    TerminalParts plainParts{catalog};
+    StartFailingParts failingParts{catalog};
     TerminalParts* parts = &plainParts;
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     TabCenter tabs{settings};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
-    CyberTheme theme = ThemeCatalog::builtIns().front();
+    CyberTheme theme = ThemeCatalog::originals().front();
     std::unique_ptr<TerminalPane> pane;
 
     void make(bool shown = true, int width = 640)
@@ -183,7 +185,7 @@ TEST_F(Pane, ARestartAfterAThemeChangeLaunchesWithTheNewTheme)
     make();
     ASSERT_TRUE(started());
     ASSERT_EQ(session->themeID(), theme.id);
-    const CyberTheme later = ThemeCatalog::builtIns().back();
+    const CyberTheme later = ThemeCatalog::originals().back();
     ASSERT_NE(later.id, theme.id);
     pane->apply(later, 12.0, false);
     const qint64 old = view().childPid();
@@ -295,7 +297,7 @@ TEST_F(Pane, ThemeColoursAndFontReachTheView)
     EXPECT_EQ(view().font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_DOUBLE_EQ(view().font().pointSizeF(), 12.0);
 
-    CyberTheme other = ThemeCatalog::builtIns().back();
+    CyberTheme other = ThemeCatalog::originals().back();
     pane->apply(other, 15, false);
     EXPECT_EQ(view().backgroundColor(), CyberTheme::color(other.bg));
     EXPECT_DOUBLE_EQ(view().font().pointSizeF(), 15.0);

@@ -26,11 +26,12 @@ struct Zsh : ::testing::Test {
     // integration folder while a shell is reading it.
     QTemporaryDir data;
     ShellTest::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().toUtf8().constData()};
-    TerminalParts parts; // before the session: its restart action keeps them
+    const ThemeCatalog catalog;
+    TerminalParts parts{catalog}; // before the session: its restart action keeps them
     Defaults settings{data.filePath(QStringLiteral("settings.json"))};
     TabCenter tabs{settings};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
-    CyberTheme theme = ThemeCatalog::builtIns().front();
+    CyberTheme theme = ThemeCatalog::originals().front();
     std::unique_ptr<TerminalPane> pane;
 
     void SetUp() override

@@ -102,7 +102,7 @@ TEST(FavoriteSlotLook, GlowStrengthIsClampedAndTheColourFallsBackToTheMostReadab
 
 TEST_F(ThemeViewFixture, FavoriteSlotKeepsItsSizeAndTogglesOnlyWhenItShowsAStar)
 {
-    FavoriteSlot slot(QStringLiteral("matrix"), Kind::theme, 0x282828, *favs);
+    FavoriteSlot slot(QStringLiteral("matrix"), Kind::theme, 0x282828, *favs, catalog());
     slot.show();
     EXPECT_EQ(slot.size(), QSize(16, 16));
     EXPECT_FALSE(slot.currentLook().shown);
@@ -135,7 +135,7 @@ TEST_F(ThemeViewFixture, FavoriteSlotKeepsItsSizeAndTogglesOnlyWhenItShowsAStar)
 TEST_F(ThemeViewFixture, FavoriteSlotTakesItsColourFromTheCurrentTheme)
 {
     favs->set(QStringLiteral("b"), Kind::prompt, true);
-    FavoriteSlot slot(QStringLiteral("b"), Kind::prompt, 0x282828, *favs);
+    FavoriteSlot slot(QStringLiteral("b"), Kind::prompt, 0x282828, *favs, catalog());
     // No theme stored: Neon Tokyo's accent.
     EXPECT_EQ(slot.currentLook().color, CyberTheme::color(0x00F0FF));
     defaults->set(QStringLiteral("theme"), QStringLiteral("amber-phosphor"));
@@ -148,7 +148,7 @@ TEST_F(ThemeViewFixture, FavoriteSlotDrawsNothingWhenEmptyAndTheGlyphOtherwise)
 {
     QWidget host;
     host.setFixedSize(16, 16);
-    auto* slot = new FavoriteSlot(QStringLiteral("matrix"), Kind::theme, 0x282828, *favs, &host);
+    auto* slot = new FavoriteSlot(QStringLiteral("matrix"), Kind::theme, 0x282828, *favs, catalog(), &host);
     const auto ink = [&] {
         QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
@@ -209,7 +209,7 @@ TEST_F(ThemeViewFixture, FavoriteCurrentMenuItemNamesAndTogglesWhatIsCurrent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         defaults->set(QString::fromLatin1(c.key), c.stored ? QVariant(*c.stored) : QVariant());
-        const FavoriteCurrentMenuItem item(c.kind, *favs);
+        const FavoriteCurrentMenuItem item(c.kind, *favs, catalog());
         const QString id = QString::fromLatin1(c.id);
         const QString noun = QString::fromLatin1(c.noun);
         EXPECT_EQ(item.currentID(), id);
@@ -257,8 +257,8 @@ TEST(FavoritesGroupHeader, IsASmallSemiboldCaptionIndentedPastTheStar)
 
 TEST_F(ThemeViewFixture, ThemeListRowMenusWearTheEditorWindowsTheme)
 {
-    ThemeEditorList list([](const QString&) {}, *favs);
-    const CyberTheme chrome = *ThemeCatalog::find(QStringLiteral("toxic"));
+    ThemeEditorList list([](const QString&) {}, *favs, catalog());
+    const CyberTheme chrome = *catalog().find(QStringLiteral("toxic"));
     list.rebuild({.activeID = QStringLiteral("toxic"), .editingID = QStringLiteral("synthwave"), .chrome = chrome});
     ASSERT_FALSE(list.rows().isEmpty());
     for (ThemeListRow* row : list.rows()) {

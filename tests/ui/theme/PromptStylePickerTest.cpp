@@ -84,7 +84,7 @@ const QString kAutoPrefix = QStringLiteral("Auto (my prompt if I have one, else 
 
 CyberTheme firstWithStyle(PromptStyle style)
 {
-    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+    for (const CyberTheme& theme : ThemeCatalog::originals())
         if (theme.prompt.style == style)
             return theme;
     ADD_FAILURE() << "no built-in theme has style " << style.rawValue().toStdString();
@@ -95,11 +95,11 @@ using PromptPickerTest = ThemeViewFixture;
 
 TEST_F(PromptPickerTest, EntriesAreKeepAutoAndTheTwentyStylesInOrder)
 {
-    const QList<PromptStylePicker::Entry> entries = PromptStylePicker::entries(QStringLiteral("neon-tokyo"));
+    const QList<PromptStylePicker::Entry> entries = PromptStylePicker::entries(catalog(), QStringLiteral("neon-tokyo"));
     ASSERT_EQ(entries.size(), 22);
     EXPECT_EQ(tagsOf(entries), PromptSelection::tags());
     EXPECT_EQ(entries[0].title, kKeepTitle);
-    const CyberTheme neon = *ThemeCatalog::find(QStringLiteral("neon-tokyo"));
+    const CyberTheme neon = *catalog().find(QStringLiteral("neon-tokyo"));
     EXPECT_EQ(entries[1].title, kAutoPrefix + neon.prompt.style.title());
     QStringList titles;
     for (qsizetype i = 2; i < entries.size(); ++i)
@@ -112,22 +112,23 @@ TEST_F(PromptPickerTest, EntriesAreKeepAutoAndTheTwentyStylesInOrder)
 TEST_F(PromptPickerTest, TheFirstTwoTitlesNameWhatTheyUseNow)
 {
     const CyberTheme minimal = firstWithStyle(PromptStyle::d);
-    const CyberTheme first = ThemeCatalog::builtIns().constFirst();
-    EXPECT_EQ(PromptStylePicker::entries(minimal.id)[1].title, kAutoPrefix + QStringLiteral("D \u00B7 Minimal Neon"));
+    const CyberTheme first = catalog().builtIns().constFirst();
+    EXPECT_EQ(PromptStylePicker::entries(catalog(), minimal.id)[1].title,
+              kAutoPrefix + QStringLiteral("D \u00B7 Minimal Neon"));
     for (const QString& id : {QString(), QStringLiteral("no-such-theme")})
-        EXPECT_EQ(PromptStylePicker::entries(id)[1].title, kAutoPrefix + first.prompt.style.title())
+        EXPECT_EQ(PromptStylePicker::entries(catalog(), id)[1].title, kAutoPrefix + first.prompt.style.title())
             << id.toStdString();
 
     installFramework("eval \"$(starship init zsh)\"");
-    const QList<PromptStylePicker::Entry> entries = PromptStylePicker::entries(minimal.id);
+    const QList<PromptStylePicker::Entry> entries = PromptStylePicker::entries(catalog(), minimal.id);
     EXPECT_EQ(entries[0].title, QStringLiteral("Built-in \u2014 my own prompt (Starship)"));
     EXPECT_EQ(entries[1].title, kAutoPrefix + QStringLiteral("Starship"));
 }
 
 TEST_F(PromptPickerTest, ItemsListKeepAndAutoThenTheStylesWithTheCurrentChoiceTicked)
 {
-    const QStringList items = outline(PromptStylePicker::items(*favs));
-    const CyberTheme neon = *ThemeCatalog::find(QStringLiteral("neon-tokyo"));
+    const QStringList items = outline(PromptStylePicker::items(*favs, catalog()));
+    const CyberTheme neon = *catalog().find(QStringLiteral("neon-tokyo"));
     EXPECT_EQ(items, QStringList{kKeepTitle} << kAutoPrefix + neon.prompt.style.title() + QStringLiteral(" *")
                                              << QStringLiteral("--") << styleTitles());
 }
@@ -139,16 +140,16 @@ TEST_F(PromptPickerTest, FavouritesAreListedOnceAtTheTopInListOrder)
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("c"));
     QStringList styles = styleTitles();
     styles.removeAll(QStringLiteral("C \u00B7 Corp Terminal"));
-    const CyberTheme first = ThemeCatalog::builtIns().constFirst();
+    const CyberTheme first = catalog().builtIns().constFirst();
     const QStringList expected = QStringList{QStringLiteral("\u2726 ") + kAutoPrefix + first.prompt.style.title(),
                                              QStringLiteral("\u2726 C \u00B7 Corp Terminal *"), QStringLiteral("--"),
                                              kKeepTitle, QStringLiteral("--")}
                                  << styles;
-    EXPECT_EQ(outline(PromptStylePicker::items(*favs)), expected);
+    EXPECT_EQ(outline(PromptStylePicker::items(*favs, catalog())), expected);
 
     // Both first entries favourites: no empty group between two dividers.
     favs->set(QStringLiteral("keep"), Kind::prompt, true);
-    const QStringList lines = outline(PromptStylePicker::items(*favs));
+    const QStringList lines = outline(PromptStylePicker::items(*favs, catalog()));
     EXPECT_EQ(lines.count(QStringLiteral("--")), 1);
     EXPECT_EQ(lines.size(), 22 + 1);
 }
@@ -174,7 +175,7 @@ TEST_F(PromptPickerTest, TheTickFollowsTheCanonicalFormOfTheStoredChoice)
             QFile::remove(home() + QStringLiteral("/.zshrc"));
         defaults->set(QStringLiteral("promptStyle"), QString::fromLatin1(c.stored));
         QStringList ticked;
-        for (const MenuEntry& item : PromptStylePicker::items(*favs))
+        for (const MenuEntry& item : PromptStylePicker::items(*favs, catalog()))
             if (item.checked)
                 ticked << item.actionID.mid(PromptStylePicker::actionPrefix.size());
         EXPECT_EQ(ticked, QStringList{QString::fromLatin1(c.ticked)});
@@ -183,7 +184,7 @@ TEST_F(PromptPickerTest, TheTickFollowsTheCanonicalFormOfTheStoredChoice)
 
 TEST_F(PromptPickerTest, ChoosingInThePickerStoresTheCanonicalTagAndTheStateFile)
 {
-    PromptStylePicker picker(*shell, *favs);
+    PromptStylePicker picker(*favs, catalog(), *shell);
     QComboBox* box = picker.comboBox();
     EXPECT_EQ(rowsOf(*box).size(), 23);
     EXPECT_EQ(rowsOf(*box)[2], QStringLiteral("--"));
@@ -208,7 +209,7 @@ TEST_F(PromptPickerTest, ChoosingInThePickerStoresTheCanonicalTagAndTheStateFile
 TEST_F(PromptPickerTest, ChoosingTheCurrentEntryAgainStoresNothing)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("mine"));
-    PromptStylePicker picker(*shell, *favs);
+    PromptStylePicker picker(*favs, catalog(), *shell);
     QComboBox* box = picker.comboBox();
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("keep"));
     QSignalSpy changes(defaults.get(), &Defaults::changed);
@@ -221,7 +222,7 @@ TEST_F(PromptPickerTest, ChoosingTheCurrentEntryAgainStoresNothing)
 TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavouriteItem)
 {
     QMenu menu;
-    PromptStylePicker::bindMenu(&menu, *shell, *favs);
+    PromptStylePicker::bindMenu(&menu, *favs, catalog(), *shell);
     const QList<QAction*> actions = menu.actions();
     ASSERT_EQ(actions.size(), 22 + 1 + 2);
     EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
@@ -233,7 +234,7 @@ TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavou
             mainframe = action;
     ASSERT_TRUE(mainframe);
     mainframe->trigger();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->promptStyle() == QStringLiteral("g"); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->promptStyle(library->catalog()) == QStringLiteral("g"); }));
 
     // The refilled menu ticks it, and its last item now marks "g".
     ASSERT_TRUE(TestLoop::waitUntil([&] {
@@ -251,7 +252,7 @@ TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavou
 
 TEST_F(PromptPickerTest, TheSettingsSectionGroupsFavouritesUnderCaptions)
 {
-    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *shell, *favs);
+    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog(), *shell);
     QStringList all = PromptSelection::tags();
     EXPECT_EQ(layoutOf(section), all);
 
@@ -270,7 +271,7 @@ TEST_F(PromptPickerTest, TheSettingsSectionGroupsFavouritesUnderCaptions)
 TEST_F(PromptPickerTest, ClickingARowChoosesItsStyleAndTheSelectedRowIsChecked)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("mine"));
-    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *shell, *favs);
+    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog(), *shell);
     section.resize(420, section.sizeHint().height());
     section.show();
     PromptStyleRow* keep = section.row(QStringLiteral("keep"));
@@ -293,7 +294,7 @@ TEST_F(PromptPickerTest, ClickingARowChoosesItsStyleAndTheSelectedRowIsChecked)
 
 TEST_F(PromptPickerTest, TheStarOfAHoveredRowMarksItAndTheRowMovesUpWhole)
 {
-    PromptStylesSettingsSection section(*ThemeCatalog::find(QStringLiteral("neon-tokyo")), *shell, *favs);
+    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog(), *shell);
     section.show();
     PromptStyleRow* banner = section.row(QStringLiteral("s"));
     ASSERT_TRUE(banner);
@@ -308,9 +309,9 @@ TEST_F(PromptPickerTest, TheStarOfAHoveredRowMarksItAndTheRowMovesUpWhole)
 
 TEST_F(PromptPickerTest, ARowsRightClickMenuWearsTheSectionsThemeAndFollowsIt)
 {
-    const CyberTheme tokyo = *ThemeCatalog::find(QStringLiteral("neon-tokyo"));
-    const CyberTheme toxic = *ThemeCatalog::find(QStringLiteral("toxic"));
-    PromptStylesSettingsSection section(tokyo, *shell, *favs);
+    const CyberTheme tokyo = *catalog().find(QStringLiteral("neon-tokyo"));
+    const CyberTheme toxic = *catalog().find(QStringLiteral("toxic"));
+    PromptStylesSettingsSection section(tokyo, *favs, catalog(), *shell);
     PromptStyleRow* row = section.row(QStringLiteral("k"));
     ASSERT_TRUE(row);
     std::unique_ptr<QMenu> menu(row->contextMenu()->makeMenu(nullptr));

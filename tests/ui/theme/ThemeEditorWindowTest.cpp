@@ -61,7 +61,7 @@ struct ThemeEditorWindowTest : ThemeViewFixture {
     ThemeEditorWindow& open(const QString& currentID = QStringLiteral("neon-tokyo"))
     {
         themes->setThemeID(currentID);
-        window = std::make_unique<ThemeEditorWindow>(*themes, actions.get(), favs.get());
+        window = std::make_unique<ThemeEditorWindow>(*themes, *library, *favs, actions.get());
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -115,23 +115,6 @@ TEST_F(ThemeEditorWindowTest, IsTheThemeEditorWindow)
     // The first draft is the current theme.
     EXPECT_EQ(w.editor().draft().id, QStringLiteral("neon-tokyo"));
     EXPECT_EQ(w.preview()->theme().id, QStringLiteral("neon-tokyo"));
-}
-
-TEST_F(ThemeEditorWindowTest, OneSharedWindowIsRaisedAgain)
-{
-    EXPECT_EQ(ThemeEditorWindow::shared(), nullptr);
-    ThemeEditorWindow* first = ThemeEditorWindow::showShared(*themes);
-    ThemeEditorWindow* second = ThemeEditorWindow::showShared(*themes);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(ThemeEditorWindow::shared(), first);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
-
-    first->close();
-    EXPECT_TRUE(TestLoop::waitUntil([] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ThemeEditorWindow::shared() == nullptr;
-    }));
 }
 
 TEST_F(ThemeEditorWindowTest, APickedPaletteColourRepaintsThePreviewAndSaveReports)
@@ -280,7 +263,7 @@ TEST_F(ThemeEditorWindowTest, ButtonsFollowTheKindOfDraft)
         EXPECT_EQ(button(Action::remove)->isEnabled(), c.renameEnabled);
         EXPECT_EQ(button(Action::apply)->title(), c.applyTitle);
         EXPECT_EQ(button(Action::apply)->isEnabled(), c.applyEnabled);
-        EXPECT_EQ(form().nameField()->text(), ThemeCatalog::theme(c.id).name);
+        EXPECT_EQ(form().nameField()->text(), catalog().theme(c.id).name);
     }
 
     QTest::mouseClick(button(Action::apply), Qt::LeftButton);
@@ -291,7 +274,7 @@ TEST_F(ThemeEditorWindowTest, ButtonsFollowTheKindOfDraft)
 TEST_F(ThemeEditorWindowTest, TheListGroupsFavouritesAndLoadsAClickedTheme)
 {
     open();
-    const int total = int(ThemeCatalog::all().size());
+    const int total = int(catalog().all().size());
     EXPECT_FALSE(listTitles().contains(QStringLiteral("FAVORITES")));
     EXPECT_EQ(listTitles().size(), total);
 
@@ -301,7 +284,7 @@ TEST_F(ThemeEditorWindowTest, TheListGroupsFavouritesAndLoadsAClickedTheme)
     EXPECT_EQ(titles.mid(0, 4), (QStringList{QStringLiteral("FAVORITES"), QStringLiteral("matrix"),
                                              QStringLiteral("ALL THEMES"), QStringLiteral("neon-tokyo")}));
 
-    for (const CyberTheme& theme : ThemeCatalog::all())
+    for (const CyberTheme& theme : catalog().all())
         favs->set(theme.id, Favorites::Kind::theme, true);
     titles = listTitles();
     EXPECT_EQ(titles.first(), QStringLiteral("FAVORITES"));
@@ -315,7 +298,7 @@ TEST_F(ThemeEditorWindowTest, TheListGroupsFavouritesAndLoadsAClickedTheme)
     ASSERT_NE(matrix, nullptr);
     QTest::mouseClick(matrix->rowButton(), Qt::LeftButton);
     EXPECT_EQ(window->editor().draft().id, QStringLiteral("matrix"));
-    EXPECT_EQ(form().nameField()->text(), ThemeCatalog::theme(QStringLiteral("matrix")).name);
+    EXPECT_EQ(form().nameField()->text(), catalog().theme(QStringLiteral("matrix")).name);
     TestLoop::spin(20); // the old rows go later
     for (ThemeListRow* row : form().list()->rows())
         EXPECT_EQ(row->isEditing(), row->theme().id == QStringLiteral("matrix")) << row->theme().id.toStdString();

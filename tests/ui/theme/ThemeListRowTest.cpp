@@ -27,11 +27,6 @@ QPalette darkChrome()
     return palette;
 }
 
-CyberTheme builtIn(const char* id)
-{
-    return *ThemeCatalog::find(QString::fromLatin1(id));
-}
-
 void hover(QWidget& row, bool inside)
 {
     if (inside) {
@@ -44,6 +39,8 @@ void hover(QWidget& row, bool inside)
 }
 
 struct ThemeListRowTest : ThemeViewFixture {
+    CyberTheme builtIn(const char* id) const { return *catalog().find(QString::fromLatin1(id)); }
+
     void editBuiltIn(const QString& id)
     {
         CyberTheme edited = *ThemeCatalog::original(id);
@@ -82,7 +79,8 @@ TEST_F(ThemeListRowTest, MarksFollowTheActiveAndEditingFlags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "active " << c.active << " editing " << c.editing);
-        const ThemeListRow::Look look = ThemeListRow::look(builtIn("matrix"), c.active, c.editing, kAccent, palette);
+        const ThemeListRow::Look look =
+            ThemeListRow::look(catalog(), builtIn("matrix"), c.active, c.editing, kAccent, palette);
         EXPECT_EQ(look.boldName, c.bold);
         EXPECT_EQ(look.nameColor, c.name);
         EXPECT_EQ(look.activeBadge, c.badge);
@@ -101,11 +99,13 @@ TEST_F(ThemeListRowTest, OnlyAnEditedBuiltInIsMarkedModifiedWhateverItsFlags)
     library->reload();
     for (bool active : {false, true})
         for (bool editing : {false, true}) {
-            EXPECT_TRUE(ThemeListRow::look(builtIn("matrix"), active, editing, kAccent, darkChrome()).modified);
-            EXPECT_FALSE(ThemeListRow::look(builtIn("synthwave"), active, editing, kAccent, darkChrome()).modified);
+            EXPECT_TRUE(
+                ThemeListRow::look(catalog(), builtIn("matrix"), active, editing, kAccent, darkChrome()).modified);
             EXPECT_FALSE(
-                ThemeListRow::look(*ThemeCatalog::find(QStringLiteral("mine")), active, editing, kAccent, darkChrome())
-                    .modified);
+                ThemeListRow::look(catalog(), builtIn("synthwave"), active, editing, kAccent, darkChrome()).modified);
+            EXPECT_FALSE(ThemeListRow::look(catalog(), *catalog().find(QStringLiteral("mine")), active, editing,
+                                            kAccent, darkChrome())
+                             .modified);
         }
 }
 
@@ -120,7 +120,7 @@ TEST_F(ThemeListRowTest, ASavedBuiltInKeepsItsNameTheMarksGiveWayFirst)
     const QString dot = ThemeListRow::modifiedMark.left(1);
     for (const bool active : {true, false}) {
         SCOPED_TRACE(active ? "active" : "editing");
-        const ThemeListRow::Look look = ThemeListRow::look(matrix, active, !active, kAccent, darkChrome());
+        const ThemeListRow::Look look = ThemeListRow::look(catalog(), matrix, active, !active, kAccent, darkChrome());
         ASSERT_TRUE(look.modified);
         const ThemeListRow::Shown wide = ThemeListRow::shownFor(matrix, look, 600);
         EXPECT_EQ(wide.name, matrix.name);
@@ -158,7 +158,7 @@ TEST_F(ThemeListRowTest, ClickingAnywhereOnTheLabelMakesTheRowsThemeCurrent)
         const CyberTheme th = builtIn(id);
         auto* row = new ThemeListRow(
             th, th.id == themes->themeID(), false, kAccent, [this, id = th.id] { themes->setThemeID(id); }, *favs,
-            &list);
+            catalog(), &list);
         column->addWidget(row);
         rows << row;
     }
@@ -180,7 +180,7 @@ TEST_F(ThemeListRowTest, ClickingAnywhereOnTheLabelMakesTheRowsThemeCurrent)
 
 TEST_F(ThemeListRowTest, HoverShowsTheStarAndTheContextMenuMarksTheFavourite)
 {
-    ThemeListRow row(builtIn("toxic"), false, false, kAccent, {}, *favs);
+    ThemeListRow row(builtIn("toxic"), false, false, kAccent, {}, *favs, catalog());
     row.resize(320, row.sizeHint().height());
     row.show();
     EXPECT_FALSE(row.favoriteSlot()->currentLook().shown);
@@ -235,7 +235,7 @@ TEST_F(ThemeListRowTest, AListRendersAsReviewed)
     ThemeListRow* hovered = nullptr;
     for (const Item& item : items) {
         auto* row =
-            new ThemeListRow(*ThemeCatalog::find(item.id), item.active, item.editing, kAccent, {}, *favs, &list);
+            new ThemeListRow(*catalog().find(item.id), item.active, item.editing, kAccent, {}, *favs, catalog(), &list);
         column->addWidget(row);
         if (item.id == QStringLiteral("synthwave"))
             hovered = row;

@@ -81,7 +81,7 @@ QStringList idsOf(const QList<MenuEntry>& entries)
 QStringList builtInIDs()
 {
     QStringList out;
-    for (const CyberTheme& theme : ThemeCatalog::builtIns())
+    for (const CyberTheme& theme : ThemeCatalog::originals())
         out << theme.id;
     return out;
 }
@@ -147,7 +147,7 @@ TEST_F(ThemeMenuTest, WithoutFavouritesListsEveryBuiltInWithOnlyTheCurrentOneTic
         SCOPED_TRACE(e.actionID.toStdString());
         EXPECT_TRUE(e.checkable);
         EXPECT_EQ(e.checked, e.actionID == QStringLiteral("theme:matrix"));
-        EXPECT_EQ(e.title, ThemeCatalog::find(e.actionID.mid(6))->name);
+        EXPECT_EQ(e.title, catalog().find(e.actionID.mid(6))->name);
     }
 
     EXPECT_EQ(outline(section(entries, QStringLiteral("My Themes"))),
@@ -194,7 +194,7 @@ TEST_F(ThemeMenuTest, EditedBuiltInsAreMarkedAndTheRestoreEntriesFollowTheOverri
     saveEditedBuiltIn(QStringLiteral("matrix"));
     putTheme(QStringLiteral("mine.quortheme"), QStringLiteral("mine"), QStringLiteral("Mine"));
     library->reload();
-    ASSERT_TRUE(ThemeCatalog::isModified(QStringLiteral("matrix")));
+    ASSERT_TRUE(catalog().isModified(QStringLiteral("matrix")));
 
     struct Case {
         const char* current;
@@ -316,7 +316,7 @@ TEST_F(ThemeMenuTest, NewThemeFromCurrentMakesTheCopyCurrentAndOpensTheEditor)
     menu->trigger(ThemeMenuItems::newAction);
     EXPECT_EQ(themes->themeID(), QStringLiteral("synth-pulse-custom"));
     EXPECT_EQ(editorOpened, 1);
-    ASSERT_TRUE(ThemeCatalog::find(QStringLiteral("synth-pulse-custom")));
+    ASSERT_TRUE(catalog().find(QStringLiteral("synth-pulse-custom")));
     EXPECT_EQ(outline(section(menu->entries(), QStringLiteral("My Themes"))),
               QStringList{QStringLiteral("Synth Pulse Custom [x]")});
 
@@ -337,7 +337,7 @@ TEST_F(ThemeMenuTest, ImportMakesTheImportedThemeCurrent)
     dialogs.openAnswer = source;
     menu->trigger(ThemeMenuItems::importAction);
     EXPECT_EQ(themes->themeID(), QStringLiteral("dusk"));
-    EXPECT_TRUE(ThemeCatalog::find(QStringLiteral("dusk")));
+    EXPECT_TRUE(catalog().find(QStringLiteral("dusk")));
 }
 
 TEST_F(ThemeMenuTest, FolderAndEditorEntriesReachTheDesktopAndTheWindow)

@@ -1,8 +1,8 @@
 #pragma once
 // A private world for the theme views: their own settings file (the favourites' and the shell setup's
 // store, which the views read), home and data folders, a theme library over a temporary folder,
-// favourites, a current-theme store, a shell setup that only counts signals, and theme actions that
-// answer from the test's script. The catalog is put back after each test.
+// favourites, a current-theme store over the library's themes, a shell setup that only counts signals,
+// and theme actions that answer from the test's script.
 #include "core/base/AppIdentity.h"
 #include "core/shell/LinkOpener.h"
 #include "core/shell/ScopedEnv.h"
@@ -32,9 +32,9 @@ protected:
     ScopedEnv env;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<ShellSetup> shell;
+    std::unique_ptr<ThemeLibrary> library;
     std::unique_ptr<Favorites> favs;
     std::unique_ptr<ThemeStore> themes;
-    std::unique_ptr<ThemeLibrary> library;
     ScriptedDialogs dialogs;
     RecordingOpener opener;
     std::unique_ptr<ThemeActions::Env> actions;
@@ -49,7 +49,6 @@ protected:
         env.set("ZDOTDIR", std::nullopt);
         env.set("QUORTERM_ORIG_ZDOTDIR", std::nullopt);
         AppIdentity::resetForTesting();
-        resetCatalog();
         defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
         ShellSetup::Probes probes;
         probes.sendSignal = [this](qint32, int) {
@@ -57,9 +56,9 @@ protected:
             return true;
         };
         shell = std::make_unique<ShellSetup>(*defaults, nullptr, std::move(probes));
-        favs = std::make_unique<Favorites>(*defaults);
-        themes = std::make_unique<ThemeStore>(*defaults);
         library = std::make_unique<ThemeLibrary>(root.filePath(QStringLiteral("Themes")));
+        favs = std::make_unique<Favorites>(*defaults);
+        themes = std::make_unique<ThemeStore>(*defaults, library->catalog());
         actions = std::make_unique<ThemeActions::Env>(
             ThemeActions::Env{*library, dialogs, opener, QStringLiteral("Ada Lovelace")});
         library->start();
@@ -67,17 +66,13 @@ protected:
 
     void TearDown() override
     {
+        themes.reset();
         library.reset();
         shell.reset();
-        resetCatalog();
         AppIdentity::resetForTesting();
     }
 
-    static void resetCatalog()
-    {
-        ThemeCatalog::setOverrides({});
-        ThemeCatalog::setUser({});
-    }
+    const ThemeCatalog& catalog() const { return library->catalog(); }
 
     QString home() const { return root.filePath(QStringLiteral("home")); }
     QString themesPath() const { return root.filePath(QStringLiteral("Themes")); }

@@ -4,6 +4,8 @@
 #include "ui/widgetkit/WindowVisibility.h"
 
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -279,4 +281,39 @@ TEST(Poller, OutOfRangeIntervalsAreSafe)
             EXPECT_EQ(runs, 1);
         }
     }
+}
+
+TEST(Poller, StopsWhileItsWidgetIsScrolledOutOfView)
+{
+    UiLoop::app();
+    QScrollArea view;
+    view.resize(200, 100);
+    auto* column = new QWidget;
+    column->resize(180, 400);
+    auto* top = new QWidget(column);
+    top->setGeometry(0, 0, 180, 80);
+    auto* bottom = new QWidget(column);
+    bottom->setGeometry(0, 300, 180, 80);
+    view.setWidget(column);
+    Poller topPoller(top);
+    Poller bottomPoller(bottom);
+    int topRuns = 0;
+    int bottomRuns = 0;
+    topPoller.poll(0.02, true, QStringLiteral("k"), [&] { ++topRuns; });
+    bottomPoller.poll(0.02, true, QStringLiteral("k"), [&] { ++bottomRuns; });
+    view.show();
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return topRuns >= 2; }));
+    EXPECT_FALSE(bottomPoller.isRunning()) << "below the visible area";
+    EXPECT_EQ(bottomRuns, 0);
+
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return bottomRuns >= 2; })) << "scrolled into view: runs";
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return !topPoller.isRunning(); })) << "scrolled out: stops";
+    const int frozen = topRuns;
+    UiLoop::spin(150);
+    EXPECT_EQ(topRuns, frozen);
+
+    view.resize(200, 420);
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return topPoller.isRunning() && bottomPoller.isRunning(); }))
+        << "a view tall enough for both shows both";
 }

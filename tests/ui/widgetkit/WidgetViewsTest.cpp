@@ -2,6 +2,7 @@
 
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
+#include "ui/widgetkit/TailLines.h"
 #include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ public:
 
 CyberTheme theme()
 {
-    return ThemeCatalog::theme(QStringLiteral("matrix"));
+    return *ThemeCatalog::original(QStringLiteral("matrix"));
 }
 
 TEST(WidgetViews, EachKindBuildsItsOwnViewAndAnUnlistedKindTheFirsts)
@@ -44,3 +45,24 @@ TEST(WidgetViews, WithoutKindsASlotGetsAnEmptyPanel)
 }
 
 } // namespace
+
+TEST(TailLines, MovingOnByALineLaysOutOnlyTheNewLine)
+{
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("line %1 of the feed").arg(i);
+    TailLines tail(lines.mid(0, 10), {}, 14);
+    tail.resize(240, 14 * 5);
+    tail.grab();
+    EXPECT_EQ(tail.rowCache().laidOut(), 5) << "five rows on show";
+
+    tail.setLines(lines.mid(1, 10));
+    tail.grab();
+    EXPECT_EQ(tail.rowCache().laidOut(), 6) << "the four rows still on show were laid out again";
+    tail.grab();
+    EXPECT_EQ(tail.rowCache().laidOut(), 6) << "a paint with nothing new lays out nothing";
+
+    tail.resize(200, 14 * 5);
+    tail.grab();
+    EXPECT_EQ(tail.rowCache().laidOut(), 11) << "a new width cuts the rows anew";
+}

@@ -1,7 +1,6 @@
 #include "ui/widgetkit/WindowVisibility.h"
 
 #include "UiLoop.h"
-#include "core/shell/VisibilityOverride.h"
 #include "platform/X11VisibilityWatch.h"
 #include "support/WindowManagerRun.h"
 #include "ui/widgetkit/Poller.h"
@@ -31,11 +30,12 @@ TEST(WindowVisibility, OnlyAShownUnminimisedExposedWindowCounts)
     ASSERT_TRUE(UiLoop::waitUntil([&] { return !quorVisible(&window); }));
     EXPECT_FALSE(quorVisible(window.windowHandle()));
 
-    VisibilityOverride::setAssumeVisible(true);
+    EXPECT_FALSE(windowAssumedVisible(window.windowHandle())) << "off until its owner sets it";
+    setWindowAssumedVisible(window.windowHandle(), true);
     EXPECT_TRUE(quorVisible(&window)) << "the override counts a minimised window";
     EXPECT_TRUE(quorVisible(window.windowHandle()));
     EXPECT_FALSE(quorVisible(child)) << "but not a widget that is not shown";
-    VisibilityOverride::setAssumeVisible(false);
+    setWindowAssumedVisible(window.windowHandle(), false);
 
     window.showNormal();
     ASSERT_TRUE(UiLoop::waitUntil([&] { return quorVisible(&window); }));
@@ -73,9 +73,9 @@ TEST(WindowVisibility, AWindowCoveredWholeByOthersIsNotVisibleAndItsPollsStop)
     UiLoop::spin(400);
     EXPECT_EQ(runs, stopped) << "the covered window's poll still runs";
 
-    VisibilityOverride::setAssumeVisible(true);
+    setWindowAssumedVisible(below.windowHandle(), true);
     EXPECT_TRUE(quorVisible(&below)) << "the override counts a covered window";
-    VisibilityOverride::setAssumeVisible(false);
+    setWindowAssumedVisible(below.windowHandle(), false);
 
     above.hide();
     ASSERT_TRUE(UiLoop::waitUntil([&] { return quorVisible(&below); })) << "uncovered, still hidden";

@@ -3,6 +3,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 
 using vt::AbsRow;
 using vt::Cell;
@@ -87,7 +88,8 @@ TEST(GridRing, PinnedGridNeverRenumbers)
     EXPECT_EQ(g.endRow(), AbsRow(53));
 }
 
-// The ring against a plain deque model under a long mixed sequence of operations.
+// The ring against a plain deque model under a long mixed sequence of operations. Region scrolls
+// leave the screen's rows out of ring order; every other operation must still see them in order.
 TEST(GridRing, MatchesASimpleModel)
 {
     constexpr int kRows = 5;
@@ -98,23 +100,27 @@ TEST(GridRing, MatchesASimpleModel)
     size_t limit = 7;
     char32_t next = 1;
     auto screenIndex = [&](int r) { return model.size() - kRows + size_t(r); };
-    for (int step = 0; step < 5000; ++step) {
-        const int op = int(rng() % 7);
+    auto region = [&](int& top, int& bottom) {
+        top = int(rng() % kRows);
+        bottom = top + int(rng() % size_t(kRows - top));
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int op = int(rng() % 12);
         if (op <= 2) { // line written at the bottom, then a full scroll
             label(g, kRows - 1, next);
             model[screenIndex(kRows - 1)] = next++;
             g.scrollUp(0, kRows - 1, 1, Cell{}, true);
             model.push_back(0);
         } else if (op == 3) { // region scroll up
-            const int top = int(rng() % kRows);
-            const int bottom = top + int(rng() % size_t(kRows - top));
+            int top, bottom;
+            region(top, bottom);
             g.scrollUp(top, bottom, 1, Cell{}, false);
             for (int r = top; r < bottom; ++r)
                 model[screenIndex(r)] = model[screenIndex(r + 1)];
             model[screenIndex(bottom)] = 0;
         } else if (op == 4) { // region scroll down
-            const int top = int(rng() % kRows);
-            const int bottom = top + int(rng() % size_t(kRows - top));
+            int top, bottom;
+            region(top, bottom);
             g.scrollDown(top, bottom, 1, Cell{});
             for (int r = bottom; r > top; --r)
                 model[screenIndex(r)] = model[screenIndex(r - 1)];
@@ -128,6 +134,45 @@ TEST(GridRing, MatchesASimpleModel)
         } else if (op == 6 && rng() % 10 == 0) {
             limit = rng() % 12;
             g.setScrollbackLimit(limit);
+        } else if (op == 7) { // a screen row labelled anywhere
+            const int r = int(rng() % kRows);
+            label(g, r, next);
+            model[screenIndex(r)] = next++;
+        } else if (op == 8) { // several rows at once; the full screen feeds scrollback only with keep
+            int top, bottom;
+            region(top, bottom);
+            const int n = 1 + int(rng() % 3);
+            const bool keep = rng() % 2 == 0;
+            const bool down = rng() % 2 == 0;
+            if (down)
+                g.scrollDown(top, bottom, n, Cell{});
+            else
+                g.scrollUp(top, bottom, n, Cell{}, keep);
+            for (int i = 0; i < n; ++i) {
+                if (!down && keep && top == 0 && bottom == kRows - 1) {
+                    model.push_back(0);
+                    continue;
+                }
+                if (down) {
+                    for (int r = bottom; r > top; --r)
+                        model[screenIndex(r)] = model[screenIndex(r - 1)];
+                    model[screenIndex(top)] = 0;
+                } else {
+                    for (int r = top; r < bottom; ++r)
+                        model[screenIndex(r)] = model[screenIndex(r + 1)];
+                    model[screenIndex(bottom)] = 0;
+                }
+            }
+        } else if (op == 9 && rng() % 4 == 0) { // rewrap at another width: one-cell lines stay as they are
+            std::vector<Grid::Point> cursor{{kRows - 1, 0, false}};
+            g.reflow(g.columns() == 3 ? 4 : 3, kRows, cursor);
+        } else if (op == 10 && rng() % 4 == 0) { // cut to another width, rows kept
+            Grid::Point cursor{kRows - 1, 0, false};
+            g.crop(g.columns() == 3 ? 4 : 3, kRows, cursor);
+        } else if (op == 11 && rng() % 4 == 0) { // a walk over every row sees them oldest first
+            std::vector<char32_t> seen;
+            g.forEachRow([&](Row& row) { seen.push_back(row[0].cp); });
+            ASSERT_EQ(seen, std::vector<char32_t>(model.begin(), model.end())) << step;
         }
         while (model.size() > kRows + limit) {
             model.pop_front();
@@ -137,6 +182,9 @@ TEST(GridRing, MatchesASimpleModel)
         ASSERT_EQ(g.endRow(), AbsRow(first + int64_t(model.size()))) << step;
         for (size_t i = 0; i < model.size(); ++i) {
             ASSERT_EQ(labelAt(g, AbsRow(first + int64_t(i))), model[i]) << step << " row " << i;
+        }
+        for (int r = 0; r < kRows; ++r) {
+            ASSERT_EQ(g.rowAt(g.topVisibleRow() + r), &g.screenRow(r)) << step << " screen row " << r;
         }
     }
 }

@@ -50,6 +50,69 @@ TEST(ScreenScroll, RegionsScrollAndOnlyFullScreenFeedsScrollback)
     }
 }
 
+// Region scrolls move no rows, only the screen's order of them: whatever comes next (a full-screen
+// scroll into scrollback, a resize, the other screen) must see the rows in the order shown.
+struct OrderCase {
+    const char* name;
+    const char* input; // after "a b c d" on the rows of a 10x4 screen
+    int columns;       // then a resize to columns x rows, when not 0
+    int rows;
+    const char* screen;
+    const char* buffer;
+};
+
+const OrderCase kOrder[] = {
+    {"region scroll, then full-screen line feeds keep rows in order", "\x1b[2;3r\x1b[3;1H\n\x1b[r\x1b[4;1H\n\n", 0, 0,
+     "\nd\n\n", "a\nc\n\nd\n\n\n"},
+    {"rows leaving a region at the top are dropped, later ones kept", "\x1b[1;3r\x1b[3;1H\n\n\x1b[r\x1b[4;1H\nX", 0, 0,
+     "\n\nd\nX", "c\n\n\nd\nX\n"},
+    {"dl at the top of the full screen drops, a line feed then keeps", "\x1b[1;1H\x1b[M\x1b[4;1H\n", 0, 0, "c\nd\n\n",
+     "b\nc\nd\n\n\n"},
+    {"ri in a region, then a wider screen", "\x1b[2;3r\x1b[2;1H\x1bM", 12, 4, "a\n\nb\nd", "a\n\nb\nd\n"},
+    {"il, then a narrower screen", "\x1b[2;1H\x1b[2L", 5, 4, "a\n\n\nb", "a\n\n\nb\n"},
+    {"a wrapped line scrolled in a region rewraps whole", "\x1b[1;3r\x1b[3;1H\n0123456789AB", 6, 4,
+     "c\n012345\n6789AB\nd", "c\n012345\n6789AB\nd\n"},
+    {"the alternate screen scrolls its region, then the whole screen",
+     "\x1b[?1049h\x1b[H1\r\n2\r\n3\r\n4\x1b[2;3r\x1b[3;1H\n\x1b[r\x1b[4;1H\n5", 0, 0, "3\n\n4\n5", "3\n\n4\n5\n"},
+    {"the main screen is untouched by the alternate screen's scrolls",
+     "\x1b[?1049h\x1b[H1\r\n2\r\n3\r\n4\x1b[2;3r\x1b[3;1H\n\x1b[r\x1b[4;1H\n5\x1b[?1049l", 0, 0, "a\nb\nc\nd",
+     "a\nb\nc\nd\n"},
+    {"the alternate screen is cut in order", "\x1b[?1049h\x1b[H1\r\n2\r\n3\r\n4\x1b[2;3r\x1b[3;1H\n", 8, 3, "1\n3\n",
+     "1\n3\n\n"},
+};
+
+TEST(ScreenScroll, RowsStayInOrderAfterRegionScrolls)
+{
+    for (const OrderCase& c : kOrder) {
+        TestTerminal t(10, 4);
+        t << "a\r\nb\r\nc\r\nd" << c.input;
+        if (c.columns > 0)
+            t.term.resize(c.columns, c.rows);
+        EXPECT_EQ(t.screen(), c.screen) << c.name;
+        EXPECT_EQ(t.term.bufferText(), c.buffer) << c.name;
+    }
+}
+
+// A prompt mark travels with its row through a region scroll; a selection outside the region stays.
+TEST(ScreenScroll, MarksAndSelectionsFollowRowsThroughRegionScrolls)
+{
+    TestTerminal t(10, 4);
+    t << "a\r\nb\r\nc\r\nd\x1b[3;1H\x1b]133;A\a";
+    t.term.setSelection({t.abs(3), vt::Column(0)}, {t.abs(3), vt::Column(0)});
+    t << "\x1b[1;3r\x1b[3;1H\n";
+    ASSERT_EQ(t.screen(), lines({"b", "c", "", "d"}));
+    EXPECT_TRUE(t.term.rowPromptMark(t.abs(1)));
+    EXPECT_FALSE(t.term.rowPromptMark(t.abs(2)));
+    EXPECT_EQ(t.term.previousPromptMark(t.term.endRow()), t.abs(1));
+    EXPECT_EQ(t.term.selectedText(), "d");
+    t << "\x1b[r\x1b[4;1H\n";
+    EXPECT_EQ(t.term.firstRow(), vt::AbsRow(0));
+    EXPECT_EQ(t.term.text(vt::AbsRow(0), vt::AbsRow(1), vt::TextJoin::PerRow), "b");
+    EXPECT_TRUE(t.term.rowPromptMark(vt::AbsRow(1)));
+    EXPECT_EQ(t.term.previousPromptMark(t.term.endRow()), vt::AbsRow(1));
+    EXPECT_EQ(t.term.selectedText(), "d");
+}
+
 TEST(ScreenScroll, ScrolledInRowsTakeTheBackground)
 {
     TestTerminal t(10, 3);

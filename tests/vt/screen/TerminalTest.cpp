@@ -32,12 +32,17 @@ TEST(ScreenDamage, ScrollingAndScreenSwitchesDamageEverything)
 
 TEST(ScreenDamage, RegionScrollDamagesTheRegion)
 {
-    TestTerminal t(10, 6);
-    t.term.takeDamage();
-    t << "\x1b[2;4r\x1b[4;1H\n";
-    const vt::Terminal::Damage d = t.term.takeDamage();
-    EXPECT_FALSE(d.full);
-    EXPECT_EQ(d.rows, (std::vector<int>{1, 2, 3}));
+    // line feed at the bottom margin, reverse index at the top one, SU and SD by two
+    const char* inputs[] = {"\x1b[4;1H\n", "\x1b[2;1H\x1bM", "\x1b[2S", "\x1b[2T"};
+    for (const char* in : inputs) {
+        TestTerminal t(10, 6);
+        t << "\x1b[2;4r";
+        t.term.takeDamage();
+        t << in;
+        const vt::Terminal::Damage d = t.term.takeDamage();
+        EXPECT_FALSE(d.full) << in + 1;
+        EXPECT_EQ(d.rows, (std::vector<int>{1, 2, 3})) << in + 1;
+    }
 }
 
 TEST(ScreenDamage, GenerationBumpsOnlyOnVisibleChange)

@@ -1,0 +1,48 @@
+#pragma once
+// The QPainter renderer: paints the rows of a ScreenSnapshot as RowLayout lays them out, glyphs from a
+// glyph cache and box drawing as geometry.
+#include "ui/render/GlyphCache.h"
+#include "ui/render/GlyphRasterizer.h"
+#include "ui/render/RowLayout.h"
+#include "ui/render/ScreenSnapshot.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <vector>
+
+class QPainter;
+
+class ClassicRenderer {
+public:
+    using Metrics = CellMetrics;
+    using Overlay = ViewOverlay;
+
+    // Colour glyphs come from and go to `colours` when given (shared by the program's views); it must
+    // outlive the renderer.
+    explicit ClassicRenderer(ColourGlyphCache* colours = nullptr) : m_glyphs(colours) {}
+
+    // Fixes the font; the metrics come from it (cells are whole logical pixels).
+    void setFont(const QFont& font, qreal dpr);
+    const Metrics& metrics() const { return m_raster.metrics(); }
+    const QFont& font() const { return m_raster.font(); }
+    // The width of input method text in the font, in logical pixels.
+    int preeditWidth(const QString& text) const { return m_raster.preeditWidth(text); }
+
+    // Paints rows [first, last] of `snap` into the area whose top-left is `origin`; `width` is the
+    // width of the text area (the part right of the last column gets the background too).
+    void paintRows(QPainter& p, const ScreenSnapshot& snap, int first, int last, int width, const Overlay& overlay);
+
+    GlyphCache& glyphs() { return m_glyphs; }
+    const GlyphCache& glyphs() const { return m_glyphs; }
+    const GlyphRasterizer& rasterizer() const { return m_raster; }
+    qreal devicePixelRatio() const { return m_raster.devicePixelRatio(); }
+
+private:
+    void paintOps(QPainter& p, const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const Overlay& overlay);
+    void paintGlyph(QPainter& p, const ScreenSnapshot& snap, const DrawOp& op);
+
+    GlyphRasterizer m_raster;
+    GlyphCache m_glyphs;
+    std::vector<DrawOp> m_ops; // reused from row to row
+};
