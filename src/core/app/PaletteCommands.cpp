@@ -123,10 +123,11 @@ QList<Cmd> all(const Env& env)
                 call(env.nextPrompt)});
     out.append({s("Copy last command output") + chord(ShortcutTable::copyLastOutput), s("doc.on.clipboard"), false,
                 call(env.copyLastOutput)});
-    const bool integration = ShellSetup::integrationEnabled();
+    ShellSetup* shell = &env.shell;
+    const bool integration = shell->integrationEnabled();
     out.append(
         {integration ? s("Shell integration: turn off (next launch)") : s("Shell integration: turn on (next launch)"),
-         s("terminal"), false, [integration] { ShellSetup::ud().set(ShellSetup::integrationKey, !integration); }});
+         s("terminal"), false, [integration, shell] { shell->ud().set(ShellSetup::integrationKey, !integration); }});
     out.append({s("quor CLI help (theme, widget, hack, drawer, snap, clear)"), s("questionmark.circle"), false,
                 call(env.typeHelp)});
     Defaults& defaults = env.drawer.defaults();
@@ -138,12 +139,12 @@ QList<Cmd> all(const Env& env)
     for (const PromptStyle style : PromptStyle::allCases())
         choices.append({style.rawValue(), style.title()});
     const ThemeCatalog* catalog = &env.themes.catalog();
-    const QString currentStyle = ShellSetup::promptStyle(*catalog);
+    const QString currentStyle = shell->promptStyle(*catalog);
     for (const auto& [tag, title] : choices) {
         const bool current = tag == currentStyle;
         out.append({s("Prompt style: ") + title + (current ? s("  ✓ current") : QString()),
                     current ? s("checkmark.circle.fill") : s("text.cursor"), current,
-                    [catalog, tag = tag] { ShellSetup::setPromptStyle(*catalog, tag); }});
+                    [catalog, tag = tag, shell] { shell->setPromptStyle(*catalog, tag); }});
     }
 
     SessionLog* log = &env.log;

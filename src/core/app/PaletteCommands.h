@@ -9,6 +9,7 @@
 
 class DrawerModel;
 class SessionLog;
+class ShellSetup;
 class ThemeStore;
 
 namespace PaletteCommands {
@@ -24,6 +25,8 @@ struct Env {
     DrawerModel& drawer;
     ThemeStore& themes;
     SessionLog& log;
+    // The integration switch and the prompt style, over the registry's shells.
+    ShellSetup& shell;
     // The terminal actions of the menus, on the current session.
     std::function<void()> previousPrompt;
     std::function<void()> nextPrompt;

@@ -9,25 +9,7 @@
 #include <climits>
 #include <cmath>
 
-QPointer<SessionContext> SessionContext::s_active;
-
 SessionContext::SessionContext(QObject* parent) : QObject(parent), m_cwd(QDir::homePath()) {}
-
-SessionContext& SessionContext::shared()
-{
-    static SessionContext* const instance = new SessionContext; // lives until the process ends
-    return *instance;
-}
-
-SessionContext& SessionContext::active()
-{
-    return s_active ? *s_active : shared();
-}
-
-void SessionContext::setActive(SessionContext* context)
-{
-    s_active = context;
-}
 
 void SessionContext::notify(void (SessionContext::*signal)())
 {

@@ -1,7 +1,8 @@
 #pragma once
 // What the program knows about one tab's shell: directory, process, exit status, the ssh host, the masked
-// command now running, the tab's command ledger and its toast. The main tab uses `shared()`; every further
-// tab owns one of its own. The tab's bridge and pane write it, the bars, overlays and widgets watch it.
+// command now running, the tab's command ledger and its toast. Every tab owns one; which of them is the
+// focused tab's is the tab registry's answer. The tab's bridge and pane write it, the bars, overlays and
+// widgets watch it.
 // Main thread only.
 #include "core/base/QuorCommand.h"
 #include "core/network/SSHOptions.h"
@@ -20,13 +21,6 @@ public:
     using TextProvider = std::function<std::optional<QString>()>;
 
     explicit SessionContext(QObject* parent = nullptr);
-
-    // The main tab's context, made on first use and kept for the life of the process.
-    static SessionContext& shared();
-    // The focused tab's context; `shared()` until the tab registry names another, and again when the one
-    // it named is destroyed.
-    static SessionContext& active();
-    static void setActive(SessionContext* context);
 
     const QString& cwd() const { return m_cwd; }
     void setCwd(const QString& cwd);
@@ -118,6 +112,4 @@ private:
     CommandTracker m_tracker;
     std::optional<QString> m_toast;
     quint64 m_toastDismissals = 0;
-
-    static QPointer<SessionContext> s_active;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The running shells a prompt change has to reach. The tab registry implements this; ShellSetup only
-// walks the list, signals shells and asks for restarts, so it needs nothing else of a tab. Main thread
+// walks the list, signals shells, asks for restarts and tells the focused tab, so it needs nothing else
+// of a tab. Main thread
 // only.
 #include <QList>
 
@@ -43,6 +44,8 @@ public:
 
     // Every registered session, in registry order.
     virtual QList<Session*> all() const = 0;
+    // The focused tab's model, where a prompt change's toast goes; none: nobody is told.
+    virtual SessionContext* focused() const = 0;
 
 protected:
     ShellSessions() = default;

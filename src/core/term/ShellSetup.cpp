@@ -16,25 +16,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-namespace ShellSetup {
-
 namespace {
-
-// Main thread only, like everything but token().
-struct Services {
-    Defaults* defaults = nullptr;
-    ShellSessions* sessions = nullptr;
-    std::optional<QString> zshSource;
-    std::function<bool()> nerdFontProbe;
-    std::function<QString()> hostNameSource;
-    bool shimCopied = false;
-};
-
-Services& services()
-{
-    static Services instance;
-    return instance;
-}
 
 QString join(const QString& folder, const QString& name)
 {
@@ -45,21 +27,6 @@ QString entryName(const QString& entry)
 {
     const qsizetype equals = entry.indexOf(u'=');
     return equals < 0 ? QString() : entry.left(equals);
-}
-
-bool nerdFontInstalled()
-{
-    if (services().nerdFontProbe)
-        return services().nerdFontProbe();
-    // The font database needs a GUI application; a tool without one simply gets no icons.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return false;
-    return QFontDatabase::hasFamily(nerdFontFamily);
-}
-
-QString hostName()
-{
-    return services().hostNameSource ? services().hostNameSource() : DisplayHostName::current();
 }
 
 QString executableFolder()
@@ -121,31 +88,6 @@ std::optional<QString> refreshIntegrationFolder(const QString& source, const QSt
     return std::nullopt;
 }
 
-// Steps 3 and 4 of a shell start: the folders, then the integration copy when it is due.
-std::optional<QString> prepareFolders(const QString& source)
-{
-    const QString support = AppIdentity::supportFolder();
-    if (!QDir().mkpath(support))
-        return QStringLiteral("could not create the folder %1").arg(support);
-    if (!QDir().mkpath(stateFolder()))
-        return QStringLiteral("could not create the folder %1").arg(stateFolder());
-    const QString destination = integrationFolder();
-    if (services().shimCopied && QFileInfo::exists(join(destination, mainScriptName)))
-        return std::nullopt;
-    if (auto error = refreshIntegrationFolder(source, destination))
-        return error;
-    services().shimCopied = true;
-    return std::nullopt;
-}
-
-QString promptStyleEntry(const ThemeCatalog& catalog, const QString& themeID)
-{
-    // "auto" is no style: the theme's own layout.
-    if (const auto style = PromptStyle::parse(promptStyle(catalog)))
-        return style->rawValue();
-    return catalog.theme(themeID).prompt.style.rawValue();
-}
-
 // Install and build-tree places in any letter case, as parts of a path ("/share/quorterm/zsh" also covers
 // ~/.local/share/QuorTerm/zsh).
 bool namesPlace(const QString& lowerPath, const QString& place)
@@ -161,40 +103,65 @@ bool isUnder(const QString& lowerPath, const QString& folder)
 
 } // namespace
 
-Defaults& ud()
+ShellSetup::ShellSetup(Defaults& defaults, ShellSessions* sessions, Probes stand_ins)
+    : probes(std::move(stand_ins)), m_defaults(defaults), m_sessions(sessions)
 {
-    return services().defaults ? *services().defaults : Defaults::shared();
 }
 
-void setDefaults(Defaults* defaults)
+bool ShellSetup::nerdFontInstalled() const
 {
-    services().defaults = defaults;
+    if (probes.nerdFont)
+        return probes.nerdFont();
+    // The font database needs a GUI application; a tool without one simply gets no icons.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    return QFontDatabase::hasFamily(nerdFontFamily);
 }
 
-void setSessions(ShellSessions* sessions)
+QString ShellSetup::hostName() const
 {
-    services().sessions = sessions;
+    return probes.hostName ? probes.hostName() : DisplayHostName::current();
 }
 
-ShellSessions* sessions()
+// Steps 3 and 4 of a shell start: the folders, then the integration copy when it is due.
+std::optional<QString> ShellSetup::prepareFolders(const QString& source)
 {
-    return services().sessions;
+    const QString support = AppIdentity::supportFolder();
+    if (!QDir().mkpath(support))
+        return QStringLiteral("could not create the folder %1").arg(support);
+    if (!QDir().mkpath(stateFolder()))
+        return QStringLiteral("could not create the folder %1").arg(stateFolder());
+    const QString destination = integrationFolder();
+    if (m_shimCopied && QFileInfo::exists(join(destination, mainScriptName)))
+        return std::nullopt;
+    if (auto error = refreshIntegrationFolder(source, destination))
+        return error;
+    m_shimCopied = true;
+    return std::nullopt;
 }
 
-bool integrationEnabled()
+QString ShellSetup::promptStyleEntry(const ThemeCatalog& catalog, const QString& themeID) const
+{
+    // "auto" is no style: the theme's own layout.
+    if (const auto style = PromptStyle::parse(promptStyle(catalog)))
+        return style->rawValue();
+    return catalog.theme(themeID).prompt.style.rawValue();
+}
+
+bool ShellSetup::integrationEnabled() const
 {
     const QVariant value = ud().object(integrationKey);
     return value.typeId() == QMetaType::Bool ? value.toBool() : true;
 }
 
-const QString& token()
+const QString& ShellSetup::token()
 {
     // Function-local static: made once, thread-safe, never written to disk.
     static const QString value = QUuid::createUuid().toString(QUuid::Id128).toUpper();
     return value;
 }
 
-QStringList environment(const ThemeCatalog& catalog, const QString& themeID)
+QStringList ShellSetup::environment(const ThemeCatalog& catalog, const QString& themeID)
 {
     if (!integrationEnabled())
         return {};
@@ -230,7 +197,7 @@ QStringList environment(const ThemeCatalog& catalog, const QString& themeID)
     };
 }
 
-QStringList mergeEnvironment(const QStringList& base, const QStringList& integration)
+QStringList ShellSetup::mergeEnvironment(const QStringList& base, const QStringList& integration)
 {
     QStringList merged;
     merged.reserve(base.size() + 1 + integration.size());
@@ -256,18 +223,18 @@ QStringList mergeEnvironment(const QStringList& base, const QStringList& integra
     return merged;
 }
 
-QStringList launchEnvironment(const ThemeCatalog& catalog, const QStringList& base, const QString& themeID)
+QStringList ShellSetup::launchEnvironment(const ThemeCatalog& catalog, const QStringList& base, const QString& themeID)
 {
     return mergeEnvironment(base, environment(catalog, themeID));
 }
 
-const QSet<QString>& scrubEnvKeys()
+const QSet<QString>& ShellSetup::scrubEnvKeys()
 {
     static const QSet<QString> keys{QStringLiteral("ZDOTDIR")};
     return keys;
 }
 
-void scrubInherited(QStringList& entries)
+void ShellSetup::scrubInherited(QStringList& entries)
 {
     entries.removeIf([](const QString& entry) {
         if (!entry.contains(u'='))
@@ -277,20 +244,20 @@ void scrubInherited(QStringList& entries)
     });
 }
 
-QString integrationFolder()
+QString ShellSetup::integrationFolder()
 {
     return join(AppIdentity::supportFolder(), zshFolderName);
 }
 
-QString stateFolder()
+QString ShellSetup::stateFolder()
 {
     return AppIdentity::stateFolder();
 }
 
-std::optional<QString> zshSource()
+std::optional<QString> ShellSetup::zshSource() const
 {
-    if (services().zshSource)
-        return QFileInfo(*services().zshSource).isDir() ? services().zshSource : std::nullopt;
+    if (probes.zshSource)
+        return QFileInfo(*probes.zshSource).isDir() ? probes.zshSource : std::nullopt;
     QStringList candidates{join(executableFolder(), QStringLiteral("../share/quorterm/zsh"))};
 #ifdef QUORTERM_ZSH_DIR
     candidates.append(QStringLiteral(QUORTERM_ZSH_DIR));
@@ -305,17 +272,7 @@ std::optional<QString> zshSource()
     return std::nullopt;
 }
 
-void setZshSource(std::optional<QString> folder)
-{
-    services().zshSource = std::move(folder);
-}
-
-bool shimCopied()
-{
-    return services().shimCopied;
-}
-
-QString standardizedPath(const QString& path)
+QString ShellSetup::standardizedPath(const QString& path)
 {
     QString expanded = path;
     if (expanded == u"~" || expanded.startsWith(QLatin1StringView("~/")))
@@ -323,7 +280,7 @@ QString standardizedPath(const QString& path)
     return QDir::cleanPath(expanded);
 }
 
-bool isShimZdotdir(const QString& path)
+bool ShellSetup::isShimZdotdir(const QString& path)
 {
     const QString standard = standardizedPath(path);
     if (standard.isEmpty() || standard == u"/")
@@ -359,7 +316,7 @@ bool isShimZdotdir(const QString& path)
     return false;
 }
 
-QString origZdotdir()
+QString ShellSetup::origZdotdir()
 {
     for (const char* name : {"QUORTERM_ORIG_ZDOTDIR", "ZDOTDIR"}) {
         const QString value = qEnvironmentVariable(name);
@@ -368,21 +325,3 @@ QString origZdotdir()
     }
     return QDir::homePath();
 }
-
-void setNerdFontProbe(std::function<bool()> probe)
-{
-    services().nerdFontProbe = std::move(probe);
-}
-
-void setHostNameSource(std::function<QString()> source)
-{
-    services().hostNameSource = std::move(source);
-}
-
-void resetForTesting()
-{
-    services() = Services{};
-    setSignalSender({});
-}
-
-} // namespace ShellSetup

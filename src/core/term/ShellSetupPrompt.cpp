@@ -18,28 +18,10 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace ShellSetup {
-
 namespace {
 
 // A start-up file bigger than this is no hand-written .zshrc; it is not read on every prompt decision.
 constexpr qint64 maxZshFileSize = 4 * 1024 * 1024;
-
-std::function<bool(qint32, int)>& signalSender()
-{
-    static std::function<bool(qint32, int)> sender;
-    return sender;
-}
-
-bool sendSignal(qint32 pid, int signal)
-{
-    // Only a real process id: kill(2) treats 0 and negative ids as whole process groups.
-    if (pid <= 0)
-        return false;
-    if (signalSender())
-        return signalSender()(pid, signal);
-    return ::kill(static_cast<pid_t>(pid), signal) == 0;
-}
 
 // The framework a start-up file loads; none for a missing, special, huge or non-UTF-8 file.
 std::optional<QString> frameworkIn(const QString& path)
@@ -64,7 +46,7 @@ std::optional<QString> frameworkIn(const QString& path)
 
 std::optional<QString> firstFramework()
 {
-    const QDir folder(origZdotdir());
+    const QDir folder(ShellSetup::origZdotdir());
     for (const char* name : {".zshrc", ".zshenv", ".zprofile"}) {
         if (auto found = frameworkIn(folder.filePath(QString::fromLatin1(name))))
             return found;
@@ -72,25 +54,25 @@ std::optional<QString> firstFramework()
     return std::nullopt;
 }
 
-std::optional<QString> storedText(const QString& key)
+std::optional<QString> storedText(const Defaults& defaults, const QString& key)
 {
-    const QVariant value = ud().object(key);
+    const QVariant value = defaults.object(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt; // absent, or a value no version of the program writes
     return value.toString();
 }
 
-QString currentThemeID()
+QString currentThemeID(const Defaults& defaults)
 {
-    return storedText(themeKey).value_or(defaultThemeID);
+    return storedText(defaults, ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
 }
 
 // Every state file is replaced whole (StateFile): a shell that reads it meanwhile sees the old or the new one.
 void writeStateFile(const QString& name, const QByteArray& content)
 {
-    if (!QDir().mkpath(stateFolder()))
+    if (!QDir().mkpath(ShellSetup::stateFolder()))
         return;
-    StateFile::replace(QDir(stateFolder()).filePath(name), content);
+    StateFile::replace(QDir(ShellSetup::stateFolder()).filePath(name), content);
 }
 
 bool breaksLine(QChar ch)
@@ -100,29 +82,13 @@ bool breaksLine(QChar ch)
            category == QChar::Separator_Paragraph;
 }
 
-QString promptThemeLine(const ThemeCatalog& catalog, const QString& themeID)
-{
-    // An id that would split into two fields is written as the fallback theme rather than shift every
-    // colour after it.
-    const bool usable = isFileSafeID(themeID);
-    const CyberTheme theme = usable ? catalog.theme(themeID) : catalog.builtIns().constFirst();
-    const PromptStyle style = PromptStyle::parse(promptStyle(catalog)).value_or(theme.prompt.style);
-    const QStringList fields{
-        usable ? themeID : theme.id,         style.rawValue(),
-        ThemeCodec::hex(theme.prompt.path),  ThemeCodec::hex(theme.prompt.git),
-        ThemeCodec::hex(theme.prompt.ok),    ThemeCodec::hex(theme.prompt.fail),
-        ThemeCodec::hex(theme.prompt.muted), PromptCharPolicy::sanitize(theme.prompt.character, QStringLiteral(">")),
-        ThemeCodec::hex(theme.warning),      ThemeCodec::hex(theme.bg),
-    };
-    return fields.join(u' ');
-}
-
 QString themeList(const ThemeCatalog& catalog)
 {
     QStringList lines;
     const auto add = [&lines](const CyberTheme& theme, const QString& kind) {
-        if (isFileSafeID(theme.id)) // `quor theme` matches ids exactly; a broken one cannot be chosen anyway
-            lines.append(theme.id + u'\t' + fileSafeName(theme.name) + u'\t' + kind);
+        if (ShellSetup::isFileSafeID(
+                theme.id)) // `quor theme` matches ids exactly; a broken one cannot be chosen anyway
+            lines.append(theme.id + u'\t' + ShellSetup::fileSafeName(theme.name) + u'\t' + kind);
     };
     for (const CyberTheme& theme : catalog.builtIns())
         add(theme, QStringLiteral("built-in"));
@@ -148,42 +114,86 @@ void logSignal(qint32 pid)
     qInfo("QuorTerm: SIGUSR1 → zsh %d (prompt reload)", int(pid));
 }
 
-QList<ShellSessions::Session*> registered()
-{
-    return sessions() ? sessions()->all() : QList<ShellSessions::Session*>{};
-}
-
 } // namespace
 
-bool userHasPromptFramework()
+bool ShellSetup::sendSignal(qint32 pid, int signal) const
+{
+    // Only a real process id: kill(2) treats 0 and negative ids as whole process groups.
+    if (pid <= 0)
+        return false;
+    if (probes.sendSignal)
+        return probes.sendSignal(pid, signal);
+    return ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
+QList<ShellSessions::Session*> ShellSetup::registered() const
+{
+    return m_sessions ? m_sessions->all() : QList<ShellSessions::Session*>{};
+}
+
+void ShellSetup::toastFocused(const QString& text, double seconds) const
+{
+    if (SessionContext* focused = m_sessions ? m_sessions->focused() : nullptr)
+        focused->showToast(text, seconds);
+}
+
+QString ShellSetup::promptThemeLine(const ThemeCatalog& catalog, const QString& themeID) const
+{
+    // An id that would split into two fields is written as the fallback theme rather than shift every
+    // colour after it.
+    const bool usable = isFileSafeID(themeID);
+    const CyberTheme theme = usable ? catalog.theme(themeID) : catalog.builtIns().constFirst();
+    const PromptStyle style = PromptStyle::parse(promptStyle(catalog)).value_or(theme.prompt.style);
+    const QStringList fields{
+        usable ? themeID : theme.id,         style.rawValue(),
+        ThemeCodec::hex(theme.prompt.path),  ThemeCodec::hex(theme.prompt.git),
+        ThemeCodec::hex(theme.prompt.ok),    ThemeCodec::hex(theme.prompt.fail),
+        ThemeCodec::hex(theme.prompt.muted), PromptCharPolicy::sanitize(theme.prompt.character, QStringLiteral(">")),
+        ThemeCodec::hex(theme.warning),      ThemeCodec::hex(theme.bg),
+    };
+    return fields.join(u' ');
+}
+
+bool ShellSetup::userHasPromptFramework()
 {
     return firstFramework().has_value();
 }
 
-QString userPromptName()
+QString ShellSetup::userPromptName()
 {
     return firstFramework().value_or(QStringLiteral("zsh default"));
 }
 
-QString canonicalPromptStyle(const ThemeCatalog& catalog, const std::optional<QString>& choice)
+QString ShellSetup::canonicalPromptStyle(const Defaults& defaults, const ThemeCatalog& catalog,
+                                         const std::optional<QString>& choice)
 {
     if (!choice || choice->toLower() != u"theme")
         return PromptSelection::canonical(choice, false, PromptStyle::builtin);
-    const CyberTheme theme = catalog.theme(currentThemeID());
+    const CyberTheme theme = catalog.theme(currentThemeID(defaults));
     return PromptSelection::canonical(choice, userHasPromptFramework(), theme.prompt.style);
 }
 
-QString promptStyle(const ThemeCatalog& catalog)
+QString ShellSetup::canonicalPromptStyle(const ThemeCatalog& catalog, const std::optional<QString>& choice) const
 {
-    return canonicalPromptStyle(catalog, storedText(PromptSelection::key()));
+    return canonicalPromptStyle(m_defaults, catalog, choice);
 }
 
-void setPromptStyle(const ThemeCatalog& catalog, const QString& choice)
+QString ShellSetup::promptStyle(const Defaults& defaults, const ThemeCatalog& catalog)
+{
+    return canonicalPromptStyle(defaults, catalog, storedText(defaults, PromptSelection::key()));
+}
+
+QString ShellSetup::promptStyle(const ThemeCatalog& catalog) const
+{
+    return promptStyle(m_defaults, catalog);
+}
+
+void ShellSetup::setPromptStyle(const ThemeCatalog& catalog, const QString& choice)
 {
     const QString old = promptStyle(catalog);
     const QString next = canonicalPromptStyle(catalog, choice);
     ud().set(PromptSelection::key(), next);
-    const std::optional<QString> readBack = storedText(PromptSelection::key());
+    const std::optional<QString> readBack = storedText(m_defaults, PromptSelection::key());
     const QString resolved = canonicalPromptStyle(catalog, readBack);
     if (readBack != resolved)
         ud().set(PromptSelection::key(), resolved);
@@ -192,7 +202,7 @@ void setPromptStyle(const ThemeCatalog& catalog, const QString& choice)
         applyPromptChange(catalog, old, next);
 }
 
-bool wouldUseNative(const QString& style)
+bool ShellSetup::wouldUseNative(const QString& style) const
 {
     if (!integrationEnabled())
         return false;
@@ -205,29 +215,29 @@ bool wouldUseNative(const QString& style)
     return true;
 }
 
-void writePromptStyle(const ThemeCatalog& catalog)
+void ShellSetup::writePromptStyle(const ThemeCatalog& catalog) const
 {
     writeStateFile(promptStyleFileName, promptStyle(catalog).toUtf8());
 }
 
-void writeHazard()
+void ShellSetup::writeHazard() const
 {
     HazardPolicy::writeStateFile(stateFolder(), ud());
 }
 
-void writePromptTheme(const ThemeCatalog& catalog, const QString& themeID)
+void ShellSetup::writePromptTheme(const ThemeCatalog& catalog, const QString& themeID) const
 {
     writeStateFile(promptThemeFileName, promptThemeLine(catalog, themeID).toUtf8());
     writePromptStyle(catalog);
     writeHazard();
 }
 
-void writeThemeList(const ThemeCatalog& catalog)
+void ShellSetup::writeThemeList(const ThemeCatalog& catalog)
 {
     writeStateFile(themeListFileName, themeList(catalog).toUtf8());
 }
 
-bool isFileSafeID(const QString& id)
+bool ShellSetup::isFileSafeID(const QString& id)
 {
     if (id.isEmpty())
         return false;
@@ -238,7 +248,7 @@ bool isFileSafeID(const QString& id)
     return true;
 }
 
-QString fileSafeName(const QString& name)
+QString ShellSetup::fileSafeName(const QString& name)
 {
     QString safe = name;
     for (QChar& ch : safe) {
@@ -248,7 +258,7 @@ QString fileSafeName(const QString& name)
     return safe;
 }
 
-void restartShellForPromptChange(bool native, ShellSessions::Session& session)
+void ShellSetup::restartShellForPromptChange(bool native, ShellSessions::Session& session)
 {
     // A command started with the window (an editor, a build) is the user's work, not a prompt to redraw.
     if (session.runsOwnCommand())
@@ -278,9 +288,9 @@ void restartShellForPromptChange(bool native, ShellSessions::Session& session)
     session.restartShell();
 }
 
-void applyPromptChange(const ThemeCatalog& catalog, const QString& from, const QString& to)
+void ShellSetup::applyPromptChange(const ThemeCatalog& catalog, const QString& from, const QString& to)
 {
-    writePromptTheme(catalog, currentThemeID());
+    writePromptTheme(catalog, currentThemeID(m_defaults));
     const bool newNative = wouldUseNative(to);
     const bool oldNative = wouldUseNative(from);
 
@@ -303,12 +313,12 @@ void applyPromptChange(const ThemeCatalog& catalog, const QString& from, const Q
     }
 
     if (signalled > 0)
-        SessionContext::active().showToast(QStringLiteral("Prompt: ") + styleTitleOrText(to), 2);
+        toastFocused(QStringLiteral("Prompt: ") + styleTitleOrText(to), 2);
     if (!oldNative && !newNative && isUserPrompt(to))
-        SessionContext::active().showToast(QStringLiteral("Prompt: keep mine (this shell unchanged)"), 3);
+        toastFocused(QStringLiteral("Prompt: keep mine (this shell unchanged)"), 3);
 }
 
-bool signalPromptReloadIfReady(const std::optional<QString>& toast)
+bool ShellSetup::signalPromptReloadIfReady(const std::optional<QString>& toast)
 {
     const QList<ShellSessions::Session*> all = registered();
     if (all.isEmpty())
@@ -326,11 +336,11 @@ bool signalPromptReloadIfReady(const std::optional<QString>& toast)
     if (signalled == 0)
         return false;
     if (toast)
-        SessionContext::active().showToast(*toast, 2);
+        toastFocused(*toast, 2);
     return true;
 }
 
-void hazardChanged(const ThemeCatalog& catalog)
+void ShellSetup::hazardChanged(const ThemeCatalog& catalog)
 {
     writeHazard();
     if (!wouldUseNative(promptStyle(catalog)))
@@ -339,10 +349,3 @@ void hazardChanged(const ThemeCatalog& catalog)
                                   ? QStringLiteral("Hazard Mode: auto for root / production hosts")
                                   : QStringLiteral("Hazard Mode: auto off"));
 }
-
-void setSignalSender(std::function<bool(qint32 pid, int signal)> sender)
-{
-    signalSender() = std::move(sender);
-}
-
-} // namespace ShellSetup

@@ -29,6 +29,8 @@ public:
 
     // Reads nothing until asked.
     explicit Favorites(Defaults& defaults, QObject* parent = nullptr);
+    // The settings the favourites are kept in; the views read the current choices there too.
+    Defaults& defaults() const { return m_defaults; }
 
     // Raised by one on every set(), also when the list did not change.
     qint64 revision() const { return m_revision; }

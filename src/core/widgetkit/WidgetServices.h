@@ -9,6 +9,7 @@ class IrcHub;
 class Keychain;
 class NetModel;
 class NowPlaying;
+class ShellSessions;
 class SlotKeys;
 namespace PulseBarsFile {
 class Writer;
@@ -31,6 +32,8 @@ struct WidgetServices {
     SlotKeys* slotKeys = nullptr;
     // The drawer model the slot belongs to; it announces keyring changes (quorTermSecretsChanged).
     DrawerModel* drawer = nullptr;
+    // The running shells; the focused one's tab shows a widget's toast.
+    ShellSessions* shells = nullptr;
     // The prompt's signal-bars file, which every pulse widget reports to.
     PulseBarsFile::Writer* pulseBars = nullptr;
 

@@ -45,8 +45,7 @@ const QString shellSection = QStringLiteral("shell");
 
 AppMenus* AppMenus::install(QWidget& window, const Context& context)
 {
-    TabCenter& tabs = context.tabs ? *context.tabs : TabCenter::shared();
-    TabShortcuts::install(window, tabs);
+    TabShortcuts::install(window, context.tabs);
     auto* bar = new QMenuBar(&window);
     if (context.place)
         context.place(*bar);
@@ -59,8 +58,7 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
     : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_favorites(context.favorites),
-      m_drawer(context.drawer), m_tabs(context.tabs ? context.tabs : &TabCenter::shared()), m_log(context.log),
-      m_updater(context.updater), m_hooks(context)
+      m_drawer(context.drawer), m_tabs(&context.tabs), m_log(context.log), m_updater(context.updater), m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -153,9 +151,9 @@ void AppMenus::buildWidgets()
         widgets, s("Use 24-Hour Clock"), [&defaults] { return ClockStyle::is24h(defaults); },
         [&defaults](bool on) { defaults.set(ClockStyle::key, on); });
     widgets->addSeparator();
-    add(widgets, ShortcutTable::focusTerminal, [d] {
+    add(widgets, ShortcutTable::focusTerminal, [d, tabs = m_tabs] {
         d->focusTerminal();
-        TerminalFocus::refocus();
+        TerminalFocus::refocus(*tabs);
     });
     add(widgets, ShortcutTable::focusNextPane, [d] { d->cycleFocus(1); });
     add(widgets, ShortcutTable::focusPreviousPane, [d] { d->cycleFocus(-1); });
@@ -187,36 +185,38 @@ void AppMenus::buildShell()
             session->restartShell();
     });
     shell->addSeparator();
+    ShellSetup* setup = &m_tabs->shellSetup();
     addCheck(
-        shell, s("QuorTerm Shell Integration (next launch)"), [] { return ShellSetup::integrationEnabled(); },
-        [](bool on) { ShellSetup::ud().set(ShellSetup::integrationKey, on); });
+        shell, s("QuorTerm Shell Integration (next launch)"), [setup] { return setup->integrationEnabled(); },
+        [setup](bool on) { setup->ud().set(ShellSetup::integrationKey, on); });
     addCheck(
-        shell, s("Cyberpunk Prompt"), [catalog] { return ShellSetup::promptStyle(*catalog) != QLatin1String("keep"); },
-        [catalog](bool on) {
+        shell, s("Cyberpunk Prompt"),
+        [setup, catalog] { return setup->promptStyle(*catalog) != QLatin1String("keep"); },
+        [setup, catalog](bool on) {
             if (!on)
-                ShellSetup::setPromptStyle(*catalog, QStringLiteral("keep"));
-            else if (ShellSetup::promptStyle(*catalog) == QLatin1String("keep"))
-                ShellSetup::setPromptStyle(*catalog, QStringLiteral("auto"));
+                setup->setPromptStyle(*catalog, QStringLiteral("keep"));
+            else if (setup->promptStyle(*catalog) == QLatin1String("keep"))
+                setup->setPromptStyle(*catalog, QStringLiteral("auto"));
         });
     QMenu* styles = shell->addMenu(PromptStylePicker::title);
     Favorites* favs = &m_favorites;
     new EntryMenu(
         styles, [favs, catalog] { return PromptStylePicker::items(*favs, *catalog); },
-        [favs, catalog](const QString& id) { PromptStylePicker::trigger(id, *favs, *catalog); });
+        [favs, catalog, setup](const QString& id) { PromptStylePicker::trigger(id, *favs, *catalog, *setup); });
     const FavoriteCurrentMenuItem current(Favorites::Kind::prompt, m_favorites, *catalog);
     QAction* favorite = add(shell, current.title(), [current] { current.trigger(); });
     connect(shell, &QMenu::aboutToShow, favorite, [favorite, current] { favorite->setText(current.title()); });
     addCheck(
         shell, s("Hazard Mode for Root / Production Hosts"),
-        [] { return ShellSetup::ud().boolValue(HazardPolicy::autoKey); },
-        [catalog](bool on) {
-            ShellSetup::ud().set(HazardPolicy::autoKey, on);
-            ShellSetup::hazardChanged(*catalog);
+        [setup] { return setup->ud().boolValue(HazardPolicy::autoKey); },
+        [setup, catalog](bool on) {
+            setup->ud().set(HazardPolicy::autoKey, on);
+            setup->hazardChanged(*catalog);
         });
     addCheck(
         shell, s("Share My SSH Login with Widgets (new shells)"),
-        [] { return ShellSetup::ud().boolValue(QStringLiteral("sshShareLogin")); },
-        [](bool on) { ShellSetup::ud().set(QStringLiteral("sshShareLogin"), on); });
+        [setup] { return setup->ud().boolValue(QStringLiteral("sshShareLogin")); },
+        [setup](bool on) { setup->ud().set(QStringLiteral("sshShareLogin"), on); });
     shell->addSeparator();
     SessionLog* log = &m_log;
     addCheck(
@@ -264,7 +264,7 @@ void AppMenus::buildWindow()
         else
             tabs->requestMainWindow();
         d->focusTerminal();
-        TerminalFocus::refocus();
+        TerminalFocus::refocus(*tabs);
     });
     window->addSeparator();
     for (const QString& command : {ShortcutTable::nextTab, ShortcutTable::previousTab})

@@ -32,9 +32,9 @@ public:
         ThemeLibrary& library;
         Favorites& favorites;
         DrawerModel& drawer;
+        TabCenter& tabs;
         SessionLog& log;
         UpdaterCenter& updater;
-        TabCenter* tabs = nullptr;        // the shared registry when none
         RenderSettings* render = nullptr; // none: the glow item does nothing
         // What only the application can do; an unset hook leaves its item doing nothing (showMainWindow
         // falls back to the registry's own).

@@ -5,10 +5,13 @@
 #include "ui/render/NeonGlowProcessor.h"
 #include "ui/sessionlog/LoggingTerminalView.h"
 #include "ui/term/RendererStep.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
 
 AppTerminalParts::AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
-                                   JackInController& intro, SessionLog& log, LinkOpener& links)
-    : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro), m_log(log), m_links(links)
+                                   JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links)
+    : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro), m_tabs(tabs), m_log(log),
+      m_links(links)
 {
 }
 
@@ -26,7 +29,7 @@ NeonGlowProcessor* AppTerminalParts::glow()
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    return LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases);
+    return LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases, &m_tabs.mainSession()->ctx());
 }
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)

@@ -14,11 +14,13 @@ class LinkOpener;
 class NeonGlowProcessor;
 class RenderSettings;
 class SessionLog;
+class TabCenter;
 
 class AppTerminalParts : public TerminalParts {
 public:
+    // A view whose session is gone tells `tabs`' main tab.
     AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
-                     JackInController& intro, SessionLog& log, LinkOpener& links);
+                     JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links);
     ~AppTerminalParts() override;
 
     RenderSettings& render() const { return m_render; }
@@ -34,6 +36,7 @@ private:
     const Defaults& m_defaults;
     RenderSettings& m_render;
     JackInController& m_intro;
+    TabCenter& m_tabs;
     SessionLog& m_log;
     LinkOpener& m_links;
     std::unique_ptr<NeonGlowProcessor> m_glow;

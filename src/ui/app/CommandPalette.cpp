@@ -88,18 +88,19 @@ PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer
     return {drawer,
             themes,
             log,
+            t->shellSetup(),
             [t] { SessionActions::previousPrompt(*t); },
             [t] { SessionActions::nextPrompt(*t); },
             [t] { SessionActions::copyLastOutput(*t); },
             [t] { SessionActions::typeHelp(*t); },
             [t] { SessionActions::clearTerminal(*t); },
-            [] { TerminalFocus::refocus(); }};
+            [t] { TerminalFocus::refocus(*t); }};
 }
 
-CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, std::function<void()> close,
-                               QWidget* parent, TabCenter* tabs)
-    : QWidget(parent), m_themes(themes), m_drawer(drawer), m_log(log), m_tabs(tabs ? *tabs : TabCenter::shared()),
-      m_close(std::move(close)), m_theme(themes.theme())
+CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
+                               std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_themes(themes), m_drawer(drawer), m_log(log), m_tabs(tabs), m_close(std::move(close)),
+      m_theme(themes.theme())
 {
     setFixedSize(paletteWidth, paletteHeight);
     setAttribute(Qt::WA_StyledBackground, false);

@@ -28,8 +28,8 @@ public:
     // The palette's models, with the menus' terminal actions on `tabs`' current session.
     static PaletteCommands::Env env(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, TabCenter& tabs);
 
-    CommandPalette(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, std::function<void()> close,
-                   QWidget* parent = nullptr, TabCenter* tabs = nullptr);
+    CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
+                   std::function<void()> close, QWidget* parent = nullptr);
 
     QString query() const;
     void setQuery(const QString& query);

@@ -63,7 +63,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     m_mainArea = new QWidget(work);
     auto* mainLayout = new QVBoxLayout(m_mainArea);
     mainLayout->setContentsMargins(10, 10, 10, 10);
-    m_mainPane = new MainPane(session, context.terminal, m_theme, themes.fontSize(), false, m_mainArea);
+    m_mainPane = new MainPane(session, context.tabs, context.terminal, m_theme, themes.fontSize(), false, m_mainArea);
     mainLayout->addWidget(m_mainPane);
     row->addWidget(m_mainArea, 1);
     m_pullTab = new PullTab(m_theme, drawer.isOpen(), m_mainArea);
@@ -181,7 +181,7 @@ void ContentView::closeOverlays()
     m_drawer.setPickerSlot(std::nullopt);
     m_drawer.setPaletteOpen(false);
     m_drawer.setSettingsSlot(std::nullopt);
-    TerminalFocus::refocus();
+    TerminalFocus::refocus(m_context.tabs);
 }
 
 // ---- drawer width ---------------------------------------------------------------------------------
@@ -410,7 +410,7 @@ void ContentView::perform(const QuorCommand& command)
         return;
     }
     case Kind::prompt:
-        ShellSetup::setPromptStyle(m_themes.catalog(), command.text);
+        m_context.tabs.shellSetup().setPromptStyle(m_themes.catalog(), command.text);
         return;
     case Kind::widget: {
         const int slot = int(command.slot);

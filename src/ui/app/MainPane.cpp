@@ -126,8 +126,8 @@ void Dimmer::paintEvent(QPaintEvent*)
 
 // ---- pane -----------------------------------------------------------------------------------------
 
-MainPane::MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& parts, const CyberTheme& theme,
-                   double fontSize, bool idle, QWidget* parent)
+MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, TerminalParts& parts,
+                   const CyberTheme& theme, double fontSize, bool idle, QWidget* parent)
     : QWidget(parent), m_term(term), m_theme(theme)
 {
     auto* column = new QVBoxLayout(this);
@@ -176,7 +176,7 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& part
     termRow->setContentsMargins(12, 10, 12, 10);
     termRow->setSpacing(0);
     m_gutter = new CommandGutter(theme, term, m_area);
-    m_pane = new TerminalPane(term, parts, theme, fontSize, idle, m_area);
+    m_pane = new TerminalPane(term, tabs, parts, theme, fontSize, idle, m_area);
     termRow->addWidget(m_gutter);
     termRow->addWidget(m_pane, 1);
     column->addWidget(m_area, 1);

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class TermSession;
 class TerminalPane;
+class TabCenter;
 class TerminalParts;
 class TerminalView;
 
@@ -58,8 +59,8 @@ private:
 class MainPane : public QWidget {
     Q_OBJECT
 public:
-    MainPane(const std::shared_ptr<TermSession>& term, TerminalParts& parts, const CyberTheme& theme, double fontSize,
-             bool idle, QWidget* parent = nullptr);
+    MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, TerminalParts& parts, const CyberTheme& theme,
+             double fontSize, bool idle, QWidget* parent = nullptr);
 
     void apply(const CyberTheme& theme, double fontSize, bool idle);
 

@@ -58,7 +58,7 @@ void MainWindow::showMain()
     raise();
     activateWindow();
     m_tabs.mainShown();
-    TerminalFocus::refocus();
+    TerminalFocus::refocus(m_tabs);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -22,8 +22,9 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
     connect(&drawer, &DrawerModel::panelsChanged, this, &OverlayLayer::refresh);
     connect(&drawer, &DrawerModel::slotsChanged, this, &OverlayLayer::refresh);
     // The layer belongs to the current session's window; a switch of tabs moves it.
-    connect(&TabCenter::shared(), &TabCenter::currentIDChanged, this, &OverlayLayer::refresh);
-    connect(&TabCenter::shared(), &TabCenter::stripRevisionChanged, this, &OverlayLayer::refresh);
+    TabCenter& tabs = view.context().tabs;
+    connect(&tabs, &TabCenter::currentIDChanged, this, &OverlayLayer::refresh);
+    connect(&tabs, &TabCenter::stripRevisionChanged, this, &OverlayLayer::refresh);
     // After the root view has taken the layer in (a change of parent hides a widget).
     QTimer::singleShot(0, this, &OverlayLayer::refresh);
     connect(qApp, &QApplication::focusChanged, this, &OverlayLayer::keepFocus);
@@ -85,7 +86,8 @@ void OverlayLayer::refresh()
                 theme, drawer, slot, close,
                 {.keychain = m_keychain, .locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
-            m_panel = new CommandPalette(m_view.themes(), drawer, m_view.context().log, close, this);
+            m_panel =
+                new CommandPalette(m_view.themes(), drawer, m_view.context().tabs, m_view.context().log, close, this);
         else
             m_panel = nullptr;
         made = m_panel != nullptr;

@@ -119,9 +119,9 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 QuorSettingsView::Services QuorSettingsView::shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render,
                                                     SessionLog& log, UpdaterCenter& updater, ThemeLibrary& library,
-                                                    Favorites& favs)
+                                                    Favorites& favs, ShellSetup& shell)
 {
-    return {themes, defaults, log, library, favs, updater, render};
+    return {themes, defaults, log, library, favs, updater, render, shell};
 }
 
 QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
@@ -149,8 +149,9 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_appearance = new JackInSettingsSection(m_theme, defaults, form);
     m_hazard = new HazardSettingsSection(
         m_theme, defaults,
-        services.hazardChanged ? services.hazardChanged
-                               : [catalog = &services.library.catalog()] { ShellSetup::hazardChanged(*catalog); },
+        services.hazardChanged
+            ? services.hazardChanged
+            : [&shell = services.shell, catalog = &services.library.catalog()] { shell.hazardChanged(*catalog); },
         services.machineNames
             ? HazardSettingsSection::Names{services.machineNames->first, services.machineNames->second}
             : HazardSettingsSection::machineNames(),
@@ -158,7 +159,8 @@ QuorSettingsView::QuorSettingsView(const Services& services, QWidget* parent)
     m_ssh = new SSHShareSettingsSection(m_theme, defaults, form);
     m_grok = new GrokPrivacySettingsSection(m_theme, defaults, services.askConsent, form);
     m_rendering = new RenderSettingsSection(m_theme, services.render, form);
-    m_promptStyles = new PromptStylesSettingsSection(m_theme, services.favs, services.library.catalog(), form);
+    m_promptStyles =
+        new PromptStylesSettingsSection(m_theme, services.favs, services.library.catalog(), services.shell, form);
     m_tabs = new TabsSettingsSection(m_theme, defaults, form);
     m_performance = new PerformanceModsSection(m_theme, defaults, form);
     m_sections = {m_updates, buildLogging(form), buildThemes(form), m_appearance, m_hazard,     m_ssh,

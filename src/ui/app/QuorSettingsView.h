@@ -25,6 +25,7 @@ class QLabel;
 class RenderSettings;
 class RenderSettingsSection;
 class SessionLog;
+class ShellSetup;
 class SSHShareSettingsSection;
 class TabsSettingsSection;
 class ThemeActionContext;
@@ -54,6 +55,8 @@ public:
         Favorites& favs;
         UpdaterCenter& updater;
         RenderSettings& render;
+        // The prompt style rows and the hazard switch reach the shells through it.
+        ShellSetup& shell;
         // None: the desktop's dialogs over this window.
         const ThemeActions::Env* themeActions = nullptr;
         // After a stored hazard change; none: the shell setup's update of the prompts.
@@ -66,7 +69,7 @@ public:
         std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
     static Services shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render, SessionLog& log,
-                           UpdaterCenter& updater, ThemeLibrary& library, Favorites& favs);
+                           UpdaterCenter& updater, ThemeLibrary& library, Favorites& favs, ShellSetup& shell);
 
     explicit QuorSettingsView(const Services& services, QWidget* parent = nullptr);
     ~QuorSettingsView() override;

@@ -70,7 +70,8 @@ QIcon trayPicture()
 } // namespace
 
 QuorTermApp::QuorTermApp(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_defaults(*m_options.defaults)
+    : QObject(parent), m_options(std::move(options)), m_defaults(*m_options.defaults),
+      m_tabs(std::make_unique<TabCenter>(m_defaults))
 {
     Q_ASSERT_X(m_options.defaults, "QuorTermApp", "the program's settings must be given");
     m_helpNav = std::make_unique<HelpNav>();
@@ -100,8 +101,8 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
                                                 ? Keychain::StoreFactory{.legacy = m_options.platform.secretStore}
                                                 : Keychain::platformStores(),
                                             AppIdentity::keychainService());
-    connect(&m_defaults, &Defaults::syncFailed, this, [](const QString& file) {
-        SessionContext::active().showToast(
+    connect(&m_defaults, &Defaults::syncFailed, this, [this](const QString& file) {
+        m_tabs->activeContext().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
     AppDefaults100::Sweep sweep = m_options.keychainSweep;
@@ -110,10 +111,10 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     AppDefaults100::apply(m_defaults, std::move(sweep));
     m_render = std::make_unique<RenderSettings>(m_defaults);
     m_opener = std::make_unique<DesktopLinkOpener>();
-    m_log = std::make_unique<SessionLog>(m_defaults, *m_opener, [] {
-        const std::shared_ptr<TermSession> current = TabCenter::shared().current();
+    m_log = std::make_unique<SessionLog>(m_defaults, *m_opener, [tabs = m_tabs.get()] {
+        const std::shared_ptr<TermSession> current = tabs->current();
         if (!current)
-            return SessionLog::Source{std::nullopt, &SessionContext::active()};
+            return SessionLog::Source{std::nullopt, &tabs->activeContext()};
         return SessionLog::Source{current->id(), &current->ctx()};
     });
     m_steps << QStringLiteral("defaults");
@@ -155,7 +156,7 @@ ThemeStore& QuorTermApp::themes()
 {
     if (!m_themes) {
         m_themes = std::make_unique<ThemeStore>(m_defaults, library().catalog());
-        m_follower = new ThemeFollower(*m_themes, library(), this);
+        m_follower = new ThemeFollower(*m_themes, library(), *m_tabs, this);
         m_steps << QStringLiteral("theme store");
     }
     return *m_themes;
@@ -209,7 +210,7 @@ void QuorTermApp::launch()
     setUpTray();
     installWindowParts();
     // The first window runs what the command line asked for; its shell starts once the window is shown.
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = m_tabs->mainSession();
     if (m_options.launch.asksForWindow() && main && !main->view()) {
         main->setCommand(m_options.launch.command, m_options.launch.environment, m_options.launch.hold);
         if (m_options.launch.workingDirectory)
@@ -217,7 +218,7 @@ void QuorTermApp::launch()
     }
     showMainWindow();
     if (m_options.launch.title && main)
-        TabCenter::shared().rename(main->id(), m_options.launch.title);
+        m_tabs->rename(main->id(), m_options.launch.title);
     m_steps << QStringLiteral("main window");
 }
 
@@ -255,13 +256,14 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     actions.showHelp = [this](const QString& section) { showHelp(section); };
     m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{store, library(), favorites(), drawer(), m_defaults, *m_render, TabCenter::shared(),
+        AppComposition::Models{store, library(), favorites(), drawer(), m_defaults, *m_render, *m_tabs,
                                m_options.platform, *m_log, *m_updater, *m_opener,
                                WidgetServices{.ircHub = &irc(),
                                               .nowPlaying = &nowPlaying(),
                                               .network = m_network.get(),
                                               .defaults = &m_defaults,
                                               .keychain = m_keychain.get(),
+                                              .shells = &m_tabs->shells(),
                                               .pulseBars = &m_pulseBars},
                                WidgetViews(m_kinds)},
         actions);
@@ -353,7 +355,7 @@ void QuorTermApp::openWindow(const CommandLine::Launch& launch)
 {
     if (!m_launched)
         return;
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = *m_tabs;
     const qsizetype before = tabs.all().size();
     tabs.newWindow(launch.workingDirectory, launch.command, launch.environment, launch.hold);
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
@@ -389,7 +391,7 @@ bool QuorTermApp::anyTerminalWindowVisible()
 bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && watched == m_mainWindow && mainCloseEndsTheRun() &&
-        !TabCenter::shared().agreeToClose(TabCenter::shared().all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
+        !m_tabs->agreeToClose(m_tabs->all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
         event->ignore();
         return true;
     }
@@ -406,7 +408,7 @@ bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 bool QuorTermApp::mainCloseEndsTheRun() const
 {
     // A neighbour tab takes the main window's place, or another terminal window stays on screen.
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = *m_tabs;
     if (tabs.members(tabs.groupID(*tabs.mainSession())).size() > 1)
         return false;
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -426,7 +428,7 @@ void QuorTermApp::quitWhenNoTerminalWindow()
 
 void QuorTermApp::quit()
 {
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = *m_tabs;
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
     if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, QApplication::activeWindow()))
         return;
@@ -461,8 +463,8 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    const QuorSettingsView::Services services =
-        QuorSettingsView::shared(m_defaults, themes(), *m_render, *m_log, *m_updater, library(), favorites());
+    const QuorSettingsView::Services services = QuorSettingsView::shared(
+        m_defaults, themes(), *m_render, *m_log, *m_updater, library(), favorites(), m_tabs->shellSetup());
     QuitShortcut::attach(SettingsWindow::openOrRaise(m_settingsWindow, services), [this] { quit(); });
 }
 

@@ -49,6 +49,7 @@ class SettingsWindow;
 class QThread;
 class QWidget;
 class SingleInstance;
+class TabCenter;
 class TermSession;
 class ThemeEditorWindow;
 class ThemeFollower;
@@ -125,6 +126,8 @@ public:
 
     // What builds the windows; made at launch.
     AppComposition* composition() const { return m_composition.get(); }
+    // The sessions, tabs and windows; the main session is its own.
+    TabCenter& tabs() const { return *m_tabs; }
 
     // Opens the theme editor window (at most one) on the theme store, or raises the open one.
     void showThemeEditor();
@@ -160,6 +163,8 @@ private:
 
     Options m_options;
     Defaults& m_defaults;
+    // Outlives every window: the panes and their shells' restart actions refer to it.
+    std::unique_ptr<TabCenter> m_tabs;
     QStringList m_steps;
     bool m_alreadyRunning = false;
     bool m_launched = false;

@@ -95,7 +95,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
                                     {}, {}, this);
     m_shellMenu->setToolTip(QStringLiteral("Prompt style"));
     auto* shellMenu = new QMenu(m_shellMenu);
-    PromptStylePicker::bindMenu(shellMenu, favs, m_themes.catalog());
+    PromptStylePicker::bindMenu(shellMenu, favs, m_themes.catalog(), models.shell);
     m_shellMenu->setMenu(shellMenu);
 
     if (models.render)

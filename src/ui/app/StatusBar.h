@@ -20,6 +20,7 @@ class RenderMenu;
 class RenderSettings;
 class SessionContext;
 class SessionLog;
+class ShellSetup;
 class ShellStatusLine;
 class StatusClock;
 class StatusClockTick;
@@ -41,6 +42,8 @@ public:
         SessionLog& log;
         // The second tick the clock follows.
         StatusClockTick& clockTick;
+        // The prompt menu's choices reach the shells through it.
+        ShellSetup& shell;
         RenderSettings* render = nullptr;
         const ThemeActions::Env* themeActions = nullptr;
         std::function<void()> openThemeEditor = {};

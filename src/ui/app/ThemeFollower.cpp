@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
-ThemeFollower::ThemeFollower(ThemeStore& themes, ThemeLibrary& library, QObject* parent)
-    : QObject(parent), m_themes(themes), m_lastID(themes.themeID())
+ThemeFollower::ThemeFollower(ThemeStore& themes, ThemeLibrary& library, TabCenter& tabs, QObject* parent)
+    : QObject(parent), m_themes(themes), m_tabs(tabs), m_lastID(themes.themeID())
 {
     connect(&themes, &ThemeStore::themeIDChanged, this, [this] { themeChanged(m_themes.themeID()); });
     connect(&library, &ThemeLibrary::revisionChanged, this, &ThemeFollower::libraryReloaded);
@@ -32,10 +32,11 @@ void ThemeFollower::libraryReloaded()
 
 void ThemeFollower::follow(const QString& id)
 {
-    TabCenter::shared().restyleAll();
+    m_tabs.restyleAll();
+    ShellSetup& shell = m_tabs.shellSetup();
     const ThemeCatalog& catalog = m_themes.catalog();
-    if (!ShellSetup::wouldUseNative(ShellSetup::promptStyle(catalog)))
+    if (!shell.wouldUseNative(shell.promptStyle(catalog)))
         return; // the user's own prompt does not read our theme file
-    ShellSetup::writePromptTheme(catalog, id);
-    ShellSetup::signalPromptReloadIfReady(std::nullopt);
+    shell.writePromptTheme(catalog, id);
+    shell.signalPromptReloadIfReady(std::nullopt);
 }

@@ -8,12 +8,13 @@
 #include <QString>
 
 class ThemeLibrary;
+class TabCenter;
 class ThemeStore;
 
 class ThemeFollower : public QObject {
     Q_OBJECT
 public:
-    ThemeFollower(ThemeStore& themes, ThemeLibrary& library, QObject* parent = nullptr);
+    ThemeFollower(ThemeStore& themes, ThemeLibrary& library, TabCenter& tabs, QObject* parent = nullptr);
 
     // The current theme id changed to `id` (a repeated assignment of the same id does nothing).
     void themeChanged(const QString& id);
@@ -23,5 +24,6 @@ private:
     void follow(const QString& id);
 
     ThemeStore& m_themes;
+    TabCenter& m_tabs;
     QString m_lastID;
 };

@@ -48,6 +48,8 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     QObject::connect(divider, &DrawerDivider::dragEnded, &view, &ContentView::dividerReleased);
     QObject::connect(divider, &DrawerDivider::doubleClicked, &view, &ContentView::dividerDoubleClicked);
     QObject::connect(&view, &ContentView::widgetsRunChanged, drawer, &WidgetDrawer::setWidgetsActive);
+    QObject::connect(drawer, &WidgetDrawer::keyboardReleased, drawer,
+                     [&tabs = view.context().tabs] { TerminalFocus::refocus(tabs); });
     QObject::connect(&view, &ContentView::drawerWidthChanged, divider,
                      [divider, &view](double width) { divider->setWidths(width, view.width()); });
     followTheme(store, column, [divider, drawer, &store] {
@@ -86,7 +88,7 @@ QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
     const WindowContext& context = view.context();
     StatusBar::Models models{view.themes(),     view.drawer(), view.session()->ctx(), context.library,
-                             context.favorites, context.log,   *m_clockTick};
+                             context.favorites, context.log,   *m_clockTick,          context.tabs.shellSetup()};
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
@@ -112,8 +114,8 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(), view.context().library, view.context().favorites,
-                              view.drawer(), view.context().log,     view.context().updater};
+    AppMenus::Context context{view.themes(),       view.context().library, view.context().favorites, view.drawer(),
+                              view.context().tabs, view.context().log,     view.context().updater};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;
     context.openSettings = m_actions.openSettings;

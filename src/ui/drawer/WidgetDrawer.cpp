@@ -8,7 +8,6 @@
 #include "ui/drawer/SlotView.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
@@ -184,7 +183,7 @@ void WidgetDrawer::syncFocus()
             for (SlotView* view : std::as_const(m_order))
                 if (view->holdsKeyboard())
                     QApplication::focusWidget()->clearFocus();
-            TerminalFocus::refocus();
+            emit keyboardReleased();
         }
     }
 }

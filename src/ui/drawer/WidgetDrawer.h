@@ -54,6 +54,10 @@ public:
     QList<SlotView*> slotViews() const;
     SlotView* slotView(int index) const;
 
+signals:
+    // A slot gave the keyboard up; the window hands it back to its terminal.
+    void keyboardReleased();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include "core/network/PingSchedule.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/ShellSessions.h"
 #include "core/widgetkit/WidgetValidation.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
@@ -520,9 +521,10 @@ void PulseWidget::recordCycle(const PulseModel::Results& results)
     const QString bars = value(config, PulseModel::barsKey, QStringLiteral("on"));
     const QList<PulseModel::Transition> transitions = m_model.record(results, interval());
     if (alert != alertOff) {
-        SessionContext& session = SessionContext::active();
-        for (const PulseModel::Transition& t : transitions)
-            session.showToast(PulseModel::toastText(t), PulseModel::toastSeconds(t));
+        const ShellSessions* shells = context().services.shells;
+        if (SessionContext* session = shells ? shells->focused() : nullptr)
+            for (const PulseModel::Transition& t : transitions)
+                session->showToast(PulseModel::toastText(t), PulseModel::toastSeconds(t));
         if (alert == alertSound && std::any_of(transitions.begin(), transitions.end(), [](const auto& t) {
                 return t.kind == PulseModel::Transition::Kind::wentDown;
             }))

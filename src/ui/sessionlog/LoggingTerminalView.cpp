@@ -14,11 +14,12 @@ LoggingTerminalView::~LoggingTerminalView()
 }
 
 TerminalView* LoggingTerminalView::make(TermSession& session, SessionLog& log, LinkOpener& links, QWidget* parent,
-                                        GlyphAtlasStore* atlases)
+                                        GlyphAtlasStore* atlases, SessionContext* mainTab)
 {
     auto* view = new LoggingTerminalView(parent, atlases);
     view->setSession(session.weak_from_this());
     view->setLinkOpener(&links);
+    view->setMainTab(mainTab);
     view->installSessionTap(log);
     return view;
 }
@@ -49,6 +50,6 @@ void LoggingTerminalView::openLink(const QString& text, const QMap<QString, QStr
     if (!toast)
         return;
     const std::shared_ptr<TermSession> s = m_session.lock();
-    SessionContext& target = s ? s->ctx() : SessionContext::shared();
-    target.showToast(*toast, linkToastSeconds);
+    if (SessionContext* target = s ? &s->ctx() : m_mainTab.data())
+        target->showToast(*toast, linkToastSeconds);
 }

@@ -2,8 +2,10 @@
 // The terminal view every tab uses. It hands the child's raw output to the session log while a log
 // captures, and decides what a link click in the terminal does (terminal output is untrusted: only
 // web and mail links open, files that could run something are only shown in the file manager).
+#include "core/shell/SessionContext.h"
 #include "ui/term/TerminalView.h"
 
+#include <QPointer>
 #include <memory>
 
 class LinkOpener;
@@ -17,9 +19,9 @@ public:
     ~LoggingTerminalView() override;
 
     // The pane's view maker: a view for `session` with its tap into `log` installed, its links followed
-    // through `links`, its GPU glyphs from `atlases`.
+    // through `links`, its GPU glyphs from `atlases`; toasts go to `mainTab` once the session is gone.
     static TerminalView* make(TermSession& session, SessionLog& log, LinkOpener& links, QWidget* parent,
-                              GlyphAtlasStore* atlases = nullptr);
+                              GlyphAtlasStore* atlases = nullptr, SessionContext* mainTab = nullptr);
 
     // The session whose shell the view shows; none once it is gone.
     std::shared_ptr<TermSession> session() const { return m_session.lock(); }
@@ -31,6 +33,8 @@ public:
 
     // Where link decisions are carried out; none: links are not followed. Not owned.
     void setLinkOpener(LinkOpener* opener) { m_opener = opener; }
+    // Who hears about a link once the session is gone (the main tab); none: nobody.
+    void setMainTab(SessionContext* mainTab) { m_mainTab = mainTab; }
 
     static constexpr double linkToastSeconds = 4;
 
@@ -39,4 +43,5 @@ public:
 private:
     std::weak_ptr<TermSession> m_session;
     LinkOpener* m_opener = nullptr;
+    QPointer<SessionContext> m_mainTab;
 };

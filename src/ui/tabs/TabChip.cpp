@@ -170,7 +170,7 @@ void TabChip::syncEditing()
         });
         connect(m_field, &QLineEdit::returnPressed, this, [this] {
             m_tabs.rename(m_item.id, m_field->text());
-            TerminalFocus::refocus();
+            TerminalFocus::refocus(m_tabs);
         });
         m_field->installEventFilter(this);
         m_field->show();
@@ -190,7 +190,7 @@ bool TabChip::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_field && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_tabs.setRenamingID(std::nullopt);
-        TerminalFocus::refocus();
+        TerminalFocus::refocus(m_tabs);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -35,7 +35,7 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         m_gutter = new CommandGutter(theme, session, this);
-        m_pane = new TerminalPane(session, parts, theme, m_themes->fontSize(), false, this);
+        m_pane = new TerminalPane(session, tabs, parts, theme, m_themes->fontSize(), false, this);
         row->addWidget(m_gutter);
         row->addWidget(m_pane, 1);
         column->addLayout(row, 1);

@@ -16,8 +16,9 @@
 #include <QTimer>
 #include <algorithm>
 
-ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, const ThemeCatalog& catalog)
-    : m_tv(tv), m_session(session), m_catalog(catalog)
+ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
+                         const ThemeCatalog& catalog)
+    : m_tv(tv), m_session(session), m_shell(shell), m_catalog(catalog), m_detached(std::make_unique<SessionContext>())
 {
     m_clock.start();
     if (tv) {
@@ -50,7 +51,7 @@ SessionContext& ShellBridge::model() const
 {
     if (const auto session = m_session.lock())
         return session->ctx();
-    return SessionContext::shared();
+    return *m_detached;
 }
 
 void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
@@ -59,7 +60,7 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
     if (!event)
         return;
     const std::shared_ptr<TermSession> session = m_session.lock();
-    SessionContext& ctx = session ? session->ctx() : SessionContext::shared();
+    SessionContext& ctx = session ? session->ctx() : *m_detached;
 
     using Kind = ShellEvent::Kind;
     switch (event->kind) {
@@ -119,11 +120,11 @@ void ShellBridge::restartForPromptChange()
     const std::shared_ptr<TermSession> session = m_session.lock();
     if (!session)
         return;
-    const QVariant stored = ShellSetup::ud().object(PromptSelection::key());
+    const QVariant stored = m_shell.ud().object(PromptSelection::key());
     const std::optional<QString> choice =
         stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt;
-    const QString style = ShellSetup::canonicalPromptStyle(m_catalog, choice);
-    ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(style), *session);
+    const QString style = m_shell.canonicalPromptStyle(m_catalog, choice);
+    ShellSetup::restartShellForPromptChange(m_shell.wouldUseNative(style), *session);
 }
 
 void ShellBridge::noteRewind(qint64 promptRow)
@@ -193,7 +194,7 @@ void ShellBridge::copyLastOutput()
         model().showToast(ShellBridgeRules::copiedToast(*text), ShellBridgeRules::copiedToastSeconds);
         return;
     }
-    model().showToast(ShellBridgeRules::noOutputToast(ShellSetup::integrationEnabled()),
+    model().showToast(ShellBridgeRules::noOutputToast(m_shell.integrationEnabled()),
                       ShellBridgeRules::noOutputToastSeconds);
 }
 

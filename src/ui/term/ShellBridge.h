@@ -21,6 +21,7 @@
 #include <optional>
 
 class SessionContext;
+class ShellSetup;
 class TermSession;
 class TerminalView;
 class ThemeCatalog;
@@ -36,8 +37,10 @@ public:
         bool operator==(const VisibleMarks&) const = default;
     };
 
-    // A prompt change restarts the shell by the prompt style `catalog`'s themes give.
-    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, const ThemeCatalog& catalog);
+    // `shell` (the registry's shell setup) must outlive the bridge. A prompt change restarts the shell by
+    // the prompt style `catalog`'s themes give.
+    ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
+                const ThemeCatalog& catalog);
     ~ShellBridge() override;
 
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
@@ -65,6 +68,7 @@ private:
 
     QPointer<TerminalView> m_tv;
     std::weak_ptr<TermSession> m_session;
+    ShellSetup& m_shell;
     const ThemeCatalog& m_catalog;
     std::optional<int> m_observation;
     QMetaObject::Connection m_ledgerJump;
@@ -73,4 +77,6 @@ private:
     // Reports with a wrong token: any program can send them, so their log line is rationed.
     LogThrottle m_rejectedLog;
     QElapsedTimer m_clock;
+    // What reports change once the session is gone (while it takes its bridge down): nobody shows it.
+    std::unique_ptr<SessionContext> m_detached;
 };

@@ -33,19 +33,9 @@ CyberTheme themeOf(const TermSession& session, const QString& themeID)
 
 } // namespace
 
-TabCenter& TabCenter::shared()
-{
-    // Never destroyed: sessions, windows and queued refreshes refer to it until the process ends.
-    static TabCenter* const instance = [] {
-        auto* center = new TabCenter(TermSession::main());
-        ShellSetup::setSessions(&center->shells());
-        return center;
-    }();
-    return *instance;
-}
-
-TabCenter::TabCenter(std::shared_ptr<TermSession> main, QObject* parent)
-    : QObject(parent), m_main(main ? main : TermSession::main())
+TabCenter::TabCenter(Defaults& defaults, std::shared_ptr<TermSession> main, QObject* parent)
+    : QObject(parent), m_main(main ? std::move(main) : std::make_shared<TermSession>(true)),
+      m_shellSetup(defaults, &m_shells)
 {
     const QUuid id = m_main->id();
     m_currentID = id;
@@ -75,6 +65,11 @@ QWidget* TabCenter::keyWindow() const
 {
     QWidget* window = ActiveWindow::window();
     return window ? window : m_mainWindow.data();
+}
+
+SessionContext& TabCenter::activeContext() const
+{
+    return m_activeContext ? *m_activeContext : m_main->ctx();
 }
 
 std::shared_ptr<TermSession> TabCenter::current() const
@@ -217,7 +212,7 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
 void TabCenter::refreshCurrent()
 {
     const std::shared_ptr<TermSession> now = current();
-    SessionContext::setActive(&now->ctx());
+    m_activeContext = &now->ctx();
     if (m_currentID != now->id()) {
         m_currentID = now->id();
         emit currentIDChanged();
@@ -243,7 +238,7 @@ void TabCenter::bump()
 void TabCenter::styleTab(QWidget* window, TermSession& session)
 {
     if (window) {
-        const QVariant stored = Defaults::shared().object(ShellSetup::themeKey);
+        const QVariant stored = m_shellSetup.ud().object(ShellSetup::themeKey);
         const QString themeID = stored.typeId() == QMetaType::QString ? stored.toString() : ShellSetup::defaultThemeID;
         const CyberTheme theme = themeOf(session, themeID);
         window->setWindowTitle(session.displayTitle());

@@ -3,7 +3,7 @@
 // window group is a set of windows that share one frame, of which only the selected member is shown,
 // and every window draws its group's members as chips. The registry decides the current session in
 // one place: the active window's session while the application is active, else the session last
-// active, else the main one, and puts its model into SessionContext::active().
+// active, else the main one, and answers with its model who the focused tab is (activeContext()).
 //
 // Maps, by session id:   sessions (strong)   groupOf -> group id   windowOf (weak)   cwdWatch
 //       by group id:     selectedIn -> session id
@@ -11,7 +11,9 @@
 //
 // Refreshes are coalesced: any number of bump() calls in one turn of the event loop lead to one
 // refreshCurrent() and one increment of stripRevision. Main thread only.
+#include "core/shell/SessionContext.h"
 #include "core/term/ShellSessions.h"
+#include "core/term/ShellSetup.h"
 #include "ui/term/CloseConfirmation.h"
 
 #include <QHash>
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class QWidget;
 class TermSession;
 
@@ -43,10 +46,9 @@ public:
         bool operator==(const StripItem&) const = default;
     };
 
-    // The process's registry, holding TermSession::main(); the prompt code reaches the shells through it.
-    static TabCenter& shared();
-    // A registry of its own around `main` (tests).
-    explicit TabCenter(std::shared_ptr<TermSession> main, QObject* parent = nullptr);
+    // A registry around `main`, or around a main session of its own when none is given, on `defaults`.
+    // The application owns one and hands it to every window; its shell setup reaches the shells.
+    explicit TabCenter(Defaults& defaults, std::shared_ptr<TermSession> main = nullptr, QObject* parent = nullptr);
     ~TabCenter() override;
 
     // ---- published ----
@@ -77,8 +79,13 @@ public:
     QList<StripItem> stripItems(const TermSession& session) const;
     std::shared_ptr<TermSession> lastActive() const { return m_lastActive.lock(); }
     const std::optional<QString>& pendingCwd() const { return m_pendingCwd; }
+    // The focused tab's model as of the last refreshCurrent(); the main session's until one is named,
+    // and again once the one named is gone.
+    SessionContext& activeContext() const;
     // The sessions as the prompt code sees them.
     ShellSessions& shells() { return m_shells; }
+    // What every shell of the registry starts with, and how prompt changes reach them.
+    ShellSetup& shellSetup() { return m_shellSetup; }
 
     // ---- sessions and tabs ----
     // Enters a session (safe to repeat); called when its terminal view is made and when its window opens.
@@ -150,6 +157,7 @@ private:
     public:
         explicit Shells(TabCenter& center) : m_center(center) {}
         QList<Session*> all() const override;
+        SessionContext* focused() const override { return &m_center.activeContext(); }
 
     private:
         TabCenter& m_center;
@@ -162,6 +170,7 @@ private:
     void hangUp(TermSession& session);
 
     std::shared_ptr<TermSession> m_main;
+    QPointer<SessionContext> m_activeContext;
     QUuid m_currentID;
     int m_stripRevision = 0;
     std::optional<QUuid> m_renamingID;
@@ -181,4 +190,5 @@ private:
     bool m_pendingHold = false;
     bool m_bumpQueued = false;
     Shells m_shells{*this};
+    ShellSetup m_shellSetup;
 };

@@ -14,8 +14,7 @@
 #include <QPushButton>
 
 TermSession::TermSession(bool main)
-    : m_id(QUuid::createUuid()), m_isMain(main), m_ownCtx(main ? nullptr : std::make_unique<SessionContext>()),
-      m_ctx(main ? &SessionContext::shared() : m_ownCtx.get())
+    : m_id(QUuid::createUuid()), m_isMain(main), m_ownCtx(std::make_unique<SessionContext>()), m_ctx(m_ownCtx.get())
 {
     m_ctx->setProgramName(programName());
 }
@@ -47,13 +46,6 @@ TermSession::~TermSession()
 {
     // The bridge reads the session while it unhooks itself from the view.
     m_bridge.reset();
-}
-
-const std::shared_ptr<TermSession>& TermSession::main()
-{
-    // Never destroyed: the main window's session outlives every window, and the process ends with it.
-    static const auto* const instance = new std::shared_ptr<TermSession>(std::make_shared<TermSession>(true));
-    return *instance;
 }
 
 void TermSession::setBridge(std::unique_ptr<ShellBridge> bridge)

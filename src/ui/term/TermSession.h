@@ -1,7 +1,7 @@
 #pragma once
 // One shell session: the shell running in one terminal view, with its model, its bridge to the shell's
-// reports and the flags the pane and the prompt machinery keep per shell. The main window shows
-// TermSession::main(); every tab window makes one of its own. Shared by the registry, the window and
+// reports and the flags the pane and the prompt machinery keep per shell. The main window shows the tab
+// registry's main session; every tab window makes one of its own. Shared by the registry, the window and
 // its views (std::shared_ptr); everything that must not keep a session alive holds a weak_ptr.
 // Main thread only.
 #include "core/term/ShellSessions.h"
@@ -20,14 +20,11 @@ class ShellBridge;
 
 class TermSession : public ShellSessions::Session, public std::enable_shared_from_this<TermSession> {
 public:
-    // The main session takes SessionContext::shared(); any other gets a model of its own.
+    // Every session has a model of its own; the main one is never closed by the registry.
     explicit TermSession(bool main);
     ~TermSession() override;
     TermSession(const TermSession&) = delete;
     TermSession& operator=(const TermSession&) = delete;
-
-    // Made on first use; lives as long as the process.
-    static const std::shared_ptr<TermSession>& main();
 
     const QUuid& id() const { return m_id; }
     SessionContext& ctx() const { return *m_ctx; }

@@ -28,9 +28,9 @@
 
 namespace Rules = TerminalPaneRules;
 
-TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TerminalParts& parts, const CyberTheme& theme,
-                           double fontSize, bool idle, QWidget* parent)
-    : QWidget(parent), m_session(session ? session : TermSession::main()), m_parts(parts)
+TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCenter& tabs, TerminalParts& parts,
+                           const CyberTheme& theme, double fontSize, bool idle, QWidget* parent)
+    : QWidget(parent), m_session(session ? session : tabs.mainSession()), m_tabs(tabs), m_parts(parts)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +49,7 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, Terminal
     m_session->setView(view);
     // A new view has no shell yet; an id left from an earlier pane of the session names none of its own.
     m_session->ctx().setShellPID(0);
-    TabCenter::shared().registerSession(m_session);
+    m_tabs.registerSession(m_session);
 
     m_session->ctx().setTerminalContext([weak = QPointer<TerminalView>(view)]() -> std::optional<QString> {
         if (!weak)
@@ -58,9 +58,9 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, Terminal
         return Rules::textContext(selection, weak->bufferText());
     });
 
-    m_session->setBridge(std::make_unique<ShellBridge>(view, m_session, parts.catalog()));
+    m_session->setBridge(std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup(), parts.catalog()));
     apply(theme, fontSize, idle);
-    startWhenSized(view, m_session, 0, theme.id, parts);
+    startWhenSized(view, m_session, 0, theme.id, parts, tabs.shellSetup());
 }
 
 TerminalPane::~TerminalPane()
@@ -71,7 +71,7 @@ TerminalPane::~TerminalPane()
     if (m_view && m_view->childPid() > 0 && m_session->ctx().shellPID() == m_view->childPid())
         m_session->ctx().setShellPID(0);
     if (!m_session->isMain())
-        TabCenter::shared().close(*m_session);
+        m_tabs.close(*m_session);
 }
 
 void TerminalPane::setAlive(bool alive)
@@ -135,26 +135,27 @@ void TerminalPane::apply(const CyberTheme& theme, double fontSize, bool idle)
 }
 
 void TerminalPane::startWhenSized(TerminalView* view, const std::weak_ptr<TermSession>& session, int tries,
-                                  const QString& themeID, TerminalParts& parts)
+                                  const QString& themeID, TerminalParts& parts, ShellSetup& setup)
 {
     if (!view)
         return;
     // The view is the timer's context: once it is gone the check never runs and no shell starts.
-    QTimer::singleShot(Rules::retryMs, view, [view, session, tries, themeID, &parts] {
+    QTimer::singleShot(Rules::retryMs, view, [view, session, tries, themeID, &parts, &setup] {
         const bool inWindow = view->isVisible();
         const double width = view->width();
         if (const std::optional<QString> line = Rules::waitLogLine(tries, inWindow, width))
             qInfo("%s", qUtf8Printable(*line));
         if (!Rules::shouldLaunch(inWindow, width, tries)) {
-            startWhenSized(view, session, tries + 1, themeID, parts);
+            startWhenSized(view, session, tries + 1, themeID, parts, setup);
             return;
         }
         if (const std::shared_ptr<TermSession> s = session.lock())
-            launchShell(*view, *s, themeID, parts);
+            launchShell(*view, *s, themeID, parts, setup);
     });
 }
 
-void TerminalPane::launchShell(TerminalView& view, TermSession& session, const QString& themeID, TerminalParts& parts)
+void TerminalPane::launchShell(TerminalView& view, TermSession& session, const QString& themeID, TerminalParts& parts,
+                               ShellSetup& setup)
 {
     qInfo("%s", qUtf8Printable(Rules::startLogLine(view.width())));
     SessionContext& ctx = session.ctx();
@@ -173,8 +174,8 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     // terminal's own entries and the integration's are ours.
     const std::optional<QStringList>& caller = command.isEmpty() ? std::nullopt : session.commandEnvironment();
     const QStringList base = TerminalView::defaultEnvironment(Rules::termName, true);
-    QStringList env = ShellSetup::launchEnvironment(parts.catalog(),
-                                                    caller ? Rules::callerEnvironment(base, *caller) : base, themeID);
+    QStringList env =
+        setup.launchEnvironment(parts.catalog(), caller ? Rules::callerEnvironment(base, *caller) : base, themeID);
     // zsh builds no PATH of its own worth having: the session's, or the system's default.
     if (env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
         env << ShellPath::entry(caller ? std::nullopt : ShellPath::programPath());
@@ -192,7 +193,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     session.setThemeID(themeID);
 
     session.setRestartAction(
-        [weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(), themeID, &parts] {
+        [weakView = QPointer<TerminalView>(&view), weakSession = session.weak_from_this(), themeID, &parts, &setup] {
             TerminalView* v = weakView.data();
             const std::shared_ptr<TermSession> s = weakSession.lock();
             if (!v || !s)
@@ -203,7 +204,7 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
                 // The theme shown now, not the one of the last launch: the new shell rewrites the prompt
                 // theme file every shell reads.
                 const auto* pane = qobject_cast<const TerminalPane*>(v->parentWidget());
-                launchShell(*v, *s, pane ? pane->theme().id : s->themeID().value_or(themeID), parts);
+                launchShell(*v, *s, pane ? pane->theme().id : s->themeID().value_or(themeID), parts, setup);
                 return;
             }
             // The new shell starts from the exit handling, once the old one has gone.
@@ -261,7 +262,7 @@ void TerminalPane::onChildExited(std::optional<int> code)
         m_view->feed(Rules::exitBanner(code));
     // A command's window ends with it, as x-terminal-emulator callers expect, unless it was asked to hold.
     if (!m_session->command().isEmpty() && !m_session->holdsCommand())
-        QTimer::singleShot(0, &TabCenter::shared(), [id = m_session->id()] { TabCenter::shared().closeTab(id); });
+        QTimer::singleShot(0, &m_tabs, [&tabs = m_tabs, id = m_session->id()] { tabs.closeTab(id); });
 }
 
 void TerminalPane::onDirectory(const std::optional<QString>& report)
@@ -278,15 +279,15 @@ void TerminalPane::onTitle(const QString& title)
 {
     m_session->setTerminalTitle(TitlePolicy::sanitize(title));
     if (m_view && m_view->isVisible())
-        TabCenter::shared().styleTab(m_view->window(), *m_session);
+        m_tabs.styleTab(m_view->window(), *m_session);
 }
 
 namespace TerminalFocus {
 
-void refocus()
+void refocus(TabCenter& tabs)
 {
-    QTimer::singleShot(0, qApp, [] {
-        const std::shared_ptr<TermSession> session = TabCenter::shared().current();
+    QTimer::singleShot(0, &tabs, [&tabs] {
+        const std::shared_ptr<TermSession> session = tabs.current();
         if (TerminalView* view = session ? session->view() : nullptr)
             view->setFocus(Qt::OtherFocusReason);
     });

@@ -22,15 +22,18 @@
 #include <optional>
 
 class TermSession;
+class ShellSetup;
+class TabCenter;
 class TerminalParts;
 class TerminalView;
 
 class TerminalPane : public QWidget {
     Q_OBJECT
 public:
-    // `parts` must outlive the session's shell (its restart action keeps it).
-    TerminalPane(const std::shared_ptr<TermSession>& session, TerminalParts& parts, const CyberTheme& theme,
-                 double fontSize, bool idle = false, QWidget* parent = nullptr);
+    // `parts` and `tabs` (the registry the session is entered into) must outlive the session's shell
+    // (its restart action keeps them).
+    TerminalPane(const std::shared_ptr<TermSession>& session, TabCenter& tabs, TerminalParts& parts,
+                 const CyberTheme& theme, double fontSize, bool idle = false, QWidget* parent = nullptr);
     // A session other than the main one leaves the registry with its pane (its shell is hung up).
     ~TerminalPane() override;
 
@@ -51,10 +54,11 @@ public:
     // Checks every 0.05 s, holding the view weakly, until the view is shown in a window and wider than
     // 100 px or the count passes 40; then launches. A view that goes away is never launched.
     static void startWhenSized(TerminalView* view, const std::weak_ptr<TermSession>& session, int tries,
-                               const QString& themeID, TerminalParts& parts);
+                               const QString& themeID, TerminalParts& parts, ShellSetup& setup);
     // Starts the login shell in the view and installs the session's restart action. A shell that cannot
     // be started is reported like one that exited at once, without a code.
-    static void launchShell(TerminalView& view, TermSession& session, const QString& themeID, TerminalParts& parts);
+    static void launchShell(TerminalView& view, TermSession& session, const QString& themeID, TerminalParts& parts,
+                            ShellSetup& setup);
 
 signals:
     void aliveChanged(bool alive);
@@ -66,6 +70,7 @@ private:
     static QFont terminalFont(const std::optional<QString>& family, double points);
 
     std::shared_ptr<TermSession> m_session;
+    TabCenter& m_tabs;
     TerminalParts& m_parts;
     QPointer<TerminalView> m_view;
     CyberTheme m_theme;
@@ -79,5 +84,5 @@ private:
 // Gives the keyboard back to the current tab's terminal after a menu, the palette or the tab strip had
 // it. Runs on the next turn of the event loop.
 namespace TerminalFocus {
-void refocus();
+void refocus(TabCenter& tabs);
 } // namespace TerminalFocus

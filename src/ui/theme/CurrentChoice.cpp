@@ -5,32 +5,27 @@
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 
-Defaults& CurrentChoice::defaults()
+std::optional<QString> CurrentChoice::text(const Defaults& defaults, const QString& key)
 {
-    return ShellSetup::ud();
-}
-
-std::optional<QString> CurrentChoice::text(const QString& key)
-{
-    const QVariant value = defaults().object(key);
+    const QVariant value = defaults.object(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
 }
 
-QString CurrentChoice::themeID()
+QString CurrentChoice::themeID(const Defaults& defaults)
 {
-    return text(ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
+    return text(defaults, ShellSetup::themeKey).value_or(ShellSetup::defaultThemeID);
 }
 
-CyberTheme CurrentChoice::theme(const ThemeCatalog& catalog)
+CyberTheme CurrentChoice::theme(const Defaults& defaults, const ThemeCatalog& catalog)
 {
-    return catalog.theme(themeID());
+    return catalog.theme(themeID(defaults));
 }
 
-QString CurrentChoice::promptStyle(const ThemeCatalog& catalog)
+QString CurrentChoice::promptStyle(const Defaults& defaults, const ThemeCatalog& catalog)
 {
-    return ShellSetup::promptStyle(catalog);
+    return ShellSetup::promptStyle(defaults, catalog);
 }
 
 bool CurrentChoice::concerns(const QString& key)

@@ -16,7 +16,9 @@ QString FavoriteCurrentMenuItem::actionID(Favorites::Kind kind)
 
 QString FavoriteCurrentMenuItem::currentID() const
 {
-    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle(m_catalog) : CurrentChoice::themeID();
+    const Defaults& defaults = m_favs.defaults();
+    return m_kind == Favorites::Kind::prompt ? CurrentChoice::promptStyle(defaults, m_catalog)
+                                             : CurrentChoice::themeID(defaults);
 }
 
 bool FavoriteCurrentMenuItem::isFavorite() const

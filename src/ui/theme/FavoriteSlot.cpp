@@ -46,7 +46,7 @@ FavoriteSlot::FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_
     setGraphicsEffect(m_glow);
     connect(this, &QAbstractButton::clicked, this, [this] { m_favs.toggle(m_id, m_kind); });
     connect(&m_favs, &Favorites::revisionChanged, this, &FavoriteSlot::refresh);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_favs.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (CurrentChoice::concerns(key))
             refresh();
     });
@@ -68,7 +68,7 @@ bool FavoriteSlot::isFavorite() const
 
 FavoriteSlot::Look FavoriteSlot::currentLook() const
 {
-    return look(isFavorite(), m_hovering, CurrentChoice::theme(m_catalog), m_background);
+    return look(isFavorite(), m_hovering, CurrentChoice::theme(m_favs.defaults(), m_catalog), m_background);
 }
 
 QSize FavoriteSlot::sizeHint() const

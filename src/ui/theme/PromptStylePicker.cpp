@@ -46,20 +46,21 @@ QList<PromptStylePicker::Entry> PromptStylePicker::entries(const ThemeCatalog& c
 Favorites::Grouped<PromptStylePicker::Entry> PromptStylePicker::grouped(const Favorites& favs,
                                                                         const ThemeCatalog& catalog)
 {
-    return favs.grouped(entries(catalog, CurrentChoice::text(ShellSetup::themeKey).value_or(QString())),
-                        Favorites::Kind::prompt, tagOf);
+    return favs.grouped(
+        entries(catalog, CurrentChoice::text(favs.defaults(), ShellSetup::themeKey).value_or(QString())),
+        Favorites::Kind::prompt, tagOf);
 }
 
-void PromptStylePicker::select(const ThemeCatalog& catalog, const QString& tag)
+void PromptStylePicker::select(const ThemeCatalog& catalog, const QString& tag, ShellSetup& shell)
 {
-    if (tag != ShellSetup::promptStyle(catalog))
-        ShellSetup::setPromptStyle(catalog, tag);
+    if (tag != shell.promptStyle(catalog))
+        shell.setPromptStyle(catalog, tag);
 }
 
 QList<MenuEntry> PromptStylePicker::items(const Favorites& favs, const ThemeCatalog& catalog)
 {
     const Favorites::Grouped<Entry> split = grouped(favs, catalog);
-    const QString current = ShellSetup::promptStyle(catalog);
+    const QString current = ShellSetup::promptStyle(favs.defaults(), catalog);
     QList<QList<MenuEntry>> groups(3);
     for (const Entry& entry : split.favorites)
         groups[0] << MenuEntry::toggle(FavoriteMark::menuTitle(entry.title, true), actionPrefix + entry.tag,
@@ -86,29 +87,30 @@ QList<MenuEntry> PromptStylePicker::menuEntries(Favorites& favs, const ThemeCata
     return out;
 }
 
-void PromptStylePicker::trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog)
+void PromptStylePicker::trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog,
+                                ShellSetup& shell)
 {
     if (actionID.startsWith(actionPrefix))
-        select(catalog, actionID.mid(actionPrefix.size()));
+        select(catalog, actionID.mid(actionPrefix.size()), shell);
     else if (actionID == FavoriteCurrentMenuItem::actionID(Favorites::Kind::prompt))
         FavoriteCurrentMenuItem(Favorites::Kind::prompt, favs, catalog).trigger();
 }
 
-EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog)
+EntryMenu* PromptStylePicker::bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell)
 {
     auto* bound = new EntryMenu(
         menu, [&favs, &catalog] { return menuEntries(favs, catalog); },
-        [&favs, &catalog](const QString& id) { trigger(id, favs, catalog); });
+        [&favs, &catalog, &shell](const QString& id) { trigger(id, favs, catalog, shell); });
     connect(&favs, &Favorites::revisionChanged, bound, &EntryMenu::refreshLater);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, bound, [bound](const QString& key) {
+    connect(&favs.defaults(), &Defaults::changed, bound, [bound](const QString& key) {
         if (CurrentChoice::concerns(key))
             bound->refreshLater();
     });
     return bound;
 }
 
-PromptStylePicker::PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, QWidget* parent)
-    : QWidget(parent), m_favs(favs), m_catalog(catalog)
+PromptStylePicker::PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_favs(favs), m_catalog(catalog)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -122,12 +124,12 @@ PromptStylePicker::PromptStylePicker(Favorites& favs, const ThemeCatalog& catalo
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString tag = m_combo->itemData(index).toString();
         if (!tag.isEmpty())
-            select(m_catalog, tag);
+            select(m_catalog, tag, m_shell);
         // The combo box shows what was chosen; the stored choice decides what stays shown.
         rebuildLater();
     });
     connect(&m_favs, &Favorites::revisionChanged, this, &PromptStylePicker::rebuildLater);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_favs.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (CurrentChoice::concerns(key))
             rebuildLater();
     });

@@ -12,6 +12,7 @@ class EntryMenu;
 class QComboBox;
 class QLabel;
 class QMenu;
+class ShellSetup;
 class ThemeCatalog;
 
 class PromptStylePicker : public QWidget {
@@ -34,18 +35,18 @@ public:
     // entries() for the stored theme, split into the favourites and the rest, each in list order.
     static Favorites::Grouped<Entry> grouped(const Favorites& favs, const ThemeCatalog& catalog);
     // Stores the tag unless it is the current choice already: choosing again reloads nothing.
-    static void select(const ThemeCatalog& catalog, const QString& tag);
+    static void select(const ThemeCatalog& catalog, const QString& tag, ShellSetup& shell);
 
     // The picker's items: the favourites with their mark, then "keep" and "auto", then the styles,
     // groups parted by dividers; the current choice ticked.
     static QList<MenuEntry> items(const Favorites& favs, const ThemeCatalog& catalog);
     // The status bar's prompt menu: items(), a divider, and the current style's favourite item.
     static QList<MenuEntry> menuEntries(Favorites& favs, const ThemeCatalog& catalog);
-    static void trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog);
+    static void trigger(const QString& actionID, Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell);
     // Keeps a menu filled from menuEntries(); the returned object belongs to the menu.
-    static EntryMenu* bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog);
+    static EntryMenu* bindMenu(QMenu* menu, Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell);
 
-    PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, QWidget* parent = nullptr);
+    PromptStylePicker(Favorites& favs, const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent = nullptr);
 
     QComboBox* comboBox() const { return m_combo; }
     // Inline in a menu the picker shows without its title.
@@ -55,6 +56,7 @@ private:
     void rebuild();
     void rebuildLater();
 
+    ShellSetup& m_shell;
     Favorites& m_favs;
     const ThemeCatalog& m_catalog;
     QLabel* m_label = nullptr;

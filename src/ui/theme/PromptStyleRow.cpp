@@ -87,8 +87,8 @@ private:
 } // namespace
 
 PromptStyleRow::PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, Favorites& favs,
-                               const ThemeCatalog& catalog, QWidget* parent)
-    : QWidget(parent), m_catalog(catalog), m_tag(tag), m_title(title), m_accent(accent)
+                               const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent)
+    : QWidget(parent), m_shell(shell), m_favs(favs), m_catalog(catalog), m_tag(tag), m_title(title), m_accent(accent)
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -101,9 +101,10 @@ PromptStyleRow::PromptStyleRow(const QString& tag, const QString& title, const Q
     m_button->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_slot, 0, Qt::AlignVCenter);
     row->addWidget(m_button, 1, Qt::AlignVCenter);
-    connect(m_button, &QAbstractButton::clicked, this, [this] { PromptStylePicker::select(m_catalog, m_tag); });
+    connect(m_button, &QAbstractButton::clicked, this,
+            [this] { PromptStylePicker::select(m_catalog, m_tag, m_shell); });
     m_contextMenu = new FavoriteContextMenu(this, tag, Favorites::Kind::prompt, favs);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&favs.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (CurrentChoice::concerns(key))
             refresh();
     });
@@ -127,7 +128,7 @@ void PromptStyleRow::setAccent(const QColor& accent)
 
 bool PromptStyleRow::isSelected() const
 {
-    return CurrentChoice::promptStyle(m_catalog) == m_tag;
+    return CurrentChoice::promptStyle(m_favs.defaults(), m_catalog) == m_tag;
 }
 
 void PromptStyleRow::refresh()

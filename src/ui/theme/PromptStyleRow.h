@@ -11,6 +11,7 @@ class QAbstractButton;
 class FavoriteSlot;
 class ThemeCatalog;
 class FavoriteContextMenu;
+class ShellSetup;
 
 class PromptStyleRow : public QWidget {
     Q_OBJECT
@@ -21,8 +22,9 @@ public:
     static constexpr std::uint32_t background = 0x282828;
 
     // `accent` colours the current choice (the section passes the theme's primary colour).
+    // Choosing the row sets the prompt style through `shell`.
     PromptStyleRow(const QString& tag, const QString& title, const QColor& accent, Favorites& favs,
-                   const ThemeCatalog& catalog, QWidget* parent = nullptr);
+                   const ThemeCatalog& catalog, ShellSetup& shell, QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
     QString title() const { return m_title; }
@@ -45,6 +47,8 @@ protected:
 private:
     void refresh();
 
+    ShellSetup& m_shell;
+    Favorites& m_favs;
     const ThemeCatalog& m_catalog;
     QString m_tag;
     QString m_title;

@@ -19,8 +19,9 @@ QString PromptStylesSettingsSection::hint()
 }
 
 PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs,
-                                                         const ThemeCatalog& catalog, QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_favs(favs), m_catalog(catalog)
+                                                         const ThemeCatalog& catalog, ShellSetup& shell,
+                                                         QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_shell(shell), m_favs(favs), m_catalog(catalog)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +41,7 @@ PromptStylesSettingsSection::PromptStylesSettingsSection(const CyberTheme& theme
     column->addWidget(m_hint);
 
     connect(&m_favs, &Favorites::revisionChanged, this, &PromptStylesSettingsSection::rebuildLater);
-    connect(&CurrentChoice::defaults(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_favs.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (CurrentChoice::concerns(key))
             rebuildLater();
     });
@@ -91,8 +92,8 @@ void PromptStylesSettingsSection::rebuild()
     const auto place = [this](const PromptStylePicker::Entry& entry) {
         PromptStyleRow*& row = m_rows[entry.tag];
         if (!row) {
-            row =
-                new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, m_catalog, this);
+            row = new PromptStyleRow(entry.tag, entry.title, CyberTheme::color(m_theme.primary), m_favs, m_catalog,
+                                     m_shell, this);
             row->contextMenu()->setChrome(m_theme);
         }
         row->setTitle(entry.title);

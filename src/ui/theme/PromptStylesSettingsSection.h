@@ -12,6 +12,7 @@ class FavoritesGroupHeader;
 class PromptStyleRow;
 class QLabel;
 class QVBoxLayout;
+class ShellSetup;
 class ThemeCatalog;
 
 class PromptStylesSettingsSection : public QWidget {
@@ -25,7 +26,7 @@ public:
 
     // `theme` is the current theme, for the colours.
     PromptStylesSettingsSection(const CyberTheme& theme, Favorites& favs, const ThemeCatalog& catalog,
-                                QWidget* parent = nullptr);
+                                ShellSetup& shell, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
     // The captions and rows in the order shown.
@@ -38,6 +39,7 @@ private:
     void applyColors();
 
     CyberTheme m_theme;
+    ShellSetup& m_shell;
     Favorites& m_favs;
     const ThemeCatalog& m_catalog;
     QLabel* m_header = nullptr;

@@ -28,10 +28,12 @@ struct Palette : ::testing::Test {
     ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
     TestSessionLog log{defaults};
+    ShellSetup shell{defaults};
     QStringList terminal; // the terminal actions that ran
     PaletteCommands::Env env{drawer,
                              themes,
                              log.log,
+                             shell,
                              [this] { terminal << "previous"; },
                              [this] { terminal << "next"; },
                              [this] { terminal << "copy"; },
@@ -39,12 +41,7 @@ struct Palette : ::testing::Test {
                              [this] { terminal << "clear"; },
                              [this] { terminal << "refocus"; }};
 
-    void SetUp() override
-    {
-        ShellSetup::setDefaults(&defaults);
-        drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-    }
-    void TearDown() override { ShellSetup::setDefaults(nullptr); }
+    void SetUp() override { drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))}); }
 
     QStringList ids(const QString& query) const
     {
@@ -132,7 +129,7 @@ TEST_F(Palette, TitlesFollowTheModelsAndEntriesFlipThem)
         {"Shuffle: turn on", "Shuffle: turn off", [&] { return drawer.shuffle(); }},
         {"Clock: switch to 24-hour", "Clock: switch to 12-hour", [&] { return ClockStyle::is24h(defaults); }},
         {"Shell integration: turn off (next launch)", "Shell integration: turn on (next launch)",
-         [] { return ShellSetup::integrationEnabled(); }},
+         [&] { return shell.integrationEnabled(); }},
         {"Hack Mode Panic: all slots Busy Mode", "Hack Mode Panic: restore widgets", [&] { return drawer.panicOn(); }},
     };
     defaults.set(ClockStyle::key, false);

@@ -295,18 +295,3 @@ TEST(SessionContext, RefreshForAGoneOrReplacedShellLeavesCwd)
     EXPECT_EQ(context.cwd(), "/var");
     EXPECT_EQ(changes.count(), 0);
 }
-
-TEST(SessionContext, ActiveIsSharedUnlessATabIsNamed)
-{
-    EventLoop::app();
-    EXPECT_EQ(&SessionContext::active(), &SessionContext::shared());
-    EXPECT_EQ(&SessionContext::shared(), &SessionContext::shared());
-    {
-        SessionContext tab;
-        SessionContext::setActive(&tab);
-        EXPECT_EQ(&SessionContext::active(), &tab);
-    }
-    EXPECT_EQ(&SessionContext::active(), &SessionContext::shared()) << "a closed tab's context is never handed out";
-    SessionContext::setActive(nullptr);
-    EXPECT_EQ(&SessionContext::active(), &SessionContext::shared());
-}

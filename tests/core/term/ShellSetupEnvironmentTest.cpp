@@ -21,7 +21,7 @@ QString valueOf(const QStringList& entries, const QString& name)
 TEST_F(ShellSetupFixture, EnvironmentListsThirteenEntriesInOrder)
 {
     defaults->set(QStringLiteral("sshShareLogin"), true);
-    ShellSetup::setNerdFontProbe([] { return true; });
+    setup->probes.nerdFont = [] { return true; };
 
     const QStringList expected{
         "ZDOTDIR=" + shim(),
@@ -38,7 +38,7 @@ TEST_F(ShellSetupFixture, EnvironmentListsThirteenEntriesInOrder)
         "QUORTERM_NERD=1",
         "COLORTERM=truecolor",
     };
-    EXPECT_EQ(ShellSetup::environment(catalog, QStringLiteral("matrix")), expected);
+    EXPECT_EQ(setup->environment(catalog, QStringLiteral("matrix")), expected);
 }
 
 TEST_F(ShellSetupFixture, EnvironmentCarriesThePromptDecision)
@@ -71,7 +71,7 @@ TEST_F(ShellSetupFixture, EnvironmentCarriesThePromptDecision)
         if (c.framework)
             installFramework("eval \"$(starship init zsh)\"");
 
-        const QStringList entries = ShellSetup::environment(catalog, QStringLiteral("red-alert"));
+        const QStringList entries = setup->environment(catalog, QStringLiteral("red-alert"));
         ASSERT_EQ(entries.size(), ShellSetup::integrationEntryCount);
         EXPECT_EQ(entries[8], QStringLiteral("QUORTERM_PROMPT=") + QString::fromUtf8(c.prompt));
         EXPECT_EQ(entries[9], QStringLiteral("QUORTERM_PROMPT_STYLE=") + QString::fromUtf8(c.style));
@@ -98,8 +98,8 @@ TEST_F(ShellSetupFixture, EnvironmentFlagsFollowSettingsAndFont)
         defaults->remove(QStringLiteral("sshShareLogin"));
         if (c.share)
             defaults->set(QStringLiteral("sshShareLogin"), *c.share);
-        ShellSetup::setNerdFontProbe([nerd = c.nerd] { return nerd; });
-        const QStringList entries = ShellSetup::environment(catalog, QStringLiteral("neon-tokyo"));
+        setup->probes.nerdFont = [nerd = c.nerd] { return nerd; };
+        const QStringList entries = setup->environment(catalog, QStringLiteral("neon-tokyo"));
         EXPECT_EQ(valueOf(entries, "QUORTERM_SSH_SHARE"), QString::fromUtf8(c.shareDigit));
         EXPECT_EQ(valueOf(entries, "QUORTERM_NERD"), QString::fromUtf8(c.nerdDigit));
     }
@@ -107,8 +107,8 @@ TEST_F(ShellSetupFixture, EnvironmentFlagsFollowSettingsAndFont)
 
 TEST_F(ShellSetupFixture, RealFontProbeAnswersWithoutFailing)
 {
-    ShellSetup::setNerdFontProbe({});
-    const QString nerd = valueOf(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")), "QUORTERM_NERD");
+    setup->probes.nerdFont = {};
+    const QString nerd = valueOf(setup->environment(catalog, QStringLiteral("neon-tokyo")), "QUORTERM_NERD");
     EXPECT_TRUE(nerd == u"0" || nerd == u"1") << nerd.toStdString();
 }
 
@@ -118,8 +118,8 @@ TEST_F(ShellSetupFixture, IntegrationOffGivesNothingEvenWhenInherited)
     env.set("ZDOTDIR", shim().toUtf8());
     env.set("QUORTERM_TOKEN", "FROMPARENT");
 
-    EXPECT_TRUE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
-    const QStringList shell = ShellSetup::launchEnvironment(
+    EXPECT_TRUE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    const QStringList shell = setup->launchEnvironment(
         catalog, {"TERM=xterm-256color", "COLORTERM=truecolor", "ZDOTDIR=" + shim(), "QUORTERM_TOKEN=FROMPARENT"},
         QStringLiteral("neon-tokyo"));
     EXPECT_EQ(shell, (QStringList{"TERM=xterm-256color", "COLORTERM=truecolor", "TERM_PROGRAM=QuorTerm"}));
@@ -131,7 +131,7 @@ TEST_F(ShellSetupFixture, IntegrationOffGivesNothingEvenWhenInherited)
 TEST_F(ShellSetupFixture, LaunchEnvironmentEndsWithTheIntegration)
 {
     const QStringList base{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=en_US.UTF-8", "HOME=" + home()};
-    const QStringList shell = ShellSetup::launchEnvironment(catalog, base, QStringLiteral("neon-tokyo"));
+    const QStringList shell = setup->launchEnvironment(catalog, base, QStringLiteral("neon-tokyo"));
     ASSERT_EQ(shell.size(), 3 + 1 + ShellSetup::integrationEntryCount);
     EXPECT_EQ(shell.mid(0, 4),
               (QStringList{"TERM=xterm-256color", "LANG=en_US.UTF-8", "HOME=" + home(), "TERM_PROGRAM=QuorTerm"}));
@@ -147,15 +147,14 @@ TEST_F(ShellSetupFixture, OwnShellsPassTheUsersFolderOn)
     QDir().mkpath(userFolder);
     env.set("ZDOTDIR", shim().toUtf8());
     env.set("QUORTERM_ORIG_ZDOTDIR", (userFolder + u'/').toUtf8());
-    EXPECT_EQ(valueOf(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")), "QUORTERM_ORIG_ZDOTDIR"),
-              userFolder);
+    EXPECT_EQ(valueOf(setup->environment(catalog, QStringLiteral("neon-tokyo")), "QUORTERM_ORIG_ZDOTDIR"), userFolder);
 }
 
 TEST_F(ShellSetupFixture, MissingResourcesGiveNoIntegration)
 {
-    ShellSetup::setZshSource(root.filePath(QStringLiteral("nowhere")));
-    EXPECT_EQ(ShellSetup::zshSource(), std::nullopt);
-    EXPECT_TRUE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    setup->probes.zshSource = root.filePath(QStringLiteral("nowhere"));
+    EXPECT_EQ(setup->zshSource(), std::nullopt);
+    EXPECT_TRUE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(state() + QStringLiteral("/prompt-theme")));
 }
 
@@ -172,24 +171,24 @@ TEST_F(ShellSetupFixture, UnmakeableFoldersDisableTheIntegrationAndAreRetried)
             if (sink)
                 *sink += m + u'\n';
         });
-    const QStringList entries = ShellSetup::environment(catalog, QStringLiteral("neon-tokyo"));
+    const QStringList entries = setup->environment(catalog, QStringLiteral("neon-tokyo"));
     qInstallMessageHandler(previous);
     sink = nullptr;
 
     EXPECT_TRUE(entries.isEmpty());
     EXPECT_TRUE(logged.startsWith(QStringLiteral("QuorTerm shell integration disabled: "))) << logged.toStdString();
-    EXPECT_FALSE(ShellSetup::shimCopied());
+    EXPECT_FALSE(setup->shimCopied());
 
     QFile::remove(support());
-    EXPECT_EQ(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).size(), ShellSetup::integrationEntryCount);
-    EXPECT_TRUE(ShellSetup::shimCopied());
+    EXPECT_EQ(setup->environment(catalog, QStringLiteral("neon-tokyo")).size(), ShellSetup::integrationEntryCount);
+    EXPECT_TRUE(setup->shimCopied());
 }
 
 TEST_F(ShellSetupFixture, DevelopmentCopyUsesItsOwnFolders)
 {
     AppIdentity::configure(QStringLiteral("studio.zelvane.QuorTerm.dev"));
     const QString dev = dataHome() + QStringLiteral("/QuorTerm-Dev");
-    const QStringList entries = ShellSetup::environment(catalog, QStringLiteral("neon-tokyo"));
+    const QStringList entries = setup->environment(catalog, QStringLiteral("neon-tokyo"));
     EXPECT_EQ(valueOf(entries, "ZDOTDIR"), dev + QStringLiteral("/zsh"));
     EXPECT_EQ(valueOf(entries, "QUORTERM_STATE_DIR"), dev + QStringLiteral("/state"));
     EXPECT_TRUE(QFileInfo::exists(dev + QStringLiteral("/zsh/quorterm-integration.zsh")));

@@ -1,6 +1,6 @@
 #pragma once
 // A private world for ShellSetup: its own data and home folders, settings file, zsh resources, fake tab
-// registry and a signal recorder, all put back after each test.
+// registry and a signal recorder, and a setup made over them, all put back after each test.
 #include "core/base/AppIdentity.h"
 #include "core/shell/ScopedEnv.h"
 #include "core/shell/SessionContext.h"
@@ -50,6 +50,7 @@ public:
 class FakeSessions : public ShellSessions {
 public:
     std::vector<std::unique_ptr<FakeSession>> sessions;
+    SessionContext* focusedContext = nullptr; // the focused tab's model
 
     FakeSession& add(qint32 pid, bool ready)
     {
@@ -67,6 +68,7 @@ public:
             list.append(session.get());
         return list;
     }
+    SessionContext* focused() const override { return focusedContext; }
 };
 
 class ShellSetupFixture : public ::testing::Test {
@@ -77,6 +79,21 @@ protected:
     FakeSessions registry;
     ThemeCatalog catalog; // the shipped themes unless a test adds its own
     std::vector<std::pair<qint32, int>> signalsSent;
+    std::unique_ptr<ShellSetup> setup;
+
+    // What a program start makes: a setup over the fixture's settings, registry, resources and recorder.
+    std::unique_ptr<ShellSetup> makeSetup()
+    {
+        ShellSetup::Probes probes;
+        probes.zshSource = source();
+        probes.hostName = [] { return QStringLiteral("testhost"); };
+        probes.nerdFont = [] { return false; };
+        probes.sendSignal = [this](qint32 pid, int signal) {
+            signalsSent.emplace_back(pid, signal);
+            return true;
+        };
+        return std::make_unique<ShellSetup>(*defaults, &registry, std::move(probes));
+    }
 
     void SetUp() override
     {
@@ -89,22 +106,13 @@ protected:
         AppIdentity::resetForTesting();
         defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
 
-        ShellSetup::resetForTesting();
-        ShellSetup::setDefaults(defaults.get());
-        ShellSetup::setSessions(&registry);
-        ShellSetup::setZshSource(makeSource());
-        ShellSetup::setHostNameSource([] { return QStringLiteral("testhost"); });
-        ShellSetup::setNerdFontProbe([] { return false; });
-        ShellSetup::setSignalSender([this](qint32 pid, int signal) {
-            signalsSent.emplace_back(pid, signal);
-            return true;
-        });
+        makeSource();
+        setup = makeSetup();
     }
 
     void TearDown() override
     {
-        ShellSetup::resetForTesting();
-        SessionContext::setActive(nullptr);
+        setup.reset();
         AppIdentity::resetForTesting();
     }
 

@@ -29,8 +29,8 @@ TEST_F(ShellSetupFixture, FirstShellOfARunReplacesTheOldCopy)
     writeFile(shim() + QStringLiteral("/quorterm-integration.zsh"), "# last year's script\n");
     writeFile(shim() + QStringLiteral("/stale.zsh"), "# gone in this release\n");
 
-    ASSERT_EQ(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).size(), ShellSetup::integrationEntryCount);
-    EXPECT_TRUE(ShellSetup::shimCopied());
+    ASSERT_EQ(setup->environment(catalog, QStringLiteral("neon-tokyo")).size(), ShellSetup::integrationEntryCount);
+    EXPECT_TRUE(setup->shimCopied());
     const QMap<QString, QByteArray> copied = tree(shim());
     EXPECT_EQ(copied, tree(source()));
     EXPECT_TRUE(copied.contains(QStringLiteral(".zshrc")));
@@ -43,34 +43,30 @@ TEST_F(ShellSetupFixture, FirstShellOfARunReplacesTheOldCopy)
 
 TEST_F(ShellSetupFixture, LaterShellsCopyOnlyWhenTheMainScriptWentMissing)
 {
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     writeFile(shim() + QStringLiteral("/marker"), "still the first copy");
     writeFile(source() + QStringLiteral("/quorterm-integration.zsh"), "# updated meanwhile\n");
 
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(readFile(shim() + QStringLiteral("/marker")), "still the first copy");
     EXPECT_EQ(readFile(shim() + QStringLiteral("/quorterm-integration.zsh")), "# main\n");
 
     QFile::remove(shim() + QStringLiteral("/quorterm-integration.zsh"));
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(tree(shim()), tree(source()));
     EXPECT_EQ(readFile(shim() + QStringLiteral("/quorterm-integration.zsh")), "# updated meanwhile\n");
 }
 
 TEST_F(ShellSetupFixture, ANewRunCopiesAgain)
 {
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     writeFile(source() + QStringLiteral("/quorterm-integration.zsh"), "# the next release\n");
 
-    // What a program restart looks like to these statics.
-    ShellSetup::resetForTesting();
-    ShellSetup::setDefaults(defaults.get());
-    ShellSetup::setZshSource(source());
-    ShellSetup::setHostNameSource([] { return QStringLiteral("testhost"); });
-    ShellSetup::setNerdFontProbe([] { return false; });
-    EXPECT_FALSE(ShellSetup::shimCopied());
+    // What a program restart looks like: a fresh setup.
+    setup = makeSetup();
+    EXPECT_FALSE(setup->shimCopied());
 
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(readFile(shim() + QStringLiteral("/quorterm-integration.zsh")), "# the next release\n");
 }
 
@@ -81,7 +77,7 @@ TEST_F(ShellSetupFixture, ALinkInPlaceOfTheFolderIsReplacedNotEmptied)
     QDir().mkpath(support());
     ASSERT_TRUE(QFile::link(users, shim()));
 
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_EQ(readFile(users + QStringLiteral("/.zshrc")), "# the user's own\n");
     EXPECT_FALSE(QFileInfo(shim()).isSymLink());
     EXPECT_EQ(tree(shim()), tree(source()));
@@ -89,12 +85,12 @@ TEST_F(ShellSetupFixture, ALinkInPlaceOfTheFolderIsReplacedNotEmptied)
 
 TEST_F(ShellSetupFixture, BuildTreeFindsTheSourceResources)
 {
-    ShellSetup::setZshSource(std::nullopt);
-    const std::optional<QString> found = ShellSetup::zshSource();
+    setup->probes.zshSource = std::nullopt;
+    const std::optional<QString> found = setup->zshSource();
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(QFileInfo(*found + QStringLiteral("/quorterm-integration.zsh")).isFile()) << found->toStdString();
 
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     EXPECT_TRUE(QFileInfo(shim() + QStringLiteral("/quorterm-integration.zsh")).isFile());
     EXPECT_TRUE(QFileInfo(shim() + QStringLiteral("/.zshrc")).isFile());
 }

@@ -36,7 +36,7 @@ TEST_F(ShellSetupFixture, ChoicesResolveToCanonicalTags)
         QFile::remove(home() + QStringLiteral("/.zshrc"));
         if (c.framework)
             installFramework("source ~/powerlevel10k/powerlevel10k.zsh-theme");
-        EXPECT_EQ(ShellSetup::canonicalPromptStyle(catalog, c.choice), QString::fromUtf8(c.expected));
+        EXPECT_EQ(setup->canonicalPromptStyle(catalog, c.choice), QString::fromUtf8(c.expected));
     }
 }
 
@@ -60,7 +60,7 @@ TEST_F(ShellSetupFixture, ThemeChoiceFollowsTheStoredTheme)
             defaults->set(ShellSetup::themeKey, *c.theme);
         else
             defaults->remove(ShellSetup::themeKey);
-        EXPECT_EQ(ShellSetup::canonicalPromptStyle(catalog, QStringLiteral("theme")), QString::fromUtf8(c.expected));
+        EXPECT_EQ(setup->canonicalPromptStyle(catalog, QStringLiteral("theme")), QString::fromUtf8(c.expected));
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(ShellSetupFixture, NativePromptDecision)
         QFile::remove(home() + QStringLiteral("/.zshrc"));
         if (c.framework)
             installFramework("eval \"$(starship init zsh)\"");
-        EXPECT_EQ(ShellSetup::wouldUseNative(QString::fromUtf8(c.style)), c.expected);
+        EXPECT_EQ(setup->wouldUseNative(QString::fromUtf8(c.style)), c.expected);
     }
 }
 
@@ -160,9 +160,9 @@ TEST_F(ShellSetupFixture, StoringAChoiceKeepsItsCanonicalTag)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
-        ShellSetup::setPromptStyle(catalog, QString::fromUtf8(c.written));
+        setup->setPromptStyle(catalog, QString::fromUtf8(c.written));
         EXPECT_EQ(defaults->object(QStringLiteral("promptStyle")), QVariant(QString::fromUtf8(c.stored)));
-        EXPECT_EQ(ShellSetup::promptStyle(catalog), QString::fromUtf8(c.stored));
+        EXPECT_EQ(setup->promptStyle(catalog), QString::fromUtf8(c.stored));
         EXPECT_EQ(stateFile("prompt-style"), QByteArray(c.stored));
     }
 }
@@ -186,6 +186,6 @@ TEST_F(ShellSetupFixture, StoredChoiceReadsResolved)
             defaults->set(QStringLiteral("promptStyle"), *c.stored);
         else
             defaults->remove(QStringLiteral("promptStyle"));
-        EXPECT_EQ(ShellSetup::promptStyle(catalog), QString::fromUtf8(c.expected));
+        EXPECT_EQ(setup->promptStyle(catalog), QString::fromUtf8(c.expected));
     }
 }

@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         ShellSetupFixture::SetUp();
-        SessionContext::setActive(&active);
+        registry.focusedContext = &active;
         active.setCwd(home() + QStringLiteral("/src"));
     }
 
@@ -119,7 +119,7 @@ TEST_F(PromptReload, ChangesReachEachShellTheRightWay)
         if (c.running)
             startCommand(session);
 
-        ShellSetup::applyPromptChange(catalog, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        setup->applyPromptChange(catalog, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
         EXPECT_EQ(outcome(session), c.expected);
     }
 }
@@ -129,7 +129,7 @@ TEST_F(PromptReload, SwitchingStylesSignalsEveryReadyShell)
     store("a");
     FakeSession& first = registry.add(101, true);
     FakeSession& second = registry.add(202, true);
-    ShellSetup::setPromptStyle(catalog, QStringLiteral("c"));
+    setup->setPromptStyle(catalog, QStringLiteral("c"));
 
     EXPECT_EQ(signalsSent, (std::vector<std::pair<qint32, int>>{{101, SIGUSR1}, {202, SIGUSR1}}));
     EXPECT_EQ(first.restarts + second.restarts, 0);
@@ -143,7 +143,7 @@ TEST_F(PromptReload, AnUnchangedChoiceAppliesNothing)
 {
     store("keep");
     FakeSession& session = registry.add(101, true);
-    ShellSetup::setPromptStyle(catalog, QStringLiteral("mine"));
+    setup->setPromptStyle(catalog, QStringLiteral("mine"));
     EXPECT_TRUE(signalsSent.empty());
     EXPECT_EQ(session.restarts, 0);
     EXPECT_EQ(session.context.toast(), std::nullopt);
@@ -166,11 +166,11 @@ TEST_F(PromptReload, KeepMineIsAnnouncedOnlyForKeep)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         SessionContext fresh;
-        SessionContext::setActive(&fresh);
+        registry.focusedContext = &fresh;
         store(c.from);
-        ShellSetup::setPromptStyle(catalog, QString::fromUtf8(c.to));
+        setup->setPromptStyle(catalog, QString::fromUtf8(c.to));
         EXPECT_EQ(fresh.toast(), c.toast);
-        SessionContext::setActive(&active);
+        registry.focusedContext = &active;
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(PromptReload, SessionsWithoutViewsOrShellsAreSkipped)
     FakeSession& noShell = registry.add(0, true);
     FakeSession& restarting = registry.add(303, false);
     restarting.view = false;
-    ShellSetup::applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
+    setup->applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
     EXPECT_TRUE(signalsSent.empty());
     EXPECT_EQ(closing.restarts + noShell.restarts + restarting.restarts, 0);
     EXPECT_EQ(active.toast(), std::nullopt); // nobody was signalled
@@ -192,15 +192,15 @@ TEST_F(PromptReload, DeferredRestartHappensOnceAtTheNextPrompt)
     store("keep");
     FakeSession& session = registry.add(101, false);
     startCommand(session);
-    ShellSetup::setPromptStyle(catalog, QStringLiteral("a"));
-    ShellSetup::setPromptStyle(catalog, QStringLiteral("b")); // still running: still one deferred restart
+    setup->setPromptStyle(catalog, QStringLiteral("a"));
+    setup->setPromptStyle(catalog, QStringLiteral("b")); // still running: still one deferred restart
     EXPECT_TRUE(session.pending);
     EXPECT_EQ(session.restarts, 0);
 
     // The command ends; the bridge clears the flag and asks again at the next prompt start.
     session.context.tracker().handle(ShellEvent::commandEnd(0), 3, QDateTime::currentDateTimeUtc());
     session.pending = false;
-    ShellSetup::restartShellForPromptChange(ShellSetup::wouldUseNative(ShellSetup::promptStyle(catalog)), session);
+    ShellSetup::restartShellForPromptChange(setup->wouldUseNative(setup->promptStyle(catalog)), session);
     EXPECT_EQ(session.restarts, 1);
     EXPECT_FALSE(session.pending);
     EXPECT_TRUE(session.context.toast()->startsWith(QStringLiteral("Prompt: Cyberpunk — shell restarted in ")));
@@ -312,12 +312,12 @@ TEST_F(PromptReload, PromptReloadSignalsReadyShellsOnly)
         registry.sessions.clear();
         signalsSent.clear();
         SessionContext fresh;
-        SessionContext::setActive(&fresh);
+        registry.focusedContext = &fresh;
         for (const auto& [pid, ready] : c.sessions) {
             FakeSession& session = registry.add(pid, ready);
             session.view = false; // not looked at here
         }
-        EXPECT_EQ(ShellSetup::signalPromptReloadIfReady(c.toast), c.expected);
+        EXPECT_EQ(setup->signalPromptReloadIfReady(c.toast), c.expected);
         std::vector<qint32> pids;
         for (const auto& [pid, signal] : signalsSent) {
             EXPECT_EQ(signal, SIGUSR1);
@@ -325,15 +325,15 @@ TEST_F(PromptReload, PromptReloadSignalsReadyShellsOnly)
         }
         EXPECT_EQ(pids, c.signalled);
         EXPECT_EQ(fresh.toast(), c.shown);
-        SessionContext::setActive(&active);
+        registry.focusedContext = &active;
     }
 }
 
 TEST_F(PromptReload, AShellThatIsGoneCountsAsNotSignalled)
 {
     registry.add(101, true);
-    ShellSetup::setSignalSender([](qint32, int) { return false; });
-    EXPECT_FALSE(ShellSetup::signalPromptReloadIfReady(QStringLiteral("t")));
+    setup->probes.sendSignal = [](qint32, int) { return false; };
+    EXPECT_FALSE(setup->signalPromptReloadIfReady(QStringLiteral("t")));
     EXPECT_EQ(active.toast(), std::nullopt);
 }
 
@@ -358,15 +358,15 @@ TEST_F(PromptReload, HazardChangesReachNativePromptsOnly)
         registry.sessions.clear();
         signalsSent.clear();
         SessionContext fresh;
-        SessionContext::setActive(&fresh);
+        registry.focusedContext = &fresh;
         registry.add(101, true);
         store(c.choice);
         defaults->set(QStringLiteral("hazardAuto"), c.hazard);
-        ShellSetup::hazardChanged(catalog);
+        setup->hazardChanged(catalog);
         EXPECT_EQ(!signalsSent.empty(), c.signalled);
         EXPECT_EQ(fresh.toast(), c.toast);
         EXPECT_EQ(stateFile("prompt-hazard"), c.file);
-        SessionContext::setActive(&active);
+        registry.focusedContext = &active;
     }
 }
 
@@ -382,8 +382,8 @@ TEST_F(PromptReload, ReloadsAreLogged)
         });
     registry.add(4242, true);
     registry.add(77, false);
-    ShellSetup::applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
-    ShellSetup::applyPromptChange(catalog, QStringLiteral("b"), QStringLiteral("keep"));
+    setup->applyPromptChange(catalog, QStringLiteral("a"), QStringLiteral("b"));
+    setup->applyPromptChange(catalog, QStringLiteral("b"), QStringLiteral("keep"));
     qInstallMessageHandler(previous);
     lines = nullptr;
 
@@ -398,7 +398,7 @@ TEST_F(PromptReload, ReloadsAreLogged)
 // The real kill(2): a process that waits for SIGUSR1 gets it.
 TEST_F(PromptReload, ReadyShellReceivesSIGUSR1)
 {
-    ShellSetup::setSignalSender({});
+    setup->probes.sendSignal = {};
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("trap 'echo reloaded; exit 0' USR1; echo ready; "
@@ -407,7 +407,7 @@ TEST_F(PromptReload, ReadyShellReceivesSIGUSR1)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return shell.readAllStandardOutput().contains("ready"); }));
 
     registry.add(static_cast<qint32>(shell.processId()), true);
-    EXPECT_TRUE(ShellSetup::signalPromptReloadIfReady(std::nullopt));
+    EXPECT_TRUE(setup->signalPromptReloadIfReady(std::nullopt));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return shell.state() == QProcess::NotRunning; }));
     EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(shell.exitCode(), 0);

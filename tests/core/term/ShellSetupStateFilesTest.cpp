@@ -25,7 +25,7 @@ CyberTheme withPromptChar(CyberTheme theme, const QString& character)
 
 TEST_F(ShellSetupFixture, ShellStartWritesTheFourPromptFiles)
 {
-    ASSERT_FALSE(ShellSetup::environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
+    ASSERT_FALSE(setup->environment(catalog, QStringLiteral("neon-tokyo")).isEmpty());
     // Whole files only: no temporary left behind.
     EXPECT_EQ(QDir(state()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"prompt-hazard", "prompt-style", "prompt-theme", "themes.txt"}));
@@ -51,7 +51,7 @@ TEST_F(ShellSetupFixture, PromptStyleFileHoldsTheResolvedChoice)
             defaults->set(QStringLiteral("promptStyle"), *c.stored);
         else
             defaults->remove(QStringLiteral("promptStyle"));
-        ShellSetup::writePromptStyle(catalog);
+        setup->writePromptStyle(catalog);
         EXPECT_EQ(stateFile("prompt-style"), c.expected);
     }
 }
@@ -80,7 +80,7 @@ TEST_F(ShellSetupFixture, HazardFileFollowsTheSettings)
             defaults->set(QStringLiteral("hazardAuto"), *c.enabled);
         if (c.patterns)
             defaults->set(QStringLiteral("hazardHostPatterns"), *c.patterns);
-        ShellSetup::writeHazard();
+        setup->writeHazard();
         EXPECT_EQ(stateFile("prompt-hazard"), c.expected);
     }
 }
@@ -128,7 +128,7 @@ TEST_F(ShellSetupFixture, PromptThemeLineHasTenFields)
             defaults->set(QStringLiteral("promptStyle"), *c.choice);
         else
             defaults->remove(QStringLiteral("promptStyle"));
-        ShellSetup::writePromptTheme(catalog, c.themeID);
+        setup->writePromptTheme(catalog, c.themeID);
         EXPECT_EQ(stateFile("prompt-theme"), c.expected);
     }
 }
@@ -137,7 +137,7 @@ TEST_F(ShellSetupFixture, PromptThemeAlsoWritesStyleAndHazard)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("Mine"));
     defaults->set(QStringLiteral("hazardAuto"), true);
-    ShellSetup::writePromptTheme(catalog, QStringLiteral("matrix"));
+    setup->writePromptTheme(catalog, QStringLiteral("matrix"));
     EXPECT_EQ(stateFile("prompt-style"), "keep");
     EXPECT_EQ(stateFile("prompt-hazard"), "on\n*prod*,*prd*,*live*\n");
     EXPECT_TRUE(stateFile("prompt-theme").startsWith("matrix b "));
@@ -193,15 +193,15 @@ TEST_F(ShellSetupFixture, StateFileFailuresKeepWhatWasThere)
 {
     QDir().mkpath(support());
     writeFile(state(), "a file where the folder should be");
-    ShellSetup::writePromptStyle(catalog);
-    ShellSetup::writeHazard();
-    ShellSetup::writePromptTheme(catalog, QStringLiteral("neon-tokyo"));
+    setup->writePromptStyle(catalog);
+    setup->writeHazard();
+    setup->writePromptTheme(catalog, QStringLiteral("neon-tokyo"));
     ShellSetup::writeThemeList(catalog);
     EXPECT_EQ(readFile(state()), "a file where the folder should be");
 
     QFile::remove(state());
     writeFile(state() + QStringLiteral("/prompt-style/blocker"), "");
-    ShellSetup::writePromptTheme(catalog, QStringLiteral("neon-tokyo")); // prompt-style cannot be replaced
+    setup->writePromptTheme(catalog, QStringLiteral("neon-tokyo")); // prompt-style cannot be replaced
     EXPECT_TRUE(QFileInfo(state() + QStringLiteral("/prompt-style")).isDir());
     EXPECT_EQ(stateFile("prompt-hazard"), "off\n*prod*,*prd*,*live*\n");
 }

@@ -158,6 +158,6 @@ TEST_F(ShellSetupFixture, IntegrationSwitchIsOnUnlessStoredOff)
         defaults->remove(ShellSetup::integrationKey); // a store keeps a value equal across types
         if (c.stored)
             defaults->set(ShellSetup::integrationKey, *c.stored);
-        EXPECT_EQ(ShellSetup::integrationEnabled(), c.expected);
+        EXPECT_EQ(setup->integrationEnabled(), c.expected);
     }
 }

@@ -61,6 +61,7 @@ struct AppCompositionTest : ::testing::Test {
     ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
+    TabCenter tabs{settings};
     TestSessionLog log{settings};
     UpdaterCenter updater{UpdateFeed::Config{}, settings};
     FakeLockSignals lockSignals;
@@ -73,9 +74,8 @@ struct AppCompositionTest : ::testing::Test {
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); },
                                  .showHelp = [this](const QString& section) { asked << "help " + section; }};
-    AppComposition composition{{themes, library, favorites, drawer, settings, render, TabCenter::shared(), platform,
-                                log.log, updater, log.opener},
-                               actions};
+    AppComposition composition{
+        {themes, library, favorites, drawer, settings, render, tabs, platform, log.log, updater, log.opener}, actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {
@@ -146,7 +146,6 @@ TEST_F(AppCompositionTest, TheRegistrysTabRequestsOpenRootViewsOnTheSameModels)
 {
     std::unique_ptr<MainWindow> window(composition.makeMainWindow());
     window->show();
-    TabCenter& tabs = TabCenter::shared();
     const qsizetype before = tabs.all().size();
     tabs.newWindow(std::nullopt, {});
     ASSERT_EQ(tabs.all().size(), before + 1);

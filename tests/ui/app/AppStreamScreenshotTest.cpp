@@ -36,7 +36,7 @@ TEST_F(AppStreamScreenshotTest, TheMainWindowAsTheSoftwareCentreShowsIt)
     MainWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
     window->resize(shotSize);
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = app.tabs().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->view() && main->ctx().shellPID() > 0; }));
     ASSERT_TRUE(AppTest::type(*main, "print -P '%F{cyan}QuorTerm%f — a shell in neon'"));
     ASSERT_TRUE(AppTest::type(*main, "uname -o"));

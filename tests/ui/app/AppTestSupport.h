@@ -74,11 +74,12 @@ struct LaunchFixture : ::testing::Test {
 struct Models {
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    TabCenter tabs{settings}; // with a main session of its own
     ThemeLibrary library;
     Favorites favorites{settings};
     ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
-    ThemeFollower follower{themes, library};
+    ThemeFollower follower{themes, library, tabs};
     PlatformServices platform;
     ScreenLockMonitor lockMonitor{nullptr};
     ScreenLockState screenLock{lockMonitor};
@@ -86,22 +87,13 @@ struct Models {
     JackInController intro{settings};
     TestSessionLog log{settings};
     UpdaterCenter updater{UpdateFeed::Config{}, settings};
-    AppTerminalParts terminal{library.catalog(), settings, render, intro, log.log, log.opener};
+    AppTerminalParts terminal{library.catalog(), settings, render, intro, tabs, log.log, log.opener};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
-        return {themes,
-                library,
-                favorites,
-                otherDrawer ? *otherDrawer : drawer,
-                settings,
-                screenLock,
-                TabCenter::shared(),
-                platform,
-                terminal,
-                render,
-                log.log,
-                updater};
+        return {themes,   library,    favorites, otherDrawer ? *otherDrawer : drawer,
+                settings, screenLock, tabs,      platform,
+                terminal, render,     log.log,   updater};
     }
 };
 

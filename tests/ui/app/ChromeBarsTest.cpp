@@ -74,7 +74,7 @@ protected:
 
     StatusBar::Models models()
     {
-        return {*themes, *drawer, *session, *library, *favs, *log, clockTick, render.get(), actions.get(), {}};
+        return {*themes, *drawer, *session, *library, *favs, *log, clockTick, *shell, render.get(), actions.get(), {}};
     }
 
     // A finished command, then optionally one that began its output `runningFor` ago.

@@ -26,6 +26,7 @@ struct PaletteView : ::testing::Test {
     ThemeCatalog catalog;
     ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
+    TabCenter tabs{defaults};
     TestSessionLog log{defaults};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;
@@ -33,7 +34,7 @@ struct PaletteView : ::testing::Test {
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawer, log.log, [this] { ++closed; });
+        palette = std::make_unique<CommandPalette>(themes, drawer, tabs, log.log, [this] { ++closed; });
         palette->show();
         palette->field()->setFocus();
     }

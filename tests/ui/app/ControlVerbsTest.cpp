@@ -24,18 +24,14 @@ struct ControlVerbs : ::testing::Test {
     AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/usr/bin/zsh"};
     QTemporaryDir out;
-    std::unique_ptr<AppTest::Models> models;
+    std::unique_ptr<AppTest::Models> models = std::make_unique<AppTest::Models>();
     std::unique_ptr<MainWindow> window;
-    TermSession& main = *TermSession::main();
+    TermSession& main = *models->tabs.mainSession();
 
     void SetUp() override
     {
         if (!AppTest::hasZsh())
             GTEST_SKIP() << "zsh is not installed";
-        // The main session outlives every test: what an earlier one left on it goes first.
-        main.ctx().clearToast();
-        main.setCustomName(std::nullopt);
-        models = std::make_unique<AppTest::Models>();
         window = std::make_unique<MainWindow>(models->context());
         window->show();
         ASSERT_TRUE(TestLoop::waitUntil([&] { return main.promptHandlerReady(); }, 30000))
@@ -87,7 +83,7 @@ TEST_F(ControlVerbs, AnUnknownThemeIsReportedAndChangesNothing)
 TEST_F(ControlVerbs, PromptWidgetDrawerHackTabNameAndClear)
 {
     ASSERT_TRUE(AppTest::type(main, "quor prompt glitch"));
-    EXPECT_EQ(ShellSetup::promptStyle(models->library.catalog()), QStringLiteral("b"));
+    EXPECT_EQ(models->tabs.shellSetup().promptStyle(models->library.catalog()), QStringLiteral("b"));
 
     DrawerModel& drawer = models->drawer;
     drawer.setSlotList({WidgetSlot(*allWidgetRules().find(u"stats"))});

@@ -216,7 +216,7 @@ TEST_F(DrawerKeyboard, ALedgerJumpGivesTheKeyboardToTheTerminal)
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     app->drawer().set(0, *allWidgetRules().find(QStringLiteral("ledger")));
-    TermSession& session = *TabCenter::shared().mainSession();
+    TermSession& session = *app->tabs().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     ASSERT_TRUE(AppTest::type(session, "true"));
     ASSERT_TRUE(AppTest::type(session, "false"));

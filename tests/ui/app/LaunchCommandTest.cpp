@@ -77,9 +77,9 @@ QString readTrimmed(const QString& path)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-std::shared_ptr<TermSession> sessionRunning(const QString& program)
+std::shared_ptr<TermSession> sessionRunning(TabCenter& tabs, const QString& program)
 {
-    for (const std::shared_ptr<TermSession>& session : TabCenter::shared().all())
+    for (const std::shared_ptr<TermSession>& session : tabs.all())
         if (session->command().value(0) == program)
             return session;
     return nullptr;
@@ -102,7 +102,7 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     QTemporaryDir work;
     ASSERT_TRUE(sockets.isValid() && work.isValid());
     const std::unique_ptr<QuorTermApp> app = first();
-    const qsizetype before = TabCenter::shared().all().size();
+    const qsizetype before = app->tabs().all().size();
 
     const QString out = work.filePath(QStringLiteral("out"));
     QProcess later;
@@ -117,9 +117,9 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
 
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before + 1; }, 30000));
-    const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
-    auto* window = qobject_cast<TabWindow*>(TabCenter::shared().window(*tab));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == before + 1; }, 30000));
+    const std::shared_ptr<TermSession> tab = app->tabs().all().last();
+    auto* window = qobject_cast<TabWindow*>(app->tabs().window(*tab));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(window, static_cast<QWidget*>(app->mainWindow()));
@@ -130,8 +130,8 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(out); }, 30000));
     EXPECT_EQ(readTrimmed(out), QStringLiteral("%1 %2").arg(QCoreApplication::applicationPid()).arg(work.path()));
     // The main window kept its login shell.
-    EXPECT_TRUE(TabCenter::shared().mainSession()->command().isEmpty());
-    TabCenter::shared().closeTab(tab->id());
+    EXPECT_TRUE(app->tabs().mainSession()->command().isEmpty());
+    app->tabs().closeTab(tab->id());
 }
 
 TEST_F(LaunchCommandTest, TheFirstStartRunsItsCommandInTheMainWindow)
@@ -144,7 +144,7 @@ TEST_F(LaunchCommandTest, TheFirstStartRunsItsCommandInTheMainWindow)
                 work.path()};
     QuorTermApp app(o);
     app.launch();
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = app.tabs().mainSession();
     EXPECT_EQ(main->command(), o.launch.command);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(out); }, 30000));
     // With the program's PATH, which no login shell builds for it.
@@ -158,7 +158,7 @@ TEST_F(LaunchCommandTest, APromptChangeLeavesACommandAlone)
     o.launch = {{QStandardPaths::findExecutable(QStringLiteral("sleep")), QStringLiteral("60")}, work.path()};
     QuorTermApp app(o);
     app.launch();
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = app.tabs().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->ctx().shellPID() > 0; }));
     const qint32 pid = main->ctx().shellPID();
     ShellSetup::restartShellForPromptChange(true, *main);
@@ -176,7 +176,7 @@ TEST_F(LaunchCommandTest, AZshCommandStillGetsTheIntegration)
     o.launch = {{QStringLiteral("/usr/bin/zsh")}, work.path()};
     QuorTermApp app(o);
     app.launch();
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = app.tabs().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->view() && main->ctx().shellPID() > 0; }));
     // The integration reports the command's end, and the directory it runs in.
     ASSERT_TRUE(AppTest::type(*main, "true"));
@@ -191,7 +191,7 @@ TEST_F(LaunchCommandTest, ALaterStartsCommandRunsWithTheCallersEnvironmentAndIts
     ASSERT_TRUE(sockets.isValid() && work.isValid());
     ASSERT_FALSE(qEnvironmentVariableIsSet("QUOR_CALLER_ONLY"));
     const std::unique_ptr<QuorTermApp> running = first();
-    const qsizetype before = TabCenter::shared().all().size();
+    const qsizetype before = running->tabs().all().size();
 
     QProcessEnvironment env = laterEnvironment();
     env.insert(QStringLiteral("QUOR_CALLER_ONLY"), QStringLiteral("from the caller"));
@@ -212,8 +212,8 @@ TEST_F(LaunchCommandTest, ALaterStartsCommandRunsWithTheCallersEnvironmentAndIts
               QStringLiteral("%1|from the caller|/usr/bin:/bin:/opt/quor-caller|xterm-256color|QuorTerm")
                   .arg(QCoreApplication::applicationPid()));
     // The command has ended: its tab window goes, and the main window stays.
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before; }, 30000));
-    EXPECT_EQ(sessionRunning(QStandardPaths::findExecutable(QStringLiteral("sh"))), nullptr);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return running->tabs().all().size() == before; }, 30000));
+    EXPECT_EQ(sessionRunning(running->tabs(), QStandardPaths::findExecutable(QStringLiteral("sh"))), nullptr);
     EXPECT_TRUE(running->mainWindow() && running->mainWindow()->isVisible());
 }
 
@@ -235,11 +235,11 @@ TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand
     std::shared_ptr<TermSession> tab;
     ASSERT_TRUE(TestLoop::waitUntil(
         [&] {
-            tab = sessionRunning(sh);
+            tab = sessionRunning(running->tabs(), sh);
             return tab && tab->ctx().shellPID() > 0 && QFile::exists(work.filePath(QStringLiteral("out")));
         },
         30000));
-    const QPointer<QWidget> window = TabCenter::shared().window(*tab);
+    const QPointer<QWidget> window = running->tabs().window(*tab);
     ASSERT_NE(window, nullptr);
     auto* pane = window->findChild<MainPane*>();
     auto* status = window->findChild<StatusBar*>();
@@ -258,20 +258,19 @@ TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand
     settle();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(TabCenter::shared().session(tab->id()), tab);
+    EXPECT_EQ(running->tabs().session(tab->id()), tab);
     EXPECT_TRUE(pane->banner()->isVisible());
     EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SHELL EXITED"));
     EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SH"));
-    TabCenter::shared().closeTab(tab->id());
+    running->tabs().closeTab(tab->id());
 }
 
 // A login shell that is not zsh is named for what it is (the fixture's shell is sh).
 TEST_F(LaunchCommandTest, ANonZshLoginShellIsNamedForWhatItIs)
 {
-    TabCenter::shared().mainSession()->setCommand({}); // another test's command may still be set
     QuorTermApp app(options());
     app.launch();
-    const std::shared_ptr<TermSession>& main = TabCenter::shared().mainSession();
+    const std::shared_ptr<TermSession>& main = app.tabs().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->view() && main->ctx().shellPID() > 0; }));
     MainWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);

@@ -33,10 +33,10 @@ struct MainWindowTest : ::testing::Test {
 TEST_F(MainWindowTest, RunsTheLoginShellInADarkWindowOfTheMainSession)
 {
     w.show();
-    EXPECT_EQ(w.windowTitle(), TermSession::main()->displayTitle());
+    EXPECT_EQ(w.windowTitle(), models.tabs.mainSession()->displayTitle());
     EXPECT_EQ(w.objectName(), QStringLiteral("quorterm-main"));
-    EXPECT_EQ(w.content()->session(), TermSession::main());
-    EXPECT_EQ(TabCenter::shared().mainWindow(), &w);
+    EXPECT_EQ(w.content()->session(), models.tabs.mainSession());
+    EXPECT_EQ(models.tabs.mainWindow(), &w);
     EXPECT_GE(w.content()->minimumHeight(), 600);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; })) << "the shell never started";
 
@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, TheHeaderShowsTheDirectoryAndClearEmptiesTheTerminal)
 {
     w.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return view().childPid() > 0; }));
-    TermSession::main()->ctx().setCwd(QDir::homePath() + QStringLiteral("/projects/quor"));
+    models.tabs.mainSession()->ctx().setCwd(QDir::homePath() + QStringLiteral("/projects/quor"));
     EXPECT_EQ(w.mainPane()->cwdText(), QStringLiteral("~/projects/quor"));
 
     view().sendInput("echo gone-$((2*21))\n");

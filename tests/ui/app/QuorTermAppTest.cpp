@@ -162,7 +162,7 @@ TEST_F(QuorTermAppTest, ClosingTheMainWindowHidesItAndAReopenBringsItBack)
     // The tab registry brings it back the same way (a new tab with no window to host it).
     window->close();
     other.hide();
-    TabCenter::shared().requestMainWindow();
+    app.tabs().requestMainWindow();
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -192,7 +192,7 @@ TEST_F(QuorTermAppTest, WithoutATrayTheLastTerminalWindowToGoQuits)
              app.settingsWindow()->close();
              app.helpWindow()->close();
              app.themeEditor()->close();
-             TabCenter::shared().closeTab(TermSession::main()->id());
+             app.tabs().closeTab(app.tabs().mainSession()->id());
          }},
         {"window close with settings open",
          [](QuorTermApp& app) {
@@ -200,11 +200,12 @@ TEST_F(QuorTermAppTest, WithoutATrayTheLastTerminalWindowToGoQuits)
              app.mainWindow()->close();
          }},
         {"last tab window after the main window",
-         [](QuorTermApp&) {
-             TabCenter::shared().newWindow();
-             ASSERT_TRUE(TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2; }));
-             TabCenter::shared().closeTab(TermSession::main()->id());
-             TabCenter::shared().closeTab(TabCenter::shared().all().last()->id());
+         [](QuorTermApp& app) {
+             TabCenter& tabs = app.tabs();
+             tabs.newWindow();
+             ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 2; }));
+             tabs.closeTab(tabs.mainSession()->id());
+             tabs.closeTab(tabs.all().last()->id());
          }},
     };
     for (const Case& c : cases) {
@@ -231,7 +232,7 @@ TEST_F(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
     WindowManagerRun::moveByManager(main->winId(), at);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->pos() == at; }));
 
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = app.tabs();
     tabs.newTab();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 2; }));
     const std::shared_ptr<TermSession> tab = tabs.all().last();
@@ -249,7 +250,7 @@ TEST_F(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
             << step << ": the shown tab is at "
             << (shown ? WindowManagerRun::screenPosition(shown->winId()).value_or(QPoint(-1, -1)).x() : -1);
         EXPECT_EQ(shown->size(), QSize(1000, 640)) << step;
-        tabs.select(TabCenter::shared().sessionFor(shown) == tab ? TermSession::main()->id() : tab->id());
+        tabs.select(tabs.sessionFor(shown) == tab ? tabs.mainSession()->id() : tab->id());
         TestLoop::spin(200); // the manager maps and places the window
     }
     tabs.closeTab(tab->id());
@@ -272,7 +273,7 @@ TEST_F(QuorTermAppTest, QuickNewTabKeysOnTheGpuRendererOpenEveryTab)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return QGuiApplication::focusWindow() == main->windowHandle(); }));
     TestLoop::spin(500); // the first frame and the shell's start
 
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = app.tabs();
     const qsizetype before = tabs.all().size();
     constexpr int kPresses = 10;
     QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
@@ -351,8 +352,8 @@ TEST_F(QuorTermAppTest, ASettingsFileThatCannotBeWrittenIsToldInAToast)
     o.defaults = &blocked;
     QuorTermApp app(o);
     blocked.set(QStringLiteral("quorFX"), false);
-    EXPECT_TRUE(TestLoop::waitUntil([] {
-        return SessionContext::active().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] {
+        return app.tabs().activeContext().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
     }));
     EXPECT_FALSE(blocked.boolValue(QStringLiteral("quorFX"))); // still holds for the session
 }
@@ -361,11 +362,11 @@ TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
 {
     QuorTermApp app(options());
     app.launch();
-    const qsizetype before = TabCenter::shared().all().size();
-    TabCenter::shared().newTab();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before + 1; }));
-    const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
-    auto* window = qobject_cast<TabWindow*>(TabCenter::shared().window(*tab));
+    const qsizetype before = app.tabs().all().size();
+    app.tabs().newTab();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app.tabs().all().size() == before + 1; }));
+    const std::shared_ptr<TermSession> tab = app.tabs().all().last();
+    auto* window = qobject_cast<TabWindow*>(app.tabs().window(*tab));
     ASSERT_NE(window, nullptr);
     auto* root = qobject_cast<ContentView*>(window->content());
     ASSERT_NE(root, nullptr);
@@ -373,7 +374,7 @@ TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
     EXPECT_EQ(&root->themes(), &app.themes());
     EXPECT_NE(root->findChild<TabStrip*>(), nullptr);
     EXPECT_NE(app.mainWindow()->content()->findChild<TabStrip*>(), nullptr);
-    TabCenter::shared().closeTab(tab->id());
+    app.tabs().closeTab(tab->id());
 }
 
 TEST_F(QuorTermAppTest, TheThemeEditorIsOneWindowOnTheApplicationsThemeStore)

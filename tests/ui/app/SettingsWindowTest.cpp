@@ -82,11 +82,11 @@ protected:
 
     QuorSettingsView::Services services()
     {
-        QuorSettingsView::Services s{*themes, *defaults, *log, *library, *favs, *updater, *render};
+        QuorSettingsView::Services s{*themes, *defaults, *log, *library, *favs, *updater, *render, *shell};
         s.themeActions = actions.get();
         s.hazardChanged = [this] {
             ++hazardUpdates;
-            ShellSetup::hazardChanged(library->catalog());
+            shell->hazardChanged(library->catalog());
         };
         s.askConsent = [this](QWidget*) {
             ++consentQuestions;

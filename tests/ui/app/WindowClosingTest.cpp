@@ -107,10 +107,10 @@ struct WindowClosing : AppTest::LaunchFixture {
     }
 
     // Ctrl+Shift+T: a second tab, over the main window, in front.
-    static TabWindow* openTabByKeys()
+    TabWindow* openTabByKeys()
     {
         XdoTool::key(QStringLiteral("ctrl+shift+t"));
-        if (!TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2 && shownTabWindows().size() == 1; }))
+        if (!TestLoop::waitUntil([this] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }))
             return nullptr;
         TabWindow* tab = shownTabWindows().first();
         return QTest::qWaitForWindowActive(tab) ? tab : nullptr;
@@ -207,7 +207,7 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QList<qint64> shells;
-        for (const std::shared_ptr<TermSession>& session : TabCenter::shared().all())
+        for (const std::shared_ptr<TermSession>& session : app->tabs().all())
             if (session->view())
                 shells << session->view()->childPid();
         EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+q")); }), 0);
@@ -243,7 +243,7 @@ TEST_F(WindowClosing, ClosingTheOnlyWindowOverARunningProgramAsksFirst)
     QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ClosingTheOnlyWindowOverARunningProgramAsksFirst)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
-    TermSession& session = *TabCenter::shared().mainSession();
+    TermSession& session = *app->tabs().mainSession();
     ASSERT_TRUE(runInForeground(session, "sleep 600", QStringLiteral("sleep")));
     const qint64 sleeper = session.view()->foregroundGroup();
 
@@ -274,7 +274,7 @@ TEST_F(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
     QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = app->tabs();
     TabWindow* tab = openTabByKeys();
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(runInForeground(*tab->session(), "sleep 600", QStringLiteral("sleep")));
@@ -304,7 +304,7 @@ TEST_F(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
     ASSERT_NE(launch(options()), nullptr);
-    TabCenter& tabs = TabCenter::shared();
+    TabCenter& tabs = app->tabs();
     TabWindow* tab = openTabByKeys();
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->session()->view() && tab->session()->view()->childPid() > 0; }));
@@ -372,7 +372,7 @@ TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
     QTemporaryDir out;
     ASSERT_NE(launch(options()), nullptr);
-    TermSession& session = *TabCenter::shared().mainSession();
+    TermSession& session = *app->tabs().mainSession();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     const auto prompt = [&](const char* name) {
         const QString path = out.filePath(QString::fromLatin1(name));

@@ -349,7 +349,7 @@ TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     // A tab's title or folder changing meanwhile leaves the keyboard in the field.
     QTest::keyClicks(palette->field(), QStringLiteral("sh"));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return palette->window()->focusWidget() == palette->field(); }));
-    TabCenter::shared().bump();
+    app.tabs().bump();
     TestLoop::spin(50);
     EXPECT_EQ(layer->panel(), palette);
     EXPECT_EQ(palette->window()->focusWidget(), palette->field());
@@ -388,16 +388,16 @@ TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughT
     QuorTermApp app(options());
     app.launch();
     DrawerModel& drawer = app.drawer();
-    TabCenter::shared().newTab();
-    ASSERT_TRUE(TestLoop::waitUntil([] { return TabCenter::shared().all().size() == 2; }));
-    const std::shared_ptr<TermSession> tab = TabCenter::shared().all().last();
-    auto* tabRoot = qobject_cast<ContentView*>(qobject_cast<TabWindow*>(TabCenter::shared().window(*tab))->content());
+    app.tabs().newTab();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app.tabs().all().size() == 2; }));
+    const std::shared_ptr<TermSession> tab = app.tabs().all().last();
+    auto* tabRoot = qobject_cast<ContentView*>(qobject_cast<TabWindow*>(app.tabs().window(*tab))->content());
     ASSERT_NE(tabRoot, nullptr);
     // The new tab's window activates on its own time; the current session follows it.
-    TestLoop::waitUntil([&] { return QApplication::activeWindow() == TabCenter::shared().window(*tab); }, 5000);
+    TestLoop::waitUntil([&] { return QApplication::activeWindow() == app.tabs().window(*tab); }, 5000);
     TestLoop::flush();
     // Whichever window shows the current session has the palette; the other has none.
-    const bool tabIsCurrent = TabCenter::shared().currentID() == tab->id();
+    const bool tabIsCurrent = app.tabs().currentID() == tab->id();
     ContentView* current = tabIsCurrent ? tabRoot : app.mainWindow()->content();
     ContentView* other = tabIsCurrent ? app.mainWindow()->content() : tabRoot;
     auto* layer = current->findChild<OverlayLayer*>();
@@ -436,5 +436,5 @@ TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughT
     EXPECT_FALSE(drawer.paletteOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(current->findChild<CommandPalette*>(), nullptr);
-    TabCenter::shared().closeTab(tab->id());
+    app.tabs().closeTab(tab->id());
 }

@@ -40,8 +40,8 @@ namespace {
 
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-// One window around the main session's pane, with the menu bar, for the whole suite: the main
-// session lives as long as the process.
+// One window around the main session's pane, with the menu bar, for the whole suite: the registry and
+// its main session live as long as the suite.
 struct Host {
     QTemporaryDir data;
     QTemporaryDir settings;
@@ -51,6 +51,7 @@ struct Host {
     ThemeStore themes{defaults, library.catalog()};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
+    TabCenter tabs{defaults};
     TestSessionLog log{defaults};
     UpdaterCenter updater{UpdateFeed::Config{}, defaults};
     TerminalParts parts{library.catalog()};
@@ -62,17 +63,16 @@ struct Host {
     {
         qputenv("SHELL", "/usr/bin/zsh");
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        pane = new TerminalPane(TermSession::main(), parts, ThemeCatalog::originals().front(), 12.0);
+        pane = new TerminalPane(tabs.mainSession(), tabs, parts, ThemeCatalog::originals().front(), 12.0);
         window.setCentralWidget(pane);
         window.resize(1000, 520);
-        TabCenter::shared().setMainWindow(&window);
-        QObject::connect(&TabCenter::shared(), &TabCenter::tabRequested, &window, [this] {
-            TabCenter& tabs = TabCenter::shared();
-            TabWindow::open(tabs, [this, &tabs](std::shared_ptr<TermSession> session) {
+        tabs.setMainWindow(&window);
+        QObject::connect(&tabs, &TabCenter::tabRequested, &window, [this] {
+            TabWindow::open(tabs, [this](std::shared_ptr<TermSession> session) {
                 return TabWindow::defaultContent(std::move(session), tabs, themes, defaults, parts);
             });
         });
-        AppMenus::Context context{themes, library, favorites, drawer, log.log, updater};
+        AppMenus::Context context{themes, library, favorites, drawer, tabs, log.log, updater};
         context.render = &render;
         menus = AppMenus::install(window, context);
         window.show();
@@ -89,9 +89,10 @@ struct AppMenusSession : ::testing::Test {
     }
     static void TearDownTestSuite()
     {
-        for (const std::shared_ptr<TermSession>& session : TabCenter::shared().all())
+        for (const std::shared_ptr<TermSession>& session :
+             host ? host->tabs.all() : QList<std::shared_ptr<TermSession>>{})
             if (!session->isMain())
-                if (QWidget* w = TabCenter::shared().window(*session))
+                if (QWidget* w = host->tabs.window(*session))
                     w->close();
         TestLoop::spin(100);
         delete host;
@@ -102,13 +103,13 @@ struct AppMenusSession : ::testing::Test {
     {
         if (!host)
             GTEST_SKIP() << "zsh is not installed";
-        ASSERT_TRUE(TestLoop::waitUntil([] { return TermSession::main()->promptHandlerReady(); }, 30000))
+        ASSERT_TRUE(TestLoop::waitUntil([] { return host->tabs.mainSession()->promptHandlerReady(); }, 30000))
             << view().bufferText().toStdString();
-        ASSERT_EQ(TabCenter::shared().current(), TermSession::main());
+        ASSERT_EQ(host->tabs.current(), host->tabs.mainSession());
     }
 
     static TerminalView& view() { return *host->pane->view(); }
-    static SessionContext& ctx() { return TermSession::main()->ctx(); }
+    static SessionContext& ctx() { return host->tabs.mainSession()->ctx(); }
     static const QList<CommandRecord>& records() { return ctx().tracker().records(); }
     static void trigger(const QString& title)
     {
@@ -204,7 +205,7 @@ TEST_F(AppMenusSession, TypeHelpDropsTheHalfTypedLineAndWaitsForNoRunningCommand
     view().sendInput("end-of-cat\r\x04");
     ASSERT_TRUE(TestLoop::waitUntil([&] { return records().size() > beforeCat; }));
     EXPECT_EQ(records().last().command, QStringLiteral("cat"));
-    const std::optional<QString> output = TermSession::main()->bridge()->lastOutput();
+    const std::optional<QString> output = host->tabs.mainSession()->bridge()->lastOutput();
     ASSERT_TRUE(output);
     EXPECT_TRUE(output->contains("end-of-cat"));
     EXPECT_FALSE(output->contains("quor help")) << output->toStdString();
@@ -218,7 +219,7 @@ TEST_F(AppMenusSession, RestartShellStartsANewShellInTheSameView)
     trigger(ShortcutTable::restartShell);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return ctx().shellPID() > 0 && ctx().shellPID() != before; }, 30000));
     EXPECT_EQ(&view(), same);
-    ASSERT_TRUE(TestLoop::waitUntil([] { return TermSession::main()->promptHandlerReady(); }, 30000));
+    ASSERT_TRUE(TestLoop::waitUntil([] { return host->tabs.mainSession()->promptHandlerReady(); }, 30000));
 }
 
 TEST_F(AppMenusSession, TextAndWidgetItemsChangeTheirModels)
@@ -322,9 +323,9 @@ TEST_F(AppMenusSession, NewTabOpensATabAndTheTabItemsFollowTheGroup)
     for (const QString& title : TabSwitch::menuTitles())
         EXPECT_FALSE(host->menus->action(title)->isEnabled()) << "one tab: " << title.toStdString();
 
-    const qsizetype before = TabCenter::shared().all().size();
+    const qsizetype before = host->tabs.all().size();
     trigger(ShortcutTable::newTab);
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return TabCenter::shared().all().size() == before + 1; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return host->tabs.all().size() == before + 1; }));
     TestLoop::spin(50); // the registry's coalesced refresh
     const QStringList& titles = TabSwitch::menuTitles();
     EXPECT_TRUE(host->menus->action(titles[0])->isEnabled());
@@ -333,9 +334,9 @@ TEST_F(AppMenusSession, NewTabOpensATabAndTheTabItemsFollowTheGroup)
     EXPECT_TRUE(host->menus->action(titles[8])->isEnabled());
 
     // The new tab is the current session now: the name items act on it.
-    const std::shared_ptr<TermSession> tab = TabCenter::shared().current();
-    ASSERT_NE(tab, TermSession::main());
-    TabCenter::shared().rename(tab->id(), QStringLiteral("build"));
+    const std::shared_ptr<TermSession> tab = host->tabs.current();
+    ASSERT_NE(tab, host->tabs.mainSession());
+    host->tabs.rename(tab->id(), QStringLiteral("build"));
     TestLoop::spin(50);
     ASSERT_TRUE(resetName->isEnabled());
     resetName->trigger();

@@ -4,7 +4,9 @@
 #include "DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
 #include "ui/term/ShellBridge.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalParts.h"
@@ -121,8 +123,10 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
     ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
     const ThemeCatalog catalog;
     TerminalParts parts{catalog};
+    Defaults settings(data.filePath(QStringLiteral("settings.json")));
+    TabCenter tabs(settings);
     auto session = std::make_shared<TermSession>(false);
-    TerminalPane pane(session, parts, DrawerUi::theme(), 12.0);
+    TerminalPane pane(session, tabs, parts, DrawerUi::theme(), 12.0);
     pane.resize(700, 300);
     pane.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session->promptHandlerReady(); }, 30000))

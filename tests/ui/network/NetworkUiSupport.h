@@ -32,7 +32,7 @@ template <typename W> struct Shown {
     std::unique_ptr<QWidget> frame;
     WidgetConfig config;
     bool active;
-    WidgetServices services;
+    WidgetServices services; // what the program would hand down; none by default
 
     Shown(const WidgetConfig& settings, bool active, QSize size = QSize(340, 260))
         : Shown(new W(theme()), settings, active, size)

@@ -6,6 +6,7 @@
 #include "NetworkUiSupport.h"
 #include "core/network/PulseBarsFile.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/ShellSessions.h"
 #include "support/AllWidgetKinds.h"
 #include "ui/kit/OutlineButton.h"
 
@@ -36,13 +37,19 @@ struct DataHome {
     void serve(Pulse& pulse) { pulse.serve({.pulseBars = &writer}); }
 };
 
+// The running shells as the program hands them to widgets: none, and a focused tab.
+struct FocusedTab : ShellSessions {
+    mutable SessionContext context;
+    QList<Session*> all() const override { return {}; }
+    SessionContext* focused() const override { return &context; }
+};
+
 // Every toast shown on the focused tab, in order.
 struct Toasts {
     QStringList shown;
     QMetaObject::Connection connection;
-    Toasts()
+    explicit Toasts(SessionContext& session)
     {
-        SessionContext& session = SessionContext::active();
         connection = QObject::connect(&session, &SessionContext::toastChanged, [this, &session] {
             if (session.toast())
                 shown.append(*session.toast());
@@ -124,15 +131,16 @@ TEST(PulseWidget, ToastsOnceWhenAHostGoesDownAndWhenItComesBack)
         if (c.alert)
             config["alert"] = QString::fromUtf8(c.alert);
         Pulse pulse(config, false); // not running: the cycles are handed over by hand
-        home.serve(pulse);
-        Toasts toasts;
+        FocusedTab tab;
+        pulse.serve({.shells = &tab, .pulseBars = &home.writer});
+        Toasts toasts(tab.context);
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
         pulse.widget->recordCycle({{"a", miss}, {"b", miss}});
         pulse.widget->recordCycle({{"a", 3.0}, {"b", miss}});
         EXPECT_EQ(toasts.shown, c.toasts);
         if (!c.toasts.isEmpty()) {
-            EXPECT_EQ(SessionContext::active().toast(), c.toasts.last());
+            EXPECT_EQ(tab.context.toast(), c.toasts.last());
         }
         // Whatever the alert, the model records and the prompt's file follows: one of two down.
         EXPECT_EQ(home.bars(), QByteArray("2"));

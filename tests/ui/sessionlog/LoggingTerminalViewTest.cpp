@@ -203,12 +203,14 @@ TEST(LoggingTerminalView, LinkClicksFollowThePolicy)
 
     // A view whose session is gone tells the main tab.
     RecordingOpener opener;
+    SessionContext mainTab;
     LoggingTerminalView orphan;
     orphan.setSession(std::make_shared<TermSession>(false)); // released at once
+    orphan.setMainTab(&mainTab);
     orphan.setLinkOpener(&opener);
     orphan.openLink(QStringLiteral("javascript:alert(1)"), {});
-    ASSERT_TRUE(SessionContext::shared().toast());
-    EXPECT_TRUE(SessionContext::shared().toast()->startsWith(QStringLiteral("Link not opened \u2014 ")));
+    ASSERT_TRUE(mainTab.toast());
+    EXPECT_TRUE(mainTab.toast()->startsWith(QStringLiteral("Link not opened \u2014 ")));
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 

@@ -23,15 +23,16 @@
 
 namespace {
 
-// The shared registry with a stand-in main window on screen, as the application has at start-up.
+// A registry with a stand-in main window on screen, as the application has at start-up.
 struct TabWindows : ::testing::Test {
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     ShellTest::FakeActivation activation;
-    TabCenter& center = TabCenter::shared();
-    QWidget mainWindow;
     // A closed tab window goes a moment after the test: what its content follows stays for the run.
     static inline QTemporaryDir settingsDir;
     static inline Defaults* const settings = new Defaults(settingsDir.filePath(QStringLiteral("settings.json")));
+    static inline TabCenter* const registry = new TabCenter(*settings);
+    TabCenter& center = *registry;
+    QWidget mainWindow;
     static inline const ThemeCatalog* const catalog = new ThemeCatalog;
     static inline ThemeStore* const themes = new ThemeStore(*settings, *catalog);
     static inline TerminalParts parts{*catalog};
@@ -45,7 +46,7 @@ struct TabWindows : ::testing::Test {
         mainWindow.setGeometry(40, 50, 1000, 640);
         mainWindow.show();
         center.setMainWindow(&mainWindow);
-        center.adopt(&mainWindow, TermSession::main());
+        center.adopt(&mainWindow, center.mainSession());
         activation.activate(&mainWindow);
         // What the application does with the registry's requests.
         opening = QObject::connect(&center, &TabCenter::tabRequested, [this] { TabWindow::open(center, content); });
@@ -103,7 +104,7 @@ TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->geometry(), first->geometry());
     EXPECT_TRUE(TestApp::waitUntil([&] { return !first->isVisible(); }));
-    const QUuid group = center.groupID(*TermSession::main());
+    const QUuid group = center.groupID(*center.mainSession());
     EXPECT_EQ(center.members(group).size(), 3);
 
     // Digits select within the group; the main window comes back at the shared frame.
@@ -135,9 +136,9 @@ TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
     EXPECT_TRUE(TestApp::waitUntil([&] { return closing.isNull(); })) << "the window goes after its shell";
 
     // The main window hides and keeps its session.
-    center.closeTab(TermSession::main()->id());
+    center.closeTab(center.mainSession()->id());
     EXPECT_FALSE(mainWindow.isVisible());
-    EXPECT_EQ(center.session(TermSession::main()->id()), TermSession::main());
+    EXPECT_EQ(center.session(center.mainSession()->id()), center.mainSession());
 
     // A chip's close closes the other window too.
     activation.activate(second);

@@ -3,12 +3,15 @@
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
+#include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -61,12 +64,15 @@ TEST(CommandGutter, MarksSitOnTheirRowsOrSpreadEvenlyWhenRowsDoNotFit)
 
 TEST(CommandGutter, DrawsEachFinishedCommandInItsStatusColourAndRepaintsOnlyOnChange)
 {
+    QTemporaryDir dir;
+    Defaults settings(dir.filePath(QStringLiteral("settings.json")));
+    ShellSetup shell(settings);
     const ThemeCatalog catalog;
     auto session = std::make_shared<TermSession>(false);
     TerminalView view;
     view.resize(view.sizeForCells(40, 12));
     session->setView(&view);
-    session->setBridge(std::make_unique<ShellBridge>(&view, session, catalog));
+    session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog));
     const CyberTheme theme = ThemeCatalog::originals().front();
 
     CommandGutter gutter(theme, session);

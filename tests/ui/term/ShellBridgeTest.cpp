@@ -48,6 +48,9 @@ QByteArray filler(int count)
 
 // A terminal with a bridge, fed by hand with what the zsh integration sends.
 struct Bridged : ::testing::Test {
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    ShellSetup shell{settings};
     const ThemeCatalog catalog;
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     TerminalView view;
@@ -57,7 +60,7 @@ struct Bridged : ::testing::Test {
     {
         view.resize(view.sizeForCells(60, 10));
         session->setView(&view);
-        session->setBridge(std::make_unique<ShellBridge>(&view, session, catalog));
+        session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog));
         bridge = session->bridge();
     }
     SessionContext& ctx() { return session->ctx(); }
@@ -233,7 +236,7 @@ TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
                                                           {records[2].promptRow - top, false}}));
 
     // Without a view there is nothing to show.
-    ShellBridge orphan(nullptr, session, catalog);
+    ShellBridge orphan(nullptr, session, shell, catalog);
     EXPECT_EQ(orphan.visibleMarks(), ShellBridge::VisibleMarks{});
     EXPECT_EQ(orphan.lastOutput(), std::nullopt);
 }
@@ -282,7 +285,7 @@ TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)
 
     // A verb from a tab that has gone is logged and goes to nobody: no window is left to carry it out.
     std::weak_ptr<TermSession> weak = session;
-    auto orphan = std::make_unique<ShellBridge>(&view, weak, catalog);
+    auto orphan = std::make_unique<ShellBridge>(&view, weak, shell, catalog);
     session->setBridge(nullptr);
     session.reset();
     ASSERT_TRUE(weak.expired());
@@ -367,15 +370,11 @@ TEST_F(Bridged, LongCommandsToastUnlessTheUserIsWatchingThisTerminal)
 
 TEST_F(Bridged, CopyWithoutOutputSaysWhy)
 {
-    QTemporaryDir dir;
-    Defaults settings(dir.filePath("settings.json"));
-    ShellSetup::setDefaults(&settings);
     bridge->copyLastOutput();
     EXPECT_EQ(ctx().toast(), QStringLiteral("No finished command output yet"));
     settings.set(ShellSetup::integrationKey, false);
     bridge->copyLastOutput();
     EXPECT_EQ(ctx().toast(), QStringLiteral("Copy Last Output needs shell integration (Shell menu)"));
-    ShellSetup::setDefaults(nullptr);
 
     // An output row equal to the end row is no output at all.
     runCommand("true", "", 0);

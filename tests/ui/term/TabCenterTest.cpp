@@ -3,12 +3,14 @@
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
+#include "platform/Defaults.h"
 #include "support/TestLoop.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,8 +33,10 @@ using TestLoop::flush;
 
 struct Registry : ::testing::Test {
     ShellTest::FakeActivation activation;
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     Tab mainTab{true};
-    TabCenter center{mainTab.session};
+    TabCenter center{settings, mainTab.session};
 
     void SetUp() override
     {
@@ -65,7 +69,7 @@ struct Registry : ::testing::Test {
 
 TEST_F(Registry, AFreshRegistryHoldsOnlyTheMainSession)
 {
-    TabCenter fresh(std::make_shared<TermSession>(true));
+    TabCenter fresh(settings, std::make_shared<TermSession>(true));
     const std::shared_ptr<TermSession> main = fresh.mainSession();
     EXPECT_EQ(ids(fresh.all()), QList<QUuid>{main->id()});
     EXPECT_EQ(fresh.current(), main);
@@ -262,7 +266,7 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
     EXPECT_EQ(center.currentID(), mainTab.session->id());
-    EXPECT_EQ(&SessionContext::active(), &mainTab.session->ctx());
+    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
 
     activation.activate(a.window.get());
     activation.background();
@@ -274,7 +278,22 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
     EXPECT_EQ(center.currentID(), mainTab.session->id());
-    EXPECT_EQ(&SessionContext::active(), &mainTab.session->ctx());
+    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+}
+
+TEST_F(Registry, TheFocusedContextIsTheMainOnesUntilATabIsNamedAndAfterItGoes)
+{
+    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    {
+        Tab a;
+        open(a);
+        activation.activate(a.window.get());
+        flush();
+        EXPECT_EQ(&center.activeContext(), &a.session->ctx());
+        center.close(*a.session);
+    }
+    flush();
+    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx()) << "a closed tab's context is never handed out";
 }
 
 TEST_F(Registry, ALastActiveSessionWhoseViewIsGoneDoesNotCount)

@@ -5,6 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellPath.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalParts.h"
@@ -62,13 +63,16 @@ struct Pane : ::testing::Test {
     TerminalParts plainParts{catalog};
     StartFailingParts failingParts{catalog};
     TerminalParts* parts = &plainParts;
+    QTemporaryDir settingsDir;
+    Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
+    TabCenter tabs{settings};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     CyberTheme theme = ThemeCatalog::originals().front();
     std::unique_ptr<TerminalPane> pane;
 
     void make(bool shown = true, int width = 640)
     {
-        pane = std::make_unique<TerminalPane>(session, *parts, theme, 12.0);
+        pane = std::make_unique<TerminalPane>(session, tabs, *parts, theme, 12.0);
         pane->resize(width, 300);
         if (shown)
             pane->show();
@@ -322,7 +326,7 @@ TEST_F(Pane, RefocusGivesTheKeyboardBackToTheCurrentTerminal)
     activation.activate(pane.get());
     view().clearFocus();
     ASSERT_NE(pane->focusWidget(), &view());
-    TerminalFocus::refocus();
+    TerminalFocus::refocus(tabs);
     EXPECT_TRUE(TestApp::waitUntil([&] { return pane->focusWidget() == &view(); }, 5000));
 }
 
@@ -331,16 +335,16 @@ TEST_F(Pane, RemovingATabsPaneClosesItsSessionButNeverTheMainOne)
     make();
     ASSERT_TRUE(started());
     const qint64 pid = view().childPid();
-    ASSERT_EQ(TabCenter::shared().session(session->id()), session);
+    ASSERT_EQ(tabs.session(session->id()), session);
     pane.reset();
-    EXPECT_EQ(TabCenter::shared().session(session->id()), nullptr);
+    EXPECT_EQ(tabs.session(session->id()), nullptr);
     EXPECT_FALSE(session->hasRestartAction());
     EXPECT_TRUE(TestApp::waitUntil([&] { return processGone(pid); }));
 
     {
-        TerminalPane mainPane(TermSession::main(), plainParts, theme, 12.0);
+        TerminalPane mainPane(tabs.mainSession(), tabs, plainParts, theme, 12.0);
     }
-    EXPECT_EQ(TabCenter::shared().session(TermSession::main()->id()), TermSession::main());
+    EXPECT_EQ(tabs.session(tabs.mainSession()->id()), tabs.mainSession());
 }
 
 // A login zsh builds no PATH worth having (its own lacks /usr/sbin and /usr/games, and Debian's zshenv

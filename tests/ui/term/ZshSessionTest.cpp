@@ -3,8 +3,10 @@
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/Defaults.h"
 #include "ui/term/CommandGutter.h"
 #include "ui/term/ShellBridge.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalParts.h"
@@ -26,6 +28,8 @@ struct Zsh : ::testing::Test {
     ShellTest::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().toUtf8().constData()};
     const ThemeCatalog catalog;
     TerminalParts parts{catalog}; // before the session: its restart action keeps them
+    Defaults settings{data.filePath(QStringLiteral("settings.json"))};
+    TabCenter tabs{settings};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     CyberTheme theme = ThemeCatalog::originals().front();
     std::unique_ptr<TerminalPane> pane;
@@ -34,7 +38,7 @@ struct Zsh : ::testing::Test {
     {
         if (!QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable())
             GTEST_SKIP() << "zsh is not installed";
-        pane = std::make_unique<TerminalPane>(session, parts, theme, 12.0);
+        pane = std::make_unique<TerminalPane>(session, tabs, parts, theme, 12.0);
         pane->resize(900, 420);
         pane->show();
         ASSERT_TRUE(TestApp::waitUntil([&] { return session->promptHandlerReady(); }, 30000))

@@ -184,7 +184,7 @@ TEST_F(PromptPickerTest, TheTickFollowsTheCanonicalFormOfTheStoredChoice)
 
 TEST_F(PromptPickerTest, ChoosingInThePickerStoresTheCanonicalTagAndTheStateFile)
 {
-    PromptStylePicker picker(*favs, catalog());
+    PromptStylePicker picker(*favs, catalog(), *shell);
     QComboBox* box = picker.comboBox();
     EXPECT_EQ(rowsOf(*box).size(), 23);
     EXPECT_EQ(rowsOf(*box)[2], QStringLiteral("--"));
@@ -209,7 +209,7 @@ TEST_F(PromptPickerTest, ChoosingInThePickerStoresTheCanonicalTagAndTheStateFile
 TEST_F(PromptPickerTest, ChoosingTheCurrentEntryAgainStoresNothing)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("mine"));
-    PromptStylePicker picker(*favs, catalog());
+    PromptStylePicker picker(*favs, catalog(), *shell);
     QComboBox* box = picker.comboBox();
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("keep"));
     QSignalSpy changes(defaults.get(), &Defaults::changed);
@@ -222,7 +222,7 @@ TEST_F(PromptPickerTest, ChoosingTheCurrentEntryAgainStoresNothing)
 TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavouriteItem)
 {
     QMenu menu;
-    PromptStylePicker::bindMenu(&menu, *favs, catalog());
+    PromptStylePicker::bindMenu(&menu, *favs, catalog(), *shell);
     const QList<QAction*> actions = menu.actions();
     ASSERT_EQ(actions.size(), 22 + 1 + 2);
     EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
@@ -234,8 +234,7 @@ TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavou
             mainframe = action;
     ASSERT_TRUE(mainframe);
     mainframe->trigger();
-    ASSERT_TRUE(
-        TestLoop::waitUntil([&] { return ShellSetup::promptStyle(library->catalog()) == QStringLiteral("g"); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->promptStyle(library->catalog()) == QStringLiteral("g"); }));
 
     // The refilled menu ticks it, and its last item now marks "g".
     ASSERT_TRUE(TestLoop::waitUntil([&] {
@@ -253,7 +252,7 @@ TEST_F(PromptPickerTest, TheStatusBarMenuShowsThePickerThenTheCurrentStylesFavou
 
 TEST_F(PromptPickerTest, TheSettingsSectionGroupsFavouritesUnderCaptions)
 {
-    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog());
+    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog(), *shell);
     QStringList all = PromptSelection::tags();
     EXPECT_EQ(layoutOf(section), all);
 
@@ -272,7 +271,7 @@ TEST_F(PromptPickerTest, TheSettingsSectionGroupsFavouritesUnderCaptions)
 TEST_F(PromptPickerTest, ClickingARowChoosesItsStyleAndTheSelectedRowIsChecked)
 {
     defaults->set(QStringLiteral("promptStyle"), QStringLiteral("mine"));
-    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog());
+    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog(), *shell);
     section.resize(420, section.sizeHint().height());
     section.show();
     PromptStyleRow* keep = section.row(QStringLiteral("keep"));
@@ -295,7 +294,7 @@ TEST_F(PromptPickerTest, ClickingARowChoosesItsStyleAndTheSelectedRowIsChecked)
 
 TEST_F(PromptPickerTest, TheStarOfAHoveredRowMarksItAndTheRowMovesUpWhole)
 {
-    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog());
+    PromptStylesSettingsSection section(*catalog().find(QStringLiteral("neon-tokyo")), *favs, catalog(), *shell);
     section.show();
     PromptStyleRow* banner = section.row(QStringLiteral("s"));
     ASSERT_TRUE(banner);
@@ -312,7 +311,7 @@ TEST_F(PromptPickerTest, ARowsRightClickMenuWearsTheSectionsThemeAndFollowsIt)
 {
     const CyberTheme tokyo = *catalog().find(QStringLiteral("neon-tokyo"));
     const CyberTheme toxic = *catalog().find(QStringLiteral("toxic"));
-    PromptStylesSettingsSection section(tokyo, *favs, catalog());
+    PromptStylesSettingsSection section(tokyo, *favs, catalog(), *shell);
     PromptStyleRow* row = section.row(QStringLiteral("k"));
     ASSERT_TRUE(row);
     std::unique_ptr<QMenu> menu(row->contextMenu()->makeMenu(nullptr));

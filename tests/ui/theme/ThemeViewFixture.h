@@ -1,8 +1,8 @@
 #pragma once
-// A private world for the theme views: their own settings file (as ShellSetup's store, which the
-// views read), home and data folders, a theme library over a temporary folder, favourites, a
-// current-theme store over the library's themes, and theme actions that answer from the test's
-// script. ShellSetup is put back after each test.
+// A private world for the theme views: their own settings file (the favourites' and the shell setup's
+// store, which the views read), home and data folders, a theme library over a temporary folder,
+// favourites, a current-theme store over the library's themes, a shell setup that only counts signals,
+// and theme actions that answer from the test's script.
 #include "core/base/AppIdentity.h"
 #include "core/shell/LinkOpener.h"
 #include "core/shell/ScopedEnv.h"
@@ -31,6 +31,7 @@ protected:
     QTemporaryDir root;
     ScopedEnv env;
     std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<ShellSetup> shell;
     std::unique_ptr<ThemeLibrary> library;
     std::unique_ptr<Favorites> favs;
     std::unique_ptr<ThemeStore> themes;
@@ -49,12 +50,12 @@ protected:
         env.set("QUORTERM_ORIG_ZDOTDIR", std::nullopt);
         AppIdentity::resetForTesting();
         defaults = std::make_unique<Defaults>(root.filePath(QStringLiteral("settings.json")));
-        ShellSetup::resetForTesting();
-        ShellSetup::setDefaults(defaults.get());
-        ShellSetup::setSignalSender([this](qint32, int) {
+        ShellSetup::Probes probes;
+        probes.sendSignal = [this](qint32, int) {
             ++signalsSent;
             return true;
-        });
+        };
+        shell = std::make_unique<ShellSetup>(*defaults, nullptr, std::move(probes));
         library = std::make_unique<ThemeLibrary>(root.filePath(QStringLiteral("Themes")));
         favs = std::make_unique<Favorites>(*defaults);
         themes = std::make_unique<ThemeStore>(*defaults, library->catalog());
@@ -67,7 +68,7 @@ protected:
     {
         themes.reset();
         library.reset();
-        ShellSetup::resetForTesting();
+        shell.reset();
         AppIdentity::resetForTesting();
     }
 
