@@ -102,12 +102,6 @@ QSettings::Format Defaults::jsonFormat()
     return format;
 }
 
-Defaults& Defaults::shared()
-{
-    static Defaults* instance = new Defaults(userFile());
-    return *instance;
-}
-
 QString Defaults::userFile()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

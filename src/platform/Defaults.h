@@ -12,8 +12,6 @@
 class Defaults : public QObject {
     Q_OBJECT
 public:
-    // The process-wide store in the user's config folder ("QuorTerm/QuorTerm.json").
-    static Defaults& shared();
     // The program's settings file in the user's config folder ("QuorTerm/QuorTerm.json").
     static QString userFile();
 

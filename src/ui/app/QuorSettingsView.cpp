@@ -117,9 +117,9 @@ OutlineButton* button(const QString& title, std::function<void()> action, QWidge
 
 } // namespace
 
-QuorSettingsView::Services QuorSettingsView::shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render,
-                                                    SessionLog& log, UpdaterCenter& updater, ThemeLibrary& library,
-                                                    Favorites& favs, ShellSetup& shell)
+QuorSettingsView::Services QuorSettingsView::services(Defaults& defaults, ThemeStore& themes, RenderSettings& render,
+                                                      SessionLog& log, UpdaterCenter& updater, ThemeLibrary& library,
+                                                      Favorites& favs, ShellSetup& shell)
 {
     return {themes, defaults, log, library, favs, updater, render, shell};
 }

@@ -46,7 +46,7 @@ public:
         QStringLiteral("TABS"),       QStringLiteral("PERFORMANCE MODS"),
     };
 
-    // What the form reads and changes. The program's are the application's own (see shared()).
+    // What the form reads and changes. The program's are the application's own (see services()).
     struct Services {
         ThemeStore& themes;
         Defaults& defaults;
@@ -68,8 +68,9 @@ public:
         // The computer and host names the hazard patterns are tried on; none: this machine's.
         std::optional<std::pair<QString, QString>> machineNames = std::nullopt;
     };
-    static Services shared(Defaults& defaults, ThemeStore& themes, RenderSettings& render, SessionLog& log,
-                           UpdaterCenter& updater, ThemeLibrary& library, Favorites& favs, ShellSetup& shell);
+    // The application's own, for the settings window.
+    static Services services(Defaults& defaults, ThemeStore& themes, RenderSettings& render, SessionLog& log,
+                             UpdaterCenter& updater, ThemeLibrary& library, Favorites& favs, ShellSetup& shell);
 
     explicit QuorSettingsView(const Services& services, QWidget* parent = nullptr);
     ~QuorSettingsView() override;

@@ -463,7 +463,7 @@ void QuorTermApp::showThemeEditor()
 
 void QuorTermApp::showSettings()
 {
-    const QuorSettingsView::Services services = QuorSettingsView::shared(
+    const QuorSettingsView::Services services = QuorSettingsView::services(
         m_defaults, themes(), *m_render, *m_log, *m_updater, library(), favorites(), m_tabs->shellSetup());
     QuitShortcut::attach(SettingsWindow::openOrRaise(m_settingsWindow, services), [this] { quit(); });
 }

@@ -6,8 +6,8 @@
 //          texA ──fx_blur(x)──> texB ──fx_blur(y)──> texA      (spreads 1..4, or 1..3 when quarter)
 //   source + texA ──fx_composite──> destination
 //
-// One instance serves the run (shared()). Its programs are made once per share group (the views'
-// surfaces share one where the GPU renderer runs); work textures, framebuffers and buffers live per
+// One instance serves the run (the application's terminal parts make it). Its programs are made once per share group
+// (the views' surfaces share one where the GPU renderer runs); work textures, framebuffers and buffers live per
 // context. Everything runs on the GUI thread: views draw their frames there.
 #include "ui/render/PostProcessor.h"
 
