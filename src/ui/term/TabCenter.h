@@ -142,6 +142,10 @@ public:
     static constexpr int closeGraceMs = 600;
     // How long after a move the moved window takes the keyboard back from its neighbour's first showing.
     static constexpr int moveFocusWindowMs = 2000;
+    // How often, and how many times, a shown tab asks the window manager for the keyboard again while
+    // the window it replaces still holds it.
+    static constexpr int focusWaitMs = 1000;
+    static constexpr int focusWaitTries = 5;
 
 signals:
     // A new tab window is wanted (for the pending host, directory and command); whoever can make tab

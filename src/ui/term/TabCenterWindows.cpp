@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session)
 {
@@ -83,7 +84,9 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
 
 // Hiding the others at once left no window to take keys until the window manager had mapped and focused
 // the shown one, which under load takes longer than a quick typist: keys typed meanwhile went nowhere.
-// The others stay (under the shown one, at the same place) until it has the focus, or a second passed.
+// The others stay (under the shown one, at the same place) until it has the focus. While one of them
+// still holds the keyboard, hiding it would drop keys again: the manager is asked once more instead,
+// and only after a few seconds does the program give up waiting.
 void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
 {
     QList<QPointer<QWidget>> pending;
@@ -105,16 +108,32 @@ void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
                 other->hide();
         }
     };
-    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == shown.windowHandle()) {
+    const QPointer<QWindow> handle = shown.windowHandle();
+    if (handle && QGuiApplication::focusWindow() == handle) {
         hideOthers();
         return;
     }
-    connect(qApp, &QGuiApplication::focusWindowChanged, once,
-            [hideOthers, handle = shown.windowHandle()](QWindow* now) {
-                if (now && now == handle)
-                    hideOthers();
-            });
-    QTimer::singleShot(1000, once, hideOthers);
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [hideOthers, handle](QWindow* now) {
+        if (now && now == handle)
+            hideOthers();
+    });
+    auto* retry = new QTimer(once);
+    retry->setInterval(focusWaitMs);
+    connect(retry, &QTimer::timeout, once, [hideOthers, pending, retry, shown = QPointer<QWidget>(&shown)] {
+        QWindow* focus = QGuiApplication::focusWindow();
+        const bool anOtherHoldsKeys = std::any_of(pending.begin(), pending.end(), [focus](const QPointer<QWidget>& w) {
+            return w && focus && w->windowHandle() == focus;
+        });
+        const int tries = retry->property("tries").toInt() + 1;
+        retry->setProperty("tries", tries);
+        if (shown && shown->isVisible() && anOtherHoldsKeys && tries < focusWaitTries) {
+            shown->raise();
+            shown->activateWindow();
+            return;
+        }
+        hideOthers();
+    });
+    retry->start();
 }
 
 void TabCenter::newWindow()

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -222,6 +223,7 @@ TEST(BeatGridWidget, ATickRestylesNothingAndPaintsOnlyWhatMoved)
     slot.push(widget);
     widget.resize(300, 190);
     widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.tick(); // the note appears
     TestLoop::flush();
 
