@@ -186,6 +186,8 @@ private:
     QHash<QUuid, QUuid> m_groupOf;
     QHash<QUuid, QUuid> m_selectedIn;
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
+    // Windows still on screen under a newly shown tab until it has the keyboard.
+    QList<QPointer<QWidget>> m_leaving;
     QList<QUuid> m_order;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;

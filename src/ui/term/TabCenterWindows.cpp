@@ -71,6 +71,8 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
         if (QWindow* handle = w->windowHandle())
             handle->setGeometry(*target);
     }
+    m_leaving.removeAll(w);
+    m_leaving.removeAll(nullptr);
     w->show();
     w->raise();
     w->activateWindow();
@@ -95,6 +97,7 @@ void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
             pending.append(other);
     if (pending.isEmpty())
         return;
+    m_leaving.append(pending);
     auto* once = new QObject(&shown);
     const auto hideOthers = [this, once, pending] {
         if (once->property("done").toBool())
@@ -102,6 +105,7 @@ void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
         once->setProperty("done", true);
         once->deleteLater();
         for (const QPointer<QWidget>& other : pending) {
+            m_leaving.removeAll(other);
             // A quick switch back may have selected it again meanwhile.
             const std::shared_ptr<TermSession> session = other ? sessionFor(other) : nullptr;
             if (other && (!session || m_selectedIn.value(groupID(*session)) != session->id()))
@@ -266,6 +270,16 @@ void TabCenter::windowActivated(QWidget* window)
     const std::shared_ptr<TermSession> active = sessionFor(window);
     if (!active)
         return;
+    // The manager may hand the keyboard to a window that is about to go (when another one is hidden,
+    // say), and the news that it did may come after the program hid it. Selecting it would show it
+    // again, hide the one just shown, and send the keyboard round in circles.
+    if (m_leaving.contains(window) || !window->isVisible()) {
+        const std::optional<QUuid> selected = selectedIn(groupID(*active));
+        if (const std::shared_ptr<TermSession> chosen = selected ? session(*selected) : nullptr)
+            if (QWidget* shown = this->window(*chosen); shown && shown != window)
+                shown->activateWindow();
+        return;
+    }
     m_lastActive = active;
     // A member made active while another one is the selected member becomes the selected one.
     if (selectedIn(groupID(*active)) != active->id())

@@ -200,6 +200,27 @@ TEST_F(Registry, AMemberMadeActiveBecomesTheSelectedOne)
     EXPECT_EQ(center.lastActive(), a.session);
 }
 
+// The window manager hands the keyboard to the window a new tab replaces (when another one is hidden),
+// or its news of an earlier focus arrives after that window was hidden: either way the new tab stays.
+TEST_F(Registry, TheWindowANewTabReplacesCannotTakeTheSelectionBack)
+{
+    for (const bool afterHiding : {false, true}) {
+        Tab a, b;
+        open(a);
+        open(b, a.window.get());
+        if (afterHiding) {
+            ASSERT_TRUE(TestApp::waitUntil([&] { return !a.window->isVisible(); }));
+        }
+        activation.activate(a.window.get());
+        EXPECT_EQ(center.selectedIn(center.groupID(*b.session)), b.session->id()) << afterHiding;
+        EXPECT_TRUE(TestApp::waitUntil([&] { return !a.window->isVisible(); })) << afterHiding;
+        EXPECT_TRUE(b.window->isVisible()) << afterHiding;
+        EXPECT_NE(center.lastActive(), a.session) << afterHiding;
+        center.close(*a.session);
+        center.close(*b.session);
+    }
+}
+
 TEST_F(Registry, ClosingATabShowsItsNeighbourOnlyWhenItWasOnScreen)
 {
     Tab a, b, c;
