@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
@@ -201,8 +202,13 @@ TEST(SingleInstance, CopiesStartedAtOnceGiveExactlyOneServer)
         }
         std::printf("server\n");
         std::fflush(stdout);
+        // The stop file says how many later starts there were: each one's request is in by then or on its
+        // way, however slowly this copy gets to read it.
         const QString stop = channel + QStringLiteral(".stop");
         ASSERT_TRUE(TestLoop::waitUntil([&] { return QFile::exists(stop); }, 120000));
+        QFile told(stop);
+        const int expected = told.open(QIODevice::ReadOnly) ? told.readAll().trimmed().toInt() : 0;
+        TestLoop::waitUntil([&] { return shown >= expected; }, 60000);
         TestLoop::flush();
         std::printf("heard %d\n", shown);
         return;
@@ -237,7 +243,10 @@ TEST(SingleInstance, CopiesStartedAtOnceGiveExactlyOneServer)
             return n;
         };
         ASSERT_TRUE(TestLoop::waitUntil([&] { return said("server\n") + said("client\n") == copies; }, 120000));
-        QFile(name + QStringLiteral(".stop")).open(QIODevice::WriteOnly);
+        QSaveFile stop(name + QStringLiteral(".stop")); // appears whole, with its count
+        ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+        stop.write(QByteArray::number(said("client\n")));
+        ASSERT_TRUE(stop.commit());
         QString heard;
         for (auto& run : runs) {
             EXPECT_TRUE(run->state() == QProcess::NotRunning || run->waitForFinished(60000));
