@@ -157,9 +157,11 @@ void SingleInstance::onConnection()
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        // A later start writes its line and hangs up at once: what it wrote is read even when the hang-up
+        // is seen first, or its request would be lost.
+        const auto readRequests = [this, socket] {
             // Only the two requests are understood; anything else is dropped with the connection.
-            while (socket->state() == QLocalSocket::ConnectedState && socket->canReadLine()) {
+            while (socket->isOpen() && socket->canReadLine()) {
                 const QByteArray line = socket->readLine(CommandLine::maxRequestBytes + 1);
                 if (line == showRequest)
                     emit showRequested();
@@ -168,8 +170,10 @@ void SingleInstance::onConnection()
                 else
                     socket->abort();
             }
-            if (socket->bytesAvailable() > CommandLine::maxRequestBytes)
+            if (socket->isOpen() && socket->bytesAvailable() > CommandLine::maxRequestBytes)
                 socket->abort();
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readRequests);
+        connect(socket, &QLocalSocket::disconnected, this, readRequests);
     }
 }
