@@ -72,11 +72,17 @@ SessionContext& TabCenter::activeContext() const
     return m_activeContext ? *m_activeContext : m_main->ctx();
 }
 
+bool TabCenter::hiddenByUs(const QWidget& window)
+{
+    return !window.isVisible() && window.testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 std::shared_ptr<TermSession> TabCenter::current() const
 {
     if (ActiveWindow::applicationActive()) {
-        // A key window without a session (settings, help) falls through to the last active session.
-        if (QWidget* window = keyWindow())
+        // A key window without a session (settings, help) falls through to the last active session, as
+        // does one that a newly shown tab is replacing or has replaced: the user looks at the new one.
+        if (QWidget* window = keyWindow(); window && !m_leaving.contains(window) && !hiddenByUs(*window))
             if (std::shared_ptr<TermSession> session = sessionFor(window))
                 return session;
     }
@@ -284,8 +290,7 @@ void TabCenter::newTab()
         host = m_mainWindow;
     // A tab window asked for a moment ago may not be on screen yet (a GL view sets up first): it is the
     // host all the same. Only a window the user hid brings the main window back.
-    const bool opening = host && !host->testAttribute(Qt::WA_WState_ExplicitShowHide);
-    pendingTabHost = (host && (host->isVisible() || opening)) ? host : nullptr;
+    pendingTabHost = (host && !hiddenByUs(*host)) ? host : nullptr;
     if (!pendingTabHost) {
         requestMainWindow();
         pendingTabHost = m_mainWindow.data();

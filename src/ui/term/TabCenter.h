@@ -170,6 +170,8 @@ private:
     void installKeyObserver();
     // Hides the group's `others` once `shown` has the keyboard.
     void hideOnceFocused(QWidget& shown, const QList<QWidget*>& others);
+    // Shown once and hidden since; a window still setting up (a GL view first) has never been shown.
+    static bool hiddenByUs(const QWidget& window);
     QWidget* keyWindow() const;
     void hangUp(TermSession& session);
 

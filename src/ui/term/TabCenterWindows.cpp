@@ -273,7 +273,7 @@ void TabCenter::windowActivated(QWidget* window)
     // The manager may hand the keyboard to a window that is about to go (when another one is hidden,
     // say), and the news that it did may come after the program hid it. Selecting it would show it
     // again, hide the one just shown, and send the keyboard round in circles.
-    if (m_leaving.contains(window) || !window->isVisible()) {
+    if (m_leaving.contains(window) || hiddenByUs(*window)) {
         const std::optional<QUuid> selected = selectedIn(groupID(*active));
         if (const std::shared_ptr<TermSession> chosen = selected ? session(*selected) : nullptr)
             if (QWidget* shown = this->window(*chosen); shown && shown != window)

@@ -216,6 +216,7 @@ TEST_F(Registry, TheWindowANewTabReplacesCannotTakeTheSelectionBack)
         EXPECT_TRUE(TestApp::waitUntil([&] { return !a.window->isVisible(); })) << afterHiding;
         EXPECT_TRUE(b.window->isVisible()) << afterHiding;
         EXPECT_NE(center.lastActive(), a.session) << afterHiding;
+        EXPECT_EQ(center.current(), b.session) << afterHiding; // a new tab opens beside the one in front
         center.close(*a.session);
         center.close(*b.session);
     }
@@ -283,6 +284,7 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     activation.activate(&settings);
     EXPECT_EQ(center.current(), a.session) << "the last active one, not the main window's";
 
+    mainTab.window->show(); // only a window on screen can have the keyboard
     activation.activate(mainTab.window.get());
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
