@@ -109,7 +109,8 @@ TEST(ProcessSampler, RanksByUseSinceThePreviousSampleNotOverTheProcessLife)
     ProcessSampler::Sampler sampler;
     ASSERT_TRUE(sampler.sample().ok);
     Child spinning(QStringLiteral("while :; do :; done"));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return spinning.stat() && spinning.stat()->ticks >= 20; }, 60000));
+    // Half a second of use or more between the samples, so that a stray tick of the resting one stays small.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return spinning.stat() && spinning.stat()->ticks >= 50; }, 60000));
     const Run::Result now = sampler.sample();
     ASSERT_TRUE(now.ok);
 
