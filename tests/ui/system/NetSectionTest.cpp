@@ -33,10 +33,12 @@ struct Machine {
     QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
     Radio radio;
     QList<NetConn> conns;
+    bool seen = true; // someone looks: the model's own once-a-second timer samples too
 
     NetModel::Sources sources()
     {
         NetModel::Sources s;
+        s.visible = [this] { return seen; };
         s.counters = [this] { return counters; };
         s.addresses = [] { return QMap<QString, QString>{{"eth0", "10.0.0.5"}, {"wlan0", "192.168.1.20"}}; };
         s.kinds = [] { return QMap<QString, Kind>{{"eth0", Kind::ethernet}, {"wlan0", Kind::wifi}}; };
@@ -177,6 +179,8 @@ TEST(NetSection, PictureInTheStatisticsWidget)
                        {"git", 811, "eth0", "10.0.0.8", "9418", "SynSent", 0}};
         model.tick();
     }
+    // The model's own timer must not take a sample on the frozen clock while the names resolve.
+    m.seen = false;
     ASSERT_TRUE(TestLoop::waitUntil([&] { return model.resolvingCount() == 0; }));
     model.detach();
     model.setSSID(false); // the section asks for it again
