@@ -39,9 +39,9 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_terminal(models.library.catalog(), models.defaults, models.render, *m_intro, models.tabs, models.log,
                  models.links),
       m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views),
-      m_context{models.themes, models.library, models.favorites, models.drawer, models.defaults,
-                *m_lockState,  models.tabs,    models.platform,  m_terminal,    models.render,
-                models.log,    models.updater, &m_parts}
+      m_context{models.themes, models.library, models.favorites,    models.drawer,   models.defaults,
+                *m_lockState,  models.tabs,    models.activeWindow, models.platform, m_terminal,
+                models.render, models.log,     models.updater,      &m_parts}
 {
     TabCenter& tabs = models.tabs;
     connect(&tabs, &TabCenter::tabRequested, this, [this, &tabs] { TabWindow::open(tabs, rootViewFactory()); });

@@ -39,6 +39,8 @@ public:
         Defaults& defaults;
         RenderSettings& render;
         TabCenter& tabs;
+        // The one the registry was given.
+        const ActiveWindow& activeWindow;
         const PlatformServices& platform;
         SessionLog& log;
         UpdaterCenter& updater;

@@ -118,7 +118,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
         m_locked = locked;
         recompute();
     });
-    ActiveWindow::watch(this, [this](QWidget*) { refreshWindowState(); });
+    connect(&context.activeWindow, &ActiveWindow::changed, this, &ContentView::refreshWindowState);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
         if (m_firstShown)
             refreshWindowState();
@@ -306,8 +306,8 @@ void ContentView::refreshWindowState()
     if (!top || !top->isWindow())
         return;
     m_windowVisible = quorVisible(top);
-    m_windowKey = ActiveWindow::isKey(top);
-    m_appActive = ActiveWindow::applicationActive();
+    m_windowKey = m_context.activeWindow.isKey(top);
+    m_appActive = m_context.activeWindow.applicationActive();
     recompute();
 }
 

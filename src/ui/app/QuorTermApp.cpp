@@ -34,6 +34,7 @@
 #include "ui/kit/ThemedPopup.h"
 #include "ui/tabs/TabStrip.h"
 #include "ui/tabs/TabWindow.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/theme/ThemeEditorWindow.h"
@@ -71,7 +72,7 @@ QIcon trayPicture()
 
 QuorTermApp::QuorTermApp(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_defaults(*m_options.defaults),
-      m_tabs(std::make_unique<TabCenter>(m_defaults))
+      m_activeWindow(std::make_unique<ActiveWindow>()), m_tabs(std::make_unique<TabCenter>(m_defaults, *m_activeWindow))
 {
     Q_ASSERT_X(m_options.defaults, "QuorTermApp", "the program's settings must be given");
     m_helpNav = std::make_unique<HelpNav>();
@@ -256,7 +257,7 @@ void QuorTermApp::installWindowParts()
     actions.disconnectAllIrc = [this] { irc().disconnectAll(); };
     actions.showHelp = [this](const QString& section) { showHelp(section); };
     m_composition = std::make_unique<AppComposition>(
-        AppComposition::Models{store, library(), favorites(), drawer(), m_defaults, *m_render, *m_tabs,
+        AppComposition::Models{store, library(), favorites(), drawer(), m_defaults, *m_render, *m_tabs, *m_activeWindow,
                                m_options.platform, *m_log, *m_updater, *m_opener,
                                WidgetServices{.ircHub = &irc(),
                                               .nowPlaying = &nowPlaying(),

@@ -31,6 +31,7 @@
 
 class NowPlaying;
 class PlayerBus;
+class ActiveWindow;
 class AppComposition;
 class Defaults;
 class DesktopLinkOpener;
@@ -163,6 +164,8 @@ private:
 
     Options m_options;
     Defaults& m_defaults;
+    // The window system's key window, for the registry and every window.
+    std::unique_ptr<ActiveWindow> m_activeWindow;
     // Outlives every window: the panes and their shells' restart actions refer to it.
     std::unique_ptr<TabCenter> m_tabs;
     QStringList m_steps;

@@ -1,8 +1,10 @@
 #pragma once
 // What every terminal window is built from, handed down by the application (see AppComposition): the
 // two shared models, the theme library and favourites, the settings, the screen-lock state, the tab
-// registry, the platform services, how panes make their terminal views, the session log, the updater and
-// the parts around the pane. All of it outlives every window.
+// registry and which window is key (the registry's own), the platform services, how panes make their
+// terminal views, the session log, the updater and the parts around the pane. All of it outlives every
+// window.
+class ActiveWindow;
 class Defaults;
 class Favorites;
 class DrawerModel;
@@ -25,6 +27,7 @@ struct WindowContext {
     Defaults& defaults;
     ScreenLockState& screenLock;
     TabCenter& tabs;
+    const ActiveWindow& activeWindow;
     const PlatformServices& platform;
     TerminalParts& terminal;
     RenderSettings& render;

@@ -1,38 +1,18 @@
 #include "ui/term/ActiveWindow.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
-#include <vector>
 
-namespace ActiveWindow {
+ActiveWindow::ActiveWindow(QObject* parent) : ActiveWindow(Source{}, parent) {}
 
-namespace {
-
-Source& source()
+ActiveWindow::ActiveWindow(Source source, QObject* parent) : QObject(parent), m_source(std::move(source))
 {
-    static Source instance;
-    return instance;
-}
-
-using Watchers = std::vector<std::pair<QPointer<QObject>, std::function<void(QWidget*)>>>;
-
-Watchers& watchers()
-{
-    static Watchers list;
-    return list;
-}
-
-void followWindowSystem()
-{
-    static bool following = false;
-    if (following || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (m_source.window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    following = true;
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focused) {
-        if (!focused || source().window)
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!focused)
             return;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowHandle() == focused) {
@@ -42,45 +22,26 @@ void followWindowSystem()
     });
 }
 
-} // namespace
-
-bool applicationActive()
+bool ActiveWindow::applicationActive() const
 {
-    if (source().applicationActive)
-        return source().applicationActive();
+    if (m_source.applicationActive)
+        return m_source.applicationActive();
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-QWidget* window()
+QWidget* ActiveWindow::window() const
 {
-    if (source().window)
-        return source().window();
+    if (m_source.window)
+        return m_source.window();
     return QApplication::activeWindow();
 }
 
-bool isKey(const QWidget* candidate)
+bool ActiveWindow::isKey(const QWidget* candidate) const
 {
     return candidate && window() == candidate;
 }
 
-void watch(QObject* context, std::function<void(QWidget*)> changed)
+void ActiveWindow::announce(QWidget* window)
 {
-    followWindowSystem();
-    std::erase_if(watchers(), [](const auto& w) { return w.first.isNull(); });
-    watchers().emplace_back(context, std::move(changed));
+    emit changed(window);
 }
-
-void setSource(Source replacement)
-{
-    source() = std::move(replacement);
-}
-
-void announce(QWidget* window)
-{
-    const Watchers current = watchers(); // a watcher may add others
-    for (const auto& [context, changed] : current)
-        if (context)
-            changed(window);
-}
-
-} // namespace ActiveWindow

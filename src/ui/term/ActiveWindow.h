@@ -1,32 +1,42 @@
 #pragma once
 // Which window is key and whether the application is in front: what decides the current tab and whether
-// the user is looking at a terminal. One place, so that tests, which share a display with other test
-// processes and cannot count on getting the keyboard, can stand in for the window system.
+// the user is looking at a terminal. An object the application makes and hands to the tab registry, the
+// shell bridges and the content views, so that a test, which shares a display with other test processes
+// and cannot count on getting the keyboard, can hand them a stand-in for the window system. Main thread
+// only.
+#include <QObject>
 #include <functional>
 
-class QObject;
 class QWidget;
 
-namespace ActiveWindow {
+class ActiveWindow : public QObject {
+    Q_OBJECT
+public:
+    // Answers in place of the window system's; an empty function leaves that answer to the window system.
+    struct Source {
+        std::function<bool()> applicationActive;
+        std::function<QWidget*()> window;
+    };
 
-struct Source {
-    std::function<bool()> applicationActive;
-    std::function<QWidget*()> window;
+    // The window system's answers and changes.
+    explicit ActiveWindow(QObject* parent = nullptr);
+    // The source's answers; while it names the key window, the window system's own changes are not
+    // passed on, only announce()d ones.
+    explicit ActiveWindow(Source source, QObject* parent = nullptr);
+
+    // The application has a window with the keyboard.
+    bool applicationActive() const;
+    // The key window (QApplication::activeWindow()); none while the application is in the background.
+    QWidget* window() const;
+    bool isKey(const QWidget* window) const;
+
+    // Tells everyone watching that `window` became key.
+    void announce(QWidget* window);
+
+signals:
+    // A top-level window became key.
+    void changed(QWidget* window);
+
+private:
+    Source m_source;
 };
-
-// The application has a window with the keyboard.
-bool applicationActive();
-// The key window (QApplication::activeWindow()); none while the application is in the background.
-bool isKey(const QWidget* window);
-QWidget* window();
-
-// Calls `changed` with every top-level window that becomes key, on the main thread, while `context`
-// lives.
-void watch(QObject* context, std::function<void(QWidget*)> changed);
-
-// Replaces the window system's answers; while a source is set the window system's own changes are not
-// passed on, only announce()d ones. An empty source restores the window system.
-void setSource(Source source);
-void announce(QWidget* window);
-
-} // namespace ActiveWindow

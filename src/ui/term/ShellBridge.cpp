@@ -17,8 +17,9 @@
 #include <algorithm>
 
 ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
-                         const ThemeCatalog& catalog)
-    : m_tv(tv), m_session(session), m_shell(shell), m_catalog(catalog), m_detached(std::make_unique<SessionContext>())
+                         const ThemeCatalog& catalog, const ActiveWindow& activeWindow)
+    : m_tv(tv), m_session(session), m_shell(shell), m_catalog(catalog), m_activeWindow(activeWindow),
+      m_detached(std::make_unique<SessionContext>())
 {
     m_clock.start();
     if (tv) {
@@ -147,10 +148,10 @@ bool ShellBridge::isStale(const CommandRecord& record) const
 
 bool ShellBridge::userIsWatching() const
 {
-    if (!m_tv || !ActiveWindow::applicationActive())
+    if (!m_tv || !m_activeWindow.applicationActive())
         return false;
     QWidget* window = m_tv->window();
-    return ActiveWindow::window() == window && window->focusWidget() == m_tv;
+    return m_activeWindow.window() == window && window->focusWidget() == m_tv;
 }
 
 void ShellBridge::longCommandFinished(const CommandRecord& record)
@@ -158,7 +159,7 @@ void ShellBridge::longCommandFinished(const CommandRecord& record)
     if (userIsWatching())
         return;
     model().showToast(ShellBridgeRules::longCommandToast(record), ShellBridgeRules::longCommandToastSeconds);
-    if (m_tv && !ActiveWindow::applicationActive())
+    if (m_tv && !m_activeWindow.applicationActive())
         QApplication::alert(m_tv->window(), 1000); // a short request, not one that stays until the user comes
 }
 

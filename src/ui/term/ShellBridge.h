@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class ActiveWindow;
 class SessionContext;
 class ShellSetup;
 class TermSession;
@@ -37,10 +38,10 @@ public:
         bool operator==(const VisibleMarks&) const = default;
     };
 
-    // `shell` (the registry's shell setup) must outlive the bridge. A prompt change restarts the shell by
-    // the prompt style `catalog`'s themes give.
+    // `shell` (the registry's shell setup) and `activeWindow` (whether the user looks at `tv`) must outlive
+    // the bridge. A prompt change restarts the shell by the prompt style `catalog`'s themes give.
     ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
-                const ThemeCatalog& catalog);
+                const ThemeCatalog& catalog, const ActiveWindow& activeWindow);
     ~ShellBridge() override;
 
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
@@ -70,6 +71,7 @@ private:
     std::weak_ptr<TermSession> m_session;
     ShellSetup& m_shell;
     const ThemeCatalog& m_catalog;
+    const ActiveWindow& m_activeWindow;
     std::optional<int> m_observation;
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).

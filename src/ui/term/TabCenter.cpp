@@ -33,9 +33,9 @@ CyberTheme themeOf(const TermSession& session, const QString& themeID)
 
 } // namespace
 
-TabCenter::TabCenter(Defaults& defaults, std::shared_ptr<TermSession> main, QObject* parent)
-    : QObject(parent), m_main(main ? std::move(main) : std::make_shared<TermSession>(true)),
-      m_shellSetup(defaults, &m_shells)
+TabCenter::TabCenter(Defaults& defaults, ActiveWindow& activeWindow, std::shared_ptr<TermSession> main, QObject* parent)
+    : QObject(parent), m_activeWindow(activeWindow),
+      m_main(main ? std::move(main) : std::make_shared<TermSession>(true)), m_shellSetup(defaults, &m_shells)
 {
     const QUuid id = m_main->id();
     m_currentID = id;
@@ -63,7 +63,7 @@ void TabCenter::setRenamingID(const std::optional<QUuid>& id)
 
 QWidget* TabCenter::keyWindow() const
 {
-    QWidget* window = ActiveWindow::window();
+    QWidget* window = m_activeWindow.window();
     return window ? window : m_mainWindow.data();
 }
 
@@ -79,7 +79,7 @@ bool TabCenter::hiddenByUs(const QWidget& window)
 
 std::shared_ptr<TermSession> TabCenter::current() const
 {
-    if (ActiveWindow::applicationActive()) {
+    if (m_activeWindow.applicationActive()) {
         // A key window without a session (settings, help) falls through to the last active session, as
         // does one that a newly shown tab is replacing or has replaced: the user looks at the new one.
         if (QWidget* window = keyWindow(); window && !m_leaving.contains(window) && !hiddenByUs(*window))

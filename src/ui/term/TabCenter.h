@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class ActiveWindow;
 class Defaults;
 class QWidget;
 class TermSession;
@@ -46,9 +47,11 @@ public:
         bool operator==(const StripItem&) const = default;
     };
 
-    // A registry around `main`, or around a main session of its own when none is given, on `defaults`.
-    // The application owns one and hands it to every window; its shell setup reaches the shells.
-    explicit TabCenter(Defaults& defaults, std::shared_ptr<TermSession> main = nullptr, QObject* parent = nullptr);
+    // A registry around `main`, or around a main session of its own when none is given, on `defaults`;
+    // `activeWindow` (which outlives it) says which window is key. The application owns one and hands it
+    // to every window; its shell setup reaches the shells.
+    TabCenter(Defaults& defaults, ActiveWindow& activeWindow, std::shared_ptr<TermSession> main = nullptr,
+              QObject* parent = nullptr);
     ~TabCenter() override;
 
     // ---- published ----
@@ -86,6 +89,8 @@ public:
     ShellSessions& shells() { return m_shells; }
     // What every shell of the registry starts with, and how prompt changes reach them.
     ShellSetup& shellSetup() { return m_shellSetup; }
+    // Which window is key, for the sessions' shell bridges.
+    ActiveWindow& activeWindow() const { return m_activeWindow; }
 
     // ---- sessions and tabs ----
     // Enters a session (safe to repeat); called when its terminal view is made and when its window opens.
@@ -175,6 +180,7 @@ private:
     QWidget* keyWindow() const;
     void hangUp(TermSession& session);
 
+    ActiveWindow& m_activeWindow;
     std::shared_ptr<TermSession> m_main;
     QPointer<SessionContext> m_activeContext;
     QUuid m_currentID;

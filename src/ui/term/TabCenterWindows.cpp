@@ -262,7 +262,7 @@ void TabCenter::installKeyObserver()
     if (m_keyObserver)
         return;
     m_keyObserver = true;
-    ActiveWindow::watch(this, [this](QWidget* window) { windowActivated(window); });
+    connect(&m_activeWindow, &ActiveWindow::changed, this, &TabCenter::windowActivated);
 }
 
 void TabCenter::windowActivated(QWidget* window)

@@ -58,7 +58,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
         return Rules::textContext(selection, weak->bufferText());
     });
 
-    m_session->setBridge(std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup(), parts.catalog()));
+    m_session->setBridge(
+        std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup(), parts.catalog(), tabs.activeWindow()));
     apply(theme, fontSize, idle);
     startWhenSized(view, m_session, 0, theme.id, parts, tabs.shellSetup());
 }

@@ -25,6 +25,7 @@
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/sessionlog/LoggingTerminalView.h"
 #include "ui/tabs/TabWindow.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 
 #include <QAction>
@@ -61,7 +62,8 @@ struct AppCompositionTest : ::testing::Test {
     ThemeStore themes{settings, library.catalog()};
     DrawerModel drawer{settings, allWidgetRules()};
     RenderSettings render{settings};
-    TabCenter tabs{settings};
+    ActiveWindow activeWindow;
+    TabCenter tabs{settings, activeWindow};
     TestSessionLog log{settings};
     UpdaterCenter updater{UpdateFeed::Config{}, settings};
     FakeLockSignals lockSignals;
@@ -74,8 +76,9 @@ struct AppCompositionTest : ::testing::Test {
                                  .openThemeEditor = [this] { asked << QStringLiteral("theme editor"); },
                                  .quit = [this] { asked << QStringLiteral("quit"); },
                                  .showHelp = [this](const QString& section) { asked << "help " + section; }};
-    AppComposition composition{
-        {themes, library, favorites, drawer, settings, render, tabs, platform, log.log, updater, log.opener}, actions};
+    AppComposition composition{{themes, library, favorites, drawer, settings, render, tabs, activeWindow, platform,
+                                log.log, updater, log.opener},
+                               actions};
 
     static QAction* item(QWidget& window, const QString& title)
     {
@@ -97,6 +100,7 @@ TEST_F(AppCompositionTest, TheMainWindowIsBuiltFromTheGivenModelsAndParts)
     EXPECT_EQ(&root->drawer(), &drawer);
     EXPECT_EQ(&root->context().defaults, &settings);
     EXPECT_EQ(&root->context().screenLock, &composition.screenLock());
+    EXPECT_EQ(&root->context().activeWindow, &activeWindow);
     EXPECT_EQ(&root->context().platform, &platform);
     EXPECT_EQ(&root->context().log, &log.log);
     EXPECT_EQ(&root->context().updater, &updater);

@@ -20,6 +20,7 @@
 #include "ui/app/ThemeFollower.h"
 #include "ui/app/WindowContext.h"
 #include "ui/intro/JackInController.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
@@ -70,11 +71,19 @@ struct LaunchFixture : ::testing::Test {
 
 // The models the application would make, on the test's throwaway settings, and a window context on
 // them: the program's terminal parts, no platform services (never locked), a session log with no
-// focused tab, an updater without a feed, no parts around the pane.
+// focused tab, an updater without a feed, no parts around the pane. The key window is the window
+// system's unless the test hands its own stand-in.
 struct Models {
+    Models() : activeWindow(systemWindow) {}
+    explicit Models(ActiveWindow& standIn) : activeWindow(standIn) {}
+    Models(const Models&) = delete;
+    Models& operator=(const Models&) = delete;
+
+    ActiveWindow systemWindow;
+    ActiveWindow& activeWindow;
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    TabCenter tabs{settings}; // with a main session of its own
+    TabCenter tabs{settings, activeWindow}; // with a main session of its own
     ThemeLibrary library;
     Favorites favorites{settings};
     ThemeStore themes{settings, library.catalog()};
@@ -92,8 +101,9 @@ struct Models {
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
         return {themes,   library,    favorites, otherDrawer ? *otherDrawer : drawer,
-                settings, screenLock, tabs,      platform,
-                terminal, render,     log.log,   updater};
+                settings, screenLock, tabs,      activeWindow,
+                platform, terminal,   render,    log.log,
+                updater};
     }
 };
 

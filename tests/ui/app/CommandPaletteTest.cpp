@@ -6,6 +6,7 @@
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "support/TestSessionLog.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
@@ -26,7 +27,8 @@ struct PaletteView : ::testing::Test {
     ThemeCatalog catalog;
     ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
-    TabCenter tabs{defaults};
+    ActiveWindow activeWindow;
+    TabCenter tabs{defaults, activeWindow};
     TestSessionLog log{defaults};
     int closed = 0;
     std::unique_ptr<CommandPalette> palette;

@@ -19,7 +19,7 @@ struct ContentViewTest : ::testing::Test {
     AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     ShellTest::FakeActivation activation; // in the background until a test says otherwise
-    AppTest::Models models;
+    AppTest::Models models{activation};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     std::unique_ptr<ContentView> view;
     QWidget elsewhere; // another window of the program

@@ -18,6 +18,7 @@
 #include "support/TestSessionLog.h"
 #include "ui/app/AppMenus.h"
 #include "ui/tabs/TabWindow.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -51,7 +52,8 @@ struct Host {
     ThemeStore themes{defaults, library.catalog()};
     DrawerModel drawer{defaults, allWidgetRules()};
     RenderSettings render{defaults};
-    TabCenter tabs{defaults};
+    ActiveWindow activeWindow;
+    TabCenter tabs{defaults, activeWindow};
     TestSessionLog log{defaults};
     UpdaterCenter updater{UpdateFeed::Config{}, defaults};
     TerminalParts parts{library.catalog()};

@@ -5,6 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -124,7 +125,8 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
     const ThemeCatalog catalog;
     TerminalParts parts{catalog};
     Defaults settings(data.filePath(QStringLiteral("settings.json")));
-    TabCenter tabs(settings);
+    ActiveWindow activeWindow;
+    TabCenter tabs(settings, activeWindow);
     auto session = std::make_shared<TermSession>(false);
     TerminalPane pane(session, tabs, parts, DrawerUi::theme(), 12.0);
     pane.resize(700, 300);

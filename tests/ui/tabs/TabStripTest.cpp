@@ -30,7 +30,7 @@ struct Strip : ::testing::Test {
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     std::shared_ptr<TermSession> main = std::make_shared<TermSession>(true);
-    TabCenter center{settings, main};
+    TabCenter center{settings, activation, main};
     std::vector<std::unique_ptr<QWidget>> windows;
     std::unique_ptr<TabStrip> strip;
 

@@ -26,11 +26,12 @@ namespace {
 // A registry with a stand-in main window on screen, as the application has at start-up.
 struct TabWindows : ::testing::Test {
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
-    ShellTest::FakeActivation activation;
     // A closed tab window goes a moment after the test: what its content follows stays for the run.
+    static inline ShellTest::FakeActivation* const fakeActivation = new ShellTest::FakeActivation;
+    ShellTest::FakeActivation& activation = *fakeActivation;
     static inline QTemporaryDir settingsDir;
     static inline Defaults* const settings = new Defaults(settingsDir.filePath(QStringLiteral("settings.json")));
-    static inline TabCenter* const registry = new TabCenter(*settings);
+    static inline TabCenter* const registry = new TabCenter(*settings, *fakeActivation);
     TabCenter& center = *registry;
     QWidget mainWindow;
     static inline const ThemeCatalog* const catalog = new ThemeCatalog;

@@ -6,6 +6,7 @@
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
+#include "ui/term/ActiveWindow.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
@@ -72,7 +73,8 @@ TEST(CommandGutter, DrawsEachFinishedCommandInItsStatusColourAndRepaintsOnlyOnCh
     TerminalView view;
     view.resize(view.sizeForCells(40, 12));
     session->setView(&view);
-    session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog));
+    const ActiveWindow activeWindow;
+    session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog, activeWindow));
     const CyberTheme theme = ThemeCatalog::originals().front();
 
     CommandGutter gutter(theme, session);

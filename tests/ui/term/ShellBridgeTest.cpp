@@ -52,6 +52,7 @@ struct Bridged : ::testing::Test {
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     ShellSetup shell{settings};
     const ThemeCatalog catalog;
+    ShellTest::FakeActivation activation; // in the background until a test says otherwise
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     TerminalView view;
     ShellBridge* bridge = nullptr;
@@ -60,7 +61,7 @@ struct Bridged : ::testing::Test {
     {
         view.resize(view.sizeForCells(60, 10));
         session->setView(&view);
-        session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog));
+        session->setBridge(std::make_unique<ShellBridge>(&view, session, shell, catalog, activation));
         bridge = session->bridge();
     }
     SessionContext& ctx() { return session->ctx(); }
@@ -236,7 +237,7 @@ TEST_F(Bridged, GutterMarksShowTheExitOfEachCommandOnView)
                                                           {records[2].promptRow - top, false}}));
 
     // Without a view there is nothing to show.
-    ShellBridge orphan(nullptr, session, shell, catalog);
+    ShellBridge orphan(nullptr, session, shell, catalog, activation);
     EXPECT_EQ(orphan.visibleMarks(), ShellBridge::VisibleMarks{});
     EXPECT_EQ(orphan.lastOutput(), std::nullopt);
 }
@@ -285,7 +286,7 @@ TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)
 
     // A verb from a tab that has gone is logged and goes to nobody: no window is left to carry it out.
     std::weak_ptr<TermSession> weak = session;
-    auto orphan = std::make_unique<ShellBridge>(&view, weak, shell, catalog);
+    auto orphan = std::make_unique<ShellBridge>(&view, weak, shell, catalog, activation);
     session->setBridge(nullptr);
     session.reset();
     ASSERT_TRUE(weak.expired());
@@ -343,7 +344,6 @@ TEST_F(Bridged, LongCommandsToastUnlessTheUserIsWatchingThisTerminal)
     record.started = QDateTime::currentDateTime();
     record.ended = record.started->addSecs(12);
 
-    ShellTest::FakeActivation activation;
     bridge->longCommandFinished(record); // the application is in the background
     EXPECT_EQ(ctx().toast(), QStringLiteral("✓  sleep 12 finished in 12s"));
 

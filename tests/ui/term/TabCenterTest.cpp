@@ -36,7 +36,7 @@ struct Registry : ::testing::Test {
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
     Tab mainTab{true};
-    TabCenter center{settings, mainTab.session};
+    TabCenter center{settings, activation, mainTab.session};
 
     void SetUp() override
     {
@@ -69,7 +69,7 @@ struct Registry : ::testing::Test {
 
 TEST_F(Registry, AFreshRegistryHoldsOnlyTheMainSession)
 {
-    TabCenter fresh(settings, std::make_shared<TermSession>(true));
+    TabCenter fresh(settings, activation, std::make_shared<TermSession>(true));
     const std::shared_ptr<TermSession> main = fresh.mainSession();
     EXPECT_EQ(ids(fresh.all()), QList<QUuid>{main->id()});
     EXPECT_EQ(fresh.current(), main);

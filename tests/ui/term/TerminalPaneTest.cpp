@@ -65,7 +65,8 @@ struct Pane : ::testing::Test {
     TerminalParts* parts = &plainParts;
     QTemporaryDir settingsDir;
     Defaults settings{settingsDir.filePath(QStringLiteral("settings.json"))};
-    TabCenter tabs{settings};
+    ShellTest::FakeActivation activation; // in the background until a test says otherwise
+    TabCenter tabs{settings, activation};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     CyberTheme theme = ThemeCatalog::originals().front();
     std::unique_ptr<TerminalPane> pane;
@@ -321,7 +322,6 @@ TEST_F(Pane, TheTextContextIsTheSelectionOrTheRecentLines)
 
 TEST_F(Pane, RefocusGivesTheKeyboardBackToTheCurrentTerminal)
 {
-    ShellTest::FakeActivation activation;
     make();
     activation.activate(pane.get());
     view().clearFocus();

@@ -29,7 +29,9 @@ struct Zsh : ::testing::Test {
     const ThemeCatalog catalog;
     TerminalParts parts{catalog}; // before the session: its restart action keeps them
     Defaults settings{data.filePath(QStringLiteral("settings.json"))};
-    TabCenter tabs{settings};
+    // The user works in another application: the stand-in stays in the background.
+    ShellTest::FakeActivation elsewhere;
+    TabCenter tabs{settings, elsewhere};
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
     CyberTheme theme = ThemeCatalog::originals().front();
     std::unique_ptr<TerminalPane> pane;
@@ -77,8 +79,6 @@ TEST_F(Zsh, DirectoryAndOutputOfCommandsReachTheSession)
 TEST_F(Zsh, ALongFailingCommandIsRecordedToastedAndMarkedWhileTheUserIsElsewhere)
 {
     ASSERT_TRUE(type("seq 1 300")); // scrollback to read while the command runs
-
-    ShellTest::FakeActivation elsewhere; // the user works in another application
 
     const qsizetype before = records().size();
     view().sendInput("sleep 11; false\r");

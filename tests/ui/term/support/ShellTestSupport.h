@@ -90,15 +90,15 @@ private:
 };
 
 // Which window is key, as the test says: other test processes on the same display take the keyboard
-// whenever they like, so tests that depend on it say it themselves. Starts in the background.
-class FakeActivation {
+// whenever they like, so tests that depend on it say it themselves, and hand this to what they build in
+// place of the window system's. Starts in the background.
+class FakeActivation : public ActiveWindow {
 public:
     FakeActivation()
+        : ActiveWindow(
+              {[this] { return m_active; }, [this]() -> QWidget* { return m_active ? m_window.data() : nullptr; }})
     {
-        ActiveWindow::setSource(
-            {[this] { return m_active; }, [this]() -> QWidget* { return m_active ? m_window.data() : nullptr; }});
     }
-    ~FakeActivation() { ActiveWindow::setSource({}); }
     FakeActivation(const FakeActivation&) = delete;
     FakeActivation& operator=(const FakeActivation&) = delete;
 
@@ -107,7 +107,7 @@ public:
     {
         m_active = true;
         m_window = window;
-        ActiveWindow::announce(window);
+        announce(window);
     }
     void background() { m_active = false; }
 
