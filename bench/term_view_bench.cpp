@@ -26,10 +26,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// What the calling thread has run so far: drawing's cost, which the machine's load does not inflate.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // A screen of text in 16, 256 and 24-bit colours with bold and underlined runs, every cell inked.
 QByteArray denseScreen(int columns, int rows)
@@ -218,15 +227,18 @@ int main(int argc, char** argv)
     QStringList env = TerminalView::defaultEnvironment("xterm-256color", true);
     env << "PATH=" + qEnvironmentVariable("PATH", "/usr/bin:/bin");
     clock.start();
+    const double guiCpuStart = threadCpuSeconds();
     if (!view.startChild(exe, command.mid(1), env, QFileInfo(exe).fileName(), QDir::currentPath())) {
         std::fprintf(stderr, "term_view_bench: %s\n", qPrintable(view.lastStartError()));
         return 1;
     }
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double guiCpu = threadCpuSeconds() - guiCpuStart;
     const double mib = double(bytes.load()) / (1024.0 * 1024.0);
-    std::printf("term_view_bench: %.3f s elapsed, %.2f MiB, %.1f MiB/s, %d frames, exit %s, %s\n", seconds, mib,
-                seconds > 0 ? mib / seconds : 0.0, frames, exitCode ? qPrintable(QString::number(*exitCode)) : "?",
-                renderer);
+    std::printf(
+        "term_view_bench: %.3f s elapsed, %.2f MiB, %.1f MiB/s, %d frames, exit %s, %s, GUI thread %.3f s CPU\n",
+        seconds, mib, seconds > 0 ? mib / seconds : 0.0, frames,
+        exitCode ? qPrintable(QString::number(*exitCode)) : "?", renderer, guiCpu);
     return 0;
 }

@@ -18,9 +18,12 @@ public:
     using Metrics = CellMetrics;
     using Overlay = ViewOverlay;
 
-    // Colour glyphs come from and go to `colours` when given (shared by the program's views); it must
-    // outlive the renderer.
-    explicit ClassicRenderer(ColourGlyphCache* colours = nullptr) : m_glyphs(colours) {}
+    // Colour glyphs come from and go to `colours`, coverage of inked ones from and to `coverage`, when
+    // given (shared by the program's views); they must outlive the renderer.
+    explicit ClassicRenderer(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr)
+        : m_glyphs(colours, coverage)
+    {
+    }
 
     // Fixes the font; the metrics come from it (cells are whole logical pixels).
     void setFont(const QFont& font, qreal dpr);

@@ -1,7 +1,8 @@
 #pragma once
 // The glyphs the program's views share: the GPU views' atlases, one per font and scale (every tab
 // drawing the same font shares one atlas instead of rasterising and keeping the same glyphs again; an
-// atlas lives while some view holds it), and the colour glyphs both renderers of every view draw from.
+// atlas lives while some view holds it), the colour glyphs both renderers of every view draw from, and
+// the coverage of inked glyphs the classic renderers draw from.
 // Main thread only.
 #include "ui/render/GlyphAtlas.h"
 #include "ui/render/GlyphCache.h"
@@ -19,9 +20,11 @@ public:
     int liveCount() const;
 
     ColourGlyphCache& colourGlyphs() { return m_colours; }
+    GlyphCoverageCache& glyphCoverage() { return m_coverage; }
 
 private:
     ColourGlyphCache m_colours; // before the atlases, which draw from it
+    GlyphCoverageCache m_coverage;
     struct Kept {
         QString key;
         std::weak_ptr<GlyphAtlas> atlas;

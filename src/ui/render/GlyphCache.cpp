@@ -34,11 +34,7 @@ bool leavesTheInk(const QImage& picture, QRgb ink)
 const ColourGlyphCache::Picture* ColourGlyphCache::find(const GlyphRasterizer& raster, const QString& text,
                                                         uint8_t style, int cells)
 {
-    const auto it = m_index.constFind(Key{raster.key(), text, quint32(style & 3) | quint32(cells) << 2});
-    if (it == m_index.constEnd())
-        return nullptr;
-    m_order.splice(m_order.begin(), m_order, *it);
-    return &m_order.front().picture;
+    return m_kept.find(Key{raster.key(), text, quint32(style & 3) | quint32(cells) << 2});
 }
 
 const ColourGlyphCache::Picture* ColourGlyphCache::offer(const GlyphRasterizer& raster, const QString& text,
@@ -50,22 +46,77 @@ const ColourGlyphCache::Picture* ColourGlyphCache::offer(const GlyphRasterizer& 
     // A cluster may mix a colour glyph with inked ones: only a picture no ink changes is shared.
     if (raster.rasterize(text, style, ink ^ 0xffffffu, cells, nullptr) != picture)
         return nullptr;
-    Key key{raster.key(), text, quint32(style & 3) | quint32(cells) << 2};
-    if (const auto it = m_index.constFind(key); it != m_index.constEnd()) {
-        m_order.splice(m_order.begin(), m_order, *it);
-        return &m_order.front().picture;
+    return m_kept.insert(Key{raster.key(), text, quint32(style & 3) | quint32(cells) << 2}, Picture{picture, offset},
+                         picture.sizeInBytes());
+}
+
+QImage GlyphCoverageCache::inked(const QImage& coverage, QRgb ink)
+{
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(coverage.devicePixelRatio());
+    const uint channels[3] = {uint(qRed(ink)), uint(qGreen(ink)), uint(qBlue(ink))};
+    const auto times = [](uint c, uint a) {
+        const uint t = c * a;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* in = coverage.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x) {
+            const uint a = in[x];
+            line[x] = qRgba(int(times(channels[0], a)), int(times(channels[1], a)), int(times(channels[2], a)), int(a));
+        }
     }
-    const qsizetype bytes = picture.sizeInBytes();
-    m_order.push_front(Kept{key, Picture{picture, offset}, bytes});
-    m_index.insert(key, m_order.begin());
-    m_bytes += bytes;
-    // The newest one stays even alone over the bound: it is about to be drawn.
-    while (m_bytes > m_maxBytes && m_order.size() > 1) {
-        m_bytes -= m_order.back().bytes;
-        m_index.remove(m_order.back().key);
-        m_order.pop_back();
+    return out;
+}
+
+bool GlyphCoverageCache::find(const GlyphRasterizer& raster, char32_t cp, uint8_t style, int cells, QRgb ink,
+                              QImage* picture, QPoint* offset)
+{
+    const Coverage* kept =
+        m_kept.find(Key{raster.key(), quint64(cp) | quint64(style & 3) << 32 | quint64(cells) << 34});
+    if (!kept)
+        return false;
+    *picture = kept->alpha.isNull() ? QImage() : inked(kept->alpha, ink);
+    *offset = kept->offset;
+    return true;
+}
+
+bool GlyphCoverageCache::offer(const GlyphRasterizer& raster, char32_t cp, uint8_t style, int cells,
+                               const QImage& picture, QPoint offset, QRgb ink)
+{
+    Coverage coverage{QImage(), offset};
+    if (!picture.isNull()) {
+        if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        coverage.alpha = QImage(picture.size(), QImage::Format_Alpha8);
+        coverage.alpha.setDevicePixelRatio(picture.devicePixelRatio());
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            uchar* line = coverage.alpha.scanLine(y);
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = uchar(qAlpha(in[x]));
+        }
+        if (inked(coverage.alpha, ink) != picture)
+            return false; // a colour glyph
+        // Glyphs that overlap inside one picture (a code point the font draws in parts) blend in two
+        // steps, which rounds apart from one step in most inks, but never in channels of 0 or 255: an
+        // ink made only of those proves nothing, so such a picture is checked once more in one that is not.
+        const auto telling = [](int c) { return c != 0 && c != 255; };
+        if (!telling(qRed(ink)) || !telling(qGreen(ink)) || !telling(qBlue(ink))) {
+            constexpr QRgb kProbe = 0xff9d3b6eu;
+            QPoint at;
+            const QImage again = raster.rasterize(QString::fromUcs4(&cp, 1), style, kProbe, cells, &at);
+            if (at != offset || inked(coverage.alpha, kProbe) != again)
+                return false;
+        }
     }
-    return &m_order.front().picture;
+    // What a kept glyph costs besides its pixels: its image's header, the list's and index's entries.
+    constexpr qsizetype kOverhead = 256;
+    const qsizetype bytes = coverage.alpha.sizeInBytes() + kOverhead;
+    m_kept.insert(Key{raster.key(), quint64(cp) | quint64(style & 3) << 32 | quint64(cells) << 34}, std::move(coverage),
+                  bytes);
+    return true;
 }
 
 void GlyphCache::release()
@@ -95,14 +146,14 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
         const quint64 key = bits | (cp & 0x1fffff);
         if (auto it = m_single.constFind(key); it != m_single.constEnd())
             return *it;
-        Glyph g = render(raster, QString::fromUcs4(&cp, 1), style, color, cells);
+        Glyph g = render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells);
         remember(Key{QString(), key});
         return *m_single.insert(key, g);
     }
     Key key{cluster, bits};
     if (auto it = m_clusters.constFind(key); it != m_clusters.constEnd())
         return *it;
-    Glyph g = render(raster, cluster, style, color, cells);
+    Glyph g = render(raster, 0, cluster, style, color, cells);
     remember(key);
     return *m_clusters.insert(key, g);
 }
@@ -130,19 +181,26 @@ void GlyphCache::remember(Key key)
     m_oldest = (m_oldest + 1) % m_order.size();
 }
 
-GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, const QString& text, uint8_t style, QRgb color,
-                                     int cells)
+GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style,
+                                     QRgb color, int cells)
 {
     makeRoom();
+    const bool single = cp != 0;
+    GlyphCoverageCache* coverage = single ? m_coverage : nullptr;
+    Glyph g;
+    if (coverage && coverage->find(raster, cp, style, cells, color, &g.image, &g.offset))
+        return g;
     // Printable ASCII is the text face's own.
-    ColourGlyphCache* colours = text.size() == 1 && text[0].unicode() < 0x7f ? nullptr : m_colours;
+    ColourGlyphCache* colours = single && cp < 0x7f ? nullptr : m_colours;
     if (colours)
         if (const ColourGlyphCache::Picture* kept = colours->find(raster, text, style, cells))
             return Glyph{kept->image, kept->offset};
-    QPoint offset;
-    QImage image = raster.rasterize(text, style, color, cells, &offset);
+    g.image = raster.rasterize(text, style, color, cells, &g.offset);
+    if (coverage && coverage->offer(raster, cp, style, cells, g.image, g.offset, color))
+        return g;
     if (colours)
-        if (const ColourGlyphCache::Picture* kept = colours->offer(raster, text, style, cells, image, offset, color))
+        if (const ColourGlyphCache::Picture* kept =
+                colours->offer(raster, text, style, cells, g.image, g.offset, color))
             return Glyph{kept->image, kept->offset};
-    return Glyph{std::move(image), offset};
+    return g;
 }

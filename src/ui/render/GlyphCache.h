@@ -4,7 +4,9 @@
 //
 // Colour glyphs (emoji) look the same in every ink, and decoding one from its font is dear (a PNG
 // per glyph in Noto Color Emoji): their pictures are kept once more in a ColourGlyphCache that every
-// view and atlas of the program shares, so each is rasterised once per font, size and scale.
+// view and atlas of the program shares, so each is rasterised once per font, size and scale. Inked
+// glyphs of one code point are kept once more as coverage in a GlyphCoverageCache, shared the same
+// way: a glyph the font has drawn once is inked again in any colour, in any view, without the font.
 #include "vt/grid/Cell.h"
 
 #include <QFont>
@@ -15,6 +17,51 @@
 #include <vector>
 
 class GlyphRasterizer;
+
+// Pictures, least recently used first out once they take more than a set number of bytes.
+template <typename Key, typename Picture> class PictureLru {
+public:
+    explicit PictureLru(qsizetype maxBytes) : m_maxBytes(maxBytes) {}
+
+    const Picture* find(const Key& key)
+    {
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd())
+            return nullptr;
+        m_order.splice(m_order.begin(), m_order, *it);
+        return &m_order.front().picture;
+    }
+    // The newest one stays even alone over the bound: it is about to be drawn.
+    const Picture* insert(const Key& key, Picture picture, qsizetype bytes)
+    {
+        if (const Picture* kept = find(key))
+            return kept;
+        m_order.push_front(Kept{key, std::move(picture), bytes});
+        m_index.insert(key, m_order.begin());
+        m_bytes += bytes;
+        while (m_bytes > m_maxBytes && m_order.size() > 1) {
+            m_bytes -= m_order.back().bytes;
+            m_index.remove(m_order.back().key);
+            m_order.pop_back();
+        }
+        return &m_order.front().picture;
+    }
+
+    qsizetype count() const { return qsizetype(m_order.size()); }
+    qsizetype bytes() const { return m_bytes; }
+    qsizetype maxBytes() const { return m_maxBytes; }
+
+private:
+    struct Kept {
+        Key key;
+        Picture picture;
+        qsizetype bytes = 0;
+    };
+    qsizetype m_maxBytes;
+    qsizetype m_bytes = 0;
+    std::list<Kept> m_order; // most recently used first
+    QHash<Key, typename std::list<Kept>::iterator> m_index;
+};
 
 // The pictures of colour glyphs, for every renderer of every view, least recently used first out
 // once they take more than a set number of bytes. Main thread only.
@@ -27,7 +74,7 @@ public:
     };
 
     static constexpr qsizetype kDefaultMaxBytes = 8 << 20;
-    explicit ColourGlyphCache(qsizetype maxBytes = kDefaultMaxBytes) : m_maxBytes(maxBytes) {}
+    explicit ColourGlyphCache(qsizetype maxBytes = kDefaultMaxBytes) : m_kept(maxBytes) {}
 
     // The colour picture of `text` as `raster` draws it, if one is kept.
     const Picture* find(const GlyphRasterizer& raster, const QString& text, uint8_t style, int cells);
@@ -36,9 +83,9 @@ public:
     const Picture* offer(const GlyphRasterizer& raster, const QString& text, uint8_t style, int cells,
                          const QImage& picture, QPoint offset, QRgb ink);
 
-    qsizetype count() const { return qsizetype(m_order.size()); }
-    qsizetype bytes() const { return m_bytes; }
-    qsizetype maxBytes() const { return m_maxBytes; }
+    qsizetype count() const { return m_kept.count(); }
+    qsizetype bytes() const { return m_kept.bytes(); }
+    qsizetype maxBytes() const { return m_kept.maxBytes(); }
 
 private:
     struct Key {
@@ -48,16 +95,49 @@ private:
         bool operator==(const Key&) const = default;
     };
     friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.font, k.text, k.bits); }
-    struct Kept {
-        Key key;
-        Picture picture;
-        qsizetype bytes = 0;
+
+    PictureLru<Key, Picture> m_kept;
+};
+
+// How much of each pixel the glyph of one code point covers, for every view of the program, least
+// recently used first out past a set number of bytes. Inking a coverage gives, bit for bit, what the
+// font draws in that ink: only glyphs for which that was seen to hold are kept. Main thread only.
+class GlyphCoverageCache {
+public:
+    // Room for every CJK ideograph of a 12 pt face at scale 1, about 550 bytes each.
+    static constexpr qsizetype kDefaultMaxBytes = 16 << 20;
+    explicit GlyphCoverageCache(qsizetype maxBytes = kDefaultMaxBytes) : m_kept(maxBytes) {}
+
+    // `cp` in `style` over `cells` cells as `raster` draws it inked `ink`, when its coverage is kept:
+    // the picture (null when the glyph inks nothing) and where it goes from the cell's top-left.
+    bool find(const GlyphRasterizer& raster, char32_t cp, uint8_t style, int cells, QRgb ink, QImage* picture,
+              QPoint* offset);
+    // Offers what `raster` drew for `cp` inked `ink`; its coverage is kept when inking it gives the
+    // same picture. True when kept.
+    bool offer(const GlyphRasterizer& raster, char32_t cp, uint8_t style, int cells, const QImage& picture,
+               QPoint offset, QRgb ink);
+
+    // Each pixel of `coverage` (Format_Alpha8) inked `ink` as the raster paint engine blends text
+    // over nothing: every channel times the coverage, rounded as it rounds.
+    static QImage inked(const QImage& coverage, QRgb ink);
+
+    qsizetype count() const { return m_kept.count(); }
+    qsizetype bytes() const { return m_kept.bytes(); }
+    qsizetype maxBytes() const { return m_kept.maxBytes(); }
+
+private:
+    struct Key {
+        QString font;     // GlyphRasterizer::key()
+        quint64 bits = 0; // code point, style, cells
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.font, k.bits); }
+    struct Coverage {
+        QImage alpha; // null when the glyph inks nothing
+        QPoint offset;
     };
 
-    qsizetype m_maxBytes;
-    qsizetype m_bytes = 0;
-    std::list<Kept> m_order; // most recently used first
-    QHash<Key, std::list<Kept>::iterator> m_index;
+    PictureLru<Key, Coverage> m_kept;
 };
 
 class GlyphCache {
@@ -77,8 +157,12 @@ public:
         bool isNull() const { return image.isNull(); }
     };
 
-    // Colour glyphs come from and go to `colours` when given; it must outlive the cache.
-    explicit GlyphCache(ColourGlyphCache* colours = nullptr) : m_colours(colours) {}
+    // Colour glyphs come from and go to `colours`, coverage of inked ones from and to `coverage`, when
+    // given; they must outlive the cache.
+    explicit GlyphCache(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr)
+        : m_colours(colours), m_coverage(coverage)
+    {
+    }
 
     // Clears the cache when `raster` draws differently from before (another font, size or scale).
     void configure(const GlyphRasterizer& raster);
@@ -105,11 +189,13 @@ private:
     };
     friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.cluster, k.bits); }
 
-    Glyph render(const GlyphRasterizer& raster, const QString& text, uint8_t style, QRgb color, int cells);
+    // `cp` is the text's one code point, or 0 for a cluster.
+    Glyph render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style, QRgb color, int cells);
     void makeRoom(); // when full, drops the glyph kept longest
     void remember(Key key);
 
     ColourGlyphCache* m_colours = nullptr;
+    GlyphCoverageCache* m_coverage = nullptr;
     QString m_rasterKey;
     QHash<quint64, Glyph> m_single;
     QHash<Key, Glyph> m_clusters;

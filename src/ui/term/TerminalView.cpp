@@ -35,7 +35,8 @@ QColor toQColor(vt::Terminal::Rgb c)
 TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
       m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
-      m_atlases(atlases ? atlases : m_ownAtlases.get()), m_renderer(&m_atlases->colourGlyphs())
+      m_atlases(atlases ? atlases : m_ownAtlases.get()),
+      m_renderer(&m_atlases->colourGlyphs(), &m_atlases->glyphCoverage())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);

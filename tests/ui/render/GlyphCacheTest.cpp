@@ -163,3 +163,101 @@ TEST(GlyphRasterizer, KeepsOnlyTheInkAndDrawsLikeTheTextItself)
         }
     }
 }
+
+// Inked glyphs of one code point are drawn from their font once, in whatever ink and view they come
+// next, and inking the kept coverage gives exactly what the font draws in that ink.
+TEST(GlyphCoverageCache, AnInkedGlyphIsRasterisedOnceAndInksLikeTheFont)
+{
+    GlyphCoverageCache coverage;
+    const GlyphRasterizer first = rasterizer();
+    const GlyphRasterizer second = rasterizer();
+    GlyphCache a(nullptr, &coverage);
+    GlyphCache b(nullptr, &coverage);
+    a.configure(first);
+    b.configure(second);
+    struct Case {
+        char32_t cp;
+        uint8_t style;
+        int cells;
+    };
+    const Case cases[] = {{U'g', 0, 1},
+                          {U'W', GlyphCache::Bold, 1},
+                          {U'@', GlyphCache::Italic, 1},
+                          {U'\u00e9', 0, 1},
+                          {U'\u6f22', 0, 2},
+                          {U'\u9fa5', GlyphCache::BoldItalic, 2},
+                          {U'\u2603', 0, 1},
+                          {U'\u3000', 0, 2}};
+    const QRgb inks[] = {qRgb(255, 255, 255), qRgb(230, 230, 230), qRgb(255, 0, 0),
+                         qRgb(18, 200, 77),   qRgb(1, 2, 254),     qRgb(127, 128, 129)};
+    for (const Case& c : cases) {
+        const QString text = QString::fromUcs4(&c.cp, 1);
+        const bool inksNothing = first.rasterize(text, c.style, inks[0], c.cells, nullptr).isNull();
+        const uint64_t drawn = first.rasterizations() + second.rasterizations();
+        for (const QRgb ink : inks) {
+            QPoint offset;
+            const QImage expected = first.rasterize(text, c.style, ink, c.cells, &offset);
+            GlyphCache& cache = ink & 1 ? b : a;
+            const GlyphRasterizer& raster = ink & 1 ? second : first;
+            const GlyphCache::Glyph& g = cache.glyph(raster, c.cp, QString(), c.style, ink, c.cells);
+            EXPECT_EQ(g.image, expected) << std::hex << uint32_t(c.cp) << " in " << ink;
+            EXPECT_EQ(g.offset, offset) << std::hex << uint32_t(c.cp) << " in " << ink;
+        }
+        // Once to see it, once more in an ink whose channels tell a one-step blend from a two-step
+        // one (the first ink is white) unless it inks nothing, and the expected pictures above.
+        EXPECT_EQ(first.rasterizations() + second.rasterizations(), drawn + (inksNothing ? 1 : 2) + std::size(inks))
+            << std::hex << uint32_t(c.cp);
+    }
+    EXPECT_EQ(coverage.count(), qsizetype(std::size(cases)));
+}
+
+// A flood of distinct glyphs keeps the shared coverage within its bytes, the least recently drawn
+// leaving first; a glyph kept at one size or scale is never drawn at another (a zoom draws afresh).
+TEST(GlyphCoverageCache, StaysWithinItsBytesAndKeepsEachSizeAndScaleApart)
+{
+    const GlyphRasterizer raster = rasterizer();
+    const QRgb ink = qRgb(200, 180, 160);
+    const auto offer = [&](GlyphCoverageCache& coverage, const GlyphRasterizer& r, char32_t cp) {
+        QPoint at;
+        const QImage picture = r.rasterize(QString::fromUcs4(&cp, 1), 0, ink, 2, &at);
+        return coverage.offer(r, cp, 0, 2, picture, at, ink);
+    };
+    const auto kept = [&](GlyphCoverageCache& coverage, const GlyphRasterizer& r, char32_t cp) {
+        QImage picture;
+        QPoint at;
+        return coverage.find(r, cp, 0, 2, ink, &picture, &at) ? picture : QImage();
+    };
+    {
+        GlyphCoverageCache probe;
+        ASSERT_TRUE(offer(probe, raster, U'\u6f22'));
+        const qsizetype bound = 20 * probe.bytes();
+        GlyphCoverageCache coverage(bound);
+        for (char32_t cp = 0x4e00; cp < 0x4e00 + 200; ++cp) {
+            ASSERT_TRUE(offer(coverage, raster, cp)) << std::hex << uint32_t(cp);
+            EXPECT_LE(coverage.bytes(), bound);
+            EXPECT_FALSE(kept(coverage, raster, 0x4e00).isNull()) << "drawn every time: it stays";
+        }
+        EXPECT_LT(coverage.count(), 200);
+        EXPECT_GE(coverage.count(), 10);
+        EXPECT_FALSE(kept(coverage, raster, 0x4e00 + 199).isNull());
+        EXPECT_TRUE(kept(coverage, raster, 0x4e01).isNull());
+    }
+
+    GlyphCoverageCache coverage;
+    ASSERT_TRUE(offer(coverage, raster, U'\u6f22'));
+    QFont larger = terminalFont();
+    larger.setPointSizeF(14);
+    GlyphRasterizer zoomed;
+    zoomed.setFont(larger, 1.0);
+    const GlyphRasterizer doubled = rasterizer(2.0);
+    for (const GlyphRasterizer* other : {static_cast<const GlyphRasterizer*>(&zoomed), &doubled}) {
+        EXPECT_TRUE(kept(coverage, *other, U'\u6f22').isNull()) << "another size or scale is another picture";
+        GlyphCache cache(nullptr, &coverage);
+        cache.configure(*other);
+        QPoint at;
+        const QImage expected = other->rasterize(QStringLiteral("\u6f22"), 0, ink, 2, &at);
+        EXPECT_EQ(cache.glyph(*other, U'\u6f22', QString(), 0, ink, 2).image, expected);
+        EXPECT_EQ(kept(coverage, *other, U'\u6f22'), expected);
+        EXPECT_NE(kept(coverage, raster, U'\u6f22'), expected);
+    }
+}
