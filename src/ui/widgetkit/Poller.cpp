@@ -208,7 +208,10 @@ void Poller::finished(quint64 generation)
     double ms = m_every > 0 ? std::ceil(m_every * 1000.0) : 0.0;
     if (ms > double(INT_MAX))
         return;
-    if (ms > 0 && ms <= maxFrameMs) {
+    // Only a steady period: a wait that changes from run to run (to land on a time of its own) keeps it.
+    const bool steady = ms == m_lastPeriod;
+    m_lastPeriod = ms;
+    if (steady && ms > 0 && ms <= maxFrameMs) {
         m_clock = frameClock();
         if (m_clock) {
             // The clock's beats keep their period whatever the runs take, so from-start needs nothing more.

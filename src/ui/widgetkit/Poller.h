@@ -12,8 +12,8 @@
 //
 // Main thread only; `done` must be called there too, once per run (later calls are ignored).
 //
-// A period of a frame's length (a quarter second or less) sleeps on the program's `FrameClock` when the
-// widget has one in its services, so slots animating at the same rate wake and repaint together.
+// A steady period of a frame's length (a quarter second or less) sleeps on the program's `FrameClock`
+// when the widget has one in its services, so slots animating at the same rate wake and repaint together.
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -76,6 +76,7 @@ private:
     // A child, so whoever looks for the timers of a widget's tree finds it.
     QTimer m_sleep;
     QPointer<FrameClock> m_clock; // the clock a sleep waits on, if any
+    double m_lastPeriod = -1;     // ms the last sleep was to last
     double m_every = 0;
     bool m_active = false;
     bool m_configured = false;

@@ -88,7 +88,6 @@ TEST(Poller, FramesOfWidgetsWithAClockRunOnItsTimer)
     framesA.poll(0.03, true, {}, [&] { ++runsA; });
     framesB.poll(0.03, true, {}, [&] { ++runsB; });
     slow.poll(5.0, true, {}, [] {});
-    EXPECT_EQ(clock.timersRunning(), 1);
     ASSERT_TRUE(UiLoop::waitUntil([&] { return runsA >= 4 && runsB >= 4; }));
     EXPECT_EQ(clock.timersRunning(), 1);
 
@@ -98,4 +97,22 @@ TEST(Poller, FramesOfWidgetsWithAClockRunOnItsTimer)
     const int stoppedAt = runsA + runsB;
     UiLoop::spin(100);
     EXPECT_EQ(runsA + runsB, stoppedAt);
+}
+
+// A wait that changes from run to run aims at a time of its own and keeps its own timer.
+TEST(Poller, AChangingWaitDoesNotRunOnTheClock)
+{
+    FrameClock clock;
+    auto widget = shownWidget(&clock);
+    Poller poller(widget.get());
+    int runs = 0;
+    bool onClock = false;
+    std::function<void()> run = [&] {
+        ++runs;
+        onClock = onClock || clock.timersRunning() > 0;
+        poller.poll(0.02 + 0.005 * (runs % 3), true, {}, run);
+    };
+    poller.poll(0.02, true, {}, run);
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return runs >= 8; }));
+    EXPECT_FALSE(onClock || clock.timersRunning() > 0);
 }
