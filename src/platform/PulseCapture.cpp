@@ -197,13 +197,13 @@ struct PulseCapture::Impl {
         pa_stream_set_state_callback(
             stream, [](pa_stream*, void* self) { onState(self); }, this);
         pa_stream_set_read_callback(stream, &Impl::onRead, this);
-        // By default a sixtieth of a second: the tap analyses the newest samples up to 30 times a second,
-        // so it gets two fragments per analysis (smaller ones only wake the thread more often).
+        // By default a thirtieth of a second: the tap analyses the newest samples up to 30 times a second,
+        // so one fragment per analysis (smaller ones only wake the thread more often).
         // A caller that works per buffer gets fragments of its size, so it wakes once per buffer.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = bufferFrames > 0 ? static_cast<std::uint32_t>(bufferFrames * sizeof(float))
-                                         : static_cast<std::uint32_t>(pa_usec_to_bytes(PA_USEC_PER_SEC / 60, &spec));
+                                         : static_cast<std::uint32_t>(pa_usec_to_bytes(PA_USEC_PER_SEC / 30, &spec));
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         if (pa_stream_connect_record(stream, name.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
             return failure("record");

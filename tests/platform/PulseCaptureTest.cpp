@@ -88,9 +88,8 @@ TEST(PulseCapture, RecordsAToneFromTheNamedSource)
 }
 
 // The system-audio tap analyses at most 30 times a second; without a buffer size the capture hands it
-// fragments of a sixtieth of a second (800 frames at 48 kHz), not the hundred 10 ms wake-ups a second it
-// made before.
-TEST(PulseCapture, WithoutABufferSizeFragmentsAreASixtiethOfASecond)
+// fragments of a thirtieth of a second (1600 frames at 48 kHz), one wake-up per analysis.
+TEST(PulseCapture, WithoutABufferSizeFragmentsAreAThirtiethOfASecond)
 {
     REQUIRE_SOUND_SERVER();
     std::mutex lock;
@@ -110,7 +109,7 @@ TEST(PulseCapture, WithoutABufferSizeFragmentsAreASixtiethOfASecond)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return seen().second >= 48000; }, 30000)) << "a second of sound";
     capture.close();
     const auto [n, total] = seen();
-    EXPECT_GE(double(total) / double(n), 700.0) << n << " deliveries for " << total << " frames";
+    EXPECT_GE(double(total) / double(n), 1400.0) << n << " deliveries for " << total << " frames";
 }
 
 TEST(PulseCapture, TellsWhenAnotherProgramPlays)

@@ -99,7 +99,9 @@ void SystemAudioTap::feed(Stream& stream, const float* samples, std::size_t coun
         stream.ring.push(samples[i]);
 
     const double now = m_clock();
-    if (now - stream.lastAnalysis < analysisInterval)
+    // Fragments come a thirtieth of a second apart, give or take the server's jitter: one that comes a
+    // little early is still analysed, else every other one would be dropped.
+    if (now - stream.lastAnalysis < analysisInterval * 0.8)
         return;
     stream.lastAnalysis = now;
 

@@ -5,6 +5,7 @@
 class AudioViz;
 class Defaults;
 class DrawerModel;
+class FrameClock;
 class IrcHub;
 class Keychain;
 class NetModel;
@@ -36,6 +37,8 @@ struct WidgetServices {
     ShellSessions* shells = nullptr;
     // The prompt's signal-bars file, which every pulse widget reports to.
     PulseBarsFile::Writer* pulseBars = nullptr;
+    // The timers animated widgets share, so slots at one frame rate wake and repaint together.
+    FrameClock* frames = nullptr;
 
     bool operator==(const WidgetServices&) const = default;
 };

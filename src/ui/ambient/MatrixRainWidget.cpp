@@ -39,10 +39,16 @@ void MatrixRainWidget::frame()
 {
     const WidgetConfig& config = context().widgetConfig;
     m_model.speed = RainModel::speedSetting(value(config, QStringLiteral("speed"), {}));
-    QStringList glyphs = RainModel::charset(value(config, QStringLiteral("charset"), QStringLiteral("katakana")),
-                                            value(config, QStringLiteral("chars"), {}));
-    if (glyphs != m_model.glyphs)
-        m_model.glyphs = std::move(glyphs);
+    // Splitting the set into graphemes is most of a frame's own work, so it waits for the settings to change.
+    QString charset = value(config, QStringLiteral("charset"), QStringLiteral("katakana"));
+    QString chars = value(config, QStringLiteral("chars"), {});
+    if (m_model.glyphs.isEmpty() || charset != m_charset || chars != m_chars) {
+        QStringList glyphs = RainModel::charset(charset, chars);
+        if (glyphs != m_model.glyphs)
+            m_model.glyphs = std::move(glyphs);
+        m_charset = std::move(charset);
+        m_chars = std::move(chars);
+    }
     m_model.step(RainModel::fit(width()), RainModel::fit(height()), m_clock());
     update();
 }

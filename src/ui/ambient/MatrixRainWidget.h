@@ -43,4 +43,6 @@ private:
     Poller* m_poller;
     QHash<QString, QStaticText> m_laidOut; // per glyph, kept while the set and font stay
     QStringList m_laidOutFor;
+    QString m_charset; // the settings the model's glyphs were made from
+    QString m_chars;
 };

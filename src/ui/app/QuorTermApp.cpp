@@ -265,7 +265,8 @@ void QuorTermApp::installWindowParts()
                                               .defaults = &m_defaults,
                                               .keychain = m_keychain.get(),
                                               .shells = &m_tabs->shells(),
-                                              .pulseBars = &m_pulseBars},
+                                              .pulseBars = &m_pulseBars,
+                                              .frames = &m_frames},
                                WidgetViews(m_kinds)},
         actions);
 }

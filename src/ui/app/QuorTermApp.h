@@ -20,6 +20,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/UpdateFeed.h"
 #include "ui/app/WidgetKinds.h"
+#include "ui/widgetkit/FrameClock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<PlayerBus> m_playerBus;
     std::unique_ptr<NowPlaying> m_nowPlaying;
     PulseBarsFile::Writer m_pulseBars; // the prompt's signal bars, from every pulse widget
+    FrameClock m_frames;               // the animated widgets' shared timers
     ThemeFollower* m_follower = nullptr;
     std::unique_ptr<AppComposition> m_composition;
     QPointer<MainWindow> m_mainWindow;

@@ -1,5 +1,7 @@
 #include "ui/widgetkit/Poller.h"
 
+#include "ui/widgetkit/CyberWidget.h"
+#include "ui/widgetkit/FrameClock.h"
 #include "ui/widgetkit/WindowVisibility.h"
 
 #include <QEvent>
@@ -9,6 +11,13 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+
+namespace {
+
+// Periods up to this long are animation frames.
+constexpr double maxFrameMs = 250;
+
+} // namespace
 
 Poller::Poller(QWidget* owner) : QObject(owner), m_owner(owner), m_sleep(this)
 {
@@ -156,6 +165,8 @@ void Poller::stop()
     m_running = false;
     m_startPending = false;
     m_sleep.stop();
+    if (m_clock)
+        m_clock->cancel(this);
     emit runningChanged(false);
 }
 
@@ -197,7 +208,29 @@ void Poller::finished(quint64 generation)
     double ms = m_every > 0 ? std::ceil(m_every * 1000.0) : 0.0;
     if (ms > double(INT_MAX))
         return;
+    // Only a steady period: a wait that changes from run to run (to land on a time of its own) keeps it.
+    const bool steady = ms == m_lastPeriod;
+    m_lastPeriod = ms;
+    if (steady && ms > 0 && ms <= maxFrameMs) {
+        m_clock = frameClock();
+        if (m_clock) {
+            // The clock's beats keep their period whatever the runs take, so from-start needs nothing more.
+            m_clock->wait(static_cast<int>(ms), this, [this, generation] {
+                if (generation == m_generation && m_running)
+                    runOnce();
+            });
+            return;
+        }
+    }
     if (m_fromStart)
         ms = std::max(0.0, ms - double(m_runClock.elapsed()));
     m_sleep.start(static_cast<int>(ms));
+}
+
+FrameClock* Poller::frameClock() const
+{
+    for (QWidget* w = m_owner; w; w = w->parentWidget())
+        if (const auto* widget = qobject_cast<const CyberWidget*>(w))
+            return widget->context().services.frames;
+    return nullptr;
 }

@@ -11,6 +11,9 @@
 //     });
 //
 // Main thread only; `done` must be called there too, once per run (later calls are ignored).
+//
+// A steady period of a frame's length (a quarter second or less) sleeps on the program's `FrameClock`
+// when the widget has one in its services, so slots animating at the same rate wake and repaint together.
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -19,6 +22,7 @@
 #include <QTimer>
 #include <functional>
 
+class FrameClock;
 class QWidget;
 class QWindow;
 
@@ -64,12 +68,15 @@ private:
     void stop();
     void runOnce();
     void finished(quint64 generation);
+    FrameClock* frameClock() const;
 
     QWidget* m_owner;
     QPointer<QWindow> m_window;
     QList<QPointer<QWidget>> m_parents; // up to the window, watched for moves that scroll the owner away
     // A child, so whoever looks for the timers of a widget's tree finds it.
     QTimer m_sleep;
+    QPointer<FrameClock> m_clock; // the clock a sleep waits on, if any
+    double m_lastPeriod = -1;     // ms the last sleep was to last
     double m_every = 0;
     bool m_active = false;
     bool m_configured = false;

@@ -304,6 +304,17 @@ TEST(SystemAudioTap, LevelsArriveAtMostThirtyTimesASecond)
     EXPECT_EQ(ranges[static_cast<std::size_t>(loudest)], (SpectrumAnalyzer::BinRange{21, 26}));
 }
 
+// The capture hands over a fragment every thirtieth of a second; one a little early is analysed too.
+TEST(SystemAudioTap, EveryFragmentOfAThirtiethOfASecondIsAnalysed)
+{
+    Rig rig;
+    rig.startRunning();
+    const double arrivals[] = {1000.0, 1000.032, 1000.065, 1000.097, 1000.131};
+    for (double at : arrivals)
+        rig.playAt(at, tone(1600));
+    EXPECT_EQ(rig.rows.size(), std::size(arrivals));
+}
+
 TEST(SystemAudioTap, ARateOfZeroAnalysesAs48kHz)
 {
     std::vector<std::vector<float>> rows;
