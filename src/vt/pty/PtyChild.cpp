@@ -154,30 +154,51 @@ void closeStrayFds()
     ::_exit(127);
 }
 
+// AddressSanitizer and ThreadSanitizer keep shadow memory and per-thread state that a child running in
+// our memory, on a stack they never saw, would corrupt (ASan's no-return hook writes outside that
+// stack); such builds copy the program instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORTERM_SPAWN_BY_FORK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUORTERM_SPAWN_BY_FORK 1
+#endif
+#endif
+
+pid_t forkChild(const ChildPlan& plan)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        execChild(plan);
+    return pid;
+}
+
+#ifndef QUORTERM_SPAWN_BY_FORK
 int childMain(void* plan)
 {
     execChild(*static_cast<const ChildPlan*>(plan));
 }
+#endif
 
 // The child shares our memory and runs on a stack of its own until it execs, while this thread waits
 // (as posix_spawn does): a fork would copy the page tables of the whole program and make every page it
 // writes afterwards fault once, which in a large program held the first shell up by tens of ms.
 pid_t spawnChild(const ChildPlan& plan)
 {
+#ifdef QUORTERM_SPAWN_BY_FORK
+    return forkChild(plan);
+#else
     constexpr size_t kStackBytes = 256 * 1024;
     void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) {
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            execChild(plan);
-        return pid;
-    }
+    if (stack == MAP_FAILED)
+        return forkChild(plan);
     const pid_t pid = ::clone(childMain, static_cast<char*>(stack) + kStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD,
                               const_cast<ChildPlan*>(&plan));
     const int err = errno;
     ::munmap(stack, kStackBytes);
     errno = err;
     return pid;
+#endif
 }
 
 int openPidfd(pid_t pid)
