@@ -381,7 +381,8 @@ TEST_F(ChromeBars, StatusBarButtonsFoldToTheirSymbolRatherThanClip)
                                            bar.themeMenuButton()};
     const auto settle = [&](int width) {
         bar.resize(width, bar.sizeHint().height());
-        QApplication::processEvents();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return bar.width() == width; }));
+        TestLoop::settle(bar); // the buttons fold over a few posted layout requests
     };
     settle(1800);
     for (OutlineButton* button : folding)
