@@ -392,7 +392,9 @@ bool QuorTermApp::anyTerminalWindowVisible()
 
 bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched == m_mainWindow && mainCloseEndsTheRun() &&
+    // A window being destroyed is no longer a main window: it is not compared through the typed pointer.
+    const auto* main = event->type() == QEvent::Close ? qobject_cast<MainWindow*>(watched) : nullptr;
+    if (main && main == m_mainWindow && mainCloseEndsTheRun() &&
         !m_tabs->agreeToClose(m_tabs->all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
         event->ignore();
         return true;
