@@ -9,7 +9,7 @@
 
 namespace TerminalPaneRules {
 
-inline constexpr int retryMs = 50;      // between checks of a waiting pane
+inline constexpr int retryMs = 50;      // between checks of a waiting pane (the first is at once)
 inline constexpr int retryLimit = 40;   // a check counted above this launches whatever the view's state
 inline constexpr int waitLogEvery = 10; // wait checks that write a log line
 inline constexpr double minWidth = 100; // points; the view must be wider

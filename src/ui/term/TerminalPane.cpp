@@ -140,8 +140,9 @@ void TerminalPane::startWhenSized(TerminalView* view, const std::weak_ptr<TermSe
 {
     if (!view)
         return;
-    // The view is the timer's context: once it is gone the check never runs and no shell starts.
-    QTimer::singleShot(Rules::retryMs, view, [view, session, tries, themeID, &parts, &setup] {
+    // The view is the timer's context: once it is gone the check never runs and no shell starts. The
+    // first check is on the next turn: the window that made the pane has usually shown it by then.
+    QTimer::singleShot(tries == 0 ? 0 : Rules::retryMs, view, [view, session, tries, themeID, &parts, &setup] {
         const bool inWindow = view->isVisible();
         const double width = view->width();
         if (const std::optional<QString> line = Rules::waitLogLine(tries, inWindow, width))
