@@ -520,18 +520,25 @@ void TerminalView::scheduleFrame()
         onFrameTimer();
 }
 
+bool TerminalView::synchronizedOutputHeld() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_terminal->modes().synchronizedOutput;
+}
+
 void TerminalView::onFrameTimer()
 {
-    bool syncHeld;
-    {
-        std::lock_guard lock(m_mutex);
-        syncHeld = m_terminal->modes().synchronizedOutput;
-    }
-    const int64_t wait = m_pump->frameDelay(syncHeld);
+    const int64_t wait = m_pump->frameDelay(synchronizedOutputHeld());
     if (wait > 0) {
         m_frameTimer.start(int(wait));
         return;
     }
+    takeFrame();
+}
+
+void TerminalView::takeFrame()
+{
+    m_frameTimer.stop();
     m_outputFramed = m_pump->frameDrawn() > 0 || m_outputFramed;
     ++m_framesDrawn;
     copySnapshot();
@@ -593,20 +600,27 @@ void TerminalView::copySnapshot()
         if (full || !changed.empty() || m_lastCursorRow != m_snap.cursorRow)
             m_gpu->requestFrame();
     } else if (full) {
-        update();
+        updateUnpainted(rect());
     } else {
         for (int i : changed)
-            update(rowRect(i));
+            updateUnpainted(rowRect(i));
         if (m_lastCursorRow != m_snap.cursorRow) {
             if (m_lastCursorRow >= 0)
-                update(rowRect(m_lastCursorRow));
+                updateUnpainted(rowRect(m_lastCursorRow));
             if (m_snap.cursorRow >= 0)
-                update(rowRect(m_snap.cursorRow));
+                updateUnpainted(rowRect(m_snap.cursorRow));
         }
     }
     m_lastCursorRow = m_snap.cursorRow;
     updateScrollBar();
     updateCursorBlink();
+}
+
+void TerminalView::updateUnpainted(const QRect& area)
+{
+    // A frame taken during a paint is drawn by that paint where it covers it.
+    if (!m_painting.contains(area))
+        update(area);
 }
 
 void TerminalView::updateScrollBar()
@@ -668,6 +682,13 @@ void TerminalView::paintEvent(QPaintEvent* e)
     if (m_gpu)
         return; // the GPU surface covers the text area
     syncPixelRatio();
+    // Output parsed while the window was being shown joins the window's first frame rather than waiting
+    // behind it for a frame of its own.
+    if (!m_outputFramed && m_pump->outputPending() && !synchronizedOutputHeld()) {
+        m_painting = e->rect();
+        takeFrame();
+        m_painting = QRect();
+    }
     const int ch = cellHeight();
     const QRect r = e->rect().intersected(area);
     if (!r.isEmpty())

@@ -210,7 +210,10 @@ private:
     void onOutputEvent();
     void scheduleFrame();
     void onFrameTimer();
+    void takeFrame();
+    bool synchronizedOutputHeld() const;
     void copySnapshot();
+    void updateUnpainted(const QRect& area);
     void updateScrollBar();
     void updateCursorBlink();
     void applyFont();
@@ -262,6 +265,7 @@ private:
     int m_lastCursorRow = -1;
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
+    QRect m_painting; // the area a paint in progress draws
     int m_framesDrawn = 0;
     bool m_outputFramed = false; // the snapshot holds output; it is drawn at the next paint
     bool m_outputDrawn = false;

@@ -250,6 +250,26 @@ TEST(TerminalView, AnEchoAfterAQuietSpellIsDrawnAtOnceAFloodWaits)
     }
 }
 
+// Output parsed while the window is being shown is in the window's first frame, not in a frame of its
+// own one turn of the event loop later.
+TEST(TerminalView, OutputParsedBeforeTheFirstFrameIsInThatFrame)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(20, 4));
+    view.feed("\x1b[41m      \x1b[0m\r\n\r\n\r\n\x1b[42m      \x1b[0m");
+    ASSERT_TRUE(view.framePending());
+    // No turn of the event loop between the output and the paint: the output's notice is still queued.
+    const QImage frame = view.grab().toImage();
+    EXPECT_TRUE(view.outputDrawn());
+    EXPECT_FALSE(view.framePending());
+    const QColor red = frame.pixelColor(view.cellWidth() * 2, view.cellHeight() / 2);
+    const QColor green = frame.pixelColor(view.cellWidth() * 2, view.cellHeight() * 3 + view.cellHeight() / 2);
+    const QColor blank = frame.pixelColor(view.cellWidth() * 15, view.cellHeight() * 2 + view.cellHeight() / 2);
+    EXPECT_GT(red.red(), red.green() + 60) << red.name().toStdString();
+    EXPECT_GT(green.green(), green.red() + 60) << green.name().toStdString();
+    EXPECT_NE(red, blank);
+}
+
 // A child that writes line by line, one small write each: the reader posts one notice per frame at most,
 // however many reads it makes, and the last bytes still reach the screen once the output stops.
 TEST(TerminalView, ManySmallWritesWakeTheGuiOncePerFrameAndTheLastBytesShow)
