@@ -390,6 +390,7 @@ void ContentView::buildDrawer()
     m_drawerBuilt = true;
     if (QWidget* widget = m_context.parts->makeDrawer(*this))
         m_drawerHost->layout()->addWidget(widget);
+    emit firstFrameShown();
 }
 
 // ---- control verbs --------------------------------------------------------------------------------

@@ -68,6 +68,9 @@ public:
     void perform(const QuorCommand& command);
 
 signals:
+    // The window's first frame is on screen with the shell's first output (or the shell has printed
+    // nothing for a while): what that frame did not need may start.
+    void firstFrameShown();
     void idleChanged(bool idle);
     void widgetsRunChanged(bool run);
     // The drawer's width as laid out (while open); also whenever the view's own width changed, since the

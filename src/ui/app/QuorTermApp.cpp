@@ -340,8 +340,10 @@ void QuorTermApp::showMainWindow()
 {
     if (!m_composition)
         return; // not launched: there is nothing to build windows with yet
-    if (!m_mainWindow)
+    if (!m_mainWindow) {
         m_mainWindow = m_composition->makeMainWindow();
+        connect(m_mainWindow->content(), &ContentView::firstFrameShown, this, &QuorTermApp::firstFrameShown);
+    }
     m_mainWindow->showMain();
 }
 

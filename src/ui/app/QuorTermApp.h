@@ -151,6 +151,11 @@ public:
     static bool anyTerminalWindowVisible();
     QThread* netLinksThread() const { return m_netThread; }
 
+signals:
+    // The main window's first frame is on screen with its shell's first output: what that frame did not
+    // need may load now.
+    void firstFrameShown();
+
 private:
     void installWindowParts();
     void installNetworkSection();

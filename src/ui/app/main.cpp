@@ -88,8 +88,6 @@ int main(int argc, char** argv)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(toolkitArgc, argv);
     nameApplication();
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(BuildIdentity::releaseApplicationId, QIcon(QStringLiteral(":/app/quorterm.svg"))));
     CommandLine::Parsed parsed = CommandLine::parse(app.arguments() + given.mid(commandStart), QDir::currentPath());
     if (const std::optional<int> code = answer(parsed))
         return *code;
@@ -111,6 +109,15 @@ int main(int argc, char** argv)
                       .launch = parsed.launch,
                       .platform = PlatformServices::system(&app),
                       .updateFeed = &UpdateFeed::buildConfig});
+    // The icon is for the task bar and the window switcher: finding it and loading its picture's renderer
+    // wait until the first frame is on screen.
+    QObject::connect(
+        &quor, &QuorTermApp::firstFrameShown, &app,
+        [] {
+            QApplication::setWindowIcon(
+                QIcon::fromTheme(BuildIdentity::releaseApplicationId, QIcon(QStringLiteral(":/app/quorterm.svg"))));
+        },
+        Qt::SingleShotConnection);
     if (quor.alreadyRunning())
         return 0; // the running copy shows its window, or opens the one asked for
     quor.launch();
