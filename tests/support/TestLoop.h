@@ -9,6 +9,10 @@
 
 namespace TestLoop {
 
+// How long a window may take to be shown or focused: the window manager answers in seconds, not
+// milliseconds, on a loaded machine or under the sanitizers.
+inline constexpr int windowWaitMs = 20000;
+
 // Runs the loop until `done` holds or `timeoutMs` passes; returns whether it held.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {

@@ -47,7 +47,7 @@ TEST(CipherDropWidget, CopyPutsTheLineOnTheClipboardAndFlashes)
     widget.setContext(slot.context());
     widget.resize(330, 200);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     EXPECT_EQ(widget.statusLabel()->text(), QStringLiteral("OFFLINE PACK"));
     EXPECT_EQ(widget.footerLabel()->text(), QStringLiteral("no feeds · shuffle bag · 56 lines"));
 
@@ -74,7 +74,7 @@ TEST(CipherDropWidget, TheMenuWritesTheIntervalAndNewLinesShowAtOnce)
     slot.widget = &widget;
     widget.setContext(slot.context());
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     EXPECT_EQ(widget.intervalMenu()->title(), QStringLiteral("12s ▾"));
     ASSERT_TRUE(widget.intervalMenu()->menu());
     QStringList entries;
@@ -110,7 +110,7 @@ TEST(CipherDropWidget, RotatesOnlyWhileActive)
     slot.widget = &widget;
     widget.setContext(slot.context());
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     EXPECT_FALSE(widget.poller().isRunning());
     const double elapsed = widget.drop().elapsed;
     TestLoop::spin(700);

@@ -120,7 +120,7 @@ TEST(GlitchPetWidget, DoubleClickRenamesThroughTheSlotSettings)
     widget.setContext(context);
     widget.resize(330, 170);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     EXPECT_EQ(widget.nameLabel()->text(), QStringLiteral("BYTE"));
     EXPECT_EQ(widget.nameLabel()->toolTip(), QStringLiteral("Double-click to rename"));
 

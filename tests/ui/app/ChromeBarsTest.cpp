@@ -117,7 +117,7 @@ TEST_F(ChromeBars, TitleBarShowsTheDirectoryAndFollowsIt)
     layout->addStretch();
     window.resize(900, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
 
     EXPECT_EQ(bar->height(), 30);
     EXPECT_EQ(bar->subtitle(), QStringLiteral("\u2014 zsh \u2014 ~/src/quorterm"));
@@ -148,7 +148,7 @@ TEST_F(ChromeBars, TitleBarKeepsItsTitleClearOfTheMenusAfterAThemeChange)
     layout->addStretch();
     window.resize(900, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
     const int before = menus->width();
     ASSERT_LT(before, bar->width() / 3);
 
@@ -186,7 +186,7 @@ TEST_F(ChromeBars, TitleBarButtonsCloseAndMinimiseTheWindow)
     bar->setGeometry(0, 0, 700, TitleBar::barHeight);
     window.resize(700, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
     QAbstractButton* close = bar->closeButton();
     QAbstractButton* minimise = bar->minimiseButton();
     // At the right end, close last, clear of the version text.
@@ -205,7 +205,7 @@ TEST_F(ChromeBars, TitleBarDoubleClickTogglesMaximise)
     bar->setGeometry(0, 0, 600, TitleBar::barHeight);
     window.resize(600, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
     ASSERT_FALSE(window.isMaximized());
     // On the text as anywhere else: the texts take no clicks of their own.
     QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->rect().center());
@@ -220,7 +220,7 @@ TEST_F(ChromeBars, ToastAppearsInItsColourAndGoes)
     host.resize(800, 400);
     ToastView toast(*themes, *session, &host);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, TestLoop::windowWaitMs));
     EXPECT_FALSE(toast.isVisible());
 
     struct Case {
@@ -525,7 +525,7 @@ TEST_F(ChromeBars, ChromeStackedInTwoThemes)
         window.setFixedSize(1360, 170);
         ToastView toast(*themes, *session, &window);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
         session->showToast(c.toast, 60);
         TestLoop::settle(window); // slid in
         // A fixed time, so the picture does not depend on when it is taken.

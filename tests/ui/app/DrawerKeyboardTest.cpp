@@ -44,7 +44,7 @@ struct DrawerKeyboard : AppTest::LaunchFixture {
         app = std::make_unique<QuorTermApp>(options());
         app->launch();
         MainWindow* main = app->mainWindow();
-        if (!QTest::qWaitForWindowActive(main))
+        if (!QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs))
             return nullptr;
         if (!app->drawer().isOpen())
             app->drawer().toggle();

@@ -225,7 +225,7 @@ TEST_F(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
     QuorTermApp app(options());
     app.launch();
     MainWindow* main = app.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, TestLoop::windowWaitMs));
     main->resize(1000, 640);
     // The user moved the window: its place is the manager's, not one the program ever set.
     const QPoint at(200, 100);
@@ -265,7 +265,7 @@ TEST_F(QuorTermAppTest, QuickNewTabKeysOnTheGpuRendererOpenEveryTab)
     QuorTermApp app(options());
     app.launch();
     MainWindow* main = app.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, TestLoop::windowWaitMs));
     auto* view = main->findChild<TerminalView*>();
     ASSERT_NE(view, nullptr);
     if (!view->gpuRenderer())
@@ -295,12 +295,12 @@ TEST_F(QuorTermAppTest, TheWindowManagersCloseOfTheLastWindowQuits)
     QUORTERM_UNDER_WINDOW_MANAGER(QuorTermAppTest, TheWindowManagersCloseOfTheLastWindowQuits)
     QuorTermApp app(options());
     app.launch();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow(), TestLoop::windowWaitMs));
     app.showSettings();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app.settingsWindow() && app.settingsWindow()->isVisible(); }));
     app.settingsWindow()->close();
     app.mainWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow(), TestLoop::windowWaitMs));
     // Alt+F4 through the X server: the manager asks the window to close.
     QTimer::singleShot(0, [] {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});

@@ -477,7 +477,7 @@ TEST_F(SettingsWindowTest, OneWindowRaisedWhenOpenedAgain)
 
     // Escape closes it, wherever the keyboard is inside it.
     SettingsWindow* again = SettingsWindow::openOrRaise(kept, services());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(again));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(again, TestLoop::windowWaitMs));
     QTest::keyClick(again->focusWidget() ? again->focusWidget() : again, Qt::Key_Escape);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return kept == nullptr; }));
 }

@@ -93,7 +93,7 @@ struct WindowClosing : AppTest::LaunchFixture {
         app = std::make_unique<QuorTermApp>(o);
         app->launch();
         MainWindow* main = app->mainWindow();
-        return QTest::qWaitForWindowActive(main) ? main : nullptr;
+        return QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs) ? main : nullptr;
     }
 
     // The tab windows on screen.
@@ -113,7 +113,7 @@ struct WindowClosing : AppTest::LaunchFixture {
         if (!TestLoop::waitUntil([this] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }))
             return nullptr;
         TabWindow* tab = shownTabWindows().first();
-        return QTest::qWaitForWindowActive(tab) ? tab : nullptr;
+        return QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs) ? tab : nullptr;
     }
 
     // Starts `command` in the session's shell and waits until it holds the terminal.
@@ -205,7 +205,7 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
         QWidget* window = c.open(*app);
         ASSERT_NE(window, nullptr);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
         QList<qint64> shells;
         for (const std::shared_ptr<TermSession>& session : app->tabs().all())
             if (session->view())
@@ -232,7 +232,7 @@ TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
                 item->trigger();
         HelpWindow* help = app->helpWindow();
         ASSERT_NE(help, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << chord;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help, TestLoop::windowWaitMs)) << chord;
         XdoTool::key(QString::fromLatin1(chord));
         EXPECT_TRUE(TestLoop::waitUntil([&] { return !help->isVisible(); })) << chord;
     }
@@ -262,7 +262,7 @@ TEST_F(WindowClosing, ClosingTheOnlyWindowOverARunningProgramAsksFirst)
     // Close is the deliberate choice: the program ends, and the run with it.
     box.rearm([](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Close"))); });
     main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
     EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("alt+F4")); }), 0);
     EXPECT_EQ(box.asked, 2);
     app.reset();
@@ -293,7 +293,7 @@ TEST_F(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
     // Quit asks once for all the windows it closes, then closes them without asking again.
     box.rearm([](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Close"))); });
     tab->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
     EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+q")); }), 0);
     EXPECT_EQ(box.asked, 2);
     EXPECT_EQ(box.text, QStringLiteral("Close 2 windows?"));

@@ -150,7 +150,7 @@ TEST_F(WindowPartsTest, ThePickerTakesTheKeyboardWhenItOpens)
     app.launch();
     MainWindow* window = app.mainWindow();
     // Shown, not necessarily active: other tests' windows share this display and may hold the activation.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, TestLoop::windowWaitMs));
     ContentView* root = window->content();
     auto* layer = root->findChild<OverlayLayer*>();
     ASSERT_NE(layer, nullptr);
@@ -192,7 +192,7 @@ TEST_F(WindowPartsTest, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     QuorTermApp app(options());
     app.launch();
     MainWindow* window = app.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
     ASSERT_TRUE(
         TestLoop::waitUntil([&] { return window->terminal()->hasFocus() && window->terminal()->childPid() > 0; }));
     auto* layer = window->content()->findChild<OverlayLayer*>();
@@ -221,7 +221,7 @@ TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
     QuorTermApp app(options());
     app.launch();
     MainWindow* window = app.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
     TerminalView* terminal = window->terminal();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus() && terminal->childPid() > 0; }));
     const double size = app.themes().fontSize();
@@ -237,14 +237,14 @@ TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
         app.helpWindow()->close();
     // Nothing reached the shell: its line is still empty.
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
     terminal->sendInput("echo line=[");
     pressKeys({QStringLiteral("ctrl+shift+equal"), QStringLiteral("ctrl+shift+slash")});
     TestLoop::spin(300);
     if (app.helpWindow())
         app.helpWindow()->close();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
     terminal->sendInput("]\r");
     EXPECT_TRUE(TestLoop::waitUntil([&] { return terminal->bufferText().contains(QStringLiteral("line=[]")); }, 10000))
         << terminal->bufferText().toStdString();
@@ -255,7 +255,7 @@ TEST_F(WindowPartsTest, EveryMenuOfTheWindowTakesTheTheme)
     QuorTermApp app(options());
     app.launch();
     MainWindow* window = app.mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, TestLoop::windowWaitMs));
     // A dark theme: a menu in the desktop's light look stands out at once.
     for (const char* id : {"neon-tokyo", "blade-runner"}) {
         app.themes().setThemeID(QString::fromLatin1(id));

@@ -66,7 +66,7 @@ TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
         widget->resize(300, 200);
         widget->setContext(DrawerUi::context(false));
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get(), TestLoop::windowWaitMs));
         TestLoop::flush();
         EXPECT_FALSE(poller->isRunning());
 
@@ -78,7 +78,7 @@ TEST(AmbientWidgets, NoTimerRunsUnlessTheSlotMayRunAndIsOnScreen)
         TestLoop::flush();
         EXPECT_FALSE(poller->isRunning());
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get(), TestLoop::windowWaitMs));
         EXPECT_TRUE(TestLoop::waitUntil([&] { return poller->isRunning(); }));
         widget->setContext(DrawerUi::context(false));
         TestLoop::flush();
@@ -95,7 +95,7 @@ TEST(AmbientWidgets, TheRainMovesOnlyWhileActiveAndFollowsItsSettings)
     widget.resize(120, 60);
     widget.setContext(DrawerUi::context(false, {{"charset", "custom"}, {"chars", "AB"}, {"color", "failure"}}));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     TestLoop::flush();
     ASSERT_EQ(widget.model().drops.size(), 10U); // laid out on show, not moved
     const std::vector<double> still = widget.model().drops;
@@ -128,7 +128,7 @@ TEST(AmbientWidgets, TheHexStreamSeedsEightLinesAndAddsOnlyWhileActive)
     widget.resize(340, 14);
     widget.setContext(DrawerUi::context(false));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     TestLoop::flush();
     EXPECT_EQ(widget.stream().lines().size(), 8);
     TestLoop::spin(300);
@@ -147,7 +147,7 @@ TEST(AmbientWidgets, TheRadarStandsStillWhileInactive)
     widget.resize(200, 100);
     widget.setContext(DrawerUi::context(false, {{"speed", "0,5"}, {"contacts", "25"}}));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     TestLoop::flush();
     EXPECT_DOUBLE_EQ(widget.speed(), 0.5);
     EXPECT_EQ(widget.contacts(), 20);
@@ -173,7 +173,7 @@ TEST(AmbientWidgets, TheCallStandsStillWhileInactiveButItsButtonsWork)
     widget.resize(300, 140);
     widget.setContext(DrawerUi::context(false));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     TestLoop::flush();
     EXPECT_EQ(widget.call().state, IncomingCall::tracing);
     EXPECT_EQ(widget.call().barAt, now); // a new bar on appearing
@@ -207,7 +207,7 @@ TEST(AmbientWidgets, TheCallsTicksLeaveItsButtonsAlone)
     widget.resize(300, 140);
     widget.setContext(DrawerUi::context(false));
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     TestLoop::flush();
     PaintCount self;
     PaintCount answer;

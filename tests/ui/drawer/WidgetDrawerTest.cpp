@@ -36,7 +36,7 @@ struct Drawer : ::testing::Test {
         view->resize(370, 720);
         view->show();
         QApplication::setActiveWindow(view.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), TestLoop::windowWaitMs));
     }
     SlotView* slot(int index) { return view->slotView(index); }
 

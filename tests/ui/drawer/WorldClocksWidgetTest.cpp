@@ -75,7 +75,7 @@ TEST_F(Clocks, StandStillWhileInactiveAndCatchUpWhenActiveAgain)
     widget.resize(300, 160);
     configure({{"zones", "UTC"}, {"format", "24h"}}, false);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     TestLoop::flush();
     EXPECT_FALSE(widget.poller().isRunning());
     now = now.addSecs(600);

@@ -223,7 +223,7 @@ TEST(BeatGridWidget, ATickRestylesNothingAndPaintsOnlyWhatMoved)
     slot.push(widget);
     widget.resize(300, 190);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
     widget.tick(); // the note appears
     TestLoop::flush();
 

@@ -346,7 +346,7 @@ TEST_F(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePla
     frame.resize(360 + 24, 260 + 24);
     frame.move(120, 120);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
     // The real pointer of the display, away from the panel.
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--sync", "1", "1"}), 0);
     bench.now += 9;
@@ -375,7 +375,7 @@ TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
     row->addWidget(widget);
     frame.resize(360 + 24, 260 + 24);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
     poll();
     TestLoop::flush();
     QAbstractButton* pause = buttonLabelled(widget->controlsFace(), QStringLiteral("Pause"));

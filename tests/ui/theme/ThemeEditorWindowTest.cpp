@@ -64,7 +64,7 @@ struct ThemeEditorWindowTest : ThemeViewFixture {
         window = std::make_unique<ThemeEditorWindow>(*themes, *library, *favs, actions.get());
         window->show();
         window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), TestLoop::windowWaitMs));
         return *window;
     }
 
