@@ -1,12 +1,14 @@
 #include "platform/PulseCapture.h"
 
+#include "platform/PulseLibrary.h"
+
 #include <algorithm>
 #include <atomic>
-#include <pulse/pulseaudio.h>
 #include <unistd.h>
 #include <vector>
 
 struct PulseCapture::Impl {
+    PulseLibrary api;
     QString source;
     QString streamName;
     std::size_t bufferFrames = 0;
@@ -25,18 +27,22 @@ struct PulseCapture::Impl {
     {
         if (!op)
             return;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(loop);
-        pa_operation_unref(op);
+        while (api.pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            api.pa_threaded_mainloop_wait(loop);
+        api.pa_operation_unref(op);
     }
 
     QString failure(const char* step) const
     {
-        const int code = context ? pa_context_errno(context) : PA_ERR_INTERNAL;
-        return QStringLiteral("%1 (%2)").arg(QLatin1String(step), QString::fromUtf8(pa_strerror(code)));
+        const int code = context ? api.pa_context_errno(context) : PA_ERR_INTERNAL;
+        return QStringLiteral("%1 (%2)").arg(QLatin1String(step), QString::fromUtf8(api.pa_strerror(code)));
     }
 
-    static void signal(void* self) { pa_threaded_mainloop_signal(static_cast<Impl*>(self)->loop, 0); }
+    static void signal(void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        d->api.pa_threaded_mainloop_signal(d->loop, 0);
+    }
 
     // A state change of the context or the stream, on the loop's thread with its lock held.
     static void onState(void* self)
@@ -50,28 +56,28 @@ struct PulseCapture::Impl {
     {
         if (!recording)
             return;
-        const bool contextGood = context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
-        const bool streamGood = stream && PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
+        const bool contextGood = context && PA_CONTEXT_IS_GOOD(api.pa_context_get_state(context));
+        const bool streamGood = stream && PA_STREAM_IS_GOOD(api.pa_stream_get_state(stream));
         if (contextGood && streamGood)
             return;
         recording = false;
-        const int code = context ? pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
+        const int code = context ? api.pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
         if (lost)
-            lost(QString::fromUtf8(pa_strerror(code ? code : PA_ERR_KILLED)));
+            lost(QString::fromUtf8(api.pa_strerror(code ? code : PA_ERR_KILLED)));
     }
 
     static void onRead(pa_stream* stream, std::size_t, void* self)
     {
         auto* d = static_cast<Impl*>(self);
-        while (pa_stream_readable_size(stream) > 0) {
+        while (d->api.pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
             std::size_t bytes = 0;
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            if (d->api.pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
             // A null pointer with a size is a hole in the recording: nothing to hand on.
             if (data && d->sink)
                 d->deliver(static_cast<const float*>(data), bytes / sizeof(float));
-            pa_stream_drop(stream);
+            d->api.pa_stream_drop(stream);
         }
     }
 
@@ -104,24 +110,24 @@ struct PulseCapture::Impl {
     {
         if (!loop)
             return;
-        pa_threaded_mainloop_lock(loop);
+        api.pa_threaded_mainloop_lock(loop);
         recording = false;
         if (stream) {
-            pa_stream_set_read_callback(stream, nullptr, nullptr);
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
+            api.pa_stream_set_read_callback(stream, nullptr, nullptr);
+            api.pa_stream_set_state_callback(stream, nullptr, nullptr);
+            api.pa_stream_disconnect(stream);
+            api.pa_stream_unref(stream);
             stream = nullptr;
         }
         if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            api.pa_context_set_state_callback(context, nullptr, nullptr);
+            api.pa_context_disconnect(context);
+            api.pa_context_unref(context);
             context = nullptr;
         }
-        pa_threaded_mainloop_unlock(loop);
-        pa_threaded_mainloop_stop(loop);
-        pa_threaded_mainloop_free(loop);
+        api.pa_threaded_mainloop_unlock(loop);
+        api.pa_threaded_mainloop_stop(loop);
+        api.pa_threaded_mainloop_free(loop);
         loop = nullptr;
         sink = nullptr;
         lost = nullptr;
@@ -132,38 +138,40 @@ struct PulseCapture::Impl {
 
     QString start()
     {
-        loop = pa_threaded_mainloop_new();
+        if (!api.load())
+            return api.error();
+        loop = api.pa_threaded_mainloop_new();
         if (!loop)
-            return QStringLiteral("create main loop (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
-        if (pa_threaded_mainloop_start(loop) < 0) {
-            pa_threaded_mainloop_free(loop);
+            return QStringLiteral("create main loop (%1)").arg(QString::fromUtf8(api.pa_strerror(PA_ERR_INTERNAL)));
+        if (api.pa_threaded_mainloop_start(loop) < 0) {
+            api.pa_threaded_mainloop_free(loop);
             loop = nullptr;
-            return QStringLiteral("start main loop (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
+            return QStringLiteral("start main loop (%1)").arg(QString::fromUtf8(api.pa_strerror(PA_ERR_INTERNAL)));
         }
-        pa_threaded_mainloop_lock(loop);
+        api.pa_threaded_mainloop_lock(loop);
         const QString error = connect();
-        pa_threaded_mainloop_unlock(loop);
+        api.pa_threaded_mainloop_unlock(loop);
         return error;
     }
 
     // With the lock held.
     QString connect()
     {
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "QuorTerm");
+        context = api.pa_context_new(api.pa_threaded_mainloop_get_api(loop), "QuorTerm");
         if (!context)
-            return QStringLiteral("connect (%1)").arg(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
-        pa_context_set_state_callback(
+            return QStringLiteral("connect (%1)").arg(QString::fromUtf8(api.pa_strerror(PA_ERR_INTERNAL)));
+        api.pa_context_set_state_callback(
             context, [](pa_context*, void* self) { onState(self); }, this);
         // No server of our own making: without one the user has no sound to show.
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (api.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return failure("connect");
         for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context);
+            const pa_context_state_t state = api.pa_context_get_state(context);
             if (state == PA_CONTEXT_READY)
                 break;
             if (!PA_CONTEXT_IS_GOOD(state))
                 return failure("connect");
-            pa_threaded_mainloop_wait(loop);
+            api.pa_threaded_mainloop_wait(loop);
         }
 
         // Record at the source's own rate, so the server does not resample for us.
@@ -173,7 +181,7 @@ struct PulseCapture::Impl {
             bool found = false;
             std::uint32_t rate = 0;
         } found{this};
-        wait(pa_context_get_source_info_by_name(
+        wait(api.pa_context_get_source_info_by_name(
             context, name.constData(),
             [](pa_context*, const pa_source_info* info, int eol, void* data) {
                 auto* f = static_cast<Found*>(data);
@@ -191,29 +199,30 @@ struct PulseCapture::Impl {
         spec.format = PA_SAMPLE_FLOAT32NE;
         spec.rate = found.rate > 0 ? found.rate : 48000;
         spec.channels = 1;
-        stream = pa_stream_new(context, streamName.toUtf8().constData(), &spec, nullptr);
+        stream = api.pa_stream_new(context, streamName.toUtf8().constData(), &spec, nullptr);
         if (!stream)
             return failure("create stream");
-        pa_stream_set_state_callback(
+        api.pa_stream_set_state_callback(
             stream, [](pa_stream*, void* self) { onState(self); }, this);
-        pa_stream_set_read_callback(stream, &Impl::onRead, this);
+        api.pa_stream_set_read_callback(stream, &Impl::onRead, this);
         // By default a thirtieth of a second: the tap analyses the newest samples up to 30 times a second,
         // so one fragment per analysis (smaller ones only wake the thread more often).
         // A caller that works per buffer gets fragments of its size, so it wakes once per buffer.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.fragsize = bufferFrames > 0 ? static_cast<std::uint32_t>(bufferFrames * sizeof(float))
-                                         : static_cast<std::uint32_t>(pa_usec_to_bytes(PA_USEC_PER_SEC / 30, &spec));
+        attr.fragsize = bufferFrames > 0
+                            ? static_cast<std::uint32_t>(bufferFrames * sizeof(float))
+                            : static_cast<std::uint32_t>(api.pa_usec_to_bytes(PA_USEC_PER_SEC / 30, &spec));
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-        if (pa_stream_connect_record(stream, name.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
+        if (api.pa_stream_connect_record(stream, name.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
             return failure("record");
         for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
+            const pa_stream_state_t state = api.pa_stream_get_state(stream);
             if (state == PA_STREAM_READY)
                 break;
             if (!PA_STREAM_IS_GOOD(state))
                 return failure("record");
-            pa_threaded_mainloop_wait(loop);
+            api.pa_threaded_mainloop_wait(loop);
         }
         rate = double(spec.rate);
         recording = true;
@@ -229,7 +238,7 @@ struct PulseCapture::Impl {
             std::uint32_t sinkIndex = PA_INVALID_INDEX;
             bool playing = false;
         } q{this, {}};
-        wait(pa_context_get_server_info(
+        wait(api.pa_context_get_server_info(
             context,
             [](pa_context*, const pa_server_info* info, void* data) {
                 auto* q = static_cast<Query*>(data);
@@ -240,7 +249,7 @@ struct PulseCapture::Impl {
             &q));
         if (q.defaultSink.isEmpty())
             return false;
-        wait(pa_context_get_sink_info_by_name(
+        wait(api.pa_context_get_sink_info_by_name(
             context, q.defaultSink.constData(),
             [](pa_context*, const pa_sink_info* info, int eol, void* data) {
                 auto* q = static_cast<Query*>(data);
@@ -251,12 +260,12 @@ struct PulseCapture::Impl {
             &q));
         if (q.sinkIndex == PA_INVALID_INDEX)
             return false;
-        wait(pa_context_get_sink_input_info_list(
+        wait(api.pa_context_get_sink_input_info_list(
             context,
             [](pa_context*, const pa_sink_input_info* info, int eol, void* data) {
                 auto* q = static_cast<Query*>(data);
                 if (eol == 0 && info && info->sink == q->sinkIndex && !info->corked) {
-                    const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+                    const char* pid = q->d->api.pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
                     if (!pid || QByteArray(pid) != QByteArray::number(::getpid()))
                         q->playing = true;
                 }
@@ -314,8 +323,9 @@ bool PulseCapture::othersPlaying()
 {
     if (!d->open || !d->loop)
         return false;
-    pa_threaded_mainloop_lock(d->loop);
-    const bool playing = d->context && pa_context_get_state(d->context) == PA_CONTEXT_READY && d->othersPlaying();
-    pa_threaded_mainloop_unlock(d->loop);
+    d->api.pa_threaded_mainloop_lock(d->loop);
+    const bool playing =
+        d->context && d->api.pa_context_get_state(d->context) == PA_CONTEXT_READY && d->othersPlaying();
+    d->api.pa_threaded_mainloop_unlock(d->loop);
     return playing;
 }

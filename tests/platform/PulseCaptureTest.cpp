@@ -1,5 +1,6 @@
 #include "platform/PulseCapture.h"
 
+#include "platform/PulseLibrary.h"
 #include "support/PulseTone.h"
 #include "support/TestLoop.h"
 
@@ -153,6 +154,35 @@ TEST(PulseCapture, FailuresNameTheStep)
         EXPECT_FALSE(capture.isOpen());
         EXPECT_FALSE(capture.othersPlaying());
         EXPECT_EQ(calls, 0);
+    }
+}
+
+// libpulse is opened when a recording starts: the system's has every function the capture calls; a file
+// that is missing, or is a library but not libpulse, is named in the error and leaves nothing to call.
+TEST(PulseLibrary, OpensTheSystemsLibraryAndNamesWhatIsMissing)
+{
+    PulseLibrary system;
+    ASSERT_TRUE(system.load()) << system.error().toStdString();
+    EXPECT_TRUE(system.error().isEmpty());
+    EXPECT_NE(system.pa_threaded_mainloop_new, nullptr);
+    EXPECT_NE(system.pa_usec_to_bytes, nullptr);
+
+    struct Case {
+        const char* file;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"libquorterm-no-such-library.so.0", QStringLiteral("load libquorterm-no-such-library.so.0 (")},
+        {"libz.so.1", QStringLiteral("load libz.so.1 (no pa_context_connect)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PulseLibrary library;
+        EXPECT_FALSE(library.load(c.file));
+        EXPECT_TRUE(library.error().startsWith(c.expected)) << library.error().toStdString();
+        EXPECT_EQ(library.pa_context_connect, nullptr);
+        EXPECT_EQ(library.pa_usec_to_bytes, nullptr);
+        EXPECT_FALSE(library.load()); // later calls answer as the first did
     }
 }
 
