@@ -14,6 +14,8 @@ bool PulseLibrary::load(const char* file)
         return false;
     }
     const char* missing = nullptr;
+    // The argument names a member: it cannot be parenthesised.
+    // NOLINTBEGIN(bugprone-macro-parentheses)
 #define QUORTERM_PULSE_RESOLVE(name)                                                                                   \
     name = reinterpret_cast<decltype(name)>(::dlsym(handle, #name));                                                   \
     if (!name && !missing)                                                                                             \
@@ -28,6 +30,7 @@ bool PulseLibrary::load(const char* file)
         ::dlclose(handle);
         return false;
     }
+    // NOLINTEND(bugprone-macro-parentheses)
     m_handle = handle;
     return true;
 }

@@ -57,9 +57,12 @@ public:
     bool load(const char* file = fileName);
     const QString& error() const { return m_error; }
 
+    // The argument names a function and a member: it cannot be parenthesised.
+    // NOLINTBEGIN(bugprone-macro-parentheses)
 #define QUORTERM_PULSE_POINTER(name) decltype(&::name) name = nullptr;
     QUORTERM_PULSE_FUNCTIONS(QUORTERM_PULSE_POINTER)
 #undef QUORTERM_PULSE_POINTER
+    // NOLINTEND(bugprone-macro-parentheses)
 
 private:
     void* m_handle = nullptr;
