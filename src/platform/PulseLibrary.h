@@ -2,7 +2,8 @@
 // libpulse, opened when a recording starts instead of linked into the program: only the audio panels
 // use it, and loading it with the dozen libraries it brings (codecs, systemd, D-Bus) delayed every
 // start before the first window. One table of its functions per user; the library stays loaded.
-#include <QString>
+#include "platform/RuntimeLibrary.h"
+
 #include <pulse/pulseaudio.h>
 
 #define QUORTERM_PULSE_FUNCTIONS(X)                                                                                    \
@@ -47,15 +48,25 @@ public:
     // The name the system's libpulse is opened by (its soname).
     static constexpr const char* fileName = "libpulse.so.0";
 
-    PulseLibrary() = default;
-    ~PulseLibrary();
-    PulseLibrary(const PulseLibrary&) = delete;
-    PulseLibrary& operator=(const PulseLibrary&) = delete;
+    explicit PulseLibrary(const char* file = fileName) : m_library(file) {}
 
-    // Opens the library (once; later calls answer as the first did) and finds every function below.
-    // False when it is not installed or lacks one: then error() says which, and every function is null.
-    bool load(const char* file = fileName);
-    const QString& error() const { return m_error; }
+    // Opens the library (once) and finds every function below; false, with error() saying why, when it
+    // is not installed or lacks one. No function may be used unless this returned true.
+    bool load()
+    {
+        return m_library.load([this](RuntimeLibrary& library) {
+        // The argument names a member and a function: it cannot be parenthesised.
+        // NOLINTBEGIN(bugprone-macro-parentheses)
+#define QUORTERM_PULSE_FIND(name) library.find(name, #name);
+            QUORTERM_PULSE_FUNCTIONS(QUORTERM_PULSE_FIND)
+#undef QUORTERM_PULSE_FIND
+            // NOLINTEND(bugprone-macro-parentheses)
+        });
+    }
+    const QString& error() const
+    {
+        return m_library.error();
+    }
 
     // The argument names a function and a member: it cannot be parenthesised.
     // NOLINTBEGIN(bugprone-macro-parentheses)
@@ -65,7 +76,5 @@ public:
     // NOLINTEND(bugprone-macro-parentheses)
 
 private:
-    void* m_handle = nullptr;
-    bool m_tried = false;
-    QString m_error;
+    RuntimeLibrary m_library;
 };

@@ -1,5 +1,7 @@
 #include "platform/UpdateFeed.h"
 
+#include "platform/RuntimeLibrary.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <memory>
@@ -93,20 +95,53 @@ QByteArray signedMessage(const Item& item)
         .toUtf8();
 }
 
+namespace {
+
+// OpenSSL's libcrypto, opened for a signature check rather than linked: a start does not need it (Qt's
+// HTTPS client opens it too when it fetches the feed).
+struct Crypto {
+    RuntimeLibrary library{"libcrypto.so.3"};
+    decltype(&::EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&::EVP_PKEY_free) freeKey = nullptr;
+    decltype(&::EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&::EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&::EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&::EVP_DigestVerify) verify = nullptr;
+
+    bool load()
+    {
+        return library.load([this](RuntimeLibrary& crypto) {
+            crypto.find(newRawPublicKey, "EVP_PKEY_new_raw_public_key");
+            crypto.find(freeKey, "EVP_PKEY_free");
+            crypto.find(newContext, "EVP_MD_CTX_new");
+            crypto.find(freeContext, "EVP_MD_CTX_free");
+            crypto.find(verifyInit, "EVP_DigestVerifyInit");
+            crypto.find(verify, "EVP_DigestVerify");
+        });
+    }
+};
+
+} // namespace
+
 bool verify(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey)
 {
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
-        &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    Crypto crypto;
+    if (!crypto.load()) {
+        qWarning("updater: cannot check the feed's signature: %s", qUtf8Printable(crypto.library.error()));
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-                            size_t(message.size())) == 1;
+    }
+    std::unique_ptr<EVP_PKEY, decltype(crypto.freeKey)> key(
+        crypto.newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
+                               32),
+        crypto.freeKey);
+    std::unique_ptr<EVP_MD_CTX, decltype(crypto.freeContext)> ctx(crypto.newContext(), crypto.freeContext);
+    if (!key || !ctx || crypto.verifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return crypto.verify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                         size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+                         size_t(message.size())) == 1;
 }
 
 namespace {

@@ -177,8 +177,8 @@ TEST(PulseLibrary, OpensTheSystemsLibraryAndNamesWhatIsMissing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        PulseLibrary library;
-        EXPECT_FALSE(library.load(c.file));
+        PulseLibrary library(c.file);
+        EXPECT_FALSE(library.load());
         EXPECT_TRUE(library.error().startsWith(c.expected)) << library.error().toStdString();
         EXPECT_EQ(library.pa_context_connect, nullptr);
         EXPECT_EQ(library.pa_usec_to_bytes, nullptr);
