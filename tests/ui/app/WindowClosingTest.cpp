@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -222,19 +223,39 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
     }
 }
 
-TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+TEST_F(WindowClosing, HelpAndTheThemeEditorCloseOnEscapeAndCtrlW)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpAndTheThemeEditorCloseOnEscapeAndCtrlW)
     ASSERT_NE(launch(options()), nullptr);
-    for (const char* chord : {"Escape", "ctrl+w"}) {
-        for (QAction* item : app->mainWindow()->findChildren<QAction*>())
-            if (item->text() == ShortcutTable::help)
-                item->trigger();
-        HelpWindow* help = app->helpWindow();
-        ASSERT_NE(help, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help, TestLoop::windowWaitMs)) << chord;
-        XdoTool::key(QString::fromLatin1(chord));
-        EXPECT_TRUE(TestLoop::waitUntil([&] { return !help->isVisible(); })) << chord;
+    const struct {
+        const char* name;
+        std::function<QWidget*(QuorTermApp&)> open;
+    } windows[] = {
+        {"help",
+         [](QuorTermApp& a) -> QWidget* {
+             for (QAction* item : a.mainWindow()->findChildren<QAction*>())
+                 if (item->text() == ShortcutTable::help)
+                     item->trigger();
+             return a.helpWindow();
+         }},
+        {"theme editor",
+         [](QuorTermApp& a) -> QWidget* {
+             a.showThemeEditor();
+             return a.themeEditor();
+         }},
+    };
+    for (const auto& window : windows) {
+        for (const char* chord : {"Escape", "ctrl+w"}) {
+            SCOPED_TRACE(std::string(window.name) + " " + chord);
+            const QPointer<QWidget> shown = window.open(*app);
+            ASSERT_FALSE(shown.isNull());
+            shown->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown, TestLoop::windowWaitMs));
+            XdoTool::key(QString::fromLatin1(chord));
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return !shown || !shown->isVisible(); }));
+            // A window that goes with its closing is gone before the next round opens a new one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
