@@ -250,7 +250,7 @@ protected:
         event->accept();
         m_owner->wake();
     }
-    void resizeEvent(QResizeEvent*) override { m_owner->m_eq->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override { m_owner->layoutEQ(); }
 
 private:
     NowPlayingWidget* m_owner;
@@ -567,12 +567,15 @@ void NowPlayingWidget::resizeEvent(QResizeEvent* event)
 void NowPlayingWidget::layoutEQ()
 {
     m_eqLayer->setGeometry(rect());
+    // The status line has a line of its own under the equaliser, clear of the marquee at its foot.
+    int statusHeight = 0;
     if (m_audioStatus->isVisibleTo(m_eqLayer)) {
         m_audioStatus->setFixedWidth(std::max(width(), 1));
-        const int h = m_audioStatus->heightForWidth(width());
-        m_audioStatus->setGeometry(0, height() - h, width(), h);
+        statusHeight = std::min(m_audioStatus->heightForWidth(width()), height() / 2);
+        m_audioStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
         m_audioStatus->raise();
     }
+    m_eq->setGeometry(0, 0, width(), height() - statusHeight);
 }
 
 void NowPlayingWidget::themeChanged()
