@@ -396,6 +396,19 @@ QStringList faults(CyberWidget& panel)
         for (qsizetype j = i + 1; j < rows.size(); ++j)
             if (rows[i].intersects(rows[j]))
                 out << QStringLiteral("painted rows %1 and %2 overlap").arg(i).arg(j);
+        // A row under a label or a button is hidden by it.
+        for (const QWidget* child : panel.findChildren<QWidget*>()) {
+            if (!isText(child) || !child->isVisibleTo(&panel))
+                continue;
+            if (rows[i].intersects(QRectF(within(child, &panel))))
+                out << QStringLiteral("painted row %1 (%2,%3 %4×%5) runs under %6")
+                           .arg(i)
+                           .arg(rows[i].x())
+                           .arg(rows[i].y())
+                           .arg(rows[i].width())
+                           .arg(rows[i].height())
+                           .arg(QString::fromLatin1(child->metaObject()->className()));
+        }
     }
     out << drawnFaults(panel);
     return out;
