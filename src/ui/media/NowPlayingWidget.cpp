@@ -250,7 +250,7 @@ protected:
         event->accept();
         m_owner->wake();
     }
-    void resizeEvent(QResizeEvent*) override { m_owner->m_eq->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override { m_owner->layoutEQ(); }
 
 private:
     NowPlayingWidget* m_owner;
@@ -442,8 +442,18 @@ void NowPlayingWidget::watchClicks(QWidget* root)
         child->installEventFilter(this);
 }
 
+// One line that ends in "…" when it does not fit; the whole text is the tooltip, and comes back as the
+// label widens.
+void NowPlayingWidget::setElided(QLabel* label, const QString& text)
+{
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(label->width(), 1)));
+}
+
 bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && (watched == m_artist || watched == m_album))
+        setElided(static_cast<QLabel*>(watched), static_cast<QLabel*>(watched)->toolTip());
     if (event->type() == QEvent::MouseButtonPress && !m_showEQ)
         touch();
     return CyberWidget::eventFilter(watched, event);
@@ -478,9 +488,9 @@ void NowPlayingWidget::refresh()
     if (hasTitle) {
         m_title->setText(oneLine(track->title));
         ChromeStyle::setTextColor(m_title, th.primaryColor());
-        m_artist->setText(oneLine(track->artist));
+        setElided(m_artist, oneLine(track->artist));
         ChromeStyle::setTextColor(m_artist, th.fgColor());
-        m_album->setText(oneLine(track->album));
+        setElided(m_album, oneLine(track->album));
         ChromeStyle::setTextColor(m_album, ChromeStyle::faded(th.fgColor(), 0.6));
         m_state->setText(track->playing ? QStringLiteral("▶ PLAYING") : QStringLiteral("❚❚ PAUSED"));
         ChromeStyle::setTextColor(m_state, track->playing ? th.okColor() : ChromeStyle::faded(th.fgColor(), 0.6));
@@ -567,12 +577,15 @@ void NowPlayingWidget::resizeEvent(QResizeEvent* event)
 void NowPlayingWidget::layoutEQ()
 {
     m_eqLayer->setGeometry(rect());
+    // The status line has a line of its own under the equaliser, clear of the marquee at its foot.
+    int statusHeight = 0;
     if (m_audioStatus->isVisibleTo(m_eqLayer)) {
         m_audioStatus->setFixedWidth(std::max(width(), 1));
-        const int h = m_audioStatus->heightForWidth(width());
-        m_audioStatus->setGeometry(0, height() - h, width(), h);
+        statusHeight = std::min(m_audioStatus->heightForWidth(width()), height() / 2);
+        m_audioStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
         m_audioStatus->raise();
     }
+    m_eq->setGeometry(0, 0, width(), height() - statusHeight);
 }
 
 void NowPlayingWidget::themeChanged()

@@ -85,6 +85,7 @@ private:
 
     void build();
     void watchClicks(QWidget* root);
+    static void setElided(QLabel* label, const QString& text);
     void schedule();
     void refresh();
     void refreshEQ();
