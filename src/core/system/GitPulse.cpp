@@ -53,4 +53,19 @@ QStringList subjects(const QString& out)
     return shown;
 }
 
+QString refusal(const QString& out)
+{
+    const QStringList said = lines(out);
+    if (said.isEmpty())
+        return {};
+    QString first = said.first().trimmed();
+    for (const QLatin1String prefix : {QLatin1String("fatal: "), QLatin1String("error: ")}) {
+        if (first.startsWith(prefix))
+            first.remove(0, prefix.size());
+    }
+    if (first.isEmpty() || first.startsWith(QLatin1String("not a git repository")))
+        return {};
+    return QStringLiteral("git: ") + OutsideText::clean(first);
+}
+
 } // namespace GitPulse
