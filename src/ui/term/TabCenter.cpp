@@ -35,6 +35,7 @@ CyberTheme themeOf(const TermSession& session, const QString& themeID)
 
 TabCenter::TabCenter(Defaults& defaults, ActiveWindow& activeWindow, std::shared_ptr<TermSession> main, QObject* parent)
     : QObject(parent), m_activeWindow(activeWindow),
+      m_handOver(activeWindow, [this](const QWidget& window) { return selectedWindow(window); }),
       m_main(main ? std::move(main) : std::make_shared<TermSession>(true)), m_shellSetup(defaults, &m_shells)
 {
     const QUuid id = m_main->id();
@@ -82,7 +83,7 @@ std::shared_ptr<TermSession> TabCenter::current() const
     if (m_activeWindow.applicationActive()) {
         // A key window without a session (settings, help) falls through to the last active session, as
         // does one that a newly shown tab is replacing or has replaced: the user looks at the new one.
-        if (QWidget* window = keyWindow(); window && !m_leaving.contains(window) && !hiddenByUs(*window))
+        if (QWidget* window = keyWindow(); window && !m_handOver.leaving(window) && !hiddenByUs(*window))
             if (std::shared_ptr<TermSession> session = sessionFor(window))
                 return session;
     }

@@ -15,6 +15,7 @@
 #include "core/term/ShellSessions.h"
 #include "core/term/ShellSetup.h"
 #include "ui/term/CloseConfirmation.h"
+#include "ui/term/TabHandOver.h"
 
 #include <QHash>
 #include <QList>
@@ -145,12 +146,9 @@ public:
     void windowActivated(QWidget* window);
 
     static constexpr int closeGraceMs = 600;
-    // How long after a move the moved window takes the keyboard back from its neighbour's first showing.
-    static constexpr int moveFocusWindowMs = 2000;
-    // How often, and how many times, a shown tab asks the window manager for the keyboard again while
-    // the window it replaces still holds it.
-    static constexpr int focusWaitMs = 1000;
-    static constexpr int focusWaitTries = 5;
+
+    // How the screen and the keyboard pass between the windows of a group.
+    TabHandOver& handOver() { return m_handOver; }
 
 signals:
     // A new tab window is wanted (for the pending host, directory and command); whoever can make tab
@@ -173,14 +171,15 @@ private:
     };
 
     void installKeyObserver();
-    // Hides the group's `others` once `shown` has the keyboard.
-    void hideOnceFocused(QWidget& shown, const QList<QWidget*>& others);
+    // Whether `window` is again its group's selected member.
+    bool selectedWindow(const QWidget& window) const;
     // Shown once and hidden since; a window still setting up (a GL view first) has never been shown.
     static bool hiddenByUs(const QWidget& window);
     QWidget* keyWindow() const;
     void hangUp(TermSession& session);
 
     ActiveWindow& m_activeWindow;
+    TabHandOver m_handOver;
     std::shared_ptr<TermSession> m_main;
     QPointer<SessionContext> m_activeContext;
     QUuid m_currentID;
@@ -194,8 +193,6 @@ private:
     QHash<QUuid, QUuid> m_groupOf;
     QHash<QUuid, QUuid> m_selectedIn;
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
-    // Windows still on screen under a newly shown tab until it has the keyboard.
-    QList<QPointer<QWidget>> m_leaving;
     QList<QUuid> m_order;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;

@@ -5,12 +5,9 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 
 void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session)
 {
@@ -71,73 +68,24 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
         if (QWindow* handle = w->windowHandle())
             handle->setGeometry(*target);
     }
-    m_leaving.removeAll(w);
-    m_leaving.removeAll(nullptr);
     w->show();
     w->raise();
     w->activateWindow();
 
     m_selectedIn.insert(group, session.id());
-    hideOnceFocused(*w, others);
+    // Hiding the others at once left no window to take keys until the window manager had mapped and
+    // focused the shown one, which under load takes longer than a quick typist: they stay under it
+    // until it has the keyboard.
+    m_handOver.replace(*w, others);
     m_lastActive = session.weak_from_this();
     refreshCurrent();
     bump();
 }
 
-// Hiding the others at once left no window to take keys until the window manager had mapped and focused
-// the shown one, which under load takes longer than a quick typist: keys typed meanwhile went nowhere.
-// The others stay (under the shown one, at the same place) until it has the focus. While one of them
-// still holds the keyboard, hiding it would drop keys again: the manager is asked once more instead,
-// and only after a few seconds does the program give up waiting.
-void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
+bool TabCenter::selectedWindow(const QWidget& window) const
 {
-    QList<QPointer<QWidget>> pending;
-    for (QWidget* other : others)
-        if (other->isVisible())
-            pending.append(other);
-    if (pending.isEmpty())
-        return;
-    m_leaving.append(pending);
-    auto* once = new QObject(&shown);
-    const auto hideOthers = [this, once, pending] {
-        if (once->property("done").toBool())
-            return;
-        once->setProperty("done", true);
-        once->deleteLater();
-        for (const QPointer<QWidget>& other : pending) {
-            m_leaving.removeAll(other);
-            // A quick switch back may have selected it again meanwhile.
-            const std::shared_ptr<TermSession> session = other ? sessionFor(other) : nullptr;
-            if (other && (!session || m_selectedIn.value(groupID(*session)) != session->id()))
-                other->hide();
-        }
-    };
-    const QPointer<QWindow> handle = shown.windowHandle();
-    if (handle && QGuiApplication::focusWindow() == handle) {
-        hideOthers();
-        return;
-    }
-    connect(qApp, &QGuiApplication::focusWindowChanged, once, [hideOthers, handle](QWindow* now) {
-        if (now && now == handle)
-            hideOthers();
-    });
-    auto* retry = new QTimer(once);
-    retry->setInterval(focusWaitMs);
-    connect(retry, &QTimer::timeout, once, [hideOthers, pending, retry, shown = QPointer<QWidget>(&shown)] {
-        QWindow* focus = QGuiApplication::focusWindow();
-        const bool anOtherHoldsKeys = std::any_of(pending.begin(), pending.end(), [focus](const QPointer<QWidget>& w) {
-            return w && focus && w->windowHandle() == focus;
-        });
-        const int tries = retry->property("tries").toInt() + 1;
-        retry->setProperty("tries", tries);
-        if (shown && shown->isVisible() && anOtherHoldsKeys && tries < focusWaitTries) {
-            shown->raise();
-            shown->activateWindow();
-            return;
-        }
-        hideOthers();
-    });
-    retry->start();
+    const std::shared_ptr<TermSession> session = sessionFor(&window);
+    return session && m_selectedIn.value(groupID(*session)) == session->id();
 }
 
 void TabCenter::newWindow()
@@ -200,18 +148,9 @@ void TabCenter::moveTabToNewWindow()
     w->setGeometry(frame.translated(30, 30));
     show(*now);
     // A window manager hands the keyboard to the window it maps, and it maps the neighbour only after
-    // the moved window asked to be in front: that window asks again when it happens, right after the move.
-    if (const QPointer<QWidget> other = window(*neighbour)) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(qApp, &QGuiApplication::focusWindowChanged, w, [w, other, once](QWindow* focus) {
-            QObject::disconnect(*once);
-            if (focus && other && focus == other->windowHandle()) {
-                w->raise();
-                w->activateWindow();
-            }
-        });
-        QTimer::singleShot(moveFocusWindowMs, w, [once] { QObject::disconnect(*once); });
-    }
+    // the moved window asked to be in front: the moved window asks again whenever that happens.
+    if (QWidget* other = window(*neighbour))
+        m_handOver.hold(*w, *other);
 }
 
 void TabCenter::mainWillHide()
@@ -273,7 +212,7 @@ void TabCenter::windowActivated(QWidget* window)
     // The manager may hand the keyboard to a window that is about to go (when another one is hidden,
     // say), and the news that it did may come after the program hid it. Selecting it would show it
     // again, hide the one just shown, and send the keyboard round in circles.
-    if (m_leaving.contains(window) || hiddenByUs(*window)) {
+    if (m_handOver.leaving(window) || hiddenByUs(*window)) {
         const std::optional<QUuid> selected = selectedIn(groupID(*active));
         if (const std::shared_ptr<TermSession> chosen = selected ? session(*selected) : nullptr)
             if (QWidget* shown = this->window(*chosen); shown && shown != window)
