@@ -5,15 +5,15 @@
 // one place: the active window's session while the application is active, else the session last
 // active, else the main one, and answers with its model who the focused tab is (activeContext()).
 //
-// Maps, by session id:   sessions (strong)   groupOf -> group id   windowOf (weak)   cwdWatch
-//       by group id:     selectedIn -> session id
-// A group id is the id of the session that founded the group, or a fresh one made by a group operation.
+// The groups themselves, without windows, are a TabGroups model (order, group of each session, selected
+// member of each group); beside it, by session id: sessions (strong), windowOf (weak), cwdWatch.
 //
 // Refreshes are coalesced: any number of bump() calls in one turn of the event loop lead to one
 // refreshCurrent() and one increment of stripRevision. Main thread only.
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSessions.h"
 #include "core/term/ShellSetup.h"
+#include "core/term/TabGroups.h"
 #include "ui/term/CloseConfirmation.h"
 #include "ui/term/TabHandOver.h"
 
@@ -181,6 +181,7 @@ private:
     ActiveWindow& m_activeWindow;
     TabHandOver m_handOver;
     std::shared_ptr<TermSession> m_main;
+    TabGroups m_groups;
     QPointer<SessionContext> m_activeContext;
     QUuid m_currentID;
     int m_stripRevision = 0;
@@ -190,10 +191,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_keyObserver = false;
     QHash<QUuid, QMetaObject::Connection> m_cwdWatch;
-    QHash<QUuid, QUuid> m_groupOf;
-    QHash<QUuid, QUuid> m_selectedIn;
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
-    QList<QUuid> m_order;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
     QSet<QUuid> m_agreedClose;

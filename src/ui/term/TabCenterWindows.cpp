@@ -22,17 +22,10 @@ void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& sessi
         if (hostSession) {
             // Joins the host's group, right after the host in the strip, exactly over the host window.
             pendingTabHost.clear();
-            m_groupOf.insert(id, groupID(*hostSession));
-            m_order.removeAll(id);
-            const qsizetype at = m_order.indexOf(hostSession->id());
-            if (at < 0)
-                m_order.append(id);
-            else
-                m_order.insert(at + 1, id);
+            m_groups.joinAfter(id, hostSession->id());
             show(*session, host->geometry());
         } else {
-            m_groupOf.insert(id, id);
-            m_selectedIn.insert(id, id);
+            m_groups.found(id);
         }
         m_lastActive = session;
     }
@@ -72,7 +65,7 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     w->raise();
     w->activateWindow();
 
-    m_selectedIn.insert(group, session.id());
+    m_groups.select(session.id());
     // Hiding the others at once left no window to take keys until the window manager had mapped and
     // focused the shown one, which under load takes longer than a quick typist: they stay under it
     // until it has the keyboard.
@@ -85,7 +78,7 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
 bool TabCenter::selectedWindow(const QWidget& window) const
 {
     const std::shared_ptr<TermSession> session = sessionFor(&window);
-    return session && m_selectedIn.value(groupID(*session)) == session->id();
+    return session && m_groups.isSelected(session->id());
 }
 
 void TabCenter::newWindow()
@@ -109,17 +102,11 @@ void TabCenter::mergeAll()
     const std::shared_ptr<TermSession> now = current();
     const QUuid group = groupID(*now);
     const bool mainShown = m_mainWindow && m_mainWindow->isVisible();
-    for (const std::shared_ptr<TermSession>& session : all()) {
-        if (session == now)
-            continue;
+    const QUuid mainID = m_main->id();
+    m_groups.merge(group, [&](const QUuid& id) {
         // A hidden main window still standing in the group it founded stays out of the merge.
-        if (session->isMain() && !mainShown && groupID(*session) == session->id())
-            continue;
-        m_groupOf.insert(session->id(), group);
-    }
-    for (const QUuid& key : m_selectedIn.keys())
-        if (key != group && members(key).isEmpty())
-            m_selectedIn.remove(key);
+        return id != now->id() && !(id == mainID && !mainShown && m_groups.groupOf(id) == id);
+    });
     QWidget* w = window(*now);
     show(*now, w ? std::optional(w->geometry()) : std::nullopt);
 }
@@ -138,11 +125,7 @@ void TabCenter::moveTabToNewWindow()
     const std::shared_ptr<TermSession> neighbour = list[*TabRules::neighbour(at, list.size())];
     const QRect frame = w->geometry();
 
-    const QUuid newGroup = QUuid::createUuid();
-    m_groupOf.insert(now->id(), newGroup);
-    m_selectedIn.insert(newGroup, now->id());
-    if (selectedIn(oldGroup) == now->id())
-        m_selectedIn.remove(oldGroup);
+    m_groups.moveOut(now->id());
     show(*neighbour, frame);
     // Screen coordinates grow downwards here: right and below is +30, +30.
     w->setGeometry(frame.translated(30, 30));
@@ -168,16 +151,7 @@ void TabCenter::mainWillHide()
     const std::optional<QRect> frame = mainWindow ? std::optional(mainWindow->geometry()) : std::nullopt;
 
     // The other tabs keep a group of their own; the main session stands alone.
-    const QUuid rest = QUuid::createUuid();
-    for (const std::shared_ptr<TermSession>& member : list)
-        if (member != m_main)
-            m_groupOf.insert(member->id(), rest);
-    const std::optional<QUuid> previous = selectedIn(group);
-    m_selectedIn.insert(rest, wasSelected ? neighbour->id() : previous.value_or(neighbour->id()));
-    m_selectedIn.remove(group);
-    const QUuid alone = QUuid::createUuid();
-    m_groupOf.insert(m_main->id(), alone);
-    m_selectedIn.insert(alone, m_main->id());
+    m_groups.standAlone(m_main->id());
 
     if (wasSelected)
         show(*neighbour, frame);
@@ -189,7 +163,7 @@ void TabCenter::mainShown()
     m_agreedClose.remove(m_main->id()); // it only hid: a later close asks again
     const QUuid group = groupID(*m_main);
     if (members(group).size() < 2) {
-        m_selectedIn.insert(group, m_main->id());
+        m_groups.select(m_main->id());
         bump();
         return;
     }
