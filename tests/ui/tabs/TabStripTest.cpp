@@ -156,6 +156,7 @@ TEST_F(Strip, AClickShowsTheTabButNotWhileItsChipIsEditing)
     QTest::mouseClick(chipFor(a->id()), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(center.selectedIn(center.groupID(*a)), a->id());
     EXPECT_TRUE(windows[1]->isVisible());
+    activation.activate(windows[1].get()); // the one it showed has the keyboard: the other leaves
     EXPECT_TRUE(TestApp::waitUntil([&] { return !windows[2]->isVisible(); }));
     flush();
     EXPECT_TRUE(chipFor(a->id())->item().active == false) << "the strip's own tab is the active chip";
