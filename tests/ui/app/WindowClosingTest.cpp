@@ -400,3 +400,52 @@ TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
     EXPECT_EQ(prompt("after"), before);
     session.view()->sendInput("kill %1\r");
 }
+
+TEST_F(WindowClosing, ACommandStartedForTheWindowIsAskedAboutLikeAnyProgram)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ACommandStartedForTheWindowIsAskedAboutLikeAnyProgram)
+    const QStringList less = {QStringLiteral("/usr/bin/less"), QStringLiteral("/etc/services")};
+    if (!QFile::exists(less.first()) || !QFile::exists(less.last()))
+        GTEST_SKIP() << "needs less and /etc/services";
+    struct Case {
+        const char* route;
+        bool firstStart; // -e on the first start: the main window; else a later start's window
+    };
+    for (const Case& c : {Case{"first start", true}, Case{"later start", false}}) {
+        SCOPED_TRACE(c.route);
+        QuorTermApp::Options o = options();
+        o.singleInstance = true;
+        o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (c.firstStart)
+            o.launch.command = less;
+        ASSERT_NE(launch(o), nullptr);
+        std::shared_ptr<TermSession> session = app->tabs().mainSession();
+        if (!c.firstStart) {
+            SingleInstance later(o.instanceName);
+            ASSERT_FALSE(later.claim(CommandLine::encodeRequest({.command = less})));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2; }));
+            session = app->tabs().all().last();
+        }
+        // less holds the terminal as the window's only process.
+        ASSERT_TRUE(TestLoop::waitUntil([&] {
+            const TerminalView* view = session->view();
+            return view && view->childPid() > 0 && view->foregroundGroup() == view->childPid();
+        }));
+        const qint64 pid = session->view()->childPid();
+        QWidget* window = app->tabs().window(*session);
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
+
+        BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                      [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+        XdoTool::key(QStringLiteral("alt+F4"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == 1 && !QApplication::activeModalWidget(); }))
+            << "closed without a question";
+        EXPECT_EQ(box.detail, QStringLiteral("less is still running in it."));
+        TestLoop::flush();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(processAlive(pid));
+        app.reset();
+    }
+}
