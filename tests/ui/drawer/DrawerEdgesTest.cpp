@@ -157,7 +157,7 @@ TEST(DrawerEdges, GlowsAreBlurredOnceAndAgainOnlyForANewLook)
     paint(tab);
     EXPECT_EQ(divider.glow().made(), 2);
     EXPECT_EQ(tab.glow().made(), 2);
-    divider.resize(DrawerDivider::thickness, 500); // the dots move with the middle
+    divider.resize(DrawerDivider::thickness, 500); // the dots move with the middle, their glow with them
     paint(divider);
-    EXPECT_EQ(divider.glow().made(), 3);
+    EXPECT_EQ(divider.glow().made(), 2);
 }
