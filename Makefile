@@ -47,13 +47,9 @@ package: program
 bench: build
 	@scripts/bench.sh $(BUILD)
 
-# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh).
 sanitize: deps
-	@cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORTERM_BUILD_BENCH=OFF \
-		-DQUORTERM_SANITIZE=address,undefined >/dev/null
-	@cmake --build $(BUILD_ASAN) -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		scripts/test-env.sh ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	@BUILD_ASAN=$(BUILD_ASAN) JOBS=$(JOBS) scripts/sanitize.sh
 
 # The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.
 fuzz: deps
