@@ -1,5 +1,7 @@
 #include "core/system/GitPulse.h"
 
+#include "core/base/OutsideText.h"
+
 namespace GitPulse {
 
 QStringList gitArgs(const QString& dir, const QStringList& tail)
@@ -40,6 +42,15 @@ Step commits()
 QStringList lines(const QString& out)
 {
     return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList subjects(const QString& out)
+{
+    QStringList shown;
+    for (const QString& line : lines(out))
+        if (QString clean = OutsideText::clean(line); !clean.isEmpty())
+            shown << clean;
+    return shown;
 }
 
 } // namespace GitPulse

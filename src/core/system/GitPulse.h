@@ -26,5 +26,7 @@ Step commits();
 
 // The output's lines, empty ones dropped.
 QStringList lines(const QString& out);
+// The commit lines as shown: a subject is anyone's words, cleaned as any outside text.
+QStringList subjects(const QString& out);
 
 } // namespace GitPulse

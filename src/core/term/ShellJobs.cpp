@@ -57,9 +57,9 @@ int count(qint64 shellPID)
     return children;
 }
 
-std::optional<QString> foregroundProgram(qint64 shellPID, qint64 foregroundGroup)
+std::optional<QString> foregroundProgram(qint64 shellPID, qint64 foregroundGroup, bool childIsCommand)
 {
-    if (foregroundGroup <= 0 || foregroundGroup == shellPID)
+    if (foregroundGroup <= 0 || (foregroundGroup == shellPID && !childIsCommand))
         return std::nullopt;
     // The group's leader names the job; a pipeline whose leader is gone still has its other members.
     if (const std::optional<Stat> leader = readStat(QString::number(foregroundGroup)))

@@ -13,7 +13,8 @@ int count(qint64 shellPID);
 
 // The name of the program that holds the terminal when that is not the shell: `foregroundGroup` is the
 // terminal's foreground process group. None at the prompt (the group is the shell's own), for no
-// group (<= 0) and for a group that has ended.
-std::optional<QString> foregroundProgram(qint64 shellPID, qint64 foregroundGroup);
+// group (<= 0) and for a group that has ended. A child that is the window's own command rather than
+// a shell (`childIsCommand`) is a program like any other while it holds the terminal.
+std::optional<QString> foregroundProgram(qint64 shellPID, qint64 foregroundGroup, bool childIsCommand = false);
 
 } // namespace ShellJobs

@@ -135,7 +135,13 @@ SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defa
     header->addWidget(m_loadLabel);
     column->addLayout(header);
     m_statusLine = label(m_hostPage, WidgetFonts::small(), true);
-    m_statusLine->setMaximumHeight(QFontMetrics(WidgetFonts::small()).lineSpacing() * 3);
+    // Three lines at most, as the label draws them, from the top: a longer message loses its end, never
+    // the top of its first line.
+    m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_statusLine->setMaximumHeight(
+        QFontMetrics(WidgetFonts::small())
+            .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("1\n2\n3"))
+            .height());
     column->addWidget(m_statusLine);
     auto* graphs = new QHBoxLayout;
     graphs->setSpacing(6);

@@ -1,5 +1,6 @@
 #include "ui/system/GitPulseWidget.h"
 
+#include "core/base/OutsideText.h"
 #include "core/base/Run.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/GitPulse.h"
@@ -133,7 +134,7 @@ void GitPulseWidget::readRepository(Poller::Done done)
             return;
         }
         m_notRepo = false;
-        m_branch = *name;
+        m_branch = OutsideText::clean(*name);
         render();
         const GitPulse::Step changes = GitPulse::changes();
         Run::capture(GitPulse::git, GitPulse::gitArgs(dir, changes.tail), changes.timeout, this,
@@ -144,7 +145,7 @@ void GitPulseWidget::readRepository(Poller::Done done)
                          const GitPulse::Step commits = GitPulse::commits();
                          Run::capture(GitPulse::git, GitPulse::gitArgs(dir, commits.tail), commits.timeout, this,
                                       [this, finish](const Run::Result& r) {
-                                          m_commits = r.ok ? GitPulse::lines(r.out) : QStringList();
+                                          m_commits = r.ok ? GitPulse::subjects(r.out) : QStringList();
                                           finish();
                                       });
                      });

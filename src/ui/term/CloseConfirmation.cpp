@@ -13,8 +13,8 @@ QStringList runningPrograms(const QList<std::shared_ptr<TermSession>>& sessions)
 {
     QStringList names;
     for (const std::shared_ptr<TermSession>& session : sessions)
-        if (const TerminalView* view = session ? session->view() : nullptr)
-            if (const std::optional<QString> name = view->foregroundProgram(); name && !names.contains(*name))
+        if (session)
+            if (const std::optional<QString> name = session->foregroundProgram(); name && !names.contains(*name))
                 names << *name;
     return names;
 }

@@ -42,6 +42,13 @@ QString TermSession::programName() const
     return TerminalPaneRules::programName(m_command, shellVariable());
 }
 
+std::optional<QString> TermSession::foregroundProgram() const
+{
+    if (!m_view)
+        return std::nullopt;
+    return ShellJobs::foregroundProgram(m_view->childPid(), m_view->foregroundGroup(), runsOwnCommand());
+}
+
 TermSession::~TermSession()
 {
     // The bridge reads the session while it unhooks itself from the view.

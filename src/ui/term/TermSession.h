@@ -46,6 +46,9 @@ public:
     bool holdsCommand() const { return m_holdCommand; }
     // The file name of what runs: the command's program, else $SHELL's (zsh without one).
     QString programName() const;
+    // What closing the tab would end besides a shell at its prompt: the program holding the terminal,
+    // the window's own command included; none without a view.
+    std::optional<QString> foregroundProgram() const;
 
     // The theme the shell was last launched with.
     const std::optional<QString>& themeID() const { return m_themeID; }

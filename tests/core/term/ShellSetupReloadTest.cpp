@@ -268,6 +268,9 @@ TEST(ShellJobs, NamesTheForegroundProgramUnlessItIsTheShell)
     child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(child.waitForStarted());
     EXPECT_EQ(ShellJobs::foregroundProgram(shell, child.processId()), std::optional<QString>("sleep"));
+    EXPECT_EQ(ShellJobs::foregroundProgram(child.processId(), child.processId()), std::nullopt) << "a shell";
+    EXPECT_EQ(ShellJobs::foregroundProgram(child.processId(), child.processId(), true), std::optional<QString>("sleep"))
+        << "the window's own command";
     const qint64 gone = child.processId();
     child.kill();
     child.waitForFinished();

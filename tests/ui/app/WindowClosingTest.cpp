@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -222,19 +223,39 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
     }
 }
 
-TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+TEST_F(WindowClosing, HelpAndTheThemeEditorCloseOnEscapeAndCtrlW)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpAndTheThemeEditorCloseOnEscapeAndCtrlW)
     ASSERT_NE(launch(options()), nullptr);
-    for (const char* chord : {"Escape", "ctrl+w"}) {
-        for (QAction* item : app->mainWindow()->findChildren<QAction*>())
-            if (item->text() == ShortcutTable::help)
-                item->trigger();
-        HelpWindow* help = app->helpWindow();
-        ASSERT_NE(help, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help, TestLoop::windowWaitMs)) << chord;
-        XdoTool::key(QString::fromLatin1(chord));
-        EXPECT_TRUE(TestLoop::waitUntil([&] { return !help->isVisible(); })) << chord;
+    const struct {
+        const char* name;
+        std::function<QWidget*(QuorTermApp&)> open;
+    } windows[] = {
+        {"help",
+         [](QuorTermApp& a) -> QWidget* {
+             for (QAction* item : a.mainWindow()->findChildren<QAction*>())
+                 if (item->text() == ShortcutTable::help)
+                     item->trigger();
+             return a.helpWindow();
+         }},
+        {"theme editor",
+         [](QuorTermApp& a) -> QWidget* {
+             a.showThemeEditor();
+             return a.themeEditor();
+         }},
+    };
+    for (const auto& window : windows) {
+        for (const char* chord : {"Escape", "ctrl+w"}) {
+            SCOPED_TRACE(std::string(window.name) + " " + chord);
+            const QPointer<QWidget> shown = window.open(*app);
+            ASSERT_FALSE(shown.isNull());
+            shown->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown, TestLoop::windowWaitMs));
+            XdoTool::key(QString::fromLatin1(chord));
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return !shown || !shown->isVisible(); }));
+            // A window that goes with its closing is gone before the next round opens a new one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
@@ -399,4 +420,53 @@ TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
     ASSERT_TRUE(AppTest::type(session, "true"));
     EXPECT_EQ(prompt("after"), before);
     session.view()->sendInput("kill %1\r");
+}
+
+TEST_F(WindowClosing, ACommandStartedForTheWindowIsAskedAboutLikeAnyProgram)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ACommandStartedForTheWindowIsAskedAboutLikeAnyProgram)
+    const QStringList less = {QStringLiteral("/usr/bin/less"), QStringLiteral("/etc/services")};
+    if (!QFile::exists(less.first()) || !QFile::exists(less.last()))
+        GTEST_SKIP() << "needs less and /etc/services";
+    struct Case {
+        const char* route;
+        bool firstStart; // -e on the first start: the main window; else a later start's window
+    };
+    for (const Case& c : {Case{"first start", true}, Case{"later start", false}}) {
+        SCOPED_TRACE(c.route);
+        QuorTermApp::Options o = options();
+        o.singleInstance = true;
+        o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (c.firstStart)
+            o.launch.command = less;
+        ASSERT_NE(launch(o), nullptr);
+        std::shared_ptr<TermSession> session = app->tabs().mainSession();
+        if (!c.firstStart) {
+            SingleInstance later(o.instanceName);
+            ASSERT_FALSE(later.claim(CommandLine::encodeRequest({.command = less})));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2; }));
+            session = app->tabs().all().last();
+        }
+        // less holds the terminal as the window's only process.
+        ASSERT_TRUE(TestLoop::waitUntil([&] {
+            const TerminalView* view = session->view();
+            return view && view->childPid() > 0 && view->foregroundGroup() == view->childPid();
+        }));
+        const qint64 pid = session->view()->childPid();
+        QWidget* window = app->tabs().window(*session);
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
+
+        BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                      [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+        XdoTool::key(QStringLiteral("alt+F4"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == 1 && !QApplication::activeModalWidget(); }))
+            << "closed without a question";
+        EXPECT_EQ(box.detail, QStringLiteral("less is still running in it."));
+        TestLoop::flush();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(processAlive(pid));
+        app.reset();
+    }
 }

@@ -5,6 +5,7 @@
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
 #include "support/AllWidgetKinds.h"
+#include "support/DrawnText.h"
 #include "support/LocalHttpServer.h"
 #include "ui/widgetkit/Poller.h"
 
@@ -56,6 +57,36 @@ TEST(NeonWeatherWidget, ShowsAGoodAnswer)
     EXPECT_EQ(w.widget()->days().size(), 3);
     EXPECT_EQ(w.widget()->error(), std::nullopt);
     EXPECT_TRUE(w.server.targets.first().contains("temperature_unit=fahrenheit&wind_speed_unit=mph"));
+}
+
+// A reading with its three days and the provider's line fits the least height the panel asks for: each
+// line whole, none over another.
+TEST(NeonWeatherWidget, AReadingFitsItsLeastHeight)
+{
+    Weather w({{"label", "denver"}});
+    ASSERT_TRUE(w.waitFetches(1));
+    NeonWeatherWidget& widget = *w.widget();
+    ASSERT_EQ(widget.days().size(), 3);
+    w.shown->frame->resize(340, widget.minimumSizeHint().height() + 20);
+    TestLoop::flush();
+    ASSERT_EQ(widget.height(), widget.minimumSizeHint().height());
+    const QList<DrawnText> drawn = TextRecorder::of(widget);
+    QStringList texts;
+    for (const DrawnText& t : drawn) {
+        texts << t.text;
+        // The glyphs, without the room a font leaves above and below them.
+        const QRectF glyphs = t.box.adjusted(0, 2, 0, -2);
+        EXPECT_TRUE(QRectF(widget.rect()).contains(glyphs)) << t.text.toStdString() << " at y " << glyphs.y();
+        for (const DrawnText& other : drawn) {
+            if (other.text != t.text && !t.text.trimmed().isEmpty() && !other.text.trimmed().isEmpty()) {
+                EXPECT_FALSE(glyphs.intersects(other.box.adjusted(0, 2, 0, -2)))
+                    << t.text.toStdString() << " over " << other.text.toStdString();
+            }
+        }
+    }
+    for (const QString& line : widget.lines())
+        EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("weather: open-meteo.com")));
 }
 
 TEST(NeonWeatherWidget, BadCoordinatesSendNothing)
