@@ -276,8 +276,10 @@ void QuorTermApp::startNetLinksTimer()
     if (m_netThread)
         return;
     std::function<void()> tick = m_options.netLinksTick;
-    if (!tick)
-        tick = [] { NetLinks::write(IfStats::addresses(), NetLinks::url(), NetLinks::Clock::now()); };
+    if (!tick) {
+        auto writer = std::make_shared<NetLinks::Writer>();
+        tick = [writer] { writer->write(IfStats::addresses(), NetLinks::url(), NetLinks::Clock::now()); };
+    }
     const std::chrono::milliseconds first = m_options.netLinksFirst;
     const std::chrono::milliseconds every = m_options.netLinksEvery;
 

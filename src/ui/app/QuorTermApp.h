@@ -71,7 +71,7 @@ public:
         QString instanceName = {};                     // SingleInstance::defaultName() when empty
         bool trayIcon = true;                          // use the desktop's tray when it has one
         AppDefaults100::Sweep keychainSweep = {};      // the keychain's migrateLegacyItems when empty
-        std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
+        std::function<void()> netLinksTick = {};       // the interfaces through a NetLinks::Writer when empty
         std::chrono::milliseconds netLinksFirst{2000}; // first tick after launch
         std::chrono::milliseconds netLinksEvery{20000};
         // What the command line asked for: the first window's command and folder; when another copy
