@@ -164,8 +164,6 @@ private:
     void setUpTray();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void quitWhenNoTerminalWindow();
-    // Whether hiding the main window leaves no terminal window on screen, which ends the run.
-    bool mainCloseEndsTheRun() const;
     static bool anyOtherWindowVisible(const QWidget* except);
 
     Options m_options;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -139,26 +140,45 @@ struct WindowClosing : AppTest::LaunchFixture {
 
 } // namespace
 
-TEST(CloseConfirmation, NamesTheProgramsAndWhatCloses)
+TEST(CloseConfirmation, NamesTheProgramsAndWhereTheyRun)
 {
     using N = CloseConfirmation::Noun;
+    using R = CloseConfirmation::Running;
+    const QString main = QStringLiteral("the main window");
+    const QString hidden = QStringLiteral("the hidden main window");
+    const QString a = QStringLiteral("the window “a”");
+    const QString b = QStringLiteral("the window “b”");
     struct Case {
         int count;
         N noun;
-        QStringList programs;
+        QList<R> running;
         const char* question;
         const char* detail;
     };
     const Case cases[] = {
-        {1, N::Window, {"vim"}, "Close 1 window?", "vim is still running in it."},
-        {1, N::Tab, {"vim"}, "Close 1 tab?", "vim is still running in it."},
-        {3, N::Window, {"vim"}, "Close 3 windows?", "vim is still running in them."},
-        {2, N::Window, {"vim", "top"}, "Close 2 windows?", "vim and top are still running in them."},
-        {3, N::Window, {"vim", "top", "make"}, "Close 3 windows?", "vim, top and make are still running in them."},
+        {1, N::Window, {{"vim", main}}, "Close 1 window?", "vim is still running in it."},
+        {1, N::Tab, {{"vim", a}}, "Close 1 tab?", "vim is still running in it."},
+        // Closing more than one: only where it runs, not "in them".
+        {3, N::Window, {{"vim", hidden}}, "Close 3 windows?", "vim is still running in the hidden main window."},
+        {2,
+         N::Window,
+         {{"vim", main}, {"less", a}},
+         "Close 2 windows?",
+         "vim is still running in the main window, and less in the window “a”."},
+        {3,
+         N::Window,
+         {{"vim", main}, {"top", a}, {"make", b}},
+         "Close 3 windows?",
+         "vim is still running in the main window, top in the window “a”, and make in the window “b”."},
+        {3,
+         N::Window,
+         {{"vim", a}, {"vim", b}},
+         "Close 3 windows?",
+         "vim is still running in the window “a” and the window “b”."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CloseConfirmation::question(c.count, c.noun), QString::fromUtf8(c.question));
-        EXPECT_EQ(CloseConfirmation::detail(c.count, c.programs), QString::fromUtf8(c.detail));
+        EXPECT_EQ(CloseConfirmation::detail(c.count, c.running), QString::fromUtf8(c.detail));
     }
     EXPECT_TRUE(CloseConfirmation::confirm(nullptr, 1, N::Window, {})) << "nothing runs: no question";
 }
@@ -294,10 +314,12 @@ TEST_F(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
     box.rearm([](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Close"))); });
     tab->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+    const QString title = tab->session()->displayTitle();
     EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+q")); }), 0);
     EXPECT_EQ(box.asked, 2);
     EXPECT_EQ(box.text, QStringLiteral("Close 2 windows?"));
-    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in them."));
+    // Where: sleep runs in one of the two.
+    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in the window “%1”.").arg(title));
 }
 
 TEST_F(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
@@ -448,4 +470,72 @@ TEST_F(WindowClosing, ACommandStartedForTheWindowIsAskedAboutLikeAnyProgram)
         EXPECT_TRUE(processAlive(pid));
         app.reset();
     }
+}
+
+TEST_F(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
+    if (!QFile::exists(QStringLiteral("/usr/bin/less")) || !QFile::exists(QStringLiteral("/etc/services")))
+        GTEST_SKIP() << "needs less and /etc/services";
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    XdoTool::type(QStringLiteral("less /etc/services"));
+    XdoTool::key(QStringLiteral("Return"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == QStringLiteral("less"); }));
+    const qint64 less = session.view()->foregroundGroup();
+
+    // A second window, then the main one closed by the window manager: it only hides, and nobody asks.
+    XdoTool::key(QStringLiteral("ctrl+shift+n"));
+    ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+    const QPointer<TabWindow> tab = shownTabWindows().first();
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                  [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    XdoTool::key(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+    EXPECT_EQ(box.asked, 0);
+
+    // Closing the last window on screen ends the run: asked over it, about less too; Escape and Cancel
+    // both leave it on screen, and less running.
+    struct Answer {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+    };
+    const Answer answers[] = {
+        {"Escape", [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); }},
+        {"Cancel", [](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Cancel"))); }},
+    };
+    int asked = 0;
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        bool shownWhileAsked = false;
+        box.rearm([&](QMessageBox* question) {
+            shownWhileAsked = tab && tab->isVisible();
+            answer.act(question);
+        });
+        tab->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+        XdoTool::key(QStringLiteral("ctrl+shift+w"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == asked + 1 && !QApplication::activeModalWidget(); }));
+        ++asked;
+        EXPECT_TRUE(shownWhileAsked);
+        EXPECT_EQ(box.text, QStringLiteral("Close 2 windows?"));
+        EXPECT_EQ(box.detail, QStringLiteral("less is still running in the hidden main window."));
+        TestLoop::flush();
+        ASSERT_TRUE(tab && tab->isVisible()) << "no window left";
+        EXPECT_EQ(app->tabs().all().size(), 2);
+        EXPECT_TRUE(processAlive(less));
+    }
+
+    // Close: every window goes, and less with them.
+    box.rearm([](QMessageBox* question) { XdoTool::click(buttonTitled(question, QStringLiteral("Close"))); });
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+    EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+w")); }), 0);
+    EXPECT_EQ(box.asked, asked + 1);
+    app.reset();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !processAlive(less); }));
 }
