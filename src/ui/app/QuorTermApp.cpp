@@ -350,6 +350,20 @@ void QuorTermApp::showMainWindow()
 
 void QuorTermApp::reopen()
 {
+    // A plain start asks for a login shell, as with any terminal: not for the command a first start with
+    // -e ran in the main window. While that command runs, the shell gets a window of its own; once it
+    // has ended, the main window goes back to the login shell.
+    const std::shared_ptr<TermSession>& main = m_tabs->mainSession();
+    if (m_launched && main && main->runsOwnCommand()) {
+        if (main->ctx().shellPID() > 0) {
+            openWindow({});
+            return;
+        }
+        main->setCommand({});
+        main->restartShell();
+        if (m_mainWindow)
+            m_tabs->styleTab(m_mainWindow, *main);
+    }
     const bool visibleWindows = anyOtherWindowVisible(nullptr);
     if (visibleWindows && m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized())
         return;

@@ -539,3 +539,57 @@ TEST_F(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
     app.reset();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !processAlive(less); }));
 }
+
+TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithACommand)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithACommand)
+    // The login shell's name as its own process sees it: a leading "-" marks a login shell.
+    const auto argv0 = [](qint64 pid) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().split('\0').value(0)) : QString();
+    };
+    struct Case {
+        const char* name;
+        bool commandEnds; // the command has ended by the later start, else it still runs
+    };
+    for (const Case& c : {Case{"the command has ended", true}, Case{"the command still runs", false}}) {
+        SCOPED_TRACE(c.name);
+        QuorTermApp::Options o = options();
+        o.singleInstance = true;
+        o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        o.launch.command = {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo x; read line")};
+        MainWindow* main = launch(o);
+        ASSERT_NE(main, nullptr);
+        const std::shared_ptr<TermSession> session = app->tabs().mainSession();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->childPid() > 0; }));
+        XdoTool::key(QStringLiteral("ctrl+shift+n"));
+        ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+        if (c.commandEnds) {
+            // Return in the main window ends the command; its window goes with it.
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+            XdoTool::key(QStringLiteral("Return"));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+        }
+
+        SingleInstance later(o.instanceName);
+        EXPECT_FALSE(later.claim());
+        std::shared_ptr<TermSession> shell = session;
+        if (!c.commandEnds) {
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 3; }))
+                << "no window for the plain start";
+            shell = app->tabs().all().last();
+        }
+        QWidget* window = app->tabs().window(*shell);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible() && QApplication::activeWindow() == window; }));
+        EXPECT_TRUE(shell->command().isEmpty());
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->view() && shell->view()->childPid() > 0; }))
+            << "no shell runs in the window that came";
+        EXPECT_EQ(argv0(shell->view()->childPid()), QStringLiteral("-sh"));
+        if (!c.commandEnds) {
+            EXPECT_GT(session->ctx().shellPID(), 0) << "the command was left alone";
+        }
+        app.reset();
+    }
+}
