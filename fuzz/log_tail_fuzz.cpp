@@ -1,6 +1,6 @@
 // Feeds arbitrary remote output to the log tail's line assembler twice: in one read, and in reads of the
 // sizes the first bytes pick. The lines must be the same whatever the read sizes, bounded in number and
-// length, and free of line feeds.
+// length (a cut line ends in "…"), and free of line feeds.
 #include "core/network/SSHStream.h"
 
 #include <QByteArray>
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList whole = assemble(bytes, {});
     require(whole.size() <= SSHStream::maxLines);
     for (const QString& line : whole)
-        require(!line.contains(u'\n') && line.size() <= SSHStream::maxLineLength);
+        require(!line.contains(u'\n') && line.size() <= SSHStream::maxLineLength + 1); // with "…" when cut
     require(assemble(bytes, sizes) == whole);
     return 0;
 }

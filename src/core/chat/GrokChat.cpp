@@ -1,5 +1,8 @@
 #include "core/chat/GrokChat.h"
 
+#include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +76,25 @@ Record answer(int status, const QByteArray& body)
 Record failure(const QString& description)
 {
     return {QStringLiteral("assistant"), QStringLiteral("\u26A0 ") + description, false, true};
+}
+
+Record kept(Record record)
+{
+    qsizetype length = -1; // of the whole text, when it is over the limit
+    if (record.text.size() > recordCharacters) {
+        length = Graphemes::count(record.text);
+        if (length <= recordCharacters)
+            length = -1;
+    }
+    // Clusters are short: the prefix is looked for in a bounded stretch, whatever a combining-mark flood does.
+    if (length >= 0)
+        record.text = Graphemes::prefix(record.text.left(recordCharacters * 8), recordCharacters);
+    // The service's words (an answer, an error's text) are outside text, shown with their lines.
+    if (record.role != QLatin1String("user"))
+        record.text = OutsideText::cleanLines(record.text);
+    if (length >= 0)
+        record.text += QStringLiteral("… (") + QString::number(length) + QStringLiteral(" chars)");
+    return record;
 }
 
 } // namespace GrokChat

@@ -24,6 +24,13 @@ constexpr double sharedToastSeconds = 4;
 constexpr int historyLimit = 10;
 // Bytes of a failed answer's body shown when it carries no error message.
 constexpr int detailBytes = 200;
+// Characters of one transcript record kept and shown; a longer text keeps its beginning, then "…" and
+// its length, so one answer never costs the window more than this to lay out.
+constexpr qsizetype recordCharacters = 8000;
+// Records the transcript keeps; the oldest leave first.
+constexpr qsizetype transcriptLimit = 200;
+// Bytes of an answer read at most; a longer one is given up as too large.
+constexpr qint64 answerBytes = 32 * 1024 * 1024;
 
 // One transcript line. `error` marks a failure shown in the transcript; it was never said by the
 // service, so it is never sent back as one of its turns.
@@ -69,5 +76,9 @@ Record answer(int status, const QByteArray& body);
 
 // The error line of a request that got no answer.
 Record failure(const QString& description);
+
+// The record as the transcript keeps it: at most `recordCharacters` of its text, then
+// "… (N chars)" with the whole text's length.
+Record kept(Record record);
 
 } // namespace GrokChat

@@ -5,6 +5,13 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+namespace {
+
+// Set on a reply given up because its answer grew past the limit.
+constexpr const char* tooLargeMark = "quortermTooLarge";
+
+} // namespace
+
 GrokClient::GrokClient(Config config, QObject* parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)), m_config(std::move(config))
 {
@@ -28,18 +35,35 @@ QNetworkReply* GrokClient::send(const QString& key, const QString& model, const 
         tls.addCaCertificates(m_config.extraCertificates);
         request.setSslConfiguration(tls);
     }
-    return m_network->post(request, GrokChat::requestBody(model, messages));
+    QNetworkReply* reply = m_network->post(request, GrokChat::requestBody(model, messages));
+    // However long an answer, what is held of it stays bounded.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > GrokChat::answerBytes && !reply->property(tooLargeMark).toBool()) {
+            reply->setProperty(tooLargeMark, true);
+            reply->abort();
+        }
+    });
+    return reply;
 }
 
 GrokChat::Record GrokClient::lineFor(QNetworkReply& reply)
 {
+    return lineWork(reply)();
+}
+
+std::function<GrokChat::Record()> GrokClient::lineWork(QNetworkReply& reply)
+{
+    if (reply.property(tooLargeMark).toBool())
+        return [] { return GrokChat::failure(tooLarge); };
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // No answer at all. The transfer timer cancels the reply; the waiter that cancels it stops reading.
         const QNetworkReply::NetworkError error = reply.error();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            return GrokChat::failure(timedOut);
-        return GrokChat::failure(reply.errorString());
+        const GrokChat::Record line =
+            error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
+                ? GrokChat::failure(timedOut)
+                : GrokChat::failure(reply.errorString());
+        return [line] { return line; };
     }
-    return GrokChat::answer(status.toInt(), reply.readAll());
+    return [status = status.toInt(), body = reply.readAll()] { return GrokChat::answer(status, body); };
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -34,8 +35,12 @@ public:
 
     // The transcript line of a finished reply: the answer, the service's error, or the transfer's.
     static GrokChat::Record lineFor(QNetworkReply& reply);
+    // The same in two halves: what the reply holds is taken now, and the returned work, which may run on
+    // any thread, reads the line from it (a long answer takes a while to parse).
+    static std::function<GrokChat::Record()> lineWork(QNetworkReply& reply);
 
     static inline const QString timedOut = QStringLiteral("The request timed out.");
+    static inline const QString tooLarge = QStringLiteral("The answer was too large to read (over 32 MB).");
 
 private:
     QNetworkAccessManager* m_network;

@@ -119,23 +119,31 @@ void SSHStream::read(QByteArrayView bytes)
 
 void SSHStream::ingest(const QString& text)
 {
+    // A line past the limit is shown cut, marked with "…"; the rest of it, up to its line feed, is dropped.
+    const auto cut = [](const QString& line) {
+        qsizetype keep = maxLineLength;
+        if (line.at(keep - 1).isHighSurrogate())
+            --keep;
+        return line.first(keep) + u'\u2026';
+    };
     QStringList parts = text.split(u'\n');
     QString tail = parts.takeLast();
     QStringList complete;
     for (QString& part : parts) {
         if (m_discarding) {
-            // The rest of a line already dropped for its length.
+            // The rest of a line already shown cut.
             m_discarding = false;
             m_buffer.clear();
             continue;
         }
-        if (m_buffer.size() + part.size() <= maxLineLength)
-            complete << m_buffer + part;
+        QString line = m_buffer + part;
+        complete << (line.size() <= maxLineLength ? line : cut(line));
         m_buffer.clear();
     }
     if (!m_discarding)
         m_buffer += tail;
     if (m_buffer.size() > maxLineLength) {
+        complete << cut(m_buffer);
         m_buffer.clear();
         m_discarding = true;
     }

@@ -14,7 +14,7 @@ class SSHStream : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype maxLines = 200;
-    // A line that grows past this many UTF-16 units without a line feed is dropped whole.
+    // A line that grows past this many UTF-16 units is kept cut to them, with "…" after.
     static constexpr qsizetype maxLineLength = 65536;
 
     explicit SSHStream(SSH::Client client = SSH::Client::system(), QObject* parent = nullptr);
@@ -50,7 +50,7 @@ private:
     QString m_status = QStringLiteral("idle");
     QPointer<QProcess> m_proc;
     QString m_buffer;
-    bool m_discarding = false; // inside a line that was too long; it ends at the next line feed
+    bool m_discarding = false; // inside a line already shown cut; it ends at the next line feed
     QByteArray m_undecoded;    // the bytes of the unfinished line
     quint64 m_generation = 0;
 };

@@ -1,7 +1,9 @@
 #include "core/system/ClipboardWatcher.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 #include "core/system/PasteboardPrivacy.h"
+#include "platform/X11ClipboardReader.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -13,9 +15,18 @@ ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, QObject* parent) : QOb
             if (mode == QClipboard::Clipboard)
                 ++m_changes;
         });
+        m_reader = X11ClipboardReader::open(
+            PasteboardPrivacy::concealedHintType,
+            [](const QMap<QString, QByteArray>& contents) { return PasteboardPrivacy::shouldSkip(contents); },
+            [this](const X11ClipboardReader::Look& look) {
+                if (look.outcome == X11ClipboardReader::Look::Outcome::text)
+                    record(look.text);
+            });
     }
     m_lastCount = m_changes;
 }
+
+ClipboardWatcher::~ClipboardWatcher() = default;
 
 ClipboardWatcher& ClipboardWatcher::of(QClipboard* clipboard)
 {
@@ -32,10 +43,24 @@ void ClipboardWatcher::tick()
     if (m_changes == m_lastCount || !m_clipboard)
         return;
     m_lastCount = m_changes;
+    if (m_reader) {
+        m_reader->read();
+        return;
+    }
+    // Elsewhere the clipboard is the application's own or the window system answers for its owner.
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data || PasteboardPrivacy::shouldSkip(*data) || !data->hasText())
         return;
-    const QString text = data->text();
+    record(data->text().left(keptCharacters));
+}
+
+bool ClipboardWatcher::looking() const
+{
+    return m_reader && m_reader->reading();
+}
+
+void ClipboardWatcher::record(const QString& text)
+{
     if (text.isEmpty())
         return;
     m_items.removeAll(text);
@@ -53,7 +78,7 @@ void ClipboardWatcher::copy(const QString& text)
 
 bool ClipboardWatcher::looksSecret(const QString& text)
 {
-    if (Graphemes::count(text) < 20)
+    if (text.size() < 20 || Graphemes::count(text) < 20)
         return false;
     bool number = false;
     bool letter = false;
@@ -75,6 +100,13 @@ QString ClipboardWatcher::displayText(const QString& text)
 {
     if (looksSecret(text))
         return QStringLiteral("•••••• (") + QString::number(Graphemes::count(text)) + QStringLiteral(" chars, hidden)");
-    QString shown = text;
-    return shown.replace(u'\n', QStringLiteral(" ⏎ "));
+    qsizetype end = std::min(text.size(), shownCharacters);
+    if (end < text.size() && text.at(end - 1).isHighSurrogate())
+        --end;
+    // Anything may be copied: each line is cleaned as any outside text before it is shown.
+    QStringList lines = text.left(end).split(u'\n');
+    for (QString& line : lines)
+        line = OutsideText::clean(line);
+    const QString shown = lines.join(QStringLiteral(" ⏎ "));
+    return end < text.size() ? shown + QStringLiteral("…") : shown;
 }

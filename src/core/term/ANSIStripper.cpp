@@ -3,6 +3,8 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr char kCan = 0x18;
+constexpr char kSub = 0x1A;
 
 bool printable(unsigned char b)
 {
@@ -123,20 +125,29 @@ QString ANSIStripper::feed(QByteArrayView bytes)
                 s = State::text;
             break;
         case State::osc:
-            if (b == 0x07)
+            if (b == 0x07 || b == kCan || b == kSub)
                 s = State::text;
             else if (b == kEsc)
                 s = State::oscEsc;
             break;
-        case State::oscEsc:
-            s = b == 0x5C ? State::text : State::osc;
-            break;
         case State::str:
-            if (b == kEsc)
+            // A BEL is part of a DCS (sixel data holds them); only ST, CAN and SUB end it.
+            if (b == kCan || b == kSub)
+                s = State::text;
+            else if (b == kEsc)
                 s = State::strEsc;
             break;
+        case State::oscEsc:
         case State::strEsc:
-            s = b == 0x5C ? State::text : State::str;
+            // ESC ends the string whatever follows, as the terminal itself reads it: with a backslash
+            // it was the terminator, with any other byte it starts the next sequence. Otherwise an
+            // unterminated string (any binary file on the screen) would swallow the rest of the log.
+            if (b == 0x5C) {
+                s = State::text;
+            } else {
+                s = State::esc;
+                --i; // the byte is read again as the one after ESC
+            }
             break;
         case State::escInter:
             if (b < 0x20 || b > 0x2F)

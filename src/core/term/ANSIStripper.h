@@ -6,8 +6,10 @@
 // characters may be split anywhere.
 //
 //   text --ESC--> esc --[--> csi --final 0x40-0x7E--> text
-//                     --]--> osc --BEL or ESC \--> text
-//                     --P X ^ _--> str (DCS, SOS, PM, APC) --ESC \--> text
+//                     --]--> osc --BEL, CAN, SUB or ESC \--> text
+//                     --P X ^ _--> str (DCS, SOS, PM, APC) --CAN, SUB or ESC \--> text
+//   in osc and str, ESC followed by anything but a backslash ends the string and starts a new
+//   sequence, as the terminal reads it
 //                     --0x20-0x2F--> escInter --other--> text
 //                     --other--> text
 #include <QByteArray>

@@ -5,10 +5,12 @@
 #include "ui/kit/WidgetFonts.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -52,21 +54,21 @@ void GlitchFaceWidget::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QFont faceFont = ChromeStyle::mono(12 * context().widgetPanelScale, QFont::Bold);
+    const QFont faceFont = this->faceFont();
     const QFontMetricsF faceMetrics(faceFont);
     double faceWidth = 0;
     for (const QString& row : GlitchFace::art())
         faceWidth = std::max(faceWidth, faceMetrics.horizontalAdvance(row));
     const double faceHeight = faceMetrics.height() * double(GlitchFace::art().size());
 
-    // The bubble takes what the row leaves beside the face and is as tall as its wrapped text.
+    // The bubble takes what the row leaves beside the face and is as tall as its wrapped text, up to the
+    // panel's height; a message that needs more lines ends in "…".
     const QFont bubbleFont = WidgetFonts::mono();
     const QFontMetricsF bubbleMetrics(bubbleFont);
     const double bubbleWidth = m_face.visible ? std::max(0.0, width() - faceWidth - rowGap) : 0;
-    const QRectF textBounds =
-        bubbleMetrics.boundingRect(QRectF(0, 0, std::max(1.0, bubbleWidth - 2 * bubblePad), 1e6),
-                                   Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_face.bubbleText);
-    const double bubbleHeight = textBounds.height() + 2 * bubblePad;
+    const int maxLines = std::max(1, int((height() - 2 * bubblePad) / bubbleMetrics.lineSpacing()));
+    const QStringList lines = WrappedText::lines(m_face.bubbleText, bubbleFont, bubbleWidth - 2 * bubblePad, maxLines);
+    const double bubbleHeight = bubbleMetrics.lineSpacing() * double(lines.size()) + 2 * bubblePad;
 
     const double rowWidth = m_face.visible ? width() : faceWidth;
     const double left = (width() - rowWidth) / 2;
@@ -98,8 +100,22 @@ void GlitchFaceWidget::paintEvent(QPaintEvent*)
     p.drawPath(outline);
     p.setFont(bubbleFont);
     p.setPen(CyberTheme::color(theme().fg));
-    p.drawText(bubble.adjusted(bubblePad, bubblePad, -bubblePad, -bubblePad),
-               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_face.bubbleText);
+    double y = bubble.top() + bubblePad + bubbleMetrics.ascent();
+    for (const QString& line : lines) {
+        p.drawText(QPointF(bubble.left() + bubblePad, y), line);
+        y += bubbleMetrics.lineSpacing();
+    }
+}
+
+QFont GlitchFaceWidget::faceFont() const
+{
+    return ChromeStyle::mono(12 * context().widgetPanelScale, QFont::Bold);
+}
+
+QSize GlitchFaceWidget::minimumSizeHint() const
+{
+    // The whole face, crown to chin.
+    return {0, int(std::ceil(QFontMetricsF(faceFont()).height() * double(GlitchFace::art().size())))};
 }
 
 WidgetKindRow GlitchFaceWidget::kindRow()

@@ -21,6 +21,7 @@ public:
 
     // One tick with the slot's frequency, then a repaint.
     void tick();
+    QSize minimumSizeHint() const override;
 
 protected:
     void contextChanged() override;
@@ -28,6 +29,7 @@ protected:
 
 private:
     void schedule();
+    QFont faceFont() const;
 
     GlitchFace m_face;
     Poller* m_poller;

@@ -226,7 +226,14 @@ void GlitchPetWidget::restyle()
     m_name->setFont(nameFont);
     ChromeStyle::setTextColor(m_name, CyberTheme::color(theme().fg));
     m_field->setFont(nameFont);
-    ChromeStyle::setTextColor(m_field, CyberTheme::color(theme().fg));
+    // The field sits on the panel like the name it replaces, not on the platform's white box.
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; "
+                                          "border-bottom: 1px solid %2; selection-background-color: %3; "
+                                          "selection-color: %4; }")
+                               .arg(ChromeStyle::css(CyberTheme::color(theme().fg)),
+                                    ChromeStyle::css(CyberTheme::color(theme().primary, 0.6)),
+                                    ChromeStyle::css(CyberTheme::color(theme().primary, 0.45)),
+                                    ChromeStyle::css(CyberTheme::color(theme().fg))));
     m_cpu->setFont(ChromeStyle::mono(10 * scale));
     m_idleLine->setFont(ChromeStyle::mono(10 * scale));
     ChromeStyle::setTextColor(m_idleLine, CyberTheme::color(theme().fg, 0.55));

@@ -447,7 +447,7 @@ void QuorTermApp::quit()
 {
     TabCenter& tabs = *m_tabs;
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
-    if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, QApplication::activeWindow()))
+    if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, m_activeWindow->window()))
         return;
     // Every window's own closing steps: a tab window hangs its shell up, the main window hides, the
     // others just go. The toolkit's own quit would stop at the first window that only hides.

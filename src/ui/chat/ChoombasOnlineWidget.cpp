@@ -154,7 +154,8 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     const Layout l = layoutFor(height(), m_roster.size());
     const QList<ChoombasBuddy> shown = m_roster.mid(0, l.rows.size());
 
-    // Header: title left, count right, on one baseline. The count is of the buddies on show.
+    // Header: title left, count right, on one baseline. The count is of the whole list, rows on show or
+    // not.
     const QFont titleFont = font(10, QFont::Bold);
     const QFont countFont = font(10, QFont::DemiBold);
     const QFontMetricsF titleMetrics(titleFont);
@@ -163,7 +164,7 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     p.setFont(titleFont);
     p.setPen(t.secondaryColor());
     p.drawText(QPointF(0, baseline), title);
-    const QString count = QStringLiteral("%1/%2").arg(ChoombasLogic::onlineCount(shown)).arg(shown.size());
+    const QString count = QStringLiteral("%1/%2").arg(ChoombasLogic::onlineCount(m_roster)).arg(m_roster.size());
     p.setFont(countFont);
     p.setPen(t.okColor());
     const double countWidth = countMetrics.horizontalAdvance(count);

@@ -1,6 +1,7 @@
 #include "ui/chat/GrokBotWidget.h"
 
 #include "core/base/Keychain.h"
+#include "core/base/Run.h"
 #include "core/chat/ChatWidgetRules.h"
 #include "core/chat/GrokClient.h"
 #include "core/drawer/DrawerModel.h"
@@ -96,6 +97,8 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
     m_transcript->viewport()->setAutoFillBackground(false);
     m_transcript->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     m_transcript->document()->setDocumentMargin(0);
+    // Nothing is typed into it: an undo history would only keep every answer a second time.
+    m_transcript->document()->setUndoRedoEnabled(false);
     column->addWidget(m_transcript, 1);
 
     auto* row = new QHBoxLayout;
@@ -158,40 +161,95 @@ QStringList GrokBotWidget::transcriptLines() const
 {
     QStringList lines;
     for (QTextBlock block = m_transcript->document()->begin(); block.isValid(); block = block.next())
-        if (!block.text().isEmpty())
-            lines << block.text();
+        for (const QString& line : block.text().split(QChar::LineSeparator))
+            if (!line.isEmpty())
+                lines << line;
     return lines;
 }
 
 void GrokBotWidget::redrawTranscript()
 {
-    const CyberTheme& t = theme();
-    const QColor faint = CyberTheme::color(t.fg, 0.5);
-    QList<std::pair<QString, QColor>> lines;
-    if (m_messages.isEmpty())
-        lines.append({hintText, faint});
-    for (const GrokChat::Record& r : m_messages)
-        lines.append({lineText(r), r.role == QLatin1String("user") ? t.secondaryColor() : t.primaryColor()});
-    if (m_busy)
-        lines.append({thinkingText, faint});
-
     QScrollBar* bar = m_transcript->verticalScrollBar();
     const int scrolled = bar->value();
+    m_transcript->document()->clear();
+    m_hintShown = false;
+    m_thinkingShown = false;
+    m_shownFrom = m_shownTo = m_appended - m_messages.size();
+    syncTranscript();
+    bar->setValue(scrolled); // a new theme keeps the reader's place
+}
+
+// The document only changes at its ends: the hint and the oldest records leave at the front, records and
+// the thinking line come and go at the back. What is already laid out stays, so a new line costs its own
+// layout whatever the transcript holds, and a selection in it survives the next answer.
+void GrokBotWidget::syncTranscript()
+{
+    const CyberTheme& t = theme();
+    const QColor faint = CyberTheme::color(t.fg, 0.5);
+    if (m_thinkingShown) {
+        removeBlock(false);
+        m_thinkingShown = false;
+    }
+    if (m_hintShown && !m_messages.isEmpty()) {
+        removeBlock(true);
+        m_hintShown = false;
+    }
+    const qint64 firstKept = m_appended - m_messages.size();
+    for (; m_shownFrom < firstKept && m_shownFrom < m_shownTo; ++m_shownFrom)
+        removeBlock(true);
+    m_shownFrom = std::max(m_shownFrom, firstKept);
+    m_shownTo = std::max(m_shownTo, m_shownFrom);
+    if (m_messages.isEmpty() && !m_hintShown) {
+        addBlock(hintText, faint);
+        m_hintShown = true;
+    }
+    for (; m_shownTo < m_appended; ++m_shownTo) {
+        const GrokChat::Record& r = m_messages[qsizetype(m_shownTo - firstKept)];
+        addBlock(lineText(r), r.role == QLatin1String("user") ? t.secondaryColor() : t.primaryColor());
+    }
+    if (m_busy) {
+        addBlock(thinkingText, faint);
+        m_thinkingShown = true;
+    }
+}
+
+void GrokBotWidget::addBlock(const QString& text, const QColor& color)
+{
     QTextDocument* document = m_transcript->document();
-    document->clear();
     QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    if (!document->isEmpty())
+        cursor.insertBlock();
     QTextBlockFormat block;
     block.setBottomMargin(4);
+    cursor.setBlockFormat(block);
     QTextCharFormat chars;
     chars.setFont(WidgetFonts::mono());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock();
-        cursor.setBlockFormat(block);
-        chars.setForeground(lines[i].second);
-        cursor.insertText(lines[i].first, chars); // answers are text, never markup
+    chars.setForeground(color);
+    // Answers are text, never markup; the lines of one record stay one block.
+    QString lines = text;
+    lines.replace(u'\n', QChar::LineSeparator);
+    cursor.insertText(lines, chars);
+}
+
+void GrokBotWidget::removeBlock(bool first)
+{
+    QTextDocument* document = m_transcript->document();
+    QTextCursor cursor(document);
+    if (document->blockCount() <= 1) {
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        return;
     }
-    bar->setValue(scrolled); // a new theme keeps the reader's place
+    if (first) {
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
 }
 
 void GrokBotWidget::showEvent(QShowEvent* event)
@@ -233,7 +291,7 @@ void GrokBotWidget::send()
 
     const QList<GrokChat::Record> earlier = m_messages;
     m_busy = true;
-    append({QStringLiteral("user"), question, outgoing.shared, false});
+    append(GrokChat::kept({QStringLiteral("user"), question, outgoing.shared, false}));
 
     m_reply = m_client->send(*key, GrokChat::model(context().widgetConfig), GrokChat::messages(earlier, outgoing.text));
     QNetworkReply* reply = m_reply;
@@ -242,18 +300,26 @@ void GrokBotWidget::send()
 
 void GrokBotWidget::finish(QNetworkReply* reply)
 {
-    const GrokChat::Record record = GrokClient::lineFor(*reply);
+    std::function<GrokChat::Record()> line = GrokClient::lineWork(*reply);
     reply->deleteLater();
     m_reply = nullptr;
-    m_busy = false;
-    append(record);
-    emit answered();
+    // A long answer is parsed and cut off the window's thread; the thinking line stays until then.
+    Run::offMain<GrokChat::Record>(
+        this, [line = std::move(line)] { return GrokChat::kept(line()); },
+        [this](const GrokChat::Record& record) {
+            m_busy = false;
+            append(record);
+            emit answered();
+        });
 }
 
 void GrokBotWidget::append(const GrokChat::Record& record)
 {
     m_messages.append(record);
-    redrawTranscript();
+    ++m_appended;
+    if (m_messages.size() > GrokChat::transcriptLimit)
+        m_messages.remove(0, m_messages.size() - GrokChat::transcriptLimit);
+    syncTranscript();
     refresh();
     // The newest line comes into view once the document is laid out.
     QTimer::singleShot(0, this, [this] {

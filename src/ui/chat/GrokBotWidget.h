@@ -87,12 +87,21 @@ private:
     void refresh();
     void restyle();
     void redrawTranscript();
+    void syncTranscript();
+    void addBlock(const QString& text, const QColor& color);
+    void removeBlock(bool first);
 
     GrokClient* m_client;
     QPointer<DrawerModel> m_secrets; // announces keyring changes
     QMetaObject::Connection m_secretsWatch;
     Ask m_ask;
-    QList<GrokChat::Record> m_messages;
+    QList<GrokChat::Record> m_messages; // the last `GrokChat::transcriptLimit` records
+    qint64 m_appended = 0;              // records ever appended
+    // Which records the document shows, counted as in `m_appended`, and its two extra lines.
+    qint64 m_shownFrom = 0;
+    qint64 m_shownTo = 0;
+    bool m_hintShown = false;
+    bool m_thinkingShown = false;
     bool m_busy = false;
     bool m_hasKey = false;
     bool m_askConsent = false;

@@ -69,6 +69,11 @@ QSize IrcWidget::sizeHint() const
     return QSize(int(300 * s), int(260 * s));
 }
 
+QSize IrcWidget::minimumSizeHint() const
+{
+    return m_pane ? m_pane->minimumSizeHint() : CyberWidget::minimumSizeHint();
+}
+
 WidgetKindRow IrcWidget::kindRow()
 {
     return widgetKindRow<IrcWidget>({.id = "irc",

@@ -22,6 +22,8 @@ public:
     const std::shared_ptr<IrcSession>& ircSession() const { return m_session; }
 
     QSize sizeHint() const override;
+    // The pane's own, read fresh: a new content scale changes its fonts before the layouts settle.
+    QSize minimumSizeHint() const override;
 
 protected:
     void themeChanged() override;

@@ -5,12 +5,12 @@
 #include "core/chat/WireLore.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTextLayout>
 #include <cmath>
 
 namespace {
@@ -21,26 +21,22 @@ const QString separator = QStringLiteral("  ◆  ");
 const QString noFeeds =
     QStringLiteral("Add your own RSS/Atom feeds (https:// only) in this widget's settings, or switch Mode to lore.");
 
-// Draws `text` wrapped to `width` in at most `maxLines` lines from `y`; returns the height used.
+// The height `text` takes wrapped to `width` in at most `maxLines` lines.
+double wrappedHeight(const QString& text, const QFont& font, double width, int maxLines)
+{
+    return QFontMetricsF(font).height() * double(WrappedText::lines(text, font, width, maxLines).size());
+}
+
+// Draws `text` wrapped to `width` in at most `maxLines` lines (no bound below 1) from `y`, the last one
+// ending in "…" when the text needs more; returns the height used.
 double drawWrapped(QPainter& p, const QString& text, const QFont& font, double y, double width, int maxLines)
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double height = 0;
-    for (int n = 0; n < maxLines; ++n) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, width));
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    layout.draw(&p, QPointF(0, y));
-    return height;
+    const QStringList lines = WrappedText::lines(text, font, width, maxLines);
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        p.drawText(QPointF(0, y + metrics.height() * double(i) + metrics.ascent()), lines[i]);
+    return metrics.height() * double(lines.size());
 }
 
 } // namespace
@@ -238,34 +234,60 @@ void NightCityWireWidget::paintEvent(QPaintEvent* event)
 
     if (cfg.feedsMode() && cfg.feeds.isEmpty()) {
         p.setPen(CyberTheme::color(t.fg, 0.7));
-        y += drawWrapped(p, noFeeds, mono, y, w, 100) + rowGap;
+        y += drawWrapped(p, noFeeds, mono, y, w, 0) + rowGap;
     } else if (!shown.isEmpty()) {
         paintTicker(p, y, w, active);
         y += tickerHeight + rowGap;
         p.setFont(small);
         p.setPen(CyberTheme::color(t.fg, 0.75));
-        for (const QString& headline : shown.mid(0, 4)) {
+        // The skipped feeds and the errors keep their rows; the headlines take what is left.
+        const double row = smallMetrics.height() + rowGap;
+        const int room = std::max(0, int((height() - y - troubleHeight(w) + rowGap) / row));
+        for (const QString& headline : shown.mid(0, std::min(4, room))) {
             p.drawText(QPointF(0, y + smallMetrics.ascent()),
                        smallMetrics.elidedText(QStringLiteral("▸ ") + headline, Qt::ElideRight, w));
             y += smallMetrics.height() + rowGap;
         }
     } else {
         p.setPen(CyberTheme::color(t.fg, 0.7));
-        y += drawWrapped(p, messageText(), mono, y, w, 100) + rowGap;
+        y += drawWrapped(p, messageText(), mono, y, w, 0) + rowGap;
     }
 
-    if (!cfg.rejected.isEmpty()) {
+    if (const QString skipped = skippedText(); !skipped.isEmpty()) {
         p.setPen(t.warningColor());
-        y += drawWrapped(p,
-                         QStringLiteral("skipped %1 feed(s): https:// URLs only, max %2")
-                             .arg(cfg.rejected.size())
-                             .arg(WireConfig::maxFeeds),
-                         small, y, w, 2) +
-             rowGap;
+        y += drawWrapped(p, skipped, small, y, w, 2) + rowGap;
     }
     p.setPen(t.alertColor());
     for (const QString& error : m_errors.mid(0, 3))
         y += drawWrapped(p, QStringLiteral("⚠ ") + error, small, y, w, 3) + rowGap;
+}
+
+QString NightCityWireWidget::skippedText() const
+{
+    const WireConfig cfg(context().widgetConfig);
+    if (cfg.rejected.isEmpty())
+        return {};
+    return QStringLiteral("skipped %1 feed(s): https:// URLs only, max %2")
+        .arg(cfg.rejected.size())
+        .arg(WireConfig::maxFeeds);
+}
+
+double NightCityWireWidget::troubleHeight(double width) const
+{
+    const QFont small = WidgetFonts::small();
+    double h = 0;
+    if (const QString skipped = skippedText(); !skipped.isEmpty())
+        h += wrappedHeight(skipped, small, width, 2) + rowGap;
+    for (const QString& error : m_errors.mid(0, 3))
+        h += wrappedHeight(QStringLiteral("⚠ ") + error, small, width, 3) + rowGap;
+    return h;
+}
+
+QSize NightCityWireWidget::minimumSizeHint() const
+{
+    // The header, the ticker and one headline.
+    const double small = QFontMetricsF(WidgetFonts::small()).height();
+    return QSize(0, int(std::ceil(2 * small + tickerHeight + 2 * rowGap)));
 }
 
 WidgetKindRow NightCityWireWidget::kindRow()

@@ -42,6 +42,7 @@ public:
     static QString tickerText(const QStringList& headlines);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void contextChanged() override;
@@ -57,6 +58,10 @@ private:
     int tickerX(double shift) const;
     void store(const WireFetcher::Result& result);
     QString messageText() const;
+    // The line about feeds left out of the settings; empty when none were.
+    QString skippedText() const;
+    // What the skipped feeds' line and the errors take at `width`.
+    double troubleHeight(double width) const;
 
     Clock m_clock;
     WireFetcher* m_fetcher;

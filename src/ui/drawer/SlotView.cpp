@@ -558,6 +558,14 @@ bool SlotView::holdsKeyboard() const
     return focus && (focus == this || isAncestorOf(focus));
 }
 
+SlotView* SlotView::slotHolding(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto* slot = qobject_cast<SlotView*>(widget))
+            return slot;
+    return nullptr;
+}
+
 void SlotView::focusMoved(QWidget* old, QWidget* now)
 {
     const auto inside = [this](const QWidget* w) { return w && (w == this || isAncestorOf(w)); };
@@ -573,7 +581,9 @@ void SlotView::focusMoved(QWidget* old, QWidget* now)
     } else {
         // A menu or another window taking the keyboard for a moment is not the user leaving the slot.
         const bool passing = !now || now->window() != window();
-        if (!passing && m_drawer.keyFocusSlot() == m_index)
+        // Nor is a click into another slot: that slot claims the keyboard itself, and clearing it here
+        // first would hand it to the terminal in between.
+        if (!passing && !slotHolding(now) && m_drawer.keyFocusSlot() == m_index)
             m_drawer.setKeyFocusSlot(std::nullopt);
     }
     refreshHeader();

@@ -91,6 +91,8 @@ protected:
 
 private:
     bool hasSlot() const;
+    // The slot view the widget lies in, if any.
+    static SlotView* slotHolding(QWidget* widget);
     void focusMoved(QWidget* old, QWidget* now);
     void rebuildWidget();
     void refreshHeader();

@@ -171,9 +171,15 @@ void WidgetDrawer::syncSlots()
 void WidgetDrawer::syncFocus()
 {
     const std::optional<int> keyFocus = m_drawer.keyFocusSlot();
+    // While a click moves the keyboard from one slot to another, the slot it reached selects itself before
+    // the model names it: the keyboard is not pulled back to the slot the model still names.
+    bool inAnotherSlot = false;
+    for (int i = 0; i < m_order.size(); ++i)
+        inAnotherSlot = inAnotherSlot || (keyFocus != i && m_order[i]->holdsKeyboard());
+    const bool claim = keyFocus != m_keyFocus || !inAnotherSlot;
     for (int i = 0; i < m_order.size(); ++i) {
         m_order[i]->sync(i, i == m_drawer.focusedSlot());
-        if (keyFocus == i && !m_order[i]->holdsKeyboard())
+        if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
             m_order[i]->setFocus(Qt::OtherFocusReason);
     }
     if (keyFocus != m_keyFocus) {

@@ -43,6 +43,12 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Row `row` of cells, in the grid's coordinates.
+    QRectF rowRect(int row) const
+    {
+        return {0, cellRect(row * BeatGridConfig::columns).top(), qreal(width()), cellHeight()};
+    }
+
     // What the last paint showed: the playhead and its pulse.
     std::pair<int, double> shown() const { return m_shown; }
 
@@ -216,6 +222,12 @@ BeatGridWidget::BeatGridWidget(const CyberTheme& theme, QWidget* parent)
     for (QLabel* label : {m_title, m_status, m_step, m_note})
         label->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The note comes and goes with the audio's state; its lines are kept so the grid above never has
+    // to give them up.
+    QSizePolicy keep = m_note->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_note->setSizePolicy(keep);
     m_styledScale = context().widgetPanelScale;
 
     auto* header = new QHBoxLayout;
@@ -353,7 +365,9 @@ void BeatGridWidget::restyle()
     ChromeStyle::setTextColor(m_step, ChromeStyle::faded(t.fgColor(), 0.55));
     const QFont noteFont = ChromeStyle::mono(9 * scale);
     m_note->setFont(noteFont);
-    m_note->setMaximumHeight(int(std::ceil(QFontMetricsF(noteFont).lineSpacing() * 2)));
+    m_note->setFixedHeight(QFontMetrics(noteFont)
+                               .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("1\n2"))
+                               .height());
     ChromeStyle::setTextColor(m_note, ChromeStyle::faded(t.fgColor(), 0.45));
     m_statusColor = QColor();
     m_grid->updateGeometry();
@@ -456,6 +470,17 @@ void BeatGridWidget::hideEvent(QHideEvent* event)
         demand(false, true);
     }
     CyberWidget::hideEvent(event);
+}
+
+QList<QRectF> BeatGridWidget::paintedRows() const
+{
+    QList<QRectF> rows;
+    if (!m_grid->isVisibleTo(this))
+        return rows;
+    const QPointF at = m_grid->mapTo(this, QPoint(0, 0));
+    for (int row = 0; row < BeatGridConfig::stepCount / BeatGridConfig::columns; ++row)
+        rows << m_grid->rowRect(row).translated(at);
+    return rows;
 }
 
 WidgetKindRow BeatGridWidget::kindRow()

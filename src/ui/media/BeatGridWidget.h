@@ -45,6 +45,8 @@ public:
     OutlineButton* tempoButton() const { return m_tempo; }
     OutlineButton* audioButton() const { return m_audio; }
     bool ticking() const { return m_ticker.isRunning(); }
+    // The grid's four rows of cells.
+    QList<QRectF> paintedRows() const override;
 
 protected:
     void themeChanged() override;

@@ -1,5 +1,6 @@
 #include "ui/media/NowPlayingWidget.h"
 
+#include "core/base/OutsideText.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/media/AudioViz.h"
 #include "core/media/MediaWidgetRules.h"
@@ -250,7 +251,7 @@ protected:
         event->accept();
         m_owner->wake();
     }
-    void resizeEvent(QResizeEvent*) override { m_owner->m_eq->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override { m_owner->layoutEQ(); }
 
 private:
     NowPlayingWidget* m_owner;
@@ -442,21 +443,28 @@ void NowPlayingWidget::watchClicks(QWidget* root)
         child->installEventFilter(this);
 }
 
+// One line that ends in "…" when it does not fit; the whole text is the tooltip, and comes back as the
+// label widens.
+void NowPlayingWidget::setElided(QLabel* label, const QString& text)
+{
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(label->width(), 1)));
+}
+
 bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && (watched == m_artist || watched == m_album))
+        setElided(static_cast<QLabel*>(watched), static_cast<QLabel*>(watched)->toolTip());
     if (event->type() == QEvent::MouseButtonPress && !m_showEQ)
         touch();
     return CyberWidget::eventFilter(watched, event);
 }
 
-QString NowPlayingWidget::oneLine(QString text)
+QString NowPlayingWidget::oneLine(const QString& text)
 {
-    // Tags carry line breaks now and then; in a one-line field they would push the buttons down.
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' ||
-            c == u'\f')
-            c = u' ';
-    return text;
+    // Tags are the player's (and the file's author's) words: cleaned as any outside text. Line breaks
+    // become spaces, so a one-line field never pushes the buttons down.
+    return OutsideText::clean(text);
 }
 
 void NowPlayingWidget::refresh()
@@ -478,14 +486,14 @@ void NowPlayingWidget::refresh()
     if (hasTitle) {
         m_title->setText(oneLine(track->title));
         ChromeStyle::setTextColor(m_title, th.primaryColor());
-        m_artist->setText(oneLine(track->artist));
+        setElided(m_artist, oneLine(track->artist));
         ChromeStyle::setTextColor(m_artist, th.fgColor());
-        m_album->setText(oneLine(track->album));
+        setElided(m_album, oneLine(track->album));
         ChromeStyle::setTextColor(m_album, ChromeStyle::faded(th.fgColor(), 0.6));
         m_state->setText(track->playing ? QStringLiteral("▶ PLAYING") : QStringLiteral("❚❚ PAUSED"));
         ChromeStyle::setTextColor(m_state, track->playing ? th.okColor() : ChromeStyle::faded(th.fgColor(), 0.6));
     } else {
-        m_message->setText(message());
+        m_message->setText(oneLine(message())); // may carry a player's name or its error's words
         ChromeStyle::setTextColor(m_message,
                                   isTrouble(message()) ? th.alertColor() : ChromeStyle::faded(th.fgColor(), 0.7));
     }
@@ -493,7 +501,7 @@ void NowPlayingWidget::refresh()
     const std::optional<QString> notice = m_np ? m_np->notice() : std::nullopt;
     m_notice->setVisible(notice.has_value());
     if (notice) {
-        m_notice->setText(*notice);
+        m_notice->setText(oneLine(*notice));
         ChromeStyle::setTextColor(m_notice, m_np->noticeOK() ? th.okColor() : th.alertColor());
     }
 
@@ -567,12 +575,15 @@ void NowPlayingWidget::resizeEvent(QResizeEvent* event)
 void NowPlayingWidget::layoutEQ()
 {
     m_eqLayer->setGeometry(rect());
+    // The status line has a line of its own under the equaliser, clear of the marquee at its foot.
+    int statusHeight = 0;
     if (m_audioStatus->isVisibleTo(m_eqLayer)) {
         m_audioStatus->setFixedWidth(std::max(width(), 1));
-        const int h = m_audioStatus->heightForWidth(width());
-        m_audioStatus->setGeometry(0, height() - h, width(), h);
+        statusHeight = std::min(m_audioStatus->heightForWidth(width()), height() / 2);
+        m_audioStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
         m_audioStatus->raise();
     }
+    m_eq->setGeometry(0, 0, width(), height() - statusHeight);
 }
 
 void NowPlayingWidget::themeChanged()

@@ -8,6 +8,7 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -113,6 +114,19 @@ QStringList NeonWeatherWidget::lines() const
     return out;
 }
 
+QSize NeonWeatherWidget::minimumSizeHint() const
+{
+    // A reading's four lines, the days row and the provider's line under it, whatever shows now, so the
+    // slot does not move when the first reading comes.
+    const int mono = QFontMetrics(WidgetFonts::mono()).height() + 3;
+    const int text = mono + QFontMetrics(sized(26, true)).height() + 3 + mono + QFontMetrics(sized(10)).height() + 3 +
+                     2 * QFontMetrics(sized(10)).height();
+    int art = 0;
+    for (int code : {0, 3, 61, 95})
+        art = std::max(art, int(icon(code).size()) * QFontMetrics(sized(11, true)).height());
+    return {0, std::max(text, art) + QFontMetrics(sized(8)).height()};
+}
+
 void NeonWeatherWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -187,7 +201,10 @@ void NeonWeatherWidget::paintEvent(QPaintEvent*)
     const QFont tiny = sized(8);
     p.setFont(tiny);
     p.setPen(ChromeStyle::faded(t.fgColor(), 0.35));
-    p.drawText(rect(), Qt::AlignRight | Qt::AlignBottom, attribution);
+    // Under the days row when the panel is taller than the least it asks for.
+    p.drawText(QRect(0, std::max(int(std::ceil(y + 2 * dm.height())), height() - QFontMetrics(tiny).height()), width(),
+                     QFontMetrics(tiny).height()),
+               Qt::AlignRight | Qt::AlignBottom, attribution);
 }
 
 WidgetKindRow NeonWeatherWidget::kindRow()

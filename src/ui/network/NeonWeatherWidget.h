@@ -34,7 +34,7 @@ public:
     QStringList lines() const;
 
     QSize sizeHint() const override { return {300, 150}; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
+    QSize minimumSizeHint() const override;
 
 signals:
     void fetched();

@@ -61,10 +61,36 @@ public:
         return rows ? rows * tileHeight() + (rows - 1) * spacing : 0;
     }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return heightFor(width, m_owner->hosts().size()); }
-    QSize sizeHint() const override { return {200, heightFor(200, m_owner->hosts().size())}; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
+    // The grid wraps its tiles into rows; shorter than them, it keeps two rows whole and the last tile
+    // counts the hosts left out.
+    static constexpr int leastRows = 2;
+    int laidWidth() const { return width() > 0 ? width() : 300; }
+    QSize sizeHint() const override { return {200, heightFor(laidWidth(), m_owner->hosts().size())}; }
+    QSize minimumSizeHint() const override
+    {
+        const int cols = columns(laidWidth());
+        return {0, heightFor(laidWidth(), std::min<qsizetype>(m_owner->hosts().size(), qsizetype(cols) * leastRows))};
+    }
+    // The hosts with a tile, and how many are left out: every host when the rows fit, else the hosts that
+    // are down first and a last tile that counts the rest.
+    std::pair<QStringList, qsizetype> shown() const
+    {
+        const QStringList hosts = m_owner->hosts();
+        const int cols = columns(width());
+        const int rows = std::max(1, (height() + spacing) / (tileHeight() + spacing));
+        const qsizetype room = qsizetype(rows) * cols;
+        if (room >= hosts.size())
+            return {hosts, 0};
+        QStringList ordered;
+        for (const QString& host : hosts)
+            if (const auto entry = m_owner->results().constFind(host);
+                entry != m_owner->results().constEnd() && !entry->has_value())
+                ordered << host;
+        for (const QString& host : hosts)
+            if (!ordered.contains(host))
+                ordered << host;
+        return {ordered.mid(0, room - 1), hosts.size() - (room - 1)};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -72,7 +98,7 @@ protected:
         const CyberTheme& theme = m_owner->theme();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QStringList hosts = m_owner->hosts();
+        const auto [hosts, left] = shown();
         const int cols = columns(width());
         const double w = (width() - spacing * (cols - 1)) / double(cols);
         const int h = tileHeight();
@@ -113,6 +139,17 @@ protected:
             p.drawText(QRectF(inner.left(), inner.top() + hostHeight + lineGap, inner.width(),
                               inner.bottom() - inner.top() - hostHeight - lineGap),
                        Qt::AlignCenter, value);
+        }
+        if (left > 0) {
+            const qsizetype i = hosts.size();
+            const QRectF tile((i % cols) * (w + spacing), (i / cols) * (h + spacing), w, h);
+            QPainterPath shape;
+            shape.addRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p.setPen(QPen(theme.lineColor(), 1));
+            p.drawPath(shape);
+            p.setFont(vf);
+            p.setPen(CyberTheme::color(theme.fg, 0.6));
+            p.drawText(tile, Qt::AlignCenter, QStringLiteral("+%1").arg(left));
         }
     }
 

@@ -86,15 +86,43 @@ public:
         const int spark = int(26 * std::min(scale(), 1.3));
         return std::max(text, spark) + 10;
     }
+    int topHeight() const { return badgeHeight() + gap + QFontMetrics(heading()).height(); }
+    int moreHeight() const { return QFontMetrics(note()).height(); }
     int heightNeeded(int width) const
     {
         const QStringList hosts = m_owner->hosts();
-        int h = badgeHeight() + gap + QFontMetrics(heading()).height();
+        int h = topHeight();
         if (hosts.isEmpty())
             h += gap + messageHeight(width);
         for (qsizetype i = 0; i < hosts.size(); ++i)
             h += gap + rowHeight();
         return h;
+    }
+    // The header, the headings and one row, with the line that counts the rows left out.
+    int leastHeight(int width) const
+    {
+        const qsizetype hosts = m_owner->hosts().size();
+        if (hosts <= 1)
+            return heightNeeded(width);
+        return topHeight() + gap + rowHeight() + gap + moreHeight();
+    }
+    // The hosts whose rows fit the board's height: all of them in list order, else the hosts that are
+    // down first, so a short slot never hides an outage.
+    QStringList shownHosts() const
+    {
+        const QStringList hosts = m_owner->hosts();
+        const int room = height() - topHeight();
+        if (room >= qsizetype(hosts.size()) * (gap + rowHeight()))
+            return hosts;
+        const int fit = std::max(1, (room - gap - moreHeight()) / (gap + rowHeight()));
+        QStringList ordered;
+        for (const QString& host : hosts)
+            if (m_owner->model().track(host).down)
+                ordered << host;
+        for (const QString& host : hosts)
+            if (!ordered.contains(host))
+                ordered << host;
+        return ordered.mid(0, fit);
     }
     static QString emptyMessage()
     {
@@ -107,10 +135,10 @@ public:
             .height();
     }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return heightNeeded(width); }
-    QSize sizeHint() const override { return {300, heightNeeded(300)}; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
+    // Shorter than its rows, the board drops the rows that matter least and says so.
+    int laidWidth() const { return width() > 0 ? width() : 300; }
+    QSize sizeHint() const override { return {300, heightNeeded(laidWidth())}; }
+    QSize minimumSizeHint() const override { return {0, leastHeight(laidWidth())}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -159,10 +187,18 @@ protected:
             p.drawText(QRect(0, y, w, messageHeight(w)), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                        emptyMessage());
         }
-        for (const QString& host : hosts) {
+        const QStringList shown = shownHosts();
+        for (const QString& host : shown) {
             y += gap;
             row(p, QRect(0, y, w, rowHeight()), host, model.track(host));
             y += rowHeight();
+        }
+        if (shown.size() < hosts.size()) {
+            y += gap;
+            p.setFont(note());
+            p.setPen(CyberTheme::color(theme.fg, 0.55));
+            p.drawText(QRect(0, y, w, moreHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("+%1 more").arg(hosts.size() - shown.size()));
         }
     }
 
@@ -544,7 +580,7 @@ QStringList PulseWidget::shownStatusLines() const
 {
     const auto* board = static_cast<const Board*>(m_board);
     QStringList out;
-    for (const QString& host : hosts())
+    for (const QString& host : board->shownHosts())
         out << board->shownStatus(m_model.track(host), board->width());
     return out;
 }

@@ -30,7 +30,8 @@ public:
     const PulseModel& model() const { return m_model; }
     // Shows `model` as if the cycles had built it (for pictures of a known state).
     void present(const PulseModel& model);
-    // Each row's state line ("UP", "UNREACHABLE · 130 s") as drawn at the panel's width.
+    // The state line ("UP", "UNREACHABLE · 130 s") of each row on show, as drawn at the panel's width; a
+    // board too short for every row shows the hosts that are down first.
     QStringList shownStatusLines() const;
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);

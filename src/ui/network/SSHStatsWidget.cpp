@@ -135,7 +135,13 @@ SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defa
     header->addWidget(m_loadLabel);
     column->addLayout(header);
     m_statusLine = label(m_hostPage, WidgetFonts::small(), true);
-    m_statusLine->setMaximumHeight(QFontMetrics(WidgetFonts::small()).lineSpacing() * 3);
+    // Three lines at most, as the label draws them, from the top: a longer message loses its end, never
+    // the top of its first line.
+    m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_statusLine->setMaximumHeight(
+        QFontMetrics(WidgetFonts::small())
+            .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("1\n2\n3"))
+            .height());
     column->addWidget(m_statusLine);
     auto* graphs = new QHBoxLayout;
     graphs->setSpacing(6);
@@ -150,6 +156,15 @@ SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defa
 
     m_pages->addWidget(m_noHostPage);
     m_pages->addWidget(m_hostPage);
+    // A series lives as long as its cycle: shown again (the drawer reopened) after a stop, the graphs
+    // start from empty rather than join old figures to new ones.
+    connect(m_poller, &Poller::runningChanged, this, [this](bool running) {
+        if (!running || m_host.host.isEmpty())
+            return;
+        ++m_series;
+        reset();
+        refresh();
+    });
     sessionChanged();
 }
 

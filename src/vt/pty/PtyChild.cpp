@@ -8,11 +8,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <locale.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -214,6 +216,30 @@ int openPidfd(pid_t pid)
     return -1;
 }
 
+// Whether a process of `group` other than an ended one still runs among the children of `parent` (the
+// shell that runs the group's job). Unreadable details count as none.
+bool groupRunsUnder(pid_t parent, pid_t group)
+{
+    const std::string self = std::to_string(parent);
+    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+    pid_t child = 0;
+    while (children >> child) {
+        std::ifstream statFile("/proc/" + std::to_string(child) + "/stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so the fields start after its last ')'.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (fields >> state >> ppid >> pgrp && pgrp == group && state != 'Z' && state != 'X')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PtyChild::PtyChild() = default;
@@ -349,7 +375,7 @@ void PtyChild::run()
     const int master = m_master;
 
     while (!m_stop) {
-        pollfd fds[3];
+        pollfd fds[4];
         int n = 0;
         fds[n++] = {m_wakeRead, POLLIN, 0};
         int mi = -1, pi = -1;
@@ -366,6 +392,16 @@ void PtyChild::run()
         if (!exited && usePidfd) {
             pi = n;
             fds[n++] = {m_pidfd, POLLIN, 0};
+        }
+        int ai = -1;
+        pid_t asker = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_askerPidfd >= 0) {
+                ai = n;
+                asker = m_asker;
+                fds[n++] = {m_askerPidfd, POLLIN, 0};
+            }
         }
         int timeout = -1;
         if (exited) {
@@ -391,6 +427,8 @@ void PtyChild::run()
         }
         if (m_stop)
             break;
+        if (ai >= 0 && (fds[ai].revents & (POLLIN | POLLHUP | POLLERR)))
+            askerLeaderExited(asker);
         if (mi >= 0 && (fds[mi].revents & POLLOUT)) {
             std::lock_guard lock(m_mutex);
             flushInputLocked();
@@ -401,6 +439,7 @@ void PtyChild::run()
             // the owner rather than one per read.
             size_t have = 0;
             bool closed = false;
+            bool drained = false;
             while (have < buf.size()) {
                 const ssize_t got = ::read(master, buf.data() + have, buf.size() - have);
                 if (got > 0) {
@@ -410,11 +449,26 @@ void PtyChild::run()
                 if (got < 0 && errno == EINTR)
                     continue;
                 closed = got == 0 || errno != EAGAIN; // EIO: every descriptor of the child side is closed
+                drained = !closed;
                 break;
             }
             if (have > 0) {
                 lastData = Clock::now();
+                {
+                    // Output after a change of program (a prompt after a job ends or stops): the
+                    // replies still on their way were for the one before.
+                    std::lock_guard lock(m_mutex);
+                    if (m_asker > 0 && (m_replyBytes > 0 || m_replyTail > 0)) {
+                        const pid_t foreground = ::tcgetpgrp(master);
+                        if (foreground > 0)
+                            askerLocked(foreground);
+                    }
+                }
                 deliver(buf.data(), have);
+            }
+            if (drained || closed) {
+                std::lock_guard lock(m_mutex);
+                m_dropUntilDrained = false; // all that an ended program wrote has been read and answered
             }
             if (closed) {
                 masterOpen = false;
@@ -467,8 +521,11 @@ bool PtyChild::write(std::string_view bytes)
     if (m_input.size() == m_inputOffset && m_replyOffset == 0) {
         m_input.clear();
         m_inputOffset = 0;
+        const size_t before = bytes.size();
         if (!writeSomeLocked(bytes))
             return false;
+        if (bytes.size() != before)
+            m_replyTail = 0;
     }
     m_input.append(bytes);
     if (idle && inputWaitingLocked())
@@ -483,7 +540,8 @@ bool PtyChild::writeReply(std::string_view bytes)
         return false;
     if (bytes.empty())
         return true;
-    if (m_replyBytes + bytes.size() > kMaxPendingReplies)
+    askerLocked(::tcgetpgrp(m_master));
+    if (m_askerGone || m_dropUntilDrained || m_replyBytes + bytes.size() > kMaxPendingReplies)
         return false;
     const bool idle = !inputWaitingLocked();
     size_t written = 0;
@@ -492,6 +550,7 @@ bool PtyChild::writeReply(std::string_view bytes)
         if (!writeSomeLocked(rest))
             return false;
         written = bytes.size() - rest.size();
+        m_replyTail += written;
         if (rest.empty())
             return true;
     }
@@ -539,6 +598,7 @@ bool PtyChild::flushReplyLocked()
     if (!writeSomeLocked(rest))
         return false;
     m_replyBytes -= before - rest.size();
+    m_replyTail += before - rest.size();
     if (!rest.empty()) {
         m_replyOffset = m_replies.front().size() - rest.size();
         return false;
@@ -556,6 +616,8 @@ void PtyChild::flushInputLocked()
         std::string_view rest = std::string_view(m_input).substr(m_inputOffset);
         if (!writeSomeLocked(rest))
             return;
+        if (m_input.size() - rest.size() != m_inputOffset)
+            m_replyTail = 0;
         m_inputOffset = m_input.size() - rest.size();
         if (!rest.empty()) {
             if (m_inputOffset > (1u << 20) && m_inputOffset > m_input.size() / 2) {
@@ -578,6 +640,74 @@ void PtyChild::clearInputLocked()
     m_replies.clear();
     m_replyOffset = 0;
     m_replyBytes = 0;
+    m_replyTail = 0;
+    if (m_askerPidfd >= 0)
+        ::close(m_askerPidfd);
+    m_askerPidfd = -1;
+    m_asker = 0;
+    m_askerGone = false;
+    m_dropUntilDrained = false;
+}
+
+void PtyChild::askerLocked(pid_t group)
+{
+    if (group == m_asker)
+        return;
+    dropRepliesLocked(); // what waits for another program is no answer to this one
+    if (m_askerPidfd >= 0)
+        ::close(m_askerPidfd);
+    m_asker = group;
+    m_askerGone = false;
+    // Its leader's end is seen at once, before the shell has even taken the terminal back.
+    m_askerPidfd = group > 0 ? openPidfd(group) : -1;
+    if (m_askerPidfd >= 0 && std::this_thread::get_id() != m_readerId.load())
+        wake();
+}
+
+void PtyChild::dropRepliesLocked()
+{
+    m_replies.clear();
+    m_replyOffset = 0;
+    m_replyBytes = 0;
+    if (m_replyTail == 0 || m_master < 0)
+        return;
+    // What the pty holds unread goes too when it is nothing but replies: in raw mode that is when it
+    // holds no more than the reply bytes written since the last typed byte; in line mode only whole
+    // lines are counted, and an unfinished one after the last typed byte holds replies alone.
+    const int peer = ::ioctl(m_master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (peer >= 0) {
+        int waiting = 0;
+        struct termios tio {};
+        const bool lineMode = ::tcgetattr(peer, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
+        if (::ioctl(peer, FIONREAD, &waiting) == 0 &&
+            ((lineMode && waiting == 0) || (waiting > 0 && size_t(waiting) <= m_replyTail)))
+            ::tcflush(peer, TCIFLUSH);
+        ::close(peer);
+    }
+    m_replyTail = 0;
+}
+
+void PtyChild::askerLeaderExited(pid_t group)
+{
+    pid_t shell = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (group != m_asker || m_askerPidfd < 0)
+            return;
+        ::close(m_askerPidfd);
+        m_askerPidfd = -1;
+        shell = m_child;
+    }
+    // A pipeline's first process may end long before the rest, which still asks and reads.
+    if (shell != 0 && shell != group && groupRunsUnder(shell, group))
+        return;
+    std::lock_guard lock(m_mutex);
+    if (group != m_asker)
+        return;
+    m_askerGone = true;
+    int unread = 0;
+    m_dropUntilDrained = ::ioctl(m_master, FIONREAD, &unread) != 0 || unread > 0;
+    dropRepliesLocked();
 }
 
 size_t PtyChild::pendingInput() const

@@ -62,6 +62,11 @@ public:
     // in a queue of their own: once kMaxPendingReplies bytes wait there, further replies are dropped
     // whole, as by a terminal that cannot deliver them. Typed input (write()) is always kept and goes
     // to the pty before any waiting reply. False when dropped or when no child runs.
+    //
+    // A reply is for the program that asked: the pty's foreground process group when it is written.
+    // Once another group is in the foreground, or the asking group's last process has ended, what
+    // still waits is dropped, both here and in the pty (when nothing typed is among it there), so
+    // that none of it reaches the shell as typed text.
     bool writeReply(std::string_view bytes);
     size_t pendingInput() const;   // queued bytes (typed and replies) not yet taken by the pty
     size_t pendingReplies() const; // the replies among them
@@ -77,7 +82,7 @@ public:
 
     static constexpr int kGraceMs = 500;
     static constexpr size_t kChunk = 64 * 1024;
-    static constexpr size_t kMaxPendingReplies = 64u << 10;
+    static constexpr size_t kMaxPendingReplies = 4u << 10;
 
     // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
     // LOGNAME, USER, DISPLAY, LC_CTYPE, HOME and the desktop session's WAYLAND_DISPLAY,
@@ -97,6 +102,9 @@ private:
     bool inputWaitingLocked() const;
     bool writeSomeLocked(std::string_view& bytes); // false once the pty refuses input for good
     bool flushReplyLocked();                       // true when the first waiting reply went out whole
+    void askerLocked(pid_t group);                 // the group that the replies from now on are for
+    void dropRepliesLocked();
+    void askerLeaderExited(pid_t group); // the reader saw the leader of `group` end
     void flushInputLocked();
     void clearInputLocked();
     bool reapIfExited(); // true once the child has been reaped (by this call or earlier)
@@ -129,7 +137,15 @@ private:
     size_t m_inputOffset = 0;
     std::deque<std::string> m_replies; // queued replies, whole; m_replyOffset bytes of the first are written
     size_t m_replyOffset = 0;
-    size_t m_replyBytes = 0; // reply bytes not yet written
+    size_t m_replyBytes = 0;  // reply bytes not yet written
+    pid_t m_asker = 0;        // the foreground process group the replies are for; 0 before the first
+    int m_askerPidfd = -1;    // its leader, watched by the reader thread; -1 once it has ended
+    bool m_askerGone = false; // the asking group has ended: its replies are dropped
+    // Set when the asking group ends: what it wrote before may still wait in the pty, and its queries
+    // are answered only as they are read, maybe once the shell is back in front. Every reply is dropped
+    // until the reader has drained the pty once.
+    bool m_dropUntilDrained = false;
+    size_t m_replyTail = 0; // reply bytes written to the pty since the last typed byte
 };
 
 } // namespace vt

@@ -42,21 +42,32 @@ TEST(SSHStreamLines, KeepsTheNewest200)
     EXPECT_EQ(stream.lines().last(), QStringLiteral("249"));
 }
 
-TEST(SSHStreamLines, DropsALineTooLongToKeepWhole)
+TEST(SSHStreamLines, ShowsALineTooLongToKeepWholeCut)
 {
+    const QString ellipsis(u'\u2026');
+    const qsizetype max = SSHStream::maxLineLength;
     SSHStream stream;
-    // Piece by piece without a line feed: the buffer stays bounded and the line never shows.
+    // Piece by piece without a line feed: the buffer stays bounded and the line shows cut at once.
     const QString piece(4096, u'x');
     for (int i = 0; i < 64; ++i)
         stream.ingest(piece);
     stream.ingest(QStringLiteral("end of the long one\nnext\n"));
-    EXPECT_EQ(stream.lines(), QStringList{"next"});
+    EXPECT_EQ(stream.lines(), (QStringList{QString(max, u'x') + ellipsis, "next"}));
     // In one piece with its line feed.
-    stream.ingest(QString(SSHStream::maxLineLength + 1, u'y') + QStringLiteral("\nafter\n"));
-    EXPECT_EQ(stream.lines(), (QStringList{"next", "after"}));
-    // Just short enough is kept.
-    stream.ingest(QString(SSHStream::maxLineLength, u'z') + u'\n');
-    EXPECT_EQ(stream.lines().size(), 3);
+    stream.ingest(QString(max + 1, u'y') + QStringLiteral("\nafter\n"));
+    EXPECT_EQ(stream.lines().mid(2), (QStringList{QString(max, u'y') + ellipsis, "after"}));
+    // Just short enough is kept as it is.
+    stream.ingest(QString(max, u'z') + u'\n');
+    EXPECT_EQ(stream.lines().last(), QString(max, u'z'));
+    // A character of two UTF-16 units is never cut in half.
+    stream.ingest(QString(max - 1, u'w') + QStringLiteral("\U0001F600tail\n"));
+    EXPECT_EQ(stream.lines().last(), QString(max - 1, u'w') + ellipsis);
+    // Through ssh's reads: a line of 300,000 bytes in reads of 4 KiB, then a short one.
+    SSHStream reads;
+    const QByteArray longLine = QByteArray(300000, 'r') + "\nshort\n";
+    for (qsizetype at = 0; at < longLine.size(); at += 4096)
+        reads.read(QByteArrayView(longLine).sliced(at, qMin<qsizetype>(4096, longLine.size() - at)));
+    EXPECT_EQ(reads.lines(), (QStringList{QString(max, u'r') + ellipsis, "short"}));
 }
 
 TEST(SSHStreamLines, RefusesAnUnsafeHostAndReportsALaunchFailure)

@@ -3,11 +3,15 @@
 #include "XdoTool.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
+#include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
+#include "support/IrcPeer.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/GrokBotWidget.h"
+#include "ui/chat/IrcSessionPane.h"
+#include "ui/chat/IrcWidget.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetPicker.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -236,4 +241,142 @@ TEST_F(DrawerKeyboard, ALedgerJumpGivesTheKeyboardToTheTerminal)
     XdoTool::type(QStringLiteral("echo typed"));
     XdoTool::key(QStringLiteral("Return"));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return session.ctx().tracker().records().size() > before; }, 10000));
+}
+
+namespace {
+
+QString rowsOf(const IrcSession& session)
+{
+    QStringList out;
+    for (const IrcTranscriptRow& row : session.rows())
+        out << row.text;
+    return out.join(QLatin1Char('\n'));
+}
+
+const SlotView* slotViewOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (const auto* view = qobject_cast<const SlotView*>(widget))
+            return view;
+    return nullptr;
+}
+
+bool hasRow(const IrcSession& session, const QString& text)
+{
+    for (const IrcTranscriptRow& row : session.rows())
+        if (row.text.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
+    IrcPeer peer;
+    ASSERT_EQ(peer.start(), QString());
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
+    DrawerModel& drawer = app->drawer();
+    while (drawer.slotCount() < 3)
+        drawer.addSlot();
+    const auto irc = [&](int index, const char* nick) {
+        drawer.set(index, *allWidgetRules().find(QStringLiteral("irc")));
+        drawer.setConfig(index, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                 {QStringLiteral("port"), QString::number(peer.port())},
+                                 {QStringLiteral("tls"), QStringLiteral("off")},
+                                 {QStringLiteral("nick"), QString::fromLatin1(nick)},
+                                 {QStringLiteral("channels"), QStringLiteral("#quorterm")}});
+    };
+    irc(0, "one");
+    irc(1, "two");
+    drawer.set(2, *allWidgetRules().find(QStringLiteral("grok")));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(0) && slot(1) && slot(2); }));
+    ASSERT_TRUE(settled(slot(2)));
+    const auto pane = [&](int index) { return slot(index)->findChild<IrcSessionPane*>(); };
+    ASSERT_TRUE(pane(0) && pane(1));
+    for (int index : {0, 1}) {
+        XdoTool::click(pane(index)->connectButton());
+        ASSERT_TRUE(TestLoop::waitUntil([&] {
+            const std::shared_ptr<IrcSession>& s = pane(index)->session();
+            return s && s->joined().contains(QStringLiteral("#quorterm"));
+        })) << "slot "
+            << index + 1 << " joined no channel";
+    }
+    IrcSession& one = *pane(0)->session();
+    IrcSession& two = *pane(1)->session();
+    QLineEdit* field1 = pane(0)->input();
+    QLineEdit* field2 = pane(1)->input();
+    QLineEdit* ask = fieldWithPlaceholder(slot(2), QStringLiteral("Ask Grok"));
+    ASSERT_TRUE(ask && TestLoop::waitUntil([&] { return ask->isEnabled(); }));
+
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    ASSERT_TRUE(AppTest::type(session, "true"));
+    const qsizetype commands = session.ctx().tracker().records().size();
+    drawer.focusTerminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, 5000));
+
+    // From the terminal into the first slot's field, then one click into the second's: what follows,
+    // Return included, is the second slot's message.
+    XdoTool::click(field1);
+    XdoTool::type(QStringLiteral("first"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return field1->text() == QStringLiteral("first"); }, 10000))
+        << "the field holds \"" << field1->text().toStdString() << "\"";
+    XdoTool::click(field2);
+    XdoTool::type(QStringLiteral("echo STRAY"));
+    XdoTool::key(QStringLiteral("Return"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return hasRow(one, QStringLiteral("echo STRAY")); }, 10000))
+        << "the second slot sent nothing; its field holds \"" << field2->text().toStdString() << "\"\n"
+        << rowsOf(one).toStdString() << "\n--\n"
+        << rowsOf(two).toStdString();
+    EXPECT_EQ(field1->text(), QStringLiteral("first"));
+    EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(1));
+
+    // And back: one click in the first slot's field, and its own text goes out.
+    XdoTool::click(field1);
+    XdoTool::type(QStringLiteral(" back"));
+    XdoTool::key(QStringLiteral("Return"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return hasRow(two, QStringLiteral("first back")); }, 10000))
+        << "the first slot sent nothing; its field holds \"" << field1->text().toStdString() << "\"";
+    EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(0));
+
+    // From a field to another slot's button: one click acts, both ways round.
+    const struct {
+        const char* name;
+        QLineEdit* from;
+        IrcSession* to;
+        QAbstractButton* button;
+        int slot;
+    } presses[] = {{"Ask Grok to the first DETACH", ask, &one, pane(0)->detachButton(), 0},
+                   {"the first field to the second DETACH", field1, &two, pane(1)->detachButton(), 1},
+                   {"the second field to the first DETACH", field2, &one, pane(0)->detachButton(), 0}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        XdoTool::click(press.from);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return press.from->hasFocus(); }, 10000));
+        const qsizetype rows = press.to->rows().size();
+        XdoTool::click(press.button);
+        EXPECT_TRUE(TestLoop::waitUntil(
+            [&] {
+                for (qsizetype i = rows; i < press.to->rows().size(); ++i)
+                    if (press.to->rows()[i].text.contains(QStringLiteral("Detached UI")))
+                        return true;
+                return false;
+            },
+            10000));
+        // The keyboard stays with the slot clicked, not handed on to the terminal afterwards.
+        TestLoop::flush();
+        EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(press.slot));
+        EXPECT_EQ(slotViewOf(QApplication::focusWidget()), slot(press.slot));
+    }
+
+    // The shell heard none of it.
+    TestLoop::spin(300);
+    EXPECT_EQ(session.ctx().tracker().records().size(), commands);
 }

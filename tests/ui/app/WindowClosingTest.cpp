@@ -9,6 +9,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/SettingsWindow.h"
+#include "ui/app/TitleBar.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/CloseConfirmation.h"
 #include "ui/term/TabCenter.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -242,19 +245,39 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
     }
 }
 
-TEST_F(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+TEST_F(WindowClosing, HelpAndTheThemeEditorCloseOnEscapeAndCtrlW)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpClosesOnEscapeAndCtrlW)
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, HelpAndTheThemeEditorCloseOnEscapeAndCtrlW)
     ASSERT_NE(launch(options()), nullptr);
-    for (const char* chord : {"Escape", "ctrl+w"}) {
-        for (QAction* item : app->mainWindow()->findChildren<QAction*>())
-            if (item->text() == ShortcutTable::help)
-                item->trigger();
-        HelpWindow* help = app->helpWindow();
-        ASSERT_NE(help, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help, TestLoop::windowWaitMs)) << chord;
-        XdoTool::key(QString::fromLatin1(chord));
-        EXPECT_TRUE(TestLoop::waitUntil([&] { return !help->isVisible(); })) << chord;
+    const struct {
+        const char* name;
+        std::function<QWidget*(QuorTermApp&)> open;
+    } windows[] = {
+        {"help",
+         [](QuorTermApp& a) -> QWidget* {
+             for (QAction* item : a.mainWindow()->findChildren<QAction*>())
+                 if (item->text() == ShortcutTable::help)
+                     item->trigger();
+             return a.helpWindow();
+         }},
+        {"theme editor",
+         [](QuorTermApp& a) -> QWidget* {
+             a.showThemeEditor();
+             return a.themeEditor();
+         }},
+    };
+    for (const auto& window : windows) {
+        for (const char* chord : {"Escape", "ctrl+w"}) {
+            SCOPED_TRACE(std::string(window.name) + " " + chord);
+            const QPointer<QWidget> shown = window.open(*app);
+            ASSERT_FALSE(shown.isNull());
+            shown->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown, TestLoop::windowWaitMs));
+            XdoTool::key(QString::fromLatin1(chord));
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return !shown || !shown->isVisible(); }));
+            // A window that goes with its closing is gone before the next round opens a new one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
@@ -384,6 +407,61 @@ TEST_F(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
     TestLoop::spin(500); // nothing takes it back a moment later
     EXPECT_EQ(activeByManager(), moved->winId());
     EXPECT_TRUE(TestLoop::waitUntil([&] { return moved->session()->view()->hasFocus(); }));
+}
+
+// The user's route: the Window menu opened and its item clicked with the pointer, then typing. The
+// menu's popup goes first and hands the keyboard back before the windows change places.
+TEST_F(WindowClosing, AMoveClickedInTheMenuLeavesTheMovedTabInFrontTakingTheTyping)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, AMoveClickedInTheMenuLeavesTheMovedTabInFrontTakingTheTyping)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TabWindow* moved = openTabByKeys();
+    ASSERT_NE(moved, nullptr);
+    TermSession& session = *moved->session();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+
+    auto* bar = moved->findChild<TitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenuBar* menus = bar->menuBar();
+    ASSERT_NE(menus, nullptr);
+    QAction* windowMenu = nullptr;
+    for (QAction* item : menus->actions())
+        if (item->text().remove(u'&') == QStringLiteral("Window"))
+            windowMenu = item;
+    ASSERT_NE(windowMenu, nullptr);
+    QMenu* menu = windowMenu->menu();
+    ASSERT_NE(menu, nullptr);
+    QAction* move = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == QStringLiteral("Move Tab to New Window"))
+            move = item;
+    ASSERT_NE(move, nullptr);
+    XdoTool::click(menus, menus->actionGeometry(windowMenu).center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return menu->isVisible(); }));
+    XdoTool::click(menu, menu->actionGeometry(move).center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isVisible() && moved->isVisible() && !menu->isVisible(); }));
+
+    const auto activeByManager = [] {
+        QProcess query;
+        query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        query.waitForFinished(10000);
+        return query.readAll().trimmed().toULongLong();
+    };
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return activeByManager() == moved->winId(); }, 10000))
+        << "the manager's active window is " << activeByManager() << ", the moved tab is " << moved->winId()
+        << ", the old one " << main->winId();
+    TestLoop::spin(500); // nothing takes it back a moment later
+    EXPECT_EQ(activeByManager(), moved->winId());
+
+    // What the user types next reaches the moved tab's shell.
+    XdoTool::type(QStringLiteral("echo moved-$((6*7))"));
+    XdoTool::key(QStringLiteral("Return"));
+    EXPECT_TRUE(
+        TestLoop::waitUntil([&] { return session.view()->bufferText().contains(QStringLiteral("moved-42")); }, 10000))
+        << session.view()->bufferText().toStdString();
+    EXPECT_FALSE(main->terminal()->bufferText().contains(QStringLiteral("moved-")));
 }
 
 TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)

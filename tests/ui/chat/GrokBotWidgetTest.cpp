@@ -19,15 +19,21 @@
 #include "ui/kit/OutlineButton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +70,25 @@ struct LogCapture {
         QMutexLocker lock(&logLock);
         logLines = nullptr;
     }
+};
+
+// The longest time the event loop went without turning while it lives, the wait still under way
+// included: what a user would feel as a frozen window.
+class LoopBeat {
+public:
+    LoopBeat()
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
 };
 
 class GrokBot : public ::testing::Test {
@@ -348,6 +373,85 @@ TEST_F(GrokBot, WithoutAKeyNothingIsSent)
     widget->send();
     TestLoop::spin(50);
     EXPECT_TRUE(server->requests.isEmpty());
+}
+
+// A long answer keeps and shows its beginning with "…" and its length; it is read while the window keeps
+// turning, and the next exchange costs no more than any other.
+TEST_F(GrokBot, ALongAnswerIsCutAndTheWindowKeepsTurning)
+{
+    make();
+    struct Case {
+        const char* name;
+        qsizetype length;
+    };
+    const Case cases[] = {{"200,000 characters", 200000}, {"20 MB", 20000000}};
+    for (const Case& c : cases) {
+        const QString answer = QStringLiteral("0123456789 ").repeated(c.length / 11 + 1).left(c.length);
+        replies = {{200, answerBody(answer)}, {200, answerBody(QStringLiteral("short"))}};
+        // From the moment the whole answer is in: the test's own server, on this thread, is no part of it.
+        std::optional<LoopBeat> beat;
+        const QMetaObject::Connection arrived =
+            QObject::connect(client->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, [&beat] {
+                if (!beat)
+                    beat.emplace();
+            });
+        const qsizetype before = widget->messages().size();
+        widget->field()->setText(QString::fromLatin1(c.name));
+        QTest::keyClick(widget->field(), Qt::Key_Return);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->messages().size() == before + 2; }, 120000)) << c.name;
+        const QString kept = answer.left(GrokChat::recordCharacters) + QStringLiteral("… (%1 chars)").arg(c.length);
+        // Compared whole, reported by their ends: a failure must not print megabytes.
+        const QString& got = widget->messages().last().text;
+        EXPECT_TRUE(got == kept) << c.name << ": " << got.size() << " characters, ending "
+                                 << got.right(24).toStdString();
+        EXPECT_TRUE(widget->transcriptLines().last() == QStringLiteral("grok> ") + kept)
+            << c.name << ": " << widget->transcriptLines().last().right(24).toStdString();
+        // The window went on: it was never held for anything like the seconds a full answer costs.
+        ASSERT_TRUE(beat.has_value());
+        EXPECT_LT(beat->longestMs(), 3000) << c.name;
+
+        ask(QStringLiteral("and after %1?").arg(QString::fromLatin1(c.name)));
+        EXPECT_EQ(widget->transcriptLines().last(), QStringLiteral("grok> short"));
+        EXPECT_LT(beat->longestMs(), 3000) << c.name;
+        QObject::disconnect(arrived);
+    }
+    EXPECT_LT(widget->transcript()->document()->characterCount(), 3 * GrokChat::recordCharacters);
+}
+
+// New lines go in at the end: what the user selected in the transcript stays selected.
+TEST_F(GrokBot, TheTranscriptOnlyGrowsAtItsEnd)
+{
+    make();
+    ask("first");
+    QTextCursor selection(widget->transcript()->document());
+    selection.setPosition(0);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    widget->transcript()->setTextCursor(selection);
+    ASSERT_EQ(widget->transcript()->textCursor().selectedText(), QStringLiteral("you> "));
+    ask("second");
+    EXPECT_EQ(widget->transcript()->textCursor().selectedText(), QStringLiteral("you> "));
+    EXPECT_EQ(widget->transcriptLines(),
+              QStringList({"you> first", "grok> answer 1", "you> second", "grok> answer 2"}));
+}
+
+// The transcript keeps its last records; the oldest leave, the history sent follows what is kept.
+TEST_F(GrokBot, TheTranscriptKeepsItsLastRecords)
+{
+    make();
+    const int questions = int(GrokChat::transcriptLimit / 2) + 1;
+    int answers = 0;
+    QObject::connect(widget.get(), &GrokBotWidget::answered, [&answers] { ++answers; });
+    for (int i = 1; i <= questions; ++i) {
+        widget->field()->setText(QStringLiteral("q%1").arg(i));
+        QTest::keyClick(widget->field(), Qt::Key_Return);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return answers == i; })) << i;
+    }
+    ASSERT_EQ(widget->messages().size(), GrokChat::transcriptLimit);
+    EXPECT_EQ(widget->messages().first().text, QStringLiteral("q2"));
+    const QStringList lines = widget->transcriptLines();
+    ASSERT_EQ(lines.size(), GrokChat::transcriptLimit);
+    EXPECT_EQ(lines.first(), QStringLiteral("you> q2"));
+    EXPECT_EQ(lines.last(), QStringLiteral("grok> answer %1").arg(questions));
 }
 
 TEST_F(GrokBot, Picture)

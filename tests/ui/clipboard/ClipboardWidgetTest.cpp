@@ -12,8 +12,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 [[maybe_unused]] auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new PrivateDisplay);
@@ -35,13 +38,14 @@ QClipboard& clipboard()
     return *QGuiApplication::clipboard();
 }
 
-// Copies and lets the watcher see it, as one tick after the copy would.
+// Copies and lets the watcher see it, as one tick after the copy would, until the look has ended.
 void copyAndTick(ClipboardWatcher& watcher, QMimeData* data)
 {
     const quint64 before = watcher.changeCount();
     clipboard().setMimeData(data);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
     watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
 }
 
 void copyText(ClipboardWatcher& watcher, const QString& text)
@@ -50,6 +54,51 @@ void copyText(ClipboardWatcher& watcher, const QString& text)
     data->setText(text);
     copyAndTick(watcher, data);
 }
+
+// Another client of the display that takes the clipboard and never reads a request, as a program that
+// copies and then hangs.
+class MuteOwner {
+public:
+    MuteOwner() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr);
+        xcb_set_selection_owner(m_connection, window, atom->atom, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr);
+        m_owns = owner && owner->owner == window;
+        std::free(owner);
+        std::free(atom);
+    }
+    ~MuteOwner() { xcb_disconnect(m_connection); }
+    MuteOwner(const MuteOwner&) = delete;
+    MuteOwner& operator=(const MuteOwner&) = delete;
+    bool owns() const { return m_owns; }
+
+private:
+    xcb_connection_t* m_connection;
+    bool m_owns = false;
+};
+
+// Counts the turns of the event loop, as the window's own timers and repaints would see them.
+class LoopBeat {
+public:
+    LoopBeat()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_turns; });
+        m_timer.start();
+    }
+    int turns() const { return m_turns; }
+
+private:
+    QTimer m_timer;
+    int m_turns = 0;
+};
 
 } // namespace
 
@@ -96,6 +145,82 @@ TEST(ClipboardWatcher, IgnoresConcealedImagesEmptyTextAndWhatWasThereBefore)
     copyText(watcher, QStringLiteral("plain"));
     watcher.tick();
     EXPECT_EQ(watcher.items(), QStringList{"plain"});
+}
+
+// The owner is another program: one that never answers must not hold the window, and what is copied
+// after it is recorded, every copy of it.
+TEST(ClipboardWatcher, AnOwnerThatNeverAnswersHoldsNothing)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const quint64 before = watcher.changeCount();
+    MuteOwner owner;
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+
+    LoopBeat beat;
+    watcher.tick();
+    EXPECT_TRUE(watcher.looking());
+    const int turnsBefore = beat.turns();
+    // The loop keeps turning while the owner is asked, until the look gives up.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return beat.turns() >= turnsBefore + 10; }));
+    EXPECT_TRUE(watcher.looking());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+    EXPECT_TRUE(watcher.items().isEmpty());
+}
+
+TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const quint64 before = watcher.changeCount();
+    MuteOwner owner;
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(watcher.looking());
+
+    // Each copy gives up the look still waiting on the silent owner.
+    QStringList copied;
+    for (int i = 1; i <= ClipboardWatcher::limit; ++i) {
+        const QString text = QStringLiteral("copy %1").arg(i);
+        const quint64 count = watcher.changeCount();
+        clipboard().setText(text);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
+        watcher.tick();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.items().isEmpty() && watcher.items().front() == text; }))
+            << text.toStdString();
+        copied.prepend(text);
+    }
+    EXPECT_EQ(watcher.items(), copied);
+}
+
+// Of a long copied text only the beginning is kept (and fewer characters shown), whole characters only,
+// whether the owner hands it over at once or in chunks.
+TEST(ClipboardWatcher, KeepsTheBeginningOfALongCopy)
+{
+    struct Case {
+        QString unit;
+        qsizetype repeats;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0123456789abcdef\n"), 6000},     // 100 KB
+        {QStringLiteral("ü€𝄞 long line "), 7300000 / 20}, // 7.3 MB, a cut may fall inside a character
+        {QStringLiteral("word "), 1460000},               // 7.3 MB
+    };
+    ClipboardWatcher watcher(&clipboard());
+    for (const Case& c : cases) {
+        const QString text = c.unit.repeated(c.repeats);
+        auto* data = new QMimeData;
+        data->setText(text);
+        copyAndTick(watcher, data);
+        ASSERT_FALSE(watcher.items().isEmpty());
+        const QString& kept = watcher.items().front();
+        EXPECT_LE(kept.size(), ClipboardWatcher::keptCharacters);
+        EXPECT_GE(kept.size(), ClipboardWatcher::keptCharacters / 4);
+        EXPECT_TRUE(text.startsWith(kept)) << kept.right(8).toStdString();
+        const QString shown = ClipboardWatcher::displayText(kept);
+        EXPECT_LE(shown.size(), ClipboardWatcher::shownCharacters * 3);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+    }
 }
 
 TEST(ClipboardWatcher, MasksSecretLookingTexts)

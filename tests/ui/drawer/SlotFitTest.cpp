@@ -1,16 +1,21 @@
-// Every kind laid out in the smallest slot the drawer gives (five slots beside a 1320×820 terminal) and in
-// a tall one, with long names and many rows: no child widget or painted row outside its panel, over
-// another, or cut through; a reviewed picture of each kind at the small size.
+// Every kind of the application's table laid out with realistic content in the drawer beside a 1320×820
+// terminal (five slots, three slots, widened by its divider) and in a tall one: no child widget or drawn
+// row of text outside its panel, over another or over a button, or cut through; what matters most in a
+// panel on show; a reviewed picture of each kind at five slots.
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
 #include "core/base/Run.h"
 #include "core/shell/SessionContext.h"
+#include "support/DrawnText.h"
+#include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/media/BeatGridWidget.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/PingGridWidget.h"
+#include "ui/network/PulseWidget.h"
 #include "ui/system/DockerWidget.h"
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
@@ -40,13 +45,10 @@ constexpr QSize tallDrawer(370, 912);
 struct Fill {
     WidgetConfig config;                    // the slot's settings
     std::function<void(CyberWidget&)> feed; // what the widget would have read by now
-};
-
-struct Case {
-    WidgetKind kind;
     // Whether the small picture is the same on every run (no clock, random source or live figures).
-    bool stablePicture;
-    Fill fill;
+    bool stablePicture = false;
+    // Text that must be on show whatever the slot's height: what matters most in the panel.
+    QStringList mustShow = {};
 };
 
 const QString longName = QStringLiteral("a-very-long-name-that-will-not-fit-the-slot-at-all.example.net");
@@ -73,45 +75,66 @@ template <typename W> std::function<void(CyberWidget&)> as(std::function<void(W&
     };
 }
 
-const QList<Case>& cases()
+const QString downHost = QStringLiteral("10.9.9.9");
+// A message with nowhere to break.
+const QString spaceless = QStringLiteral("THEREWASNOSPACEINTHISMESSAGEANDITKEPTGOINGPASTTHEEDGEOFTHEBOX");
+
+// Realistic content for the kinds that show nothing telling without it, by kind id; every other kind is
+// laid out as a new slot of it shows itself.
+const QHash<QString, Fill>& fills()
 {
-    static const QList<Case> all{
-        {WidgetKind(u"stats"),
-         false,
+    static const QHash<QString, Fill> all{
+        {QStringLiteral("stats"),
          {{}, as<SystemStatsWidget>([](SystemStatsWidget& w) {
               w.present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.97, 0.043, {61.2, 64}, longName});
           })}},
-        {WidgetKind(u"clocks"),
-         false,
+        {QStringLiteral("clocks"),
          {{{QStringLiteral("zones"), QStringLiteral("SAN FRANCISCO BAY AREA=America/Los_Angeles, "
                                                     "KATHMANDU VALLEY=Asia/Kathmandu, LONDON=Europe/London, "
                                                     "TOKYO=Asia/Tokyo, NIGHT CITY=America/Denver, "
                                                     "AUCKLAND=Pacific/Auckland")},
            {QStringLiteral("format"), QStringLiteral("24h")}},
           {}}},
-        {WidgetKind(u"nowplaying"), false, {}},
-        {WidgetKind(u"weather"), false, {}},
-        {WidgetKind(u"ping"), false, {{}, as<PingGridWidget>([](PingGridWidget& w) {
-                                          for (const QString& host : w.hosts())
-                                              w.store(host, 12.5);
-                                      })}},
-        {WidgetKind(u"pulse"), false, {}},
-        {WidgetKind(u"ports"), false, {}},
-        {WidgetKind(u"git"), false, {}},
-        {WidgetKind(u"procs"), true, {{}, as<ProcessesWidget>([](ProcessesWidget& w) {
-                                          w.present({psOutput(), true});
-                                      })}},
-        {WidgetKind(u"docker"),
-         true,
-         {{}, as<DockerWidget>([](DockerWidget& w) {
+        {QStringLiteral("ping"),
+         {{{QStringLiteral("hosts"),
+            QStringLiteral("gateway, 1.1.1.1, 8.8.8.8, nas.lan, %1, router.example.net").arg(downHost)}},
+          as<PingGridWidget>([](PingGridWidget& w) {
+              for (const QString& host : w.hosts())
+                  w.store(host, host == downHost ? std::nullopt : std::optional<double>(12.5));
+          }),
+          false,
+          {downHost}}},
+        {QStringLiteral("pulse"),
+         {{{QStringLiteral("hosts"), QStringLiteral("gateway, 1.1.1.1, %1, nas.lan").arg(downHost)},
+           {QStringLiteral("interval"), QStringLiteral("10")}},
+          as<PulseWidget>([](PulseWidget& w) {
+              PulseModel model(w.hosts());
+              for (int i = 0; i < 20; ++i)
+                  model.record({{QStringLiteral("gateway"), 2.5},
+                                {QStringLiteral("1.1.1.1"), 14.0 + i % 3},
+                                {downHost, i < 7 ? std::optional<double>(41.0) : std::nullopt},
+                                {QStringLiteral("nas.lan"), 9.0}},
+                               10);
+              w.present(model);
+          }),
+          false,
+          {downHost}}},
+        {QStringLiteral("procs"),
+         {{},
+          as<ProcessesWidget>([](ProcessesWidget& w) {
+              w.present({psOutput(), true});
+          }),
+          true}},
+        {QStringLiteral("docker"),
+         {{},
+          as<DockerWidget>([](DockerWidget& w) {
               QStringList rows;
               for (int i = 0; i < 9; ++i)
                   rows << QStringLiteral("%1-%2  Up 3 hours (healthy)").arg(longName).arg(i);
               w.present({std::nullopt, rows});
-          })}},
-        {WidgetKind(u"clipboard"), false, {}},
-        {WidgetKind(u"cert"),
-         false,
+          }),
+          true}},
+        {QStringLiteral("cert"),
          {{{QStringLiteral("domains"), QStringLiteral("a.example.com b.example.com c.example.com "
                                                       "d.example.com e.example.com f.example.com ") +
                                            longName}},
@@ -119,44 +142,85 @@ const QList<Case>& cases()
               for (const QString& domain : w.domains())
                   w.store(domain, 42);
           })}},
-        {WidgetKind(u"netmap"), false, {}},
-        {WidgetKind(u"sshstats"), true, {}},
-        {WidgetKind(u"logtail"), false, {}},
-        {WidgetKind(u"thermal"), true, {{}, as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
-                                            PowerReading reading;
-                                            reading.thermal = PowerReading::Thermal::serious;
-                                            reading.hasBattery = true;
-                                            reading.percent = 57;
-                                            reading.watts = -12.5;
-                                            reading.minutesLeft = 143;
-                                            w.present(reading);
-                                        })}},
-        {WidgetKind(u"ledger"), false, {}},
-        {WidgetKind(u"grok"), false, {}},
-        {WidgetKind(u"irc"), false, {}},
-        {WidgetKind(u"matrix"), false, {}},
-        {WidgetKind(u"hex"), false, {}},
-        {WidgetKind(u"radar"), false, {}},
-        {WidgetKind(u"globe"), false, {{{QStringLiteral("traceroute"), longName}}, {}}},
-        {WidgetKind(u"audio"), false, {}},
-        {WidgetKind(u"busy"), false, {}},
-        {WidgetKind(u"glitch"), false, {}},
-        {WidgetKind(u"glitchpet"), false, {}},
-        {WidgetKind(u"cipherdrop"), false, {}},
-        {WidgetKind(u"beatgrid"), false, {}},
-        {WidgetKind(u"choombas"),
-         true,
+        {QStringLiteral("sshstats"), {{}, {}, true}},
+        {QStringLiteral("thermal"),
+         {{},
+          as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
+              PowerReading reading;
+              reading.thermal = PowerReading::Thermal::serious;
+              reading.hasBattery = true;
+              reading.percent = 57;
+              reading.watts = -12.5;
+              reading.minutesLeft = 143;
+              w.present(reading);
+          }),
+          true}},
+        {QStringLiteral("globe"), {{{QStringLiteral("traceroute"), longName}}, {}}},
+        {QStringLiteral("beatgrid"), {{}, as<BeatGridWidget>([](BeatGridWidget& w) {
+                                          // The playhead on the grid's last row.
+                                          for (int i = 0; i < 100000 && w.playhead().step < 13; ++i)
+                                              w.tick();
+                                      })}},
+        {QStringLiteral("glitch"),
+         {{{QStringLiteral("messages"), spaceless}}, as<GlitchFaceWidget>([](GlitchFaceWidget& w) {
+              for (int i = 0; i < 5000 && !(w.face().visible && w.face().bubbleText.startsWith(u'T')); ++i)
+                  w.tick();
+          })}},
+        {QStringLiteral("wire"),
+         {{{QStringLiteral("mode"), QStringLiteral("feeds")},
+           {QStringLiteral("feeds"), QStringLiteral("http://plain.example/rss, https://127.0.0.1:9/feed.xml")}},
+          {},
+          false,
+          {QStringLiteral("skipped 1 feed(s)")}}},
+        {QStringLiteral("choombas"),
          {{{QStringLiteral("names"), QStringLiteral("NEON_SAMURAI_2077|ghost-in-the-deck|VIPER_CHROME_XL|"
                                                     "netrunner.jackie|MAELSTROM_RIPPER|silverhand-remix|"
                                                     "KIROSHI_OPTICS_9|rogue.afterlife|PANAM_PALMER_77|"
                                                     "judy-braindance|T_BUG_OVERRIDE|claire-russell")},
            {QStringLiteral("seed"), QStringLiteral("7")}},
-          {}}},
-        {WidgetKind(u"call"), false, {}},
-        {WidgetKind(u"wire"), false, {}},
-        {WidgetKind(u"cam"), false, {}},
+          {},
+          true}},
     };
     return all;
+}
+
+Fill fillOf(const WidgetKind& kind)
+{
+    return fills().value(kind.rawValue());
+}
+
+// Where the drawer is: beside the terminal of a 1320×820 window (title bar, tab strip, status bar and
+// footer taken off the height) with five or three slots, and widened by its divider.
+struct Layout {
+    const char* name;
+    int count; // slots
+    QSize size;
+};
+
+const Layout fiveSlots{"FiveSlots", 5, QSize(370, 732)};
+const Layout threeSlots{"ThreeSlots", 3, QSize(370, 732)};
+const Layout widened{"Widened", 3, QSize(555, 732)};
+// A 1600×1000 window with one slot.
+const Layout oneTallSlot{"OneTallSlot", 1, QSize(370, 912)};
+
+struct Case {
+    WidgetKind kind;
+    Layout layout;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.kind.rawValue().toStdString() << " in " << c.layout.name << " (" << c.layout.count << " slots, "
+        << c.layout.size.width() << "×" << c.layout.size.height() << ")";
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    for (const WidgetKind& kind : allWidgetKinds())
+        for (const Layout& layout : {fiveSlots, threeSlots, widened, oneTallSlot})
+            out.push_back({kind, layout});
+    return out;
 }
 
 QRect within(const QWidget* child, const QWidget* panel)
@@ -170,8 +234,93 @@ bool isText(const QWidget* w)
            qobject_cast<const ElidedLine*>(w) || qobject_cast<const QLineEdit*>(w);
 }
 
+QString describe(const DrawnText& t)
+{
+    return QStringLiteral("\"%1\" (%2,%3 %4×%5 by %6)")
+        .arg(t.text.left(40))
+        .arg(t.box.x(), 0, 'f', 1)
+        .arg(t.box.y(), 0, 'f', 1)
+        .arg(t.box.width(), 0, 'f', 1)
+        .arg(t.box.height(), 0, 'f', 1)
+        .arg(t.by ? QString::fromLatin1(t.by->metaObject()->className()) : QStringLiteral("?"));
+}
+
+// The glyphs' own height: a font's ascent and descent leave room above and below its letters.
+QRect core(const QRectF& box)
+{
+    return box.adjusted(0.5, 2, -0.5, -2).toAlignedRect();
+}
+
+// What is wrong with the text `panel` draws: a run cut through by the edge of its widget, its panel or
+// a view it sits in, runs over each other, a run over a button it is no part of.
+QStringList drawnFaults(CyberWidget& panel)
+{
+    QStringList out;
+    const QList<DrawnText> drawn = TextRecorder::of(panel);
+    QList<const DrawnText*> shown;
+    // A lone mark (a globe's dot, a route's marker) is part of a drawing, not a row: it may sit at an
+    // edge. A run with no letter or digit (a row of a face or a map) is a row that must be whole, but
+    // a drawing may lay marks over it.
+    const auto isWords = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    QList<const DrawnText*> rows;
+    for (const DrawnText& t : drawn)
+        if (!t.seen().isEmpty() && (isWords(t.text) || t.text.trimmed().size() > 1))
+            rows << &t;
+    for (const DrawnText* t : rows)
+        if (isWords(t->text))
+            shown << t;
+    for (const DrawnText* t : rows) {
+        const QRect seen = t->seen().boundingRect();
+        // Only the run's top and bottom count here: a ticker's strip cuts its text at the sides on purpose.
+        const QRect glyphs = core(t->box);
+        const QRect band(seen.left(), glyphs.top(), seen.width(), glyphs.height());
+        if (!(QRegion(band) - t->visible).isEmpty())
+            out << QStringLiteral("text %1 is cut through: %2 of it shows")
+                       .arg(describe(*t))
+                       .arg(QStringLiteral("%1,%2 %3×%4")
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(seen.width())
+                                .arg(seen.height()));
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            const DrawnText& a = *shown[i];
+            const DrawnText& b = *shown[j];
+            // A run drawn twice in one place is a glow or a shadow, not two texts.
+            if (a.text == b.text)
+                continue;
+            const QRegion both = QRegion(core(a.box)) & QRegion(core(b.box)) & a.visible & b.visible;
+            if (!both.isEmpty())
+                out << QStringLiteral("text %1 is drawn over text %2").arg(describe(a), describe(b));
+        }
+    for (const QAbstractButton* button : panel.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&panel) || button->size().isEmpty())
+            continue;
+        const QRect place(button->mapTo(&panel, QPoint(0, 0)), button->size());
+        for (const DrawnText* t : shown) {
+            if (t->by == button || (t->by && button->isAncestorOf(t->by)))
+                continue;
+            if (!(QRegion(core(t->box)) & t->visible & QRegion(place)).isEmpty())
+                out << QStringLiteral("text %1 runs into button \"%2\"").arg(describe(*t), button->text());
+        }
+    }
+    return out;
+}
+
+// Whether `text` is drawn where one can see it.
+bool showsText(CyberWidget& panel, const QString& text)
+{
+    for (const DrawnText& t : TextRecorder::of(panel))
+        if (t.text.contains(text) && !t.seen().isEmpty())
+            return true;
+    return false;
+}
+
 // What is wrong with how `panel` is laid out, one line per fault; empty when it fits.
-QStringList faults(const CyberWidget& panel)
+QStringList faults(CyberWidget& panel)
 {
     QStringList out;
     const QRect whole = panel.rect();
@@ -247,7 +396,21 @@ QStringList faults(const CyberWidget& panel)
         for (qsizetype j = i + 1; j < rows.size(); ++j)
             if (rows[i].intersects(rows[j]))
                 out << QStringLiteral("painted rows %1 and %2 overlap").arg(i).arg(j);
+        // A row under a label or a button is hidden by it.
+        for (const QWidget* child : panel.findChildren<QWidget*>()) {
+            if (!isText(child) || !child->isVisibleTo(&panel))
+                continue;
+            if (rows[i].intersects(QRectF(within(child, &panel))))
+                out << QStringLiteral("painted row %1 (%2,%3 %4×%5) runs under %6")
+                           .arg(i)
+                           .arg(rows[i].x())
+                           .arg(rows[i].y())
+                           .arg(rows[i].width())
+                           .arg(rows[i].height())
+                           .arg(QString::fromLatin1(child->metaObject()->className()));
+        }
     }
+    out << drawnFaults(panel);
     return out;
 }
 
@@ -256,9 +419,9 @@ struct Laid {
     SessionContext session;
     std::unique_ptr<WidgetDrawer> drawer;
 
-    Laid(const Case& c, int count, QSize size) : model(QList<WidgetKind>(count, c.kind))
+    Laid(const WidgetKind& kind, const Fill& fill, int count, QSize size) : model(QList<WidgetKind>(count, kind))
     {
-        model.drawer.setConfig(0, c.fill.config);
+        model.drawer.setConfig(0, fill.config);
         for (int i = 0; i < 40; ++i)
             DrawerUi::runCommand(
                 session.tracker(),
@@ -270,8 +433,8 @@ struct Laid {
         drawer->resize(size);
         drawer->show();
         TestLoop::flush();
-        if (c.fill.feed)
-            c.fill.feed(*widget());
+        if (fill.feed)
+            fill.feed(*widget());
         TestLoop::flush();
     }
     SlotView* slot() const { return drawer->slotView(0); }
@@ -284,35 +447,32 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-TEST_P(SlotFit, SmallSlotHoldsItsRowsWhole)
+// With realistic content, every row the panel shows is whole and nothing is drawn over anything else;
+// what matters most is on show. Slots that need more height than the drawer has make it scroll, and
+// each then gets its own minimum.
+TEST_P(SlotFit, RowsAreWholeWithRealContent)
 {
     const Case& c = GetParam();
-    Laid laid(c, 5, smallDrawer);
+    const Fill fill = fillOf(c.kind);
+    Laid laid(c.kind, fill, c.layout.count, c.layout.size);
     ASSERT_TRUE(laid.widget());
     EXPECT_GE(laid.widget()->height(), SlotView::widgetMinimumHeight);
-    // Five slots share the drawer's height; a kind whose fixed rows need more makes the list scroll and
-    // gets its own minimum instead.
     if (laid.drawer->slotScroll()->verticalScrollBar()->isVisible()) {
         EXPECT_EQ(laid.slot()->height(), laid.slot()->minimumSizeHint().height());
     }
-    std::cout << c.kind.rawValue().toStdString() << ": widget " << laid.widget()->height() << " high\n";
     const QStringList found = faults(*laid.widget());
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.isEmpty()) << "widget " << laid.widget()->height() << " high:\n"
+                                 << found.join(u'\n').toStdString();
+    for (const QString& text : fill.mustShow)
+        EXPECT_TRUE(showsText(*laid.widget(), text)) << text.toStdString() << " is not on show";
+    if (c.layout.count != fiveSlots.count || c.layout.size != fiveSlots.size)
+        return;
     const QImage picture = laid.slot()->grab().toImage();
     const QString name = QStringLiteral("slot-small-") + c.kind.rawValue();
-    if (c.stablePicture || qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1)
+    if (fill.stablePicture || qEnvironmentVariableIntValue("QUORTERM_BLESS") == 1)
         Screenshot::expectMatches(picture, name, QStringLiteral("ui-drawer-fit"));
     else
         picture.save(QStringLiteral(QUORTERM_BINARY_DIR "/ui-drawer-fit-") + name + QStringLiteral(".png"));
-}
-
-TEST_P(SlotFit, TallSlotHoldsItsRowsWhole)
-{
-    const Case& c = GetParam();
-    Laid laid(c, 1, tallDrawer);
-    ASSERT_TRUE(laid.widget());
-    const QStringList found = faults(*laid.widget());
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 QList<int> slotHeights(const WidgetDrawer& drawer)
@@ -352,37 +512,57 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
 
 // What a widget reads once it runs (a long process list, every host answering) moves no slot, even in a
 // drawer with height to spare.
-TEST_P(SlotFit, WhatTheWidgetShowsMovesNoSlot)
+class SlotFitContent : public ::testing::TestWithParam<WidgetKind> {};
+
+TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
 {
-    const Case& c = GetParam();
-    if (!c.fill.feed)
+    const Fill fill = fillOf(GetParam());
+    if (!fill.feed)
         GTEST_SKIP() << "nothing to feed";
-    DrawerUi::Model model(QList<WidgetKind>(3, c.kind));
-    model.drawer.setConfig(0, c.fill.config);
+    DrawerUi::Model model(QList<WidgetKind>(3, GetParam()));
+    model.drawer.setConfig(0, fill.config);
     WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme());
     drawer.setWidgetsActive(false);
-    drawer.resize(tallDrawer);
+    drawer.resize(oneTallSlot.size);
     drawer.show();
     TestLoop::flush();
     const QList<int> before = slotHeights(drawer);
     ASSERT_TRUE(drawer.slotView(0)->widget());
-    c.fill.feed(*drawer.slotView(0)->widget());
+    fill.feed(*drawer.slotView(0)->widget());
     TestLoop::flush();
     EXPECT_EQ(slotHeights(drawer), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, SlotFit, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return info.param.kind.rawValue().toStdString();
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.kind.rawValue().toStdString() + "_" + info.param.layout.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, SlotFit, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(EveryKind, SlotFitContent,
+                         ::testing::ValuesIn(allWidgetKinds().begin(), allWidgetKinds().end()),
+                         [](const ::testing::TestParamInfo<WidgetKind>& info) {
+                             return info.param.rawValue().toStdString();
                          });
 
-TEST(SlotFitCases, CoverEveryKind)
+// The buddy list's header counts the whole list ("5/12"), not only the rows a short slot shows.
+TEST(SlotFitCases, BuddyCountIsOfTheWholeList)
 {
-    QList<WidgetKind> kinds;
-    for (const Case& c : cases())
-        kinds << c.kind;
-    const auto& all = allWidgetKinds();
-    EXPECT_EQ(kinds, QList<WidgetKind>(all.begin(), all.end()));
+    const WidgetKind kind(u"choombas");
+    Laid laid(kind, fillOf(kind), fiveSlots.count, fiveSlots.size);
+    auto* widget = qobject_cast<ChoombasOnlineWidget*>(laid.widget());
+    ASSERT_TRUE(widget);
+    ASSERT_EQ(widget->roster().size(), 12);
+    const auto online = std::count_if(widget->roster().begin(), widget->roster().end(),
+                                      [](const ChoombasBuddy& buddy) { return buddy.online; });
+    EXPECT_TRUE(showsText(*widget, QStringLiteral("%1/12").arg(online)));
+}
+
+// Content is for kinds the application has: a kind renamed or dropped leaves no content behind unused.
+TEST(SlotFitCases, ContentIsForKindsOfTheTable)
+{
+    for (const QString& id : fills().keys())
+        EXPECT_TRUE(allWidgetKinds().contains(WidgetKind(id))) << id.toStdString();
 }
 
 } // namespace

@@ -392,9 +392,33 @@ TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
         if (label->isVisible())
             texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Neon Rain"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Kiro  shi Band"))) << texts.join('|').toStdString();
+    // A run of breaks (CR LF) is one space, as the outside-text cleaner makes it.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kiro shi Band"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Night City"))) << texts.join('|').toStdString();
     EXPECT_EQ(pause->y(), plainTop) << "the buttons were pushed down";
+}
+
+// A 400-character album ends in "…" within its line, the whole name in its tooltip.
+TEST_F(NowPlayingWidgetBus, ALongAlbumEndsInAnEllipsis)
+{
+    QWidget frame;
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+    auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(widget);
+    frame.resize(360 + 24, 260 + 24);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+    const QString album = QString(400, u'A');
+    player->tracks[0].album = album;
+    poll();
+    TestLoop::flush();
+    const QLabel* shown = nullptr;
+    for (const QLabel* label : widget->controlsFace()->findChildren<QLabel*>())
+        if (label->isVisible() && label->toolTip() == album)
+            shown = label;
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->text().endsWith(u'…')) << shown->text().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
 }
 
 TEST_F(NowPlayingWidgetBus, ControlsFacePicture)

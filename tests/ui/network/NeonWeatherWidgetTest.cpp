@@ -5,6 +5,7 @@
 #include "../theme/Screenshot.h"
 #include "NetworkUiSupport.h"
 #include "support/AllWidgetKinds.h"
+#include "support/DrawnText.h"
 #include "support/LocalHttpServer.h"
 #include "ui/widgetkit/Poller.h"
 
@@ -58,13 +59,55 @@ TEST(NeonWeatherWidget, ShowsAGoodAnswer)
     EXPECT_TRUE(w.server.targets.first().contains("temperature_unit=fahrenheit&wind_speed_unit=mph"));
 }
 
+// A reading with its three days and the provider's line fits the least height the panel asks for: each
+// line whole, none over another.
+TEST(NeonWeatherWidget, AReadingFitsItsLeastHeight)
+{
+    Weather w({{"label", "denver"}});
+    ASSERT_TRUE(w.waitFetches(1));
+    NeonWeatherWidget& widget = *w.widget();
+    ASSERT_EQ(widget.days().size(), 3);
+    w.shown->frame->resize(340, widget.minimumSizeHint().height() + 20);
+    TestLoop::flush();
+    ASSERT_EQ(widget.height(), widget.minimumSizeHint().height());
+    const QList<DrawnText> drawn = TextRecorder::of(widget);
+    QStringList texts;
+    for (const DrawnText& t : drawn) {
+        texts << t.text;
+        // The glyphs, without the room a font leaves above and below them.
+        const QRectF glyphs = t.box.adjusted(0, 2, 0, -2);
+        EXPECT_TRUE(QRectF(widget.rect()).contains(glyphs)) << t.text.toStdString() << " at y " << glyphs.y();
+        for (const DrawnText& other : drawn) {
+            if (other.text != t.text && !t.text.trimmed().isEmpty() && !other.text.trimmed().isEmpty()) {
+                EXPECT_FALSE(glyphs.intersects(other.box.adjusted(0, 2, 0, -2)))
+                    << t.text.toStdString() << " over " << other.text.toStdString();
+            }
+        }
+    }
+    for (const QString& line : widget.lines())
+        EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("weather: open-meteo.com")));
+}
+
 TEST(NeonWeatherWidget, BadCoordinatesSendNothing)
 {
-    Weather w({{"lat", "39,74"}});
+    Weather w({{"lat", "39;74"}});
     ASSERT_TRUE(w.waitFetches(1));
     EXPECT_EQ(w.widget()->error(), QStringLiteral("bad lat/lon"));
     EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("bad lat/lon"));
     EXPECT_TRUE(w.server.targets.isEmpty());
+}
+
+// What the settings form accepts, the widget reads: a decimal comma is a point.
+TEST(NeonWeatherWidget, ADecimalCommaIsAPoint)
+{
+    Weather w({{"lat", "39,74"}, {"lon", " -104,99 "}});
+    ASSERT_TRUE(w.waitFetches(1));
+    EXPECT_EQ(w.widget()->error(), std::nullopt);
+    ASSERT_EQ(w.server.targets.size(), 1);
+    EXPECT_TRUE(w.server.targets.first().contains("latitude=39.74&longitude=-104.99&"))
+        << w.server.targets.first().toStdString();
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("42°F"));
 }
 
 TEST(NeonWeatherWidget, ErrorAnswersAreOfflineAndKeepTheLastReading)

@@ -125,3 +125,21 @@ TEST(SmallSlot, PulseKeepsADownHostsStateWhole)
     Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("pulse-narrow"),
                               QStringLiteral("ui-network"));
 }
+
+// Too short for every host, the board keeps the host that is down and says how many rows it left out.
+TEST(SmallSlot, PulseShowsTheDownHostFirst)
+{
+    NetworkUi::Shown<PulseWidget> shown({{"hosts", "gateway, 1.1.1.1, nas.lan, 10.9.9.9"}, {"interval", "10"}}, false,
+                                        framed(QSize(smallest.width(), 240)));
+    PulseModel model(shown.widget->hosts());
+    for (int i = 0; i < 20; ++i)
+        model.record({{"gateway", 2.5}, {"1.1.1.1", 14.0}, {"nas.lan", 9.0}, {"10.9.9.9", std::nullopt}}, 10);
+    shown.widget->present(model);
+    shown.frame->resize(framed(QSize(smallest.width(), shown.widget->minimumSizeHint().height())));
+    TestLoop::flush();
+    ASSERT_EQ(shown.widget->height(), shown.widget->minimumSizeHint().height());
+    const QStringList lines = shown.widget->shownStatusLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LT(lines.size(), 4);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("UNREACHABLE"))) << lines.first().toStdString();
+}

@@ -129,6 +129,37 @@ TEST(LoggingTerminalView, LogsARealZshSessionAsPlainLines)
     EXPECT_EQ(w.contents().toStdString(), expected.toStdString());
 }
 
+// A DCS that never ends (as `cat` of a binary file writes) ends at the next sequence, as on the screen:
+// the log goes on after it.
+TEST(LoggingTerminalView, GoesOnLoggingAfterAnUnterminatedString)
+{
+    LogWorld w;
+    LoggingTerminalView view;
+    view.resize(view.sizeForCells(80, 24));
+    view.setSession(w.tab);
+    view.installSessionTap(*w.log);
+    w.log->start();
+    ASSERT_TRUE(startZsh(view));
+    ASSERT_TRUE(
+        typeAtPrompt(view, 1, "printf 'before-dcs\\n\\033Pq#0;2;0;0;0\\n'; printf '\\033c'; echo after-dcs-marker\r"));
+    // The reset clears the screen: from here on the prompts are counted anew.
+    ASSERT_TRUE(TestApp::waitUntil([&] {
+        return view.bufferText().contains(QStringLiteral("after-dcs-marker\nquor$"));
+    })) << view.bufferText().toStdString();
+    view.sendInput("echo still-logging\r");
+    ASSERT_TRUE(
+        TestApp::waitUntil([&] { return view.bufferText().contains(QStringLiteral("\nstill-logging\nquor$")); }));
+    view.sendInput("exit\r");
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.childPid() == 0; }));
+    w.log->stop();
+
+    const QStringList lines = w.contents().split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("before-dcs")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("after-dcs-marker"))) << w.contents().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("still-logging"))) << w.contents().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("quor$ exit"))) << w.contents().toStdString();
+}
+
 TEST(LoggingTerminalView, NothingIsCopiedWhileNoLogRuns)
 {
     LogWorld w;

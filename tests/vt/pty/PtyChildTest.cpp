@@ -1,6 +1,8 @@
 // The pty child against real ptys and real /bin/sh children.
 #include "vt/pty/PtyChild.h"
 
+#include "vt/screen/Terminal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -364,7 +366,8 @@ TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
     ASSERT_TRUE(rec.waitForText("READY"));
     const std::string reply(1024, 'r');
     size_t dropped = 0;
-    for (size_t sent = 0; sent < 3 * PtyChild::kMaxPendingReplies; sent += reply.size())
+    // More than the pty itself takes in, and then the cap.
+    for (size_t sent = 0; sent < (1u << 20) + 3 * PtyChild::kMaxPendingReplies; sent += reply.size())
         dropped += child.writeReply(reply) ? 0 : 1;
     EXPECT_GT(dropped, 0u);
     EXPECT_LE(child.pendingInput(), PtyChild::kMaxPendingReplies + reply.size());
@@ -409,6 +412,77 @@ TEST(PtyChild, TypedInputGoesAheadOfWaitingReplies)
     std::remove(flag.c_str());
     EXPECT_NE(rec.output().find("BEFORE=" + std::to_string(inPty) + "."), std::string::npos)
         << rec.output() << " with " << inPty << " in the pty";
+}
+
+// The terminal engine over a pty, answering the child's queries as the view does.
+class AnsweringTerminal : public vt::TerminalEvents {
+public:
+    explicit AnsweringTerminal(PtyChild& child) : m_child(child)
+    {
+        m_terminal.setEvents(this);
+        m_recorder.attach(child);
+        auto record = child.onOutput;
+        child.onOutput = [this, record](const char* data, size_t size) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_terminal.write(std::string_view(data, size));
+            }
+            if (!m_replies.empty())
+                m_child.writeReply(m_replies);
+            m_replies.clear();
+            record(data, size);
+        };
+    }
+    void replyToChild(std::string_view bytes) override { m_replies.append(bytes); }
+    Recorder& recorder() { return m_recorder; }
+
+private:
+    PtyChild& m_child;
+    Recorder m_recorder;
+    std::mutex m_mutex;
+    vt::Terminal m_terminal{80, 24};
+    std::string m_replies; // filled and sent on the reader thread
+};
+
+// A program that asks for the terminal's attributes over and over without reading the answers, then
+// ends: what was still on its way is dropped, and the next command reaches the shell as typed.
+TEST(PtyChild, LeftOverRepliesNeverReachTheShell)
+{
+    struct Case {
+        const char* name;
+        std::string mode; // stty before the queries
+    };
+    const Case cases[] = {
+        {"raw mode", "stty raw -echo; "},
+        {"line mode, as cat of a binary file", ""},
+    };
+    for (const Case& c : cases) {
+        PtyChild child;
+        AnsweringTerminal terminal(child);
+        Recorder& rec = terminal.recorder();
+        std::vector<std::string> env = baseEnv();
+        env.emplace_back("PS1=quor$ ");
+        ASSERT_TRUE(child.start("/usr/bin/zsh", {"-f", "-i"}, env, "zsh", "/", 80, 24)) << child.lastError();
+        ASSERT_TRUE(rec.waitForText("quor$ ")) << c.name;
+        ASSERT_TRUE(child.write("sh -c '" + c.mode + "perl -e \"print qq(\\033[c) x 300000\"'; echo flood-$((1+1))\r"));
+        // Raw mode, which the shell may keep, writes a bare line feed.
+        ASSERT_TRUE(rec.waitFor([](const std::string& out) {
+            const size_t done =
+                out.find("flood-2\n") != std::string::npos ? out.find("flood-2\n") : out.find("flood-2\r\n");
+            return done != std::string::npos && out.find("quor$ ", done) != std::string::npos;
+        })) << c.name;
+        const size_t promptAt = rec.output().size();
+        ASSERT_TRUE(child.write("echo $((6*7))-typed\r"));
+        EXPECT_TRUE(rec.waitFor([promptAt](const std::string& out) {
+            return out.find("42-typed", promptAt) != std::string::npos;
+        })) << c.name
+            << ": " << rec.output().substr(promptAt, 2000);
+        EXPECT_EQ(child.pendingReplies(), 0u) << c.name;
+        const std::string after = rec.output().substr(promptAt);
+        EXPECT_EQ(after.find("not found"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
+        EXPECT_EQ(after.find("error"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
+        child.close();
+    }
 }
 
 TEST(PtyChild, ResizeIsSeenByTheChild)

@@ -1,0 +1,358 @@
+#include "platform/X11ClipboardReader.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Type names read from a TARGETS answer at most; owners offer a dozen.
+constexpr uint32_t maxTargets = 256;
+constexpr uint32_t hintBytes = 256;
+
+template <typename Reply> struct Freed {
+    Reply* reply;
+    ~Freed() { std::free(reply); }
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    const Freed<xcb_intern_atom_reply_t> reply{
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr)};
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The bytes of a cut text up to the last whole UTF-8 sequence.
+void dropPartialSequence(QByteArray& bytes)
+{
+    qsizetype start = bytes.size();
+    for (int back = 0; back < 4 && start > 0; ++back) {
+        const auto byte = uchar(bytes[start - 1]);
+        --start;
+        if ((byte & 0xC0) != 0x80) {
+            const int length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (start + length > bytes.size())
+                bytes.truncate(start);
+            return;
+        }
+    }
+}
+
+QByteArray displayName();
+
+} // namespace
+
+std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open(QString hintType, Concealed concealed, Done done,
+                                                             QObject* parent)
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const QByteArray name = displayName();
+    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (!connection)
+        return nullptr;
+    std::unique_ptr<X11ClipboardReader> reader(
+        new X11ClipboardReader(connection, std::move(hintType), std::move(concealed), std::move(done), parent));
+    if (!reader->setUp())
+        return nullptr;
+    return reader;
+}
+
+X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hintType, Concealed concealed, Done done,
+                                       QObject* parent)
+    : QObject(parent), m_connection(connection), m_hintType(std::move(hintType)), m_concealed(std::move(concealed)),
+      m_done(std::move(done))
+{
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        // An incremental transfer that stalled still gives what came.
+        if (m_step == Step::incremental && !m_received.isEmpty())
+            finish({Look::Outcome::text, decoded(m_received, true), true});
+        else
+            finish({Look::Outcome::timedOut, {}, false});
+    });
+}
+
+X11ClipboardReader::~X11ClipboardReader()
+{
+    delete m_notifier;
+    xcb_disconnect(m_connection);
+}
+
+bool X11ClipboardReader::setUp()
+{
+    if (xcb_connection_has_error(m_connection))
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem)
+        return false;
+    m_root = screens.data->root;
+    m_clipboard = intern(m_connection, "CLIPBOARD");
+    m_targets = intern(m_connection, "TARGETS");
+    m_incr = intern(m_connection, "INCR");
+    m_property = intern(m_connection, "QUORTERM_CLIPBOARD_LOOK");
+    m_hint = intern(m_connection, m_hintType.toUtf8().constData());
+    if (!m_clipboard || !m_targets || !m_incr || !m_property || !m_hint)
+        return false;
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11ClipboardReader::pump);
+    return true;
+}
+
+void X11ClipboardReader::read()
+{
+    endLook();
+    if (m_broken || xcb_connection_has_error(m_connection)) {
+        m_broken = true;
+        QTimer::singleShot(0, this, [this] { finish({}); });
+        return;
+    }
+    m_offered.clear();
+    m_received.clear();
+    m_textTarget = 0;
+    m_window = xcb_generate_id(m_connection);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    m_deadline.start(timeLimitMs);
+    ask(m_targets, Step::targets);
+}
+
+void X11ClipboardReader::ask(unsigned int target, Step step)
+{
+    m_step = step;
+    xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    pump();
+}
+
+// Everything the server sent so far, also what a reply wait put in the queue without waking the notifier.
+void X11ClipboardReader::pump()
+{
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        handle(event);
+        std::free(event);
+    }
+    m_pumping = false;
+    if (xcb_connection_has_error(m_connection) && !m_broken) {
+        m_broken = true;
+        m_notifier->setEnabled(false);
+        if (reading())
+            finish({});
+    }
+}
+
+void X11ClipboardReader::handle(const void* generic)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(generic);
+    switch (event->response_type & 0x7F) {
+    case XCB_SELECTION_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+        if (notify->requestor != m_window || notify->selection != m_clipboard)
+            return;
+        const bool refused = notify->property == XCB_ATOM_NONE;
+        switch (m_step) {
+        case Step::targets:
+            if (refused)
+                finish({});
+            else
+                readTargets();
+            break;
+        case Step::hint:
+            readHint();
+            break;
+        case Step::text:
+            if (refused)
+                finish({});
+            else
+                readText();
+            break;
+        case Step::idle:
+        case Step::incremental:
+            break;
+        }
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (m_step == Step::incremental && change->window == m_window && change->atom == m_property &&
+            change->state == XCB_PROPERTY_NEW_VALUE)
+            readChunk();
+        break;
+    }
+    default:
+        break; // errors (an owner's window gone) and events of no interest
+    }
+}
+
+void X11ClipboardReader::readTargets()
+{
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 1, m_window, m_property, XCB_ATOM_ANY, 0, maxTargets), nullptr)};
+    if (!reply || reply->format != 32) {
+        finish({});
+        return;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.reply));
+    const int count = xcb_get_property_value_length(reply.reply) / 4;
+    QList<xcb_get_atom_name_cookie_t> cookies;
+    for (int i = 0; i < count; ++i)
+        cookies << xcb_get_atom_name(m_connection, atoms[i]);
+    // The first text target in this order is read.
+    const QStringList textTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
+                                  QStringLiteral("text/plain"), QStringLiteral("STRING")};
+    qsizetype best = textTargets.size();
+    for (int i = 0; i < count; ++i) {
+        const Freed<xcb_get_atom_name_reply_t> name{xcb_get_atom_name_reply(m_connection, cookies[i], nullptr)};
+        if (!name)
+            continue;
+        const QString type =
+            QString::fromUtf8(xcb_get_atom_name_name(name.reply), xcb_get_atom_name_name_length(name.reply));
+        m_offered << type;
+        const qsizetype rank = textTargets.indexOf(type);
+        if (rank >= 0 && rank < best) {
+            best = rank;
+            m_textTarget = atoms[i];
+            m_latin1 = type == QLatin1String("STRING");
+        }
+    }
+    if (m_offered.contains(m_hintType)) {
+        ask(m_hint, Step::hint);
+        return;
+    }
+    QMap<QString, QByteArray> contents;
+    for (const QString& type : m_offered)
+        contents.insert(type, {});
+    if (m_concealed(contents)) {
+        finish({Look::Outcome::concealed, {}, false});
+        return;
+    }
+    if (!m_textTarget) {
+        finish({});
+        return;
+    }
+    ask(m_textTarget, Step::text);
+}
+
+void X11ClipboardReader::readHint()
+{
+    QByteArray hint;
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 1, m_window, m_property, XCB_ATOM_ANY, 0, hintBytes / 4),
+        nullptr)};
+    if (reply && reply->type != m_incr)
+        hint = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                          xcb_get_property_value_length(reply.reply));
+    QMap<QString, QByteArray> contents;
+    for (const QString& type : m_offered)
+        contents.insert(type, type == m_hintType ? hint : QByteArray());
+    if (m_concealed(contents)) {
+        finish({Look::Outcome::concealed, {}, false});
+        return;
+    }
+    if (!m_textTarget) {
+        finish({});
+        return;
+    }
+    ask(m_textTarget, Step::text);
+}
+
+void X11ClipboardReader::readText()
+{
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, textBytes / 4),
+        nullptr)};
+    if (!reply) {
+        finish({});
+        return;
+    }
+    if (reply->type == m_incr) {
+        // The owner sends large texts in chunks, each after we delete the one before.
+        m_step = Step::incremental;
+        xcb_delete_property(m_connection, m_window, m_property);
+        xcb_flush(m_connection);
+        return;
+    }
+    const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                           xcb_get_property_value_length(reply.reply));
+    const bool cut = reply->bytes_after > 0;
+    xcb_delete_property(m_connection, m_window, m_property);
+    finish({Look::Outcome::text, decoded(bytes, cut), cut});
+}
+
+void X11ClipboardReader::readChunk()
+{
+    const qsizetype wanted = textBytes - m_received.size();
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, uint32_t((wanted + 3) / 4)), nullptr)};
+    if (!reply) {
+        finish({});
+        return;
+    }
+    const int length = xcb_get_property_value_length(reply.reply);
+    if (length == 0) { // the empty chunk ends the transfer
+        xcb_delete_property(m_connection, m_window, m_property);
+        finish({Look::Outcome::text, decoded(m_received, false), false});
+        return;
+    }
+    m_received.append(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                      std::min<qsizetype>(length, wanted));
+    if (m_received.size() >= textBytes || reply->bytes_after > 0 || length > wanted) {
+        // Enough: the rest is never asked for, and the owner gives up on its own.
+        m_received.truncate(textBytes);
+        finish({Look::Outcome::text, decoded(m_received, true), true});
+        return;
+    }
+    xcb_delete_property(m_connection, m_window, m_property);
+    xcb_flush(m_connection);
+}
+
+QString X11ClipboardReader::decoded(QByteArray bytes, bool cut) const
+{
+    if (m_latin1)
+        return QString::fromLatin1(bytes);
+    if (cut)
+        dropPartialSequence(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+void X11ClipboardReader::endLook()
+{
+    m_deadline.stop();
+    m_step = Step::idle;
+    if (m_window) {
+        // Answers still on their way go to a window that is gone, and are told apart by it.
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+        m_window = 0;
+    }
+}
+
+void X11ClipboardReader::finish(const Look& look)
+{
+    endLook();
+    m_done(look);
+}
+
+// Xlib's macros (None, Bool, Status...) collide with Qt's names, so its header comes last.
+#include <X11/Xlib.h>
+
+namespace {
+
+// The display Qt's own connection went to (its -display argument, else $DISPLAY).
+QByteArray displayName()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    return display ? QByteArray(DisplayString(display)) : QByteArray();
+}
+
+} // namespace

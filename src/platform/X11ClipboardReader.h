@@ -1,0 +1,83 @@
+#pragma once
+// Reads what the X clipboard (the CLIPBOARD selection) holds, on a display connection of its own and
+// without ever waiting for its owner: the requests go out, the answers come back through the event loop,
+// and each look has a time limit, so an owner that never answers costs that look and nothing else. Only
+// a bounded prefix of the text is read, however much the owner offers.
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+class X11ClipboardReader : public QObject {
+    Q_OBJECT
+public:
+    struct Look {
+        enum class Outcome { text, none, concealed, timedOut };
+        Outcome outcome = Outcome::none;
+        QString text; // the prefix read, for `text`
+        bool cut = false;
+    };
+    // Told the offered type names, with the data of the concealed hint type when one is offered; true
+    // when the content is private and its text must not be read.
+    using Concealed = std::function<bool(const QMap<QString, QByteArray>& contents)>;
+    using Done = std::function<void(const Look& look)>;
+
+    // Bytes of text read at most; the owner's further bytes are never asked for.
+    static constexpr qsizetype textBytes = 64 * 1024;
+    static constexpr int timeLimitMs = 2000;
+
+    // None where the application does not run on an X display.
+    static std::unique_ptr<X11ClipboardReader> open(QString hintType, Concealed concealed, Done done,
+                                                    QObject* parent = nullptr);
+    ~X11ClipboardReader() override;
+
+    // Starts a look, giving up one still under way (its owner has lost the clipboard to a newer copy, or
+    // has not answered). Its end is told to `done`, from the event loop.
+    void read();
+    bool reading() const { return m_step != Step::idle; }
+
+private:
+    enum class Step { idle, targets, hint, text, incremental };
+
+    X11ClipboardReader(xcb_connection_t* connection, QString hintType, Concealed concealed, Done done, QObject* parent);
+    bool setUp();
+    void pump();
+    void handle(const void* event); // an xcb_generic_event_t
+    void ask(unsigned int target, Step step);
+    void readTargets();
+    void readHint();
+    void readText();
+    void readChunk();
+    void finish(const Look& look);
+    void endLook();
+    QString decoded(QByteArray bytes, bool cut) const;
+
+    xcb_connection_t* m_connection;
+    QString m_hintType;
+    Concealed m_concealed;
+    Done m_done;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_deadline;
+    bool m_pumping = false;
+    bool m_broken = false;
+
+    unsigned int m_root = 0;
+    unsigned int m_window = 0; // the requestor window of the look under way: a fresh one for each look
+    unsigned int m_clipboard = 0;
+    unsigned int m_targets = 0;
+    unsigned int m_incr = 0;
+    unsigned int m_property = 0;
+    unsigned int m_hint = 0;
+    unsigned int m_textTarget = 0;
+    bool m_latin1 = false;
+    Step m_step = Step::idle;
+    QStringList m_offered;
+    QByteArray m_received;
+};
