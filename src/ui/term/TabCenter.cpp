@@ -334,7 +334,7 @@ void TabCenter::closeTab(const QUuid& id)
         if (m_mainWindow)
             m_mainWindow->close();
     } else if (QPointer<QWidget> w = window(*target)) {
-        if (!agreeToClose({target}, CloseConfirmation::Noun::Tab, w))
+        if (!agreeToCloseWindow(target, CloseConfirmation::Noun::Tab, w))
             return;
         w->close(); // a tab window forgets its session as it closes
         if (!w || !w->isVisible())
@@ -385,13 +385,59 @@ bool TabCenter::agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions
         for (QWidget* w = session ? session->view() : nullptr; w && !theme; w = w->parentWidget())
             if (const auto* pane = qobject_cast<const TerminalPane*>(w))
                 theme = pane->theme();
-    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, CloseConfirmation::runningPrograms(unasked),
-                                    theme ? &*theme : nullptr))
+    const QList<CloseConfirmation::Running> running =
+        CloseConfirmation::running(unasked, [this](const TermSession& s) { return placeOf(s); });
+    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, running, theme ? &*theme : nullptr))
         return false;
     for (const std::shared_ptr<TermSession>& session : sessions)
         if (session)
             m_agreedClose.insert(session->id());
     return true;
+}
+
+bool TabCenter::agreedToClose(const QList<std::shared_ptr<TermSession>>& sessions) const
+{
+    for (const std::shared_ptr<TermSession>& session : sessions)
+        if (session && !m_agreedClose.contains(session->id()) && session->foregroundProgram())
+            return false;
+    return true;
+}
+
+bool TabCenter::agreeToCloseWindow(const std::shared_ptr<TermSession>& session, CloseConfirmation::Noun noun,
+                                   QWidget* parent)
+{
+    if (!session)
+        return true;
+    // Asked now, while the window is there to ask over: once it has gone the run ends, and a Cancel
+    // then would leave the programs with no window.
+    if (m_runEndsWithLastWindow && !windowStaysAfterClosing(*session))
+        return agreeToClose(all(), CloseConfirmation::Noun::Window, parent);
+    if (session->isMain())
+        return true; // it only hides; its shell runs on
+    return agreeToClose({session}, noun, parent);
+}
+
+bool TabCenter::windowStaysAfterClosing(const TermSession& session) const
+{
+    QWidget* own = session.isMain() ? m_mainWindow.data() : window(session);
+    if (!own || !own->isVisible())
+        return true; // nothing on screen changes
+    if (members(groupID(session)).size() > 1)
+        return true; // a neighbour takes its place
+    if (m_mainWindow && m_mainWindow != own && m_mainWindow->isVisible())
+        return true;
+    for (const std::shared_ptr<TermSession>& other : all())
+        if (QWidget* w = window(*other); w && w != own && w->isVisible())
+            return true;
+    return false;
+}
+
+QString TabCenter::placeOf(const TermSession& session) const
+{
+    if (session.isMain())
+        return m_mainWindow && m_mainWindow->isVisible() ? QStringLiteral("the main window")
+                                                         : QStringLiteral("the hidden main window");
+    return QStringLiteral("the window \u201C%1\u201D").arg(session.displayTitle());
 }
 
 void TabCenter::hangUp(TermSession& session)

@@ -119,6 +119,19 @@ public:
     // agreed to already; true to go on, and then none of them is asked about again.
     bool agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions, CloseConfirmation::Noun noun,
                       QWidget* parent);
+    // The same before `session`'s window closes, asked over it while it is still on screen: about its own
+    // program (the main window only hides, so about nothing), or, when it is the last terminal window
+    // on screen and the run ends with it, about every session's, hidden windows included.
+    bool agreeToCloseWindow(const std::shared_ptr<TermSession>& session, CloseConfirmation::Noun noun, QWidget* parent);
+    // Whether closing `sessions` would ask nothing: no program runs in one not agreed to already.
+    bool agreedToClose(const QList<std::shared_ptr<TermSession>>& sessions) const;
+    // Whether the run ends once no terminal window is on screen (there is no tray to come back through).
+    void setRunEndsWithLastWindow(bool ends) { m_runEndsWithLastWindow = ends; }
+    // Whether closing `session`'s window leaves a terminal window on screen: another one, or a neighbour
+    // in its place; true too when its window is not on screen.
+    bool windowStaysAfterClosing(const TermSession& session) const;
+    // Where a session's terminal is, for the close question: "the main window", "the window “~”".
+    QString placeOf(const TermSession& session) const;
 
     // ---- windows ----
     // Takes a window into the registry for its session: into the pending host's group, or a group of its own.
@@ -195,6 +208,7 @@ private:
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
     QSet<QUuid> m_agreedClose;
+    bool m_runEndsWithLastWindow = false;
     std::optional<QStringList> m_pendingEnvironment;
     bool m_pendingHold = false;
     bool m_bumpQueued = false;
