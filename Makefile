@@ -12,7 +12,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench sanitize fuzz bless format clean install package
+.PHONY: all deps configure build program run test bench sanitize fuzz bless format clean install package
 
 all: build
 
@@ -25,6 +25,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Only what is installed: the program with its zsh folder, and its data (icons, man page); no tests or
+# benchmarks, about half the steps of a full build.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quorterm quorterm_install_data
+
 run: build
 	@scripts/run.sh $(BUILD)/quorterm
 
@@ -32,23 +37,19 @@ test: build
 	@scripts/test-env.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The program, its data, desktop entry, icons, AppStream data and man page under PREFIX (DESTDIR works too).
-install: build
+install: program
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package, in $(BUILD)/package.
-package: build
+package: program
 	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@scripts/bench.sh $(BUILD)
 
-# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh).
 sanitize: deps
-	@cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORTERM_BUILD_BENCH=OFF \
-		-DQUORTERM_SANITIZE=address,undefined >/dev/null
-	@cmake --build $(BUILD_ASAN) -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		scripts/test-env.sh ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	@BUILD_ASAN=$(BUILD_ASAN) JOBS=$(JOBS) scripts/sanitize.sh
 
 # The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.
 fuzz: deps

@@ -19,8 +19,12 @@
 #   APP_PEERS="xterm alacritty kitty"
 #   APP_DRAWER=open          closed: QuorTerm's widget drawer is closed (Ctrl+Shift+D) before the idle
 #                            measure, so only the terminal and the chrome count, not the animated panels
-# Uses $DISPLAY when set, else starts its own Xvfb. Every figure is printed with the load average.
+# Uses $DISPLAY when set, else starts an Xvfb of its own for every row, so that no row sees what the last
+# one left on screen. Every figure is printed with the load average. A peer that is missing or fails is
+# reported in its row; the run fails only when a QuorTerm row does, and says which.
 set -euo pipefail
+# A step that fails unexpectedly says which, rather than ending the run in silence.
+trap 'echo "app_e2e: line $LINENO failed (exit status $?): $BASH_COMMAND" >&2' ERR
 
 if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
@@ -57,7 +61,26 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+ownDisplay=
+[ -n "${DISPLAY:-}" ] || ownDisplay=1
 bench_own_display "$work" app_e2e
+rowDisplay= # the X server of the row being measured
+rows=0
+# A new X server for the next row when the run has its own: the last row's windows (a terminal slow to
+# go, a child that keeps its window) cannot be on the screen the next row's first output is looked for on.
+fresh_display() {
+    [ -n "$ownDisplay" ] || return 0
+    if [ -n "$rowDisplay" ]; then
+        kill "$rowDisplay" 2>/dev/null || true
+        wait "$rowDisplay" 2>/dev/null || true
+    fi
+    rows=$((rows + 1))
+    mkdir -p "$work/display.$rows"
+    local before=${#pids[@]}
+    unset DISPLAY
+    bench_own_display "$work/display.$rows" app_e2e
+    rowDisplay=${pids[$before]}
+}
 
 rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 wait_file() { # file, seconds
@@ -121,7 +144,11 @@ first_output() { # terminal
     alacritty) set -- alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40 -e sh -c "$child" ;;
     kitty) set -- kitty -o initial_window_width=120c -o initial_window_height=40c sh -c "$child" ;;
     esac
-    python3 "$here/first_output.py" "$starts" -- "$@" 2>>"$work/first_output.log" | sed -n 's/^median \([0-9.]*\) s.*/\1 s/p'
+    local -a bare=()
+    # QuorTerm's runs alternate with the bare Qt window's, the floor of the same run (in the log).
+    [ "$1" = quorterm ] && [ -x "$build/bench/bare_window" ] && bare=(--bare "$build/bench/bare_window")
+    python3 "$here/first_output.py" "$starts" "${bare[@]}" -- "$@" 2>>"$work/first_output.log" |
+        tee -a "$work/first_output.log" | sed -n 's/^median \([0-9.]*\) s.*/\1 s/p'
 }
 
 measure() { # label, terminal
@@ -193,7 +220,9 @@ measure() { # label, terminal
 # One measure in a process of its own: a terminal that dies under it (its /proc gone, no answer to a key)
 # breaks off that row only, and what the row started is stopped either way.
 measured() { # label, terminal
-    local rc=0 started=${#pids[@]}
+    local rc=0 started
+    fresh_display
+    started=${#pids[@]}
     (
         trap "stop_all $started" EXIT
         measure "$1" "$2"
@@ -205,13 +234,16 @@ measured() { # label, terminal
     return $rc
 }
 
-failed=0
+failed=()
 for mode in $modes; do
     case $mode in
-    classic) unset QUORTERM_ALLOW_SOFTWARE_GL; measured "QuorTerm (default: classic on software GL)" quorterm || failed=1 ;;
+    classic)
+        unset QUORTERM_ALLOW_SOFTWARE_GL
+        measured "QuorTerm (default: classic on software GL)" quorterm || failed+=("the classic row")
+        ;;
     gpu)
         export QUORTERM_ALLOW_SOFTWARE_GL=1
-        measured "QuorTerm GPU+glow (QUORTERM_ALLOW_SOFTWARE_GL=1)" quorterm || failed=1
+        measured "QuorTerm GPU+glow (QUORTERM_ALLOW_SOFTWARE_GL=1)" quorterm || failed+=("the GPU row")
         ;;
     esac
     unset QUORTERM_ALLOW_SOFTWARE_GL
@@ -225,4 +257,7 @@ for peer in $peers; do
     fi
 done
 cat "$report"
-exit $failed
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "app_e2e: failed: ${failed[*]} (its log: $work/quorterm.log with APP_KEEP=1)" >&2
+    exit 1
+fi

@@ -48,3 +48,50 @@ window_of() {
     done
     return 1
 }
+
+# CPU time (ns) and context switches (voluntary and involuntary) of all threads of a process over the next
+# $2 seconds, printed as "NS SWITCHES". Threads are followed one by one, read five times a second, so a
+# thread that exits meanwhile keeps what it did until its last reading (a difference of two sums over
+# the threads present at each end would lose all it did, and can go below zero), and one that starts
+# meanwhile counts from zero.
+thread_totals() { # pid, seconds
+    python3 - "$1" "$2" <<'PY'
+import os, sys, time
+
+pid, seconds = sys.argv[1], float(sys.argv[2])
+tasks = f"/proc/{pid}/task"
+
+def read():
+    now = {}
+    try:
+        tids = os.listdir(tasks)
+    except OSError:
+        return now
+    for tid in tids:
+        try:
+            with open(f"{tasks}/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+            switches = 0
+            with open(f"{tasks}/{tid}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        switches += int(line.split()[1])
+            now[tid] = (ns, switches)
+        except (OSError, ValueError, IndexError):
+            pass  # gone between the listing and the reading
+    return now
+
+first = read()
+last = dict(first)
+end = time.monotonic() + seconds
+while True:
+    left = end - time.monotonic()
+    if left <= 0:
+        break
+    time.sleep(min(0.2, left))
+    last.update(read())
+ns = sum(v[0] - first.get(t, (0, 0))[0] for t, v in last.items())
+switches = sum(v[1] - first.get(t, (0, 0))[1] for t, v in last.items())
+print(ns, switches)
+PY
+}

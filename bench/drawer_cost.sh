@@ -62,11 +62,6 @@ trap 'exit 130' INT TERM
 
 bench_own_display "$work" drawer_cost
 
-# Context switches of all threads.
-switches() {
-    cat /proc/"$1"/task/*/status 2>/dev/null |
-        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { printf "%.0f\n", s }'
-}
 # utime + stime of reaped children, in clock ticks (fields 16 and 17, counted after the command name).
 child_ticks() { sed 's/.*) //' /proc/"$1"/stat | awk '{ print $14 + $15 }'; }
 ticks=$(getconf CLK_TCK)
@@ -100,7 +95,7 @@ report=$work/report.md
 } >"$report"
 
 measure() { # label, kind or empty, closed?
-    local label=$1 kind=$2 closed=$3 pid wid n0 n1 s0 s1 c0 c1 perSlot
+    local label=$1 kind=$2 closed=$3 pid wid n sw c0 c1 perSlot
     fresh_home "$label" "$kind"
     "$exe" -e sh -c "$shellCommand" >>"$work/quorterm.$label.log" 2>&1 &
     pid=$!
@@ -117,9 +112,9 @@ measure() { # label, kind or empty, closed?
         xdotool key --window "$wid" ctrl+shift+d
     fi
     sleep "$warmup"
-    n0=$(runtime_ns "$pid") s0=$(switches "$pid") c0=$(child_ticks "$pid")
-    sleep "$measureSeconds"
-    n1=$(runtime_ns "$pid") s1=$(switches "$pid") c1=$(child_ticks "$pid")
+    c0=$(child_ticks "$pid")
+    read -r n sw < <(thread_totals "$pid" "$measureSeconds")
+    c1=$(child_ticks "$pid")
     if [ -n "$shots" ] && command -v import >/dev/null; then
         mkdir -p "$shots"
         import -window root "$shots/$label.png" 2>/dev/null || true
@@ -130,9 +125,9 @@ measure() { # label, kind or empty, closed?
         return
     fi
     perSlot="—"
-    [ -n "$kind" ] && perSlot=$(awk -v n="$((n1 - n0))" -v s="$measureSeconds" -v k="$slotCount" \
+    [ -n "$kind" ] && perSlot=$(awk -v n="$n" -v s="$measureSeconds" -v k="$slotCount" \
         'BEGIN { printf "%.2f", 100 * n / 1e9 / s / k }')
-    awk -v label="$label" -v n="$((n1 - n0))" -v sw="$((s1 - s0))" -v c="$((c1 - c0))" -v t="$ticks" \
+    awk -v label="$label" -v n="$n" -v sw="$sw" -v c="$((c1 - c0))" -v t="$ticks" \
         -v s="$measureSeconds" -v per="$perSlot" -v l="$(load)" \
         'BEGIN { printf "| %s | %.2f | %s | %.2f | %.0f | %s |\n", label, 100 * n / 1e9 / s, per, 100 * c / t / s, sw / s, l }' \
         >>"$report"

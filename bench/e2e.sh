@@ -4,11 +4,14 @@
 #
 #   bench/e2e.sh BUILD_DIR
 #
-# Peers: Debian's xterm, alacritty and kitty when installed. Knobs (environment):
+# The first column, "pty", is the limit: the same child on a pty whose reader (the terminal's own) throws
+# the output away (build/bench/pty_sink); every terminal's figure is then given as a share of it.
+# Peers: Debian's xterm, alacritty and kitty when installed; one that is missing, fails or is slow is
+# reported in its cell, never a failure of the run. Knobs (environment):
 #   E2E_RUNS=3          runs per cell; the best one counts
 #   E2E_TIMEOUT=60      seconds before a run is given up (reported as "> N s")
 #   E2E_REPEAT_LIMIT=15 a run slower than this is not repeated (the time is then a single run)
-#   E2E_TERMINALS="quorterm xterm alacritty kitty"
+#   E2E_TERMINALS="pty quorterm xterm alacritty kitty"
 #   E2E_LOADS="ascii=32 sgr=16 unicode=16 scroll_region=8 cursor_motion=8"   (name=MiB)
 #   E2E_SETTLE=1       seconds the child waits before its output, so that every terminal is done
 #                       starting (kitty and QuorTerm start the child before their window is up)
@@ -17,6 +20,8 @@
 # Uses $DISPLAY when set, else starts its own Xvfb. Runs under its own D-Bus session when there is
 # none, so that no program of the run autolaunches a bus that outlives it.
 set -euo pipefail
+# A step that fails unexpectedly says which, rather than ending the run in silence.
+trap 'echo "e2e: line $LINENO failed (exit status $?): $BASH_COMMAND" >&2' ERR
 
 if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
@@ -31,11 +36,12 @@ runs=${E2E_RUNS:-3}
 limit=${E2E_TIMEOUT:-60}
 repeatLimit=${E2E_REPEAT_LIMIT:-15}
 settle=${E2E_SETTLE:-1}
-terminals=${E2E_TERMINALS:-quorterm xterm alacritty kitty}
+terminals=${E2E_TERMINALS:-pty quorterm xterm alacritty kitty}
 loads=${E2E_LOADS:-ascii=32 sgr=16 unicode=16 scroll_region=8 cursor_motion=8}
 bench=$build/bench/term_view_bench
+sink=$build/bench/pty_sink
 gen=$build/bench/gen_loads
-for exe in "$bench" "$gen"; do
+for exe in "$bench" "$gen" "$sink"; do
     [ -x "$exe" ] || { echo "e2e: $exe is not built" >&2; exit 1; }
 done
 
@@ -77,6 +83,7 @@ run_once() { # terminal, file
     local cmd="sleep $settle && date +%s%N >'$began' && cat '$2' && : >'$marker'"
     local -a argv
     case $1 in
+    pty) argv=("$sink" -- sh -c "$cmd") ;;
     quorterm) argv=("$bench" -- sh -c "$cmd") ;;
     xterm) argv=(xterm -fa "$font" -fs 12 -sl 10000 -geometry 120x40 -e sh -c "$cmd") ;;
     alacritty)
@@ -125,7 +132,7 @@ loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 available=()
 declare -A startup teardown cell
 for term in $terminals; do
-    if [ "$term" != quorterm ] && ! command -v "$term" >/dev/null; then
+    if [ "$term" != quorterm ] && [ "$term" != pty ] && ! command -v "$term" >/dev/null; then
         startup[$term]="not installed"
         continue
     fi
@@ -196,6 +203,47 @@ for name in "${names[@]}"; do
     echo "$line"
 done
 echo
+# Each terminal against the limit: the pty's seconds over the terminal's, per load.
+limitOf() { # load name: the limit's seconds, or nothing
+    local t=${cell[pty,$1]:-}
+    [[ $t =~ ^[0-9.]+\*?$ ]] || return 0
+    awk -v t="${t%\*}" -v s="${teardown[pty]}" 'BEGIN { n = t - s; if (n < 0.001) n = 0.001; printf "%.3f", n }'
+}
+if [[ " ${available[*]} " == *" pty "* ]]; then
+    echo "Share of the limit (the pty whose reader throws the output away: its MiB/s, then each terminal's"
+    echo "MiB/s as a share of it):"
+    echo
+    header="| load | limit MiB/s |"
+    rule="|---|---:|"
+    for term in $terminals; do
+        [ "$term" = pty ] && continue
+        header+=" $term |"
+        rule+="---:|"
+    done
+    echo "$header"
+    echo "$rule"
+    for name in "${names[@]}"; do
+        bytes=$(stat -c %s "$work/loads/$name.txt")
+        limitSeconds=$(limitOf "$name")
+        if [ -z "$limitSeconds" ]; then
+            line="| $name | ${cell[pty,$name]:-—} |"
+        else
+            line="| $name | $(awk -v m="$bytes" -v n="$limitSeconds" 'BEGIN { printf "%.1f", m / 1048576 / n }') |"
+        fi
+        for term in $terminals; do
+            [ "$term" = pty ] && continue
+            t=${cell[$term,$name]:-}
+            if [ -n "$limitSeconds" ] && [[ $t =~ ^[0-9.]+\*?$ ]]; then
+                line+=" $(awk -v t="${t%\*}" -v s="${teardown[$term]}" -v l="$limitSeconds" 'BEGIN {
+                    n = t - s; if (n < 0.001) n = 0.001; printf "%.0f %%", 100 * l / n }') |"
+            else
+                line+=" — |"
+            fi
+        done
+        echo "$line"
+    done
+    echo
+fi
 [ -n "$anySingle" ] && echo "¹ one run only: it took longer than ${repeatLimit} s"
 echo "the empty file's child-to-exit time (subtracted):$(for t in "${available[@]}"; do printf ' %s %s s;' "$t" "${teardown[$t]}"; done)"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

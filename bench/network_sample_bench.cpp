@@ -1,12 +1,14 @@
 // Main-thread time of the network section's once-a-second work on this machine: one model sample (the
-// interface counters, addresses and the radio cache), the ss parser on a busy machine's output (it runs
-// off the main thread), and one paint of the section with two cards and ten connections.
+// interface counters, addresses and the radio cache), the ss parser on a busy machine's output and a
+// connection poll from the kernel's socket table (both run off the main thread), and one paint of the
+// section with two cards and ten connections.
 //   network_sample_bench [--rounds N]
 // Prints the mean and worst milliseconds of each.
 #include "BenchArgs.h"
 #include "core/network/NetConnections.h"
 #include "core/network/NetModel.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/TcpSockets.h"
 #include "ui/network/NetSection.h"
 
 #include <QApplication>
@@ -62,6 +64,17 @@ int main(int argc, char** argv)
                   .arg(i * 1000)
                   .arg(i * 7000);
     measure("ss parse (500 sockets)", rounds, [&] { NetConnections::parse(ss); });
+    // What a connection poll now does off the main thread instead: the kernel's table over netlink, with
+    // the owners of no row (the list out of sight) and of three rows (the default list on screen).
+    const auto poll = [](int rows) {
+        if (const std::optional<std::vector<TcpSockets::Socket>> table = TcpSockets::read())
+            NetConnections::fromSockets(*table, {}, rows,
+                                        [](const QSet<std::uint64_t>& inodes) { return TcpSockets::owners(inodes); });
+    };
+    const std::optional<std::vector<TcpSockets::Socket>> table = TcpSockets::read();
+    std::printf("socket table: %zu sockets\n", table ? table->size() : 0);
+    measure("socket table, no owners", rounds, [&] { poll(0); });
+    measure("socket table, 3 rows' owners", rounds, [&] { poll(3); });
 
     NetModel::Sources scripted;
     QMap<QString, IfCounters> counters{{"eth0", {}}, {"wlan0", {}}};
@@ -71,7 +84,9 @@ int main(int argc, char** argv)
         return QMap<QString, NetIface::Kind>{{"eth0", NetIface::Kind::ethernet}, {"wlan0", NetIface::Kind::wifi}};
     };
     scripted.routes = [] { return RouteTable{"eth0", {{"eth0", "10.0.0.1"}}}; };
-    scripted.connections = [&](QObject*, std::function<void(QList<NetConn>)> done) { done(NetConnections::parse(ss)); };
+    scripted.connections = [&](QObject*, int, std::function<void(QList<NetConn>)> done) {
+        done(NetConnections::parse(ss));
+    };
     NetModel model(scripted);
     model.attach();
     for (int i = 0; i < 60; ++i) {

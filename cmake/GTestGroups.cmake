@@ -1,11 +1,11 @@
 # Run after a test executable is built (cmake -P): lists its cases and writes the CTest file that runs
 # them, one process per group. A group is one test suite (fixture), or a part of it of at most
 # GROUP_SIZE cases, so that a long suite still spreads over the cores; a suite whose name matches
-# ISOLATE (a regular expression) runs one process per case; an isolated case whose "Suite.Case" matches
+# ISOLATE (a regular expression) runs one process per case; a group with a case whose "Suite.Case" matches
 # SERIAL runs with no other test beside it. A failing group's output names its cases.
 #
 # In: EXE, OUT (the CTest file), NAME (the executable's target), GROUP_SIZE, ISOLATE, TIMEOUT (per case),
-#     ENV (a ;-list of NAME=VALUE, passed escaped as a |-list), WORKDIR, SERIAL.
+#     WORKDIR, SERIAL.
 cmake_minimum_required(VERSION 3.20)
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
@@ -15,7 +15,6 @@ if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${_rc}):\n${_listing}\n${_errors}")
 endif()
 
-string(REPLACE "|" ";" _env "${ENV}")
 string(REPLACE "\r" "" _listing "${_listing}")
 string(REPLACE "\n" ";" _lines "${_listing}")
 
@@ -40,7 +39,8 @@ foreach(_line IN LISTS _lines)
 endforeach()
 
 set(_script "# Written by cmake/GTestGroups.cmake from ${NAME} --gtest_list_tests; do not edit.\n")
-macro(_add_group _test_name _filter _count)
+# _members: the group's cases as "Suite.Case", for SERIAL.
+macro(_add_group _test_name _filter _count _members)
     math(EXPR _timeout "${TIMEOUT} * ${_count}")
     if(_timeout GREATER 1800)
         set(_timeout 1800)
@@ -48,9 +48,14 @@ macro(_add_group _test_name _filter _count)
     string(APPEND _script
         "add_test([==[${_test_name}]==] [==[${EXE}]==] [==[--gtest_filter=${_filter}]==])\n"
         "set_tests_properties([==[${_test_name}]==] PROPERTIES TIMEOUT ${_timeout} "
-        "WORKING_DIRECTORY [==[${WORKDIR}]==] LABELS [==[${NAME}]==] ENVIRONMENT [==[${_env}]==])\n")
-    if(NOT SERIAL STREQUAL "" AND "${_test_name}" MATCHES "${SERIAL}")
-        string(APPEND _script "set_tests_properties([==[${_test_name}]==] PROPERTIES RUN_SERIAL TRUE)\n")
+        "WORKING_DIRECTORY [==[${WORKDIR}]==] LABELS [==[${NAME}]==])\n")
+    if(NOT SERIAL STREQUAL "")
+        foreach(_one ${_members})
+            if("${_one}" MATCHES "${SERIAL}")
+                string(APPEND _script "set_tests_properties([==[${_test_name}]==] PROPERTIES RUN_SERIAL TRUE)\n")
+                break()
+            endif()
+        endforeach()
     endif()
 endmacro()
 
@@ -63,10 +68,11 @@ foreach(_suite IN LISTS _suites)
     endif()
     if(NOT ISOLATE STREQUAL "" AND _suite MATCHES "${ISOLATE}")
         foreach(_case IN LISTS _cases)
-            _add_group("${_suite}.${_case}" "${_suite}.${_case}" 1)
+            _add_group("${_suite}.${_case}" "${_suite}.${_case}" 1 "${_suite}.${_case}")
         endforeach()
     elseif(_count LESS_EQUAL GROUP_SIZE)
-        _add_group("${_suite}" "${_suite}.*" ${_count})
+        list(TRANSFORM _cases PREPEND "${_suite}." OUTPUT_VARIABLE _all)
+        _add_group("${_suite}" "${_suite}.*" ${_count} "${_all}")
     else()
         # Parts of about equal size: Suite[1/3], Suite[2/3], ...
         math(EXPR _parts "(${_count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
@@ -81,9 +87,10 @@ foreach(_suite IN LISTS _suites)
                 list(APPEND _filter "${_suite}.${_case}")
                 math(EXPR _n "${_n} + 1")
             endforeach()
+            set(_all ${_filter})
             list(JOIN _filter ":" _filter)
             math(EXPR _number "${_part} + 1")
-            _add_group("${_suite}[${_number}/${_parts}]" "${_filter}" ${_n})
+            _add_group("${_suite}[${_number}/${_parts}]" "${_filter}" ${_n} "${_all}")
         endforeach()
     endif()
 endforeach()

@@ -8,11 +8,13 @@
 #    order admits no cycle. A new room must be placed in the order.
 #  - EXCEPTIONS names the few upward includes that remain, each with its reason; one that is gone must be
 #    struck from the list, so the list only shrinks.
-# Runs in `make test` (CTest "Layers.RoomGraph"); prints each offending include with file and line.
+# Project headers count whichever way they are included ("core/x.h" or <core/x.h>).
+# Runs in `make test` (CTest "Layers.RoomGraph", which passes the Qt headers folder CMake found as
+# --qt-headers DIR; alone, the script asks qtpaths6); prints each offending include with file and line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PYTHON'
-import os, re, sys
+import os, re, subprocess, sys
 
 ROOMS = {
     "vt": ["vt"],
@@ -44,16 +46,36 @@ EXCEPTIONS = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-QT = "/usr/include/x86_64-linux-gnu/qt6"
+
+
+def qt_folder():
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--qt-headers":
+        return args[1]
+    if args:
+        sys.exit("usage: scripts/check-layers.sh [--qt-headers DIR]")
+    for tool in (["qtpaths6", "--query", "QT_INSTALL_HEADERS"], ["qmake6", "-query", "QT_INSTALL_HEADERS"]):
+        try:
+            return subprocess.run(tool, capture_output=True, text=True, check=True).stdout.strip()
+        except (OSError, subprocess.CalledProcessError):
+            pass
+    sys.exit("check-layers: no Qt headers folder; pass --qt-headers DIR")
+
+
+QT = qt_folder()
 
 
 def qt_headers(module):
     folder = os.path.join(QT, module)
-    return set(os.listdir(folder)) if os.path.isdir(folder) else set()
+    # Without the headers every Qt rule would pass unseen.
+    if not os.path.isdir(folder):
+        sys.exit(f"check-layers: {folder} does not exist; pass the Qt headers folder as --qt-headers DIR")
+    return set(os.listdir(folder))
 
 
 gui, core_qt = qt_headers("QtGui"), qt_headers("QtCore")
 widgets = qt_headers("QtWidgets") | qt_headers("QtOpenGLWidgets") | qt_headers("QtOpenGL")
+LAYERS = set(ROOMS)
 
 
 def room_of(path):
@@ -85,7 +107,8 @@ for folder, _, files in os.walk("src"):
                     continue
                 bracket, target = match.groups()
                 where = f"src/{path}:{number}: {target}"
-                if bracket == "<":
+                ours = target.split("/")[0] in LAYERS and os.path.isfile(os.path.join("src", target))
+                if bracket == "<" and not ours:
                     header = target.split("/")[-1]
                     if layer == "vt" and (target.startswith("Q") and (header in core_qt or header in gui)):
                         errors.append(f"{where}: vt includes no Qt")

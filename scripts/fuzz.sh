@@ -28,6 +28,7 @@ run_one() {
         settings_*) family=json; seeddir=settings ;;
         update_*|wire_*) family=feed; seeddir=feed ;;
         tool_*) family=tools; seeddir=tools ;;
+        panel_*) family=tools; seeddir=panels ;;
         log_*) seeddir=logtail ;;
     esac
     local seeds=() dict=()

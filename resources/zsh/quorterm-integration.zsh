@@ -178,7 +178,7 @@ __quor_ssh_target() {
         (( i++ ))
     done
     [[ ${(Q)w[i]-} == (ssh|*/ssh) ]] || return 1
-    local a opt val user='' dest='' port='' ident='' jump=''
+    local a opt val user='' dest='' port='' oport='' ident='' jump=''
     reply=()
     for (( i++; i <= $#w; i++ )); do
         a=${(Q)w[i]}
@@ -205,11 +205,17 @@ __quor_ssh_target() {
                     (p) port=$val ;;
                     (i) [[ -z $ident ]] && ident=$val ;;  # ssh tries the first one first
                     (J) jump=$val ;;
+                    # "-o Port=N" (or "Port N"): the first one counts, and any -p wins over it, as in ssh.
+                    (o) if [[ -z $oport && $val == (#i)port[[:space:]=]* ]]; then
+                            oport=${${val#(#i)port}##[[:space:]=]#}
+                            [[ -n $oport ]] || oport=-
+                        fi ;;
                 esac
                 break
             fi
         done
     done
+    [[ -z $port ]] && port=$oport
     if [[ $dest == ssh://* ]]; then
         dest=${dest#ssh://}
         dest=${dest%%/*}

@@ -72,6 +72,8 @@ inline Outcome runChild(const QString& test)
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORTERM_WM_CHILD"), QStringLiteral("1"));
+    // The child's main() keeps this display (tests/support/TestMain.cpp).
+    env.insert(QStringLiteral("QUORTERM_OWN_DISPLAY"), QStringLiteral("1"));
     env.insert(QStringLiteral("QUORTERM_WM_BIN"), QCoreApplication::applicationFilePath());
     env.insert(QStringLiteral("QUORTERM_WM_FILTER"), test);
     env.insert(QStringLiteral("QUORTERM_WM_DIR"), dir.path());

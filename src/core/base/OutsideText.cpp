@@ -17,7 +17,7 @@ bool isBidiControl(char32_t c)
 
 bool isBreak(char16_t c)
 {
-    return c == u'\t' || c == u'\n' || c == 0x0B || c == 0x0C || c == u'\r' || c == 0x85;
+    return c == u'\t' || c == u'\n' || c == 0x0B || c == 0x0C || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 // The end of a control string (OSC, DCS, …) that starts at `i`: after BEL (OSC only), ESC \ or ST.
@@ -107,6 +107,41 @@ QString clean(QStringView text)
             out += u' ';
         spaced = false;
         out += QChar(c);
+    }
+    return out;
+}
+
+QString cleanLines(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        if (start > 0)
+            out += u'\n';
+        // A tab indents a line of code: it stays a space even at the start.
+        QString line = text.mid(start, end - start).toString();
+        line.replace(u'\t', u' ');
+        out += clean(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+QString withoutEscapes(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text[i].unicode();
+        if (c == esc) {
+            i = skipSequence(text, i);
+            continue;
+        }
+        out += QChar(c);
+        ++i;
     }
     return out;
 }

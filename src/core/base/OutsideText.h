@@ -16,6 +16,14 @@ namespace OutsideText {
 // U+200F, U+061C) go, so the text shows in the order it was written. Everything else stays.
 QString clean(QStringView text);
 
+// clean() for a text of several lines (a chat answer): each line is cleaned on its own, and the lines stay
+// apart, one line feed between two (CR LF counts as one). A tab is a space, also at a line's start.
+QString cleanLines(QStringView text);
+
+// Only the escape sequences that begin with ESC removed, as clean() removes them; every other character,
+// C1 controls included, stays for a reader with rules of its own for the rest (IRC's formatting codes).
+QString withoutEscapes(QStringView text);
+
 // clean() for a widget that reads "&" as a mnemonic marker (a button's label): "&" is doubled, so the
 // text shows as written and no peer can give the widget a keyboard shortcut.
 QString forButton(QStringView text);

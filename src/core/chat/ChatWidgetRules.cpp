@@ -36,7 +36,9 @@ void checkChoombas(WidgetChecker& check)
 // the panel itself names the entries it skipped.
 void checkWire(WidgetChecker& check)
 {
-    check.numeric(QStringLiteral("interval"), {15, 240}, QStringLiteral("Fetch interval"), WidgetChecker::Whole::int64);
+    // Whole minutes only, so the example is one.
+    check.wholeNumeric(QStringLiteral("interval"), {15, 240}, QStringLiteral("Fetch interval"),
+                       WidgetChecker::Whole::int64);
     check.numeric(QStringLiteral("speed"), WidgetOptions::speedRange, QStringLiteral("Speed"));
 }
 

@@ -1,6 +1,7 @@
 #include "core/chat/GrokChat.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,8 +88,12 @@ Record kept(Record record)
     }
     // Clusters are short: the prefix is looked for in a bounded stretch, whatever a combining-mark flood does.
     if (length >= 0)
-        record.text = Graphemes::prefix(record.text.left(recordCharacters * 8), recordCharacters) +
-                      QStringLiteral("… (") + QString::number(length) + QStringLiteral(" chars)");
+        record.text = Graphemes::prefix(record.text.left(recordCharacters * 8), recordCharacters);
+    // The service's words (an answer, an error's text) are outside text, shown with their lines.
+    if (record.role != QLatin1String("user"))
+        record.text = OutsideText::cleanLines(record.text);
+    if (length >= 0)
+        record.text += QStringLiteral("… (") + QString::number(length) + QStringLiteral(" chars)");
     return record;
 }
 

@@ -1,5 +1,6 @@
 #include "core/chat/IrcRedaction.h"
 
+#include "core/base/OutsideText.h"
 #include "core/chat/IrcCommandRouter.h"
 #include "core/chat/IrcParser.h"
 
@@ -115,7 +116,8 @@ QString redact(const QString& line)
 
 QString sanitizeForDisplay(const QString& text)
 {
-    const QList<uint> scalars = text.toUcs4();
+    // An escape sequence goes whole: dropping its ESC alone would leave "[31m" on the screen.
+    const QList<uint> scalars = OutsideText::withoutEscapes(text).toUcs4();
     QList<char32_t> kept;
     kept.reserve(scalars.size());
     for (qsizetype i = 0; i < scalars.size(); ++i) {

@@ -450,10 +450,18 @@ void IrcSession::handleServerLine(const QString& line)
     } else if (command == u"NOTICE") {
         append(Kind::notice, u'-' + display(parsed->nick().value_or(QStringLiteral("NOTICE"))) + QStringLiteral("- ") +
                                  display(last));
-    } else if (command == u"433" || command == u"432") {
-        // An erroneous nick (432) would otherwise leave the registration hanging until the server drops
-        // it, and the retry would send the same nick again.
+    } else if (command == u"433") {
         nickInUse();
+    } else if (command == u"432") {
+        // An erroneous nick: the server refuses its very form, so no fallback built on it can pass, and
+        // waiting would leave the registration hanging until the server drops it.
+        const QString nick = parsed->params.size() >= 3 ? display(parsed->params.at(1)) : display(m_liveNick);
+        QString reason = display(last);
+        if (reason.isEmpty())
+            reason = QStringLiteral("Erroneous nickname");
+        append(Kind::system, QStringLiteral("✕ ") + reason + QStringLiteral(" (") + nick +
+                                 QStringLiteral(") — change nick in Settings. Auto-reconnect stopped."));
+        stopForAuthFailure(reason);
     } else if (command == u"AUTHENTICATE") {
         append(Kind::system, IrcRedaction::isSensitive(line) ? IrcRedaction::mask : shown);
     } else {

@@ -1,5 +1,6 @@
 #include "core/media/BeatGridConfig.h"
 
+#include "core/base/OutsideText.h"
 #include "core/media/AudioViz.h"
 #include "core/widgetkit/WidgetConfig.h"
 
@@ -107,8 +108,12 @@ QString note(const QString& mode, const QString& state)
         return QStringLiteral("system audio silent while others play — metronome only");
     if (state == AudioViz::systemUnsupported)
         return QStringLiteral("system audio tap unsupported here — metronome only");
-    if (state.startsWith(QStringLiteral("System audio unavailable")))
-        return QStringLiteral("EQ tap failed — metronome only (Now Playing shows why)");
+    if (state.startsWith(QStringLiteral("System audio unavailable"))) {
+        // Said here: the drawer may hold no Now Playing panel to tell it.
+        const QString why = OutsideText::clean(state.mid(AudioViz::systemUnavailable.size())).trimmed();
+        return QStringLiteral("EQ tap failed — metronome only") +
+               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')');
+    }
     if (state == AudioViz::system || state == AudioViz::systemSilent)
         return QStringLiteral("shared EQ tap · peak pulses the playhead");
     if (state == AudioViz::systemStarting)

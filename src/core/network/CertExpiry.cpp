@@ -21,6 +21,24 @@ bool allowed(const QString& domain)
     return isSafeHost(domain) && !domain.contains(u':') && !domain.contains(u'@');
 }
 
+std::optional<Target> target(const QString& entry, quint16 port)
+{
+    const qsizetype colon = entry.lastIndexOf(u':');
+    if (colon < 0)
+        return allowed(entry) ? std::optional<Target>(Target{entry, port}) : std::nullopt;
+    const QString digits = entry.mid(colon + 1);
+    const QString domain = entry.first(colon);
+    if (digits.isEmpty() || digits.size() > 5 || !allowed(domain))
+        return std::nullopt;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    const int value = digits.toInt();
+    if (value < 1 || value > 65535)
+        return std::nullopt;
+    return Target{domain, quint16(value)};
+}
+
 QStringList clientArgs(const QString& domain, quint16 port)
 {
     return {QStringLiteral("s_client"), QStringLiteral("-servername"), domain, QStringLiteral("-connect"),

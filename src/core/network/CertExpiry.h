@@ -27,6 +27,15 @@ inline const QString defaultDomains = QStringLiteral("github.com, debian.org, ke
 // A domain may reach the tool: a safe host text without a port or a user part.
 bool allowed(const QString& domain);
 
+// Where an entry of the list is checked: "domain" on `port`, or "domain:port" on its own port (1 to
+// 65535, ASCII digits). None for an entry that names a user ("user@domain") or whose domain or port is
+// not allowed.
+struct Target {
+    QString domain;
+    quint16 port = defaultPort;
+};
+std::optional<Target> target(const QString& entry, quint16 port = defaultPort);
+
 QStringList clientArgs(const QString& domain, quint16 port);
 // The first PEM certificate block of the client's output, ended by a line feed; none without one.
 std::optional<QString> certificateBlock(const QString& out);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -137,20 +138,117 @@ QList<NetConn> rank(QList<NetConn> list)
     return kept;
 }
 
-void poll(QObject* context, std::function<void(QList<NetConn>)> done)
+QString stateName(TcpSockets::State state)
+{
+    switch (state) {
+    case TcpSockets::established:
+        return QStringLiteral("Established");
+    case TcpSockets::synSent:
+        return QStringLiteral("SynSent");
+    case TcpSockets::synReceived:
+    case TcpSockets::newSynReceived:
+        return QStringLiteral("SynReceived");
+    case TcpSockets::finWait1:
+        return QStringLiteral("FinWait1");
+    case TcpSockets::finWait2:
+        return QStringLiteral("FinWait2");
+    case TcpSockets::timeWait:
+        return QStringLiteral("TimeWait");
+    case TcpSockets::closed:
+        return QStringLiteral("Closed");
+    case TcpSockets::closeWait:
+        return QStringLiteral("CloseWait");
+    case TcpSockets::lastAck:
+        return QStringLiteral("LastAck");
+    case TcpSockets::listen:
+        return QStringLiteral("Listen");
+    case TcpSockets::closing:
+        return QStringLiteral("Closing");
+    }
+    return QString::number(int(state));
+}
+
+QList<NetConn> fromSockets(const std::vector<TcpSockets::Socket>& sockets, const QMap<QString, QString>& ifaceOf,
+                           int rows, const OwnerLookUp& ownersOf)
+{
+    QList<NetConn> list;
+    std::vector<std::uint64_t> inodes;
+    for (const TcpSockets::Socket& s : sockets) {
+        if (s.state == TcpSockets::listen || s.remotePort == 0 || s.remoteHost.isEmpty())
+            continue;
+        NetConn c;
+        c.iface = !s.boundTo.isEmpty() ? s.boundTo : ifaceOf.value(s.localHost);
+        c.remote = s.remoteHost;
+        c.port = QString::number(s.remotePort);
+        c.state = stateName(s.state);
+        c.bytes = s.bytesReceived + s.bytesSent; // wraps on overflow
+        list.append(c);
+        inodes.push_back(s.inode);
+    }
+    std::vector<qsizetype> order(std::size_t(list.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return list[a].bytes > list[b].bytes; });
+
+    const auto hostAndPort = [](const NetConn& c) { return c.remote + u'|' + c.port; };
+    // Whatever owners the busiest sockets have, the first `rows` rows are among the sockets that reach
+    // `rows` hosts and ports: each of those brings at least one row.
+    std::size_t mapped = 0;
+    if (rows > 0 && ownersOf) {
+        QSet<QString> reached;
+        QSet<std::uint64_t> wanted;
+        while (mapped < order.size() && reached.size() < rows) {
+            const qsizetype i = order[mapped++];
+            reached.insert(hostAndPort(list[i]));
+            if (inodes[std::size_t(i)] != 0)
+                wanted.insert(inodes[std::size_t(i)]);
+        }
+        const QHash<std::uint64_t, TcpSockets::Owner> owners = ownersOf(wanted);
+        for (std::size_t k = 0; k < mapped; ++k) {
+            const qsizetype i = order[k];
+            const auto owner = owners.constFind(inodes[std::size_t(i)]);
+            if (inodes[std::size_t(i)] == 0 || owner == owners.cend())
+                continue;
+            list[i].app = owner->name.isEmpty() ? QStringLiteral("?") : owner->name;
+            list[i].pid = owner->pid;
+        }
+    }
+
+    QList<NetConn> kept;
+    QSet<QString> seen;
+    QSet<QString> hostsKept;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        NetConn& c = list[order[k]];
+        const QString host = hostAndPort(c);
+        if (k >= mapped && hostsKept.contains(host))
+            continue; // no owner looked up: taken for one of the rows already there
+        const QString id = c.id();
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        hostsKept.insert(host);
+        kept.append(std::move(c));
+    }
+    return kept;
+}
+
+void poll(QObject* context, int rows, std::function<void(QList<NetConn>)> done)
 {
     Run::offMain<QList<NetConn>>(
         context,
-        [] {
+        [rows] {
+            QMap<QString, QString> ifaceOf;
+            const QMap<QString, QString> addresses = IfStats::addresses();
+            for (auto a = addresses.cbegin(); a != addresses.cend(); ++a)
+                ifaceOf.insert(a.value(), a.key());
+            if (const std::optional<std::vector<TcpSockets::Socket>> sockets = TcpSockets::read())
+                return fromSockets(*sockets, ifaceOf, rows,
+                                   [](const QSet<std::uint64_t>& inodes) { return TcpSockets::owners(inodes); });
             const std::optional<QString> ss = Run::which({QStringLiteral("/usr/bin/ss"), QStringLiteral("/bin/ss")});
             if (!ss)
                 return QList<NetConn>{};
             const Run::Result r = Run::captureBlocking(*ss, arguments(), std::nullopt, timeout);
             // A tool stopped at its time-out still left what it wrote; error text parses to nothing.
-            QMap<QString, QString> ifaceOf;
-            const QMap<QString, QString> addresses = IfStats::addresses();
-            for (auto a = addresses.cbegin(); a != addresses.cend(); ++a)
-                ifaceOf.insert(a.value(), a.key());
             return parse(r.out, ifaceOf);
         },
         std::move(done));

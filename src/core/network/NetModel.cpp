@@ -46,8 +46,8 @@ NetModel::Sources NetModel::Sources::system(WifiRadio* radio, std::function<bool
     s.radio = radio;
     s.visible = std::move(visible);
     s.clock = [] { return QDateTime::currentDateTime(); };
-    s.connections = [](QObject* context, std::function<void(QList<NetConn>)> done) {
-        NetConnections::poll(context, std::move(done));
+    s.connections = [](QObject* context, int rows, std::function<void(QList<NetConn>)> done) {
+        NetConnections::poll(context, rows, std::move(done));
     };
     s.lookUp = reverseName;
     return s;
@@ -105,6 +105,31 @@ void NetModel::detach()
     m_users = std::max(m_users - 1, 0);
     if (m_users == 0)
         m_timer.stop();
+}
+
+void NetModel::showConnections(const QObject* viewer, int rows)
+{
+    if (rows > 0)
+        m_connViewers.insert(viewer, rows);
+    else
+        m_connViewers.remove(viewer);
+    // A list coming into view gets its processes now rather than at the next poll.
+    if (shownConnections() > m_connRows && m_users > 0 && isSampling()) {
+        if (m_connBusy) {
+            m_connAgain = true;
+            return;
+        }
+        m_lastConnPoll = now();
+        pollConnections();
+    }
+}
+
+int NetModel::shownConnections() const
+{
+    int rows = 0;
+    for (const int n : m_connViewers)
+        rows = std::max(rows, n);
+    return rows;
 }
 
 void NetModel::networkChanged()
@@ -248,12 +273,18 @@ void NetModel::pollConnections()
     if (m_connBusy || !m_sources.connections)
         return;
     m_connBusy = true;
-    m_sources.connections(this, [this](QList<NetConn> result) {
+    m_connRows = shownConnections();
+    m_connAgain = false;
+    m_sources.connections(this, m_connRows, [this](QList<NetConn> result) {
         m_connBusy = false;
         m_conns = std::move(result);
         emit changed();
         for (const NetConn& c : std::as_const(m_conns))
             resolve(c.remote);
+        if (m_connAgain && shownConnections() > m_connRows && m_users > 0 && isSampling()) {
+            m_lastConnPoll = now();
+            pollConnections();
+        }
     });
 }
 

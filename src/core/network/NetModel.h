@@ -2,7 +2,8 @@
 // The network section's one model: it samples the interfaces once a second while at least one section
 // is attached and the main window can be seen, and publishes per interface its address, router, rates
 // with one-minute histories, totals, link speed and Wi-Fi readings; also the machine's TCP connections
-// (polled at most every 3 s) and a cache of reverse-DNS names. Owned by the application, which hands it
+// (polled at most every 3 s, with the owning processes of only as many rows as a list shows) and a cache
+// of reverse-DNS names. Owned by the application, which hands it
 // to every section it builds. Main thread only.
 //
 // Where it reads from is handed in (Sources), so tests script counters, routes, radio and connections;
@@ -12,6 +13,7 @@
 #include "core/system/IfStats.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -44,8 +46,9 @@ public:
         // The main window is on screen (or there is none). Absent: always.
         std::function<bool()> visible;
         std::function<QDateTime()> clock;
-        // One connection poll; `done` runs later on the main thread while `context` lives.
-        std::function<void(QObject* context, std::function<void(QList<NetConn>)> done)> connections;
+        // One connection poll, with the owners of the first `rows` rows; `done` runs later on the main
+        // thread while `context` lives.
+        std::function<void(QObject* context, int rows, std::function<void(QList<NetConn>)> done)> connections;
         // One reverse look-up, blocking, run off the main thread: the name, or the address itself.
         std::function<QString(const QString& address)> lookUp;
 
@@ -60,6 +63,10 @@ public:
     void attach();
     void detach();
     void setSSID(bool on);
+    // How many connection rows `viewer` has on screen (0: none, or it is gone); the polls look up the
+    // owners of as many rows as the longest list shows. More rows than the last poll had start one at once.
+    void showConnections(const QObject* viewer, int rows);
+    int shownConnections() const;
 
     const QList<NetIface>& ifaces() const { return m_ifaces; }
     const QList<NetConn>& conns() const { return m_conns; }
@@ -121,6 +128,9 @@ private:
     };
     QMap<QString, Radio> m_wifiCache;
     bool m_connBusy = false;
+    int m_connRows = 0;       // rows the last poll looked owners up for
+    bool m_connAgain = false; // more rows came into view while a poll ran
+    QHash<const QObject*, int> m_connViewers;
     QSet<QString> m_resolving;
     bool m_wantSSID = false;
 };

@@ -1,6 +1,7 @@
 #include "core/network/NetworkWidgetRules.h"
 
 #include "core/base/Csv.h"
+#include "core/network/CertExpiry.h"
 #include "core/network/SSHConfig.h"
 #include "core/network/SafeHost.h"
 
@@ -118,8 +119,27 @@ WidgetKindRules NetworkWidgetRules::cert()
                       .placeholder = "github.com, wikipedia.org, example.com"},
                 },
             .check = [](WidgetChecker& check) {
-                check.hostList(QStringLiteral("domains"), isDomain,
-                               QStringLiteral(" is not a domain like ") + NetworkWidgetRules::exampleDomain);
+                if (!check.hostList(QStringLiteral("domains"), isDomain,
+                                    QStringLiteral(" is not a domain like ") + NetworkWidgetRules::exampleDomain))
+                    return;
+                // What the widget cannot check is refused here rather than shown as ERROR for ever: a
+                // login has no place in a certificate check, and a port must be one.
+                for (const QString& item : csv(check.field(QStringLiteral("domains")))) {
+                    if (item.contains(u'@')) {
+                        check.set(QStringLiteral("domains"),
+                                  WidgetChecker::quoted(item) +
+                                      QStringLiteral(" names a user: give the domain alone, like ") +
+                                      NetworkWidgetRules::exampleDomain);
+                        return;
+                    }
+                    if (!CertExpiry::target(item)) {
+                        check.set(QStringLiteral("domains"),
+                                  WidgetChecker::quoted(item) + QStringLiteral(" is not a domain like ") +
+                                      NetworkWidgetRules::exampleDomain +
+                                      QStringLiteral(", with a port from 1 to 65535 after \":\" if not 443"));
+                        return;
+                    }
+                }
             }};
 }
 

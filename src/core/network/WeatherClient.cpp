@@ -61,8 +61,12 @@ Settings settings(const WidgetConfig& config)
 {
     Settings s;
     s.label = value(config, QStringLiteral("label"), QStringLiteral("Denver"));
-    s.lat = value(config, QStringLiteral("lat"), QStringLiteral("39.74"));
-    s.lon = value(config, QStringLiteral("lon"), QStringLiteral("-104.99"));
+    // The settings form takes a decimal comma ("39,74"); the service takes only a point.
+    const auto coordinate = [&config](const QString& key, const QString& fallback) {
+        return value(config, key, fallback).trimmed().replace(u',', u'.');
+    };
+    s.lat = coordinate(QStringLiteral("lat"), QStringLiteral("39.74"));
+    s.lon = coordinate(QStringLiteral("lon"), QStringLiteral("-104.99"));
     s.celsius = isCelsius(value(config, QStringLiteral("units"), QStringLiteral("F")));
     s.refreshMinutes = refreshMinutes(value(config, QStringLiteral("refresh"), QString()));
     return s;

@@ -20,7 +20,7 @@ namespace WeatherClient {
 
 struct Settings {
     QString label; // as written; shown in upper case
-    QString lat;   // sent exactly as written
+    QString lat;   // sent as written, trimmed, with a decimal comma read as a point
     QString lon;
     bool celsius = false;
     double refreshMinutes = 15;

@@ -109,10 +109,11 @@ void Writer::write(const Addresses& addresses, const QString& path, Clock::time_
     const QString text = line(addresses, sysClassNet);
     {
         std::lock_guard lock(m_mutex);
-        if (m_lastWrite && m_lastWrite->line == text && now - m_lastWrite->at < unchangedInterval)
+        if (m_lastWrite && m_lastWrite->path == path && m_lastWrite->line == text &&
+            now - m_lastWrite->at < unchangedInterval)
             return;
         // Recorded before the attempt, so a failing write is not retried on every tick.
-        m_lastWrite = LastWrite{text, now};
+        m_lastWrite = LastWrite{path, text, now};
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -120,12 +121,6 @@ void Writer::write(const Addresses& addresses, const QString& path, Clock::time_
         return;
     file.write((text + u'\n').toUtf8());
     file.commit();
-}
-
-void write(const Addresses& addresses, const QString& path, Clock::time_point now)
-{
-    static Writer writer;
-    writer.write(addresses, path, now);
 }
 
 } // namespace NetLinks

@@ -37,8 +37,9 @@ QString mask(const QString& address);
 // (not 169.254.*) address; without one, "en0" and up=0 and no address field.
 QString line(const Addresses& addresses, const QString& sysClassNet = defaultSysClassNet);
 
-// Writes line + "\n" whole and atomically, creating the folder, unless the same line went out less than
-// 30 s ago. Failures are ignored and not retried before that window ends.
+// Writes line + "\n" whole and atomically, creating the folder, unless the same line went out to the same
+// file less than 30 s ago. Failures are ignored and not retried before that window ends. The application
+// owns the one its network-links timer writes with.
 class Writer {
 public:
     void write(const Addresses& addresses, const QString& path, Clock::time_point now,
@@ -46,14 +47,12 @@ public:
 
 private:
     struct LastWrite {
+        QString path;
         QString line;
         Clock::time_point at;
     };
     std::mutex m_mutex;
     std::optional<LastWrite> m_lastWrite;
 };
-
-// Through the process-wide writer (the network-links timer's).
-void write(const Addresses& addresses, const QString& path, Clock::time_point now);
 
 } // namespace NetLinks

@@ -1,6 +1,7 @@
 #include "core/system/ClipboardWatcher.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 #include "core/system/PasteboardPrivacy.h"
 #include "platform/X11ClipboardReader.h"
 
@@ -102,7 +103,10 @@ QString ClipboardWatcher::displayText(const QString& text)
     qsizetype end = std::min(text.size(), shownCharacters);
     if (end < text.size() && text.at(end - 1).isHighSurrogate())
         --end;
-    QString shown = text.left(end);
-    shown.replace(u'\n', QStringLiteral(" ⏎ "));
+    // Anything may be copied: each line is cleaned as any outside text before it is shown.
+    QStringList lines = text.left(end).split(u'\n');
+    for (QString& line : lines)
+        line = OutsideText::clean(line);
+    const QString shown = lines.join(QStringLiteral(" ⏎ "));
     return end < text.size() ? shown + QStringLiteral("…") : shown;
 }

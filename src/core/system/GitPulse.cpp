@@ -1,5 +1,7 @@
 #include "core/system/GitPulse.h"
 
+#include "core/base/OutsideText.h"
+
 namespace GitPulse {
 
 QStringList gitArgs(const QString& dir, const QStringList& tail)
@@ -40,6 +42,30 @@ Step commits()
 QStringList lines(const QString& out)
 {
     return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList subjects(const QString& out)
+{
+    QStringList shown;
+    for (const QString& line : lines(out))
+        if (QString clean = OutsideText::clean(line); !clean.isEmpty())
+            shown << clean;
+    return shown;
+}
+
+QString refusal(const QString& out)
+{
+    const QStringList said = lines(out);
+    if (said.isEmpty())
+        return {};
+    QString first = said.first().trimmed();
+    for (const QLatin1String prefix : {QLatin1String("fatal: "), QLatin1String("error: ")}) {
+        if (first.startsWith(prefix))
+            first.remove(0, prefix.size());
+    }
+    if (first.isEmpty() || first.startsWith(QLatin1String("not a git repository")))
+        return {};
+    return QStringLiteral("git: ") + OutsideText::clean(first);
 }
 
 } // namespace GitPulse

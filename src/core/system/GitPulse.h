@@ -26,5 +26,12 @@ Step commits();
 
 // The output's lines, empty ones dropped.
 QStringList lines(const QString& out);
+// The commit lines as shown: a subject is anyone's words, cleaned as any outside text.
+QStringList subjects(const QString& out);
+
+// Why git refused a folder, from the output of a failed command, for the user: its first line without
+// git's "fatal: " or "error: ", after "git: " (e.g. "git: detected dubious ownership in repository at
+// '/srv/repo'"). Empty when git only said that the folder is in no repository, or said nothing.
+QString refusal(const QString& out);
 
 } // namespace GitPulse

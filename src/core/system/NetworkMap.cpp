@@ -1,5 +1,7 @@
 #include "core/system/NetworkMap.h"
 
+#include "core/base/OutsideText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -117,14 +119,15 @@ std::optional<MapProject> parseProject(const QByteArray& json, const QString& fi
         return std::nullopt;
     MapProject project;
     const QJsonValue name = top.value(QStringLiteral("name"));
-    project.name = name.isString() ? name.toString() : fileName;
+    // Names, addresses and details are the project author's words: cleaned as any outside text.
+    project.name = OutsideText::clean(name.isString() ? name.toString() : fileName);
     for (const auto& element : devices.toArray()) {
         if (!element.isObject())
             return std::nullopt;
         const QJsonObject device = element.toObject();
         auto text = [&device](const char* key) -> std::optional<QString> {
             const QJsonValue v = device.value(QLatin1String(key));
-            return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+            return v.isString() ? std::optional<QString>(OutsideText::clean(v.toString())) : std::nullopt;
         };
         QStringList detail;
         if (const auto vendor = text("vendor"))
@@ -189,7 +192,8 @@ QList<MapRow> parseArp(const QString& text)
             ip.chop(1);
         if (skippedAddress(ip))
             continue;
-        rows << MapRow{f[0] == u"?" ? QStringLiteral("device") : f[0], ip, f[3], true};
+        rows << MapRow{f[0] == u"?" ? QStringLiteral("device") : OutsideText::clean(f[0]), ip, OutsideText::clean(f[3]),
+                       true};
     }
     return rows;
 }

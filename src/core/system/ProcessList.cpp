@@ -1,5 +1,6 @@
 #include "core/system/ProcessList.h"
 
+#include "core/base/OutsideText.h"
 #include "core/system/CFormat.h"
 
 namespace ProcessList {
@@ -9,8 +10,11 @@ static QString padded(const QString& text)
     return text.rightJustified(6, u' ', false);
 }
 
-std::optional<QString> row(const QString& line)
+std::optional<QString> row(const QString& raw)
 {
+    // A process names itself: no escape or bidi control may reach the screen ("\u202Etxt.exe" would read
+    // as "exe.txt").
+    const QString line = OutsideText::clean(raw);
     QStringList fields;
     qsizetype i = 0;
     const qsizetype n = line.size();

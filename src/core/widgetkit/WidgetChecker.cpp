@@ -76,6 +76,17 @@ void WidgetChecker::numeric(const QString& key, WidgetValidation::ClosedRange ra
         m_messages.remove(key);
 }
 
+void WidgetChecker::wholeNumeric(const QString& key, WidgetValidation::ClosedRange range, const QString& label,
+                                 Whole whole)
+{
+    numeric(key, range, label, whole);
+    QString decimal = field(key);
+    decimal.replace(u',', u'.');
+    if (!decimal.isEmpty() && !WidgetValidation::readNumber(decimal))
+        m_messages.insert(key, label + QStringLiteral(" must be a number (e.g. ") + WidgetValidation::fmt(range.lower) +
+                                   u')');
+}
+
 bool WidgetChecker::hostList(const QString& key, bool (*accept)(const QString&), const QString& suffix)
 {
     for (const QString& item : csv(field(key))) {

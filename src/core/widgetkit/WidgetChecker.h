@@ -29,6 +29,9 @@ public:
     // is not one of the preset options. With unitSuffix a trailing "s" (seconds) is allowed.
     void numeric(const QString& key, WidgetValidation::ClosedRange range, const QString& label,
                  Whole whole = Whole::none, bool unitSuffix = false);
+    // numeric() for a whole number whose example, when the text is no number, is whole too ("e.g. 15",
+    // not "e.g. 15.0", which the same check would then refuse).
+    void wholeNumeric(const QString& key, WidgetValidation::ClosedRange range, const QString& label, Whole whole);
 
     void set(const QString& key, const QString& message) { m_messages.insert(key, message); }
     bool has(const QString& key) const { return m_messages.contains(key); }

@@ -303,7 +303,7 @@ void AppMenus::buildHelp()
     add(help, s("Tabs"), showHelp(HelpBook::tabsID));
     add(help, s("Shell Commands (tabname, quor)"), showHelp(shellSection));
     help->addSeparator();
-    help->addAction(new CheckForUpdatesMenuItem(m_updater, help, &m_themes));
+    help->addAction(new CheckForUpdatesMenuItem(m_updater, tabs().activeWindow(), help, &m_themes));
     add(help, s("About QuorTerm"), m_hooks.about);
 }
 

@@ -3,6 +3,7 @@
 // the updater cannot start one.
 #include <QAction>
 
+class ActiveWindow;
 class ThemeStore;
 class UpdaterCenter;
 
@@ -11,7 +12,8 @@ class CheckForUpdatesMenuItem : public QAction {
 public:
     static inline const QString title = QStringLiteral("Check for Updates…");
 
-    // With `themes`, the result window wears the current theme.
-    explicit CheckForUpdatesMenuItem(UpdaterCenter& updater, QObject* parent = nullptr,
-                                     const ThemeStore* themes = nullptr);
+    // The result window stands over the key window (`activeWindow` outlives the item); with `themes`,
+    // it wears the current theme.
+    CheckForUpdatesMenuItem(UpdaterCenter& updater, const ActiveWindow& activeWindow, QObject* parent = nullptr,
+                            const ThemeStore* themes = nullptr);
 };

@@ -26,7 +26,6 @@
 #include "ui/widgetkit/WindowVisibility.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,7 +118,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
         recompute();
     });
     connect(&context.activeWindow, &ActiveWindow::changed, this, &ContentView::refreshWindowState);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+    connect(&context.activeWindow, &ActiveWindow::applicationActiveChanged, this, [this] {
         if (m_firstShown)
             refreshWindowState();
     });

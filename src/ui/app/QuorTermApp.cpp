@@ -276,8 +276,10 @@ void QuorTermApp::startNetLinksTimer()
     if (m_netThread)
         return;
     std::function<void()> tick = m_options.netLinksTick;
-    if (!tick)
-        tick = [] { NetLinks::write(IfStats::addresses(), NetLinks::url(), NetLinks::Clock::now()); };
+    if (!tick) {
+        auto writer = std::make_shared<NetLinks::Writer>();
+        tick = [writer] { writer->write(IfStats::addresses(), NetLinks::url(), NetLinks::Clock::now()); };
+    }
     const std::chrono::milliseconds first = m_options.netLinksFirst;
     const std::chrono::milliseconds every = m_options.netLinksEvery;
 
@@ -324,6 +326,7 @@ void QuorTermApp::setUpTray()
     } else {
         // No tray: the last terminal window to go takes the program with it. Windows hide rather than
         // close (the main one always does), so their going out of sight is what counts.
+        m_tabs->setRunEndsWithLastWindow(true);
         qApp->installEventFilter(this);
     }
     // The toolkit's own rule would count the settings or help window as a reason to stay.
@@ -349,6 +352,20 @@ void QuorTermApp::showMainWindow()
 
 void QuorTermApp::reopen()
 {
+    // A plain start asks for a login shell, as with any terminal: not for the command a first start with
+    // -e ran in the main window. While that command runs, the shell gets a window of its own; once it
+    // has ended, the main window goes back to the login shell.
+    const std::shared_ptr<TermSession>& main = m_tabs->mainSession();
+    if (m_launched && main && main->runsOwnCommand()) {
+        if (main->ctx().shellPID() > 0) {
+            openWindow({});
+            return;
+        }
+        main->setCommand({});
+        main->restartShell();
+        if (m_mainWindow)
+            m_tabs->styleTab(m_mainWindow, *main);
+    }
     const bool visibleWindows = anyOtherWindowVisible(nullptr);
     if (visibleWindows && m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized())
         return;
@@ -396,8 +413,8 @@ bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
 {
     // A window being destroyed is no longer a main window: it is not compared through the typed pointer.
     const auto* main = event->type() == QEvent::Close ? qobject_cast<MainWindow*>(watched) : nullptr;
-    if (main && main == m_mainWindow && mainCloseEndsTheRun() &&
-        !m_tabs->agreeToClose(m_tabs->all(), CloseConfirmation::Noun::Window, m_mainWindow)) {
+    if (main && main == m_mainWindow &&
+        !m_tabs->agreeToCloseWindow(m_tabs->mainSession(), CloseConfirmation::Noun::Window, m_mainWindow)) {
         event->ignore();
         return true;
     }
@@ -411,32 +428,28 @@ bool QuorTermApp::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool QuorTermApp::mainCloseEndsTheRun() const
-{
-    // A neighbour tab takes the main window's place, or another terminal window stays on screen.
-    TabCenter& tabs = *m_tabs;
-    if (tabs.members(tabs.groupID(*tabs.mainSession())).size() > 1)
-        return false;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != m_mainWindow && qobject_cast<TabWindow*>(window) && window->isVisible())
-            return false;
-    return true;
-}
-
 void QuorTermApp::quitWhenNoTerminalWindow()
 {
     m_checkQueued = false;
-    if (!m_tray && !anyTerminalWindowVisible()) {
-        qInfo("QuorTerm: the last terminal window closed; quitting");
-        quit();
+    if (m_tray || anyTerminalWindowVisible())
+        return;
+    // A window closed without its question (closing asks while the window is still there): the main
+    // window comes back to ask over, and stays when the answer is Cancel.
+    TabCenter& tabs = *m_tabs;
+    if (!tabs.agreedToClose(tabs.all())) {
+        showMainWindow();
+        if (!tabs.agreeToClose(tabs.all(), CloseConfirmation::Noun::Window, m_mainWindow))
+            return;
     }
+    qInfo("QuorTerm: the last terminal window closed; quitting");
+    quit();
 }
 
 void QuorTermApp::quit()
 {
     TabCenter& tabs = *m_tabs;
     const QList<std::shared_ptr<TermSession>> sessions = tabs.all();
-    if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, QApplication::activeWindow()))
+    if (!tabs.agreeToClose(sessions, CloseConfirmation::Noun::Window, m_activeWindow->window()))
         return;
     // Every window's own closing steps: a tab window hangs its shell up, the main window hides, the
     // others just go. The toolkit's own quit would stop at the first window that only hides.

@@ -71,7 +71,7 @@ public:
         QString instanceName = {};                     // SingleInstance::defaultName() when empty
         bool trayIcon = true;                          // use the desktop's tray when it has one
         AppDefaults100::Sweep keychainSweep = {};      // the keychain's migrateLegacyItems when empty
-        std::function<void()> netLinksTick = {};       // NetLinks::write of the interfaces when empty
+        std::function<void()> netLinksTick = {};       // the interfaces through a NetLinks::Writer when empty
         std::chrono::milliseconds netLinksFirst{2000}; // first tick after launch
         std::chrono::milliseconds netLinksEvery{20000};
         // What the command line asked for: the first window's command and folder; when another copy
@@ -121,7 +121,7 @@ public:
     MainWindow* mainWindow() const;
     // Shows the main window, making it when there is none.
     void showMainWindow();
-    // A later start of the program (the stand-in for a dock click).
+    // A later start of the program (the stand-in for a dock click): the main window, with a login shell.
     void reopen();
     // A later start with a command, a folder or a title: a new tab window for it.
     void openWindow(const CommandLine::Launch& launch);
@@ -164,8 +164,6 @@ private:
     void setUpTray();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void quitWhenNoTerminalWindow();
-    // Whether hiding the main window leaves no terminal window on screen, which ends the run.
-    bool mainCloseEndsTheRun() const;
     static bool anyOtherWindowVisible(const QWidget* except);
 
     Options m_options;

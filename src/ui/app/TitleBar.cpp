@@ -196,8 +196,8 @@ void TitleBar::paintEvent(QPaintEvent*)
         painter.setPen(m_theme.primaryColor());
         painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, ChromeText::appName);
     };
-    NeonShadow::paint(p, nameRect.adjusted(-kGlowRadius * 2, 0, kGlowRadius * 2, 0), kGlowRadius,
-                      CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)), drawName);
+    m_nameGlow.paint(p, nameRect.adjusted(-kGlowRadius * 2, 0, kGlowRadius * 2, 0), kGlowRadius,
+                     CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)), drawName);
     drawName(p);
     x += nameWidth + kItemGap;
 

@@ -4,6 +4,7 @@
 // minimise and close buttons at the right, a hairline in the accent colour along the bottom. The whole bar, text
 // included, moves the window when dragged, and a double click maximises or restores it.
 #include "core/theme/CyberTheme.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QMenuBar>
 #include <QPointer>
@@ -37,6 +38,7 @@ public:
     // The window buttons at the right end ("minimise", "close").
     QAbstractButton* minimiseButton() const { return m_minimise; }
     QAbstractButton* closeButton() const { return m_close; }
+    const NeonShadow::Cache& nameGlow() const { return m_nameGlow; }
 
     QSize sizeHint() const override;
 
@@ -62,4 +64,5 @@ private:
     QPointer<QMenuBar> m_menuBar;
     QAbstractButton* m_minimise = nullptr;
     QAbstractButton* m_close = nullptr;
+    NeonShadow::Cache m_nameGlow; // the bar repaints for every new directory and button hover
 };

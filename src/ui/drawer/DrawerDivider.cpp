@@ -53,8 +53,8 @@ void DrawerDivider::paintEvent(QPaintEvent*)
             painter.drawEllipse(QRectF(mid - dot / 2, top + i * (dot + gap), dot, dot));
     };
     const QRectF area(0, top - 6, width(), 3 * dot + 2 * gap + 12);
-    NeonShadow::paint(p, area, 3, CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)),
-                      [&](QPainter& mask) { dots(mask, Qt::black); });
+    m_glow.paint(p, area, 3, CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)),
+                 [&](QPainter& mask) { dots(mask, Qt::black); });
     dots(p, CyberTheme::color(m_theme.primary, lit ? 1.0 : 0.55));
 }
 

@@ -4,6 +4,7 @@
 // the outcome when the drag ends, and a double-click. The host applies them.
 #include "core/drawer/DrawerWidth.h"
 #include "core/theme/CyberTheme.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QWidget>
 #include <optional>
@@ -23,6 +24,7 @@ public:
 
     bool isHovered() const { return m_hover; }
     bool isDragging() const { return m_start.has_value(); }
+    const NeonShadow::Cache& glow() const { return m_glow; }
 
     // The live width for a drag that has moved `translation` (positive: to the right) from `start`.
     static double liveWidth(double start, double translation, double window);
@@ -48,4 +50,5 @@ private:
     std::optional<double> m_start;
     std::optional<QPointF> m_pressAt; // global position of the press
     bool m_hover = false;
+    NeonShadow::Cache m_glow; // the dots' glow, the same at every hover and drag
 };

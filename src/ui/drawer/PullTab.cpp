@@ -59,8 +59,8 @@ void PullTab::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, 0, -0.5);
     const QPainterPath shape = tabShape(box);
-    NeonShadow::paint(p, QRectF(rect()), 6, CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)),
-                      [&](QPainter& mask) { mask.strokePath(shape, QPen(Qt::black, 1)); });
+    m_glow.paint(p, QRectF(rect()), 6, CyberTheme::color(m_theme.primary, std::clamp(m_theme.glow, 0.0, 1.0)),
+                 [&](QPainter& mask) { mask.strokePath(shape, QPen(Qt::black, 1)); });
     p.fillPath(shape, m_theme.panelColor());
     p.setClipPath(shape);
     p.strokePath(shape, QPen(CyberTheme::color(m_theme.primary, 0.6), 1));

@@ -2,6 +2,7 @@
 // The small tab on the terminal's trailing edge that hides or shows the drawer with one click. The host
 // passes whether the drawer is open and toggles it on clicked().
 #include "core/theme/CyberTheme.h"
+#include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
 
@@ -17,6 +18,7 @@ public:
     QString symbol() const;
 
     QSize sizeHint() const override { return QSize(14, 64); }
+    const NeonShadow::Cache& glow() const { return m_glow; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,4 +26,5 @@ protected:
 private:
     CyberTheme m_theme;
     bool m_open;
+    NeonShadow::Cache m_glow; // the chrome repaints on every hover
 };

@@ -1,5 +1,6 @@
 #include "ui/media/NowPlayingWidget.h"
 
+#include "core/base/OutsideText.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/media/AudioViz.h"
 #include "core/media/MediaWidgetRules.h"
@@ -459,14 +460,11 @@ bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
     return CyberWidget::eventFilter(watched, event);
 }
 
-QString NowPlayingWidget::oneLine(QString text)
+QString NowPlayingWidget::oneLine(const QString& text)
 {
-    // Tags carry line breaks now and then; in a one-line field they would push the buttons down.
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' ||
-            c == u'\f')
-            c = u' ';
-    return text;
+    // Tags are the player's (and the file's author's) words: cleaned as any outside text. Line breaks
+    // become spaces, so a one-line field never pushes the buttons down.
+    return OutsideText::clean(text);
 }
 
 void NowPlayingWidget::refresh()
@@ -495,7 +493,7 @@ void NowPlayingWidget::refresh()
         m_state->setText(track->playing ? QStringLiteral("▶ PLAYING") : QStringLiteral("❚❚ PAUSED"));
         ChromeStyle::setTextColor(m_state, track->playing ? th.okColor() : ChromeStyle::faded(th.fgColor(), 0.6));
     } else {
-        m_message->setText(message());
+        m_message->setText(oneLine(message())); // may carry a player's name or its error's words
         ChromeStyle::setTextColor(m_message,
                                   isTrouble(message()) ? th.alertColor() : ChromeStyle::faded(th.fgColor(), 0.7));
     }
@@ -503,7 +501,7 @@ void NowPlayingWidget::refresh()
     const std::optional<QString> notice = m_np ? m_np->notice() : std::nullopt;
     m_notice->setVisible(notice.has_value());
     if (notice) {
-        m_notice->setText(*notice);
+        m_notice->setText(oneLine(*notice));
         ChromeStyle::setTextColor(m_notice, m_np->noticeOK() ? th.okColor() : th.alertColor());
     }
 

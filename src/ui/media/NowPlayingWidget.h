@@ -44,8 +44,8 @@ public:
     static std::optional<QString> verbForKey(const QString& key);
     // A status text that reports trouble ("denied", "error", "Permission") is shown in the alert colour.
     static bool isTrouble(const QString& status);
-    // The text with its line breaks as spaces.
-    static QString oneLine(QString text);
+    // An outside text (a tag, a player's name) cleaned for a one-line field: line breaks as spaces.
+    static QString oneLine(const QString& text);
 
     bool showEQ() const { return m_showEQ; }
     // One poll tick: refresh the model and, once the idle time has passed, switch to the equaliser.

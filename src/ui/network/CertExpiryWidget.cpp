@@ -144,7 +144,11 @@ void CertExpiryWidget::checkFrom(const QStringList& list, qsizetype index, const
         return;
     }
     const QString& domain = list[index];
-    CertExpiry::expiry(domain, m_port, this, [this, list, index, identity, done, domain](std::optional<qint64> d) {
+    // "domain:port" is checked on its own port; a refused entry reaches expiry() as it is, and fails there.
+    const std::optional<CertExpiry::Target> target = CertExpiry::target(domain, m_port);
+    const QString host = target ? target->domain : domain;
+    const quint16 port = target ? target->port : m_port;
+    CertExpiry::expiry(host, port, this, [this, list, index, identity, done, domain](std::optional<qint64> d) {
         if (m_poller->isRunning() && m_poller->identity() == identity)
             store(domain, d);
         checkFrom(list, index + 1, identity, done);

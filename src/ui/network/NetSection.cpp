@@ -93,6 +93,8 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
     setContext(c);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&model, &NetModel::changed, this, [this] {
+        // Once a second while attached: scrolling or a slot's new height is seen by the next sample.
+        followConns();
         updateGeometry();
         update();
     });
@@ -107,6 +109,7 @@ void NetSection::defaultChanged(const QString& key)
 NetSection::~NetSection()
 {
     // Deleted while shown: the model must not count a watcher that is gone.
+    showConns(0);
     if (m_attached && m_model)
         m_model->detach();
 }
@@ -143,10 +146,35 @@ void NetSection::follow(bool active)
     if (active == m_attached || !m_model)
         return;
     m_attached = active;
-    if (active)
+    if (active) {
+        followConns(); // before the first sample, whose poll then looks up what shows
         m_model->attach();
-    else
+    } else {
+        showConns(0);
         m_model->detach();
+    }
+}
+
+// The rows of the list within what the drawer shows of the section: the default stats slot clips the
+// list away, and then no process is looked up for it.
+void NetSection::followConns()
+{
+    int rows = 0;
+    if (m_attached && maxConns() >= 1) {
+        std::optional<qreal> top;
+        draw(nullptr, width(), &top);
+        if (top && visibleRegion().intersects(QRect(0, int(*top), width(), std::max(1, height() - int(*top)))))
+            rows = maxConns();
+    }
+    showConns(rows);
+}
+
+void NetSection::showConns(int rows)
+{
+    if (rows == m_shownConns || !m_model)
+        return;
+    m_shownConns = rows;
+    m_model->showConnections(this, rows);
 }
 
 void NetSection::applySSID()
@@ -180,6 +208,7 @@ void NetSection::contextChanged()
 {
     if (m_onScreen) {
         follow(context().widgetsActive);
+        followConns(); // the list's length may have changed
         applySSID();
     }
     updateGeometry();
@@ -209,7 +238,7 @@ void NetSection::paintEvent(QPaintEvent*)
     draw(&p, width());
 }
 
-qreal NetSection::draw(QPainter* p, qreal width) const
+qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop) const
 {
     const CyberTheme& t = theme();
     const qreal lh = lineHeight(f());
@@ -245,6 +274,8 @@ qreal NetSection::draw(QPainter* p, qreal width) const
     if (rows >= 1) {
         const QList<NetConn>& conns = m_model->conns();
         y += spacing + 2;
+        if (connsTop)
+            *connsTop = y;
         text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(),
              QStringLiteral("CONNECTIONS · ") + QString::number(conns.size()));
         y += lh;

@@ -3,7 +3,8 @@
 // card per interface (rates, a history graph, address and router, link speed or Wi-Fi channel and rate,
 // signal with bars, noise and SNR, the network name, totals, errors and drops) and the busiest TCP
 // connections. It owns no data: it shows the application's NetModel and holds one attach() on it while
-// it is on screen and its slot may run, so the model samples only while someone can see it.
+// it is on screen and its slot may run, so the model samples only while someone can see it; and it tells
+// the model how many connection rows the drawer shows of it, the rows whose processes are looked up.
 #include "core/network/NetSectionText.h"
 #include "core/widgetkit/WidgetServices.h"
 #include "ui/theme/NeonShadow.h"
@@ -29,6 +30,7 @@ public:
                                                  const WidgetServices& services);
 
     bool isAttached() const { return m_attached; }
+    int shownConnections() const { return m_shownConns; }
     int maxConns() const;
     QColor color(NetSectionText::Tone tone) const;
 
@@ -47,13 +49,17 @@ protected:
 
 private:
     void follow(bool active);
+    void followConns();
+    void showConns(int rows);
     void applySSID();
-    // Lays the section out in `width`; paints too when given a painter. Returns the height.
-    qreal draw(QPainter* p, qreal width) const;
+    // Lays the section out in `width`; paints too when given a painter. Returns the height, and where
+    // the connection list starts when it has one.
+    qreal draw(QPainter* p, qreal width, std::optional<qreal>* connsTop = nullptr) const;
     qreal card(QPainter* p, qreal y, qreal width, const NetIface& iface) const;
 
     QPointer<NetModel> m_model;
     bool m_attached = false;
+    int m_shownConns = 0; // what the model was last told
     bool m_onScreen = false;
     std::optional<bool> m_ssid; // what the model was last told
     // The default card's glow, blurred again only when its size or colour changes.

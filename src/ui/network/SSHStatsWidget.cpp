@@ -159,6 +159,15 @@ SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defa
 
     m_pages->addWidget(m_noHostPage);
     m_pages->addWidget(m_hostPage);
+    // A series lives as long as its cycle: shown again (the drawer reopened) after a stop, the graphs
+    // start from empty rather than join old figures to new ones.
+    connect(m_poller, &Poller::runningChanged, this, [this](bool running) {
+        if (!running || m_host.host.isEmpty())
+            return;
+        ++m_series;
+        reset();
+        refresh();
+    });
     sessionChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/system/GitPulseWidget.h"
 
+#include "core/base/OutsideText.h"
 #include "core/base/Run.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/GitPulse.h"
@@ -123,17 +124,19 @@ void GitPulseWidget::readRepository(Poller::Done done)
     };
     if (!QFileInfo(dir).isDir()) {
         m_notRepo = true;
+        m_refusal.clear();
         finish();
         return;
     }
-    readBranch(dir, GitPulse::branch(), [this, dir, finish](const std::optional<QString>& name) {
+    readBranch(dir, GitPulse::branch(), [this, dir, finish](const std::optional<QString>& name, const QString& why) {
         if (!name) {
             m_notRepo = true;
+            m_refusal = why;
             finish();
             return;
         }
         m_notRepo = false;
-        m_branch = *name;
+        m_branch = OutsideText::clean(*name);
         render();
         const GitPulse::Step changes = GitPulse::changes();
         Run::capture(GitPulse::git, GitPulse::gitArgs(dir, changes.tail), changes.timeout, this,
@@ -144,7 +147,7 @@ void GitPulseWidget::readRepository(Poller::Done done)
                          const GitPulse::Step commits = GitPulse::commits();
                          Run::capture(GitPulse::git, GitPulse::gitArgs(dir, commits.tail), commits.timeout, this,
                                       [this, finish](const Run::Result& r) {
-                                          m_commits = r.ok ? GitPulse::lines(r.out) : QStringList();
+                                          m_commits = r.ok ? GitPulse::subjects(r.out) : QStringList();
                                           finish();
                                       });
                      });
@@ -152,18 +155,18 @@ void GitPulseWidget::readRepository(Poller::Done done)
 }
 
 void GitPulseWidget::readBranch(const QString& dir, const GitPulse::Step& step,
-                                std::function<void(const std::optional<QString>&)> done)
+                                std::function<void(const std::optional<QString>&, const QString&)> done)
 {
     Run::capture(GitPulse::git, GitPulse::gitArgs(dir, step.tail), step.timeout, this,
                  [this, dir, step, done](const Run::Result& r) {
                      if (r.ok) {
-                         done(r.out.trimmed());
+                         done(r.out.trimmed(), {});
                          return;
                      }
                      // Before the first commit HEAD resolves to nothing, yet it names the branch to be.
                      const GitPulse::Step unborn = GitPulse::unbornBranch();
                      if (step.tail == unborn.tail)
-                         done(std::nullopt);
+                         done(std::nullopt, GitPulse::refusal(r.out));
                      else
                          readBranch(dir, unborn, done);
                  });
@@ -174,6 +177,7 @@ void GitPulseWidget::render()
     const CyberTheme& t = theme();
     m_path->setText(session().displayCwd());
     m_path->setColor(CyberTheme::color(t.fg, 0.6));
+    m_message->setMessage(messageText());
     m_message->setVisible(m_notRepo);
     m_repo->setVisible(!m_notRepo);
     m_branchLabel->setText(Symbols::glyph(QStringLiteral("arrow.triangle.branch")) + u' ' +
@@ -185,6 +189,12 @@ void GitPulseWidget::render()
     const QColor dim = CyberTheme::color(t.fg, 0.7);
     m_lines->setColor([fg, dim](int index, int) { return index == 0 ? fg : dim; });
     m_lines->setLines(m_commits);
+}
+
+QString GitPulseWidget::messageText() const
+{
+    // A repository git will not read (another user's, without safe.directory) is not "no repository".
+    return m_refusal.isEmpty() ? notRepoText : m_refusal;
 }
 
 WidgetKindRow GitPulseWidget::kindRow()

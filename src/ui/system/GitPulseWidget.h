@@ -33,6 +33,7 @@ public:
     std::optional<int> dirty() const { return m_dirty; } // none: the last `git status` failed
     const QStringList& commits() const { return m_commits; }
     bool notRepo() const { return m_notRepo; }
+    QString messageText() const;
     int refreshes() const { return m_refreshes; }
     QString pathText() const;
     QString countText() const;
@@ -52,8 +53,10 @@ private:
     void schedule();
     void refresh(Poller::Done done);
     void readRepository(Poller::Done done);
+    // done(branch, why git refused): the branch, or none with git's own words (empty when it only said
+    // that the folder is in no repository).
     void readBranch(const QString& dir, const GitPulse::Step& step,
-                    std::function<void(const std::optional<QString>&)> done);
+                    std::function<void(const std::optional<QString>&, const QString&)> done);
     void render();
 
     Poller m_poller;
@@ -62,6 +65,7 @@ private:
     std::optional<int> m_dirty = 0;
     QStringList m_commits;
     bool m_notRepo = false;
+    QString m_refusal; // what git said when it refused the folder
     int m_refreshes = 0;
 
     ElidedLine* m_path;

@@ -20,6 +20,8 @@ class TabStrip::ChipRow : public QWidget {
 public:
     explicit ChipRow(TabStrip* strip) : QWidget(strip), m_strip(strip) { setAccessibleName(QStringLiteral("Tabs")); }
 
+    const NeonShadow::Cache& glow() const { return m_glow; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -31,19 +33,25 @@ protected:
             QColor glow = chip->borderColor();
             glow.setAlphaF(float(m_strip->stripPalette().glow * 0.9));
             const QRectF shape = QRectF(chip->geometry());
-            NeonShadow::paint(p, shape.adjusted(-glowRadius * 2, -glowRadius * 2, glowRadius * 2, glowRadius * 2),
-                              glowRadius, glow, [shape](QPainter& painter) {
-                                  QPainterPath path;
-                                  path.addRoundedRect(shape, 5, 5);
-                                  painter.fillPath(path, Qt::black);
-                              });
+            m_glow.paint(p, shape.adjusted(-glowRadius * 2, -glowRadius * 2, glowRadius * 2, glowRadius * 2),
+                         glowRadius, glow, [shape](QPainter& painter) {
+                             QPainterPath path;
+                             path.addRoundedRect(shape, 5, 5);
+                             painter.fillPath(path, Qt::black);
+                         });
         }
     }
     void mousePressEvent(QMouseEvent* event) override { event->ignore(); } // empty space drags the window
 
 private:
     TabStrip* m_strip;
+    NeonShadow::Cache m_glow; // the current chip's, the same at every hover and title change
 };
+
+const NeonShadow::Cache& TabStrip::chipGlow() const
+{
+    return m_row->glow();
+}
 
 TabStrip::TabStrip(TabCenter& tabs, Defaults& defaults, std::shared_ptr<TermSession> session, const CyberTheme& theme,
                    QWidget* parent)

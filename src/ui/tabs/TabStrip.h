@@ -22,6 +22,10 @@ class QScrollArea;
 class TabChip;
 class TermSession;
 
+namespace NeonShadow {
+class Cache;
+}
+
 class TabStrip : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +44,8 @@ public:
     // The chips in strip order.
     QList<TabChip*> chips() const;
     NewTabButton* newTabButton() const { return m_newTab; }
+    // The current chip's glow, kept between paints.
+    const NeonShadow::Cache& chipGlow() const;
     // Reads the registry and the setting again; runs on every change of either.
     void rebuild();
 

@@ -105,7 +105,7 @@ TabWindow::~TabWindow()
 
 void TabWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_tabs.agreeToClose({m_session}, CloseConfirmation::Noun::Window, this)) {
+    if (!m_tabs.agreeToCloseWindow(m_session, CloseConfirmation::Noun::Window, this)) {
         event->ignore();
         return;
     }

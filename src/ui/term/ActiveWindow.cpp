@@ -9,7 +9,12 @@ ActiveWindow::ActiveWindow(QObject* parent) : ActiveWindow(Source{}, parent) {}
 
 ActiveWindow::ActiveWindow(Source source, QObject* parent) : QObject(parent), m_source(std::move(source))
 {
-    if (m_source.window || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (!m_source.applicationActive)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { announceApplicationActive(state == Qt::ApplicationActive); });
+    if (m_source.window)
         return;
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
         if (!focused)
@@ -44,4 +49,9 @@ bool ActiveWindow::isKey(const QWidget* candidate) const
 void ActiveWindow::announce(QWidget* window)
 {
     emit changed(window);
+}
+
+void ActiveWindow::announceApplicationActive(bool active)
+{
+    emit applicationActiveChanged(active);
 }

@@ -20,8 +20,8 @@ public:
 
     // The window system's answers and changes.
     explicit ActiveWindow(QObject* parent = nullptr);
-    // The source's answers; while it names the key window, the window system's own changes are not
-    // passed on, only announce()d ones.
+    // The source's answers; while it names the key window (or says whether the application is in front),
+    // the window system's own changes of that are not passed on, only announce()d ones.
     explicit ActiveWindow(Source source, QObject* parent = nullptr);
 
     // The application has a window with the keyboard.
@@ -32,10 +32,14 @@ public:
 
     // Tells everyone watching that `window` became key.
     void announce(QWidget* window);
+    // Tells everyone watching that the application came to the front or went to the background.
+    void announceApplicationActive(bool active);
 
 signals:
     // A top-level window became key.
     void changed(QWidget* window);
+    // The application came to the front or went to the background.
+    void applicationActiveChanged(bool active);
 
 private:
     Source m_source;

@@ -35,14 +35,12 @@ CyberTheme themeOf(const TermSession& session, const QString& themeID)
 
 TabCenter::TabCenter(Defaults& defaults, ActiveWindow& activeWindow, std::shared_ptr<TermSession> main, QObject* parent)
     : QObject(parent), m_activeWindow(activeWindow),
-      m_main(main ? std::move(main) : std::make_shared<TermSession>(true)), m_shellSetup(defaults, &m_shells)
+      m_handOver(activeWindow, [this](const QWidget& window) { return selectedWindow(window); }),
+      m_main(main ? std::move(main) : std::make_shared<TermSession>(true)), m_groups(m_main->id()),
+      m_shellSetup(defaults, &m_shells)
 {
-    const QUuid id = m_main->id();
-    m_currentID = id;
-    m_sessions.insert(id, m_main);
-    m_order.append(id);
-    m_groupOf.insert(id, id);
-    m_selectedIn.insert(id, id);
+    m_currentID = m_main->id();
+    m_sessions.insert(m_currentID, m_main);
 }
 
 TabCenter::~TabCenter()
@@ -82,7 +80,7 @@ std::shared_ptr<TermSession> TabCenter::current() const
     if (m_activeWindow.applicationActive()) {
         // A key window without a session (settings, help) falls through to the last active session, as
         // does one that a newly shown tab is replacing or has replaced: the user looks at the new one.
-        if (QWidget* window = keyWindow(); window && !m_leaving.contains(window) && !hiddenByUs(*window))
+        if (QWidget* window = keyWindow(); window && !m_handOver.leaving(window) && !hiddenByUs(*window))
             if (std::shared_ptr<TermSession> session = sessionFor(window))
                 return session;
     }
@@ -95,8 +93,8 @@ std::shared_ptr<TermSession> TabCenter::current() const
 QList<std::shared_ptr<TermSession>> TabCenter::all() const
 {
     QList<std::shared_ptr<TermSession>> out;
-    out.reserve(m_order.size());
-    for (const QUuid& id : m_order)
+    out.reserve(m_groups.order().size());
+    for (const QUuid& id : m_groups.order())
         if (const std::shared_ptr<TermSession> session = m_sessions.value(id))
             out.append(session);
     return out;
@@ -131,26 +129,21 @@ QWidget* TabCenter::window(const TermSession& session) const
 
 QUuid TabCenter::groupID(const TermSession& session) const
 {
-    return m_groupOf.value(session.id(), session.id());
+    return m_groups.groupOf(session.id());
 }
 
 QList<std::shared_ptr<TermSession>> TabCenter::members(const QUuid& group) const
 {
     QList<std::shared_ptr<TermSession>> out;
-    for (const std::shared_ptr<TermSession>& session : all()) {
-        const auto it = m_groupOf.constFind(session->id());
-        if (it != m_groupOf.constEnd() && *it == group)
+    for (const QUuid& id : m_groups.members(group))
+        if (const std::shared_ptr<TermSession> session = m_sessions.value(id))
             out.append(session);
-    }
     return out;
 }
 
 std::optional<QUuid> TabCenter::selectedIn(const QUuid& group) const
 {
-    const auto it = m_selectedIn.constFind(group);
-    if (it == m_selectedIn.constEnd())
-        return std::nullopt;
-    return *it;
+    return m_groups.selectedIn(group);
 }
 
 QList<TabCenter::StripItem> TabCenter::stripItems(const TermSession& session) const
@@ -192,13 +185,8 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
         session->setCommand(std::exchange(m_pendingCommand, {}), std::exchange(m_pendingEnvironment, {}),
                             std::exchange(m_pendingHold, false));
     }
-    if (!known)
-        m_order.append(id);
+    m_groups.add(id);
     m_sessions.insert(id, session);
-    if (!m_groupOf.contains(id)) {
-        m_groupOf.insert(id, id);
-        m_selectedIn.insert(id, id);
-    }
     installKeyObserver();
     if (!m_cwdWatch.contains(id)) {
         const std::weak_ptr<TermSession> weak = session;
@@ -346,7 +334,7 @@ void TabCenter::closeTab(const QUuid& id)
         if (m_mainWindow)
             m_mainWindow->close();
     } else if (QPointer<QWidget> w = window(*target)) {
-        if (!agreeToClose({target}, CloseConfirmation::Noun::Tab, w))
+        if (!agreeToCloseWindow(target, CloseConfirmation::Noun::Tab, w))
             return;
         w->close(); // a tab window forgets its session as it closes
         if (!w || !w->isVisible())
@@ -364,25 +352,17 @@ void TabCenter::close(TermSession& session)
         return;
     const std::shared_ptr<TermSession> keep = m_sessions.value(id); // alive until this returns
 
-    const QUuid group = groupID(session);
-    const QList<std::shared_ptr<TermSession>> list = members(group);
-    const bool wasSelected = selectedIn(group) == id;
+    const bool wasSelected = m_groups.isSelected(id);
     QWidget* w = window(session);
     const std::optional<QRect> frame = w ? std::optional(w->geometry()) : std::nullopt;
-    std::shared_ptr<TermSession> neighbour;
-    if (const std::optional<qsizetype> at = TabRules::neighbour(list.indexOf(keep), list.size()))
-        neighbour = list[*at];
+    const std::optional<QUuid> next = m_groups.neighbour(id);
+    const std::shared_ptr<TermSession> neighbour = next ? m_sessions.value(*next) : nullptr;
 
     m_sessions.remove(id);
     m_agreedClose.remove(id);
-    m_order.removeAll(id);
-    m_groupOf.remove(id);
+    m_groups.remove(id);
     m_windowOf.remove(id);
     disconnect(m_cwdWatch.take(id));
-    if (selectedIn(group) == id)
-        m_selectedIn.remove(group);
-    if (group != id)
-        m_selectedIn.remove(id); // a group it founded but has left
 
     hangUp(session);
     if (wasSelected && neighbour)
@@ -405,13 +385,59 @@ bool TabCenter::agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions
         for (QWidget* w = session ? session->view() : nullptr; w && !theme; w = w->parentWidget())
             if (const auto* pane = qobject_cast<const TerminalPane*>(w))
                 theme = pane->theme();
-    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, CloseConfirmation::runningPrograms(unasked),
-                                    theme ? &*theme : nullptr))
+    const QList<CloseConfirmation::Running> running =
+        CloseConfirmation::running(unasked, [this](const TermSession& s) { return placeOf(s); });
+    if (!CloseConfirmation::confirm(parent, int(sessions.size()), noun, running, theme ? &*theme : nullptr))
         return false;
     for (const std::shared_ptr<TermSession>& session : sessions)
         if (session)
             m_agreedClose.insert(session->id());
     return true;
+}
+
+bool TabCenter::agreedToClose(const QList<std::shared_ptr<TermSession>>& sessions) const
+{
+    for (const std::shared_ptr<TermSession>& session : sessions)
+        if (session && !m_agreedClose.contains(session->id()) && session->foregroundProgram())
+            return false;
+    return true;
+}
+
+bool TabCenter::agreeToCloseWindow(const std::shared_ptr<TermSession>& session, CloseConfirmation::Noun noun,
+                                   QWidget* parent)
+{
+    if (!session)
+        return true;
+    // Asked now, while the window is there to ask over: once it has gone the run ends, and a Cancel
+    // then would leave the programs with no window.
+    if (m_runEndsWithLastWindow && !windowStaysAfterClosing(*session))
+        return agreeToClose(all(), CloseConfirmation::Noun::Window, parent);
+    if (session->isMain())
+        return true; // it only hides; its shell runs on
+    return agreeToClose({session}, noun, parent);
+}
+
+bool TabCenter::windowStaysAfterClosing(const TermSession& session) const
+{
+    QWidget* own = session.isMain() ? m_mainWindow.data() : window(session);
+    if (!own || !own->isVisible())
+        return true; // nothing on screen changes
+    if (members(groupID(session)).size() > 1)
+        return true; // a neighbour takes its place
+    if (m_mainWindow && m_mainWindow != own && m_mainWindow->isVisible())
+        return true;
+    for (const std::shared_ptr<TermSession>& other : all())
+        if (QWidget* w = window(*other); w && w != own && w->isVisible())
+            return true;
+    return false;
+}
+
+QString TabCenter::placeOf(const TermSession& session) const
+{
+    if (session.isMain())
+        return m_mainWindow && m_mainWindow->isVisible() ? QStringLiteral("the main window")
+                                                         : QStringLiteral("the hidden main window");
+    return QStringLiteral("the window \u201C%1\u201D").arg(session.displayTitle());
 }
 
 void TabCenter::hangUp(TermSession& session)

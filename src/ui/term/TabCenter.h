@@ -5,16 +5,17 @@
 // one place: the active window's session while the application is active, else the session last
 // active, else the main one, and answers with its model who the focused tab is (activeContext()).
 //
-// Maps, by session id:   sessions (strong)   groupOf -> group id   windowOf (weak)   cwdWatch
-//       by group id:     selectedIn -> session id
-// A group id is the id of the session that founded the group, or a fresh one made by a group operation.
+// The groups themselves, without windows, are a TabGroups model (order, group of each session, selected
+// member of each group); beside it, by session id: sessions (strong), windowOf (weak), cwdWatch.
 //
 // Refreshes are coalesced: any number of bump() calls in one turn of the event loop lead to one
 // refreshCurrent() and one increment of stripRevision. Main thread only.
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSessions.h"
 #include "core/term/ShellSetup.h"
+#include "core/term/TabGroups.h"
 #include "ui/term/CloseConfirmation.h"
+#include "ui/term/TabHandOver.h"
 
 #include <QHash>
 #include <QList>
@@ -118,6 +119,19 @@ public:
     // agreed to already; true to go on, and then none of them is asked about again.
     bool agreeToClose(const QList<std::shared_ptr<TermSession>>& sessions, CloseConfirmation::Noun noun,
                       QWidget* parent);
+    // The same before `session`'s window closes, asked over it while it is still on screen: about its own
+    // program (the main window only hides, so about nothing), or, when it is the last terminal window
+    // on screen and the run ends with it, about every session's, hidden windows included.
+    bool agreeToCloseWindow(const std::shared_ptr<TermSession>& session, CloseConfirmation::Noun noun, QWidget* parent);
+    // Whether closing `sessions` would ask nothing: no program runs in one not agreed to already.
+    bool agreedToClose(const QList<std::shared_ptr<TermSession>>& sessions) const;
+    // Whether the run ends once no terminal window is on screen (there is no tray to come back through).
+    void setRunEndsWithLastWindow(bool ends) { m_runEndsWithLastWindow = ends; }
+    // Whether closing `session`'s window leaves a terminal window on screen: another one, or a neighbour
+    // in its place; true too when its window is not on screen.
+    bool windowStaysAfterClosing(const TermSession& session) const;
+    // Where a session's terminal is, for the close question: "the main window", "the window “~”".
+    QString placeOf(const TermSession& session) const;
 
     // ---- windows ----
     // Takes a window into the registry for its session: into the pending host's group, or a group of its own.
@@ -145,12 +159,9 @@ public:
     void windowActivated(QWidget* window);
 
     static constexpr int closeGraceMs = 600;
-    // How long after a move the moved window takes the keyboard back from its neighbour's first showing.
-    static constexpr int moveFocusWindowMs = 2000;
-    // How often, and how many times, a shown tab asks the window manager for the keyboard again while
-    // the window it replaces still holds it.
-    static constexpr int focusWaitMs = 1000;
-    static constexpr int focusWaitTries = 5;
+
+    // How the screen and the keyboard pass between the windows of a group.
+    TabHandOver& handOver() { return m_handOver; }
 
 signals:
     // A new tab window is wanted (for the pending host, directory and command); whoever can make tab
@@ -173,15 +184,17 @@ private:
     };
 
     void installKeyObserver();
-    // Hides the group's `others` once `shown` has the keyboard.
-    void hideOnceFocused(QWidget& shown, const QList<QWidget*>& others);
+    // Whether `window` is again its group's selected member.
+    bool selectedWindow(const QWidget& window) const;
     // Shown once and hidden since; a window still setting up (a GL view first) has never been shown.
     static bool hiddenByUs(const QWidget& window);
     QWidget* keyWindow() const;
     void hangUp(TermSession& session);
 
     ActiveWindow& m_activeWindow;
+    TabHandOver m_handOver;
     std::shared_ptr<TermSession> m_main;
+    TabGroups m_groups;
     QPointer<SessionContext> m_activeContext;
     QUuid m_currentID;
     int m_stripRevision = 0;
@@ -191,15 +204,11 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_keyObserver = false;
     QHash<QUuid, QMetaObject::Connection> m_cwdWatch;
-    QHash<QUuid, QUuid> m_groupOf;
-    QHash<QUuid, QUuid> m_selectedIn;
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
-    // Windows still on screen under a newly shown tab until it has the keyboard.
-    QList<QPointer<QWidget>> m_leaving;
-    QList<QUuid> m_order;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
     QSet<QUuid> m_agreedClose;
+    bool m_runEndsWithLastWindow = false;
     std::optional<QStringList> m_pendingEnvironment;
     bool m_pendingHold = false;
     bool m_bumpQueued = false;

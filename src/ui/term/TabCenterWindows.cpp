@@ -5,12 +5,9 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 
 void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session)
 {
@@ -25,17 +22,10 @@ void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& sessi
         if (hostSession) {
             // Joins the host's group, right after the host in the strip, exactly over the host window.
             pendingTabHost.clear();
-            m_groupOf.insert(id, groupID(*hostSession));
-            m_order.removeAll(id);
-            const qsizetype at = m_order.indexOf(hostSession->id());
-            if (at < 0)
-                m_order.append(id);
-            else
-                m_order.insert(at + 1, id);
+            m_groups.joinAfter(id, hostSession->id());
             show(*session, host->geometry());
         } else {
-            m_groupOf.insert(id, id);
-            m_selectedIn.insert(id, id);
+            m_groups.found(id);
         }
         m_lastActive = session;
     }
@@ -71,73 +61,24 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
         if (QWindow* handle = w->windowHandle())
             handle->setGeometry(*target);
     }
-    m_leaving.removeAll(w);
-    m_leaving.removeAll(nullptr);
     w->show();
     w->raise();
     w->activateWindow();
 
-    m_selectedIn.insert(group, session.id());
-    hideOnceFocused(*w, others);
+    m_groups.select(session.id());
+    // Hiding the others at once left no window to take keys until the window manager had mapped and
+    // focused the shown one, which under load takes longer than a quick typist: they stay under it
+    // until it has the keyboard.
+    m_handOver.replace(*w, others);
     m_lastActive = session.weak_from_this();
     refreshCurrent();
     bump();
 }
 
-// Hiding the others at once left no window to take keys until the window manager had mapped and focused
-// the shown one, which under load takes longer than a quick typist: keys typed meanwhile went nowhere.
-// The others stay (under the shown one, at the same place) until it has the focus. While one of them
-// still holds the keyboard, hiding it would drop keys again: the manager is asked once more instead,
-// and only after a few seconds does the program give up waiting.
-void TabCenter::hideOnceFocused(QWidget& shown, const QList<QWidget*>& others)
+bool TabCenter::selectedWindow(const QWidget& window) const
 {
-    QList<QPointer<QWidget>> pending;
-    for (QWidget* other : others)
-        if (other->isVisible())
-            pending.append(other);
-    if (pending.isEmpty())
-        return;
-    m_leaving.append(pending);
-    auto* once = new QObject(&shown);
-    const auto hideOthers = [this, once, pending] {
-        if (once->property("done").toBool())
-            return;
-        once->setProperty("done", true);
-        once->deleteLater();
-        for (const QPointer<QWidget>& other : pending) {
-            m_leaving.removeAll(other);
-            // A quick switch back may have selected it again meanwhile.
-            const std::shared_ptr<TermSession> session = other ? sessionFor(other) : nullptr;
-            if (other && (!session || m_selectedIn.value(groupID(*session)) != session->id()))
-                other->hide();
-        }
-    };
-    const QPointer<QWindow> handle = shown.windowHandle();
-    if (handle && QGuiApplication::focusWindow() == handle) {
-        hideOthers();
-        return;
-    }
-    connect(qApp, &QGuiApplication::focusWindowChanged, once, [hideOthers, handle](QWindow* now) {
-        if (now && now == handle)
-            hideOthers();
-    });
-    auto* retry = new QTimer(once);
-    retry->setInterval(focusWaitMs);
-    connect(retry, &QTimer::timeout, once, [hideOthers, pending, retry, shown = QPointer<QWidget>(&shown)] {
-        QWindow* focus = QGuiApplication::focusWindow();
-        const bool anOtherHoldsKeys = std::any_of(pending.begin(), pending.end(), [focus](const QPointer<QWidget>& w) {
-            return w && focus && w->windowHandle() == focus;
-        });
-        const int tries = retry->property("tries").toInt() + 1;
-        retry->setProperty("tries", tries);
-        if (shown && shown->isVisible() && anOtherHoldsKeys && tries < focusWaitTries) {
-            shown->raise();
-            shown->activateWindow();
-            return;
-        }
-        hideOthers();
-    });
-    retry->start();
+    const std::shared_ptr<TermSession> session = sessionFor(&window);
+    return session && m_groups.isSelected(session->id());
 }
 
 void TabCenter::newWindow()
@@ -161,17 +102,11 @@ void TabCenter::mergeAll()
     const std::shared_ptr<TermSession> now = current();
     const QUuid group = groupID(*now);
     const bool mainShown = m_mainWindow && m_mainWindow->isVisible();
-    for (const std::shared_ptr<TermSession>& session : all()) {
-        if (session == now)
-            continue;
+    const QUuid mainID = m_main->id();
+    m_groups.merge(group, [&](const QUuid& id) {
         // A hidden main window still standing in the group it founded stays out of the merge.
-        if (session->isMain() && !mainShown && groupID(*session) == session->id())
-            continue;
-        m_groupOf.insert(session->id(), group);
-    }
-    for (const QUuid& key : m_selectedIn.keys())
-        if (key != group && members(key).isEmpty())
-            m_selectedIn.remove(key);
+        return id != now->id() && !(id == mainID && !mainShown && m_groups.groupOf(id) == id);
+    });
     QWidget* w = window(*now);
     show(*now, w ? std::optional(w->geometry()) : std::nullopt);
 }
@@ -190,28 +125,15 @@ void TabCenter::moveTabToNewWindow()
     const std::shared_ptr<TermSession> neighbour = list[*TabRules::neighbour(at, list.size())];
     const QRect frame = w->geometry();
 
-    const QUuid newGroup = QUuid::createUuid();
-    m_groupOf.insert(now->id(), newGroup);
-    m_selectedIn.insert(newGroup, now->id());
-    if (selectedIn(oldGroup) == now->id())
-        m_selectedIn.remove(oldGroup);
+    m_groups.moveOut(now->id());
     show(*neighbour, frame);
     // Screen coordinates grow downwards here: right and below is +30, +30.
     w->setGeometry(frame.translated(30, 30));
     show(*now);
     // A window manager hands the keyboard to the window it maps, and it maps the neighbour only after
-    // the moved window asked to be in front: that window asks again when it happens, right after the move.
-    if (const QPointer<QWidget> other = window(*neighbour)) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(qApp, &QGuiApplication::focusWindowChanged, w, [w, other, once](QWindow* focus) {
-            QObject::disconnect(*once);
-            if (focus && other && focus == other->windowHandle()) {
-                w->raise();
-                w->activateWindow();
-            }
-        });
-        QTimer::singleShot(moveFocusWindowMs, w, [once] { QObject::disconnect(*once); });
-    }
+    // the moved window asked to be in front: the moved window asks again whenever that happens.
+    if (QWidget* other = window(*neighbour))
+        m_handOver.hold(*w, *other);
 }
 
 void TabCenter::mainWillHide()
@@ -229,16 +151,7 @@ void TabCenter::mainWillHide()
     const std::optional<QRect> frame = mainWindow ? std::optional(mainWindow->geometry()) : std::nullopt;
 
     // The other tabs keep a group of their own; the main session stands alone.
-    const QUuid rest = QUuid::createUuid();
-    for (const std::shared_ptr<TermSession>& member : list)
-        if (member != m_main)
-            m_groupOf.insert(member->id(), rest);
-    const std::optional<QUuid> previous = selectedIn(group);
-    m_selectedIn.insert(rest, wasSelected ? neighbour->id() : previous.value_or(neighbour->id()));
-    m_selectedIn.remove(group);
-    const QUuid alone = QUuid::createUuid();
-    m_groupOf.insert(m_main->id(), alone);
-    m_selectedIn.insert(alone, m_main->id());
+    m_groups.standAlone(m_main->id());
 
     if (wasSelected)
         show(*neighbour, frame);
@@ -250,7 +163,7 @@ void TabCenter::mainShown()
     m_agreedClose.remove(m_main->id()); // it only hid: a later close asks again
     const QUuid group = groupID(*m_main);
     if (members(group).size() < 2) {
-        m_selectedIn.insert(group, m_main->id());
+        m_groups.select(m_main->id());
         bump();
         return;
     }
@@ -273,7 +186,7 @@ void TabCenter::windowActivated(QWidget* window)
     // The manager may hand the keyboard to a window that is about to go (when another one is hidden,
     // say), and the news that it did may come after the program hid it. Selecting it would show it
     // again, hide the one just shown, and send the keyboard round in circles.
-    if (m_leaving.contains(window) || hiddenByUs(*window)) {
+    if (m_handOver.leaving(window) || hiddenByUs(*window)) {
         const std::optional<QUuid> selected = selectedIn(groupID(*active));
         if (const std::shared_ptr<TermSession> chosen = selected ? session(*selected) : nullptr)
             if (QWidget* shown = this->window(*chosen); shown && shown != window)

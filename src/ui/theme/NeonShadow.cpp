@@ -67,12 +67,14 @@ void NeonShadow::blur(QImage& alpha, qreal sigma)
     }
 }
 
-void NeonShadow::paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
-                       const std::function<void(QPainter&)>& shape)
+namespace {
+
+// The shadow's picture and where it goes; a null picture when there is nothing to draw.
+QImage shadow(const QRectF& bounds, qreal radius, const QColor& color, qreal dpr, QPainter::RenderHints hints,
+              const std::function<void(QPainter&)>& shape, QPointF& at)
 {
     if (color.alpha() == 0 || !(radius > 0) || bounds.isEmpty() || !shape)
-        return;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        return {};
     const qreal sigma = radius / 2;
     const int margin = int(std::ceil(3 * sigma));
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
@@ -82,12 +84,12 @@ void NeonShadow::paint(QPainter& painter, const QRectF& bounds, qreal radius, co
     coverage.fill(0);
     {
         QPainter mask(&coverage);
-        mask.setRenderHints(painter.renderHints());
+        mask.setRenderHints(hints);
         mask.scale(dpr, dpr);
         mask.translate(-area.topLeft());
         shape(mask);
     }
-    blur(coverage, sigma * dpr);
+    NeonShadow::blur(coverage, sigma * dpr);
 
     QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
     const QRgb premultiplied = qPremultiply(color.rgba());
@@ -101,28 +103,39 @@ void NeonShadow::paint(QPainter& painter, const QRectF& bounds, qreal radius, co
         }
     }
     tinted.setDevicePixelRatio(dpr);
-    painter.drawImage(area.topLeft(), tinted);
+    at = area.topLeft();
+    return tinted;
+}
+
+qreal pixelRatio(const QPainter& painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+} // namespace
+
+void NeonShadow::paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
+                       const std::function<void(QPainter&)>& shape)
+{
+    QPointF at;
+    const QImage picture = shadow(bounds, radius, color, pixelRatio(painter), painter.renderHints(), shape, at);
+    if (!picture.isNull())
+        painter.drawImage(at, picture);
 }
 
 void NeonShadow::Cache::paint(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& color,
                               const std::function<void(QPainter&)>& shape)
 {
-    QPaintDevice* device = painter.device();
-    if (!device)
-        return;
-    const qreal dpr = device->devicePixelRatioF();
-    const QSize pixels = QSize(device->width(), device->height()) * dpr;
-    if (m_image.size() != pixels || m_image.devicePixelRatio() != dpr || m_bounds != bounds || m_radius != radius ||
-        m_color != color) {
+    const qreal dpr = pixelRatio(painter);
+    if (!m_kept || m_dpr != dpr || m_bounds.size() != bounds.size() || m_radius != radius || m_color != color) {
+        m_kept = true;
+        m_dpr = dpr;
         m_bounds = bounds;
         m_radius = radius;
         m_color = color;
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(dpr);
-        m_image.fill(Qt::transparent);
-        QPainter glow(&m_image);
-        glow.setRenderHints(painter.renderHints());
-        NeonShadow::paint(glow, bounds, radius, color, shape);
+        m_image = shadow(bounds, radius, color, dpr, painter.renderHints(), shape, m_at);
+        ++m_made;
     }
-    painter.drawImage(QPointF(0, 0), m_image);
+    if (!m_image.isNull())
+        painter.drawImage(m_at + (bounds.topLeft() - m_bounds.topLeft()), m_image);
 }

@@ -439,6 +439,7 @@ void PtyChild::run()
             // the owner rather than one per read.
             size_t have = 0;
             bool closed = false;
+            bool drained = false;
             while (have < buf.size()) {
                 const ssize_t got = ::read(master, buf.data() + have, buf.size() - have);
                 if (got > 0) {
@@ -448,6 +449,7 @@ void PtyChild::run()
                 if (got < 0 && errno == EINTR)
                     continue;
                 closed = got == 0 || errno != EAGAIN; // EIO: every descriptor of the child side is closed
+                drained = !closed;
                 break;
             }
             if (have > 0) {
@@ -463,6 +465,10 @@ void PtyChild::run()
                     }
                 }
                 deliver(buf.data(), have);
+            }
+            if (drained || closed) {
+                std::lock_guard lock(m_mutex);
+                m_dropUntilDrained = false; // all that an ended program wrote has been read and answered
             }
             if (closed) {
                 masterOpen = false;
@@ -535,7 +541,7 @@ bool PtyChild::writeReply(std::string_view bytes)
     if (bytes.empty())
         return true;
     askerLocked(::tcgetpgrp(m_master));
-    if (m_askerGone || m_replyBytes + bytes.size() > kMaxPendingReplies)
+    if (m_askerGone || m_dropUntilDrained || m_replyBytes + bytes.size() > kMaxPendingReplies)
         return false;
     const bool idle = !inputWaitingLocked();
     size_t written = 0;
@@ -640,6 +646,7 @@ void PtyChild::clearInputLocked()
     m_askerPidfd = -1;
     m_asker = 0;
     m_askerGone = false;
+    m_dropUntilDrained = false;
 }
 
 void PtyChild::askerLocked(pid_t group)
@@ -698,6 +705,8 @@ void PtyChild::askerLeaderExited(pid_t group)
     if (group != m_asker)
         return;
     m_askerGone = true;
+    int unread = 0;
+    m_dropUntilDrained = ::ioctl(m_master, FIONREAD, &unread) != 0 || unread > 0;
     dropRepliesLocked();
 }
 

@@ -141,7 +141,11 @@ private:
     pid_t m_asker = 0;        // the foreground process group the replies are for; 0 before the first
     int m_askerPidfd = -1;    // its leader, watched by the reader thread; -1 once it has ended
     bool m_askerGone = false; // the asking group has ended: its replies are dropped
-    size_t m_replyTail = 0;   // reply bytes written to the pty since the last typed byte
+    // Set when the asking group ends: what it wrote before may still wait in the pty, and its queries
+    // are answered only as they are read, maybe once the shell is back in front. Every reply is dropped
+    // until the reader has drained the pty once.
+    bool m_dropUntilDrained = false;
+    size_t m_replyTail = 0; // reply bytes written to the pty since the last typed byte
 };
 
 } // namespace vt

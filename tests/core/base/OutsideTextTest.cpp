@@ -30,6 +30,7 @@ TEST(OutsideText, CleansWhatAPeerSends)
         {u"a\x1b", u"a"},
         // controls: breaks and tabs become one space, the rest go
         {u"a\tb\nc\r\nd\re", u"a b c d e"},
+        {u"title\u2028artist\u2029album", u"title artist album"},
         {u"\r\n line\t\t end \r\n", u" line  end "},
         {u"a\x07\x08\x7f\u0085b", u"a b"},
         {u"a\u0080\u0081\u0099b", u"ab"},
@@ -46,6 +47,36 @@ TEST(OutsideText, CleansWhatAPeerSends)
         const QString in = QString::fromUtf16(c.in);
         EXPECT_EQ(OutsideText::clean(in), QString::fromUtf16(c.out)) << in.toStdString();
     }
+}
+
+// A chat answer keeps its lines, each cleaned as one text.
+TEST(OutsideText, TextOfSeveralLinesKeepsItsLines)
+{
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {u"one\ntwo\r\n\nthree\n", u"one\ntwo\n\nthree\n"},
+        {u"$ ls\n\tfile\x1b[31m red\x1b[0m\n", u"$ ls\n file red\n"},
+        {u"a\x1b]0;title never ends\nb", u"a\nb"},
+        {u"Invoice \u202Eexe.pdf\u202C\nready", u"Invoice exe.pdf\nready"},
+    };
+    for (const Case& c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        EXPECT_EQ(OutsideText::cleanLines(in), QString::fromUtf16(c.out)) << in.toStdString();
+    }
+}
+
+// For a reader with rules of its own for the rest: only the sequences go.
+TEST(OutsideText, EscapesAloneCanGo)
+{
+    EXPECT_EQ(OutsideText::withoutEscapes(u"\x1b[31mred\x1b[0m\t\x03"
+                                          u"4,1x\u202E\n"),
+              QString::fromUtf16(u"red\t\x03"
+                                 u"4,1x\u202E\n"));
+    EXPECT_EQ(OutsideText::withoutEscapes(u"a\u009b1mb\u0085c\x1b]8;;x\x07"), QString::fromUtf16(u"a\u009b1mb\u0085c"));
 }
 
 TEST(OutsideText, ButtonTextsShowTheirAmpersands)

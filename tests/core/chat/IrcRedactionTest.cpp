@@ -96,6 +96,7 @@ TEST(IrcRedaction, SanitisesForDisplay)
          "u",
          "brviu"},
         {"tab stays", "a\tb", "a\tb"},
+        {"escape sequences go whole", "\x1b[31mred\x1b[0m \x1b]0;title\x07t\x1b(Bx", "red tx"},
         {"line breaks go", "a\nb\rc", "abc"},
         {"other controls", QStringLiteral("a\x01") + QChar(0) + "b\x7f\u0085\u009fc", "abc"},
         {"bidi override", "\u202eabc", "abc"},

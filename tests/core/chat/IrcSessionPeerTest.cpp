@@ -122,20 +122,22 @@ TEST_F(IrcPeerFixture, DuplicateNickGetsTheFallback)
     EXPECT_EQ(second.config().nick, QStringLiteral("neo"));
 }
 
-TEST_F(IrcPeerFixture, ErroneousNickTakesTheFallbackRule)
+TEST_F(IrcPeerFixture, ErroneousNickStopsAtOnceWithTheServersReason)
 {
-    // The server refuses a nick that starts with a digit (432) and every fallback of it, so the session
-    // walks the fallbacks and then stops instead of hanging at "Registering…".
+    // The server refuses a nick that starts with a digit (432): no fallback built on it can pass, so the
+    // session stops with the server's own words instead of hanging at "Registering…" or trying "_".
     IrcPeer peer;
     ASSERT_EQ(peer.start(), QString());
     IrcSession s(config(peer, QStringLiteral("9lives")), options(peer));
     s.connect();
     // The server answers a refused nick after a pause of its own.
     ASSERT_TRUE(TestLoop::waitUntil([&] { return s.state() == State::failed; }, 90000)) << dump(s).toStdString();
-    EXPECT_EQ(s.statusText(), QStringLiteral("Nickname already in use"));
-    EXPECT_TRUE(hasRow(s, QStringLiteral("Nick in use — trying 9lives_ (credentials stay on 9lives)")));
-    EXPECT_TRUE(hasRow(s, QStringLiteral("→ NICK 9lives_____")));
-    EXPECT_TRUE(hasRow(s, QStringLiteral("Nick in use — giving up after 6 tries. Change nick in Settings.")));
+    EXPECT_EQ(s.statusText(), QStringLiteral("Erroneous nickname")) << dump(s).toStdString();
+    EXPECT_TRUE(
+        hasRow(s, QStringLiteral("✕ Erroneous nickname (9lives) — change nick in Settings. Auto-reconnect stopped.")))
+        << dump(s).toStdString();
+    EXPECT_FALSE(dump(s).contains(QStringLiteral("Nick in use"))) << dump(s).toStdString();
+    EXPECT_FALSE(dump(s).contains(QStringLiteral("NICK 9lives_"))) << dump(s).toStdString();
     EXPECT_FALSE(s.wanted());
     EXPECT_EQ(s.pendingReconnectDelay(), std::nullopt);
 }

@@ -37,6 +37,7 @@ struct Scripted {
     FakeRadio radio;
     int kindReads = 0;
     int polls = 0;
+    QList<int> rows; // of each poll
     QList<std::function<void(QList<NetConn>)>> pending;
     LinkWatch* watch = nullptr;
 
@@ -58,8 +59,9 @@ struct Scripted {
         s.radio = &radio;
         s.visible = [this] { return visible; };
         s.clock = [this] { return clock; };
-        s.connections = [this](QObject*, std::function<void(QList<NetConn>)> done) {
+        s.connections = [this](QObject*, int shown, std::function<void(QList<NetConn>)> done) {
             ++polls;
+            rows << shown;
             pending << done;
         };
         s.lookUp = [](const QString& address) { return QStringLiteral("name-of-") + address; };
@@ -310,6 +312,50 @@ TEST(NetModel, ConnectionsArePolledEveryThreeSecondsAndNeverTwiceAtOnce)
     m.pending.takeFirst()({});
     EXPECT_TRUE(model.conns().isEmpty());
     model.detach();
+}
+
+// The poll runs whether or not a list shows; only the rows on screen get their processes looked up.
+TEST(NetModel, PollsAskForTheOwnersOfAsManyRowsAsTheLongestListShows)
+{
+    Scripted m;
+    NetModel model(m.sources());
+    const QObject first;
+    const QObject second;
+    model.attach();
+    for (int i = 0; i < 2; ++i) {
+        m.pending.takeFirst()({});
+        m.advance(3);
+        model.tick();
+    }
+    EXPECT_EQ(m.rows, (QList<int>{0, 0, 0}));
+
+    model.showConnections(&first, 3); // a list comes into view: its processes are looked up at once
+    EXPECT_EQ(m.rows.size(), 3);      // the running poll is not doubled…
+    m.pending.takeFirst()({});
+    EXPECT_EQ(m.rows, (QList<int>{0, 0, 0, 3})); // …but followed by one for the list
+    m.pending.takeFirst()({});
+    model.showConnections(&second, 2); // fewer rows than already looked up: the usual period
+    EXPECT_EQ(m.polls, 4);
+    model.showConnections(&second, 10);
+    EXPECT_EQ(m.rows.back(), 10);
+    EXPECT_EQ(model.shownConnections(), 10);
+    m.pending.takeFirst()({});
+
+    model.showConnections(&second, 0);
+    m.advance(3);
+    model.tick();
+    EXPECT_EQ(m.rows.back(), 3);
+    m.pending.takeFirst()({});
+    model.showConnections(&first, 0);
+    m.advance(3);
+    model.tick();
+    EXPECT_EQ(m.rows.back(), 0);
+    m.pending.takeFirst()({});
+    EXPECT_EQ(m.polls, 7);
+    model.detach();
+
+    model.showConnections(&first, 5); // not sampling: nothing runs
+    EXPECT_EQ(m.polls, 7);
 }
 
 TEST(NetModel, AtMostEightLookUpsRunAndEveryAnswerIsKept)

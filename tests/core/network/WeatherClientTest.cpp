@@ -48,7 +48,12 @@ TEST(WeatherClient, ReadsItsSettings)
 
 TEST(WeatherClient, CoordinatesMustBeNumbers)
 {
-    EXPECT_FALSE(WeatherClient::coordinatesValid(WeatherClient::settings({{"lat", "39,74"}})));
+    // A decimal comma, as the settings form takes it, is a point.
+    EXPECT_TRUE(WeatherClient::coordinatesValid(WeatherClient::settings({{"lat", "39,74"}, {"lon", "-104,99"}})));
+    EXPECT_EQ(WeatherClient::settings({{"lat", "39,74"}, {"lon", "-104,99"}}).pollKey(),
+              QStringLiteral("39.74,-104.99,false,15.0"));
+    EXPECT_FALSE(WeatherClient::coordinatesValid(WeatherClient::settings({{"lat", "39;74"}})));
+    EXPECT_FALSE(WeatherClient::coordinatesValid(WeatherClient::settings({{"lat", "39,7,4"}})));
     EXPECT_FALSE(WeatherClient::coordinatesValid(WeatherClient::settings({{"lon", "east"}})));
     EXPECT_TRUE(WeatherClient::coordinatesValid(WeatherClient::settings({{"lat", "95"}})));
 }

@@ -203,6 +203,21 @@ TEST(NetLinks, AnUnchangedLineIsRewrittenOnlyAfterThirtySeconds)
     }
 }
 
+TEST(NetLinks, TheSameLineToAnotherFileIsWritten)
+{
+    FakeSysClassNet sys;
+    QTemporaryDir dir;
+    const auto start = NetLinks::Clock::time_point{} + 1h;
+    const auto addresses = map({{"eth0", "192.168.1.5"}});
+    NetLinks::Writer writer;
+    for (const char* name : {"one/net-links", "two/net-links"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        writer.write(addresses, path, start, sys.path());
+        EXPECT_EQ(contents(path), "vpn=0 if=eth0 up=1 addr=192.•.•.•\n");
+    }
+}
+
 TEST(NetLinks, TheWindowRunsFromTheLastWriteNotTheFirst)
 {
     FakeSysClassNet sys;

@@ -172,6 +172,26 @@ TEST_F(ChromeBars, TitleBarKeepsItsTitleClearOfTheMenusAfterAThemeChange)
     }
 }
 
+// The name's glow is blurred once: the bar repaints for every directory and hover of the window.
+TEST_F(ChromeBars, TitleBarBlursTheNamesGlowOnceAndAgainOnlyForANewLook)
+{
+    TitleBar bar(*themes, *session);
+    bar.resize(900, TitleBar::barHeight);
+    const QImage first = bar.grab().toImage();
+    session->setCwd(QStringLiteral("/etc"));
+    bar.grab();
+    session->setCwd(home() + QStringLiteral("/src/quorterm"));
+    EXPECT_EQ(bar.grab().toImage(), first);
+    EXPECT_EQ(bar.nameGlow().made(), 1);
+
+    themes->setThemeID(QStringLiteral("amber-phosphor")); // another colour
+    bar.grab();
+    EXPECT_EQ(bar.nameGlow().made(), 2);
+    bar.resize(700, TitleBar::barHeight); // the centred name moves, its glow with it
+    bar.grab();
+    EXPECT_EQ(bar.nameGlow().made(), 2);
+}
+
 TEST_F(ChromeBars, TitleBarButtonsCloseAndMinimiseTheWindow)
 {
     struct Window : QWidget {

@@ -7,6 +7,7 @@
 #include "ui/app/CheckForUpdatesMenuItem.h"
 #include "ui/app/UpdateAlert.h"
 #include "ui/app/UpdateSettingsSection.h"
+#include "ui/term/support/ShellTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,6 +59,7 @@ struct UpdateControlsFixture : ::testing::Test {
     UpdateFeedServer::Signer signer{dir.path()};
     UpdateFeedServer::Server server{dir.path()};
     CyberTheme theme = ThemeCatalog::originals().front();
+    ShellTest::FakeActivation activation;
 
     void TearDown() override
     {
@@ -100,7 +102,7 @@ TEST_F(UpdateControlsFixture, WithoutAnUpdaterEverythingIsDisabled)
 {
     UpdaterCenter center(server.config({}, "1.4.0"), defaults);
     UpdateSettingsSection section(theme, center);
-    CheckForUpdatesMenuItem item(center);
+    CheckForUpdatesMenuItem item(center, activation);
     EXPECT_EQ(item.text(), "Check for Updates…");
     EXPECT_FALSE(item.isEnabled());
     EXPECT_FALSE(section.checkButton()->isEnabled());
@@ -126,7 +128,7 @@ TEST_F(UpdateControlsFixture, TheButtonChecksAndOffersTheDownloadPage)
     server.respond(200, UpdateFeedServer::appcast({signer.signedItem(UpdateFeedServer::item("1.5.0", "1.5"))}));
     UpdaterCenter center(server.config(signer.publicKey(), "1.4.0"), defaults);
     UpdateSettingsSection section(theme, center);
-    CheckForUpdatesMenuItem item(center);
+    CheckForUpdatesMenuItem item(center, activation);
     EXPECT_TRUE(item.isEnabled());
     EXPECT_TRUE(section.checkButton()->isEnabled());
     EXPECT_TRUE(section.checkButton()->styleSheet().contains(css(theme.primaryColor())));
@@ -163,10 +165,13 @@ TEST_F(UpdateControlsFixture, TheMenuItemReportsAFailedCheck)
     UpdateSettingsSection section(theme, center);
     const ThemeCatalog catalog;
     const ThemeStore themes(defaults, catalog);
-    CheckForUpdatesMenuItem item(center, nullptr, &themes);
+    CheckForUpdatesMenuItem item(center, activation, nullptr, &themes);
+    QWidget key; // the result stands over the key window
+    activation.activate(&key);
     item.trigger();
     QMessageBox* box = nullptr;
     ASSERT_TRUE(TestLoop::waitUntil([&] { return (box = openBox("updateResult")) != nullptr; }));
+    EXPECT_EQ(box->parentWidget(), &key);
     EXPECT_EQ(box->text(), UpdaterCenter::unreachableText);
     EXPECT_EQ(box->palette().color(QPalette::Window), themes.theme().panelColor()) << "in the window's theme";
     EXPECT_EQ(buttonTitled(box, "Open Download Page"), nullptr);

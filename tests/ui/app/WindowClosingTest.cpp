@@ -9,6 +9,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/SettingsWindow.h"
+#include "ui/app/TitleBar.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/CloseConfirmation.h"
 #include "ui/term/TabCenter.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -140,26 +143,45 @@ struct WindowClosing : AppTest::LaunchFixture {
 
 } // namespace
 
-TEST(CloseConfirmation, NamesTheProgramsAndWhatCloses)
+TEST(CloseConfirmation, NamesTheProgramsAndWhereTheyRun)
 {
     using N = CloseConfirmation::Noun;
+    using R = CloseConfirmation::Running;
+    const QString main = QStringLiteral("the main window");
+    const QString hidden = QStringLiteral("the hidden main window");
+    const QString a = QStringLiteral("the window “a”");
+    const QString b = QStringLiteral("the window “b”");
     struct Case {
         int count;
         N noun;
-        QStringList programs;
+        QList<R> running;
         const char* question;
         const char* detail;
     };
     const Case cases[] = {
-        {1, N::Window, {"vim"}, "Close 1 window?", "vim is still running in it."},
-        {1, N::Tab, {"vim"}, "Close 1 tab?", "vim is still running in it."},
-        {3, N::Window, {"vim"}, "Close 3 windows?", "vim is still running in them."},
-        {2, N::Window, {"vim", "top"}, "Close 2 windows?", "vim and top are still running in them."},
-        {3, N::Window, {"vim", "top", "make"}, "Close 3 windows?", "vim, top and make are still running in them."},
+        {1, N::Window, {{"vim", main}}, "Close 1 window?", "vim is still running in it."},
+        {1, N::Tab, {{"vim", a}}, "Close 1 tab?", "vim is still running in it."},
+        // Closing more than one: only where it runs, not "in them".
+        {3, N::Window, {{"vim", hidden}}, "Close 3 windows?", "vim is still running in the hidden main window."},
+        {2,
+         N::Window,
+         {{"vim", main}, {"less", a}},
+         "Close 2 windows?",
+         "vim is still running in the main window, and less in the window “a”."},
+        {3,
+         N::Window,
+         {{"vim", main}, {"top", a}, {"make", b}},
+         "Close 3 windows?",
+         "vim is still running in the main window, top in the window “a”, and make in the window “b”."},
+        {3,
+         N::Window,
+         {{"vim", a}, {"vim", b}},
+         "Close 3 windows?",
+         "vim is still running in the window “a” and the window “b”."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CloseConfirmation::question(c.count, c.noun), QString::fromUtf8(c.question));
-        EXPECT_EQ(CloseConfirmation::detail(c.count, c.programs), QString::fromUtf8(c.detail));
+        EXPECT_EQ(CloseConfirmation::detail(c.count, c.running), QString::fromUtf8(c.detail));
     }
     EXPECT_TRUE(CloseConfirmation::confirm(nullptr, 1, N::Window, {})) << "nothing runs: no question";
 }
@@ -315,10 +337,12 @@ TEST_F(WindowClosing, TabCloseAndQuitAskOnceAboutRunningPrograms)
     box.rearm([](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Close"))); });
     tab->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+    const QString title = tab->session()->displayTitle();
     EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+q")); }), 0);
     EXPECT_EQ(box.asked, 2);
     EXPECT_EQ(box.text, QStringLiteral("Close 2 windows?"));
-    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in them."));
+    // Where: sleep runs in one of the two.
+    EXPECT_EQ(box.detail, QStringLiteral("sleep is still running in the window “%1”.").arg(title));
 }
 
 TEST_F(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
@@ -383,6 +407,61 @@ TEST_F(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
     TestLoop::spin(500); // nothing takes it back a moment later
     EXPECT_EQ(activeByManager(), moved->winId());
     EXPECT_TRUE(TestLoop::waitUntil([&] { return moved->session()->view()->hasFocus(); }));
+}
+
+// The user's route: the Window menu opened and its item clicked with the pointer, then typing. The
+// menu's popup goes first and hands the keyboard back before the windows change places.
+TEST_F(WindowClosing, AMoveClickedInTheMenuLeavesTheMovedTabInFrontTakingTheTyping)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, AMoveClickedInTheMenuLeavesTheMovedTabInFrontTakingTheTyping)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TabWindow* moved = openTabByKeys();
+    ASSERT_NE(moved, nullptr);
+    TermSession& session = *moved->session();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+
+    auto* bar = moved->findChild<TitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenuBar* menus = bar->menuBar();
+    ASSERT_NE(menus, nullptr);
+    QAction* windowMenu = nullptr;
+    for (QAction* item : menus->actions())
+        if (item->text().remove(u'&') == QStringLiteral("Window"))
+            windowMenu = item;
+    ASSERT_NE(windowMenu, nullptr);
+    QMenu* menu = windowMenu->menu();
+    ASSERT_NE(menu, nullptr);
+    QAction* move = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == QStringLiteral("Move Tab to New Window"))
+            move = item;
+    ASSERT_NE(move, nullptr);
+    XdoTool::click(menus, menus->actionGeometry(windowMenu).center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return menu->isVisible(); }));
+    XdoTool::click(menu, menu->actionGeometry(move).center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isVisible() && moved->isVisible() && !menu->isVisible(); }));
+
+    const auto activeByManager = [] {
+        QProcess query;
+        query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        query.waitForFinished(10000);
+        return query.readAll().trimmed().toULongLong();
+    };
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return activeByManager() == moved->winId(); }, 10000))
+        << "the manager's active window is " << activeByManager() << ", the moved tab is " << moved->winId()
+        << ", the old one " << main->winId();
+    TestLoop::spin(500); // nothing takes it back a moment later
+    EXPECT_EQ(activeByManager(), moved->winId());
+
+    // What the user types next reaches the moved tab's shell.
+    XdoTool::type(QStringLiteral("echo moved-$((6*7))"));
+    XdoTool::key(QStringLiteral("Return"));
+    EXPECT_TRUE(
+        TestLoop::waitUntil([&] { return session.view()->bufferText().contains(QStringLiteral("moved-42")); }, 10000))
+        << session.view()->bufferText().toStdString();
+    EXPECT_FALSE(main->terminal()->bufferText().contains(QStringLiteral("moved-")));
 }
 
 TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
@@ -467,6 +546,128 @@ TEST_F(WindowClosing, ACommandStartedForTheWindowIsAskedAboutLikeAnyProgram)
         TestLoop::flush();
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(processAlive(pid));
+        app.reset();
+    }
+}
+
+TEST_F(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
+    if (!QFile::exists(QStringLiteral("/usr/bin/less")) || !QFile::exists(QStringLiteral("/etc/services")))
+        GTEST_SKIP() << "needs less and /etc/services";
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    XdoTool::type(QStringLiteral("less /etc/services"));
+    XdoTool::key(QStringLiteral("Return"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == QStringLiteral("less"); }));
+    const qint64 less = session.view()->foregroundGroup();
+
+    // A second window, then the main one closed by the window manager: it only hides, and nobody asks.
+    XdoTool::key(QStringLiteral("ctrl+shift+n"));
+    ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+    const QPointer<TabWindow> tab = shownTabWindows().first();
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                  [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    XdoTool::key(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+    EXPECT_EQ(box.asked, 0);
+
+    // Closing the last window on screen ends the run: asked over it, about less too; Escape and Cancel
+    // both leave it on screen, and less running.
+    struct Answer {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+    };
+    const Answer answers[] = {
+        {"Escape", [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); }},
+        {"Cancel", [](QMessageBox* asked) { XdoTool::click(buttonTitled(asked, QStringLiteral("Cancel"))); }},
+    };
+    int asked = 0;
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        bool shownWhileAsked = false;
+        box.rearm([&](QMessageBox* question) {
+            shownWhileAsked = tab && tab->isVisible();
+            answer.act(question);
+        });
+        tab->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+        XdoTool::key(QStringLiteral("ctrl+shift+w"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return box.asked == asked + 1 && !QApplication::activeModalWidget(); }));
+        ++asked;
+        EXPECT_TRUE(shownWhileAsked);
+        EXPECT_EQ(box.text, QStringLiteral("Close 2 windows?"));
+        EXPECT_EQ(box.detail, QStringLiteral("less is still running in the hidden main window."));
+        TestLoop::flush();
+        ASSERT_TRUE(tab && tab->isVisible()) << "no window left";
+        EXPECT_EQ(app->tabs().all().size(), 2);
+        EXPECT_TRUE(processAlive(less));
+    }
+
+    // Close: every window goes, and less with them.
+    box.rearm([](QMessageBox* question) { XdoTool::click(buttonTitled(question, QStringLiteral("Close"))); });
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+    EXPECT_EQ(runUntilTheProgramEnds([] { XdoTool::key(QStringLiteral("ctrl+shift+w")); }), 0);
+    EXPECT_EQ(box.asked, asked + 1);
+    app.reset();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !processAlive(less); }));
+}
+
+TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithACommand)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithACommand)
+    // The login shell's name as its own process sees it: a leading "-" marks a login shell.
+    const auto argv0 = [](qint64 pid) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().split('\0').value(0)) : QString();
+    };
+    struct Case {
+        const char* name;
+        bool commandEnds; // the command has ended by the later start, else it still runs
+    };
+    for (const Case& c : {Case{"the command has ended", true}, Case{"the command still runs", false}}) {
+        SCOPED_TRACE(c.name);
+        QuorTermApp::Options o = options();
+        o.singleInstance = true;
+        o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        o.launch.command = {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo x; read line")};
+        MainWindow* main = launch(o);
+        ASSERT_NE(main, nullptr);
+        const std::shared_ptr<TermSession> session = app->tabs().mainSession();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->childPid() > 0; }));
+        XdoTool::key(QStringLiteral("ctrl+shift+n"));
+        ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+        if (c.commandEnds) {
+            // Return in the main window ends the command; its window goes with it.
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+            XdoTool::key(QStringLiteral("Return"));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+        }
+
+        SingleInstance later(o.instanceName);
+        EXPECT_FALSE(later.claim());
+        std::shared_ptr<TermSession> shell = session;
+        if (!c.commandEnds) {
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 3; }))
+                << "no window for the plain start";
+            shell = app->tabs().all().last();
+        }
+        QWidget* window = app->tabs().window(*shell);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible() && QApplication::activeWindow() == window; }));
+        EXPECT_TRUE(shell->command().isEmpty());
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->view() && shell->view()->childPid() > 0; }))
+            << "no shell runs in the window that came";
+        EXPECT_EQ(argv0(shell->view()->childPid()), QStringLiteral("-sh"));
+        if (!c.commandEnds) {
+            EXPECT_GT(session->ctx().shellPID(), 0) << "the command was left alone";
+        }
         app.reset();
     }
 }

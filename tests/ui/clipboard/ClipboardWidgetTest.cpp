@@ -2,12 +2,13 @@
 #include "ui/system/ClipboardWidget.h"
 
 #include "../theme/Screenshot.h"
-#include "PrivateDisplay.h"
 #include "core/system/ClipboardWatcher.h"
 #include "core/system/PasteboardPrivacy.h"
 #include "core/theme/ThemeCatalog.h"
+#include "support/TestLoop.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,7 +20,8 @@
 #include <xcb/xcb.h>
 
 namespace {
-[[maybe_unused]] auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new PrivateDisplay);
+// On the Xvfb display this process has to itself (tests/support/TestMain.cpp): an X clipboard has one owner.
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 CyberTheme theme()
 {

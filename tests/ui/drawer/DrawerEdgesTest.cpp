@@ -118,3 +118,46 @@ TEST(PullTab, PointsTheWayItMovesTheDrawer)
     EXPECT_EQ(tab.symbol(), "chevron.compact.left");
     EXPECT_EQ(tab.toolTip(), "Show widgets");
 }
+
+// The glow of the divider's dots and of the pull tab's outline is blurred once and kept: the chrome
+// repaints for every hover, and a new blur each time cost the idle window a share of its time.
+TEST(DrawerEdges, GlowsAreBlurredOnceAndAgainOnlyForANewLook)
+{
+    DrawerDivider divider(DrawerUi::theme(), 370, 1320);
+    PullTab tab(DrawerUi::theme(), true);
+    divider.resize(DrawerDivider::thickness, 400);
+    tab.resize(tab.sizeHint());
+    const auto paint = [](QWidget& w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        w.render(&image);
+        return image;
+    };
+
+    const QImage dividerFirst = paint(divider);
+    const QImage tabFirst = paint(tab);
+    QEnterEvent enter(QPointF(4, 10), QPointF(4, 10), QPointF(4, 10));
+    QCoreApplication::sendEvent(&divider, &enter); // lit dots, the same glow
+    paint(divider);
+    tab.setOpen(false); // another symbol, the same outline
+    paint(tab);
+    EXPECT_EQ(divider.glow().made(), 1);
+    EXPECT_EQ(tab.glow().made(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&divider, &leave);
+    tab.setOpen(true);
+    EXPECT_EQ(paint(divider), dividerFirst);
+    EXPECT_EQ(paint(tab), tabFirst);
+
+    CyberTheme other = DrawerUi::theme();
+    other.primary = other.secondary;
+    divider.setTheme(other);
+    tab.setTheme(other);
+    paint(divider);
+    paint(tab);
+    EXPECT_EQ(divider.glow().made(), 2);
+    EXPECT_EQ(tab.glow().made(), 2);
+    divider.resize(DrawerDivider::thickness, 500); // the dots move with the middle, their glow with them
+    paint(divider);
+    EXPECT_EQ(divider.glow().made(), 2);
+}

@@ -83,8 +83,8 @@ TEST(ThemedPopup, TheProgramsDialogsTakeTheTheme)
     const Case cases[] = {
         {"close confirmation",
          [&] {
-             return CloseConfirmation::dialog(nullptr, 1, CloseConfirmation::Noun::Window, {QStringLiteral("vim")},
-                                              &theme)
+             return CloseConfirmation::dialog(nullptr, 1, CloseConfirmation::Noun::Window,
+                                              {{QStringLiteral("vim"), QStringLiteral("the main window")}}, &theme)
                  ->palette()
                  .color(QPalette::Window);
          }},

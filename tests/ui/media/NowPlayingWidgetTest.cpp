@@ -392,7 +392,8 @@ TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
         if (label->isVisible())
             texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Neon Rain"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Kiro  shi Band"))) << texts.join('|').toStdString();
+    // A run of breaks (CR LF) is one space, as the outside-text cleaner makes it.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kiro shi Band"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Night City"))) << texts.join('|').toStdString();
     EXPECT_EQ(pause->y(), plainTop) << "the buttons were pushed down";
 }

@@ -64,6 +64,16 @@ TEST(CertExpiryWidget, ChecksEachDomainInTurnAgainstTheServer)
         EXPECT_EQ(cert.widget->status(d), QStringLiteral("ERROR"));
 }
 
+// "domain:port", which the settings form takes, is checked on that port, not on 443.
+TEST(CertExpiryWidget, ADomainWithAPortIsCheckedOnIt)
+{
+    TlsPeer peer(40);
+    const QString entry = QStringLiteral("127.0.0.1:") + QString::number(peer.port());
+    Cert cert(new CertExpiryWidget(NetworkUi::theme()), {{"domains", entry}}, true);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return cert.widget->days().size() == 1; }, 60000));
+    EXPECT_EQ(cert.widget->status(entry), QStringLiteral("39 DAYS"));
+}
+
 TEST(CertExpiryWidget, HiddenDrawerChecksNothingAndShowingChecksAtOnce)
 {
     TlsPeer peer(40);

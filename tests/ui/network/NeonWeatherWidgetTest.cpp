@@ -91,11 +91,23 @@ TEST(NeonWeatherWidget, AReadingFitsItsLeastHeight)
 
 TEST(NeonWeatherWidget, BadCoordinatesSendNothing)
 {
-    Weather w({{"lat", "39,74"}});
+    Weather w({{"lat", "39;74"}});
     ASSERT_TRUE(w.waitFetches(1));
     EXPECT_EQ(w.widget()->error(), QStringLiteral("bad lat/lon"));
     EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("bad lat/lon"));
     EXPECT_TRUE(w.server.targets.isEmpty());
+}
+
+// What the settings form accepts, the widget reads: a decimal comma is a point.
+TEST(NeonWeatherWidget, ADecimalCommaIsAPoint)
+{
+    Weather w({{"lat", "39,74"}, {"lon", " -104,99 "}});
+    ASSERT_TRUE(w.waitFetches(1));
+    EXPECT_EQ(w.widget()->error(), std::nullopt);
+    ASSERT_EQ(w.server.targets.size(), 1);
+    EXPECT_TRUE(w.server.targets.first().contains("latitude=39.74&longitude=-104.99&"))
+        << w.server.targets.first().toStdString();
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("42°F"));
 }
 
 TEST(NeonWeatherWidget, ErrorAnswersAreOfflineAndKeepTheLastReading)

@@ -242,3 +242,24 @@ TEST_F(SSHStatsLive, ReachesTheSessionsHostAsTheTabsSshDid)
         << widget->status().text.toStdString();
     EXPECT_EQ(peer.lastArgs(), SSH::args(QStringLiteral("peer"), peer.home(), reach) << SSHStatsWidget::cmd);
 }
+
+TEST_F(SSHStatsLive, ClosingAndReopeningTheDrawerStartsAfresh)
+{
+    session.setSshHost(QStringLiteral("peer"));
+    widget->setContext(slot(true, QString()));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget->cpu().isEmpty(); }, 60000))
+        << widget->status().text.toStdString();
+    // Closed: the poll stops and the figures stay.
+    widget->hide();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget->poller().isRunning(); }));
+    EXPECT_FALSE(widget->cpu().isEmpty());
+    // Opened again: a new series from empty graphs.
+    widget->show();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->poller().isRunning(); }));
+    EXPECT_TRUE(widget->cpu().isEmpty());
+    EXPECT_TRUE(widget->mem().isEmpty());
+    EXPECT_EQ(widget->status(), SSHStatsModel::Status::connecting(QStringLiteral("Connecting to peer…")));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->status().kind == SSHStatsModel::Status::Kind::ok; }, 60000))
+        << widget->status().text.toStdString();
+    EXPECT_EQ(widget->mem().size(), 1);
+}

@@ -20,8 +20,8 @@
 
 namespace {
 
-// The GPU renderer needs a window system with GL (the Xvfb display of scripts/test-env.sh); a
-// developer's shell without a display runs the suite offscreen, where GL widgets cannot exist.
+// The GPU renderer needs a window system with GL: the Xvfb display tests/support/TestMain.cpp starts. On
+// the offscreen platform GL widgets cannot exist.
 #define REQUIRE_GL_WINDOWS()                                                                                           \
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))                                                 \
     GTEST_SKIP() << "no GL windows on the offscreen platform; run under scripts/test-env.sh"

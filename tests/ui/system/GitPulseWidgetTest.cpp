@@ -6,7 +6,9 @@
 #include "core/shell/SessionContext.h"
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +94,37 @@ TEST(GitPulseWidget, ShowsBranchChangesAndCommitsOfRealRepositories)
             EXPECT_TRUE(w.commits()[i].contains(u' ' + c.subjects[i] + QStringLiteral(" (in the future)")))
                 << w.commits()[i].toStdString();
     }
+}
+
+// A repository of another user, which git refuses to read (while the prompt may still show it): the
+// panel says what git said, not that there is no repository.
+TEST(GitPulseWidget, SaysWhyGitRefusesARepository)
+{
+    QTemporaryDir tmp;
+    const QString repo = tmp.filePath(QStringLiteral("theirs"));
+    SystemUi::makeRepo(repo, {QStringLiteral("first")});
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    bool chowned = ::lchown(QFile::encodeName(repo).constData(), other, other) == 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QFile::encodeName(repo).toStdString()))
+        chowned = chowned && ::lchown(entry.path().c_str(), other, other) == 0;
+    if (!chowned)
+        GTEST_SKIP() << "giving the repository to another user needs root";
+
+    Shown shown(repo);
+    ASSERT_TRUE(shown.refreshed());
+    EXPECT_TRUE(shown.widget->notRepo());
+    EXPECT_TRUE(shown.widget->showsMessage());
+    const QString text = shown.widget->messageText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("git: detected dubious ownership in repository at")))
+        << text.toStdString();
+    EXPECT_NE(text, GitPulseWidget::notRepoText);
+
+    // A plain folder still says there is no repository.
+    const QString plain = tmp.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    Shown none(plain);
+    ASSERT_TRUE(none.refreshed());
+    EXPECT_EQ(none.widget->messageText(), GitPulseWidget::notRepoText);
 }
 
 TEST(GitPulseWidget, FailingStatusAndLogShowNoneOfTheirErrorLines)

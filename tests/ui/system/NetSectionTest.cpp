@@ -33,6 +33,7 @@ struct Machine {
     QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
     Radio radio;
     QList<NetConn> conns;
+    QList<int> rows;  // of each poll
     bool seen = true; // someone looks: the model's own once-a-second timer samples too
 
     NetModel::Sources sources()
@@ -45,7 +46,10 @@ struct Machine {
         s.routes = [] { return RouteTable{"eth0", {{"eth0", "10.0.0.1"}}}; };
         s.radio = &radio;
         s.clock = [this] { return clock; };
-        s.connections = [this](QObject*, std::function<void(QList<NetConn>)> done) { done(conns); };
+        s.connections = [this](QObject*, int shown, std::function<void(QList<NetConn>)> done) {
+            rows << shown;
+            done(conns);
+        };
         s.lookUp = [](const QString& address) {
             return address == u"127.0.0.1" ? QStringLiteral("localhost") : address;
         };
@@ -110,6 +114,58 @@ TEST(NetSection, HoldsTheModelOnlyWhileShownAndActive)
     // A panel whose shared objects carry no model (outside the program) shows the figures alone.
     stats->setContext(DrawerUi::context(true));
     EXPECT_EQ(stats->extra(), nullptr);
+}
+
+// The connections are polled whatever shows; processes are looked up only for the rows on screen.
+TEST(NetSection, LooksUpProcessesOnlyForTheConnectionRowsOnScreen)
+{
+    struct Case {
+        const char* name;
+        QSize frame;
+        WidgetConfig config;
+        int rows;
+    };
+    const Case cases[] = {
+        {"tall slot", {360, 900}, {}, 3},
+        {"tall slot, five rows", {360, 900}, {{"connections", "5"}}, 5},
+        {"list clipped away", {360, 330}, {}, 0},
+        {"list turned off", {360, 900}, {{"connections", "0"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        NetModel model(m.sources());
+        // Inside a fixed-size holder, as in a drawer slot: a short one clips the section's lower part.
+        auto* stats = new SystemStatsWidget(DrawerUi::theme(), &NetSection::forStats);
+        stats->setContext(onModel(model, true, c.config));
+        QWidget holder;
+        holder.resize(c.frame);
+        stats->setParent(&holder);
+        stats->setGeometry(0, 0, 360, 900);
+        holder.show();
+        auto* section = qobject_cast<NetSection*>(stats->extra());
+        ASSERT_NE(section, nullptr);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return model.users() == 1; }));
+        // A sample a second, with the layout following the section's new height in between.
+        for (int i = 0; i < 7; ++i) {
+            m.clock = m.clock.addSecs(1);
+            model.tick();
+            TestLoop::flush();
+        }
+        EXPECT_EQ(section->shownConnections(), c.rows);
+        ASSERT_GE(m.rows.size(), 2) << "polled every 3 s whether the list shows or not";
+        EXPECT_EQ(m.rows.back(), c.rows);
+        if (c.rows > 0 || !c.config.isEmpty())
+            continue;
+        // The slot grows: the next sample sees the list and its processes are looked up at once.
+        const qsizetype polls = m.rows.size();
+        holder.resize(360, 900);
+        TestLoop::flush();
+        model.tick();
+        EXPECT_EQ(section->shownConnections(), 3);
+        EXPECT_EQ(m.rows.size(), polls + 1);
+        EXPECT_EQ(m.rows.back(), 3);
+    }
 }
 
 TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)

@@ -12,6 +12,7 @@
 #include "ui/tabs/TabChip.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/theme/NeonShadow.h"
 #include "ui/theme/Screenshot.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ TEST_F(Strip, AClickShowsTheTabButNotWhileItsChipIsEditing)
     QTest::mouseClick(chipFor(a->id()), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(center.selectedIn(center.groupID(*a)), a->id());
     EXPECT_TRUE(windows[1]->isVisible());
+    activation.activate(windows[1].get()); // the one it showed has the keyboard: the other leaves
     EXPECT_TRUE(TestApp::waitUntil([&] { return !windows[2]->isVisible(); }));
     flush();
     EXPECT_TRUE(chipFor(a->id())->item().active == false) << "the strip's own tab is the active chip";
@@ -224,6 +226,28 @@ TEST_F(Strip, ChipShapeFollowsItsState)
     const QString shown = other->shownTitle();
     EXPECT_LT(shown.size(), 38);
     EXPECT_TRUE(shown.contains(QChar(0x2026)) && !shown.endsWith(QChar(0x2026))) << "cut in the middle";
+}
+
+// The current chip's glow is blurred once and kept while the chip stays where it is.
+TEST_F(Strip, TheCurrentChipsGlowIsBlurredOnce)
+{
+    const auto a = addTab("alpha");
+    center.rename(main->id(), QStringLiteral("main"));
+    flush();
+    const QImage first = strip->grab().toImage();
+    center.rename(a->id(), QStringLiteral("alpha beta")); // another chip, after the current one
+    flush();
+    strip->grab();
+    center.rename(a->id(), QStringLiteral("alpha"));
+    flush();
+    EXPECT_EQ(strip->grab().toImage(), first);
+    EXPECT_EQ(strip->chipGlow().made(), 1);
+
+    strip->setTheme(ThemeCatalog::originals().back());
+    flush();
+    strip->grab();
+    EXPECT_EQ(strip->chipGlow().made(), 2);
+    center.rename(main->id(), std::nullopt);
 }
 
 TEST(SymbolIcon, TheStripsSymbolsAreReadable)

@@ -112,6 +112,7 @@ TEST_F(TabWindows, OpenRenameMoveSelectAndClose)
     center.selectTabNumber(1);
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_EQ(mainWindow.geometry(), second->geometry());
+    activation.activate(&mainWindow);
     EXPECT_TRUE(TestApp::waitUntil([&] { return !second->isVisible(); }));
     center.selectTabNumber(9);
     activation.activate(second);

@@ -174,10 +174,10 @@ TEST_F(Registry, SelectingTabsWrapsAroundTheGroup)
         center.selectTab(step.delta);
         EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), step.expected->session->id());
         EXPECT_EQ(center.lastActive(), step.expected->session);
+        activation.activate(step.expected->window.get()); // the others leave once it has the keyboard
         for (Tab* t : {&a, &b, &c})
             EXPECT_TRUE(TestApp::waitUntil([&] { return t->window->isVisible() == (t == step.expected); }))
                 << "one member on screen";
-        activation.activate(step.expected->window.get());
         EXPECT_EQ(center.current(), step.expected->session);
     }
 
@@ -527,6 +527,7 @@ TEST_F(Registry, HidingTheMainWindowWhileAnotherTabIsShownLeavesThatTab)
     open(a, mainTab.window.get());
     open(b, a.window.get());
     center.show(*a.session);
+    activation.activate(a.window.get());
     center.mainWillHide();
     EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
     EXPECT_TRUE(a.window->isVisible());

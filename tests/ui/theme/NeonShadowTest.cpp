@@ -60,3 +60,35 @@ TEST(NeonShadow, AKeptShadowIsMadeAgainOnlyWhenItsLookChanges)
         EXPECT_EQ(shapes, before + 1);
     }
 }
+
+// A title centred beside text that changes moves its glow: the kept picture moves with it.
+TEST(NeonShadow, AKeptShadowFollowsItsBoundsWithoutBeingMadeAgain)
+{
+    int shapes = 0;
+    const auto shapeAt = [&](QPointF origin) {
+        return [&shapes, origin](QPainter& mask) {
+            ++shapes;
+            mask.fillRect(QRectF(origin + QPointF(10, 10), QSizeF(20, 20)), Qt::black);
+        };
+    };
+    NeonShadow::Cache cache;
+    QImage first = canvas();
+    {
+        QPainter p(&first);
+        cache.paint(p, QRectF(0, 0, 40, 40), 6, Qt::cyan, shapeAt({0, 0}));
+    }
+    for (const QPointF moved : {QPointF(25, 12), QPointF(3, 17)}) {
+        QImage kept = canvas();
+        QImage direct = canvas();
+        {
+            QPainter p(&kept);
+            cache.paint(p, QRectF(moved, QSizeF(40, 40)), 6, Qt::cyan, shapeAt(moved));
+        }
+        {
+            QPainter p(&direct);
+            NeonShadow::paint(p, QRectF(moved, QSizeF(40, 40)), 6, Qt::cyan, shapeAt(moved));
+        }
+        EXPECT_EQ(kept, direct);
+    }
+    EXPECT_EQ(cache.made(), 1);
+}

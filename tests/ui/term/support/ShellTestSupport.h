@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace ShellTest {
 
@@ -105,11 +106,17 @@ public:
     // `window` becomes key, and everyone watching hears of it.
     void activate(QWidget* window)
     {
-        m_active = true;
+        const bool was = std::exchange(m_active, true);
         m_window = window;
+        if (!was)
+            announceApplicationActive(true);
         announce(window);
     }
-    void background() { m_active = false; }
+    void background()
+    {
+        if (std::exchange(m_active, false))
+            announceApplicationActive(false);
+    }
 
 private:
     bool m_active = false;

@@ -1,7 +1,7 @@
 #include "core/base/AppIdentity.h"
 
-#include "ScopedEnv.h"
-#include "ShellPrinters.h"
+#include "../shell/ScopedEnv.h"
+#include "../shell/ShellPrinters.h"
 #include "core/base/Keychain.h"
 #include "platform/BuildIdentity.h"
 

@@ -1,7 +1,7 @@
 #include "core/widgetkit/WidgetRules.h"
 
-#include "DrawerPrinters.h"
-#include "DrawerTestSupport.h"
+#include "../drawer/DrawerPrinters.h"
+#include "../drawer/DrawerTestSupport.h"
 
 #include <gtest/gtest.h>
 

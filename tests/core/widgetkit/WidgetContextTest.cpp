@@ -1,7 +1,7 @@
 #include "core/widgetkit/WidgetContext.h"
 
-#include "DrawerPrinters.h"
-#include "DrawerTestSupport.h"
+#include "../drawer/DrawerPrinters.h"
+#include "../drawer/DrawerTestSupport.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/SlotKeys.h"
 

@@ -1,6 +1,6 @@
 #include "core/widgetkit/WidgetValidation.h"
 
-#include "DrawerPrinters.h"
+#include "../drawer/DrawerPrinters.h"
 #include "support/AllWidgetKinds.h"
 
 #include <QStringList>
@@ -284,6 +284,22 @@ TEST(WidgetValidation, CertDomains)
          WidgetKind(u"cert"),
          {{"domains", "a.com,b/c.com,d"}},
          {{"domains", "\"b/c.com\" is not a domain like example.com"}}},
+        // The widget checks "domain:port" on that port; a login or a port that is none it cannot check.
+        {"with a port", WidgetKind(u"cert"), {{"domains", "example.com:8443, github.com"}}, {}},
+        {"with a user",
+         WidgetKind(u"cert"),
+         {{"domains", "github.com user@example.com"}},
+         {{"domains", "\"user@example.com\" names a user: give the domain alone, like example.com"}}},
+        {"with a port that is none",
+         WidgetKind(u"cert"),
+         {{"domains", "example.com:99999"}},
+         {{"domains", "\"example.com:99999\" is not a domain like example.com, with a port from 1 to 65535 after \":\" "
+                      "if not 443"}}},
+        {"with two ports",
+         WidgetKind(u"cert"),
+         {{"domains", "example.com:1:2"}},
+         {{"domains", "\"example.com:1:2\" is not a domain like example.com, with a port from 1 to 65535 after \":\" "
+                      "if not 443"}}},
     });
 }
 
@@ -416,8 +432,11 @@ TEST(WidgetValidation, FunSettings)
         {"wire words for numbers",
          WidgetKind(u"wire"),
          {{"interval", "abc"}, {"speed", "fast"}},
-         {{"interval", "Fetch interval must be a number (e.g. 15.0)"},
-          {"speed", "Speed must be a number (e.g. 0.25)"}}},
+         {{"interval", "Fetch interval must be a number (e.g. 15)"}, {"speed", "Speed must be a number (e.g. 0.25)"}}},
+        {"wire minutes are whole, as its example",
+         WidgetKind(u"wire"),
+         {{"interval", "15.0"}},
+         {{"interval", "Fetch interval must be a whole number"}}},
         {"wire out of range",
          WidgetKind(u"wire"),
          {{"interval", "1"}, {"speed", "99"}},

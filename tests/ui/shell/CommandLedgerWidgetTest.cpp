@@ -1,7 +1,7 @@
 // The command ledger widget on a tracker fed by hand and on a real zsh session.
 #include "ui/shell/CommandLedgerWidget.h"
 
-#include "DrawerUiSupport.h"
+#include "../drawer/DrawerUiSupport.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"

@@ -1,4 +1,4 @@
-#include "DrawerPrinters.h"
+#include "../drawer/DrawerPrinters.h"
 #include "core/widgetkit/WidgetConfig.h"
 #include "core/widgetkit/WidgetKind.h"
 #include "support/AllWidgetKinds.h"

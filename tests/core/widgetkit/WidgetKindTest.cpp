@@ -1,6 +1,6 @@
 #include "core/widgetkit/WidgetKind.h"
 
-#include "DrawerPrinters.h"
+#include "../drawer/DrawerPrinters.h"
 #include "support/AllWidgetKinds.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 // slot may not run.
 #include "ui/ambient/WorldClocksWidget.h"
 
-#include "DrawerUiSupport.h"
+#include "../drawer/DrawerUiSupport.h"
 #include "core/drawer/ClockStyle.h"
 #include "ui/widgetkit/Poller.h"
 
