@@ -265,6 +265,47 @@ TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand
     running->tabs().closeTab(tab->id());
 }
 
+// A command window is headed by the program it runs, whichever copy started it: the first start runs
+// it in the main window, a later one hands it to the running copy for a window of its own.
+TEST_F(LaunchCommandTest, ACommandWindowIsHeadedByItsProgramWhicheverCopyStartsIt)
+{
+    ASSERT_TRUE(sockets.isValid());
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleep.isEmpty());
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        std::unique_ptr<QuorTermApp> app;
+        if (firstStart) {
+            QuorTermApp::Options o = options();
+            o.launch.command = {sleep, QStringLiteral("600")};
+            app = std::make_unique<QuorTermApp>(o);
+            app->launch();
+        } else {
+            app = first();
+            QProcess later;
+            ASSERT_TRUE(startLater(later, {QStringLiteral("-e"), QStringLiteral("sleep"), QStringLiteral("600")},
+                                   laterEnvironment(), QDir::homePath()));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
+        }
+        std::shared_ptr<TermSession> session;
+        ASSERT_TRUE(TestLoop::waitUntil(
+            [&] {
+                session = sessionRunning(app->tabs(), sleep);
+                return session && session->ctx().shellPID() > 0;
+            },
+            30000));
+        QWidget* window = app->tabs().window(*session);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible(); }));
+        auto* pane = window->findChild<MainPane*>();
+        auto* status = window->findChild<StatusBar*>();
+        ASSERT_TRUE(pane && status);
+        EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SLEEP ONLINE"));
+        EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SLEEP"));
+        app.reset();
+    }
+}
+
 // A login shell that is not zsh is named for what it is (the fixture's shell is sh).
 TEST_F(LaunchCommandTest, ANonZshLoginShellIsNamedForWhatItIs)
 {
