@@ -306,6 +306,41 @@ TEST_F(LaunchCommandTest, ACommandWindowIsHeadedByItsProgramWhicheverCopyStartsI
     }
 }
 
+// -T names the window: its title bar, where a window's title shows, says so, whichever copy started it.
+TEST_F(LaunchCommandTest, ATitleFromTheCommandLineShowsInTheWindowsTitleBar)
+{
+    ASSERT_TRUE(sockets.isValid());
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        std::unique_ptr<QuorTermApp> app;
+        std::shared_ptr<TermSession> session;
+        if (firstStart) {
+            QuorTermApp::Options o = options();
+            o.launch.title = QStringLiteral("build");
+            app = std::make_unique<QuorTermApp>(o);
+            app->launch();
+            session = app->tabs().mainSession();
+        } else {
+            app = first();
+            QProcess later;
+            ASSERT_TRUE(startLater(later, {QStringLiteral("-T"), QStringLiteral("build")}, laterEnvironment(),
+                                   QDir::homePath()));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2; }, 30000));
+            session = app->tabs().all().last();
+        }
+        QWidget* window = app->tabs().window(*session);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible(); }));
+        auto* bar = window->findChild<TitleBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] {
+            return bar->subtitle().startsWith(QStringLiteral("\u2014 build \u2014 "));
+        })) << bar->subtitle().toStdString();
+        app.reset();
+    }
+}
+
 // A login shell that is not zsh is named for what it is (the fixture's shell is sh).
 TEST_F(LaunchCommandTest, ANonZshLoginShellIsNamedForWhatItIs)
 {
