@@ -35,6 +35,9 @@ public:
     // The vault of the service, built once; building probes the preferred flavour.
     KeychainVault vault() const;
     bool usesDataProtectionKeychain() const;
+    // Whether this platform has a second, data-protection flavour at all. Without one every secret is
+    // where it belongs, in the one keyring, and there is nothing to move or to report.
+    bool offersDataProtection() const { return bool(m_factory.modern); }
 
     // The value, from the preferred store, else the legacy one (moving it over on the way). None when there
     // is no item, the keyring cannot be reached, or the bytes are not UTF-8.

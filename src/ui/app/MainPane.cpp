@@ -176,6 +176,9 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     termRow->setContentsMargins(12, 10, 12, 10);
     termRow->setSpacing(0);
     m_gutter = new CommandGutter(theme, term, m_area);
+    // Before the pane: making it registers the session, which names a command's program at once.
+    connect(&m_term->ctx(), &SessionContext::programNameChanged, this,
+            [this] { m_title->setText(ChromeText::paneTitle(m_term->ctx().programName())); });
     m_pane = new TerminalPane(term, tabs, parts, theme, fontSize, idle, m_area);
     termRow->addWidget(m_gutter);
     termRow->addWidget(m_pane, 1);
@@ -197,8 +200,6 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     // A shell started again by other means (the menu, a prompt change) takes the banner away.
     connect(&m_term->ctx(), &SessionContext::quorShellStarted, this, [this] { setAlive(true); });
     connect(&m_term->ctx(), &SessionContext::cwdChanged, this, &MainPane::updateCwd);
-    connect(&m_term->ctx(), &SessionContext::programNameChanged, this,
-            [this] { m_title->setText(ChromeText::paneTitle(m_term->ctx().programName())); });
     // Return on a dead terminal restarts its shell, as the banner's button does.
     if (terminal())
         terminal()->installEventFilter(this);

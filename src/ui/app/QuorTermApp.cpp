@@ -107,7 +107,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
     AppDefaults100::Sweep sweep = m_options.keychainSweep;
-    if (!sweep)
+    if (!sweep && m_keychain->offersDataProtection())
         sweep = [keychain = m_keychain] { return keychain->migrateLegacyItems(); };
     AppDefaults100::apply(m_defaults, std::move(sweep));
     m_render = std::make_unique<RenderSettings>(m_defaults);

@@ -94,8 +94,18 @@ TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
     connect(&session, &SessionContext::programNameChanged, this, qOverload<>(&QWidget::update));
 }
 
+void TitleBar::setName(const std::optional<QString>& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    update();
+}
+
 QString TitleBar::subtitle() const
 {
+    if (m_name)
+        return ChromeText::titleSubtitle(m_session ? m_session->displayCwd() : QString(), *m_name);
     return m_session ? ChromeText::titleSubtitle(m_session->displayCwd(), m_session->programName())
                      : ChromeText::titleSubtitle(QString(), SessionContext::defaultProgramName);
 }

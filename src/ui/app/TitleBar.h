@@ -1,8 +1,8 @@
 #pragma once
 // The program's own title bar, the first row of every terminal window (the system one is hidden):
-// "QUORTERM" in neon type and "— zsh — <directory>" (the program the tab runs) in the middle, the version and the
-// minimise and close buttons at the right, a hairline in the accent colour along the bottom. The whole bar, text
-// included, moves the window when dragged, and a double click maximises or restores it.
+// "QUORTERM" in neon type and "— zsh — <directory>" (the program the tab runs, or the tab's name) in the middle, the
+// version and the minimise and close buttons at the right, a hairline in the accent colour along the bottom. The whole
+// bar, text included, moves the window when dragged, and a double click maximises or restores it.
 #include "core/theme/CyberTheme.h"
 #include "ui/theme/NeonShadow.h"
 
@@ -22,6 +22,10 @@ public:
 
     // Follows the store's theme and the session's directory.
     TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent = nullptr);
+
+    // The tab's own name (-T, or the user's rename), shown in place of the program the way a window's
+    // title would be; none: the program.
+    void setName(const std::optional<QString>& name);
 
     // What the bar shows now.
     QString subtitle() const;
@@ -59,6 +63,7 @@ private:
     qreal buttonsWidth() const;
 
     QPointer<SessionContext> m_session;
+    std::optional<QString> m_name;
     CyberTheme m_theme;
     std::optional<QPointF> m_pressAt; // a left press that may still become a move
     QPointer<QMenuBar> m_menuBar;

@@ -15,6 +15,7 @@
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/tabs/TabStrip.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 
@@ -68,7 +69,15 @@ WindowParts::WindowParts(Actions actions, WidgetServices widgets, WidgetViews vi
 
 QWidget* WindowParts::makeTitleBar(ContentView& view)
 {
-    return new TitleBar(view.themes(), view.session()->ctx(), &view);
+    auto* bar = new TitleBar(view.themes(), view.session()->ctx(), &view);
+    // A rename refreshes the strips; the bar follows the tab's name with them.
+    const auto followName = [bar, weak = std::weak_ptr<TermSession>(view.session())] {
+        if (const std::shared_ptr<TermSession> session = weak.lock())
+            bar->setName(session->customName());
+    };
+    followName();
+    QObject::connect(&view.context().tabs, &TabCenter::stripRevisionChanged, bar, followName);
+    return bar;
 }
 
 QWidget* WindowParts::makeTabStrip(ContentView& view)

@@ -265,6 +265,82 @@ TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand
     running->tabs().closeTab(tab->id());
 }
 
+// A command window is headed by the program it runs, whichever copy started it: the first start runs
+// it in the main window, a later one hands it to the running copy for a window of its own.
+TEST_F(LaunchCommandTest, ACommandWindowIsHeadedByItsProgramWhicheverCopyStartsIt)
+{
+    ASSERT_TRUE(sockets.isValid());
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleep.isEmpty());
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        std::unique_ptr<QuorTermApp> app;
+        if (firstStart) {
+            QuorTermApp::Options o = options();
+            o.launch.command = {sleep, QStringLiteral("600")};
+            app = std::make_unique<QuorTermApp>(o);
+            app->launch();
+        } else {
+            app = first();
+            QProcess later;
+            ASSERT_TRUE(startLater(later, {QStringLiteral("-e"), QStringLiteral("sleep"), QStringLiteral("600")},
+                                   laterEnvironment(), QDir::homePath()));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
+        }
+        std::shared_ptr<TermSession> session;
+        ASSERT_TRUE(TestLoop::waitUntil(
+            [&] {
+                session = sessionRunning(app->tabs(), sleep);
+                return session && session->ctx().shellPID() > 0;
+            },
+            30000));
+        QWidget* window = app->tabs().window(*session);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible(); }));
+        auto* pane = window->findChild<MainPane*>();
+        auto* status = window->findChild<StatusBar*>();
+        ASSERT_TRUE(pane && status);
+        EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SLEEP ONLINE"));
+        EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SLEEP"));
+        app.reset();
+    }
+}
+
+// -T names the window: its title bar, where a window's title shows, says so, whichever copy started it.
+TEST_F(LaunchCommandTest, ATitleFromTheCommandLineShowsInTheWindowsTitleBar)
+{
+    ASSERT_TRUE(sockets.isValid());
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        std::unique_ptr<QuorTermApp> app;
+        std::shared_ptr<TermSession> session;
+        if (firstStart) {
+            QuorTermApp::Options o = options();
+            o.launch.title = QStringLiteral("build");
+            app = std::make_unique<QuorTermApp>(o);
+            app->launch();
+            session = app->tabs().mainSession();
+        } else {
+            app = first();
+            QProcess later;
+            ASSERT_TRUE(startLater(later, {QStringLiteral("-T"), QStringLiteral("build")}, laterEnvironment(),
+                                   QDir::homePath()));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2; }, 30000));
+            session = app->tabs().all().last();
+        }
+        QWidget* window = app->tabs().window(*session);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible(); }));
+        auto* bar = window->findChild<TitleBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(TestLoop::waitUntil([&] {
+            return bar->subtitle().startsWith(QStringLiteral("\u2014 build \u2014 "));
+        })) << bar->subtitle().toStdString();
+        app.reset();
+    }
+}
+
 // A login shell that is not zsh is named for what it is (the fixture's shell is sh).
 TEST_F(LaunchCommandTest, ANonZshLoginShellIsNamedForWhatItIs)
 {

@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 #include <atomic>
@@ -483,4 +484,28 @@ TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsT
     EXPECT_EQ(app.irc().sessionCount(), 0);
     EXPECT_EQ(other->state(), IrcConnectionState::idle);
     EXPECT_EQ(other->rows().last().text, QStringLiteral("Disconnected."));
+}
+
+// The platform's keyring is the Secret Service, one flavour: a start has nothing to say about another.
+TEST_F(QuorTermAppTest, AStartWithTheOneKeyringOfThePlatformSaysNothingAboutIt)
+{
+    static std::mutex mutex;
+    static QStringList lines;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            const std::lock_guard lock(mutex);
+            lines << text;
+        });
+    QuorTermApp::Options o = options();
+    o.keychainSweep = {}; // the program's own
+    {
+        QuorTermApp app(o);
+        app.launch();
+        ASSERT_NE(app.mainWindow(), nullptr);
+        QThreadPool::globalInstance()->waitForDone(); // whatever the start left to the workers has run
+    }
+    qInstallMessageHandler(previous);
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(lines.filter(QStringLiteral("keychain"), Qt::CaseInsensitive).isEmpty())
+        << lines.filter(QStringLiteral("keychain"), Qt::CaseInsensitive).join(u'\n').toStdString();
 }
