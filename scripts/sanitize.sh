@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_ASAN:-build-asan}
 jobs=${JOBS:-$(nproc)}
+# As the Makefile does: a fresh clone in another folder reuses the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=1
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORTERM_BUILD_BENCH=OFF \
     -DQUORTERM_SANITIZE=address,undefined >/dev/null

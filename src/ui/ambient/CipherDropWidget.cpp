@@ -7,6 +7,7 @@
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/ThemedPopup.h"
 #include "ui/widgetkit/Poller.h"
+#include "ui/widgetkit/WrappedText.h"
 
 #include <QActionGroup>
 #include <QGraphicsDropShadowEffect>
@@ -18,6 +19,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The most lines a drop takes; a longer one ends in "…" on the last.
+constexpr int lineRows = 4;
 
 QLabel* plainLabel(QWidget* parent)
 {
@@ -147,6 +151,8 @@ void CipherDropWidget::showEvent(QShowEvent* event)
 
 bool CipherDropWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_line && event->type() == QEvent::Resize)
+        showLine();
     if (watched == m_line && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         copyCurrent();
@@ -189,13 +195,28 @@ void CipherDropWidget::showState()
         m_status->setText(m_drop.flash);
         ChromeStyle::setTextColor(m_status, CyberTheme::color(theme().ok));
     }
-    m_line->setText(m_drop.line);
+    showLine();
     const double seconds = interval();
     m_interval->setTitle(CipherDropConfig::store(seconds) + QStringLiteral("s ▾"));
     for (QAction* action : m_presets->actions())
         action->setChecked(action->data().toDouble() == seconds);
     m_footer->setText(QStringLiteral("no feeds · shuffle bag · %1 lines")
                           .arg(CipherDropConfig::lines(context().widgetConfig).size()));
+}
+
+void CipherDropWidget::showLine()
+{
+    // Broken where the label's own wrapping cannot (a line with no spaces) and bounded in height; before
+    // the first layout there is no width to break at.
+    QString shown = m_drop.line;
+    if (m_line->width() > 0) {
+        // Where the label's own wrapping at spaces does, it keeps the text as it is.
+        const QStringList lines = WrappedText::lines(m_drop.line, m_line->font(), m_line->width(), lineRows);
+        if (lines.join(u' ') != m_drop.line.simplified())
+            shown = lines.join(u'\n');
+    }
+    if (shown != m_line->text())
+        m_line->setText(shown);
 }
 
 WidgetKindRow CipherDropWidget::kindRow()

@@ -46,6 +46,7 @@ private:
     void schedule();
     void restyle();
     void showState();
+    void showLine();
 
     CipherDrop m_drop;
     bool m_appeared = false;

@@ -6,8 +6,10 @@
 #include "platform/Defaults.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/ElidedLine.h"
 #include "ui/widgetkit/Poller.h"
 #include "ui/widgetkit/Sparkline.h"
+#include "ui/widgetkit/WrappedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +125,8 @@ SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defa
     column->setSpacing(4);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    m_header = label(m_hostPage, WidgetFonts::mono());
+    // The host gives way first: a long name ends in "…" and the source and load stay whole.
+    m_header = new ElidedLine(Qt::ElideRight, WidgetFonts::mono(), m_hostPage);
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_source = label(m_hostPage, WidgetFonts::small());
     m_source->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -296,13 +299,14 @@ void SSHStatsWidget::refresh()
                         : status.kind == Kind::connecting ? t.secondaryColor()
                                                           : t.alertColor();
     m_header->setText(OutsideText::clean(QStringLiteral("● ") + (invalid ? m_invalidHost : m_host.host)));
-    ChromeStyle::setTextColor(m_header, tone);
+    m_header->setColor(tone);
     m_source->setText(m_host.source == SSHStatsModel::Source::session ? QStringLiteral("session")
                                                                       : QStringLiteral("pinned"));
     ChromeStyle::setTextColor(m_source, CyberTheme::color(t.fg, 0.5));
     m_loadLabel->setText(OutsideText::clean(QStringLiteral("load ") + m_load));
     ChromeStyle::setTextColor(m_loadLabel, CyberTheme::color(t.fg, 0.7));
-    m_statusLine->setText(OutsideText::clean(status.text));
+    m_statusText = OutsideText::clean(status.text);
+    showStatus();
     m_statusLine->setVisible(!status.text.isEmpty());
     ChromeStyle::setTextColor(m_statusLine, tone);
     const double scale = context().widgetPanelScale;
@@ -334,7 +338,27 @@ QString SSHStatsWidget::headerText() const
 
 QString SSHStatsWidget::statusText() const
 {
-    return m_statusLine->isHidden() ? QString() : m_statusLine->text();
+    return m_statusLine->isHidden() ? QString() : m_statusText;
+}
+
+void SSHStatsWidget::resizeEvent(QResizeEvent* event)
+{
+    CyberWidget::resizeEvent(event);
+    showStatus();
+}
+
+void SSHStatsWidget::showStatus()
+{
+    // Broken where the label's own wrapping cannot (a long host has no spaces), in the three lines it has.
+    QString shown = m_statusText;
+    if (m_statusLine->width() > 0) {
+        // Where the label's own wrapping at spaces does, it keeps the text as it is.
+        const QStringList lines = WrappedText::lines(m_statusText, m_statusLine->font(), m_statusLine->width(), 3);
+        if (lines.join(u' ') != m_statusText.simplified())
+            shown = lines.join(u'\n');
+    }
+    if (shown != m_statusLine->text())
+        m_statusLine->setText(shown);
 }
 
 WidgetKindRow SSHStatsWidget::kindRow()

@@ -14,6 +14,7 @@
 class Defaults;
 class NeedsHost;
 class Poller;
+class ElidedLine;
 class QLabel;
 class QStackedLayout;
 class StatGraph;
@@ -57,6 +58,7 @@ public:
     const Poller& poller() const { return *m_poller; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void themeChanged() override { rebuildNoHost(), refresh(); }
     void contextChanged() override { sync(); }
     void sessionChanged() override;
@@ -70,6 +72,7 @@ private:
     void poll(std::function<void()> done);
     void rebuildNoHost();
     void refresh();
+    void showStatus();
 
     SSH::Client m_client;
     Poller* m_poller;
@@ -94,10 +97,11 @@ private:
     QWidget* m_noHostPage;
     QWidget* m_hostPage;
     QList<QLabel*> m_noHostLines;
-    QLabel* m_header;
+    ElidedLine* m_header;
     QLabel* m_source;
     QLabel* m_loadLabel;
     QLabel* m_statusLine;
+    QString m_statusText;
     StatGraph* m_cpuGraph;
     StatGraph* m_memGraph;
     QLabel* m_diskLabel;

@@ -102,7 +102,7 @@ NetworkMapWidget::Fitted NetworkMapWidget::fit(const MapRow& row, int width)
 }
 
 NetworkMapWidget::NetworkMapWidget(const CyberTheme& theme, QWidget* parent)
-    : CyberWidget(theme, parent), m_poller(this), m_header(new ElidedLine(Qt::ElideMiddle, WidgetFonts::small(), this)),
+    : CyberWidget(theme, parent), m_poller(this), m_header(new ElidedLine(Qt::ElideRight, WidgetFonts::small(), this)),
       m_list(new RowList(2, this))
 {
     auto* column = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "ui/kit/WidgetFonts.h"
 #include "ui/network/NetSection.h"
 #include "ui/theme/NeonShadow.h"
+#include "ui/widgetkit/ElidedLine.h"
 #include "ui/widgetkit/Poller.h"
 
 #include <QLabel>
@@ -100,7 +101,7 @@ double tolerance(double interval)
 SystemStatsWidget::SystemStatsWidget(const CyberTheme& theme, ExtraSection section, QWidget* parent)
     : CyberWidget(theme, parent), m_section(std::move(section)), m_poller(new Poller(this)),
       m_column(new QVBoxLayout(this)), m_clock(new ClockFace(this)), m_date(line(this)), m_cpu(line(this)),
-      m_self(line(this)), m_mem(line(this)), m_host(line(this))
+      m_self(line(this)), m_mem(line(this)), m_host(new ElidedLine(Qt::ElideRight, WidgetFonts::mono(), this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
@@ -234,7 +235,7 @@ void SystemStatsWidget::refresh()
     ChromeStyle::setTextColor(m_mem, toneColor(t, memTone(f.mem.used, f.mem.total)));
 
     m_host->setText(hostLine(f.host));
-    ChromeStyle::setTextColor(m_host, t.secondaryColor());
+    m_host->setColor(t.secondaryColor());
 }
 
 QString SystemStatsWidget::clockText() const

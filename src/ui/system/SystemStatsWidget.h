@@ -15,6 +15,7 @@
 #include <memory>
 
 class ClockFace;
+class ElidedLine;
 class Poller;
 class QLabel;
 class QVBoxLayout;
@@ -82,7 +83,7 @@ private:
     QLabel* m_cpu;
     QLabel* m_self;
     QLabel* m_mem;
-    QLabel* m_host;
+    ElidedLine* m_host;
     QPointer<CyberWidget> m_extra;
     WidgetServices m_extraServices; // what m_extra was built with
 };

@@ -2,7 +2,9 @@
 
 #include "ui/kit/PlainToolTip.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 
 ElidedLine::ElidedLine(Qt::TextElideMode mode, const QFont& font, QWidget* parent) : QWidget(parent), m_mode(mode)
 {
@@ -16,6 +18,8 @@ void ElidedLine::setText(const QString& text)
         return;
     m_text = text;
     setToolTip(plainToolTip(text));
+    // The size it would like follows the text, for layouts that give it room by that.
+    updateGeometry();
     update();
 }
 
@@ -32,7 +36,8 @@ QString ElidedLine::shownText() const
 
 QSize ElidedLine::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
+    // Whole pixels up from the text's real width: given what it asks for, it shows all of it.
+    return QSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1, fontMetrics().height());
 }
 
 QSize ElidedLine::minimumSizeHint() const

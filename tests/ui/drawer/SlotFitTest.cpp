@@ -4,11 +4,13 @@
 // panel on show; a reviewed picture of each kind at five slots.
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
+#include "core/ambient/CipherDropConfig.h"
 #include "core/base/Run.h"
 #include "core/media/NowPlaying.h"
 #include "core/shell/SessionContext.h"
 #include "platform/PlayerBus.h"
 #include "support/DrawnText.h"
+#include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
@@ -20,6 +22,7 @@
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/system/DockerWidget.h"
+#include "ui/system/NetworkMapWidget.h"
 #include "ui/system/ProcessesWidget.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/system/ThermalPowerWidget.h"
@@ -580,6 +583,107 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SlotFitContent,
                          [](const ::testing::TestParamInfo<WidgetKind>& info) {
                              return info.param.rawValue().toStdString();
                          });
+
+// A host name as long as one may be (four labels of 62 letters and the dots between).
+const QString longestHost = QStringList(4, QString(62, u'h')).join(u'.');
+// A drop with nowhere to break, as long as a custom line may be.
+const QString spacelessDrop = QString(CipherDropConfig::maxLineLength, u'X');
+
+// A panel with a text too long for its width, and a piece of that text that each run drawn of it holds.
+struct LongText {
+    const char* name;
+    QString kind;
+    Fill fill;
+    QString piece;
+    // Whether what does not fit ends in "…"; otherwise it wraps and nothing of it is lost.
+    bool elided = true;
+    QString whole = {};
+    // The runs the panel shows, when its text reaches the screen through a glow's picture that the
+    // recorder cannot read.
+    std::function<QList<DrawnText>(CyberWidget&)> runs = {};
+};
+
+void PrintTo(const LongText& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<LongText> longTexts()
+{
+    return {
+        {"StatsHost",
+         QStringLiteral("stats"),
+         {{}, as<SystemStatsWidget>([](SystemStatsWidget& w) {
+              w.present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.97, 0.043, {61.2, 64}, longestHost});
+          })},
+         QStringLiteral("hhhh")},
+        {"SshStatsHost",
+         QStringLiteral("sshstats"),
+         {{{QStringLiteral("host"), longestHost}}, {}},
+         QStringLiteral("hhhh")},
+        {"NetworkMapArpHeader",
+         QStringLiteral("netmap"),
+         {{{NetworkMap::settingKey, QStringLiteral("ARP")}}, as<NetworkMapWidget>([](NetworkMapWidget& w) {
+              WidgetContext running = w.context();
+              running.widgetsActive = true;
+              const int before = w.refreshes();
+              w.setContext(running);
+              ASSERT_TRUE(TestLoop::waitUntil([&] { return w.refreshes() > before; }, 60000));
+          })},
+         QStringLiteral("LOCAL ARP")},
+        {"CipherDropSpaceless",
+         QStringLiteral("cipherdrop"),
+         {{{CipherDropConfig::linesKey, spacelessDrop}}, {}},
+         QStringLiteral("XXXX"),
+         false,
+         spacelessDrop,
+         [](CyberWidget& panel) {
+             // The label's lines as it lays them out: one run each, from its left edge.
+             QList<DrawnText> out;
+             const auto* drop = qobject_cast<CipherDropWidget*>(&panel);
+             if (!drop)
+                 return out;
+             const QLabel* label = drop->lineLabel();
+             const QFontMetricsF metrics(label->font());
+             const QPointF at = label->mapTo(&panel, QPoint(0, 0));
+             qreal y = at.y();
+             for (const QString& line : label->text().split(u'\n')) {
+                 out << DrawnText{line, QRectF(at.x(), y, metrics.horizontalAdvance(line), metrics.height()),
+                                  QRegion(panel.rect())};
+                 y += metrics.lineSpacing();
+             }
+             return out;
+         }},
+    };
+}
+
+class SlotFitElides : public ::testing::TestWithParam<LongText> {};
+
+// Text wider than its panel stays inside it: a line ends in "…", a message wraps where it has no spaces.
+TEST_P(SlotFitElides, LongTextStaysInItsPanel)
+{
+    const LongText& c = GetParam();
+    Laid laid{WidgetKind(c.kind), c.fill, fiveSlots.count, fiveSlots.size};
+    ASSERT_TRUE(laid.widget());
+    CyberWidget& panel = *laid.widget();
+    QString drawn;
+    bool ended = false;
+    for (const DrawnText& t : c.runs ? c.runs(panel) : TextRecorder::of(panel)) {
+        if (!t.text.contains(c.piece) || t.seen().isEmpty())
+            continue;
+        EXPECT_LE(t.box.right(), panel.width() + 0.5) << describe(t).toStdString() << " runs past the panel";
+        ended = ended || t.text.endsWith(u'…');
+        drawn += t.text;
+    }
+    ASSERT_FALSE(drawn.isEmpty()) << "no text with " << c.piece.toStdString() << " on show";
+    if (c.elided)
+        EXPECT_TRUE(ended) << drawn.toStdString();
+    else
+        EXPECT_EQ(drawn, c.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(LongTexts, SlotFitElides, ::testing::ValuesIn(longTexts()),
+                         [](const ::testing::TestParamInfo<LongText>& info) { return std::string(info.param.name); });
 
 // The buddy list's header counts the whole list ("5/12"), not only the rows a short slot shows.
 TEST(SlotFitCases, BuddyCountIsOfTheWholeList)
