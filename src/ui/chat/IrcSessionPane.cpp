@@ -110,6 +110,13 @@ IrcSessionPane::IrcSessionPane(const CyberTheme& theme, double scale, const IrcC
     controls->addWidget(m_disconnect);
     controls->addWidget(m_note, 1);
     column->addLayout(controls);
+    // The note moves under the buttons when they leave it too little room, so the host reads whole.
+    m_noteBelow = new QLabel(this);
+    m_noteBelow->setTextFormat(Qt::PlainText);
+    m_noteBelow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_noteBelow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_noteBelow->hide();
+    column->addWidget(m_noteBelow);
 
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_session)
@@ -211,8 +218,10 @@ void IrcSessionPane::restyle()
     setButtonColor(m_detach, m_theme.secondaryColor());
     m_disconnect->setFont(font(10, QFont::Bold));
     setButtonColor(m_disconnect, m_theme.alertColor());
-    m_note->setFont(font(8));
-    ChromeStyle::setTextColor(m_note, CyberTheme::color(m_theme.fg, 0.4));
+    for (QLabel* note : {m_note, m_noteBelow}) {
+        note->setFont(font(8));
+        ChromeStyle::setTextColor(note, CyberTheme::color(m_theme.fg, 0.4));
+    }
     m_chipTexts.clear(); // rebuilt in the new look
     m_transcript->clear();
     for (QString& text : m_elided)
@@ -248,8 +257,7 @@ void IrcSessionPane::resizeEvent(QResizeEvent* event)
 void IrcSessionPane::elide()
 {
     int i = 0;
-    for (const auto& [label, text] :
-         {std::pair{m_status, &m_statusFull}, std::pair{m_identity, &m_identityFull}, std::pair{m_note, &m_noteFull}}) {
+    for (const auto& [label, text] : {std::pair{m_status, &m_statusFull}, std::pair{m_identity, &m_identityFull}}) {
         // Every transcript row reaches here; the labels are cut only when their text changed.
         QString& done = m_elided[i++];
         if (done == *text && !text->isEmpty())
@@ -258,6 +266,29 @@ void IrcSessionPane::elide()
         label->setText(label->fontMetrics().elidedText(*text, Qt::ElideRight, std::max(0, label->width())));
         label->setToolTip(plainToolTip(*text));
     }
+    QString& done = m_elided[i];
+    if (done == m_noteFull && !m_noteFull.isEmpty())
+        return;
+    done = m_noteFull;
+    const bool beside = m_note->fontMetrics().horizontalAdvance(m_noteFull) <= m_note->width();
+    m_note->setText(beside ? m_noteFull : QString());
+    m_note->setToolTip(beside ? plainToolTip(m_noteFull) : QString());
+    // Under the buttons it breaks between words; only a word too long for the whole width is cut.
+    QStringList lines;
+    if (!beside) {
+        const QFontMetrics metrics = m_noteBelow->fontMetrics();
+        const int room = std::max(1, width());
+        for (const QString& word : m_noteFull.split(u' ', Qt::SkipEmptyParts)) {
+            const QString fitted = metrics.elidedText(word, Qt::ElideRight, room);
+            if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + u' ' + fitted) <= room)
+                lines.last() += u' ' + fitted;
+            else
+                lines << fitted;
+        }
+    }
+    m_noteBelow->setText(lines.join(u'\n'));
+    m_noteBelow->setToolTip(beside ? QString() : plainToolTip(m_noteFull));
+    m_noteBelow->setVisible(!beside);
 }
 
 void IrcSessionPane::syncChips()

@@ -90,6 +90,7 @@ private:
     QPushButton* m_detach;
     QPushButton* m_disconnect;
     QLabel* m_note;
+    QLabel* m_noteBelow;
     QString m_statusFull;
     QString m_identityFull;
     QString m_noteFull;

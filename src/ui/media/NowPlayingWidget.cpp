@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -388,8 +389,14 @@ void NowPlayingWidget::build()
     m_state = label(WidgetFonts::small(), m_controls);
     m_message = label(WidgetFonts::small(), m_controls);
     m_message->setWordWrap(true);
+    // A notice comes and goes under a slot's fixed height: its two lines are kept whether or not one
+    // shows, and a longer one ends in "…" (the whole of it in the tooltip).
     m_notice = label(WidgetFonts::small(), m_controls);
-    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_notice->setText(QStringLiteral("X\nX"));
+    m_notice->setFixedHeight(m_notice->sizeHint().height());
+    m_notice->clear();
     for (QLabel* l : {m_artist, m_album})
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -455,9 +462,35 @@ bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == m_artist || watched == m_album))
         setElided(static_cast<QLabel*>(watched), static_cast<QLabel*>(watched)->toolTip());
+    if (event->type() == QEvent::Resize && watched == m_notice)
+        setTwoLines(m_notice, m_notice->toolTip());
     if (event->type() == QEvent::MouseButtonPress && !m_showEQ)
         touch();
     return CyberWidget::eventFilter(watched, event);
+}
+
+// At most two lines, broken between words where it can be; the second ends in "…" when the rest does
+// not fit.
+void NowPlayingWidget::setTwoLines(QLabel* label, const QString& text)
+{
+    label->setToolTip(text);
+    const int width = std::max(label->width(), 1);
+    const QFontMetrics metrics = label->fontMetrics();
+    if (metrics.horizontalAdvance(text) <= width) {
+        label->setText(text);
+        return;
+    }
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int taken = std::max(first.textLength(), 1);
+    label->setText(text.left(taken).trimmed() + u'\n' +
+                   metrics.elidedText(text.mid(taken).trimmed(), Qt::ElideRight, width));
 }
 
 QString NowPlayingWidget::oneLine(const QString& text)
@@ -499,11 +532,9 @@ void NowPlayingWidget::refresh()
     }
 
     const std::optional<QString> notice = m_np ? m_np->notice() : std::nullopt;
-    m_notice->setVisible(notice.has_value());
-    if (notice) {
-        m_notice->setText(oneLine(*notice));
+    setTwoLines(m_notice, notice ? oneLine(*notice) : QString());
+    if (notice)
         ChromeStyle::setTextColor(m_notice, m_np->noticeOK() ? th.okColor() : th.alertColor());
-    }
 
     const bool progress = track && track->duration > 0;
     m_progress->setVisible(progress);

@@ -86,6 +86,7 @@ private:
     void build();
     void watchClicks(QWidget* root);
     static void setElided(QLabel* label, const QString& text);
+    static void setTwoLines(QLabel* label, const QString& text);
     void schedule();
     void refresh();
     void refreshEQ();

@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -215,6 +217,47 @@ TEST_F(IrcWidgetFixture, WrappedRowsTakeTheirHeightAtEveryWidth)
     TestLoop::flush();
     Screenshot::expectMatches(frame.grab().toImage(), QStringLiteral("irc-transcript-narrowed"),
                               QStringLiteral("ui-chat"));
+}
+
+// The password note reads whole at any panel width: beside the buttons when it fits, under them otherwise,
+// never cut short of the host and never drawn over a button.
+TEST_F(IrcWidgetFixture, PasswordNoteShowsTheWholeHost)
+{
+    IrcHub hub({.keychain = &keychain});
+    const WidgetConfig config{{"host", "irc.example-network.org"}};
+    ASSERT_TRUE(IrcConfig::savePassword(keychain, QStringLiteral("pw"), IrcConfig::resolve(config)));
+    IrcWidget w(theme);
+    w.setContext(slot(&hub, QUuid::createUuid(), config));
+    const QString note = QStringLiteral("pass saved for irc.example-network.org");
+    ASSERT_EQ(w.pane()->passwordNote(), note);
+    w.show();
+    for (const int width : {600, 380, 300, 200}) {
+        SCOPED_TRACE(width);
+        w.resize(width, 300);
+        TestLoop::flush();
+        QList<QLabel*> shown;
+        for (QLabel* label : w.pane()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(QStringLiteral("pass ")))
+                shown << label;
+        ASSERT_EQ(shown.size(), 1);
+        const QLabel* label = shown.front();
+        // Broken between words when one line is too short for it, each line whole.
+        const QStringList lines = label->text().split(u'\n');
+        EXPECT_EQ(lines.join(u' '), note);
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        EXPECT_LE(widest, label->width());
+        EXPECT_GE(label->height(), label->sizeHint().height());
+        const QRect box(label->mapTo(w.pane(), QPoint()), label->size());
+        EXPECT_TRUE(w.pane()->rect().contains(box));
+        const QRect text =
+            QStyle::alignedRect(Qt::LeftToRight, label->alignment(), {widest, label->sizeHint().height()}, box);
+        for (const QPushButton* button :
+             {w.pane()->connectButton(), w.pane()->detachButton(), w.pane()->disconnectButton()})
+            EXPECT_FALSE(text.intersects(QRect(button->mapTo(w.pane(), QPoint()), button->size())))
+                << button->text().toStdString();
+    }
 }
 
 TEST_F(IrcWidgetFixture, ChipsFollowTheSettings)

@@ -6,7 +6,9 @@
 #include "DrawerUiSupport.h"
 #include "core/ambient/CipherDropConfig.h"
 #include "core/base/Run.h"
+#include "core/media/NowPlaying.h"
 #include "core/shell/SessionContext.h"
+#include "platform/PlayerBus.h"
 #include "support/DrawnText.h"
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
@@ -15,6 +17,7 @@
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/media/BeatGridWidget.h"
+#include "ui/media/NowPlayingWidget.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
@@ -81,6 +84,27 @@ template <typename W> std::function<void(CyberWidget&)> as(std::function<void(W&
 const QString downHost = QStringLiteral("10.9.9.9");
 // A message with nowhere to break.
 const QString spaceless = QStringLiteral("THEREWASNOSPACEINTHISMESSAGEANDITKEPTGOINGPASTTHEEDGEOFTHEBOX");
+
+// A desktop with no player at all: every transport command ends in a notice saying so.
+struct NoPlayers final : PlayerBus {
+    QStringList running() override { return {}; }
+    QStringList startable() override { return {}; }
+    PlayerAnswer read(const QString&) override { return {}; }
+    PlayerIdentity identify(const QString&) override { return {}; }
+    PlayerBusError call(const QString&, const QString&) override { return {notRunning, {}}; }
+    PlayerBusError playFirstPlaylist(const QString&) override { return {notRunning, {}}; }
+    bool start(const QString&) override { return false; }
+    void raise(const QString&) override {}
+};
+
+// A now-playing model of its own that goes with the panel.
+struct OwnPlayer : QObject {
+    using QObject::QObject;
+    NoPlayers bus;
+    NowPlaying model{bus, NowPlaying::Config{}};
+};
+
+const QString noSpotify = QStringLiteral("Spotify isn't installed");
 
 // Realistic content for the kinds that show nothing telling without it, by kind id; every other kind is
 // laid out as a new slot of it shows itself.
@@ -164,6 +188,18 @@ const QHash<QString, Fill>& fills()
                                           for (int i = 0; i < 100000 && w.playhead().step < 13; ++i)
                                               w.tick();
                                       })}},
+        {QStringLiteral("nowplaying"),
+         {{},
+          as<NowPlayingWidget>([](NowPlayingWidget& w) {
+              auto* own = new OwnPlayer(&w);
+              WidgetContext context = w.context();
+              context.services.nowPlaying = &own->model;
+              w.setContext(context);
+              own->model.command(QStringLiteral("play"), QStringLiteral("spotify"));
+              ASSERT_TRUE(TestLoop::waitUntil([&] { return own->model.notice().has_value(); }));
+          }),
+          false,
+          {noSpotify}}},
         {QStringLiteral("glitch"),
          {{{QStringLiteral("messages"), spaceless}}, as<GlitchFaceWidget>([](GlitchFaceWidget& w) {
               for (int i = 0; i < 5000 && !(w.face().visible && w.face().bubbleText.startsWith(u'T')); ++i)

@@ -398,6 +398,38 @@ TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
     EXPECT_EQ(pause->y(), plainTop) << "the buttons were pushed down";
 }
 
+// A notice that comes while a track shows fits the height the panel asked for before it came (a drawer
+// slot does not grow for it): it is never squeezed to a cut line, and stays clear of Open Player.
+TEST_F(NowPlayingWidgetBus, ANoticeFitsTheHeightThePanelAskedFor)
+{
+    poll();
+    auto widget = bench.make(model.get());
+    widget->resize(340, widget->minimumSizeHint().height());
+    widget->show();
+    TestLoop::flush();
+    const int height = widget->height();
+    model->command(QStringLiteral("play"), QStringLiteral("spotify"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return model->notice().has_value(); }));
+    TestLoop::flush();
+    ASSERT_EQ(widget->height(), height);
+    const QAbstractButton* open = buttonLabelled(widget->controlsFace(), QStringLiteral("Open Player"));
+    ASSERT_TRUE(open);
+    const QLabel* notice = nullptr;
+    for (const QLabel* label : widget->controlsFace()->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty() && model->notice()->startsWith(label->text().left(12)))
+            notice = label;
+    ASSERT_TRUE(notice);
+    EXPECT_GE(notice->height(), notice->sizeHint().height()) << notice->text().toStdString();
+    for (const QString& line : notice->text().split(u'\n'))
+        EXPECT_LE(notice->fontMetrics().horizontalAdvance(line), notice->width());
+    // Whole, or cut at its end with "…".
+    const QString shown = QString(notice->text()).replace(u'\n', u' ');
+    EXPECT_TRUE(shown == *model->notice() || (shown.endsWith(u'…') && model->notice()->startsWith(shown.chopped(1))))
+        << shown.toStdString();
+    const QRect box(notice->mapTo(widget.get(), QPoint()), notice->size());
+    EXPECT_FALSE(box.intersects(QRect(open->mapTo(widget.get(), QPoint()), open->size())));
+}
+
 // A 400-character album ends in "…" within its line, the whole name in its tooltip.
 TEST_F(NowPlayingWidgetBus, ALongAlbumEndsInAnEllipsis)
 {
