@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -261,6 +262,18 @@ const SlotView* slotViewOf(const QWidget* widget)
     return nullptr;
 }
 
+// The drawer scrolls when its slots need more height than the window has: a user scrolls a slot into view
+// before clicking in it, and so does the test.
+void reveal(QWidget* widget)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+            break;
+        }
+    TestLoop::flush();
+}
+
 bool hasRow(const IrcSession& session, const QString& text)
 {
     for (const IrcTranscriptRow& row : session.rows())
@@ -358,9 +371,11 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
                    {"the second field to the first DETACH", field2, &one, pane(0)->detachButton(), 0}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.name);
+        reveal(press.from);
         XdoTool::click(press.from);
         ASSERT_TRUE(TestLoop::waitUntil([&] { return press.from->hasFocus(); }, 10000));
         const qsizetype rows = press.to->rows().size();
+        reveal(press.button);
         XdoTool::click(press.button);
         EXPECT_TRUE(TestLoop::waitUntil(
             [&] {
