@@ -70,19 +70,28 @@ public:
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr);
         xcb_set_selection_owner(m_connection, window, atom->atom, XCB_CURRENT_TIME);
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr);
-        m_owns = owner && owner->owner == window;
-        std::free(owner);
+        m_window = window;
+        m_selection = atom->atom;
+        m_owns = stillOwns();
         std::free(atom);
     }
     ~MuteOwner() { xcb_disconnect(m_connection); }
     MuteOwner(const MuteOwner&) = delete;
     MuteOwner& operator=(const MuteOwner&) = delete;
     bool owns() const { return m_owns; }
+    bool stillOwns() const
+    {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr);
+        const bool owns = owner && owner->owner == m_window;
+        std::free(owner);
+        return owns;
+    }
 
 private:
     xcb_connection_t* m_connection;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_selection = 0;
     bool m_owns = false;
 };
 
@@ -186,6 +195,12 @@ TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
         const QString text = QStringLiteral("copy %1").arg(i);
         const quint64 count = watcher.changeCount();
         clipboard().setText(text);
+        // Qt takes the selection at the last time its own connection saw; on a loaded machine that can
+        // come before the silent owner's, and the server refuses the copy: copy again, as a user would.
+        for (int tries = 0; tries < 100 && owner.stillOwns(); ++tries) {
+            TestLoop::spin(20);
+            clipboard().setText(text);
+        }
         ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
         watcher.tick();
         ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.items().isEmpty() && watcher.items().front() == text; }))
