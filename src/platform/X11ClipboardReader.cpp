@@ -230,15 +230,7 @@ void X11ClipboardReader::readTargets()
     QMap<QString, QByteArray> contents;
     for (const QString& type : m_offered)
         contents.insert(type, {});
-    if (m_concealed(contents)) {
-        finish({Look::Outcome::concealed, {}, false});
-        return;
-    }
-    if (!m_textTarget) {
-        finish({});
-        return;
-    }
-    ask(m_textTarget, Step::text);
+    readTextUnless(contents);
 }
 
 void X11ClipboardReader::readHint()
@@ -253,6 +245,12 @@ void X11ClipboardReader::readHint()
     QMap<QString, QByteArray> contents;
     for (const QString& type : m_offered)
         contents.insert(type, type == m_hintType ? hint : QByteArray());
+    readTextUnless(contents);
+}
+
+// Contents marked private are never read; anything else is, when a text type is offered.
+void X11ClipboardReader::readTextUnless(const QMap<QString, QByteArray>& contents)
+{
     if (m_concealed(contents)) {
         finish({Look::Outcome::concealed, {}, false});
         return;

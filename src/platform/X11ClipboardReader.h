@@ -53,6 +53,7 @@ private:
     void ask(unsigned int target, Step step);
     void readTargets();
     void readHint();
+    void readTextUnless(const QMap<QString, QByteArray>& contents);
     void readText();
     void readChunk();
     void finish(const Look& look);
