@@ -456,12 +456,15 @@ void PtyChild::run()
                 lastData = Clock::now();
                 {
                     // Output after a change of program (a prompt after a job ends or stops): the
-                    // replies still on their way were for the one before.
+                    // replies still on their way were for the one before, and so are those to what it
+                    // wrote before it left, read only now: they would reach the next program as typing.
                     std::lock_guard lock(m_mutex);
                     if (m_asker > 0 && (m_replyBytes > 0 || m_replyTail > 0)) {
                         const pid_t foreground = ::tcgetpgrp(master);
-                        if (foreground > 0)
+                        if (foreground > 0 && foreground != m_asker) {
                             askerLocked(foreground);
+                            m_dropUntilDrained = true;
+                        }
                     }
                 }
                 deliver(buf.data(), have);
