@@ -9,6 +9,9 @@ namespace {
 // that sends more is not one to wait for.
 constexpr qsizetype headLimit = 64 * 1024;
 constexpr qsizetype lineLimit = 4 * 1024;
+// What one arrival takes from the socket at most: a long answer comes in as many short steps of the
+// event loop (decrypting and copying a few hundred KiB each), never one that holds the window.
+constexpr qint64 readStep = 256 * 1024;
 
 const QString closedEarly = QStringLiteral("The server closed the connection before the whole answer arrived.");
 const QString closedSilent = QStringLiteral("Connection closed");
@@ -46,6 +49,7 @@ HttpPost::HttpPost(Request request, QObject* parent) : QObject(parent), m_reques
 
     auto* socket = new QSslSocket(this);
     m_socket = socket;
+    socket->setReadBufferSize(readStep);
     if (tls && !m_request.extraCertificates.isEmpty()) {
         QSslConfiguration config = socket->sslConfiguration();
         config.addCaCertificates(m_request.extraCertificates);

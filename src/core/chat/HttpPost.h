@@ -3,7 +3,7 @@
 // network stack adds its own (an agent name, accepted encodings and languages) that the request must
 // not send. Host and Content-Length, which the framing needs, are the only ones added. The answer is
 // read by its Content-Length, in chunks, or until the server closes; https verifies the certificate as
-// usual. It runs on the thread that made it and never blocks it: each arrival costs only its own bytes.
+// usual. It runs on the thread that made it and never blocks it: each step reads a bounded amount.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
