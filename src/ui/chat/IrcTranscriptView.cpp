@@ -32,6 +32,18 @@ int wrap(QTextLayout& layout, int width)
     return std::max(1, int(std::ceil(y)));
 }
 
+// A line the view's edge cuts through shows as a sliver of glyph tops or bottoms: it waits until it
+// can be seen whole.
+void drawWholeLines(QPainter& painter, const QTextLayout& layout, qreal top, int viewHeight)
+{
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal y = top + line.y();
+        if (y >= 0 && y + line.height() <= viewHeight)
+            line.draw(&painter, QPointF(0, top));
+    }
+}
+
 } // namespace
 
 IrcTranscriptView::IrcTranscriptView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -154,11 +166,11 @@ void IrcTranscriptView::paintEvent(QPaintEvent* event)
             break;
         painter.setPen(row.color);
         if (row.layout) {
-            row.layout->draw(&painter, QPointF(0, qreal(top)));
+            drawWholeLines(painter, *row.layout, qreal(top), viewport()->height());
         } else {
             QTextLayout layout(row.text, font());
             wrap(layout, m_width);
-            layout.draw(&painter, QPointF(0, qreal(top)));
+            drawWholeLines(painter, layout, qreal(top), viewport()->height());
         }
     }
 }
