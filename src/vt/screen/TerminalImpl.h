@@ -206,6 +206,7 @@ struct Terminal::Impl final : ParserHandler {
     CellPos m_selHead;
 
     bool m_changed = false;
+    bool m_fastText = true; // mixed text a row at a time (printRow); off, one code point at a time
     uint64_t m_generation = 0;
 };
 

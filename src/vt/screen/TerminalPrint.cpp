@@ -85,7 +85,7 @@ void Terminal::Impl::print(std::u32string_view run)
             i += printAsciiRun(p + i, n - i);
             m_lastChar = m_clusterPrev = p[i - 1];
             m_clusterState = 0;
-        } else if (m_cursor.pendingWrap || m_modes.insert) {
+        } else if (m_cursor.pendingWrap || m_modes.insert || !m_fastText) {
             printOne(p[i]);
             ++i;
         } else {
@@ -376,7 +376,9 @@ void Terminal::Impl::printOne(char32_t cp)
         return; // controls never reach the grid
     cp = mapCharset(cp);
     int w = charWidth(cp);
-    if (m_modes.graphemeClusters && m_clusterPrev != 0 && joinsCluster(cp)) {
+    if (m_clusterPrev == 0) {
+        m_clusterState = 0; // nothing to join: a cluster starts, whatever the last one left
+    } else if (m_modes.graphemeClusters && joinsCluster(cp)) {
         extendCluster(cp, w);
         return;
     }
