@@ -61,6 +61,7 @@ struct Terminal::Impl final : ParserHandler {
     void attachMark(char32_t mark);
     bool joinsCluster(char32_t cp);
     void extendCluster(char32_t cp, int width);
+    int extendClusterAt(Row& row, int cursor, char32_t cp, int width);
     void wrapToNextLine();
     void repeatLast(char32_t c, int n);
 
