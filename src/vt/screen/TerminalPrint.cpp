@@ -2,6 +2,7 @@
 // everything else (wide characters, combining marks, DEC graphics, insert mode) goes one by one.
 #include "vt/screen/TerminalImpl.h"
 #include "vt/unicode/CharWidth.h"
+#include "vt/unicode/GraphemeBreak.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -182,7 +183,7 @@ namespace {
 // there is always a boundary, so text without them never asks utf8proc.
 bool graphemeSensitive(char32_t c)
 {
-    switch (utf8proc_get_property(utf8proc_int32_t(c))->boundclass) {
+    switch (graphemeClass(c)) {
     case UTF8PROC_BOUNDCLASS_OTHER:
     case UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC:
     case UTF8PROC_BOUNDCLASS_LV:
@@ -214,7 +215,7 @@ bool emojiBase(char32_t c)
 {
     if (c == U'#' || c == U'*' || (c >= U'0' && c <= U'9'))
         return true;
-    const int bc = utf8proc_get_property(utf8proc_int32_t(c))->boundclass;
+    const int bc = graphemeClass(c);
     return bc == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || bc == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
 }
 
@@ -498,7 +499,7 @@ bool Terminal::Impl::joinsCluster(char32_t cp)
         m_clusterState = 0;
         return false;
     }
-    return !utf8proc_grapheme_break_stateful(utf8proc_int32_t(m_clusterPrev), utf8proc_int32_t(cp), &m_clusterState);
+    return !graphemeBreak(m_clusterPrev, cp, &m_clusterState);
 }
 
 // cp joins the cell of the cluster printed last and is kept with it, beside its combining marks. A
