@@ -7,6 +7,7 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/network/NetSparkline.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
@@ -52,10 +53,17 @@ qreal textWidth(const QFont& font, const QString& text)
 }
 
 // One line of text at the leading edge of `box`, cut with "…" where it does not fit.
+// Whether a painter would draw nothing of `box`: the drawer's slot shows only the top of the section,
+// and the rest is neither shaped nor drawn.
+bool clippedAway(const QPainter* p, const QRectF& box)
+{
+    return p->hasClipping() && !p->clipBoundingRect().intersects(box);
+}
+
 void text(QPainter* p, const QRectF& box, const QFont& font, const QColor& color, const QString& s,
           Qt::Alignment align = Qt::AlignLeft)
 {
-    if (!p || box.width() <= 0)
+    if (!p || box.width() <= 0 || clippedAway(p, box))
         return;
     p->setFont(font);
     p->setPen(color);
@@ -93,9 +101,12 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
     setContext(c);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&model, &NetModel::changed, this, [this] {
-        // Once a second while attached: scrolling or a slot's new height is seen by the next sample.
+        // Once a second while attached: scrolling or a slot's new height is seen by the next sample. The
+        // drawer is laid out again only when the section's height changes (an interface comes or goes).
+        m_heights.clear();
         followConns();
-        updateGeometry();
+        if (heightForWidth(width()) != height())
+            updateGeometry();
         update();
     });
 }
@@ -206,6 +217,7 @@ void NetSection::hideEvent(QHideEvent* event)
 
 void NetSection::contextChanged()
 {
+    m_heights.clear();
     if (m_onScreen) {
         follow(context().widgetsActive);
         followConns(); // the list's length may have changed
@@ -217,12 +229,22 @@ void NetSection::contextChanged()
 
 void NetSection::themeChanged()
 {
+    m_heights.clear();
     update();
 }
 
+// A layout asks several times per pass (size hints, minimum, the height itself), and the drawer is laid
+// out whenever a line of the statistics above changes: the answers hold until the content changes.
 int NetSection::heightForWidth(int width) const
 {
-    return int(std::ceil(draw(nullptr, width)));
+    const auto found = m_heights.constFind(width);
+    if (found != m_heights.cend())
+        return *found;
+    const int height = int(std::ceil(draw(nullptr, width)));
+    if (m_heights.size() > 8)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize NetSection::sizeHint() const
@@ -231,10 +253,11 @@ QSize NetSection::sizeHint() const
     return {w, heightForWidth(w)};
 }
 
-void NetSection::paintEvent(QPaintEvent*)
+void NetSection::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.setClipRect(event->rect());
     draw(&p, width());
 }
 
@@ -343,7 +366,7 @@ qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& ifac
     row(QStringLiteral("↑ OUT"), NetFmt::rate(iface.outRate) + QStringLiteral(" · ") + NetFmt::pk(iface.outPk),
         t.primaryColor());
 
-    if (p)
+    if (p && !clippedAway(p, QRectF(x, y, inner, graphHeight)))
         NetSparkline::paint(*p, QRectF(x, y, inner, graphHeight), iface.inHist, iface.outHist, t.okColor(),
                             t.primaryColor());
     y += graphHeight + cardSpacing;
