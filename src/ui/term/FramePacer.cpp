@@ -52,7 +52,7 @@ int64_t FramePacer::delayForFrame(int64_t nowMs, bool syncHeld)
     if (flooding(nowMs)) {
         if (m_floodIntervalMs > 0)
             interval = std::max(interval, m_floodIntervalMs);
-    } else if (m_lastInputMs >= m_lastFrameMs) {
+    } else if (answersInput(nowMs)) {
         interval = 0; // someone is typing: their echo must not wait for the display-rate slot
     }
     return std::max(wait, m_lastFrameMs + interval - nowMs);
@@ -61,6 +61,7 @@ int64_t FramePacer::delayForFrame(int64_t nowMs, bool syncHeld)
 void FramePacer::frameDrawn(int64_t nowMs)
 {
     m_lastFrameMs = nowMs;
+    m_inputSinceFrame = false;
     // A frame drawn at the time-out starts a new hold period if the program still holds.
     if (m_syncSinceMs >= 0)
         m_syncSinceMs = nowMs;

@@ -21,11 +21,18 @@ public:
     void noteOutput(size_t bytes, int64_t nowMs);
     bool flooding(int64_t nowMs) const;
     // Input went to the child (typed, pasted, a mouse report).
-    void noteInput(int64_t nowMs) { m_lastInputMs = nowMs; }
+    void noteInput(int64_t nowMs)
+    {
+        if (nowMs >= m_lastFrameMs)
+            m_inputSinceFrame = true;
+    }
 
     // Milliseconds to wait before the next frame (0: draw now). `syncHeld` says whether the
     // terminal currently holds synchronized output.
     int64_t delayForFrame(int64_t nowMs, bool syncHeld);
+    // Whether the next frame answers input sent since the last one (and no flood is on): its echo is
+    // worth drawing before anything else the event loop has queued.
+    bool answersInput(int64_t nowMs) const { return !flooding(nowMs) && m_inputSinceFrame; }
 
     void frameDrawn(int64_t nowMs);
 
@@ -36,7 +43,7 @@ private:
     int64_t m_windowStartMs = 0;
     size_t m_windowBytes = 0;
     int64_t m_lastOutputMs = -1'000'000;
-    int64_t m_lastInputMs = -1'000'000;
     bool m_flooding = false;
-    int64_t m_syncSinceMs = -1; // when synchronized output was first seen held; -1 when not held
+    bool m_inputSinceFrame = false; // input went out after the last frame was drawn
+    int64_t m_syncSinceMs = -1;     // when synchronized output was first seen held; -1 when not held
 };

@@ -160,6 +160,12 @@ int64_t TerminalPump::frameDelay(bool syncHeld)
     return m_pacer.delayForFrame(nowMs(), syncHeld);
 }
 
+bool TerminalPump::frameAnswersInput() const
+{
+    std::lock_guard lock(m_pacerMutex);
+    return m_pacer.answersInput(nowMs());
+}
+
 size_t TerminalPump::frameDrawn()
 {
     // Before the frame copies the screen: whatever is parsed from here on gets a notice of its own.

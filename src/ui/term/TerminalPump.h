@@ -79,6 +79,7 @@ public:
     void setFloodInterval(double seconds);
     double floodInterval() const;
     int64_t frameDelay(bool syncHeld);
+    bool frameAnswersInput() const;
     // A frame is being drawn: it takes everything parsed so far (the bytes, returned) and lets the next
     // outputReady() be posted, so that output parsed after this call is announced again.
     size_t frameDrawn();

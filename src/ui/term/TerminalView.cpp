@@ -533,7 +533,12 @@ void TerminalView::onFrameTimer()
         m_frameTimer.start(int(wait));
         return;
     }
+    const bool echo = m_pump->frameAnswersInput();
     takeFrame();
+    // A typed key's echo is painted and sent to the display now, in the output's event, rather than
+    // on the repaint request's later turn of the event loop behind whatever else is queued.
+    if (echo && !m_frameArea.isEmpty() && m_painting.isNull() && isVisible())
+        repaint(m_frameArea);
 }
 
 void TerminalView::takeFrame()
@@ -546,6 +551,7 @@ void TerminalView::takeFrame()
 
 void TerminalView::copySnapshot()
 {
+    m_frameArea = QRegion();
     std::vector<int> changed;
     bool full = m_fullRedraw;
     {
@@ -619,8 +625,10 @@ void TerminalView::copySnapshot()
 void TerminalView::updateUnpainted(const QRect& area)
 {
     // A frame taken during a paint is drawn by that paint where it covers it.
-    if (!m_painting.contains(area))
+    if (!m_painting.contains(area)) {
         update(area);
+        m_frameArea += area;
+    }
 }
 
 void TerminalView::updateScrollBar()

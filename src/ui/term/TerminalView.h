@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -265,7 +266,8 @@ private:
     int m_lastCursorRow = -1;
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
-    QRect m_painting; // the area a paint in progress draws
+    QRect m_painting;    // the area a paint in progress draws
+    QRegion m_frameArea; // what the last frame taken asked to repaint
     int m_framesDrawn = 0;
     bool m_outputFramed = false; // the snapshot holds output; it is drawn at the next paint
     bool m_outputDrawn = false;

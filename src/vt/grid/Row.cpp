@@ -111,12 +111,19 @@ uint16_t Row::penExtra(uint16_t link, bool hasUnderlineColor, Color underlineCol
 
 uint16_t Row::addExtra(const CellExtra& e)
 {
+    return addExtra(CellExtra(e));
+}
+
+uint16_t Row::addExtra(CellExtra&& e)
+{
     const size_t soft = std::max<size_t>(m_cells.size() * 2, 64);
     if (m_extras.size() >= soft)
         compact();
     if (m_extras.size() >= 0xffff)
         return 0; // no room: the cell simply goes without
-    m_extras.push_back(e);
+    if (m_extras.capacity() == 0)
+        m_extras.reserve(kFirstExtras); // a row with one extra usually gets more: skip the smallest steps
+    m_extras.push_back(std::move(e));
     return uint16_t(m_extras.size());
 }
 
@@ -125,7 +132,8 @@ void Row::addMark(int col, char32_t mark)
     if (col < 0 || col >= size())
         return;
     const uint16_t id = m_cells[size_t(col)].extra;
-    if (id != 0 && id <= m_extras.size() && !m_extras[id - 1u].marks.empty()) {
+    const CellExtra* old = id != 0 && id <= m_extras.size() ? &m_extras[id - 1u] : nullptr;
+    if (old && !old->marks.empty()) {
         // An entry with marks belongs to its one cell (pens never share one), so it grows in place:
         // a long cluster does not leave an entry behind for every code point.
         std::u32string& marks = m_extras[id - 1u].marks;
@@ -133,12 +141,15 @@ void Row::addMark(int col, char32_t mark)
             marks.push_back(mark);
         return;
     }
-    const CellExtra* old = extra(col);
-    CellExtra e = old ? *old : CellExtra{};
-    if (e.marks.size() >= kMaxMarks)
-        return;
-    e.marks.push_back(mark);
-    const uint16_t fresh = addExtra(e);
+    // The cell's pen entry (if any) may be shared, so the marks go into a copy of it.
+    CellExtra e;
+    if (old) {
+        e.link = old->link;
+        e.hasUnderlineColor = old->hasUnderlineColor;
+        e.underlineColor = old->underlineColor;
+    }
+    e.marks.assign(1, mark);
+    const uint16_t fresh = addExtra(std::move(e));
     if (fresh != 0)
         m_cells[size_t(col)].extra = fresh;
 }

@@ -81,6 +81,7 @@ public:
     // The entry to stamp on cells written with this pen: reuses the newest one when it matches.
     uint16_t penExtra(uint16_t link, bool hasUnderlineColor, Color underlineColor);
     uint16_t addExtra(const CellExtra& e);
+    uint16_t addExtra(CellExtra&& e);
     void addMark(int col, char32_t mark);
 
     // Drops side-table entries no cell refers to.
@@ -98,6 +99,7 @@ public:
 
 private:
     enum : uint8_t { kWrapped = 1, kPromptMark = 2 };
+    static constexpr size_t kFirstExtras = 8;
     void blankHalf(int col);
     void compact();
 

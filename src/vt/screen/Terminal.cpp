@@ -90,6 +90,7 @@ void Terminal::write(std::string_view bytes)
 void Terminal::setFastPaths(bool on)
 {
     d->m_parser.setFastPaths(on);
+    d->m_fastText = on;
 }
 
 void Terminal::setEvents(TerminalEvents* events)

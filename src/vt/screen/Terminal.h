@@ -82,7 +82,8 @@ public:
     void setScrollbackLimit(size_t lines);
     void reset(); // RIS
     // On (the default): the parser's fast paths for plain text and CSI parameters. Off ("classic"):
-    // every byte through the state machine. The screen is the same either way.
+    // every byte through the state machine and text one code point at a time. The screen is the same
+    // either way.
     void setFastPaths(bool on);
 
     // ---- events, called synchronously from write() on the caller's thread ----

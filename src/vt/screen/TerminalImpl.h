@@ -61,6 +61,7 @@ struct Terminal::Impl final : ParserHandler {
     void attachMark(char32_t mark);
     bool joinsCluster(char32_t cp);
     void extendCluster(char32_t cp, int width);
+    int extendClusterAt(Row& row, int cursor, char32_t cp, int width);
     void wrapToNextLine();
     void repeatLast(char32_t c, int n);
 
@@ -206,6 +207,7 @@ struct Terminal::Impl final : ParserHandler {
     CellPos m_selHead;
 
     bool m_changed = false;
+    bool m_fastText = true; // mixed text a row at a time (printRow); off, one code point at a time
     uint64_t m_generation = 0;
 };
 

@@ -2,6 +2,7 @@
 // everything else (wide characters, combining marks, DEC graphics, insert mode) goes one by one.
 #include "vt/screen/TerminalImpl.h"
 #include "vt/unicode/CharWidth.h"
+#include "vt/unicode/GraphemeBreak.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -85,7 +86,7 @@ void Terminal::Impl::print(std::u32string_view run)
             i += printAsciiRun(p + i, n - i);
             m_lastChar = m_clusterPrev = p[i - 1];
             m_clusterState = 0;
-        } else if (m_cursor.pendingWrap || m_modes.insert) {
+        } else if (m_cursor.pendingWrap || m_modes.insert || !m_fastText) {
             printOne(p[i]);
             ++i;
         } else {
@@ -182,7 +183,7 @@ namespace {
 // there is always a boundary, so text without them never asks utf8proc.
 bool graphemeSensitive(char32_t c)
 {
-    switch (utf8proc_get_property(utf8proc_int32_t(c))->boundclass) {
+    switch (graphemeClass(c)) {
     case UTF8PROC_BOUNDCLASS_OTHER:
     case UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC:
     case UTF8PROC_BOUNDCLASS_LV:
@@ -214,7 +215,7 @@ bool emojiBase(char32_t c)
 {
     if (c == U'#' || c == U'*' || (c >= U'0' && c <= U'9'))
         return true;
-    const int bc = utf8proc_get_property(utf8proc_int32_t(c))->boundclass;
+    const int bc = graphemeClass(c);
     return bc == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC || bc == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR;
 }
 
@@ -222,16 +223,15 @@ bool emojiBase(char32_t c)
 
 // Mixed text on the cursor's row, without printOne's set-up per character. Stops at the end of the
 // row, before a wide character that does not fit, and before a run of plain ASCII (printAsciiRun's).
+// Code points that may join a grapheme cluster are handled here too, as printOne() would.
 // Returns how many code points it took.
 size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
 {
     const int cols = m_grid->columns();
     const bool ascii = plainAscii();
     const uint8_t* const widths = widthTable();
-    // Code points that may join a cluster go to printOne(), which asks where the boundaries are.
+    // Code points that may join a cluster ask where the boundaries are.
     const uint8_t* const joins = m_modes.graphemeClusters ? graphemeTable() : nullptr;
-    if (joins && m_clusterPrev != 0 && mayJoin(joins, m_clusterPrev))
-        return 0;
     Row& row = cursorRow();
     Cell narrow;
     narrow.fg = m_pen.fg;
@@ -261,11 +261,46 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
         } else {
             if (c < 0xa0)
                 continue; // C1 controls never reach the grid
-            if (joins && mayJoin(joins, c))
-                break;
             w = c < kWidthTableEnd ? (widths[c / 4] >> (c % 4 * 2)) & 3 : charWidth(c);
         }
-        if (w == 0) {
+        bool newCluster = true; // the boundary state starts over after c
+        if (joins && (mayJoin(joins, c) || (m_clusterPrev != 0 && mayJoin(joins, m_clusterPrev)))) {
+            // printOne()'s steps for such a code point, with the cursor at col and no wrap pending.
+            const int32_t stateBefore = m_clusterState;
+            if (m_clusterPrev == 0) {
+                m_clusterState = 0;
+            } else if (joinsCluster(c)) {
+                if (col > first)
+                    row.dropOrphanSpacer(col); // as the run would leave it before extendCluster()
+                col = extendClusterAt(row, col, c, w);
+                narrow.extra = penExtra(); // the side table may have been compacted
+                if (col == cols) {
+                    ++i;
+                    break;
+                }
+                continue;
+            }
+            if (w == 0) {
+                m_lastChar = 0;
+                m_clusterPrev = 0;
+                if (col > 0) {
+                    int target = col - 1;
+                    if (row[target].spacer() && target > 0)
+                        --target;
+                    row.addMark(target, c);
+                    touch(m_cursor.row, target, std::min(target + 1, cols - 1));
+                    narrow.extra = penExtra();
+                }
+                continue;
+            }
+            if (w > 1 && cols < 2)
+                w = 1;
+            if (col + w > cols) {
+                m_clusterState = stateBefore; // printOne() asks again after the wrap
+                break;
+            }
+            newCluster = false; // joinsCluster() has set the state c leaves
+        } else if (w == 0) {
             m_lastChar = 0; // a mark is never repeated, nor its base once it has one
             if (col == 0)
                 continue; // nothing before it to join
@@ -295,7 +330,8 @@ size_t Terminal::Impl::printRow(const char32_t* p, size_t n)
         }
         col += w;
         m_lastChar = m_clusterPrev = c;
-        m_clusterState = 0;
+        if (newCluster)
+            m_clusterState = 0;
         if (col == cols) {
             ++i;
             break;
@@ -376,7 +412,9 @@ void Terminal::Impl::printOne(char32_t cp)
         return; // controls never reach the grid
     cp = mapCharset(cp);
     int w = charWidth(cp);
-    if (m_modes.graphemeClusters && m_clusterPrev != 0 && joinsCluster(cp)) {
+    if (m_clusterPrev == 0) {
+        m_clusterState = 0; // nothing to join: a cluster starts, whatever the last one left
+    } else if (m_modes.graphemeClusters && joinsCluster(cp)) {
         extendCluster(cp, w);
         return;
     }
@@ -461,7 +499,7 @@ bool Terminal::Impl::joinsCluster(char32_t cp)
         m_clusterState = 0;
         return false;
     }
-    return !utf8proc_grapheme_break_stateful(utf8proc_int32_t(m_clusterPrev), utf8proc_int32_t(cp), &m_clusterState);
+    return !graphemeBreak(m_clusterPrev, cp, &m_clusterState);
 }
 
 // cp joins the cell of the cluster printed last and is kept with it, beside its combining marks. A
@@ -471,12 +509,28 @@ bool Terminal::Impl::joinsCluster(char32_t cp)
 // two wide too. At the right edge there is no room to grow.
 void Terminal::Impl::extendCluster(char32_t cp, int width)
 {
+    const int cols = m_grid->columns();
+    const int cursor = m_cursor.pendingWrap ? m_cursor.col + 1 : m_cursor.col;
+    const int col = extendClusterAt(cursorRow(), cursor, cp, width);
+    if (col == cursor)
+        return; // not widened: the cursor stays
+    m_cursor.col = col;
+    m_cursor.pendingWrap = false;
+    if (m_cursor.col >= cols) {
+        m_cursor.col = cols - 1;
+        m_cursor.pendingWrap = m_modes.autowrap;
+    }
+}
+
+// extendCluster() on the cursor's row with the cursor at `cursor` (the cell after the cluster's last)
+// and no wrap pending; returns where the cursor goes.
+int Terminal::Impl::extendClusterAt(Row& row, int cursor, char32_t cp, int width)
+{
     m_lastChar = 0;
     m_clusterPrev = cp;
-    int col = m_cursor.pendingWrap ? m_cursor.col : m_cursor.col - 1;
+    int col = cursor - 1;
     if (col < 0)
-        return;
-    Row& row = cursorRow();
+        return cursor;
     if (row[col].spacer() && col > 0)
         --col;
     row.addMark(col, cp);
@@ -485,7 +539,7 @@ void Terminal::Impl::extendCluster(char32_t cp, int width)
     const bool widen = !base.wide() && (width > 0 || (cp == 0xFE0F && emojiBase(base.cp)));
     if (!widen || col + 1 >= cols) {
         touch(m_cursor.row, col, std::min(col + 1, cols - 1));
-        return;
+        return cursor;
     }
     row.splitWideAt(col + 1, col + 2);
     base.attrs |= Attr::Wide;
@@ -497,12 +551,7 @@ void Terminal::Impl::extendCluster(char32_t cp, int width)
         e && (e->link || e->hasUnderlineColor) ? row.penExtra(e->link, e->hasUnderlineColor, e->underlineColor) : 0;
     row[col + 1] = spacer;
     touch(m_cursor.row, col, col + 1);
-    m_cursor.col = col + 2;
-    m_cursor.pendingWrap = false;
-    if (m_cursor.col >= cols) {
-        m_cursor.col = cols - 1;
-        m_cursor.pendingWrap = m_modes.autowrap;
-    }
+    return col + 2;
 }
 
 void Terminal::Impl::repeatLast(char32_t c, int n)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <random>
@@ -247,6 +248,41 @@ TEST(TerminalView, AnEchoAfterAQuietSpellIsDrawnAtOnceAFloodWaits)
         // stays pending.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         EXPECT_EQ(!view.framePending(), c.drawnAtOnce) << c.what;
+    }
+}
+
+// The echo of typed input is painted and sent to the display in the output's event itself; output that
+// answers nothing waits for the repaint request's turn of the event loop, with whatever else is queued.
+TEST(TerminalView, TheEchoOfTypedInputIsPaintedInTheOutputEvent)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.feed("$ ");
+    ASSERT_TRUE(TestApp::settle(view));
+    int paints = 0;
+    QObject::connect(&view, &TerminalView::frameRendered, [&paints] { ++paints; });
+    struct Case {
+        const char* what;
+        bool typed;
+        bool paintedAtOnce;
+    };
+    const Case cases[] = {
+        {"output after a key", true, true},
+        {"output nobody asked for", false, false},
+    };
+    for (const Case& c : cases) {
+        // Past the display-rate slot of the last frame, so that the frame is taken at once either way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(FramePacer::kDisplayIntervalMs + 5));
+        if (c.typed)
+            view.sendInput("x");
+        const int before = paints;
+        view.feed("x");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_FALSE(view.framePending()) << c.what;
+        EXPECT_EQ(paints > before, c.paintedAtOnce) << c.what;
+        ASSERT_TRUE(TestApp::settle(view));
     }
 }
 

@@ -301,4 +301,94 @@ TEST(ScreenRobustness, HowReadsAreCutDoesNotChangeTheScreen)
     EXPECT_TRUE(same(run(65536, 2), classic));
 }
 
+// Mixed text goes to the cells a row at a time; with the fast paths off, one code point at a time.
+// Grapheme clusters, marks and wide characters at every column (the edges above all), with pens that
+// carry links and underline colours, must leave the same screen either way, however the reads are cut.
+TEST(ScreenRobustness, ClustersPrintTheSameARowAtATimeAsOneByOne)
+{
+    const char* fragments[] = {
+        "\u4e2d",
+        "\U0001F600",
+        "a",
+        "7",
+        "\u00e9",
+        "e\u0301",
+        "\u0301",
+        "\u0323",
+        "\u200d",
+        "\ufe0f",
+        "\ufe0e",
+        "\u20e3",
+        "\U0001F3FD",
+        "\U0001F1FA",
+        "\U0001F1F8",
+        "\U0001F468\u200d\U0001F469\u200d\U0001F467",
+        "\U0001F44D\U0001F3FD",
+        "1\ufe0f\u20e3",
+        "\u2764\ufe0f",
+        "\u0915\u093f",
+        "\u0915\u094d\u0937",
+        "\u1100\u1161\u11a8",
+        "\uac00\u11a8",
+        "\u0600a",
+        "\u200b",
+        "\u00ad",
+        "\r\n",
+        "\r",
+        "\b",
+        "\x1b[C",
+        "\x1b[2D",
+        "\x1b[?7l",
+        "\x1b[?7h",
+        "\x1b[?2027l",
+        "\x1b[?2027h",
+        "\x1b(0q",
+        "\x1b(B",
+        "\x1b[4h",
+        "\x1b[4l",
+        "\x1b]8;;http://x\a",
+        "\x1b]8;;\a",
+        "\x1b[58;5;3m",
+        "\x1b[0m",
+        "\x1b[31m",
+    };
+    std::mt19937 rng(27);
+    std::string input;
+    while (input.size() < 60000) {
+        const unsigned pick = rng() % 16;
+        if (pick < 14) {
+            input += fragments[rng() % std::size(fragments)];
+        } else {
+            input += "\x1b[" + std::to_string(1 + rng() % 4) + ";" + std::to_string(1 + rng() % 9) + "H";
+        }
+    }
+    for (const int columns : {9, 2, 1}) {
+        auto run = [&](size_t maxChunk, uint32_t seed, bool fast) {
+            TestTerminal t(columns, 4, 30);
+            t.term.setFastPaths(fast);
+            std::mt19937 cut(seed);
+            std::string states;
+            for (size_t at = 0; at < input.size();) {
+                const size_t checkpoint = std::min(input.size(), at + 300);
+                while (at < checkpoint) {
+                    const size_t len = std::min(checkpoint - at, maxChunk == 1 ? 1 : 1 + cut() % maxChunk);
+                    t << std::string_view(input).substr(at, len);
+                    at += len;
+                }
+                states += fullState(t.term, t.term.topVisibleRow());
+            }
+            return states + fullState(t.term, t.term.firstRow());
+        };
+        const std::string classic = run(input.size(), 0, false);
+        for (const auto& [chunk, seed] : {std::pair<size_t, uint32_t>{input.size(), 0}, {7, 1}, {300, 2}}) {
+            const std::string fast = run(chunk, seed, true);
+            const size_t at =
+                size_t(std::mismatch(fast.begin(), fast.end(), classic.begin(), classic.end()).first - fast.begin());
+            EXPECT_TRUE(fast == classic) << columns << " columns, reads of up to " << chunk << ": differs at " << at
+                                         << "\n fast: " << fast.substr(at < 200 ? 0 : at - 200, 400)
+                                         << "\nclassic: " << classic.substr(at < 200 ? 0 : at - 200, 400);
+        }
+    }
+}
+
 } // namespace

@@ -309,6 +309,10 @@ TEST(ScreenWide, ClusterBoundaries)
         {"a pictograph without zwj is its own", "\U0001F468\U0001F469", {0, 2}},
         {"ascii after zwj is its own", "\U0001F468\u200Dx", {0, 2}},
         {"clusters off", "\x1b[?2027l\U0001F1FA\U0001F1F8\U0001F44D\U0001F3FD", {0, 2, 4, 6}},
+        // a zero-width control ends what came before; the flag after it is one cluster
+        {"a flag after a zero-width space", "x\u200B\U0001F1FA\U0001F1F8", {0, 1}},
+        {"a skin tone after a zero-width space and a pictograph", "x\u200B\U0001F44D\U0001F3FD", {0, 1}},
+        {"a flag after a soft hyphen", "\u00AD\U0001F1FA\U0001F1F8x", {0, 1, 3}},
     };
     for (const Case& c : cases) {
         TestTerminal t(20, 2);
