@@ -395,6 +395,18 @@ QStringList drawnFaults(CyberWidget& panel)
                                 .arg(seen.y())
                                 .arg(seen.width())
                                 .arg(seen.height()));
+        // At the sides: the letters of a row run past the edge it is seen through (the blanks around
+        // them may, and so may the last point of a letter's advance, which is bearing, not ink).
+        const QRect ink = core(t->ink().adjusted(1, 0, -1, 0));
+        const QRect across(ink.left(), seen.top(), ink.width(), seen.height());
+        if (!ink.isEmpty() && !(QRegion(across) - t->visible).isEmpty())
+            out << QStringLiteral("text %1 is cut at a side: %2 of it shows")
+                       .arg(describe(*t))
+                       .arg(QStringLiteral("%1,%2 %3×%4")
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(seen.width())
+                                .arg(seen.height()));
     }
     for (qsizetype i = 0; i < shown.size(); ++i)
         for (qsizetype j = i + 1; j < shown.size(); ++j) {
