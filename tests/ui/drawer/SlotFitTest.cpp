@@ -313,6 +313,8 @@ const Layout threeSlots{"ThreeSlots", 3, QSize(370, 732)};
 const Layout widened{"Widened", 3, QSize(555, 732)};
 // A 1600×1000 window with one slot.
 const Layout oneTallSlot{"OneTallSlot", 1, QSize(370, 912)};
+// A drawer far too short for its slots: each slot at its least height, the list scrolled.
+const Layout cramped{"Cramped", 5, QSize(370, 300)};
 
 struct Case {
     WidgetKind kind;
@@ -660,6 +662,19 @@ TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
     fill.feed(*drawer.slotView(0)->widget());
     TestLoop::flush();
     EXPECT_EQ(slotHeights(drawer), before);
+}
+
+// In a drawer far too short for its slots each slot has its least height, and still holds the whole of
+// its widget: nothing of it hangs past the slot's edge.
+TEST_P(SlotFitContent, ASlotAtItsLeastHeightHoldsItsWholeWidget)
+{
+    const Fill fill = fillOf(GetParam());
+    Laid laid(GetParam(), fill, cramped.count, cramped.size);
+    ASSERT_TRUE(laid.widget());
+    ASSERT_TRUE(laid.drawer->slotScroll()->verticalScrollBar()->isVisible());
+    const QRect inSlot(laid.widget()->mapTo(laid.slot(), QPoint(0, 0)), laid.widget()->size());
+    EXPECT_TRUE(laid.slot()->rect().contains(inSlot)) << "widget at " << inSlot.y() << ", " << inSlot.height()
+                                                      << " high, in a slot " << laid.slot()->height() << " high";
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
