@@ -2,7 +2,8 @@
 // Sends one chat-completions request to xAI over HTTPS and hands back the text of the transcript line
 // it ends with. The base address, the idle time-out and extra trusted certificates are the client's
 // settings (the program uses xAI's host; tests a server of their own on 127.0.0.1). The key is only put
-// in the Authorization header: no log line or error text ever carries it.
+// in the Authorization header: no log line or error text ever carries it. The request carries no header
+// but the key, the body's type and what HTTP itself needs.
 #include "core/chat/GrokChat.h"
 
 #include <QList>
@@ -11,8 +12,7 @@
 #include <QUrl>
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpPost;
 
 class GrokClient : public QObject {
     Q_OBJECT
@@ -29,20 +29,19 @@ public:
 
     const Config& config() const { return m_config; }
 
-    // Starts the POST and returns its reply, owned by this client's network manager. Whoever waits for
-    // it reads its line with lineFor() on `finished`, and aborts it when it stops waiting.
-    QNetworkReply* send(const QString& key, const QString& model, const QList<GrokChat::Message>& messages);
+    // Starts the POST and returns it, owned by this client. Whoever waits for it reads its line with
+    // lineFor() on `finished`, and aborts it when it stops waiting.
+    HttpPost* send(const QString& key, const QString& model, const QList<GrokChat::Message>& messages);
 
-    // The transcript line of a finished reply: the answer, the service's error, or the transfer's.
-    static GrokChat::Record lineFor(QNetworkReply& reply);
-    // The same in two halves: what the reply holds is taken now, and the returned work, which may run on
-    // any thread, reads the line from it (a long answer takes a while to parse).
-    static std::function<GrokChat::Record()> lineWork(QNetworkReply& reply);
+    // The transcript line of a finished post: the answer, the service's error, or the transfer's.
+    static GrokChat::Record lineFor(HttpPost& post);
+    // The same in two halves: the answer is taken from the post now, and the returned work, which may run
+    // on any thread, reads the line from it (a long answer takes a while to parse).
+    static std::function<GrokChat::Record()> lineWork(HttpPost& post);
 
     static inline const QString timedOut = QStringLiteral("The request timed out.");
     static inline const QString tooLarge = QStringLiteral("The answer was too large to read (over 32 MB).");
 
 private:
-    QNetworkAccessManager* m_network;
     Config m_config;
 };

@@ -5,6 +5,7 @@
 #include "ui/ambient/PackageInstallView.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/FrameClock.h"
 #include "ui/widgetkit/LinearProgress.h"
 #include "ui/widgetkit/Poller.h"
 
@@ -44,6 +45,8 @@ BusyModeWidget::BusyModeWidget(const CyberTheme& theme, QWidget* parent)
 {
     setMinimumHeight(80);
     m_lines->setColor([this](const QString& text, bool isLast) { return lineColor(m_feed.style, text, isLast); });
+    // A step every few frames, painted with the drawer's other animations rather than on a wake of its own.
+    m_poller->setOnFrames(FrameClock::drawerFrameMs);
     m_packages->hide();
     m_settingsKey = BusyFeed::settingsKey(context().widgetConfig, context().widgetSlotIndex);
     themeChanged();

@@ -6,7 +6,10 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
+#include <cmath>
 
 namespace {
 
@@ -71,34 +74,117 @@ void MatrixRainWidget::schedule()
     m_poller->poll(frameInterval, context().widgetsActive, {}, [this] { frame(); });
 }
 
+// Each glyph is drawn as the text would be at the centre of the first cell, at the same fraction of a
+// device pixel: every other cell lies a whole number of pixels away, so copying the picture there gives
+// the pixels the text would.
+const MatrixRainWidget::Atlas& MatrixRainWidget::atlas(const QColor& head, const QColor& trail)
+{
+    const qreal ratio = devicePixelRatioF();
+    Atlas& a = m_atlas;
+    if (a.glyphs == m_model.glyphs && a.font == font() && a.headColor == head && a.trailColor == trail &&
+        a.ratio == ratio)
+        return a;
+    a = Atlas{};
+    ++m_picturesMade;
+    a.glyphs = m_model.glyphs;
+    a.font = font();
+    a.headColor = head;
+    a.trailColor = trail;
+    a.ratio = ratio;
+
+    // Room around the text's box for ink that leaves it (accents, wide or slanted glyphs).
+    const QFontMetricsF metrics(font());
+    const int margin = int(std::ceil(metrics.height() * ratio));
+    struct Picture {
+        QImage head; // cut to its ink
+        QImage trail;
+        QPoint at;
+    };
+    std::vector<Picture> pictures;
+    pictures.reserve(std::size_t(a.glyphs.size()));
+    int width = 0;
+    int height = 0;
+    for (const QString& glyph : std::as_const(a.glyphs)) {
+        QStaticText text(glyph);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font());
+        const QSizeF size = text.size();
+        const QPointF topLeft =
+            QPointF(RainModel::cell / 2 - size.width() / 2, RainModel::cell / 2 - size.height() / 2) * ratio;
+        const QPoint whole(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
+        const auto draw = [&](const QColor& color) {
+            QImage image(int(std::ceil(size.width() * ratio)) + 2 * margin,
+                         int(std::ceil(size.height() * ratio)) + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            image.setDevicePixelRatio(ratio);
+            QPainter p(&image);
+            p.setFont(font());
+            p.setPen(color);
+            p.drawStaticText((QPointF(margin, margin) + topLeft - QPointF(whole)) / ratio, text);
+            return image;
+        };
+        const QImage headImage = draw(head);
+        const QImage trailImage = draw(trail);
+        QRect ink;
+        for (const QImage* image : {&headImage, &trailImage})
+            for (int y = 0; y < image->height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image->constScanLine(y));
+                for (int x = 0; x < image->width(); ++x)
+                    if (qAlpha(line[x]) != 0)
+                        ink |= QRect(x, y, 1, 1);
+            }
+        Picture picture;
+        if (!ink.isEmpty()) {
+            // Pieces of device pixels, copied one to one into the pictures.
+            picture.head = headImage.copy(ink);
+            picture.head.setDevicePixelRatio(1);
+            picture.trail = trailImage.copy(ink);
+            picture.trail.setDevicePixelRatio(1);
+            picture.at = whole - QPoint(margin, margin) + ink.topLeft();
+        }
+        width += picture.trail.width();
+        height = std::max(height, picture.trail.height());
+        pictures.push_back(std::move(picture));
+    }
+
+    a.head = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    a.head.fill(Qt::transparent);
+    a.trail = a.head;
+    {
+        QPainter headPainter(&a.head);
+        QPainter trailPainter(&a.trail);
+        headPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        trailPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        int x = 0;
+        for (const Picture& picture : pictures) {
+            a.source.emplace_back(x, 0, picture.trail.width(), picture.trail.height());
+            a.at.push_back(picture.at);
+            headPainter.drawImage(x, 0, picture.head);
+            trailPainter.drawImage(x, 0, picture.trail);
+            x += picture.trail.width();
+        }
+    }
+    a.head.setDevicePixelRatio(ratio);
+    a.trail.setDevicePixelRatio(ratio);
+    return a;
+}
+
 void MatrixRainWidget::paintEvent(QPaintEvent*)
 {
-    if (m_laidOutFor != m_model.glyphs) {
-        m_laidOut.clear();
-        m_laidOutFor = m_model.glyphs;
-    }
-    QPainter p(this);
-    p.setFont(font());
-    const QColor head = CyberTheme::color(theme().fg);
     const QColor trail = rainColor();
+    const Atlas& pictures = atlas(CyberTheme::color(theme().fg), trail);
+    QPainter p(this);
+    const qreal ratio = pictures.ratio;
     const int rows = RainModel::fit(height());
+    const int glyphCount = int(pictures.source.size());
     for (const RainModel::Cell& cell : m_model.cells(rows)) {
-        const QString& glyph = m_model.glyphs[cell.glyph];
-        auto found = m_laidOut.find(glyph);
-        if (found == m_laidOut.end()) {
-            QStaticText text(glyph);
-            text.setTextFormat(Qt::PlainText);
-            text.prepare(QTransform(), font());
-            found = m_laidOut.insert(glyph, text);
-        }
-        QColor color = cell.k == 0 ? head : trail;
-        if (cell.k > 0)
-            color.setAlphaF(float(RainModel::trailOpacity(cell.k)));
-        p.setPen(color);
-        const QSizeF size = found->size();
-        const QPointF centre(RainModel::cell * cell.col + RainModel::cell / 2,
-                             RainModel::cell * cell.row + RainModel::cell / 2);
-        p.drawStaticText(centre - QPointF(size.width() / 2, size.height() / 2), *found);
+        if (cell.glyph >= glyphCount || pictures.source[std::size_t(cell.glyph)].isEmpty())
+            continue;
+        p.setOpacity(cell.k == 0 ? 1.0 : RainModel::trailOpacity(cell.k));
+        const QPoint origin(int(std::lround(RainModel::cell * cell.col * ratio)),
+                            int(std::lround(RainModel::cell * cell.row * ratio)));
+        const QPointF to = QPointF(origin + pictures.at[std::size_t(cell.glyph)]) / ratio;
+        p.drawImage(to, cell.k == 0 ? pictures.head : pictures.trail, pictures.source[std::size_t(cell.glyph)]);
     }
 }
 

@@ -5,9 +5,13 @@
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/WidgetKindRow.h"
 
-#include <QHash>
-#include <QStaticText>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <functional>
+#include <vector>
 
 class Poller;
 
@@ -26,6 +30,8 @@ public:
     const RainModel& model() const { return m_model; }
     const Poller& poller() const { return *m_poller; }
     QColor rainColor() const;
+    // How often the glyphs were pictured: once, and again when the set, font, colours or scale change.
+    int picturesMade() const { return m_picturesMade; }
 
     // One animation frame: the settings, then a step to the clock's time, then a repaint.
     void frame();
@@ -36,13 +42,29 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Every glyph of the set pictured once in the head's colour and once in the trail's, side by side in
+    // one picture per colour: a frame copies a few hundred small pictures instead of drawing as much text.
+    struct Atlas {
+        QImage head;
+        QImage trail;
+        std::vector<QRect> source; // per glyph, in the pictures' pixels
+        std::vector<QPoint> at;    // per glyph, device pixels from the top left of its cell
+        // What the pictures were made of.
+        QStringList glyphs;
+        QFont font;
+        QColor headColor;
+        QColor trailColor;
+        qreal ratio = 0;
+    };
+
     void schedule();
+    const Atlas& atlas(const QColor& head, const QColor& trail);
 
     Clock m_clock;
     RainModel m_model;
     Poller* m_poller;
-    QHash<QString, QStaticText> m_laidOut; // per glyph, kept while the set and font stay
-    QStringList m_laidOutFor;
+    Atlas m_atlas;
+    int m_picturesMade = 0;
     QString m_charset; // the settings the model's glyphs were made from
     QString m_chars;
 };

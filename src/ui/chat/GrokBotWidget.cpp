@@ -4,6 +4,7 @@
 #include "core/base/Run.h"
 #include "core/chat/ChatWidgetRules.h"
 #include "core/chat/GrokClient.h"
+#include "core/chat/HttpPost.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -126,10 +126,10 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
 GrokBotWidget::~GrokBotWidget()
 {
     // The request ends with the widget: its answer has nowhere to go.
-    if (m_reply) {
-        disconnect(m_reply, nullptr, this, nullptr);
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (m_post) {
+        disconnect(m_post, nullptr, this, nullptr);
+        m_post->abort();
+        m_post->deleteLater();
     }
 }
 
@@ -293,16 +293,16 @@ void GrokBotWidget::send()
     m_busy = true;
     append(GrokChat::kept({QStringLiteral("user"), question, outgoing.shared, false}));
 
-    m_reply = m_client->send(*key, GrokChat::model(context().widgetConfig), GrokChat::messages(earlier, outgoing.text));
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    m_post = m_client->send(*key, GrokChat::model(context().widgetConfig), GrokChat::messages(earlier, outgoing.text));
+    HttpPost* post = m_post;
+    connect(post, &HttpPost::finished, this, [this, post] { finish(post); });
 }
 
-void GrokBotWidget::finish(QNetworkReply* reply)
+void GrokBotWidget::finish(HttpPost* post)
 {
-    std::function<GrokChat::Record()> line = GrokClient::lineWork(*reply);
-    reply->deleteLater();
-    m_reply = nullptr;
+    std::function<GrokChat::Record()> line = GrokClient::lineWork(*post);
+    post->deleteLater();
+    m_post = nullptr;
     // A long answer is parsed and cut off the window's thread; the thinking line stays until then.
     Run::offMain<GrokChat::Record>(
         this, [line = std::move(line)] { return GrokChat::kept(line()); },

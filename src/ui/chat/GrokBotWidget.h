@@ -16,10 +16,10 @@
 class Defaults;
 class DrawerModel;
 class GrokClient;
+class HttpPost;
 class OutlineButton;
 class QLabel;
 class QLineEdit;
-class QNetworkReply;
 class QPushButton;
 class QTextEdit;
 
@@ -82,7 +82,7 @@ private:
     std::optional<QString> storedKey() const;
     void readKey();
     void toggleScreen();
-    void finish(QNetworkReply* reply);
+    void finish(HttpPost* post);
     void append(const GrokChat::Record& record);
     void refresh();
     void restyle();
@@ -105,7 +105,7 @@ private:
     bool m_busy = false;
     bool m_hasKey = false;
     bool m_askConsent = false;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpPost> m_post;
 
     QLabel* m_keyNotice;
     QLabel* m_badge;

@@ -464,8 +464,10 @@ bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
         setElided(static_cast<QLabel*>(watched), static_cast<QLabel*>(watched)->toolTip());
     if (event->type() == QEvent::Resize && watched == m_notice)
         setTwoLines(m_notice, m_notice->toolTip());
-    if (event->type() == QEvent::MouseButtonPress && !m_showEQ)
-        touch();
+    // The controls take clicks until the equaliser has faded in over them: a click on one still fading
+    // out acts and brings them back.
+    if (event->type() == QEvent::MouseButtonPress)
+        m_showEQ ? wake() : touch();
     return CyberWidget::eventFilter(watched, event);
 }
 
@@ -724,11 +726,12 @@ void NowPlayingWidget::fade(QWidget* in, QWidget* out)
     out->setGraphicsEffect(nullptr);
     in->show();
     m_eqLayer->raise();
-    // The equaliser stays on top for the look of the fade, but once the controls are coming it lets every
-    // click through to them.
-    m_eqLayer->setAttribute(Qt::WA_TransparentForMouseEvents, in != m_eqLayer);
+    // The equaliser stays on top for the look of the fade, but lets every click through to the controls
+    // while they are still to be seen: coming back, or going until the equaliser has fully faded in.
+    m_eqLayer->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (!isVisible()) {
         out->hide();
+        m_eqLayer->setAttribute(Qt::WA_TransparentForMouseEvents, !m_showEQ);
         return;
     }
     const auto animate = [](QWidget* w, double from, double to, std::function<void()> done) {
@@ -748,8 +751,11 @@ void NowPlayingWidget::fade(QWidget* in, QWidget* out)
         });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     };
-    animate(in, 0, 1, {});
     const bool eq = m_showEQ;
+    animate(in, 0, 1, [this, eq] {
+        if (eq && m_showEQ)
+            m_eqLayer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    });
     animate(out, 1, 0, [this, out, eq] {
         if (m_showEQ == eq)
             out->hide();

@@ -7,6 +7,7 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/network/NetSparkline.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
@@ -52,11 +53,18 @@ qreal textWidth(const QFont& font, const QString& text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+// Whether a painter would draw nothing of `box`: the drawer's slot may show only part of the section,
+// and the rest is neither shaped nor drawn.
+bool clippedAway(const QPainter* p, const QRectF& box)
+{
+    return p->hasClipping() && !p->clipBoundingRect().intersects(box);
+}
+
 // One line of text at the leading edge of `box`, cut with "…" where it does not fit.
 void text(QPainter* p, const QRectF& box, const QFont& font, const QColor& color, const QString& s,
           Qt::Alignment align = Qt::AlignLeft)
 {
-    if (!p || box.width() <= 0)
+    if (!p || box.width() <= 0 || clippedAway(p, box))
         return;
     p->setFont(font);
     p->setPen(color);
@@ -95,9 +103,14 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
     // Between its least height and its whole one: a short slot drops interface cards, never the list.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(&model, &NetModel::changed, this, [this] {
-        // Once a second while attached: scrolling or a slot's new height is seen by the next sample.
+        // Once a second while attached: scrolling or a slot's new height is seen by the next sample. The
+        // drawer is laid out again only when the section's whole height changes (an interface comes or
+        // goes).
+        const int before = m_heights.value(width(), -1);
+        m_heights.clear();
         followConns();
-        updateGeometry();
+        if (wholeHeight(width()) != before)
+            updateGeometry();
         update();
     });
 }
@@ -207,6 +220,7 @@ void NetSection::hideEvent(QHideEvent* event)
 
 void NetSection::contextChanged()
 {
+    m_heights.clear();
     if (m_onScreen) {
         follow(context().widgetsActive);
         followConns(); // the list's length may have changed
@@ -218,6 +232,7 @@ void NetSection::contextChanged()
 
 void NetSection::themeChanged()
 {
+    m_heights.clear();
     update();
 }
 
@@ -235,11 +250,24 @@ QSize NetSection::minimumSizeHint() const
     return {120, int(std::ceil(h))};
 }
 
+// A layout asks several times per pass (size hints, minimum), and the drawer is laid out whenever a line
+// of the statistics above changes: the answers hold until the content changes.
+int NetSection::wholeHeight(int width) const
+{
+    const auto found = m_heights.constFind(width);
+    if (found != m_heights.cend())
+        return *found;
+    const int height = int(std::ceil(draw(nullptr, width, std::numeric_limits<qreal>::infinity()).height));
+    if (m_heights.size() > 8)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
+}
+
 QSize NetSection::sizeHint() const
 {
     const int w = std::max(width(), 200);
-    const int whole = int(std::ceil(draw(nullptr, w, std::numeric_limits<qreal>::infinity()).height));
-    return {w, std::max(whole, minimumSizeHint().height())};
+    return {w, std::max(wholeHeight(w), minimumSizeHint().height())};
 }
 
 int NetSection::hiddenCards() const
@@ -253,10 +281,11 @@ qreal NetSection::connsHeight(int rows) const
     return rows < 1 ? 0 : spacing + 2 + lineHeight(f()) + rows * (spacing + lineHeight(f()));
 }
 
-void NetSection::paintEvent(QPaintEvent*)
+void NetSection::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.setClipRect(event->rect());
     draw(&p, width(), height());
 }
 
@@ -384,7 +413,7 @@ qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& ifac
     row(QStringLiteral("↑ OUT"), NetFmt::rate(iface.outRate) + QStringLiteral(" · ") + NetFmt::pk(iface.outPk),
         t.primaryColor());
 
-    if (p)
+    if (p && !clippedAway(p, QRectF(x, y, inner, graphHeight)))
         NetSparkline::paint(*p, QRectF(x, y, inner, graphHeight), iface.inHist, iface.outHist, t.okColor(),
                             t.primaryColor());
     y += graphHeight + cardSpacing;

@@ -10,6 +10,7 @@
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/CyberWidget.h"
 
+#include <QHash>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ private:
     };
     Laid draw(QPainter* p, qreal width, qreal height) const;
     qreal connsHeight(int rows) const;
+    int wholeHeight(int width) const;
     qreal card(QPainter* p, qreal y, qreal width, const NetIface& iface) const;
 
     QPointer<NetModel> m_model;
@@ -73,4 +75,5 @@ private:
     std::optional<bool> m_ssid; // what the model was last told
     // The default card's glow, blurred again only when its size or colour changes.
     mutable NeonShadow::Cache m_glow;
+    mutable QHash<int, int> m_heights; // height for a width, while the content stays
 };

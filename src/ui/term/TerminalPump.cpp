@@ -74,8 +74,14 @@ bool TerminalPump::startChild(const QString& exe, const QStringList& args, const
     const bool ok = m_pty->start(exe.toStdString(), toStd(args), toStd(env), argv0.toStdString(), cwd.toStdString(),
                                  cols, rowCount);
     m_startError = ok ? QString() : QString::fromStdString(m_pty->lastError());
-    if (ok)
+    if (ok) {
         m_pty->resize(cols, rowCount, cols * cellWidth, rowCount * cellHeight);
+        m_childStarted = true;
+        if (!m_earlyInput.empty())
+            m_pty->write(m_earlyInput);
+        m_earlyInput.clear();
+        m_earlyInput.shrink_to_fit();
+    }
     return ok;
 }
 
@@ -96,6 +102,12 @@ void TerminalPump::write(std::string_view bytes)
     {
         std::lock_guard lock(m_pacerMutex);
         m_pacer.noteInput(nowMs());
+    }
+    if (!m_childStarted) {
+        // The window takes keys before the shell has started; they wait for it rather than vanish.
+        if (m_earlyInput.size() + bytes.size() <= kEarlyInputCap)
+            m_earlyInput.append(bytes);
+        return;
     }
     m_pty->write(bytes);
 }

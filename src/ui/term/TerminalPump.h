@@ -33,6 +33,7 @@ public:
     using RawOutputTap = std::function<void(const char* data, size_t size)>;
 
     static constexpr qsizetype kDefaultOutputCap = 256 * 1024;
+    static constexpr size_t kEarlyInputCap = 64 * 1024; // a paste into a window whose shell is late
     static constexpr size_t kMaxParseSlice = 64 * 1024; // most bytes parsed per hold of the lock
 
     explicit TerminalPump(QObject* parent = nullptr);
@@ -52,7 +53,7 @@ public:
     QString lastStartError() const { return m_startError; }
     qint64 childPid() const;
     qint64 foregroundGroup() const;     // the pty's foreground process group; 0 without one
-    void write(std::string_view bytes); // to the child
+    void write(std::string_view bytes); // to the child; before its first start, kept until it starts
     void resizeChild(int columns, int rows, int pixelWidth, int pixelHeight);
     void feed(std::string_view bytes); // shown as if the child had written it (never held)
 
@@ -133,4 +134,6 @@ private:
     FramePacer m_pacer;
     bool m_fastIngest = true;
     QString m_startError;
+    bool m_childStarted = false;
+    std::string m_earlyInput; // typed before the first child started
 };

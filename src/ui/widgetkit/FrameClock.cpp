@@ -1,12 +1,26 @@
 #include "ui/widgetkit/FrameClock.h"
 
 #include <algorithm>
+#include <climits>
 
-FrameClock::FrameClock(QObject* parent) : QObject(parent) {}
+FrameClock::FrameClock(QObject* parent) : QObject(parent)
+{
+    m_since.start();
+}
 
 FrameClock::~FrameClock() = default;
 
 void FrameClock::wait(int periodMs, QObject* receiver, std::function<void()> fire)
+{
+    enqueue(periodMs, 0, receiver, std::move(fire));
+}
+
+void FrameClock::waitAbout(int periodMs, int delayMs, QObject* receiver, std::function<void()> fire)
+{
+    enqueue(periodMs, m_since.elapsed() + delayMs - periodMs / 4, receiver, std::move(fire));
+}
+
+void FrameClock::enqueue(int periodMs, qint64 earliestMs, QObject* receiver, std::function<void()> fire)
 {
     if (!receiver || periodMs <= 0)
         return;
@@ -21,24 +35,45 @@ void FrameClock::wait(int periodMs, QObject* receiver, std::function<void()> fir
     std::unique_ptr<Beat>& slot = m_beats[periodMs];
     if (!slot) {
         slot = std::make_unique<Beat>();
-        slot->timer.setInterval(periodMs);
+        slot->timer.setSingleShot(true);
+        slot->timer.setTimerType(Qt::PreciseTimer);
         connect(&slot->timer, &QTimer::timeout, this, [this, periodMs] { beat(periodMs); });
     }
-    Beat& beat = *slot;
-    bool skip = false;
-    if (!beat.timer.isActive())
-        beat.timer.start();
-    else
-        skip = beat.timer.remainingTime() * 2 < periodMs;
-    beat.waiters.push_back({receiver, std::move(fire), skip});
+    const qint64 now = m_since.elapsed();
+    qint64 next = now / periodMs + 1;
+    if ((next * periodMs - now) * 2 < periodMs)
+        ++next;
+    // While its waiters are called, a beat's own number is still to come for those that wait again.
+    if (periodMs == m_firing)
+        next = std::max(next, slot->armed + 1);
+    next = std::max(next, (earliestMs + periodMs - 1) / periodMs);
+    slot->waiters.push_back({receiver, std::move(fire), next});
+    if (periodMs != m_firing)
+        arm(periodMs, *slot);
+}
+
+void FrameClock::arm(int periodMs, Beat& beat)
+{
+    qint64 first = LLONG_MAX;
+    for (const Waiter& waiter : beat.waiters)
+        if (waiter.receiver)
+            first = std::min(first, waiter.due);
+    if (first == LLONG_MAX) {
+        beat.timer.stop();
+        return;
+    }
+    if (beat.timer.isActive() && beat.armed == first)
+        return;
+    beat.armed = first;
+    beat.timer.start(int(std::max<qint64>(0, first * periodMs - m_since.elapsed())));
 }
 
 void FrameClock::cancel(QObject* receiver)
 {
     if (remove(receiver))
         for (auto& [period, beat] : m_beats)
-            if (beat->waiters.empty() && period != m_firing)
-                beat->timer.stop();
+            if (period != m_firing)
+                arm(period, *beat);
 }
 
 bool FrameClock::remove(QObject* receiver)
@@ -71,21 +106,18 @@ void FrameClock::beat(int periodMs)
     for (Waiter& waiter : beat.waiters) {
         if (!waiter.receiver)
             continue;
-        if (waiter.skip) {
-            waiter.skip = false;
-            later.push_back(std::move(waiter));
-        } else {
+        if (waiter.due <= beat.armed)
             due.push_back(std::move(waiter));
-        }
+        else
+            later.push_back(std::move(waiter));
     }
     beat.waiters = std::move(later);
-    // The waiters usually wait again from here, for the next beat of the same timer.
+    // The waiters usually wait again from here, for a later beat of the same period.
     const int outer = m_firing;
     m_firing = periodMs;
     for (const Waiter& waiter : due)
         if (waiter.receiver)
             waiter.fire();
     m_firing = outer;
-    if (beat.waiters.empty())
-        beat.timer.stop();
+    arm(periodMs, beat);
 }

@@ -3,7 +3,12 @@
 // rate wake the program once a frame between them, and their repaints land in the same turn of the event
 // loop, so the window sends them to the display in one flush (and waits for the display once) instead of
 // once per slot. The application makes one and hands it to the widgets through their services; a
-// `Poller` with a frame-length period runs on it when its widget has one.
+// `Poller` with a frame-length period runs on it when its widget has one, and so does one told to keep
+// its waits on frames (a feed that steps every few frames).
+//
+// The beats of a period keep one phase for as long as the clock lives, and the timer wakes only for a
+// beat that somebody waits on: a waiter several beats away costs no wake-up for the beats between.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,13 +20,18 @@
 class FrameClock : public QObject {
     Q_OBJECT
 public:
+    // The frame of the drawer's animations (the rain, the radar): a task kept on its beats repaints with them.
+    static constexpr int drawerFrameMs = 50;
+
     explicit FrameClock(QObject* parent = nullptr);
     ~FrameClock() override;
 
-    // Calls `fire` once, on the first beat of the `periodMs` timer that is at least half a period away,
+    // Calls `fire` once, on the first beat of the `periodMs` clock that is at least half a period away,
     // unless `receiver` is gone or cancelled by then. A receiver waits for one beat at a time: waiting
     // again replaces its earlier wait.
     void wait(int periodMs, QObject* receiver, std::function<void()> fire);
+    // The same, on the first beat no more than a quarter period before `delayMs` from now.
+    void waitAbout(int periodMs, int delayMs, QObject* receiver, std::function<void()> fire);
     void cancel(QObject* receiver);
 
     // Timers running now: one for each period something waits on.
@@ -31,16 +41,20 @@ private:
     struct Waiter {
         QPointer<QObject> receiver;
         std::function<void()> fire;
-        bool skip = false; // the next beat was too close when it came
+        qint64 due = 0; // the beat's number
     };
     struct Beat {
         QTimer timer;
+        qint64 armed = 0; // the beat the timer is set for
         std::vector<Waiter> waiters;
     };
 
+    void enqueue(int periodMs, qint64 earliestMs, QObject* receiver, std::function<void()> fire);
     void beat(int periodMs);
+    void arm(int periodMs, Beat& beat);
     bool remove(QObject* receiver);
 
+    QElapsedTimer m_since; // beat n of period p is at n * p ms
     std::map<int, std::unique_ptr<Beat>> m_beats;
     int m_firing = 0; // the period whose waiters are being called
 };

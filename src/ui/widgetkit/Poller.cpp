@@ -211,6 +211,18 @@ void Poller::finished(quint64 generation)
     // Only a steady period: a wait that changes from run to run (to land on a time of its own) keeps it.
     const bool steady = ms == m_lastPeriod;
     m_lastPeriod = ms;
+    if (m_framesMs > 0 && ms > 0) {
+        m_clock = frameClock();
+        if (m_clock) {
+            if (m_fromStart)
+                ms = std::max(0.0, ms - double(m_runClock.elapsed()));
+            m_clock->waitAbout(m_framesMs, static_cast<int>(ms), this, [this, generation] {
+                if (generation == m_generation && m_running)
+                    runOnce();
+            });
+            return;
+        }
+    }
     if (steady && ms > 0 && ms <= maxFrameMs) {
         m_clock = frameClock();
         if (m_clock) {

@@ -44,6 +44,10 @@ public:
     // is followed at once) instead of from the end of a run.
     void setFromStart(bool fromStart) { m_fromStart = fromStart; }
 
+    // Ends every wait on the nearest beat of the program's `FrameClock` of this period, when the widget
+    // has one: a task that steps every few frames then repaints in the same turn as the animations.
+    void setOnFrames(int periodMs) { m_framesMs = periodMs; }
+
     // A cycle is live: the task is active, configured and its widget visible.
     bool isRunning() const { return m_running; }
     // A run has started and not called done yet.
@@ -87,6 +91,7 @@ private:
     bool m_startPending = false;
     bool m_updateQueued = false;
     bool m_fromStart = false;
+    int m_framesMs = 0;
     QElapsedTimer m_runClock;
     quint64 m_generation = 0;
 };

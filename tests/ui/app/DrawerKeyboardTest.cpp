@@ -16,6 +16,7 @@
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/shell/CommandLedgerWidget.h"
+#include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
@@ -394,4 +395,123 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     // The shell heard none of it.
     TestLoop::spin(300);
     EXPECT_EQ(session.ctx().tracker().records().size(), commands);
+}
+
+namespace {
+
+SlotView* slotIn(const QWidget* window, int index)
+{
+    for (SlotView* view : window->findChildren<SlotView*>())
+        if (view->index() == index && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+} // namespace
+
+// The same route in a second terminal window, and in the main window after it was minimised and shown
+// again: one click in another slot's field takes what follows, Return included.
+TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
+    IrcPeer peer;
+    ASSERT_EQ(peer.start(), QString());
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    while (drawer.slotCount() < 2)
+        drawer.addSlot();
+    const auto irc = [&](int index, const char* nick) {
+        drawer.set(index, *allWidgetRules().find(QStringLiteral("irc")));
+        drawer.setConfig(index, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                 {QStringLiteral("port"), QString::number(peer.port())},
+                                 {QStringLiteral("tls"), QStringLiteral("off")},
+                                 {QStringLiteral("nick"), QString::fromLatin1(nick)},
+                                 {QStringLiteral("channels"), QStringLiteral("#quorterm")}});
+    };
+    irc(0, "one");
+    irc(1, "two");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1); }));
+    ASSERT_TRUE(settled(slotIn(main, 1)));
+    const auto pane = [&](const QWidget* window, int index) {
+        SlotView* view = slotIn(window, index);
+        return view ? view->findChild<IrcSessionPane*>() : nullptr;
+    };
+    for (int index : {0, 1}) {
+        XdoTool::click(pane(main, index)->connectButton());
+        ASSERT_TRUE(TestLoop::waitUntil([&] {
+            const std::shared_ptr<IrcSession>& s = pane(main, index)->session();
+            return s && s->joined().contains(QStringLiteral("#quorterm"));
+        })) << "slot "
+            << index + 1 << " joined no channel";
+    }
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+
+    const auto slotToSlot = [&](QWidget* window, const QString& word) {
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return pane(window, 0) && pane(window, 1); }))
+            << "the window shows no IRC slots";
+        ASSERT_TRUE(settled(slotIn(window, 1)));
+        IrcSessionPane* first = pane(window, 0);
+        IrcSessionPane* second = pane(window, 1);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return first->session() && second->session(); }));
+        IrcSession& one = *first->session();
+        QLineEdit* field1 = first->input();
+        QLineEdit* field2 = second->input();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return field1->isEnabled() && field2->isEnabled(); }))
+            << "the slots are not connected in this window";
+        reveal(field1);
+        XdoTool::click(field1);
+        XdoTool::type(QStringLiteral("first"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return field1->text() == QStringLiteral("first"); }, 10000))
+            << "the field holds \"" << field1->text().toStdString() << "\"";
+        reveal(field2);
+        XdoTool::click(field2);
+        XdoTool::type(QStringLiteral("echo ") + word);
+        XdoTool::key(QStringLiteral("Return"));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return hasRow(one, QStringLiteral("echo ") + word); }, 10000))
+            << "the second slot sent nothing; its field holds \"" << field2->text().toStdString() << "\"";
+        EXPECT_EQ(field1->text(), QStringLiteral("first"));
+        reveal(field1);
+        XdoTool::click(field1);
+        XdoTool::type(QStringLiteral(" back"));
+        XdoTool::key(QStringLiteral("Return"));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return field1->text().isEmpty(); }, 10000))
+            << "the first slot sent nothing; its field holds \"" << field1->text().toStdString() << "\"";
+    };
+
+    // The main window, minimised and shown again through the window manager.
+    const WId mainId = main->winId();
+    XdoTool::run({QStringLiteral("windowminimize"), QString::number(mainId)});
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isMinimized(); }));
+    XdoTool::run({QStringLiteral("windowactivate"), QString::number(mainId)});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isMinimized(); }));
+    {
+        SCOPED_TRACE("the main window shown again");
+        slotToSlot(main, QStringLiteral("AGAIN"));
+    }
+
+    // A second terminal window, opened with its keys.
+    XdoTool::key(QStringLiteral("ctrl+shift+n"));
+    TabWindow* second = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
+                second = tab;
+        return second != nullptr;
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second, TestLoop::windowWaitMs));
+    {
+        SCOPED_TRACE("a second window");
+        slotToSlot(second, QStringLiteral("SECOND"));
+    }
+    // The shells heard none of it.
+    TestLoop::spin(300);
+    for (const std::shared_ptr<TermSession>& s : app->tabs().all())
+        for (const CommandRecord& record : s->ctx().tracker().records())
+            EXPECT_FALSE(record.command.contains(QStringLiteral("echo"))) << record.command.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "../theme/Screenshot.h"
 #include "core/base/Keychain.h"
 #include "core/chat/GrokClient.h"
+#include "core/chat/HttpPost.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -390,14 +390,15 @@ TEST_F(GrokBot, ALongAnswerIsCutAndTheWindowKeepsTurning)
         replies = {{200, answerBody(answer)}, {200, answerBody(QStringLiteral("short"))}};
         // From the moment the whole answer is in: the test's own server, on this thread, is no part of it.
         std::optional<LoopBeat> beat;
-        const QMetaObject::Connection arrived =
-            QObject::connect(client->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, [&beat] {
-                if (!beat)
-                    beat.emplace();
-            });
         const qsizetype before = widget->messages().size();
         widget->field()->setText(QString::fromLatin1(c.name));
         QTest::keyClick(widget->field(), Qt::Key_Return);
+        const QList<HttpPost*> posts = client->findChildren<HttpPost*>();
+        ASSERT_FALSE(posts.isEmpty());
+        const QMetaObject::Connection arrived = QObject::connect(posts.last(), &HttpPost::finished, [&beat] {
+            if (!beat)
+                beat.emplace();
+        });
         ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->messages().size() == before + 2; }, 120000)) << c.name;
         const QString kept = answer.left(GrokChat::recordCharacters) + QStringLiteral("… (%1 chars)").arg(c.length);
         // Compared whole, reported by their ends: a failure must not print megabytes.

@@ -14,7 +14,10 @@
 #include "ui/kit/OutlineButton.h"
 #include "ui/widgetkit/Poller.h"
 
+#include <QPainter>
+#include <QStaticText>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -119,6 +122,69 @@ TEST(AmbientWidgets, TheRainMovesOnlyWhileActiveAndFollowsItsSettings)
     TestLoop::flush();
     widget.frame();
     EXPECT_EQ(widget.model().drops.size(), 16U);
+}
+
+// A frame copies pictures of the glyphs made once; they must give the pixels the text itself would.
+TEST(AmbientWidgets, TheRainCopiesGlyphPicturesThatMatchTheText)
+{
+    double now = 500;
+    QRandomGenerator random(2026);
+    MatrixRainWidget widget(
+        DrawerUi::theme(), [&] { return now; }, &random);
+    widget.resize(240, 170);
+    widget.setContext(DrawerUi::context(false));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
+    for (int i = 0; i < 30; ++i) {
+        now += 0.05;
+        widget.frame();
+    }
+    const QColor ground = CyberTheme::color(DrawerUi::theme().card);
+    const auto picture = [&] {
+        QImage image(widget.size(), QImage::Format_RGB32);
+        image.fill(ground);
+        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    const QImage shown = picture();
+    EXPECT_EQ(picture(), shown);
+    EXPECT_EQ(widget.picturesMade(), 1) << "later frames reuse the pictures";
+
+    QImage text(widget.size(), QImage::Format_RGB32);
+    text.fill(ground);
+    {
+        QPainter p(&text);
+        p.setFont(widget.font());
+        const int rows = RainModel::fit(widget.height());
+        for (const RainModel::Cell& cell : widget.model().cells(rows)) {
+            QStaticText glyph(widget.model().glyphs[cell.glyph]);
+            glyph.setTextFormat(Qt::PlainText);
+            glyph.prepare(QTransform(), widget.font());
+            QColor color = cell.k == 0 ? CyberTheme::color(DrawerUi::theme().fg) : widget.rainColor();
+            if (cell.k > 0)
+                color.setAlphaF(float(RainModel::trailOpacity(cell.k)));
+            p.setPen(color);
+            const QPointF centre(RainModel::cell * cell.col + RainModel::cell / 2,
+                                 RainModel::cell * cell.row + RainModel::cell / 2);
+            p.drawStaticText(centre - QPointF(glyph.size().width() / 2, glyph.size().height() / 2), glyph);
+        }
+    }
+    int inked = 0;
+    int off = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = text.pixel(x, y);
+            inked += b != ground.rgb();
+            off += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))}) > 2;
+        }
+    EXPECT_GT(inked, 1000) << "the rain is on show";
+    EXPECT_EQ(off, 0) << "pixels further than a shade from the text's";
+
+    widget.setContext(DrawerUi::context(false, {{"color", "failure"}}));
+    picture();
+    EXPECT_EQ(widget.picturesMade(), 2) << "a new colour is pictured anew";
 }
 
 TEST(AmbientWidgets, TheHexStreamSeedsEightLinesAndAddsOnlyWhileActive)

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -365,6 +366,60 @@ TEST_F(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePla
         return player->calls.contains(QStringLiteral("Pause")) || player->calls.contains(QStringLiteral("PlayPause"));
     })) << player->calls.join(',').toStdString();
     EXPECT_FALSE(widget->showEQ());
+}
+
+// A pointer resting over the panel while a second player has come: the equaliser comes up under it, and a
+// click on a button still fading out is a click on that button, not only a wake.
+TEST_F(NowPlayingWidgetBus, AClickOnAButtonStillFadingOutUnderARestingPointerReachesThePlayer)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(NowPlayingWidgetBus,
+                                  AClickOnAButtonStillFadingOutUnderARestingPointerReachesThePlayer)
+    poll();
+    FakeMprisPlayer second(bus.connect("second"), QStringLiteral("org.mpris.MediaPlayer2.mpv"));
+    ASSERT_TRUE(second.registered());
+    second.status = QStringLiteral("Playing");
+    second.tracks = player->tracks;
+    poll();
+    QWidget frame;
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+    auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(widget);
+    frame.resize(360 + 24, 260 + 24);
+    frame.move(120, 120);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+    QAbstractButton* next = buttonLabelled(widget->controlsFace(), QStringLiteral("Next"));
+    ASSERT_TRUE(next);
+    const QPoint centre = next->mapToGlobal(next->rect().center());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--sync", "1", "1"}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())}),
+              0);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->underMouse(); }));
+    const auto nexts = [&] {
+        return player->calls.count(QStringLiteral("Next")) + second.calls.count(QStringLiteral("Next"));
+    };
+
+    // The idle time passes with the pointer still; the click comes while the controls are fading out. A
+    // click slower than half the fade proves nothing and is tried again.
+    bool tried = false;
+    for (int attempt = 0; attempt < 5 && !tried; ++attempt) {
+        const qsizetype before = nexts();
+        bench.now += 9;
+        widget->tick();
+        ASSERT_TRUE(widget->showEQ());
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"click", "1"}), 0);
+        tried = clock.elapsed() < NowPlayingWidget::fadeMs / 2;
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget->showEQ(); })) << "the click did not wake the panel";
+        if (tried) {
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return nexts() > before; }))
+                << player->calls.join(',').toStdString() << " | " << second.calls.join(',').toStdString();
+        }
+        TestLoop::waitUntil([&] { return widget->equaliser()->parentWidget()->isHidden(); });
+    }
+    EXPECT_TRUE(tried) << "no click came within the fade";
 }
 
 TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)

@@ -228,6 +228,48 @@ TEST(NetSection, TheDefaultDrawerScrollsToTheConnectionsUnderTheWheel)
     EXPECT_EQ(section->shownConnections(), 3);
 }
 
+// A sample a second repaints the section; the drawer around it is laid out again only when the
+// section's height changes.
+TEST(NetSection, ASampleOfTheSameHeightLaysNothingOut)
+{
+    struct LayoutCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    };
+    Machine m;
+    NetModel model(m.sources());
+    auto* stats = new SystemStatsWidget(DrawerUi::theme(), &NetSection::forStats);
+    stats->setContext(onModel(model, true));
+    std::unique_ptr<QWidget> frame(SystemUi::framed(stats, {360, 700}));
+    frame->show();
+    auto* section = qobject_cast<NetSection*>(stats->extra());
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return model.users() == 1; }));
+    const auto sample = [&] {
+        m.clock = m.clock.addSecs(1);
+        model.tick();
+        TestLoop::flush();
+    };
+    for (int i = 0; i < 4; ++i)
+        sample();
+    LayoutCount layouts;
+    stats->installEventFilter(&layouts);
+    const int height = section->height();
+    for (int i = 0; i < 5; ++i)
+        sample();
+    EXPECT_EQ(section->height(), height);
+    EXPECT_EQ(layouts.count, 0);
+
+    m.counters.remove(QStringLiteral("wlan0")); // a card less
+    sample();
+    EXPECT_GT(layouts.count, 0);
+    EXPECT_LT(section->height(), height);
+}
+
 TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)
 {
     Machine m;

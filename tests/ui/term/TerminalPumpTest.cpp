@@ -80,3 +80,18 @@ TEST(TerminalPump, AFloodOfUnreadRepliesIsCappedAndTypingGoesFirst)
     // key; the replies still waiting on our side may not.
     EXPECT_LT(before, 256 * 1024) << text.toStdString();
 }
+
+// The window takes keys as soon as it shows, which may be before the shell has started.
+TEST(TerminalPump, KeysTypedBeforeTheChildStartsReachItWhole)
+{
+    TerminalPump pump;
+    pump.write("echo hi");
+    pump.write("dpi\r");
+    ASSERT_TRUE(pump.startChild("/bin/sh", {"-c", "stty -echo; read line; echo \"got[$line]\"; read x"},
+                                TestApp::childEnvironment(), "sh", "/", 8, 16));
+    auto screen = [&] {
+        std::lock_guard lock(pump.mutex());
+        return QString::fromStdString(pump.terminal().screenText());
+    };
+    EXPECT_TRUE(TestApp::waitUntil([&] { return screen().contains("got[echo hidpi]"); })) << screen().toStdString();
+}

@@ -5,7 +5,11 @@
 #include "ui/widgetkit/Poller.h"
 #include "ui/widgetkit/WindowVisibility.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -115,4 +119,86 @@ TEST(Poller, AChangingWaitDoesNotRunOnTheClock)
     poller.poll(0.02, true, {}, run);
     ASSERT_TRUE(UiLoop::waitUntil([&] { return runs >= 8; }));
     EXPECT_FALSE(onClock || clock.timersRunning() > 0);
+}
+
+// A wait of several frames ends on a beat that a frame waiter shares, not on a wake of its own.
+TEST(FrameClock, ALongerWaitEndsOnABeatOfTheFrames)
+{
+    UiLoop::app();
+    FrameClock clock;
+    QObject frames;
+    QObject feed;
+    QElapsedTimer since;
+    since.start();
+    qint64 fedAt = -1;
+    // What ran, in order: f a frame, d the feed, and t for what runs after a turn's timers.
+    QString order;
+    const auto endOfTurn = [&] {
+        QMetaObject::invokeMethod(
+            &clock, [&] { order += u't'; }, Qt::QueuedConnection);
+    };
+    std::function<void()> frame = [&] {
+        order += u'f';
+        endOfTurn();
+        clock.wait(20, &frames, frame);
+    };
+    clock.wait(20, &frames, frame);
+    clock.waitAbout(20, 130, &feed, [&] {
+        fedAt = since.elapsed();
+        order += u'd';
+        endOfTurn();
+    });
+    EXPECT_EQ(clock.timersRunning(), 1) << "one timer for both";
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return fedAt >= 0 && order.endsWith(u't'); }));
+    EXPECT_GE(fedAt, 130 - 5) << "no more than a quarter frame early";
+    EXPECT_TRUE(order.contains(QStringLiteral("fd")) || order.contains(QStringLiteral("df")))
+        << "the feed's beat was a frame's: " << order.toStdString();
+    clock.cancel(&frames);
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return clock.timersRunning() == 0; }));
+}
+
+// Alone, a wait of several frames keeps the timer for the beat it ends on: none of the beats before it
+// wakes the program.
+TEST(FrameClock, BeatsNobodyWaitsOnDoNotWake)
+{
+    UiLoop::app();
+    FrameClock clock;
+    QObject feed;
+    QEventLoop loop;
+    int wakes = 0;
+    bool fed = false;
+    clock.waitAbout(10, 300, &feed, [&] {
+        fed = true;
+        loop.quit();
+    });
+    const QMetaObject::Connection counting =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(counting);
+    ASSERT_TRUE(fed);
+    EXPECT_LT(wakes, 15) << "thirty beats went by";
+}
+
+// A task kept on frames runs on the clock's timer, whatever its wait.
+TEST(Poller, ATaskOnFramesEndsItsWaitsOnTheClock)
+{
+    FrameClock clock;
+    auto widget = shownWidget(&clock);
+    Poller poller(widget.get());
+    poller.setOnFrames(20);
+    int runs = 0;
+    int onClock = 0;
+    std::function<void()> run = [&] {
+        ++runs;
+        poller.poll(0.03 + 0.02 * (runs % 3), true, {}, run);
+        // After the run its next wait is set.
+        QMetaObject::invokeMethod(
+            &clock, [&] { onClock += clock.timersRunning() == 1; }, Qt::QueuedConnection);
+    };
+    poller.poll(0.03, true, {}, run);
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return runs >= 6 && onClock >= 5; }));
+    EXPECT_EQ(onClock, runs);
+    poller.poll(0.03, false, {}, run);
+    EXPECT_EQ(clock.timersRunning(), 0) << "a stopped task waits on nothing";
 }
