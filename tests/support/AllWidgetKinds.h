@@ -1,5 +1,6 @@
 #pragma once
 // The application's own list of widget kinds, as the tests build their drawers and views from it.
+#include "support/WidgetKindPrinter.h"
 #include "ui/app/WidgetKinds.h"
 #include "ui/widgetkit/WidgetViews.h"
 

@@ -3,11 +3,13 @@
 // is given (its words, its box and the area it can be seen through) instead of pixels, so a layout check
 // sees rows a widget paints itself as well as its child widgets' text.
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <algorithm>
 
 struct DrawnText {
     QString text;
@@ -15,9 +17,27 @@ struct DrawnText {
     QRegion visible;         // the part of the widget it is drawn through (the widgets' clip and the painter's)
     bool painterClip = true; // whether the painter narrowed that area itself (a ticker's strip, say)
     const QWidget* by = nullptr;
+    QFont font = {};
+    qreal scale = 1; // of the painter's transformation, across
 
     // The part of the box one can see.
     QRegion seen() const { return visible & QRegion(box.toAlignedRect()); }
+
+    // The part of the box the run's letters take, without the blanks it begins and ends with.
+    QRectF ink() const
+    {
+        const qsizetype first =
+            std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); }) - text.cbegin();
+        qsizetype end = text.size();
+        while (end > first && text.at(end - 1).isSpace())
+            --end;
+        if (first >= end)
+            return {};
+        const QFontMetricsF metrics(font);
+        const qreal left = metrics.horizontalAdvance(text.left(first)) * scale;
+        const qreal right = metrics.horizontalAdvance(text.left(end)) * scale;
+        return QRectF(box.x() + left, box.y(), std::min(right, box.width()) - left, box.height());
+    }
 };
 
 class TextRecorder : public QPaintDevice {
@@ -107,6 +127,8 @@ private:
                 visible &= QRegion(toDevice.mapRect(p->clipBoundingRect()).toAlignedRect());
             text.visible = visible;
             text.by = dynamic_cast<const QWidget*>(p->device());
+            text.font = item.font();
+            text.scale = toDevice.m11();
             texts << text;
         }
 

@@ -110,7 +110,10 @@ void GlobeTraceWidget::paintEvent(QPaintEvent*)
         globeArea -= row.adjusted(-2, 0, 4, 1).toAlignedRect();
     p.setClipRegion(globeArea);
 
-    const QFont cell = ChromeStyle::mono(f.cell);
+    QFont cell = ChromeStyle::mono(f.cell);
+    // The rows hold as many columns as the frame's column width fits across; the font's own advance is a
+    // little wider, which would carry the last column past the edge.
+    cell.setLetterSpacing(QFont::AbsoluteSpacing, f.columnWidth - QFontMetricsF(cell).horizontalAdvance(u'0'));
     const QFontMetricsF metrics(cell);
     p.setFont(cell);
     p.setPen(CyberTheme::color(theme().primary, 0.8));

@@ -326,8 +326,10 @@ void SlotView::setHostContext(bool widgetsActive, double panelScale)
 
 void SlotView::measureWidget()
 {
+    // A widget may ask for its least height by hint or by a minimum set on it; either binds the layout.
     const int need =
-        m_widget ? std::max(widgetMinimumHeight, m_widget->minimumSizeHint().height()) : widgetMinimumHeight;
+        m_widget ? std::max({widgetMinimumHeight, m_widget->minimumSizeHint().height(), m_widget->minimumHeight()})
+                 : widgetMinimumHeight;
     if (need == m_widgetMinimum)
         return;
     m_widgetMinimum = need;

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 using NetSectionText::Tone;
 
@@ -52,14 +53,14 @@ qreal textWidth(const QFont& font, const QString& text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-// One line of text at the leading edge of `box`, cut with "…" where it does not fit.
-// Whether a painter would draw nothing of `box`: the drawer's slot shows only the top of the section,
+// Whether a painter would draw nothing of `box`: the drawer's slot may show only part of the section,
 // and the rest is neither shaped nor drawn.
 bool clippedAway(const QPainter* p, const QRectF& box)
 {
     return p->hasClipping() && !p->clipBoundingRect().intersects(box);
 }
 
+// One line of text at the leading edge of `box`, cut with "…" where it does not fit.
 void text(QPainter* p, const QRectF& box, const QFont& font, const QColor& color, const QString& s,
           Qt::Alignment align = Qt::AlignLeft)
 {
@@ -99,13 +100,16 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
     WidgetContext c;
     c.widgetConfig = config;
     setContext(c);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Between its least height and its whole one: a short slot drops interface cards, never the list.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(&model, &NetModel::changed, this, [this] {
         // Once a second while attached: scrolling or a slot's new height is seen by the next sample. The
-        // drawer is laid out again only when the section's height changes (an interface comes or goes).
+        // drawer is laid out again only when the section's whole height changes (an interface comes or
+        // goes).
+        const int before = m_heights.value(width(), -1);
         m_heights.clear();
         followConns();
-        if (heightForWidth(width()) != height())
+        if (wholeHeight(width()) != before)
             updateGeometry();
         update();
     });
@@ -172,8 +176,7 @@ void NetSection::followConns()
 {
     int rows = 0;
     if (m_attached && maxConns() >= 1) {
-        std::optional<qreal> top;
-        draw(nullptr, width(), &top);
+        const std::optional<qreal> top = draw(nullptr, width(), height()).connsTop;
         if (top && visibleRegion().intersects(QRect(0, int(*top), width(), std::max(1, height() - int(*top)))))
             rows = maxConns();
     }
@@ -233,14 +236,28 @@ void NetSection::themeChanged()
     update();
 }
 
-// A layout asks several times per pass (size hints, minimum, the height itself), and the drawer is laid
-// out whenever a line of the statistics above changes: the answers hold until the content changes.
-int NetSection::heightForWidth(int width) const
+QSize NetSection::minimumSizeHint() const
+{
+    const qreal lh = lineHeight(f());
+    qreal h = 4 + lh;
+    if (m_model) {
+        NetIface tallest;
+        tallest.kind = NetIface::Kind::wifi;
+        tallest.rssi = -60;
+        tallest.noise = -90;
+        h += spacing + card(nullptr, 0, 200, tallest) + spacing + lh + connsHeight(maxConns());
+    }
+    return {120, int(std::ceil(h))};
+}
+
+// A layout asks several times per pass (size hints, minimum), and the drawer is laid out whenever a line
+// of the statistics above changes: the answers hold until the content changes.
+int NetSection::wholeHeight(int width) const
 {
     const auto found = m_heights.constFind(width);
     if (found != m_heights.cend())
         return *found;
-    const int height = int(std::ceil(draw(nullptr, width)));
+    const int height = int(std::ceil(draw(nullptr, width, std::numeric_limits<qreal>::infinity()).height));
     if (m_heights.size() > 8)
         m_heights.clear();
     m_heights.insert(width, height);
@@ -250,7 +267,18 @@ int NetSection::heightForWidth(int width) const
 QSize NetSection::sizeHint() const
 {
     const int w = std::max(width(), 200);
-    return {w, heightForWidth(w)};
+    return {w, std::max(wholeHeight(w), minimumSizeHint().height())};
+}
+
+int NetSection::hiddenCards() const
+{
+    return draw(nullptr, width(), height()).hiddenCards;
+}
+
+qreal NetSection::connsHeight(int rows) const
+{
+    // The heading and as many rows as the list may show (a lone "—" when it is empty).
+    return rows < 1 ? 0 : spacing + 2 + lineHeight(f()) + rows * (spacing + lineHeight(f()));
 }
 
 void NetSection::paintEvent(QPaintEvent* event)
@@ -258,11 +286,12 @@ void NetSection::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setClipRect(event->rect());
-    draw(&p, width());
+    draw(&p, width(), height());
 }
 
-qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop) const
+NetSection::Laid NetSection::draw(QPainter* p, qreal width, qreal height) const
 {
+    Laid laid;
     const CyberTheme& t = theme();
     const qreal lh = lineHeight(f());
     qreal y = 0;
@@ -279,8 +308,10 @@ qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop)
         text(p, QRectF(0, y, width, lh), f(), t.mutedColor(), upd, Qt::AlignRight);
     }
     y += lh;
-    if (!m_model)
-        return y;
+    if (!m_model) {
+        laid.height = y;
+        return laid;
+    }
 
     const QList<NetIface>& ifaces = m_model->ifaces();
     if (ifaces.isEmpty()) {
@@ -288,17 +319,32 @@ qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop)
         text(p, QRectF(0, y, width, lh), f(), t.alertColor(), NetSectionText::noLink);
         y += lh;
     }
-    for (const NetIface& iface : ifaces) {
+    // Cards while they fit above the connection list, with a line counting the ones left out.
+    const int rows = maxConns();
+    const qreal below = connsHeight(rows);
+    const qreal moreLine = spacing + lh;
+    for (qsizetype i = 0; i < ifaces.size(); ++i) {
+        const qreal need = spacing + card(nullptr, 0, width, ifaces[i]);
+        const bool last = i + 1 == ifaces.size();
+        if (y + need + (last ? 0 : moreLine) + below > height) {
+            laid.hiddenCards = int(ifaces.size() - i);
+            break;
+        }
         y += spacing;
-        y += card(p, y, width, iface);
+        y += card(p, y, width, ifaces[i]);
+    }
+    if (laid.hiddenCards > 0) {
+        y += spacing;
+        text(p, QRectF(0, y, width, lh), f(), t.mutedColor(), QStringLiteral("+%1 more").arg(laid.hiddenCards));
+        y += lh;
     }
 
-    const int rows = maxConns();
+    // The list keeps the room of all its rows, so the cards above do not come and go with it.
+    const qreal listEnd = y + below;
     if (rows >= 1) {
         const QList<NetConn>& conns = m_model->conns();
         y += spacing + 2;
-        if (connsTop)
-            *connsTop = y;
+        laid.connsTop = y;
         text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(),
              QStringLiteral("CONNECTIONS · ") + QString::number(conns.size()));
         y += lh;
@@ -321,7 +367,8 @@ qreal NetSection::draw(QPainter* p, qreal width, std::optional<qreal>* connsTop)
             y += lh;
         }
     }
-    return y;
+    laid.height = std::max(y, listEnd);
+    return laid;
 }
 
 qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& iface) const

@@ -35,10 +35,12 @@ public:
     int maxConns() const;
     QColor color(NetSectionText::Tone tone) const;
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    // The whole section; at least the heading, the tallest card, a "+N more" line and every row of the
+    // connection list, whatever the model holds, so the slot that shows it keeps its height.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {120, heightForWidth(120)}; }
+    QSize minimumSizeHint() const override;
+    // The interface cards left out for want of height.
+    int hiddenCards() const;
 
 protected:
     void contextChanged() override;
@@ -53,9 +55,17 @@ private:
     void followConns();
     void showConns(int rows);
     void applySSID();
-    // Lays the section out in `width`; paints too when given a painter. Returns the height, and where
-    // the connection list starts when it has one.
-    qreal draw(QPainter* p, qreal width, std::optional<qreal>* connsTop = nullptr) const;
+    // Lays the section out in `width` and at most `height` (cards that do not fit are counted on a line of
+    // their own); paints too when given a painter. Returns the height, and where the connection list
+    // starts when it has one.
+    struct Laid {
+        qreal height = 0;
+        std::optional<qreal> connsTop;
+        int hiddenCards = 0;
+    };
+    Laid draw(QPainter* p, qreal width, qreal height) const;
+    qreal connsHeight(int rows) const;
+    int wholeHeight(int width) const;
     qreal card(QPainter* p, qreal y, qreal width, const NetIface& iface) const;
 
     QPointer<NetModel> m_model;

@@ -6,6 +6,7 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/ElidedLine.h"
 #include "ui/widgetkit/RowList.h"
 #include "ui/widgetkit/WidgetMessage.h"
 
@@ -106,11 +107,10 @@ private:
     CyberTheme m_theme;
 };
 
-QLabel* oneLine(QWidget* parent)
+// A summary line: a long command ends in "…" at the panel's edge.
+ElidedLine* oneLine(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(WidgetFonts::small());
+    auto* label = new ElidedLine(Qt::ElideRight, WidgetFonts::small(), parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
 }
@@ -220,7 +220,7 @@ void CommandLedgerWidget::refresh()
         if (!hide)
             line += QStringLiteral(" · ") + firstLine(slowest->text);
         m_slowest->setText(line);
-        ChromeStyle::setTextColor(m_slowest, t.warningColor());
+        m_slowest->setColor(t.warningColor());
     }
     m_slowest->setVisible(m_summary.slowestToday.has_value());
 
@@ -229,7 +229,7 @@ void CommandLedgerWidget::refresh()
         m_streak->setText(QStringLiteral("FAIL STREAK %1 · LONGEST TODAY %2")
                               .arg(m_summary.failStreak)
                               .arg(m_summary.longestStreakToday));
-        ChromeStyle::setTextColor(m_streak, m_summary.failStreak >= 2 ? t.alertColor() : CyberTheme::color(t.fg, 0.6));
+        m_streak->setColor(m_summary.failStreak >= 2 ? t.alertColor() : CyberTheme::color(t.fg, 0.6));
     }
     m_streak->setVisible(streaks);
 

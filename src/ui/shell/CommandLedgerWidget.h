@@ -10,6 +10,7 @@
 #include <QMetaObject>
 
 class QAbstractButton;
+class ElidedLine;
 class QLabel;
 class RowList;
 class WidgetMessage;
@@ -57,8 +58,8 @@ private:
     QLabel* m_caption;
     QAbstractButton* m_hideButton;
     QAbstractButton* m_clearButton;
-    QLabel* m_slowest;
-    QLabel* m_streak;
+    ElidedLine* m_slowest;
+    ElidedLine* m_streak;
     WidgetMessage* m_empty;
     RowList* m_list;
     QList<QAbstractButton*> m_rowButtons;

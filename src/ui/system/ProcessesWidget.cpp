@@ -4,6 +4,7 @@
 #include "core/system/ProcessSampler.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/widgetkit/ElidedLine.h"
 #include "ui/widgetkit/Poller.h"
 #include "ui/widgetkit/WidgetMessage.h"
 
@@ -69,18 +70,17 @@ void ProcessesWidget::refresh()
 
     const QStringList shown = m_failure ? QStringList() : m_rows;
     while (m_lines.size() < shown.size()) {
-        auto* label = new QLabel(this);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(WidgetFonts::mono());
+        // A row wider than the panel ends in "…" rather than at the panel's edge.
+        auto* label = new ElidedLine(Qt::ElideRight, WidgetFonts::mono(), this);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_list->addWidget(label);
         m_lines << label;
     }
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        QLabel* label = m_lines[i];
+        ElidedLine* label = m_lines[i];
         if (i < shown.size()) {
             label->setText(shown[i]);
-            ChromeStyle::setTextColor(label, i == 0 ? t.alertColor() : t.primaryColor());
+            label->setColor(i == 0 ? t.alertColor() : t.primaryColor());
         }
     }
     fitRows();
@@ -116,7 +116,7 @@ QSize ProcessesWidget::minimumSizeHint() const
 QStringList ProcessesWidget::shownLines() const
 {
     QStringList lines;
-    for (const QLabel* label : m_lines)
+    for (const ElidedLine* label : m_lines)
         if (!label->isHidden())
             lines << label->text();
     return lines;
@@ -125,9 +125,9 @@ QStringList ProcessesWidget::shownLines() const
 QList<QColor> ProcessesWidget::shownColors() const
 {
     QList<QColor> colors;
-    for (const QLabel* label : m_lines)
+    for (const ElidedLine* label : m_lines)
         if (!label->isHidden())
-            colors << label->palette().color(QPalette::WindowText);
+            colors << label->color();
     return colors;
 }
 

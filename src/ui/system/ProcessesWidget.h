@@ -10,6 +10,7 @@
 #include <optional>
 
 class Poller;
+class ElidedLine;
 class QLabel;
 class QVBoxLayout;
 class WidgetMessage;
@@ -52,7 +53,7 @@ private:
     QLabel* m_header;
     WidgetMessage* m_message;
     QVBoxLayout* m_list;
-    QList<QLabel*> m_lines;
+    QList<ElidedLine*> m_lines;
     QStringList m_rows;
     std::optional<QString> m_failure;
     // Shared with a sample under way on a worker, which may end after the widget.

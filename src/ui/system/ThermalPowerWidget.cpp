@@ -44,34 +44,44 @@ public:
         qreal h = 0;
         for (const Line& line : m_lines)
             h += lineHeight(line) + spacing;
-        return {int(labelWidth + 120), int(std::ceil(std::max<qreal>(h - spacing, 0)))};
+        return {int(labelColumn() + 120), int(std::ceil(std::max<qreal>(h - spacing, 0)))};
     }
 
 protected:
+    // The labels' column grows with their font, so a wider drawer's larger text still fits it.
+    qreal labelColumn() const { return labelWidth * m_scale; }
+
+    // One run in `box`, ending in "…" where it is too long for it.
+    static void line(QPainter& p, const QRectF& box, const QString& text)
+    {
+        const QString fits = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, std::max<qreal>(0, box.width()));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, fits);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         const CyberTheme& theme = m_owner.theme();
         qreal y = 0;
-        for (const Line& line : m_lines) {
-            const qreal h = lineHeight(line);
-            if (line.kind == Line::Kind::note) {
+        for (const Line& entry : m_lines) {
+            const qreal h = lineHeight(entry);
+            if (entry.kind == Line::Kind::note) {
                 p.setFont(WidgetFonts::small());
-                p.setPen(m_owner.color(line.tone));
-                p.drawText(QRectF(0, y, width(), h), Qt::AlignLeft | Qt::AlignVCenter, line.value);
+                p.setPen(m_owner.color(entry.tone));
+                line(p, QRectF(0, y, width(), h), entry.value);
             } else {
                 p.setFont(font(false));
                 p.setPen(CyberTheme::color(theme.fg, 0.6));
-                p.drawText(QRectF(0, y, labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, line.label);
-                qreal x = labelWidth + gap;
-                const QFont value = line.kind == Line::Kind::row ? font(true) : font(false);
+                line(p, QRectF(0, y, labelColumn(), h), entry.label);
+                qreal x = labelColumn() + gap;
+                const QFont value = entry.kind == Line::Kind::row ? font(true) : font(false);
                 p.setFont(value);
-                p.setPen(m_owner.color(line.tone));
-                p.drawText(QRectF(x, y, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, line.value);
-                if (line.kind == Line::Kind::battery) {
-                    x += QFontMetricsF(value).horizontalAdvance(line.value) + gap;
-                    p.setPen(m_owner.color(line.barTone));
-                    p.drawText(QRectF(x, y, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, line.bar);
+                p.setPen(m_owner.color(entry.tone));
+                line(p, QRectF(x, y, width() - x, h), entry.value);
+                if (entry.kind == Line::Kind::battery) {
+                    x += QFontMetricsF(value).horizontalAdvance(entry.value) + gap;
+                    p.setPen(m_owner.color(entry.barTone));
+                    line(p, QRectF(x, y, width() - x, h), entry.bar);
                 }
             }
             y += h + spacing;

@@ -165,10 +165,10 @@ private:
 
 ThemeListRow::Shown ThemeListRow::shownFor(const CyberTheme& th, const Look& look, qreal room)
 {
-    // The marks keep their width while the name has room for its first characters; in a narrower row
-    // "editing" goes first, then "modified" shrinks to its dot, and only then does the name give way.
+    // The name matters most: while it does not fit whole, "editing" goes first, then "modified"; only
+    // then is the name cut. A mark shows whole or not at all, and so does the active badge.
     const QFont font = nameFont(look.boldName);
-    const qreal nameRoom = std::min(widthOf(font, th.name), widthOf(font, th.name.left(8) + QStringLiteral("…")));
+    const qreal nameWidth = widthOf(font, th.name);
     Shown shown{QString(), look.modified ? modifiedMark : QString(), look.editing};
     const auto tailWidth = [&] {
         qreal tail = kSpacing + kMinSpacer;
@@ -180,10 +180,10 @@ ThemeListRow::Shown ThemeListRow::shownFor(const CyberTheme& th, const Look& loo
             tail += kSpacing + badgeSize().width();
         return tail;
     };
-    if (shown.editing && room - tailWidth() < nameRoom)
+    if (shown.editing && room - tailWidth() < nameWidth)
         shown.editing = false;
-    if (!shown.modifiedMark.isEmpty() && room - tailWidth() < nameRoom)
-        shown.modifiedMark = modifiedMark.left(1);
+    if (!shown.modifiedMark.isEmpty() && room - tailWidth() < nameWidth)
+        shown.modifiedMark.clear();
     shown.name = QFontMetricsF(font).elidedText(th.name, Qt::ElideRight, std::max<qreal>(0, room - tailWidth()));
     return shown;
 }

@@ -40,10 +40,11 @@ public:
     static Look look(const ThemeCatalog& catalog, const CyberTheme& th, bool active, bool editing, const QColor& accent,
                      const QPalette& palette);
 
-    // What the label shows after the swatches in `room` pixels: the name (elided) and the marks that fit.
+    // What the label shows after the swatches in `room` pixels: the name (elided once no mark is left)
+    // and the marks that fit beside it whole.
     struct Shown {
         QString name;
-        QString modifiedMark; // the mark, its dot alone, or nothing
+        QString modifiedMark; // the mark or nothing
         bool editing = false;
     };
     static Shown shownFor(const CyberTheme& th, const Look& look, qreal room);

@@ -12,6 +12,7 @@ public:
     void setText(const QString& text);
     const QString& text() const { return m_text; }
     void setColor(const QColor& color);
+    const QColor& color() const { return m_color; }
     // What fits the current width.
     QString shownText() const;
 

@@ -250,10 +250,10 @@ TEST_F(DrawerModelTest, AddSlotOpensTheDrawerAndStopsAtFive)
         EXPECT_EQ(drawer.slotCount(), c.after);
         EXPECT_EQ(drawer.focusedSlot(), 0);
         if (c.after > c.before) {
-            // Any of the 33 kinds, whatever is already there.
-            EXPECT_EQ(dice.bounds, std::vector<quint32>{33});
+            // Any kind of the table, whatever is already there.
+            EXPECT_EQ(dice.bounds, std::vector<quint32>{quint32(allWidgetKinds().size())});
             const WidgetSlot& added = drawer.slotList().last();
-            EXPECT_EQ(added.kind, WidgetKind(u"matrix"));
+            EXPECT_EQ(added.kind, allWidgetKinds().value(19));
             EXPECT_FALSE(added.pinned);
             EXPECT_TRUE(added.config.isEmpty());
             EXPECT_EQ(storedSlots(), drawer.slotList());

@@ -3,6 +3,7 @@
 #include "core/drawer/DrawerWidth.h"
 #include "core/widgetkit/WidgetConfig.h"
 #include "core/widgetkit/WidgetKind.h"
+#include "support/WidgetKindPrinter.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,11 +16,6 @@ inline void PrintTo(const std::optional<QString>& text, std::ostream* os)
         PrintTo(*text, os);
     else
         *os << "none";
-}
-
-inline void PrintTo(WidgetKind kind, std::ostream* os)
-{
-    *os << kind.rawValue().toStdString();
 }
 
 inline void PrintTo(const WidgetConfig& config, std::ostream* os)

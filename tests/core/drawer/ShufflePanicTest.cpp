@@ -69,19 +69,32 @@ TEST_F(Shuffle, TheFlagIsStoredAndTheFirstTickComesThirtySecondsAfterTheLastAssi
     EXPECT_NE(again.slotList()[0].kind, atStart);
 }
 
-TEST_F(Shuffle, AStepGivesEveryUnpinnedSlotAnotherKindFromTheOtherThirtyTwo)
+TEST_F(Shuffle, AStepGivesEveryUnpinnedSlotAnotherKindFromTheOthers)
 {
+    // The candidates are all kinds of the table but the current one, in table order.
+    const QList<WidgetKind>& kinds = allWidgetKinds();
+    const auto at = [&](const WidgetKind& kind) { return quint32(kinds.indexOf(kind)); };
+    const auto last = quint32(kinds.size() - 2);
     struct Case {
         WidgetKind from;
         quint32 roll;
         WidgetKind to;
     };
-    // The candidates are all kinds but the current one, in table order.
+    const WidgetKind first = kinds.first();
+    const WidgetKind second = kinds.value(1);
+    const WidgetKind irc(u"irc");
+    const WidgetKind hex(u"hex");
     const Case cases[] = {
-        {WidgetKind(u"stats"), 0, WidgetKind(u"clocks")}, {WidgetKind(u"clocks"), 0, WidgetKind(u"stats")},
-        {WidgetKind(u"irc"), 17, WidgetKind(u"grok")},    {WidgetKind(u"irc"), 18, WidgetKind(u"matrix")},
-        {WidgetKind(u"cam"), 31, WidgetKind(u"wire")},    {WidgetKind(u"stats"), 31, WidgetKind(u"cam")},
-        {WidgetKind(u"hex"), 19, WidgetKind(u"matrix")},  {WidgetKind(u"hex"), 20, WidgetKind(u"radar")},
+        // The first roll is the first kind, or the second when the first is the slot's.
+        {second, 0, first},
+        {first, 0, second},
+        // A roll below the current kind's place lands on that place; at or past it, one further on.
+        {irc, at(irc) - 1, kinds.value(at(irc) - 1)},
+        {irc, at(irc), kinds.value(at(irc) + 1)},
+        {hex, at(hex), kinds.value(at(hex) + 1)},
+        // The last roll is the last kind, or the one before it when the last is the slot's.
+        {kinds.last(), last, kinds.value(kinds.size() - 2)},
+        {first, last, kinds.last()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from.rawValue().toStdString() + " roll " + std::to_string(c.roll));
@@ -90,7 +103,7 @@ TEST_F(Shuffle, AStepGivesEveryUnpinnedSlotAnotherKindFromTheOtherThirtyTwo)
         dice.bounds.clear();
         dice.script = {c.roll};
         drawer.rotate();
-        EXPECT_EQ(dice.bounds, std::vector<quint32>{32});
+        EXPECT_EQ(dice.bounds, std::vector<quint32>{quint32(kinds.size() - 1)});
         EXPECT_EQ(drawer.slotList()[0].kind, c.to);
         EXPECT_EQ(drawer.slotList()[0].id, before.id);
         EXPECT_EQ(drawer.slotList()[0].config, before.config);

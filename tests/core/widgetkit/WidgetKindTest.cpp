@@ -5,7 +5,9 @@
 
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -26,11 +28,13 @@ QStringList matching(const QString& query)
     return rawValuesOf(found);
 }
 
-QStringList kindsInRange(int first, int last)
+// The table's kinds of a category, in table order; all of them without one.
+QStringList kindsOf(std::optional<WidgetCategory> category = std::nullopt)
 {
     QList<WidgetKind> kinds;
-    for (int index = first; index <= last; ++index)
-        kinds << allWidgetKinds()[index];
+    for (const WidgetKind& kind : allWidgetKinds())
+        if (!category || kindRules(kind).category() == *category)
+            kinds << kind;
     return rawValuesOf(kinds);
 }
 
@@ -43,13 +47,18 @@ TEST(WidgetKind, RawValuesAreTheCaseNamesInOrder)
                                "logtail",  "thermal",  "ledger",     "grok",      "irc",    "matrix",    "hex",
                                "radar",    "globe",    "audio",      "busy",      "glitch", "glitchpet", "cipherdrop",
                                "beatgrid", "choombas", "call",       "wire",      "cam"};
-    ASSERT_EQ(allWidgetKinds().size(), expected.size());
-    for (qsizetype index = 0; index < allWidgetKinds().size(); ++index) {
-        const WidgetKind kind = allWidgetKinds()[index];
-        SCOPED_TRACE(expected[index].toStdString());
-        EXPECT_EQ(kind.rawValue(), expected[index]);
+    // These come in this order; a kind added to the table may sit anywhere among them.
+    qsizetype after = -1;
+    for (const QString& id : expected) {
+        SCOPED_TRACE(id.toStdString());
+        const qsizetype index = allWidgetKinds().indexOf(WidgetKind(id));
+        ASSERT_GT(index, after) << "missing or out of order";
+        after = index;
+    }
+    for (const WidgetKind& kind : allWidgetKinds()) {
+        SCOPED_TRACE(kind.rawValue().toStdString());
         EXPECT_EQ(kind.id(), kind.rawValue());
-        EXPECT_EQ(allWidgetRules().find(expected[index]), kind);
+        EXPECT_EQ(allWidgetRules().find(kind.rawValue()), kind);
         EXPECT_EQ(kindRules(kind).kind, kind);
     }
 }
@@ -122,8 +131,8 @@ TEST(WidgetKind, TextsOfEveryKind)
          "Headline ticker: your RSS/Atom feeds or offline lore"},
         {WidgetKind(u"cam"), "ASCII CAM", C::fun, "camera", "Live camera as ASCII (off by default)"},
     };
-    ASSERT_EQ(qsizetype(std::size(cases)), allWidgetKinds().size());
     for (const Case& c : cases) {
+        ASSERT_TRUE(allWidgetKinds().contains(c.kind)) << c.kind.rawValue().toStdString();
         const WidgetKindRules& kind = kindRules(c.kind);
         SCOPED_TRACE(c.kind.rawValue().toStdString());
         EXPECT_EQ(kind.kind, c.kind);
@@ -137,15 +146,19 @@ TEST(WidgetKind, TextsOfEveryKind)
 
 TEST(WidgetKind, CategoriesHoldConsecutiveRunsOfKinds)
 {
+    // Useful kinds first, then eye candy, then fun: a category's place never goes back along the table.
     QSet<QString> titles;
-    for (int index = 0; index < int(allWidgetKinds().size()); ++index) {
-        const WidgetKindRules& kind = kindRules(allWidgetKinds()[index]);
-        const WidgetCategory expected = index < 19   ? WidgetCategory::useful
-                                        : index < 24 ? WidgetCategory::eyeCandy
-                                                     : WidgetCategory::fun;
-        EXPECT_EQ(kind.category(), expected) << kind.kind.rawValue().toStdString();
+    qsizetype place = 0;
+    for (const WidgetKind& each : allWidgetKinds()) {
+        const WidgetKindRules& kind = kindRules(each);
+        const auto& categories = WidgetCategory::allCases();
+        const qsizetype at = std::find(categories.begin(), categories.end(), kind.category()) - categories.begin();
+        EXPECT_GE(at, place) << kind.kind.rawValue().toStdString() << " parts a run of its category";
+        place = std::max(place, at);
         titles.insert(kind.title());
     }
+    for (const WidgetCategory& category : WidgetCategory::allCases())
+        EXPECT_FALSE(kindsOf(category).isEmpty()) << category.rawValue().toStdString();
     EXPECT_EQ(titles.size(), int(allWidgetKinds().size())) << "titles name the kinds apart";
 }
 
@@ -187,7 +200,7 @@ TEST(WidgetCategory, RawValuesTitlesAndOrder)
 
 TEST(WidgetKindSearch, SelectsKindsByTitleBlurbCategoryAndRawValue)
 {
-    const QStringList all = kindsInRange(0, 32);
+    const QStringList all = kindsOf();
     struct Case {
         const char* query;
         QStringList expected;
@@ -197,9 +210,9 @@ TEST(WidgetKindSearch, SelectsKindsByTitleBlurbCategoryAndRawValue)
         {"   ", all},
         {" \t ", all},
         {"candy", {"matrix", "hex", "radar", "globe", "audio"}},
-        {"useful", kindsInRange(0, 18)},
-        {"fun", kindsInRange(24, 32)},
-        {"  FUN\t", kindsInRange(24, 32)},
+        {"useful", kindsOf(WidgetCategory::useful)},
+        {"fun", kindsOf(WidgetCategory::fun)},
+        {"  FUN\t", kindsOf(WidgetCategory::fun)},
         // The symbol of stats is "cpu" too, but symbols are never searched.
         {"cpu", {"stats", "procs", "sshstats", "glitchpet"}},
         {"ssh", {"sshstats"}},

@@ -173,14 +173,20 @@ TEST(WidgetSettingsSchema, EveryKindHasExactlyItsFieldsInOrder)
     }
 }
 
-TEST(WidgetSettingsSchema, TenKindsHaveNoSettings)
+TEST(WidgetSettingsSchema, KindsWithoutSettingsAndWithThem)
 {
-    QStringList empty;
-    for (WidgetKind kind : allWidgetKinds())
-        if (rules().settings(kind).isEmpty())
-            empty << kind.rawValue();
-    EXPECT_EQ(empty,
-              (QStringList{"ports", "git", "procs", "docker", "clipboard", "thermal", "hex", "audio", "call", "cam"}));
+    const QStringList none{"ports", "git", "procs", "docker", "clipboard", "thermal", "hex", "audio", "call", "cam"};
+    const QStringList some{"stats",    "clocks",  "nowplaying", "weather",    "ping",     "pulse",    "cert",  "netmap",
+                           "sshstats", "logtail", "ledger",     "grok",       "irc",      "matrix",   "radar", "globe",
+                           "busy",     "glitch",  "glitchpet",  "cipherdrop", "beatgrid", "choombas", "wire"};
+    for (const QString& id : none) {
+        ASSERT_TRUE(allWidgetKinds().contains(WidgetKind(id))) << id.toStdString();
+        EXPECT_TRUE(rules().settings(WidgetKind(id)).isEmpty()) << id.toStdString();
+    }
+    for (const QString& id : some) {
+        ASSERT_TRUE(allWidgetKinds().contains(WidgetKind(id))) << id.toStdString();
+        EXPECT_FALSE(rules().settings(WidgetKind(id)).isEmpty()) << id.toStdString();
+    }
 }
 
 TEST(WidgetSettingsSchema, KeysAreUniqueWithinAKind)

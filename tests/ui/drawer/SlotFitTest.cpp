@@ -7,8 +7,10 @@
 #include "core/ambient/CipherDropConfig.h"
 #include "core/base/Run.h"
 #include "core/media/NowPlaying.h"
+#include "core/network/NetModel.h"
 #include "core/shell/SessionContext.h"
 #include "platform/PlayerBus.h"
+#include "platform/WifiRadio.h"
 #include "support/DrawnText.h"
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/GlitchFaceWidget.h"
@@ -106,15 +108,85 @@ struct OwnPlayer : QObject {
 
 const QString noSpotify = QStringLiteral("Spotify isn't installed");
 
+// A laptop's network as the stats panel's section reads it: a wired default link, Wi-Fi on standby and
+// a handful of connections, on a clock that moves a second at each sample.
+struct Network {
+    struct Radio : WifiRadio {
+        std::optional<WifiReading> read(const QString&, bool) override
+        {
+            return WifiReading{-70, -90, 36, 2, 433.3, std::nullopt};
+        }
+    };
+    QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    QMap<QString, IfCounters> counters{{QStringLiteral("eth0"), {}}, {QStringLiteral("wlan0"), {}}};
+    Radio radio;
+    NetModel model{sources()};
+
+    NetModel::Sources sources()
+    {
+        NetModel::Sources s;
+        s.counters = [this] {
+            IfCounters& e = counters[QStringLiteral("eth0")];
+            e.ibytes += 180'000;
+            e.obytes += 40'000;
+            e.ipk += 140;
+            e.opk += 60;
+            e.baud = 1'000'000'000;
+            counters[QStringLiteral("wlan0")].ierr = 3;
+            return counters;
+        };
+        s.addresses = [] {
+            return QMap<QString, QString>{{QStringLiteral("eth0"), QStringLiteral("10.0.0.5")},
+                                          {QStringLiteral("wlan0"), QStringLiteral("192.168.1.20")}};
+        };
+        s.kinds = [] {
+            return QMap<QString, NetIface::Kind>{{QStringLiteral("eth0"), NetIface::Kind::ethernet},
+                                                 {QStringLiteral("wlan0"), NetIface::Kind::wifi}};
+        };
+        s.routes = [] {
+            return RouteTable{QStringLiteral("eth0"), {{QStringLiteral("eth0"), QStringLiteral("10.0.0.1")}}};
+        };
+        s.radio = &radio;
+        s.clock = [this] {
+            clock = clock.addSecs(1);
+            return clock;
+        };
+        s.connections = [](QObject*, int, std::function<void(QList<NetConn>)> done) {
+            done({{QStringLiteral("firefox-esr"), 4102, QStringLiteral("eth0"), QStringLiteral("10.0.0.21"),
+                   QStringLiteral("443"), QStringLiteral("Established"), 900000},
+                  {QStringLiteral("ssh"), 2210, QStringLiteral("eth0"), QStringLiteral("10.0.0.9"),
+                   QStringLiteral("22"), QStringLiteral("Established"), 52000},
+                  {QStringLiteral("quorterm-helper-daemon"), 77, QStringLiteral("eth0"),
+                   QStringLiteral("fd00:1234:5678:9abc:def0:1234:5678:9abc"), QStringLiteral("8443"),
+                   QStringLiteral("CloseWait"), 1200},
+                  {QStringLiteral("curl"), 812, QStringLiteral("eth0"), QStringLiteral("10.0.0.7"),
+                   QStringLiteral("80"), QStringLiteral("TimeWait"), 0}});
+        };
+        s.lookUp = [](const QString& address) { return address; };
+        return s;
+    }
+};
+
 // Realistic content for the kinds that show nothing telling without it, by kind id; every other kind is
 // laid out as a new slot of it shows itself.
 const QHash<QString, Fill>& fills()
 {
     static const QHash<QString, Fill> all{
         {QStringLiteral("stats"),
-         {{}, as<SystemStatsWidget>([](SystemStatsWidget& w) {
+         {{},
+          as<SystemStatsWidget>([](SystemStatsWidget& w) {
               w.present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.97, 0.043, {61.2, 64}, longName});
-          })}},
+              // A few seconds of traffic and a connection poll, then the model holds still.
+              NetModel* model = w.context().services.network;
+              ASSERT_TRUE(model);
+              model->attach();
+              for (int i = 0; i < 8; ++i)
+                  model->tick();
+              ASSERT_TRUE(TestLoop::waitUntil([&] { return model->resolvingCount() == 0; }));
+              model->detach();
+          }),
+          false,
+          {QStringLiteral("CONNECTIONS"), QStringLiteral("quorterm-he")}}},
         {QStringLiteral("clocks"),
          {{{QStringLiteral("zones"), QStringLiteral("SAN FRANCISCO BAY AREA=America/Los_Angeles, "
                                                     "KATHMANDU VALLEY=Asia/Kathmandu, LONDON=Europe/London, "
@@ -241,6 +313,8 @@ const Layout threeSlots{"ThreeSlots", 3, QSize(370, 732)};
 const Layout widened{"Widened", 3, QSize(555, 732)};
 // A 1600×1000 window with one slot.
 const Layout oneTallSlot{"OneTallSlot", 1, QSize(370, 912)};
+// A drawer far too short for its slots: each slot at its least height, the list scrolled.
+const Layout cramped{"Cramped", 5, QSize(370, 300)};
 
 struct Case {
     WidgetKind kind;
@@ -317,6 +391,18 @@ QStringList drawnFaults(CyberWidget& panel)
         const QRect band(seen.left(), glyphs.top(), seen.width(), glyphs.height());
         if (!(QRegion(band) - t->visible).isEmpty())
             out << QStringLiteral("text %1 is cut through: %2 of it shows")
+                       .arg(describe(*t))
+                       .arg(QStringLiteral("%1,%2 %3×%4")
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(seen.width())
+                                .arg(seen.height()));
+        // At the sides: the letters of a row run past the edge it is seen through (the blanks around
+        // them may, and so may the last point of a letter's advance, which is bearing, not ink).
+        const QRect ink = core(t->ink().adjusted(1, 0, -1, 0));
+        const QRect across(ink.left(), seen.top(), ink.width(), seen.height());
+        if (!ink.isEmpty() && !(QRegion(across) - t->visible).isEmpty())
+            out << QStringLiteral("text %1 is cut at a side: %2 of it shows")
                        .arg(describe(*t))
                        .arg(QStringLiteral("%1,%2 %3×%4")
                                 .arg(seen.x())
@@ -456,6 +542,7 @@ QStringList faults(CyberWidget& panel)
 struct Laid {
     DrawerUi::Model model;
     SessionContext session;
+    Network network;
     std::unique_ptr<WidgetDrawer> drawer;
 
     Laid(const WidgetKind& kind, const Fill& fill, int count, QSize size) : model(QList<WidgetKind>(count, kind))
@@ -466,7 +553,9 @@ struct Laid {
                 session.tracker(),
                 QStringLiteral("rsync -avz --progress ./build/ %1:/srv/releases/%2").arg(longName).arg(i),
                 i % 5 ? 0 : 23, 12.5 * i, 10 * i);
-        drawer = std::make_unique<WidgetDrawer>(model.drawer, allWidgetViews(), DrawerUi::theme());
+        WidgetServices services;
+        services.network = &network.model;
+        drawer = std::make_unique<WidgetDrawer>(model.drawer, allWidgetViews(), DrawerUi::theme(), nullptr, services);
         drawer->setSession(&session);
         drawer->setWidgetsActive(false);
         drawer->resize(size);
@@ -560,7 +649,10 @@ TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
         GTEST_SKIP() << "nothing to feed";
     DrawerUi::Model model(QList<WidgetKind>(3, GetParam()));
     model.drawer.setConfig(0, fill.config);
-    WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme());
+    Network network;
+    WidgetServices services;
+    services.network = &network.model;
+    WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme(), nullptr, services);
     drawer.setWidgetsActive(false);
     drawer.resize(oneTallSlot.size);
     drawer.show();
@@ -570,6 +662,19 @@ TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
     fill.feed(*drawer.slotView(0)->widget());
     TestLoop::flush();
     EXPECT_EQ(slotHeights(drawer), before);
+}
+
+// In a drawer far too short for its slots each slot has its least height, and still holds the whole of
+// its widget: nothing of it hangs past the slot's edge.
+TEST_P(SlotFitContent, ASlotAtItsLeastHeightHoldsItsWholeWidget)
+{
+    const Fill fill = fillOf(GetParam());
+    Laid laid(GetParam(), fill, cramped.count, cramped.size);
+    ASSERT_TRUE(laid.widget());
+    ASSERT_TRUE(laid.drawer->slotScroll()->verticalScrollBar()->isVisible());
+    const QRect inSlot(laid.widget()->mapTo(laid.slot(), QPoint(0, 0)), laid.widget()->size());
+    EXPECT_TRUE(laid.slot()->rect().contains(inSlot)) << "widget at " << inSlot.y() << ", " << inSlot.height()
+                                                      << " high, in a slot " << laid.slot()->height() << " high";
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)

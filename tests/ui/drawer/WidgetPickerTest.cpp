@@ -57,8 +57,9 @@ TEST_F(PickerFixture, OpensOnTheSlotsKindAndBringsItIntoView)
 {
     makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"matrix"))});
     open(1);
-    EXPECT_EQ(picker->selection(), 19);
-    EXPECT_EQ(picker->results().value(19), WidgetKind(u"matrix"));
+    const auto matrix = allWidgetKinds().indexOf(WidgetKind(u"matrix"));
+    EXPECT_EQ(picker->selection(), matrix);
+    EXPECT_EQ(picker->results().value(matrix), WidgetKind(u"matrix"));
     EXPECT_EQ(picker->currentKind(), WidgetKind(u"matrix"));
     show();
     EXPECT_EQ(picker->focusWidget(), picker->searchField());

@@ -6,12 +6,17 @@
 #include "SystemUiSupport.h"
 #include "core/network/NetModel.h"
 #include "platform/WifiRadio.h"
+#include "support/WindowManagerRun.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/network/NetSparkline.h"
 #include "ui/system/SystemStatsWidget.h"
 
 #include <QLocale>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -166,6 +171,61 @@ TEST(NetSection, LooksUpProcessesOnlyForTheConnectionRowsOnScreen)
         EXPECT_EQ(m.rows.size(), polls + 1);
         EXPECT_EQ(m.rows.back(), 3);
     }
+}
+
+// The drawer a first start gives (stats, busy mode, matrix) beside a 1320×820 window: the stats slot keeps
+// room for the whole section, so the drawer scrolls, and the mouse wheel over the section scrolls it down
+// to the connection list. The wheel is the display's own, so the event travels as a user's does.
+TEST(NetSection, TheDefaultDrawerScrollsToTheConnectionsUnderTheWheel)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(NetSection, TheDefaultDrawerScrollsToTheConnectionsUnderTheWheel)
+    Machine m;
+    m.conns = {{"firefox-esr", 4102, "eth0", "10.0.0.21", "443", "Established", 900000},
+               {"ssh", 2210, "eth0", "10.0.0.9", "22", "Established", 52000},
+               {"curl", 812, "eth0", "10.0.0.7", "80", "TimeWait", 0}};
+    NetModel model(m.sources());
+    DrawerUi::Model drawerModel({WidgetKind(u"stats"), WidgetKind(u"busy"), WidgetKind(u"matrix")});
+    WidgetServices services;
+    services.network = &model;
+    WidgetDrawer drawer(drawerModel.drawer, allWidgetViews(), DrawerUi::theme(), nullptr, services);
+    drawer.setWidgetsActive(true);
+    drawer.resize(370, 732);
+    drawer.move(100, 20);
+    drawer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawer, TestLoop::windowWaitMs));
+    auto* stats = qobject_cast<SystemStatsWidget*>(drawer.slotView(0)->widget());
+    ASSERT_TRUE(stats);
+    auto* section = qobject_cast<NetSection*>(stats->extra());
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return model.users() == 1; }));
+    for (int i = 0; i < 4; ++i) {
+        m.clock = m.clock.addSecs(1);
+        model.tick();
+        TestLoop::flush();
+    }
+    // The whole section lies in the stats panel: nothing of it hangs below the slot's edge.
+    EXPECT_GE(stats->height(), section->geometry().bottom() + 1);
+    EXPECT_LE(section->height(), section->sizeHint().height());
+
+    QScrollBar* bar = drawer.slotScroll()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "the slots need more height than the drawer has";
+    ASSERT_EQ(bar->value(), 0);
+    const QPoint over = section->mapToGlobal(QPoint(section->width() / 2, 20));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {"mousemove", "--sync", QString::number(over.x()), QString::number(over.y())}),
+              0);
+    // Button 5 is the wheel turned towards the user.
+    for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i) {
+        const int before = bar->value();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"click", "5"}), 0);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return bar->value() > before; }, 5000)) << "the wheel did not scroll";
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // The section's last row is on screen.
+    EXPECT_EQ(section->visibleRegion().boundingRect().bottom(), section->height() - 1);
+    m.clock = m.clock.addSecs(1);
+    model.tick();
+    EXPECT_EQ(section->shownConnections(), 3);
 }
 
 // A sample a second repaints the section; the drawer around it is laid out again only when the

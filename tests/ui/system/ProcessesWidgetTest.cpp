@@ -74,11 +74,11 @@ TEST(ProcessesWidget, AShortSlotShowsWholeRowsOnly)
     EXPECT_GE(shown.size(), 1);
     EXPECT_LT(shown.size(), 12);
     int bottom = 0;
-    for (const QLabel* label : widget.findChildren<QLabel*>()) {
-        if (label->isHidden())
+    for (const QWidget* row : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->isHidden())
             continue;
-        EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
-        bottom = std::max(bottom, label->geometry().bottom());
+        EXPECT_GE(row->height(), row->sizeHint().height()) << row->metaObject()->className();
+        bottom = std::max(bottom, row->geometry().bottom());
     }
     EXPECT_LT(bottom, widget.height());
     EXPECT_LT(widget.minimumSizeHint().height(), 60);

@@ -3,6 +3,7 @@
 
 #include "Screenshot.h"
 #include "ThemeViewFixture.h"
+#include "support/DrawnText.h"
 #include "support/TestLoop.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
@@ -109,42 +111,73 @@ TEST_F(ThemeListRowTest, OnlyAnEditedBuiltInIsMarkedModifiedWhateverItsFlags)
         }
 }
 
+// A saved built-in is modified and active; open in the editor but not active it is modified and marked
+// "editing". Narrowing the row, "editing" goes first, then "● modified" (whole, never its dot alone); only
+// then is the name cut, with "…". The active badge stays whole at every width.
 TEST_F(ThemeListRowTest, ASavedBuiltInKeepsItsNameTheMarksGiveWayFirst)
 {
-    // After Save a built-in is modified and active; open in the editor but not active it is modified and
-    // marked "editing". Narrowing the row, "editing" goes first, then "modified" shrinks to its dot, and
-    // only then is the name cut below its first eight letters.
-    editBuiltIn(QStringLiteral("matrix"));
-    library->reload();
-    const CyberTheme matrix = builtIn("matrix");
-    const QString dot = ThemeListRow::modifiedMark.left(1);
+    editBuiltIn(QStringLiteral("amber-phosphor"));
+    const CyberTheme amber = builtIn("amber-phosphor");
     for (const bool active : {true, false}) {
         SCOPED_TRACE(active ? "active" : "editing");
-        const ThemeListRow::Look look = ThemeListRow::look(catalog(), matrix, active, !active, kAccent, darkChrome());
-        ASSERT_TRUE(look.modified);
-        const ThemeListRow::Shown wide = ThemeListRow::shownFor(matrix, look, 600);
-        EXPECT_EQ(wide.name, matrix.name);
-        EXPECT_EQ(wide.modifiedMark, ThemeListRow::modifiedMark);
+        ThemeListRow row(amber, active, !active, kAccent, {}, *favs, catalog());
+        row.setPalette(darkChrome());
+        row.show();
+        const int whole = row.sizeHint().width();
+        struct Drawn {
+            QString name;
+            bool modified = false;
+            bool editing = false;
+            bool badge = false;
+            QStringList other;
+        };
+        const auto drawnAt = [&](int width) {
+            row.resize(width, row.sizeHint().height());
+            row.layout()->activate();
+            Drawn out;
+            for (const DrawnText& t : TextRecorder::of(row)) {
+                if (t.text == ThemeListRow::modifiedMark)
+                    out.modified = true;
+                else if (t.text == ThemeListRow::editingMark)
+                    out.editing = true;
+                else if (t.text == ThemeListRow::activeBadge)
+                    out.badge = true;
+                else if (t.text.startsWith(amber.name.left(1)) || t.text == QStringLiteral("…"))
+                    out.name = t.text;
+                else
+                    out.other << t.text;
+            }
+            return out;
+        };
+        const Drawn wide = drawnAt(whole);
+        EXPECT_EQ(wide.name, amber.name);
+        EXPECT_TRUE(wide.modified);
         EXPECT_EQ(wide.editing, !active);
-        bool sawDot = false;
-        for (qreal room = 600; room > 0; room -= 2) {
-            const ThemeListRow::Shown shown = ThemeListRow::shownFor(matrix, look, room);
-            if (shown.editing || shown.modifiedMark == ThemeListRow::modifiedMark) {
-                ASSERT_TRUE(shown.name == matrix.name || shown.name.startsWith(matrix.name.left(8)))
-                    << "a mark kept its width while the name was cut to " << shown.name.toStdString();
-            }
+        EXPECT_EQ(wide.badge, active);
+        bool sawNameAlone = false;
+        bool sawCut = false;
+        for (int width = whole; width >= 120; width -= 3) {
+            SCOPED_TRACE(width);
+            const Drawn shown = drawnAt(width);
+            ASSERT_TRUE(shown.other.isEmpty()) << "a mark cut to " << shown.other.join(u'|').toStdString();
+            EXPECT_EQ(shown.badge, active);
             if (shown.editing) {
-                ASSERT_EQ(shown.modifiedMark, ThemeListRow::modifiedMark) << room;
+                EXPECT_TRUE(shown.modified) << "\"modified\" went before \"editing\"";
             }
-            ASSERT_FALSE(shown.modifiedMark.isEmpty()) << room;
-            if (shown.name.size() < 2) {
-                EXPECT_EQ(shown.modifiedMark, dot) << "the name went before the marks gave way, at " << room;
+            if (shown.modified || shown.editing) {
+                ASSERT_EQ(shown.name, amber.name) << "a mark kept its place while the name was cut";
+            }
+            // Narrower still, the name is gone and only the swatches and the badge are left.
+            if (shown.name.isEmpty())
                 break;
+            if (shown.name != amber.name) {
+                EXPECT_TRUE(shown.name.endsWith(u'…')) << shown.name.toStdString();
+                sawCut = true;
             }
-            ASSERT_TRUE(shown.name.startsWith(matrix.name.left(1))) << room;
-            sawDot = sawDot || shown.modifiedMark == dot;
+            sawNameAlone = sawNameAlone || (shown.name == amber.name && !shown.modified && !shown.editing);
         }
-        EXPECT_TRUE(sawDot) << "the name kept some letters beside the dot";
+        EXPECT_TRUE(sawNameAlone) << "the marks never gave way to the whole name";
+        EXPECT_TRUE(sawCut) << "the row never got narrow enough to cut the name";
     }
 }
 
