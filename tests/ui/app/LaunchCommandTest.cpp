@@ -131,6 +131,8 @@ TEST_F(LaunchCommandTest, ALaterStartWithACommandRunsItInANewTabWindowOfTheFirst
     EXPECT_EQ(readTrimmed(out), QStringLiteral("%1 %2").arg(QCoreApplication::applicationPid()).arg(work.path()));
     // The main window kept its login shell.
     EXPECT_TRUE(app->tabs().mainSession()->command().isEmpty());
+    // The file may appear before sh has ended; closing a window whose command still runs asks first.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->ctx().shellExitCode().has_value(); }, 30000));
     app->tabs().closeTab(tab->id());
 }
 
