@@ -1,10 +1,11 @@
 #include "core/media/BandAnalyzer.h"
 
+#include "core/media/FftwLibrary.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <fftw3.h>
 #include <mutex>
 #include <numbers>
 
@@ -24,42 +25,51 @@ bool powerOfTwo(int n)
 
 } // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer(int size, int bands, double sampleRate)
-    : m_size(size), m_bands(std::max(bands, 1)), m_sampleRate(sampleRate)
+SpectrumAnalyzer::SpectrumAnalyzer(int size, int bands, double sampleRate, const char* fftwFile)
+    : m_size(size), m_bands(std::max(bands, 1)), m_sampleRate(sampleRate),
+      m_fftw(std::make_unique<FftwLibrary>(fftwFile ? fftwFile : FftwLibrary::fileName))
 {
     if (size < 64 || !powerOfTwo(size))
         qFatal("SpectrumAnalyzer: frame length %d is not a power of two of at least 64", size);
 
-    m_buf = fftwf_alloc_real(static_cast<std::size_t>(size));
-    auto* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
+    m_window.resize(static_cast<std::size_t>(size));
+    m_power.assign(static_cast<std::size_t>(size / 2), 0.0f);
+    m_binRanges = edges(m_bands, size, sampleRate, 40, 16000);
+    if (!m_fftw->load()) {
+        m_error = m_fftw->error();
+        return;
+    }
+    const FftwLibrary& fftw = *m_fftw;
+    m_buf = fftw.fftwf_alloc_real(static_cast<std::size_t>(size));
+    auto* spectrum = fftw.fftwf_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
     m_spectrum = spectrum;
     {
         std::lock_guard guard(plannerLock());
-        m_plan = fftwf_plan_dft_r2c_1d(size, m_buf, spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        m_plan = fftw.fftwf_plan_dft_r2c_1d(size, m_buf, spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     }
     if (!m_buf || !spectrum || !m_plan)
         qFatal("SpectrumAnalyzer: cannot set up an FFT of length %d", size);
 
     // Hann window scaled to an RMS of about 1 (periodic form, the whole frame); the levels are calibrated
     // on exactly this factor.
-    m_window.resize(static_cast<std::size_t>(size));
     const double norm = 0.8165;
     for (int n = 0; n < size; ++n)
         m_window[static_cast<std::size_t>(n)] =
             static_cast<float>(norm * (1.0 - std::cos(2.0 * std::numbers::pi * n / size)));
     std::fill_n(m_buf, size, 0.0f);
-    m_power.assign(static_cast<std::size_t>(size / 2), 0.0f);
-    m_binRanges = edges(m_bands, size, sampleRate, 40, 16000);
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer()
 {
+    if (!m_plan)
+        return;
+    const FftwLibrary& fftw = *m_fftw;
     {
         std::lock_guard guard(plannerLock());
-        fftwf_destroy_plan(static_cast<fftwf_plan>(m_plan));
+        fftw.fftwf_destroy_plan(static_cast<fftwf_plan>(m_plan));
     }
-    fftwf_free(m_buf);
-    fftwf_free(m_spectrum);
+    fftw.fftwf_free(m_buf);
+    fftw.fftwf_free(m_spectrum);
 }
 
 std::vector<SpectrumAnalyzer::BinRange> SpectrumAnalyzer::edges(int bands, int size, double sampleRate, double lo,
@@ -94,6 +104,10 @@ void SpectrumAnalyzer::analyze(std::span<const float> samples, std::vector<float
 {
     if (levels.size() != static_cast<std::size_t>(m_bands))
         levels.assign(static_cast<std::size_t>(m_bands), 0.0f);
+    if (!m_plan) {
+        std::fill(levels.begin(), levels.end(), 0.0f);
+        return;
+    }
 
     const std::size_t size = static_cast<std::size_t>(m_size);
     const std::size_t n = std::min(size, samples.size());
@@ -102,7 +116,7 @@ void SpectrumAnalyzer::analyze(std::span<const float> samples, std::vector<float
     for (std::size_t i = 0; i < size; ++i)
         m_buf[i] *= m_window[i];
 
-    fftwf_execute(static_cast<fftwf_plan>(m_plan));
+    m_fftw->fftwf_execute(static_cast<fftwf_plan>(m_plan));
 
     // The levels are calibrated on a packed real FFT whose bins are twice the plain DFT's: a full-scale
     // sine at a bin centre gives a one-bin band the power 2/3 (-1.76 dB) after the scale below.

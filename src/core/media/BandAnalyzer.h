@@ -4,9 +4,16 @@
 // state between calls apart from its buffers; smoothing and peak hold belong to the consumers.
 //
 // Not safe for concurrent use (the buffers are shared scratch space): its owner calls it from one thread.
+//
+// FFTW is opened when an analyser is made (FftwLibrary). Without it the analyser is not ready(): error()
+// says why and every level is 0.
+#include <QString>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
+
+class FftwLibrary;
 
 class SpectrumAnalyzer {
 public:
@@ -18,8 +25,8 @@ public:
     };
 
     // `size` must be a power of two of at least 64 (anything else stops the program); `bands` below 1
-    // is raised to 1.
-    SpectrumAnalyzer(int size, int bands, double sampleRate);
+    // is raised to 1. `fftwFile` is the library opened for the FFT; null for the system's.
+    SpectrumAnalyzer(int size, int bands, double sampleRate, const char* fftwFile = nullptr);
     ~SpectrumAnalyzer();
 
     SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
@@ -34,6 +41,10 @@ public:
     void analyze(std::span<const float> samples, std::vector<float>& levels);
     std::vector<float> analyze(std::span<const float> samples);
 
+    // Whether the FFT could be set up; when not, error() says why ("load FILE (why)").
+    bool ready() const { return m_plan != nullptr; }
+    const QString& error() const { return m_error; }
+
     int size() const { return m_size; }
     int bands() const { return m_bands; }
     double sampleRate() const { return m_sampleRate; }
@@ -43,6 +54,8 @@ private:
     int m_size;
     int m_bands;
     double m_sampleRate;
+    std::unique_ptr<FftwLibrary> m_fftw;
+    QString m_error;
     void* m_plan = nullptr;     // fftwf_plan
     float* m_buf = nullptr;     // windowed frame (FFT input)
     void* m_spectrum = nullptr; // fftwf_complex[size/2 + 1]

@@ -108,7 +108,20 @@ void SystemAudioTap::feed(Stream& stream, const float* samples, std::size_t coun
     if (!stream.analyser) {
         const double rate = m_capture->sampleRate();
         stream.analyser = std::make_unique<SpectrumAnalyzer>(frameSize, m_bands, rate > 0 ? rate : 48000.0);
+        if (!stream.analyser->ready()) {
+            // Without the FFT there is nothing to show: the capture closes, as when the server goes, and
+            // the state says why.
+            qWarning().noquote() << "QuorTerm EQ tap:" << stream.analyser->error();
+            const quint64 number = ++m_reports;
+            m_ctl.start([this] {
+                tearDown();
+                m_live = false;
+            });
+            post(State::failed(stream.analyser->error()), number);
+        }
     }
+    if (!stream.analyser->ready())
+        return;
     stream.ring.newest(stream.frame);
     stream.analyser->analyze(stream.frame, stream.levels);
 

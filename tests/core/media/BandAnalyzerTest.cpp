@@ -1,5 +1,6 @@
 #include "core/media/BandAnalyzer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -196,6 +197,38 @@ TEST(SpectrumAnalyzer, BandsBelowOneBecomeOne)
         SpectrumAnalyzer analyser(64, bands, 48000);
         EXPECT_EQ(analyser.bands(), 1);
         EXPECT_EQ(analyser.analyze(std::vector<float>(64, 0.0f)).size(), 1u);
+    }
+}
+
+// FFTW is opened when an analyser is made: the system's serves; a file that is missing, or is a library
+// but not FFTW, leaves an analyser whose levels are all 0 and whose error names the file and the reason.
+TEST(SpectrumAnalyzer, WithoutFftwTheLevelsStayZeroAndTheErrorSaysWhy)
+{
+    const std::vector<float> loud = sine(1024, 1000, 48000, 0.5);
+    SpectrumAnalyzer system(1024, 28, 48000);
+    ASSERT_TRUE(system.ready()) << system.error().toStdString();
+    EXPECT_TRUE(system.error().isEmpty());
+    const std::vector<float> heard = system.analyze(loud);
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.5f);
+
+    struct Case {
+        const char* file;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"libquorterm-no-such-library.so.0", QStringLiteral("load libquorterm-no-such-library.so.0 (")},
+        {"libz.so.1", QStringLiteral("load libz.so.1 (no fftwf_alloc_complex)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SpectrumAnalyzer analyser(1024, 28, 48000, c.file);
+        EXPECT_FALSE(analyser.ready());
+        EXPECT_TRUE(analyser.error().startsWith(c.expected)) << analyser.error().toStdString();
+        EXPECT_EQ(analyser.bands(), 28);
+        EXPECT_EQ(analyser.binRanges(), system.binRanges());
+        std::vector<float> levels(3, 7.0f);
+        analyser.analyze(loud, levels);
+        EXPECT_EQ(levels, std::vector<float>(28, 0.0f));
     }
 }
 
