@@ -1,9 +1,6 @@
 #include "platform/HostNames.h"
 
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
+#include "platform/SecretLibrary.h"
 
 namespace {
 
@@ -26,23 +23,26 @@ std::optional<QString> textProperty(GVariant* properties, const char* name)
 
 HostNames HostNames::fromHostnamed()
 {
+    GioLibrary gio;
+    if (!gio.load())
+        return {}; // no names rather than no program
     // A connection of our own rather than GLib's shared one, so the bus address is read on every call.
     GError* error = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    gchar* address = gio.g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
     if (!address) {
         g_clear_error(&error);
         return {};
     }
     const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
+    GDBusConnection* bus = gio.g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
     g_free(address);
     if (!bus) {
         g_clear_error(&error);
         return {};
     }
     HostNames names;
-    GVariant* reply = g_dbus_connection_call_sync(
+    GVariant* reply = gio.g_dbus_connection_call_sync(
         bus, "org.freedesktop.hostname1", "/org/freedesktop/hostname1", "org.freedesktop.DBus.Properties", "GetAll",
         g_variant_new("(s)", "org.freedesktop.hostname1"), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
         callTimeoutMs, nullptr, &error);
@@ -54,7 +54,7 @@ HostNames HostNames::fromHostnamed()
         g_variant_unref(reply);
     }
     g_clear_error(&error);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
+    gio.g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    gio.g_object_unref(bus);
     return names;
 }

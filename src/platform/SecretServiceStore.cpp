@@ -1,15 +1,12 @@
 #include "platform/SecretServiceStore.h"
 
-// GLib's headers use `signals` as a member name, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
+#include "platform/SecretLibrary.h"
 
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -84,36 +81,48 @@ bool sessionBusConfigured()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* arguments, const GVariantType* reply,
-                  int timeoutMs, Error& error)
+// The libraries for one operation (opened once per run, then found again); null, with `why` saying so,
+// when they are not installed.
+std::unique_ptr<SecretLibrary> openLibrary(QString* why)
 {
-    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                       method, arguments, reply, G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr,
-                                       error.out());
+    auto library = std::make_unique<SecretLibrary>();
+    if (library->load())
+        return library;
+    if (why)
+        *why = library->error();
+    return nullptr;
 }
 
-bool askBus(QString* why)
+GVariant* callBus(const SecretLibrary& secret, GDBusConnection* bus, const char* method, GVariant* arguments,
+                  const GVariantType* reply, int timeoutMs, Error& error)
+{
+    return secret.g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", method, arguments, reply, G_DBUS_CALL_FLAGS_NONE,
+                                              timeoutMs, nullptr, error.out());
+}
+
+bool askBus(const SecretLibrary& secret, QString* why)
 {
     if (!sessionBusConfigured()) {
         *why = QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
         return false;
     }
     Error error;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out());
+    GDBusConnection* bus = secret.g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out());
     if (!bus) {
         *why = QStringLiteral("the session bus cannot be reached: ") + error.message();
         return false;
     }
     gboolean owned = FALSE;
-    if (GVariant* reply = callBus(bus, "NameHasOwner", g_variant_new("(s)", secretsBusName), G_VARIANT_TYPE("(b)"),
-                                  nameQueryTimeoutMs, error)) {
+    if (GVariant* reply = callBus(secret, bus, "NameHasOwner", g_variant_new("(s)", secretsBusName),
+                                  G_VARIANT_TYPE("(b)"), nameQueryTimeoutMs, error)) {
         g_variant_get(reply, "(b)", &owned);
         g_variant_unref(reply);
     }
     error.clear();
     bool answers = owned;
     if (!answers) {
-        GVariant* reply = callBus(bus, "StartServiceByName", g_variant_new("(su)", secretsBusName, 0U),
+        GVariant* reply = callBus(secret, bus, "StartServiceByName", g_variant_new("(su)", secretsBusName, 0U),
                                   G_VARIANT_TYPE("(u)"), activationTimeoutMs, error);
         answers = reply != nullptr;
         if (reply)
@@ -122,7 +131,7 @@ bool askBus(QString* why)
             *why = QStringLiteral("no secret service (%1) on the session bus: %2")
                        .arg(QString::fromLatin1(secretsBusName), error.message());
     }
-    g_object_unref(bus);
+    secret.g_object_unref(bus);
     return answers;
 }
 
@@ -149,7 +158,8 @@ bool SecretServiceStore::serviceAnswers(QString* why)
         }
     }
     QString reason;
-    const bool answers = askBus(&reason);
+    const std::unique_ptr<SecretLibrary> secret = openLibrary(&reason);
+    const bool answers = secret && askBus(*secret, &reason);
     QMutexLocker lock(&mutex);
     if (answers) {
         quietUntil.reset();
@@ -164,27 +174,30 @@ bool SecretServiceStore::serviceAnswers(QString* why)
 
 std::optional<QByteArray> SecretServiceStore::read(const QString& account)
 {
-    if (!serviceAnswers())
+    const std::unique_ptr<SecretLibrary> secret = serviceAnswers() ? openLibrary(nullptr) : nullptr;
+    if (!secret)
         return std::nullopt;
     Attributes attributes(m_service, account);
     Error error;
-    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attributes.table(), nullptr, error.out());
+    SecretValue* value =
+        secret->secret_password_lookupv_binary_sync(schema(), attributes.table(), nullptr, error.out());
     if (error)
         qWarning("QuorTerm keyring: could not read the secret for %s: %s", qPrintable(account),
                  qPrintable(error.message()));
     if (!value)
         return std::nullopt;
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = secret->secret_value_get(value, &length);
     QByteArray data(bytes, qsizetype(length));
-    secret_value_unref(value);
+    secret->secret_value_unref(value);
     return data;
 }
 
 KeychainStore::Status SecretServiceStore::write(const QString& account, const QByteArray& data)
 {
     QString why;
-    if (!serviceAnswers(&why)) {
+    const std::unique_ptr<SecretLibrary> secret = serviceAnswers(&why) ? openLibrary(&why) : nullptr;
+    if (!secret) {
         qWarning("QuorTerm keyring: the secret for %s was not stored: %s", qPrintable(account), qPrintable(why));
         return failure;
     }
@@ -192,12 +205,12 @@ KeychainStore::Status SecretServiceStore::write(const QString& account, const QB
     // a copy the user moved to another collection, which lookups could otherwise still find.
     remove(account);
     Attributes attributes(m_service, account);
-    SecretValue* value = secret_value_new(data.constData(), data.size(), "text/plain");
+    SecretValue* value = secret->secret_value_new(data.constData(), data.size(), "text/plain");
     Error error;
     const gboolean stored =
-        secret_password_storev_binary_sync(schema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
-                                           label(m_service, account).constData(), value, nullptr, error.out());
-    secret_value_unref(value);
+        secret->secret_password_storev_binary_sync(schema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
+                                                   label(m_service, account).constData(), value, nullptr, error.out());
+    secret->secret_value_unref(value);
     if (!stored) {
         qWarning("QuorTerm keyring: the secret for %s was not stored: %s", qPrintable(account),
                  qPrintable(error.message()));
@@ -209,13 +222,14 @@ KeychainStore::Status SecretServiceStore::write(const QString& account, const QB
 KeychainStore::Status SecretServiceStore::remove(const QString& account)
 {
     QString why;
-    if (!serviceAnswers(&why)) {
+    const std::unique_ptr<SecretLibrary> secret = serviceAnswers(&why) ? openLibrary(&why) : nullptr;
+    if (!secret) {
         qWarning("QuorTerm keyring: the secret for %s was not removed: %s", qPrintable(account), qPrintable(why));
         return failure;
     }
     Attributes attributes(m_service, account);
     Error error;
-    secret_password_clearv_sync(schema(), attributes.table(), nullptr, error.out());
+    secret->secret_password_clearv_sync(schema(), attributes.table(), nullptr, error.out());
     if (error) { // false without an error only means there was nothing to remove
         qWarning("QuorTerm keyring: the secret for %s was not removed: %s", qPrintable(account),
                  qPrintable(error.message()));
@@ -226,22 +240,25 @@ KeychainStore::Status SecretServiceStore::remove(const QString& account)
 
 QStringList SecretServiceStore::accounts()
 {
-    if (!serviceAnswers())
+    const std::unique_ptr<SecretLibrary> secret = serviceAnswers() ? openLibrary(nullptr) : nullptr;
+    if (!secret)
         return {};
     Attributes attributes(m_service, std::nullopt);
     Error error;
-    GList* items = secret_password_searchv_sync(schema(), attributes.table(), SECRET_SEARCH_ALL, nullptr, error.out());
+    GList* items =
+        secret->secret_password_searchv_sync(schema(), attributes.table(), SECRET_SEARCH_ALL, nullptr, error.out());
     if (error)
         qWarning("QuorTerm keyring: could not list the stored secrets: %s", qPrintable(error.message()));
     QStringList names;
     for (GList* item = items; item; item = item->next) {
-        GHashTable* found = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(item->data));
+        // The search answers with retrievable items only (its type check would need GObject linked).
+        GHashTable* found = secret->secret_retrievable_get_attributes(static_cast<SecretRetrievable*>(item->data));
         if (!found)
             continue;
         if (const auto* account = static_cast<const char*>(g_hash_table_lookup(found, "account")))
             names.append(QString::fromUtf8(account));
         g_hash_table_unref(found);
     }
-    g_list_free_full(items, g_object_unref);
+    g_list_free_full(items, secret->g_object_unref);
     return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Secrets in the desktop's Secret Service (gnome-keyring, KeePassXC, KWallet's bridge) through libsecret.
+// libsecret is opened on the first operation (SecretLibrary); without it every operation fails and says why.
 // One schema, "studio.zelvane.QuorTerm"; every item carries the attributes `service` and `account` and lives
 // in the default collection, the user's local login keyring.
 #include "platform/KeychainStore.h"

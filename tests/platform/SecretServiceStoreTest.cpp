@@ -2,6 +2,8 @@
 // session bus, and without any bus at all.
 #include "platform/SecretServiceStore.h"
 
+#include "platform/SecretLibrary.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -96,4 +98,38 @@ TEST(SecretServiceStore, WithoutASessionBusEverythingFailsAtOnce)
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "QuorTerm keyring: the secret for xai-api-key was not stored: no session bus");
+}
+
+// libsecret and GIO are opened when first asked for: the system's have every function the store and the
+// host names call; a file that is missing, or is a library but not the one asked for, is named in the
+// error and leaves nothing to call.
+TEST(SecretLibrary, OpensTheSystemsLibrariesAndNamesWhatIsMissing)
+{
+    SecretLibrary secret;
+    ASSERT_TRUE(secret.load()) << secret.error().toStdString();
+    EXPECT_NE(secret.g_bus_get_sync, nullptr);
+    EXPECT_NE(secret.g_object_unref, nullptr);
+    EXPECT_NE(secret.secret_password_lookupv_binary_sync, nullptr);
+    GioLibrary gio;
+    ASSERT_TRUE(gio.load()) << gio.error().toStdString();
+    EXPECT_NE(gio.g_dbus_connection_new_for_address_sync, nullptr);
+
+    struct Case {
+        const char* file;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"libquorterm-no-such-library.so.0", QStringLiteral("load libquorterm-no-such-library.so.0 (")},
+        {"libz.so.1", QStringLiteral("load libz.so.1 (no g_bus_get_sync)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SecretLibrary library(c.file);
+        EXPECT_FALSE(library.load());
+        EXPECT_TRUE(library.error().startsWith(c.expected)) << library.error().toStdString();
+        EXPECT_EQ(library.secret_value_new, nullptr);
+        GioLibrary gioCase(c.file);
+        EXPECT_FALSE(gioCase.load());
+        EXPECT_TRUE(gioCase.error().startsWith(c.expected)) << gioCase.error().toStdString();
+    }
 }
