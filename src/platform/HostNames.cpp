@@ -1,19 +1,25 @@
 #include "platform/HostNames.h"
 
-#include "platform/SecretLibrary.h"
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QUuid>
+#include <QVariantMap>
 
 namespace {
 
 // hostnamed answers in a few milliseconds, or after activation in well under this.
 constexpr int callTimeoutMs = 1000;
 
-std::optional<QString> textProperty(GVariant* properties, const char* name)
+std::optional<QString> textProperty(const QVariantMap& properties, const QString& name)
 {
-    GVariant* value = g_variant_lookup_value(properties, name, G_VARIANT_TYPE_STRING);
-    if (!value)
+    QVariant value = properties.value(name);
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    if (value.metaType() != QMetaType::fromType<QString>())
         return std::nullopt;
-    const QString text = QString::fromUtf8(g_variant_get_string(value, nullptr));
-    g_variant_unref(value);
+    const QString text = value.toString();
     if (text.isEmpty()) // hostnamed's way of saying the name is not set
         return std::nullopt;
     return text;
@@ -23,38 +29,28 @@ std::optional<QString> textProperty(GVariant* properties, const char* name)
 
 HostNames HostNames::fromHostnamed()
 {
-    GioLibrary gio;
-    if (!gio.load())
-        return {}; // no names rather than no program
-    // A connection of our own rather than GLib's shared one, so the bus address is read on every call.
-    GError* error = nullptr;
-    gchar* address = gio.g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (!address) {
-        g_clear_error(&error);
-        return {};
-    }
-    const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GDBusConnection* bus = gio.g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
-    g_free(address);
-    if (!bus) {
-        g_clear_error(&error);
-        return {};
-    }
+    // A connection of our own rather than the shared one, so the bus address is read on every call; its
+    // name is unique, so that calls on several threads each have their own.
+    const QByteArray given = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const QString address =
+        given.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket") : QString::fromUtf8(given);
+    const QString name = QStringLiteral("quorterm-hostnamed-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     HostNames names;
-    GVariant* reply = gio.g_dbus_connection_call_sync(
-        bus, "org.freedesktop.hostname1", "/org/freedesktop/hostname1", "org.freedesktop.DBus.Properties", "GetAll",
-        g_variant_new("(s)", "org.freedesktop.hostname1"), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
-        callTimeoutMs, nullptr, &error);
-    if (reply) {
-        GVariant* properties = g_variant_get_child_value(reply, 0);
-        names.pretty = textProperty(properties, "PrettyHostname");
-        names.staticName = textProperty(properties, "StaticHostname");
-        g_variant_unref(properties);
-        g_variant_unref(reply);
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        if (bus.isConnected()) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.hostname1"), QStringLiteral("/org/freedesktop/hostname1"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+            call << QStringLiteral("org.freedesktop.hostname1");
+            const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                const auto properties = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+                names.pretty = textProperty(properties, QStringLiteral("PrettyHostname"));
+                names.staticName = textProperty(properties, QStringLiteral("StaticHostname"));
+            }
+        }
     }
-    g_clear_error(&error);
-    gio.g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    gio.g_object_unref(bus);
+    QDBusConnection::disconnectFromBus(name);
     return names;
 }

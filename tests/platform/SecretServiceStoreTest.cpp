@@ -100,9 +100,9 @@ TEST(SecretServiceStore, WithoutASessionBusEverythingFailsAtOnce)
         ::testing::ExitedWithCode(0), "QuorTerm keyring: the secret for xai-api-key was not stored: no session bus");
 }
 
-// libsecret and GIO are opened when first asked for: the system's have every function the store and the
-// host names call; a file that is missing, or is a library but not the one asked for, is named in the
-// error and leaves nothing to call.
+// libsecret is opened when the keyring is first asked for: the system's has every function the store
+// calls (GIO's and GObject's through it); a file that is missing, or is a library but not libsecret, is
+// named in the error and leaves nothing to call.
 TEST(SecretLibrary, OpensTheSystemsLibrariesAndNamesWhatIsMissing)
 {
     SecretLibrary secret;
@@ -110,9 +110,6 @@ TEST(SecretLibrary, OpensTheSystemsLibrariesAndNamesWhatIsMissing)
     EXPECT_NE(secret.g_bus_get_sync, nullptr);
     EXPECT_NE(secret.g_object_unref, nullptr);
     EXPECT_NE(secret.secret_password_lookupv_binary_sync, nullptr);
-    GioLibrary gio;
-    ASSERT_TRUE(gio.load()) << gio.error().toStdString();
-    EXPECT_NE(gio.g_dbus_connection_new_for_address_sync, nullptr);
 
     struct Case {
         const char* file;
@@ -128,8 +125,6 @@ TEST(SecretLibrary, OpensTheSystemsLibrariesAndNamesWhatIsMissing)
         EXPECT_FALSE(library.load());
         EXPECT_TRUE(library.error().startsWith(c.expected)) << library.error().toStdString();
         EXPECT_EQ(library.secret_value_new, nullptr);
-        GioLibrary gioCase(c.file);
-        EXPECT_FALSE(gioCase.load());
-        EXPECT_TRUE(gioCase.error().startsWith(c.expected)) << gioCase.error().toStdString();
+        EXPECT_FALSE(library.load()); // later calls answer as the first did
     }
 }
