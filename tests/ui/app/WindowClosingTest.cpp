@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+#include <QWindow>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,28 +42,21 @@ namespace {
 
 // Answers the first message box of `name` to appear, whatever loop is running then (a box opened in a
 // close event runs a loop of its own): records what it asked, then `answer` acts on it.
+// Answers the named box through the real keyboard or mouse. Under load the window manager can take a while
+// to show and focus it, and a key or click sent before then is lost while the box's own loop waits on:
+// the answer waits for the focused, drawn box, and is given again while the same box stays up.
 class BoxAnswer : public QObject {
 public:
     BoxAnswer(const QString& name, std::function<void(QMessageBox*)> answer) : m_name(name), m_answer(std::move(answer))
     {
         m_poll.setInterval(50);
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == m_name) {
-                    m_poll.stop();
-                    ++asked;
-                    text = box->text();
-                    detail = box->informativeText();
-                    defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-                    m_answer(box);
-                    return;
-                }
-        });
+        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
         m_poll.start();
     }
     void rearm(std::function<void(QMessageBox*)> answer)
     {
         m_answer = std::move(answer);
+        m_answered = nullptr;
         m_poll.start();
     }
 
@@ -71,9 +66,47 @@ public:
     QString defaultButton;
 
 private:
+    void poll()
+    {
+        if (m_answered) {
+            if (!m_answered->isVisible()) {
+                m_answered = nullptr;
+                m_poll.stop();
+            } else if (m_since.elapsed() > 3000) {
+                m_since.restart();
+                m_answer(m_answered);
+            }
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->objectName() != m_name)
+                continue;
+            if (box != m_seen) {
+                m_seen = box;
+                m_since.restart();
+            }
+            const bool ready =
+                QApplication::activeWindow() == box && box->windowHandle() && box->windowHandle()->isExposed();
+            if (!ready && m_since.elapsed() < 3000)
+                return;
+            ++asked;
+            text = box->text();
+            detail = box->informativeText();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            m_answered = box;
+            m_since.restart();
+            m_answer(box);
+            return;
+        }
+    }
+
     QString m_name;
     std::function<void(QMessageBox*)> m_answer;
     QTimer m_poll;
+    QPointer<QMessageBox> m_seen;
+    QPointer<QMessageBox> m_answered;
+    QElapsedTimer m_since;
 };
 
 QAbstractButton* buttonTitled(QMessageBox* box, const QString& title)
