@@ -9,6 +9,7 @@
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TerminalView.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -97,6 +98,7 @@ void OverlayLayer::refresh()
         raise();
         place();
     }
+    coverTerminals();
     // Only a new panel takes the keyboard: a refresh for an unrelated change must not pull it out of the
     // field the user is typing in.
     if (made) {
@@ -112,6 +114,25 @@ void OverlayLayer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+    coverTerminals();
+}
+
+void OverlayLayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    coverTerminals();
+}
+
+void OverlayLayer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    coverTerminals();
+}
+
+void OverlayLayer::coverTerminals()
+{
+    // The dimmer and the panel must show over the terminals' GPU surfaces too.
+    TerminalView::coverViews(m_view, *this);
 }
 
 void OverlayLayer::place()

@@ -5,6 +5,7 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/app/ChromeTheme.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/term/TerminalView.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QEvent>
@@ -112,6 +113,26 @@ void ToastView::place()
     // sliding in moves the whole view.
     const QRect box = restingBox();
     setGeometry(box.adjusted(-kGlow, -kGlow, kGlow, kGlow).translated(0, qRound((1.0 - m_progress) * kSlide)));
+    coverTerminals();
+}
+
+void ToastView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    coverTerminals();
+}
+
+void ToastView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    coverTerminals();
+}
+
+void ToastView::coverTerminals()
+{
+    // A terminal's GPU surface would hide the part of the toast that lies over it.
+    if (QWidget* host = parentWidget())
+        TerminalView::coverViews(*host, *this);
 }
 
 bool ToastView::eventFilter(QObject* watched, QEvent* event)

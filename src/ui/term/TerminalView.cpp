@@ -278,11 +278,52 @@ QString TerminalView::setGpuRenderer(bool on)
         emit frameRendered();
     });
     connect(m_gpu.get(), &GpuRenderer::failed, this, &TerminalView::onGpuFailed);
-    m_gpu->show();
+    m_gpu->setVisible(!m_covered);
     m_scrollBar->raise();
     requestRedraw();
     emit rendererChanged();
     return {};
+}
+
+void TerminalView::setCoveredBy(QObject* cover, bool covered)
+{
+    m_covers.removeIf([cover](const QPointer<QObject>& c) { return c.isNull() || c == cover; });
+    if (covered) {
+        m_covers.append(cover);
+        // A cover that goes without saying so must not keep the surface hidden.
+        connect(cover, &QObject::destroyed, this, &TerminalView::dropGoneCovers, Qt::UniqueConnection);
+    }
+    const bool now = !m_covers.isEmpty();
+    if (now == m_covered)
+        return;
+    m_covered = now;
+    if (!m_gpu)
+        return;
+    m_gpu->setVisible(!now);
+    m_scrollBar->raise();
+    if (now) {
+        m_fullRedraw = true;
+        requestRedraw();
+        update();
+    } else {
+        // Its rows are as old as the cover.
+        m_gpu->markAll();
+        m_gpu->requestFrame();
+    }
+}
+
+void TerminalView::dropGoneCovers()
+{
+    setCoveredBy(nullptr, false);
+}
+
+void TerminalView::coverViews(QWidget& root, QWidget& cover)
+{
+    const QRect over(cover.mapTo(&root, QPoint()), cover.size());
+    for (TerminalView* view : root.findChildren<TerminalView*>()) {
+        const QRect text(view->mapTo(&root, QPoint()), view->textArea().size());
+        view->setCoveredBy(&cover, cover.isVisible() && over.intersects(text));
+    }
 }
 
 void TerminalView::onGpuFailed(const QString& error)
@@ -307,7 +348,7 @@ void TerminalView::setPostProcessor(PostProcessor* processor)
 QImage TerminalView::renderedFrame()
 {
     syncGeometry();
-    if (m_gpu)
+    if (m_gpu && !m_covered)
         return m_gpu->grabFramebuffer();
     return grab(textArea()).toImage();
 }
@@ -350,7 +391,7 @@ void TerminalView::updateRow(int index)
 {
     // The GPU surface draws whole frames from rows it keeps; what moved on top (cursor, link,
     // preedit) is redrawn each frame.
-    if (m_gpu)
+    if (m_gpu && !m_covered)
         m_gpu->requestFrame();
     else
         update(rowRect(index));
@@ -598,7 +639,7 @@ void TerminalView::copySnapshot()
         m_snap.cursorBlinking = cs.blinking;
     }
     m_fullRedraw = false;
-    if (m_gpu) {
+    if (m_gpu && !m_covered) {
         if (full)
             m_gpu->markAll();
         for (int i : changed)
@@ -687,7 +728,7 @@ void TerminalView::paintEvent(QPaintEvent* e)
     const QRect underBar = e->rect().intersected(QRect(area.width(), 0, width() - area.width(), height()));
     if (!underBar.isEmpty())
         p.fillRect(underBar, QColor::fromRgb(m_snap.background));
-    if (m_gpu)
+    if (m_gpu && !m_covered)
         return; // the GPU surface covers the text area
     syncPixelRatio();
     // Output parsed while the window was being shown joins the window's first frame rather than waiting
@@ -723,7 +764,7 @@ void TerminalView::changeEvent(QEvent* e)
 
 bool TerminalView::framePending() const
 {
-    return m_pump->outputPending() || m_frameTimer.isActive() || (m_gpu && m_gpu->framePending());
+    return m_pump->outputPending() || m_frameTimer.isActive() || (m_gpu && !m_covered && m_gpu->framePending());
 }
 
 void TerminalView::setFastIngest(bool on)

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
+#include <QPointer>
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
@@ -147,6 +148,14 @@ public:
     // emits rendererChanged() and refuses the GPU renderer from then on.
     QString setGpuRenderer(bool on);
     bool gpuRenderer() const { return m_gpu != nullptr; }
+    // A widget of the window lies over the text area (a panel, a toast): while any does, the view paints
+    // itself, since the GPU surface is a window of its own that the window system stacks above every
+    // widget and would hide it. `cover` is forgotten when it is destroyed.
+    void setCoveredBy(QObject* cover, bool covered);
+    bool covered() const { return m_covered; }
+    // Covers, or uncovers, each view inside `root` by `cover` (a descendant of `root`) as it now lies:
+    // shown and overlapping, or not.
+    static void coverViews(QWidget& root, QWidget& cover);
     // At most one pass over each GPU frame (null clears it); it runs only while the GPU renderer
     // draws. The view does not own it.
     void setPostProcessor(PostProcessor* processor);
@@ -226,6 +235,7 @@ private:
     void updateRow(int index); // repaints one row on the active renderer
     ClassicRenderer::Overlay overlay() const;
     void syncPixelRatio();
+    void dropGoneCovers();
     void onGpuFailed(const QString& error);
 
     // ---- input helpers (TerminalViewInput.cpp) ----
@@ -255,6 +265,8 @@ private:
     GlyphAtlasStore* m_atlases = nullptr;
     ClassicRenderer m_renderer;
     std::unique_ptr<GpuRenderer> m_gpu; // the GPU surface while it draws
+    QList<QPointer<QObject>> m_covers;  // widgets over the text area (setCoveredBy)
+    bool m_covered = false;             // the GPU surface is hidden for them and this view paints
     PostProcessor* m_post = nullptr;
     QString m_gpuFailure; // a GPU surface failed after the switch: refused for the rest of its life
     ScreenSnapshot m_snap;

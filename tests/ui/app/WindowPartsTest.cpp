@@ -16,6 +16,7 @@
 #include "ui/app/SettingsWindow.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
+#include "ui/app/ToastView.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
 #include "ui/drawer/SlotSettingsEditor.h"
@@ -28,10 +29,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -309,6 +314,66 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind(u"radar")));
+}
+
+// The GPU surface is a window of its own, which the window system stacks above every widget: a panel or a
+// toast over the terminal must still be what the screen shows there.
+TEST_F(WindowPartsTest, PanelsAndToastsOverTheTerminalShowOverItsGpuSurface)
+{
+    QuorTermApp app(options());
+    app.launch();
+    ContentView* root = app.mainWindow()->content();
+    auto* layer = root->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+    TerminalView* view = app.tabs().mainSession()->view();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view && view->isVisible() && view->childPid() > 0; }));
+    if (!view->gpuRenderer())
+        GTEST_SKIP() << "no OpenGL surface here";
+    EXPECT_FALSE(view->covered());
+
+    // The share of the panel's pixels that the screen shows as the panel draws them.
+    const auto shownShare = [](QWidget* panel) {
+        const QImage own = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = panel->mapToGlobal(QPoint());
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, at.x(), at.y(), panel->width(), panel->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != own.size())
+            return 0.0;
+        qsizetype same = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = screen.pixel(x, y);
+                same +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 24;
+            }
+        return double(same) / double(own.width() * own.height());
+    };
+
+    app.drawer().openSettings(0);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
+    QWidget* panel = layer->panel();
+    const QRect over(panel->mapTo(root, QPoint()), panel->size());
+    ASSERT_TRUE(over.intersects(QRect(view->mapTo(root, QPoint()), view->size())))
+        << "the panel must lie over the terminal for this test to say anything";
+    EXPECT_TRUE(view->covered());
+    double share = 0;
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return (share = shownShare(panel)) > 0.95; })) << share;
+    root->closeOverlays();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
+    EXPECT_FALSE(view->covered()) << "the GPU surface draws again once the panel is gone";
+
+    // A toast covers the terminal where it lies over it, and only while it is up.
+    auto* toast = root->findChild<ToastView*>();
+    ASSERT_NE(toast, nullptr);
+    app.tabs().mainSession()->ctx().showToast(QStringLiteral("copied"), 0.6);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return toast->isVisible(); }));
+    TestLoop::flush();
+    const QRect text(view->mapTo(root, QPoint()), QSize(view->width() - view->scrollBar()->width(), view->height()));
+    EXPECT_EQ(view->covered(), toast->geometry().intersects(text));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !toast->isVisible(); }, 10000));
+    EXPECT_FALSE(view->covered());
 }
 
 TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
