@@ -10,7 +10,9 @@
 # Knobs (environment):
 #   KINDS="stats clocks ..."  the kinds to measure (default: all 33); "default" and "closed" are the
 #                             default drawer open and closed rows, measured unless left out of ROWS
-#   ROWS="default closed kinds"  which groups of rows to run
+#   ROWS="default floor closed kinds"  which groups of rows to run; "floor" adds bench/bare_frames (a bare Qt
+#                             window whose one slot-sized panel only fills itself FLOOR_FPS (20) times a
+#                             second): what any Qt program pays for the frames of one animated slot
 #   SECONDS=10                the measured window, after WARMUP seconds
 #   WARMUP=5                  after the window is up and focused
 #   SLOTS=5                   slots of the kind per row
@@ -34,7 +36,7 @@ allKinds="stats clocks nowplaying weather ping pulse ports git procs docker clip
 logtail thermal ledger grok irc matrix hex radar globe audio busy glitch glitchpet cipherdrop beatgrid
 choombas call wire cam"
 kinds=${KINDS:-$allKinds}
-rows=${ROWS:-default closed kinds}
+rows=${ROWS:-default floor closed kinds}
 measureSeconds=10
 [ "$givenSeconds" -gt 0 ] && measureSeconds=$givenSeconds
 warmup=${WARMUP:-5}
@@ -94,10 +96,13 @@ report=$work/report.md
     echo "|---|---:|---:|---:|---:|---|"
 } >"$report"
 
-measure() { # label, kind or empty, closed?
+measure() { # label, kind or empty, closed?, [the command when not the program]
     local label=$1 kind=$2 closed=$3 pid wid n sw c0 c1 perSlot
+    shift 3
+    local command=("$@")
+    [ ${#command[@]} -gt 0 ] || command=("$exe" -e sh -c "$shellCommand")
     fresh_home "$label" "$kind"
-    "$exe" -e sh -c "$shellCommand" >>"$work/quorterm.$label.log" 2>&1 &
+    "${command[@]}" >>"$work/quorterm.$label.log" 2>&1 &
     pid=$!
     apps+=("$pid")
     if ! wid=$(window_of "$pid"); then
@@ -139,6 +144,10 @@ for row in $rows; do
     case $row in
     default) measure default "" open ;;
     closed) measure closed "" closed ;;
+    floor)
+        [ -x "$build/bench/bare_frames" ] || { echo "drawer_cost: $build/bench/bare_frames is not built" >&2; exit 1; }
+        measure floor "" open "$build/bench/bare_frames" --fps "${FLOOR_FPS:-20}"
+        ;;
     kinds) for kind in $kinds; do measure "$kind" "$kind" open; done ;;
     *) echo "drawer_cost: unknown row group $row" >&2; exit 2 ;;
     esac
