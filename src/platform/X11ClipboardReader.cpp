@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -118,6 +119,7 @@ void X11ClipboardReader::read()
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    m_look.start();
     m_deadline.start(timeLimitMs);
     ask(m_targets, Step::targets);
 }
@@ -157,6 +159,7 @@ void X11ClipboardReader::handle(const void* generic)
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
         if (notify->requestor != m_window || notify->selection != m_clipboard)
             return;
+        heard();
         const bool refused = notify->property == XCB_ATOM_NONE;
         switch (m_step) {
         case Step::targets:
@@ -183,8 +186,10 @@ void X11ClipboardReader::handle(const void* generic)
     case XCB_PROPERTY_NOTIFY: {
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (m_step == Step::incremental && change->window == m_window && change->atom == m_property &&
-            change->state == XCB_PROPERTY_NEW_VALUE)
+            change->state == XCB_PROPERTY_NEW_VALUE) {
+            heard();
             readChunk();
+        }
         break;
     }
     default:
@@ -332,6 +337,14 @@ void X11ClipboardReader::endLook()
         xcb_flush(m_connection);
         m_window = 0;
     }
+}
+
+void X11ClipboardReader::heard()
+{
+    if (m_step == Step::idle)
+        return;
+    const qint64 left = lookLimitMs - m_look.elapsed();
+    m_deadline.start(int(std::clamp<qint64>(left, 0, timeLimitMs)));
 }
 
 void X11ClipboardReader::finish(const Look& look)

@@ -1,9 +1,11 @@
 #pragma once
 // Reads what the X clipboard (the CLIPBOARD selection) holds, on a display connection of its own and
 // without ever waiting for its owner: the requests go out, the answers come back through the event loop,
-// and each look has a time limit, so an owner that never answers costs that look and nothing else. Only
-// a bounded prefix of the text is read, however much the owner offers.
+// and the owner has a time limit for each answer, so an owner that never answers costs that look and
+// nothing else, while a slow one (a large copy on a busy machine) still gets read. Only a bounded prefix
+// of the text is read, however much the owner offers.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -31,7 +33,8 @@ public:
 
     // Bytes of text read at most; the owner's further bytes are never asked for.
     static constexpr qsizetype textBytes = 64 * 1024;
-    static constexpr int timeLimitMs = 2000;
+    static constexpr int timeLimitMs = 2000;  // for each answer of the owner
+    static constexpr int lookLimitMs = 10000; // for a whole look, however the owner drips its answers
 
     // None where the application does not run on an X display.
     static std::unique_ptr<X11ClipboardReader> open(QString hintType, Concealed concealed, Done done,
@@ -56,6 +59,7 @@ private:
     void readTextUnless(const QMap<QString, QByteArray>& contents);
     void readText();
     void readChunk();
+    void heard(); // the owner answered: it has another time limit for the next answer
     void finish(const Look& look);
     void endLook();
     QString decoded(QByteArray bytes, bool cut) const;
@@ -66,6 +70,7 @@ private:
     Done m_done;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_deadline;
+    QElapsedTimer m_look;
     bool m_pumping = false;
     bool m_broken = false;
 

@@ -5,6 +5,7 @@
 #include "core/system/ClipboardWatcher.h"
 #include "core/system/PasteboardPrivacy.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/X11ClipboardReader.h"
 #include "support/TestLoop.h"
 
 #include <QAbstractButton>
@@ -15,8 +16,13 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <poll.h>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace {
@@ -93,6 +99,101 @@ private:
     xcb_window_t m_window = 0;
     xcb_atom_t m_selection = 0;
     bool m_owns = false;
+};
+
+// Another client that takes the clipboard and answers every request, but each only after `delay`, as a
+// program copying something large on a busy machine: it offers UTF8_STRING only.
+class SlowOwner {
+public:
+    SlowOwner(QByteArray text, std::chrono::milliseconds delay)
+        : m_connection(xcb_connect(nullptr, nullptr)), m_text(std::move(text)), m_delay(delay)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_clipboard = atom("CLIPBOARD");
+        m_targets = atom("TARGETS");
+        m_utf8 = atom("UTF8_STRING");
+        xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr);
+        m_owns = owner && owner->owner == m_window;
+        std::free(owner);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SlowOwner()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+    SlowOwner(const SlowOwner&) = delete;
+    SlowOwner& operator=(const SlowOwner&) = delete;
+    bool owns() const { return m_owns; }
+    int answered() const { return m_answered; }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    void serve()
+    {
+        pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        while (!m_stop) {
+            ::poll(&fd, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                    answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
+                std::free(event);
+            }
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        std::this_thread::sleep_for(m_delay);
+        xcb_atom_t property = request.property;
+        if (request.target == m_targets) {
+            const xcb_atom_t offered[] = {m_targets, m_utf8};
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2,
+                                offered);
+        } else if (request.target == m_utf8) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8,
+                                uint32_t(m_text.size()), m_text.constData());
+        } else {
+            property = XCB_ATOM_NONE;
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&notify));
+        xcb_flush(m_connection);
+        ++m_answered;
+    }
+
+    xcb_connection_t* m_connection;
+    QByteArray m_text;
+    std::chrono::milliseconds m_delay;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_clipboard = 0;
+    xcb_atom_t m_targets = 0;
+    xcb_atom_t m_utf8 = 0;
+    bool m_owns = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
 };
 
 // Counts the turns of the event loop, as the window's own timers and repaints would see them.
@@ -177,6 +278,21 @@ TEST(ClipboardWatcher, AnOwnerThatNeverAnswersHoldsNothing)
     EXPECT_TRUE(watcher.looking());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
     EXPECT_TRUE(watcher.items().isEmpty());
+}
+
+// Each answer comes within the time limit but the look as a whole takes longer: the text is still read.
+TEST(ClipboardWatcher, AnOwnerThatAnswersSlowlyIsStillRead)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const quint64 before = watcher.changeCount();
+    const auto delay = std::chrono::milliseconds(X11ClipboardReader::timeLimitMs * 3 / 5);
+    SlowOwner owner("copied by a slow owner", delay);
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+    EXPECT_EQ(owner.answered(), 2); // the offered types, then the text: longer together than one limit
+    EXPECT_EQ(watcher.items(), QStringList{QStringLiteral("copied by a slow owner")});
 }
 
 TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
