@@ -96,23 +96,30 @@ run_once() { # terminal, file
         ;;
     esac
     start=$(date +%s%N)
-    timeout -k 5 "$limit" "${argv[@]}" >>"$work/$1.log" 2>&1 || rc=$?
+    # `times` in the subshell gives the CPU of everything it reaped: the terminal and its child.
+    (
+        code=0
+        timeout -k 5 "$limit" "${argv[@]}" >>"$work/$1.log" 2>&1 || code=$?
+        times >"$work/cpu.$$" # not in a pipe: a forked `times` has reaped nothing
+        exit $code
+    ) || rc=$?
     end=$(date +%s%N)
     if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
         echo timeout
     elif [ "$rc" != 0 ] || [ ! -e "$marker" ] || [ ! -s "$began" ]; then
         echo fail
     else
-        awk -v s="$start" -v b="$(cat "$began")" -v e="$end" -v w="$settle" \
-            'BEGIN { printf "%.3f %.3f\n", (e - s) / 1e9 - w, (e - b) / 1e9 }'
+        awk -v s="$start" -v b="$(cat "$began")" -v e="$end" -v w="$settle" -v cpu="$(sed -n 2p "$work/cpu.$$")" '
+            function seconds(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
+            BEGIN { split(cpu, c, " "); printf "%.3f %.3f %.3f\n", (e - s) / 1e9 - w, (e - b) / 1e9, seconds(c[1]) + seconds(c[2]) }'
     fi
 }
 
-# Best of $runs (fewer when a run is slow): prints "WALL CHILD" (each the least seen), or timeout / fail.
+# Best of $runs (fewer when a run is slow): prints "WALL CHILD CPU" (each the least seen), or timeout / fail.
 best_of() { # terminal, file
-    local wall="" child="" w c i
+    local wall="" child="" cpu="" w c u i
     for ((i = 0; i < runs; ++i)); do
-        read -r w c < <(run_once "$1" "$2") || w=fail
+        read -r w c u < <(run_once "$1" "$2") || w=fail
         case $w in timeout | fail)
             [ -z "$child" ] && echo "$w" && return
             break
@@ -120,23 +127,24 @@ best_of() { # terminal, file
         esac
         wall=$(awk -v a="$w" -v b="${wall:-1e9}" 'BEGIN { print (a < b ? a : b) }')
         child=$(awk -v a="$c" -v b="${child:-1e9}" 'BEGIN { print (a < b ? a : b) }')
+        cpu=$(awk -v a="$u" -v b="${cpu:-1e9}" 'BEGIN { print (a < b ? a : b) }')
         if awk -v a="$c" -v b="$repeatLimit" 'BEGIN { exit !(a > b) }'; then
             child="$child*"
             break
         fi
     done
-    echo "$wall $child"
+    echo "$wall $child $cpu"
 }
 
 loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 available=()
-declare -A startup teardown cell
+declare -A startup teardown cell idleCpu cpuOf
 for term in $terminals; do
     if [ "$term" != quorterm ] && [ "$term" != pty ] && ! command -v "$term" >/dev/null; then
         startup[$term]="not installed"
         continue
     fi
-    read -r w c < <(best_of "$term" "$work/loads/empty.txt") || w=fail
+    read -r w c u < <(best_of "$term" "$work/loads/empty.txt") || w=fail
     case $w in
     timeout | fail)
         startup[$term]="cannot start under Xvfb"
@@ -147,10 +155,12 @@ for term in $terminals; do
     esac
     startup[$term]=$w
     teardown[$term]=$c
+    idleCpu[$term]=$u
     available+=("$term")
     for name in "${names[@]}"; do
-        read -r w c < <(best_of "$term" "$work/loads/$name.txt") || { w=fail c=; }
+        read -r w c u < <(best_of "$term" "$work/loads/$name.txt") || { w=fail c='' u=''; }
         cell[$term,$name]=${c:-$w}
+        cpuOf[$term,$name]=${u:-}
     done
 done
 
@@ -244,6 +254,37 @@ if [[ " ${available[*]} " == *" pty "* ]]; then
     done
     echo
 fi
+# CPU per MiB: what the terminal and its child spent (user and system, less the empty file's run),
+# and beside the limit what the terminal spends beyond the child and a reader that discards.
+echo "CPU per MiB, ms (the terminal and its child, less the empty file's run; in brackets, beyond the"
+echo "pty's: what the terminal's own work costs):"
+echo
+header="| load |"
+rule="|---|"
+for term in $terminals; do
+    header+=" $term |"
+    rule+="---:|"
+done
+echo "$header"
+echo "$rule"
+for name in "${names[@]}"; do
+    bytes=$(stat -c %s "$work/loads/$name.txt")
+    line="| $name |"
+    limitCpu=
+    [ -n "${cpuOf[pty,$name]:-}" ] && limitCpu=$(awk -v u="${cpuOf[pty,$name]}" -v e="${idleCpu[pty]}" 'BEGIN { print u - e }')
+    for term in $terminals; do
+        u=${cpuOf[$term,$name]:-}
+        if [ -z "$u" ]; then
+            line+=" — |"
+            continue
+        fi
+        line+=" $(awk -v u="$u" -v e="${idleCpu[$term]}" -v m="$bytes" -v l="$limitCpu" -v term="$term" 'BEGIN {
+            mib = m / 1048576; own = u - e; printf "%.1f", 1000 * own / mib
+            if (l != "" && term != "pty") printf " (%.1f)", 1000 * (own - l) / mib }') |"
+    done
+    echo "$line"
+done
+echo
 [ -n "$anySingle" ] && echo "¹ one run only: it took longer than ${repeatLimit} s"
 echo "the empty file's child-to-exit time (subtracted):$(for t in "${available[@]}"; do printf ' %s %s s;' "$t" "${teardown[$t]}"; done)"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
