@@ -155,6 +155,11 @@ CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCente
     rebuild();
 }
 
+void CommandPalette::fitTo(const QSize& available)
+{
+    setFixedSize(QSize(paletteWidth, paletteHeight).boundedTo(available));
+}
+
 QString CommandPalette::query() const
 {
     return m_field->text();

@@ -31,6 +31,9 @@ public:
     CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
                    std::function<void()> close, QWidget* parent = nullptr);
 
+    // Its fixed size, or the area's where that is smaller (the list scrolls).
+    void fitTo(const QSize& available);
+
     QString query() const;
     void setQuery(const QString& query);
     int selected() const { return m_sel; }

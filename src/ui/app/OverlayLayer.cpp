@@ -6,6 +6,7 @@
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
+#include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/term/TabCenter.h"
@@ -92,6 +93,8 @@ void OverlayLayer::refresh()
         else
             m_panel = nullptr;
         made = m_panel != nullptr;
+        if (m_panel)
+            m_panel->installEventFilter(this);
     }
     setVisible(m_panel != nullptr);
     if (m_panel) {
@@ -140,11 +143,24 @@ void OverlayLayer::place()
     m_dimmer->setGeometry(rect());
     if (!m_panel)
         return;
-    if (auto* editor = qobject_cast<SlotSettingsEditor*>(m_panel.data()))
-        editor->fitTo(size());
-    QSize size = qobject_cast<CommandPalette*>(m_panel.data())
-                     ? QSize(CommandPalette::paletteWidth, CommandPalette::paletteHeight)
-                     : m_panel->sizeHint();
-    size = size.boundedTo(this->size());
-    m_panel->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    if (auto* floating = qobject_cast<FloatingPanel*>(m_panel.data()))
+        floating->fitTo(size());
+    else if (auto* palette = qobject_cast<CommandPalette*>(m_panel.data()))
+        palette->fitTo(size());
+    centrePanel();
+}
+
+void OverlayLayer::centrePanel()
+{
+    // At the size the panel took for this area: its size is fixed, and its size hint says nothing of it.
+    const QSize size = m_panel->size();
+    m_panel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
+
+bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The settings grow with their messages and status line; the panel stays centred as it does.
+    if (watched == m_panel && event->type() == QEvent::Resize)
+        centrePanel();
+    return QWidget::eventFilter(watched, event);
 }

@@ -23,6 +23,9 @@ public:
     const CyberTheme& theme() const { return m_theme; }
     // The panel's own size, glow margin left out.
     void setPanelSize(const QSize& size);
+    // Sizes the panel for the area it floats over. The size is fixed (setPanelSize), so the host centres
+    // the panel at the size this leaves, not at its size hint.
+    virtual void fitTo(const QSize& available) = 0;
     // A scroll area inside the panel: no frame, no fill, a thin scroll bar in the theme's colours.
     void styleScrollArea(QScrollArea* area) const;
 

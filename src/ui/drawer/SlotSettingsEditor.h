@@ -34,7 +34,7 @@ public:
 
     SlotSettingsForm& form() { return *m_form; }
     // Sizes the panel for the area it floats over: at most 560 wide and the area's height less 40.
-    void fitTo(const QSize& available);
+    void fitTo(const QSize& available) override;
     void setPathChooser(PathChooser chooser) { m_chooser = std::move(chooser); }
 
     // The input of a text or secret field; none for option fields.

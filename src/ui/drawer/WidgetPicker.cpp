@@ -187,6 +187,11 @@ std::optional<WidgetKind> WidgetPicker::currentKind() const
     return m_drawer.slotList().at(m_slot).kind;
 }
 
+void WidgetPicker::fitTo(const QSize& available)
+{
+    setPanelSize(panelSize.boundedTo(available));
+}
+
 QList<WidgetKind> WidgetPicker::results() const
 {
     QList<WidgetKind> kinds;

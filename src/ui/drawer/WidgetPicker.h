@@ -28,6 +28,9 @@ public:
     WidgetPicker(const CyberTheme& theme, DrawerModel& drawer, int slot, std::function<void()> close,
                  QWidget* parent = nullptr);
 
+    // Its fixed size, or the area's where that is smaller (the cards scroll).
+    void fitTo(const QSize& available) override;
+
     int slot() const { return m_slot; }
     // The kinds that match the query, in table order; computed afresh.
     QList<WidgetKind> results() const;

@@ -112,3 +112,19 @@ TEST_F(PaletteView, ReturnAndClickRunTheChosenRowThenClose)
     key(Qt::Key_Return);
     EXPECT_NE(drawer.isOpen(), open);
 }
+
+TEST_F(PaletteView, ItsFixedSizeGivesWayOnlyToASmallerArea)
+{
+    const struct {
+        QSize area, palette;
+    } cases[] = {
+        {{1280, 800}, {560, 420}},
+        {{560, 420}, {560, 420}},
+        {{500, 800}, {500, 420}},
+        {{900, 380}, {560, 380}},
+    };
+    for (const auto& c : cases) {
+        palette->fitTo(c.area);
+        EXPECT_EQ(palette->size(), c.palette) << c.area.width() << "x" << c.area.height();
+    }
+}

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/network/WeatherClient.h"
 #include "core/shell/SessionContext.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/AboutPanel.h"
@@ -18,6 +19,7 @@
 #include "ui/app/TitleBar.h"
 #include "ui/app/ToastView.h"
 #include "ui/drawer/DrawerDivider.h"
+#include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/PullTab.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetDrawer.h"
@@ -27,15 +29,18 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
@@ -314,6 +319,103 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind(u"radar")));
+}
+
+// Each overlay panel is whole and centred in the window, at the smallest size the window allows and at
+// larger ones, and again once the window is resized under it: slot settings with few and with many fields
+// (Save and Cancel reachable by scrolling the form, also after messages made it taller), the widget picker
+// and the command palette.
+TEST_F(WindowPartsTest, EveryOverlayPanelLiesWhollyInsideTheWindow)
+{
+    settings.set(WeatherClient::hostKey, QStringLiteral("http://127.0.0.1:9")); // no forecast from outside
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, TestLoop::windowWaitMs));
+    ContentView* root = window->content();
+    auto* layer = root->findChild<OverlayLayer*>();
+    ASSERT_NE(layer, nullptr);
+    DrawerModel& drawer = app.drawer();
+    drawer.setSlotList({WidgetSlot(WidgetKind(u"irc")), WidgetSlot(WidgetKind(u"grok")),
+                        WidgetSlot(WidgetKind(u"weather")), WidgetSlot(WidgetKind(u"stats"))});
+
+    const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QList<QSize> sizes{smallest, smallest + QSize(160, 120), QSize(1280, 800), QSize(1700, 1100)};
+
+    struct Panel {
+        std::string name;
+        std::function<void()> open;
+        QString badKey = {}; // a settings field and a value that Save refuses, none for no such field
+        QString badValue = {};
+    };
+    const QList<Panel> panels{
+        {"IRC settings", [&] { drawer.openSettings(0); }, QStringLiteral("port"), QStringLiteral("99999")},
+        {"Grok settings", [&] { drawer.openSettings(1); }},
+        {"weather settings", [&] { drawer.openSettings(2); }, QStringLiteral("lat"), QStringLiteral("100")},
+        {"stats settings", [&] { drawer.openSettings(3); }, QStringLiteral("refresh"), QStringLiteral("12")},
+        {"widget picker", [&] { drawer.openPicker(0); }},
+        {"command palette", [&] { drawer.openPalette(); }},
+    };
+
+    const auto resize = [&](const QSize& size) {
+        window->resize(size);
+        return TestLoop::waitUntil([&] { return root->size() == size && layer->size() == size; });
+    };
+    const auto expectInside = [&](const std::string& what) {
+        QWidget* panel = layer->panel();
+        ASSERT_NE(panel, nullptr) << what;
+        TestLoop::flush();
+        const QRect area(root->mapTo(window, QPoint()), root->size());
+        EXPECT_TRUE(window->rect().contains(area)) << what << ": the view " << ::testing::PrintToString(area);
+        EXPECT_EQ(layer->geometry(), root->rect()) << what;
+        // The panel's frame, its glow aside, lies in the window, centred.
+        const int glow = qobject_cast<FloatingPanel*>(panel) ? FloatingPanel::glowRadius : 0;
+        const QRect frame = panel->geometry().adjusted(glow, glow, -glow, -glow);
+        EXPECT_TRUE(layer->rect().contains(frame))
+            << what << ": " << ::testing::PrintToString(frame) << " in " << ::testing::PrintToString(layer->rect());
+        EXPECT_LE((frame.center() - layer->rect().center()).manhattanLength(), 2)
+            << what << ": " << ::testing::PrintToString(frame) << " in " << ::testing::PrintToString(layer->rect());
+        auto* editor = qobject_cast<SlotSettingsEditor*>(panel);
+        if (!editor)
+            return;
+        auto* scroll = editor->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        scroll->ensureWidgetVisible(editor->saveButton());
+        TestLoop::flush();
+        const QRect shown(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << what << ": the form " << ::testing::PrintToString(shown);
+        for (QAbstractButton* button : {editor->cancelButton(), editor->saveButton()}) {
+            const QRect at(button->mapTo(window, QPoint()), button->size());
+            EXPECT_TRUE(shown.contains(at))
+                << what << ": " << button->text().toStdString() << " at " << ::testing::PrintToString(at)
+                << ", the form shows " << ::testing::PrintToString(shown);
+        }
+    };
+
+    for (const Panel& panel : panels)
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            const QSize size = sizes[i], next = sizes[(i + 1) % sizes.size()];
+            const std::string at =
+                panel.name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+            ASSERT_TRUE(resize(size)) << at;
+            panel.open();
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); })) << at;
+            expectInside(at);
+            if (!panel.badKey.isEmpty()) {
+                auto* editor = qobject_cast<SlotSettingsEditor*>(layer->panel());
+                ASSERT_NE(editor, nullptr) << at;
+                ASSERT_NE(editor->input(panel.badKey), nullptr) << at;
+                editor->input(panel.badKey)->clear();
+                QTest::keyClicks(editor->input(panel.badKey), panel.badValue);
+                QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+                ASSERT_TRUE(editor->errorsLabel()->isVisible()) << at;
+                expectInside(at + ", with its messages");
+            }
+            ASSERT_TRUE(resize(next)) << at;
+            expectInside(at + ", resized to " + std::to_string(next.width()) + "x" + std::to_string(next.height()));
+            root->closeOverlays();
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); })) << at;
+        }
 }
 
 // The GPU surface is a window of its own, which the window system stacks above every widget: a panel or a

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -218,4 +220,22 @@ TEST_F(EditorFixture, ThePanelFitsTheAreaItFloatsOver)
     EXPECT_LE(editor->body()->height(), 260);
     editor->fitTo(QSize(400, 900));
     EXPECT_EQ(editor->body()->width(), 376);
+}
+
+TEST_F(EditorFixture, InAShortAreaTheFormScrollsToSaveAndCancel)
+{
+    makeWith({WidgetSlot(WidgetKind(u"irc"))});
+    open(0);
+    editor->fitTo(QSize(700, 300));
+    QApplication::processEvents();
+    auto* scroll = editor->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->ensureWidgetVisible(editor->saveButton());
+    for (QAbstractButton* button : {editor->cancelButton(), editor->saveButton()})
+        EXPECT_TRUE(
+            scroll->viewport()->rect().contains(QRect(button->mapTo(scroll->viewport(), QPoint()), button->size())))
+            << button->text().toStdString();
+    click(editor->saveButton());
+    EXPECT_EQ(closes, 1);
 }

@@ -216,3 +216,20 @@ TEST_F(PickerFixture, TheChoiceFollowsItsSlotWhenSlotsMove)
     EXPECT_EQ(kinds(), QList<WidgetKind>{WidgetKind(u"matrix")});
     EXPECT_EQ(closes, 2);
 }
+
+TEST_F(PickerFixture, ItsFixedSizeGivesWayOnlyToASmallerArea)
+{
+    makeWith({WidgetSlot(WidgetKind(u"stats"))});
+    open(0);
+    const QSize glow(2 * FloatingPanel::glowRadius, 2 * FloatingPanel::glowRadius);
+    const struct {
+        QSize area, panel;
+    } cases[] = {
+        {{1280, 800}, {620, 500}}, {{620, 500}, {620, 500}}, {{560, 800}, {560, 500}},
+        {{900, 420}, {620, 420}},  {{400, 300}, {400, 300}},
+    };
+    for (const auto& c : cases) {
+        picker->fitTo(c.area);
+        EXPECT_EQ(picker->size(), c.panel + glow) << c.area.width() << "x" << c.area.height();
+    }
+}
