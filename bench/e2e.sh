@@ -172,20 +172,25 @@ if [[ " ${available[*]} " == *" kitty "* ]]; then
     { timeout -k 5 30 kitty --debug-rendering true 2>&1 || true; } | sed -n 's/^\(GL version string.*\)/kitty: \1/p' | sed -n 1p
 fi
 
+# A table's header and rule: the given first cells, then a column per terminal (without the limit's).
+table_head() { # first header cells, first rule cells, [without-pty]
+    local header=$1 rule=$2 term
+    for term in $terminals; do
+        [ "${3:-}" = without-pty ] && [ "$term" = pty ] && continue
+        header+=" $term |"
+        rule+="---:|"
+    done
+    echo "$header"
+    echo "$rule"
+}
+
 echo
 echo "End to end, 120x40 cells, best of $runs: seconds from the child's start to the terminal's exit,"
 echo "less the same for an empty file (MiB/s); the child waits ${settle} s first, for the terminal to be up."
 echo "Start-up: the whole run on an empty file, less that wait."
 echo "Display $DISPLAY; load average at the start: $loadStart"
 echo
-header="| load | MiB |"
-rule="|---|---:|"
-for term in $terminals; do
-    header+=" $term |"
-    rule+="---:|"
-done
-echo "$header"
-echo "$rule"
+table_head "| load | MiB |" "|---|---:|"
 anySingle=
 line="| start-up (s) | 0 |"
 for term in $terminals; do line+=" ${startup[$term]} |"; done
@@ -223,15 +228,7 @@ if [[ " ${available[*]} " == *" pty "* ]]; then
     echo "Share of the limit (the pty whose reader throws the output away: its MiB/s, then each terminal's"
     echo "MiB/s as a share of it):"
     echo
-    header="| load | limit MiB/s |"
-    rule="|---|---:|"
-    for term in $terminals; do
-        [ "$term" = pty ] && continue
-        header+=" $term |"
-        rule+="---:|"
-    done
-    echo "$header"
-    echo "$rule"
+    table_head "| load | limit MiB/s |" "|---|---:|" without-pty
     for name in "${names[@]}"; do
         bytes=$(stat -c %s "$work/loads/$name.txt")
         limitSeconds=$(limitOf "$name")
@@ -259,14 +256,7 @@ fi
 echo "CPU per MiB, ms (the terminal and its child, less the empty file's run; in brackets, beyond the"
 echo "pty's: what the terminal's own work costs):"
 echo
-header="| load |"
-rule="|---|"
-for term in $terminals; do
-    header+=" $term |"
-    rule+="---:|"
-done
-echo "$header"
-echo "$rule"
+table_head "| load |" "|---|"
 for name in "${names[@]}"; do
     bytes=$(stat -c %s "$work/loads/$name.txt")
     line="| $name |"
