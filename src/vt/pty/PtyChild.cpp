@@ -434,33 +434,16 @@ void PtyChild::run()
             flushInputLocked();
         }
         if (mi >= 0 && (fds[mi].revents & (POLLIN | POLLHUP | POLLERR))) {
-            // Read on until the tty is drained, up to a chunk per turn so that input and a stop are
-            // still seen. The tty hands out at most a few KiB per read and moves the next ones into place
-            // only after a read; each read is handed over before the next, so that this happens while
-            // the owner parses instead of the next read waiting for it (collecting the whole burst first
-            // made nearly every read wait). The owner's notices of output stay one per frame.
-            size_t taken = 0;
+            // The tty hands out at most a few KiB per read: read on until it is drained (or the chunk
+            // is full), so that a burst costs one parse under the terminal's lock and one wake-up of
+            // the owner rather than one per read.
+            size_t have = 0;
             bool closed = false;
             bool drained = false;
-            while (taken < buf.size()) {
-                const ssize_t got = ::read(master, buf.data(), buf.size() - taken);
+            while (have < buf.size()) {
+                const ssize_t got = ::read(master, buf.data() + have, buf.size() - have);
                 if (got > 0) {
-                    taken += size_t(got);
-                    lastData = Clock::now();
-                    {
-                        // Output after a change of program (a prompt after a job ends or stops): the
-                        // replies still on their way were for the one before, and so are those to what it
-                        // wrote before it left, read only now: they would reach the next program as typing.
-                        std::lock_guard lock(m_mutex);
-                        if (m_asker > 0 && (m_replyBytes > 0 || m_replyTail > 0)) {
-                            const pid_t foreground = ::tcgetpgrp(master);
-                            if (foreground > 0 && foreground != m_asker) {
-                                askerLocked(foreground);
-                                m_dropUntilDrained = true;
-                            }
-                        }
-                    }
-                    deliver(buf.data(), size_t(got));
+                    have += size_t(got);
                     continue;
                 }
                 if (got < 0 && errno == EINTR)
@@ -468,6 +451,23 @@ void PtyChild::run()
                 closed = got == 0 || errno != EAGAIN; // EIO: every descriptor of the child side is closed
                 drained = !closed;
                 break;
+            }
+            if (have > 0) {
+                lastData = Clock::now();
+                {
+                    // Output after a change of program (a prompt after a job ends or stops): the
+                    // replies still on their way were for the one before, and so are those to what it
+                    // wrote before it left, read only now: they would reach the next program as typing.
+                    std::lock_guard lock(m_mutex);
+                    if (m_asker > 0 && (m_replyBytes > 0 || m_replyTail > 0)) {
+                        const pid_t foreground = ::tcgetpgrp(master);
+                        if (foreground > 0 && foreground != m_asker) {
+                            askerLocked(foreground);
+                            m_dropUntilDrained = true;
+                        }
+                    }
+                }
+                deliver(buf.data(), have);
             }
             if (drained || closed) {
                 std::lock_guard lock(m_mutex);
