@@ -20,6 +20,8 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
 {
     hide();
     m_dimmer = new Dimmer([&view] { view.closeOverlays(); }, this);
+    // The dimmer and the panel must show over the terminals' GPU surfaces too.
+    TerminalView::coverWhileShown(*this);
     DrawerModel& drawer = view.drawer();
     connect(&drawer, &DrawerModel::panelsChanged, this, &OverlayLayer::refresh);
     connect(&drawer, &DrawerModel::slotsChanged, this, &OverlayLayer::refresh);
@@ -101,7 +103,6 @@ void OverlayLayer::refresh()
         raise();
         place();
     }
-    coverTerminals();
     // Only a new panel takes the keyboard: a refresh for an unrelated change must not pull it out of the
     // field the user is typing in.
     if (made) {
@@ -117,25 +118,6 @@ void OverlayLayer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
-    coverTerminals();
-}
-
-void OverlayLayer::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    coverTerminals();
-}
-
-void OverlayLayer::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    coverTerminals();
-}
-
-void OverlayLayer::coverTerminals()
-{
-    // The dimmer and the panel must show over the terminals' GPU surfaces too.
-    TerminalView::coverViews(m_view, *this);
 }
 
 void OverlayLayer::place()

@@ -24,13 +24,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void place();
     void centrePanel();
-    void coverTerminals();
     // The panel is modal: the keyboard may not wander off to the terminal under the dimmer (a menu that
     // closes gives it back to where it was before), or what the user types would reach the shell.
     void keepFocus(QWidget* old, QWidget* now);

@@ -31,6 +31,8 @@ ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    // A terminal's GPU surface would hide the part of the toast that lies over it.
+    TerminalView::coverWhileShown(*this);
     m_fade.setDuration(kFadeMs);
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
@@ -113,26 +115,6 @@ void ToastView::place()
     // sliding in moves the whole view.
     const QRect box = restingBox();
     setGeometry(box.adjusted(-kGlow, -kGlow, kGlow, kGlow).translated(0, qRound((1.0 - m_progress) * kSlide)));
-    coverTerminals();
-}
-
-void ToastView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    coverTerminals();
-}
-
-void ToastView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    coverTerminals();
-}
-
-void ToastView::coverTerminals()
-{
-    // A terminal's GPU surface would hide the part of the toast that lies over it.
-    if (QWidget* host = parentWidget())
-        TerminalView::coverViews(*host, *this);
 }
 
 bool ToastView::eventFilter(QObject* watched, QEvent* event)

@@ -33,13 +33,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void follow();
     void place();
-    void coverTerminals();
     QRectF boxRect() const;
 
     QPointer<SessionContext> m_session;

@@ -326,6 +326,41 @@ void TerminalView::coverViews(QWidget& root, QWidget& cover)
     }
 }
 
+namespace {
+
+// Follows a covering widget's showing, hiding, moves and resizes for coverViews().
+class CoverWatch : public QObject {
+public:
+    explicit CoverWatch(QWidget& cover) : QObject(&cover), m_cover(cover) { cover.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (QWidget* root = m_cover.parentWidget(); root && watched == &m_cover)
+                TerminalView::coverViews(*root, m_cover);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_cover;
+};
+
+} // namespace
+
+void TerminalView::coverWhileShown(QWidget& cover)
+{
+    new CoverWatch(cover);
+}
+
 void TerminalView::onGpuFailed(const QString& error)
 {
     if (!m_gpu)
@@ -348,7 +383,7 @@ void TerminalView::setPostProcessor(PostProcessor* processor)
 QImage TerminalView::renderedFrame()
 {
     syncGeometry();
-    if (m_gpu && !m_covered)
+    if (gpuDraws())
         return m_gpu->grabFramebuffer();
     return grab(textArea()).toImage();
 }
@@ -391,7 +426,7 @@ void TerminalView::updateRow(int index)
 {
     // The GPU surface draws whole frames from rows it keeps; what moved on top (cursor, link,
     // preedit) is redrawn each frame.
-    if (m_gpu && !m_covered)
+    if (gpuDraws())
         m_gpu->requestFrame();
     else
         update(rowRect(index));
@@ -639,7 +674,7 @@ void TerminalView::copySnapshot()
         m_snap.cursorBlinking = cs.blinking;
     }
     m_fullRedraw = false;
-    if (m_gpu && !m_covered) {
+    if (gpuDraws()) {
         if (full)
             m_gpu->markAll();
         for (int i : changed)
@@ -728,7 +763,7 @@ void TerminalView::paintEvent(QPaintEvent* e)
     const QRect underBar = e->rect().intersected(QRect(area.width(), 0, width() - area.width(), height()));
     if (!underBar.isEmpty())
         p.fillRect(underBar, QColor::fromRgb(m_snap.background));
-    if (m_gpu && !m_covered)
+    if (gpuDraws())
         return; // the GPU surface covers the text area
     syncPixelRatio();
     // Output parsed while the window was being shown joins the window's first frame rather than waiting
@@ -764,7 +799,7 @@ void TerminalView::changeEvent(QEvent* e)
 
 bool TerminalView::framePending() const
 {
-    return m_pump->outputPending() || m_frameTimer.isActive() || (m_gpu && !m_covered && m_gpu->framePending());
+    return m_pump->outputPending() || m_frameTimer.isActive() || (gpuDraws() && m_gpu->framePending());
 }
 
 void TerminalView::setFastIngest(bool on)

@@ -156,6 +156,9 @@ public:
     // Covers, or uncovers, each view inside `root` by `cover` (a descendant of `root`) as it now lies:
     // shown and overlapping, or not.
     static void coverViews(QWidget& root, QWidget& cover);
+    // From now on `cover` covers the views beside it (inside its parent) wherever it is shown, moved or
+    // resized to, and uncovers them when hidden.
+    static void coverWhileShown(QWidget& cover);
     // At most one pass over each GPU frame (null clears it); it runs only while the GPU renderer
     // draws. The view does not own it.
     void setPostProcessor(PostProcessor* processor);
@@ -234,6 +237,7 @@ private:
     QRect rowRect(int index) const;
     void updateRow(int index); // repaints one row on the active renderer
     ClassicRenderer::Overlay overlay() const;
+    bool gpuDraws() const { return m_gpu && !m_covered; } // else this view paints its text itself
     void syncPixelRatio();
     void dropGoneCovers();
     void onGpuFailed(const QString& error);
