@@ -11,6 +11,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/WindowKeyboard.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ AppComposition::~AppComposition() = default;
 
 MainWindow* AppComposition::makeMainWindow()
 {
-    return new MainWindow(m_context);
+    return new MainWindow(m_context, new WindowKeyboard(m_context.activeWindow));
 }
 
 QWidget* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
 {
-    return new ContentView(session, m_context, parent);
+    return new ContentView(session, m_context, parent, new WindowKeyboard(m_context.activeWindow));
 }
 
 TabWindow::ContentFactory AppComposition::rootViewFactory()

@@ -22,6 +22,7 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 #include "ui/theme/Scanlines.h"
 #include "ui/widgetkit/WindowVisibility.h"
 
@@ -31,10 +32,16 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent)
+ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent,
+                         WindowKeyboard* keyboard)
     : QWidget(parent), m_session(session), m_context(context), m_themes(context.themes), m_drawer(context.drawer),
-      m_theme(context.themes.theme())
+      m_theme(context.themes.theme()), m_keyboard(keyboard ? keyboard : new WindowKeyboard(context.activeWindow))
 {
+    m_keyboard->setParent(this);
+    m_keyboard->attach(*this, [weak = std::weak_ptr<TermSession>(session)]() -> QWidget* {
+        const std::shared_ptr<TermSession> s = weak.lock();
+        return s ? s->view() : nullptr;
+    });
     ThemeStore& themes = m_themes;
     DrawerModel& drawer = m_drawer;
     WindowParts* parts = context.parts;
@@ -67,6 +74,8 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     row->addWidget(m_mainArea, 1);
     m_pullTab = new PullTab(m_theme, drawer.isOpen(), m_mainArea);
     connect(m_pullTab, &PullTab::clicked, &drawer, &DrawerModel::toggle);
+    // Opening or closing the drawer shows or hides slots that may have had the keyboard.
+    connect(&drawer, &DrawerModel::openChanged, m_keyboard, &WindowKeyboard::put);
     m_mainArea->installEventFilter(this);
     m_drawerHost = new QWidget(work);
     m_drawerHost->setObjectName(QStringLiteral("drawerHost"));
@@ -180,7 +189,7 @@ void ContentView::closeOverlays()
     m_drawer.setPickerSlot(std::nullopt);
     m_drawer.setPaletteOpen(false);
     m_drawer.setSettingsSlot(std::nullopt);
-    TerminalFocus::refocus(m_context.tabs);
+    m_keyboard->toTerminal();
 }
 
 // ---- drawer width ---------------------------------------------------------------------------------

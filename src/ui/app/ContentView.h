@@ -22,6 +22,7 @@ class PullTab;
 class Scanlines;
 class TermSession;
 class ThemeStore;
+class WindowKeyboard;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -34,8 +35,10 @@ public:
     static constexpr int drawerWaitMs = 1000;
     static constexpr double minHeight = 600;
 
-    // The parts around the pane come from the context's WindowParts (none: the pane alone).
-    ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent = nullptr);
+    // The parts around the pane come from the context's WindowParts (none: the pane alone). The window's
+    // keyboard keeper comes from the application; a view made without one (a test's) makes its own.
+    ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent = nullptr,
+                WindowKeyboard* keyboard = nullptr);
     ~ContentView() override;
 
     const std::shared_ptr<TermSession>& session() const { return m_session; }
@@ -47,6 +50,7 @@ public:
     PullTab* pullTab() const { return m_pullTab; }
     QWidget* drawerHost() const { return m_drawerHost; }
     Scanlines* scanlines() const { return m_scanlines; }
+    WindowKeyboard& keyboard() const { return *m_keyboard; }
 
     bool shellAlive() const;
     bool idle() const;
@@ -110,6 +114,7 @@ private:
     int m_shownWindowWidth = -1;
     QWidget* m_overlays = nullptr;
     Scanlines* m_scanlines = nullptr;
+    WindowKeyboard* m_keyboard = nullptr;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWidget> m_adoptedWindow;
     QPointer<QObject> m_watchedHandle;

@@ -9,17 +9,19 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QCloseEvent>
 #include <QScreen>
 
-MainWindow::MainWindow(const WindowContext& context, QWidget* parent) : QMainWindow(parent), m_tabs(context.tabs)
+MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, QWidget* parent)
+    : QMainWindow(parent), m_tabs(context.tabs)
 {
     setWindowTitle(QStringLiteral("QuorTerm"));
     setObjectName(identifier);
     setAttribute(Qt::WA_DeleteOnClose, false); // a close never destroys the window
 
-    m_content = new ContentView(m_tabs.mainSession(), context, this);
+    m_content = new ContentView(m_tabs.mainSession(), context, this, keyboard);
     setCentralWidget(m_content);
     // A smaller screen gets a window that fits on it.
     QSize size(defaultWidth, defaultHeight);
@@ -58,7 +60,7 @@ void MainWindow::showMain()
     raise();
     activateWindow();
     m_tabs.mainShown();
-    TerminalFocus::refocus(m_tabs);
+    m_content->keyboard().toTerminal();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@ class MainPane;
 class TabCenter;
 class TerminalPane;
 class TerminalView;
+class WindowKeyboard;
 struct WindowContext;
 
 class MainWindow : public QMainWindow {
@@ -17,7 +18,8 @@ public:
     static constexpr int defaultHeight = 820;
     inline static const QString identifier = QStringLiteral("quorterm-main");
 
-    explicit MainWindow(const WindowContext& context, QWidget* parent = nullptr);
+    // `keyboard`: the window's keyboard keeper, from the application (none: its root view makes one).
+    explicit MainWindow(const WindowContext& context, WindowKeyboard* keyboard = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Brings the window back: restored when minimised, shown, raised and given the keyboard.

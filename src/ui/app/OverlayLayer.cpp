@@ -11,6 +11,7 @@
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,7 +32,7 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
     connect(&tabs, &TabCenter::stripRevisionChanged, this, &OverlayLayer::refresh);
     // After the root view has taken the layer in (a change of parent hides a widget).
     QTimer::singleShot(0, this, &OverlayLayer::refresh);
-    connect(qApp, &QApplication::focusChanged, this, &OverlayLayer::keepFocus);
+    connect(&view.keyboard(), &WindowKeyboard::moved, this, &OverlayLayer::keepFocus);
 }
 
 void OverlayLayer::keepFocus(QWidget*, QWidget* now)
@@ -52,7 +53,7 @@ void OverlayLayer::keepFocus(QWidget*, QWidget* now)
         QWidget* inner = m_panel->focusWidget();
         back = inner && m_panel->isAncestorOf(inner) ? inner : m_panel.data();
     }
-    QTimer::singleShot(0, back, [back] { back->setFocus(Qt::OtherFocusReason); });
+    m_view.keyboard().give(*back);
 }
 
 void OverlayLayer::refresh()
@@ -108,9 +109,7 @@ void OverlayLayer::refresh()
     if (made) {
         m_panel->show();
         // A panel that put the keyboard in its own field on showing keeps it there.
-        const QWidget* focused = m_panel->window()->focusWidget();
-        if (!focused || (focused != m_panel && !m_panel->isAncestorOf(focused)))
-            m_panel->setFocus();
+        m_view.keyboard().give(*m_panel);
     }
 }
 

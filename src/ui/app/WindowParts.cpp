@@ -18,6 +18,7 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QHBoxLayout>
 
@@ -39,7 +40,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawer(), views, store.theme(), column, widgets);
+    auto* drawer = new WidgetDrawer(view.drawer(), views, store.theme(), column, widgets, &view.keyboard());
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
@@ -49,8 +50,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     QObject::connect(divider, &DrawerDivider::dragEnded, &view, &ContentView::dividerReleased);
     QObject::connect(divider, &DrawerDivider::doubleClicked, &view, &ContentView::dividerDoubleClicked);
     QObject::connect(&view, &ContentView::widgetsRunChanged, drawer, &WidgetDrawer::setWidgetsActive);
-    QObject::connect(drawer, &WidgetDrawer::keyboardReleased, drawer,
-                     [&tabs = view.context().tabs] { TerminalFocus::refocus(tabs); });
+    QObject::connect(drawer, &WidgetDrawer::keyboardReleased, &view.keyboard(), &WindowKeyboard::toTerminal);
     QObject::connect(&view, &ContentView::drawerWidthChanged, divider,
                      [divider, &view](double width) { divider->setWidths(width, view.width()); });
     followTheme(store, column, [divider, drawer, &store] {

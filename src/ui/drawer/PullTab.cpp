@@ -30,6 +30,7 @@ PullTab::PullTab(const CyberTheme& theme, bool open, QWidget* parent)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus); // the terminal keeps the keyboard
     setOpen(open);
 }
 

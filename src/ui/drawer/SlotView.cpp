@@ -9,6 +9,7 @@
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
+#include "ui/term/WindowKeyboard.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
@@ -197,8 +198,9 @@ private:
 };
 
 SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
-                   QWidget* parent, const WidgetServices& services)
+                   WindowKeyboard& keyboard, QWidget* parent, const WidgetServices& services)
     : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_services(services),
+
       m_views(std::move(views)), m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)),
       m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
       m_switch(
@@ -206,7 +208,10 @@ SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& the
       m_gear(new SymbolButton(QStringLiteral("gearshape"), 12, this)),
       m_pin(new SymbolButton(QStringLiteral("pin"), 12, this)), m_overlay(new PlacementOverlay(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by click: Qt gives a click's focus to the nearest parent that takes it by click, and a button
+    // that takes none would hand the keyboard to its slot. A click no button takes selects the slot
+    // itself (mousePressEvent).
+    setFocusPolicy(Qt::TabFocus);
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -246,13 +251,14 @@ SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& the
     m_overlay->hide();
 
     connect(&drawer, &DrawerModel::armedChanged, this, &SlotView::refreshOverlay);
-    connect(qApp, &QApplication::focusChanged, this, &SlotView::focusMoved);
+    m_keeper = &keyboard;
+    m_focusLink = connect(&keyboard, &WindowKeyboard::moved, this, &SlotView::focusMoved);
 }
 
 SlotView::~SlotView()
 {
     // The base class drops the keyboard as it goes, and what is left of this object must not hear of it.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    disconnect(m_focusLink);
 }
 
 bool SlotView::hasSlot() const
@@ -543,8 +549,11 @@ void SlotView::keyPressEvent(QKeyEvent* event)
 
 void SlotView::mousePressEvent(QMouseEvent* event)
 {
+    // Only clicks that no button of the header or of the widget took come here.
     if (hasSlot())
         m_drawer.setFocusedSlot(m_index);
+    if (event->button() == Qt::LeftButton && !holdsKeyboard())
+        setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
 }
 
@@ -556,8 +565,7 @@ void SlotView::contextMenuEvent(QContextMenuEvent* event)
 
 bool SlotView::holdsKeyboard() const
 {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == this || isAncestorOf(focus));
+    return m_keeper && m_keeper->holds(*this);
 }
 
 SlotView* SlotView::slotHolding(QWidget* widget)
@@ -571,6 +579,9 @@ SlotView* SlotView::slotHolding(QWidget* widget)
 void SlotView::focusMoved(QWidget* old, QWidget* now)
 {
     const auto inside = [this](const QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+    // A button acts and keeps no keyboard: the window's keeper puts it back.
+    if (qobject_cast<QAbstractButton*>(now))
+        return;
     const bool was = inside(old);
     const bool is = inside(now);
     if (was == is)

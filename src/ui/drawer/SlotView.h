@@ -28,13 +28,15 @@ class SessionContext;
 class SlotBadge;
 class SlotTitleButton;
 class PlacementOverlay;
+class WindowKeyboard;
 
 class SlotView : public QWidget {
     Q_OBJECT
 public:
-    // The slot's widget is made by `views`; `services` reach it through its context.
+    // The slot's widget is made by `views`; `services` reach it through its context. `keyboard` keeps
+    // the keyboard of the window the slot is in.
     SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
-             QWidget* parent = nullptr, const WidgetServices& services = {});
+             WindowKeyboard& keyboard, QWidget* parent = nullptr, const WidgetServices& services = {});
     ~SlotView() override;
 
     // Position in the model's slots and whether it is the selected slot; rebuilds the widget when the
@@ -128,4 +130,7 @@ private:
     int m_widgetMinimum = widgetMinimumHeight;
     PlacementOverlay* m_overlay;
     NeonShadow::Cache m_glow; // widgets that animate make their slot repaint often
+    // The window's keyboard keeper, which may go first.
+    QPointer<WindowKeyboard> m_keeper;
+    QMetaObject::Connection m_focusLink;
 };

@@ -9,6 +9,7 @@
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,12 +20,17 @@
 #include <QVBoxLayout>
 
 WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent,
-                           const WidgetServices& services)
+                           const WidgetServices& services, WindowKeyboard* keyboard)
     : QWidget(parent), m_drawer(drawer), m_theme(theme), m_services(services), m_kindViews(std::move(views)),
       m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)), m_count(new QLabel(this)),
       m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
       m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
 {
+    m_keyboard = keyboard;
+    if (!m_keyboard) {
+        m_keyboard = new WindowKeyboard(this);
+        m_keyboard->attach(*this, [] { return nullptr; });
+    }
     m_services.slotKeys = new SlotKeys(this);
     m_services.drawer = &drawer;
     m_title->setFont(ChromeStyle::chromeBig());
@@ -44,6 +50,8 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTh
     m_scroll->setWidget(m_list);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Like the slots, it takes no click's keyboard for the buttons inside it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -144,7 +152,7 @@ void WidgetDrawer::syncSlots()
     for (const WidgetSlot& slot : slotList) {
         SlotView* view = m_views.take(slot.id);
         if (!view) {
-            view = new SlotView(m_drawer, m_kindViews, m_theme, slot.id, m_list, m_services);
+            view = new SlotView(m_drawer, m_kindViews, m_theme, slot.id, *m_keyboard, m_list, m_services);
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);
@@ -188,7 +196,7 @@ void WidgetDrawer::syncFocus()
         if (released) {
             for (SlotView* view : std::as_const(m_order))
                 if (view->holdsKeyboard())
-                    QApplication::focusWidget()->clearFocus();
+                    m_keyboard->focus()->clearFocus();
             emit keyboardReleased();
         }
     }

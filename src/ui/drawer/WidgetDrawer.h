@@ -23,14 +23,16 @@ class QScrollArea;
 class QVBoxLayout;
 class SessionContext;
 class SlotView;
+class WindowKeyboard;
 
 class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
     // Every slot's widget is made by `views` and gets `services` in its context, with the drawer's own
-    // slot keys.
+    // slot keys. `keyboard` keeps the keyboard of the window the drawer is in (none: the drawer follows
+    // its window's focus with a keeper of its own).
     WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
-                 const WidgetServices& services = {});
+                 const WidgetServices& services = {}, WindowKeyboard* keyboard = nullptr);
     ~WidgetDrawer() override;
 
     void setTheme(const CyberTheme& theme);
@@ -85,4 +87,5 @@ private:
     QVBoxLayout* m_listLayout;
     QHash<QUuid, SlotView*> m_views;
     QList<SlotView*> m_order;
+    QPointer<WindowKeyboard> m_keyboard; // the window's, which may go first
 };

@@ -9,6 +9,7 @@
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -239,5 +240,8 @@ void ShellBridge::onLedgerJump(const QVariant& row)
     window->raise();
     window->activateWindow();
     // The user wants to read or act on that output: the keyboard goes with the eyes.
-    m_tv->setFocus(Qt::OtherFocusReason);
+    if (WindowKeyboard* keyboard = WindowKeyboard::of(m_tv))
+        keyboard->toTerminal();
+    else
+        m_tv->setFocus(Qt::OtherFocusReason);
 }

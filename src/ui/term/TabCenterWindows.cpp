@@ -4,6 +4,7 @@
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,6 +65,9 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     w->show();
     w->raise();
     w->activateWindow();
+    // Whatever had the keyboard before, the tab shown takes it in its terminal.
+    if (WindowKeyboard* keyboard = WindowKeyboard::of(w))
+        keyboard->toTerminal();
 
     m_groups.select(session.id());
     // Hiding the others at once left no window to take keys until the window manager had mapped and

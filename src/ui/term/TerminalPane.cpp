@@ -15,6 +15,7 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -290,8 +291,13 @@ void refocus(TabCenter& tabs)
 {
     QTimer::singleShot(0, &tabs, [&tabs] {
         const std::shared_ptr<TermSession> session = tabs.current();
-        if (TerminalView* view = session ? session->view() : nullptr)
-            view->setFocus(Qt::OtherFocusReason);
+        TerminalView* view = session ? session->view() : nullptr;
+        if (!view)
+            return;
+        if (WindowKeyboard* keyboard = WindowKeyboard::of(view))
+            keyboard->toTerminal();
+        else
+            view->setFocus(Qt::OtherFocusReason); // a pane shown without a root view
     });
 }
 

@@ -82,7 +82,7 @@ private:
 };
 
 // Gives the keyboard back to the current tab's terminal after a menu, the palette or the tab strip had
-// it. Runs on the next turn of the event loop.
+// it, through its window's keyboard keeper. Runs on the next turn of the event loop.
 namespace TerminalFocus {
 void refocus(TabCenter& tabs);
 } // namespace TerminalFocus

@@ -1,0 +1,136 @@
+#include "ui/term/WindowKeyboard.h"
+
+#include "ui/term/ActiveWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <utility>
+
+WindowKeyboard::WindowKeyboard(const ActiveWindow& activeWindow, QObject* parent) : WindowKeyboard(parent)
+{
+    connect(&activeWindow, &ActiveWindow::changed, this, [this](QWidget* key) {
+        if (key && key == window())
+            put();
+    });
+}
+
+WindowKeyboard::WindowKeyboard(QObject* parent) : QObject(parent)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(qApp, &QApplication::focusChanged, this, &WindowKeyboard::focusChanged);
+}
+
+void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal)
+{
+    m_root = &root;
+    m_terminal = std::move(terminal);
+}
+
+WindowKeyboard* WindowKeyboard::of(const QWidget* widget)
+{
+    const QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return nullptr;
+    for (WindowKeyboard* keeper : top->findChildren<WindowKeyboard*>())
+        if (keeper->window() == top)
+            return keeper;
+    return nullptr;
+}
+
+QWidget* WindowKeyboard::window() const
+{
+    return m_root ? m_root->window() : nullptr;
+}
+
+QWidget* WindowKeyboard::terminal() const
+{
+    return m_terminal ? m_terminal() : nullptr;
+}
+
+QWidget* WindowKeyboard::focus() const
+{
+    QWidget* top = window();
+    return top ? top->focusWidget() : nullptr;
+}
+
+bool WindowKeyboard::holds(const QWidget& area) const
+{
+    const QWidget* now = focus();
+    return now && (now == &area || area.isAncestorOf(now)) && now->hasFocus();
+}
+
+QWidget* WindowKeyboard::home() const
+{
+    if (m_home && m_home->isVisible() && inWindow(m_home))
+        return m_home;
+    return terminal();
+}
+
+bool WindowKeyboard::inWindow(const QWidget* widget) const
+{
+    const QWidget* top = window();
+    return widget && top && widget->window() == top;
+}
+
+void WindowKeyboard::give(QWidget& place)
+{
+    m_home = &place;
+    put();
+}
+
+void WindowKeyboard::toTerminal()
+{
+    m_home = nullptr;
+    put();
+}
+
+void WindowKeyboard::put()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        place();
+    });
+}
+
+void WindowKeyboard::place()
+{
+    QWidget* target = home();
+    if (!target || !target->isVisible())
+        return;
+    // A field inside the place keeps it.
+    const QWidget* now = focus();
+    if (now && (now == target || target->isAncestorOf(now)) && !qobject_cast<const QAbstractButton*>(now))
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
+{
+    const bool from = inWindow(old);
+    const bool to = inWindow(now);
+    if (!from && !to)
+        return;
+    if (to) {
+        if (qobject_cast<QAbstractButton*>(now)) {
+            // A button acts; the keyboard stays where it was.
+            put();
+        } else if (from) {
+            if (!old->isVisible()) {
+                // The place it left went away (a closed panel, a slot the drawer hid) and Qt handed it
+                // on to whatever came next: back to the terminal.
+                toTerminal();
+            } else if (now == terminal()) {
+                m_home = nullptr;
+            } else if (!m_home || !m_home->isVisible() || !(m_home == now || m_home->isAncestorOf(now))) {
+                // The user gave it to something else in the window.
+                m_home = now;
+            }
+        }
+        // Arriving from elsewhere (the window became key and Qt chose a widget): the activation puts it.
+    }
+    emit moved(old, now);
+}
