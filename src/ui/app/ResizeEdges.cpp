@@ -1,8 +1,11 @@
 #include "ui/app/ResizeEdges.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -16,17 +19,41 @@ public:
         const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
         if (horizontal && vertical) {
             const bool falling = edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
-            setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+            m_cursor = falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
         } else {
-            setCursor(horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+            m_cursor = horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
         }
+        setCursor(m_cursor);
+        setMouseTracking(true);
     }
 
     Qt::Edges edges() const { return m_edges; }
 
 protected:
+    // A button the strip lies over (the drawer's pull tab at the window's edge) keeps its outermost pixels.
+    QAbstractButton* buttonUnder(const QPointF& at)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QWidget* under = window()->childAt(mapTo(window(), at.toPoint()));
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        for (; under && !under->isWindow(); under = under->parentWidget())
+            if (auto* button = qobject_cast<QAbstractButton*>(under))
+                return button->isEnabled() ? button : nullptr;
+        return nullptr;
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        setCursor(buttonUnder(event->position()) ? Qt::PointingHandCursor : m_cursor);
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
+        m_pressed = buttonUnder(event->position());
+        if (m_pressed) {
+            event->accept();
+            return;
+        }
         QWindow* handle = window()->windowHandle();
         // A maximised window keeps its size; elsewhere the window system drives the resize.
         if (event->button() == Qt::LeftButton && handle && !window()->isMaximized() && !window()->isFullScreen())
@@ -34,8 +61,18 @@ protected:
         event->accept();
     }
 
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QAbstractButton* pressed = std::exchange(m_pressed, nullptr);
+        if (pressed && event->button() == Qt::LeftButton && buttonUnder(event->position()) == pressed)
+            pressed->click();
+        event->accept();
+    }
+
 private:
     Qt::Edges m_edges;
+    Qt::CursorShape m_cursor = Qt::ArrowCursor;
+    QPointer<QAbstractButton> m_pressed;
 };
 
 } // namespace
