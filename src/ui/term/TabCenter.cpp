@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMetaMethod>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -343,6 +344,22 @@ void TabCenter::closeTab(const QUuid& id)
         close(*target);
     }
     bump();
+}
+
+void TabCenter::commandEnded(const QUuid& id)
+{
+    const std::shared_ptr<TermSession> target = session(id);
+    if (!target)
+        return;
+    if (m_runEndsWithLastWindow && !windowStaysAfterClosing(*target)) {
+        const QList<std::shared_ptr<TermSession>> sessions = all();
+        const bool othersRun = std::any_of(sessions.begin(), sessions.end(), [&](const auto& other) {
+            return other != target && other->foregroundProgram();
+        });
+        if (othersRun)
+            requestMainWindow();
+    }
+    closeTab(id);
 }
 
 void TabCenter::close(TermSession& session)

@@ -111,6 +111,9 @@ public:
     void selectTabNumber(int digit);
     // A chip's close: the main window hides; any other tab's window closes.
     void closeTab(const QUuid& id);
+    // A command window's command ended: its window closes, as the user did not. Where that would end the
+    // run while programs still run in hidden windows, the main window comes back first, so nothing asks.
+    void commandEnded(const QUuid& id);
     // Forgets a session whose window closes or whose view goes, and ends its shell: SIGHUP now, SIGKILL
     // after a grace period for a shell that stays, then the terminal and its pty go; the child is reaped.
     // The main session is never closed; a second call does nothing.

@@ -265,7 +265,7 @@ void TerminalPane::onChildExited(std::optional<int> code)
         m_view->feed(Rules::exitBanner(code));
     // A command's window ends with it, as x-terminal-emulator callers expect, unless it was asked to hold.
     if (!m_session->command().isEmpty() && !m_session->holdsCommand())
-        QTimer::singleShot(0, &m_tabs, [&tabs = m_tabs, id = m_session->id()] { tabs.closeTab(id); });
+        QTimer::singleShot(0, &m_tabs, [&tabs = m_tabs, id = m_session->id()] { tabs.commandEnded(id); });
 }
 
 void TerminalPane::onDirectory(const std::optional<QString>& report)
