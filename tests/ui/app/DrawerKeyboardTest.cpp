@@ -360,7 +360,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
         << "the first slot sent nothing; its field holds \"" << field1->text().toStdString() << "\"";
     EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(0));
 
-    // From a field to another slot's button: one click acts, both ways round.
+    // From a field to another slot's button: one click acts, both ways round, and the keyboard stays.
     const struct {
         const char* name;
         QLineEdit* from;
@@ -386,10 +386,13 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
                 return false;
             },
             10000));
-        // The keyboard stays with the slot clicked, not handed on to the terminal afterwards.
+        // A button acts and takes no keyboard: it stays in the field it was in, neither handed to the
+        // button's slot nor to the terminal.
         TestLoop::flush();
-        EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(press.slot));
-        EXPECT_EQ(slotViewOf(QApplication::focusWidget()), slot(press.slot));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return press.from->hasFocus(); }, 5000))
+            << "the keyboard is in " << (slotViewOf(QApplication::focusWidget()) ? "a slot" : "no slot");
+        EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(slotViewOf(press.from)->index()));
+        EXPECT_NE(press.slot, slotViewOf(press.from)->index());
     }
 
     // The shell heard none of it.

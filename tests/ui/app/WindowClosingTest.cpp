@@ -704,3 +704,45 @@ TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithAComma
         app.reset();
     }
 }
+
+// A command window that ends while the hidden main window runs a program: it closes as its command
+// ended, nobody asks about windows the user did not close, and the main window comes back with the
+// program still running.
+TEST_F(WindowClosing, ACommandWindowThatEndsBringsBackTheHiddenMainWindowUnasked)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, ACommandWindowThatEndsBringsBackTheHiddenMainWindowUnasked)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(runInForeground(session, "sleep 600", QStringLiteral("sleep")));
+    const qint64 sleeper = session.view()->foregroundGroup();
+
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                  [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    // Ends once the test lets it, after the main window was hidden.
+    app->tabs().newWindow(std::nullopt, {QStringLiteral("sh"), QStringLiteral("-c"),
+                                         QStringLiteral("echo done; while [ ! -e '%1' ]; do sleep 0.1; done").arg(go)});
+    ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+    const QPointer<TabWindow> command = shownTabWindows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(command, TestLoop::windowWaitMs));
+
+    // The main window closed by the window manager: it hides.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    XdoTool::key(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+
+    QFile flag(go);
+    ASSERT_TRUE(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 1 && !command; }, 20000))
+        << "the ended command's window stayed";
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return main->isVisible(); })) << "the main window stayed hidden";
+    TestLoop::spin(500);
+    EXPECT_EQ(box.asked, 0) << "asked \"" << box.text.toStdString() << "\" " << box.detail.toStdString();
+    EXPECT_TRUE(processAlive(sleeper));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    app.reset();
+}

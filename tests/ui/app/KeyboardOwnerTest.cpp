@@ -1,0 +1,432 @@
+// Where the keyboard goes after a switch of tabs, a new window, a button or the drawer's edge tab: real
+// clicks and keys through the X server under a window manager, and the proof is a line the user types
+// that runs in the shell of the tab on show.
+#include "AppTestSupport.h"
+#include "XdoTool.h"
+#include "core/base/AppIdentity.h"
+#include "core/base/Keychain.h"
+#include "core/drawer/DrawerModel.h"
+#include "support/WindowManagerRun.h"
+#include "ui/app/ContentView.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/QuorTermApp.h"
+#include "ui/chat/GrokBotWidget.h"
+#include "ui/drawer/PullTab.h"
+#include "ui/drawer/SlotView.h"
+#include "ui/tabs/TabChip.h"
+#include "ui/tabs/TabWindow.h"
+#include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+constexpr int lineWaitMs = 20000;
+
+std::string focusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return "nothing";
+    return std::string(focus->metaObject()->className()) + " \"" + focus->objectName().toStdString() + "\" in " +
+           focus->window()->objectName().toStdString();
+}
+
+struct KeyboardOwner : AppTest::LaunchFixture {
+    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
+    std::unique_ptr<QuorTermApp> app;
+
+    static Keychain appKeychain() { return Keychain(Keychain::platformStores(), AppIdentity::keychainService()); }
+
+    void TearDown() override
+    {
+        if (WindowManagerRun::inChild())
+            appKeychain().set(GrokBotWidget::keyAccount, std::nullopt);
+    }
+
+    MainWindow* launch()
+    {
+        app = std::make_unique<QuorTermApp>(options());
+        app->launch();
+        MainWindow* main = app->mainWindow();
+        if (!QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs))
+            return nullptr;
+        if (!app->drawer().isOpen())
+            app->drawer().toggle();
+        TermSession& session = *app->tabs().mainSession();
+        if (!TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }))
+            return nullptr;
+        return main;
+    }
+
+    static QList<TabWindow*> shownTabWindows()
+    {
+        QList<TabWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
+                out << tab;
+        return out;
+    }
+
+    // The window on show with the keyboard, and its session.
+    std::shared_ptr<TermSession> shownSession() const
+    {
+        QWidget* key = QApplication::activeWindow();
+        return key ? app->tabs().sessionFor(key) : nullptr;
+    }
+
+    static bool ranIn(const TermSession& session, const QString& line)
+    {
+        for (const CommandRecord& record : session.ctx().tracker().records())
+            if (record.command == line)
+                return true;
+        return false;
+    }
+
+    // Types `line` and Return as the user does; true when it ran in `session`'s shell.
+    static bool typeInto(const TermSession& session, const QString& line)
+    {
+        XdoTool::type(line);
+        XdoTool::key(QStringLiteral("Return"));
+        return TestLoop::waitUntil([&] { return ranIn(session, line); }, lineWaitMs);
+    }
+
+    static TabChip* chipOf(const QWidget* window, const QUuid& id)
+    {
+        for (TabChip* chip : window->findChildren<TabChip*>())
+            if (chip->isVisible() && chip->item().id == id)
+                return chip;
+        return nullptr;
+    }
+
+    static SlotView* slotIn(const QWidget* window, int index)
+    {
+        for (SlotView* view : window->findChildren<SlotView*>())
+            if (view->index() == index && view->isVisible())
+                return view;
+        return nullptr;
+    }
+
+    // Waits until the window stands still on screen, so a click lands where it is drawn.
+    static bool settled(const QWidget* widget)
+    {
+        QPoint last(-100000, -100000);
+        return TestLoop::waitUntil([&] {
+            const QPoint now = widget->mapToGlobal(QPoint());
+            const bool still = now == last;
+            last = now;
+            TestLoop::spin(100);
+            return still;
+        });
+    }
+
+    static void reveal(QWidget* widget)
+    {
+        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(widget, 0, 0);
+                break;
+            }
+        TestLoop::flush();
+    }
+};
+
+} // namespace
+
+// Chip clicks, the tab keys after a chip click, a closed tab and a new window opened while a drawer field
+// had the keyboard: each time the next line runs in the shell of the tab on show.
+TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
+    app->drawer().set(0, *allWidgetRules().find(QStringLiteral("grok")));
+    TermSession& first = *app->tabs().mainSession();
+    ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
+
+    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
+    const std::shared_ptr<TermSession> second = app->tabs().all().last();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shownTabWindows().first(), TestLoop::windowWaitMs));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return second->view() && second->view()->childPid() > 0; }));
+
+    const auto clickChip = [&](const TermSession& target) {
+        QWidget* window = QApplication::activeWindow();
+        TabChip* chip = window ? chipOf(window, target.id()) : nullptr;
+        ASSERT_NE(chip, nullptr);
+        XdoTool::click(chip);
+    };
+    struct Route {
+        const char* name;
+        std::function<void()> act;
+        const TermSession* shown;
+    };
+    const Route routes[] = {
+        {"chip of the first tab", [&] { clickChip(first); }, &first},
+        {"chip of the second tab", [&] { clickChip(*second); }, second.get()},
+        {"chip of the first tab again", [&] { clickChip(first); }, &first},
+        {"Ctrl+PageDown after a chip click", [] { XdoTool::key(QStringLiteral("ctrl+Next")); }, second.get()},
+        {"Ctrl+PageUp", [] { XdoTool::key(QStringLiteral("ctrl+Prior")); }, &first},
+        {"a chip click after the keys", [&] { clickChip(*second); }, second.get()},
+    };
+    int n = 0;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        route.act();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return shownSession().get() == route.shown; }, lineWaitMs));
+        const QString line = QStringLiteral("echo switch%1").arg(++n);
+        EXPECT_TRUE(typeInto(*route.shown, line)) << "the keyboard is on " << focusName();
+    }
+
+    // The second tab closed by its keys: the first takes its place and the keyboard.
+    XdoTool::key(QStringLiteral("ctrl+shift+w"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 1 && shownSession().get() == &first; },
+                                    lineWaitMs));
+    EXPECT_TRUE(typeInto(first, QStringLiteral("echo closed"))) << "the keyboard is on " << focusName();
+
+    // A new window while Grok's question field has the keyboard.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    SlotView* grok = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (grok = slotIn(main, 0)) != nullptr; }));
+    ASSERT_TRUE(settled(grok));
+    QLineEdit* ask = nullptr;
+    for (QLineEdit* field : grok->findChildren<QLineEdit*>())
+        if (field->placeholderText().startsWith(QStringLiteral("Ask Grok")))
+            ask = field;
+    ASSERT_TRUE(ask && TestLoop::waitUntil([&] { return ask->isEnabled(); }));
+    XdoTool::click(ask);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return ask->hasFocus(); }, lineWaitMs));
+    XdoTool::key(QStringLiteral("ctrl+shift+n"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
+    const std::shared_ptr<TermSession> fresh = app->tabs().all().last();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shownTabWindows().first(), TestLoop::windowWaitMs));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return fresh->view() && fresh->view()->childPid() > 0; }));
+    EXPECT_TRUE(typeInto(*fresh, QStringLiteral("echo fresh"))) << "the keyboard is on " << focusName();
+    EXPECT_TRUE(ask->text().isEmpty()) << "the question field got \"" << ask->text().toStdString() << "\"";
+}
+
+// A slot's pin and a widget's own button act, and the next line still runs in the shell; a click on the
+// slot's bare header selects it and gives it the keyboard.
+TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    while (drawer.slotCount() < 2)
+        drawer.addSlot();
+    drawer.set(0, *allWidgetRules().find(QStringLiteral("cipherdrop")));
+    drawer.set(1, *allWidgetRules().find(QStringLiteral("nowplaying")));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1); }));
+    ASSERT_TRUE(settled(slotIn(main, 1)));
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+
+    // The header's pin of each slot, then every button of each widget as it stands idle.
+    QList<QPointer<QAbstractButton>> buttons;
+    for (int index : {0, 1})
+        buttons << slotIn(main, index)->pinButton();
+    for (int index : {0, 1})
+        for (QAbstractButton* b : slotIn(main, index)->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->parentWidget() != slotIn(main, index))
+                buttons << b;
+    ASSERT_GT(buttons.size(), 2) << "the widgets show no buttons";
+    int n = 0;
+    for (const QPointer<QAbstractButton>& button : buttons) {
+        if (!button || !button->isVisible())
+            continue;
+        const std::string name = (button->toolTip().isEmpty() ? button->text() : button->toolTip()).toStdString() +
+                                 " (" + button->metaObject()->className() + ")";
+        SCOPED_TRACE(name);
+        const bool pinned = drawer.slotList()[0].pinned;
+        reveal(button);
+        XdoTool::click(button);
+        if (button == buttons.first()) {
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.slotList()[0].pinned != pinned; })) << "no pin";
+        }
+        const QString line = QStringLiteral("echo button%1").arg(++n);
+        EXPECT_TRUE(typeInto(session, line)) << "the keyboard is on " << focusName();
+        EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>());
+    }
+
+    // The bare header (left of the title, the number badge) still selects the slot with the keyboard.
+    SlotView* slot = slotIn(main, 1);
+    const QRect title = slot->titleButton()->geometry();
+    XdoTool::click(slot, QPoint(title.left() - 16, title.center().y()));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.keyFocusSlot() == std::optional<int>(1); }));
+    EXPECT_EQ(drawer.focusedSlot(), 1);
+}
+
+// The "‹" tab at the window's right edge opens the drawer and leaves the keyboard to the shell: Space
+// types a space. Its outermost pixels open it too, and the window keeps its size.
+TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+    PullTab* tab = main->findChild<PullTab*>();
+    ASSERT_NE(tab, nullptr);
+    struct Case {
+        const char* name;
+        std::function<QPoint()> where;
+    };
+    const Case cases[] = {
+        {"its middle", [&] { return tab->rect().center(); }},
+        {"its outermost pixel column", [&] { return QPoint(tab->width() - 1, tab->height() / 2); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XdoTool::key(QStringLiteral("ctrl+alt+w"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !drawer.isOpen() && tab->isVisible(); }));
+        ASSERT_TRUE(settled(tab));
+        const QSize size = main->size();
+        XdoTool::click(tab, c.where());
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.isOpen(); })) << "the drawer stayed closed";
+        const QString line = QStringLiteral("echo ab cd %1").arg(++n);
+        EXPECT_TRUE(typeInto(session, line)) << "the keyboard is on " << focusName();
+        EXPECT_TRUE(drawer.isOpen()) << "a typed space toggled the drawer";
+        TestLoop::spin(300);
+        EXPECT_EQ(main->size(), size);
+    }
+}
+
+// Every button of the window, found by walking its widgets: the tab chips, each slot's header buttons,
+// each widget's buttons as they stand idle, the edge tab, the status and title bars' buttons, except
+// those that close, minimise or quit. Each is clicked; a panel or menu it opened is closed with Escape;
+// then a typed line must run in the shell of the tab on show.
+TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    // Kinds with buttons that need no network, so nothing leaves this machine.
+    const char* kinds[] = {"nowplaying", "audio", "call", "cipherdrop", "glitchpet"};
+    while (drawer.slotCount() < int(std::size(kinds)))
+        drawer.addSlot();
+    for (int i = 0; i < int(std::size(kinds)); ++i)
+        drawer.set(i, *allWidgetRules().find(QString::fromLatin1(kinds[i])));
+    TermSession& mainSession = *app->tabs().mainSession();
+    // A second tab, so the strip shows its chips.
+    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
+    const QUuid secondID = app->tabs().all().last()->id();
+    app->tabs().select(mainSession.id());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, int(std::size(kinds)) - 1) != nullptr; }));
+    ASSERT_TRUE(settled(slotIn(main, int(std::size(kinds)) - 1)));
+    ASSERT_TRUE(typeInto(mainSession, QStringLiteral("echo ready")));
+
+    const auto excluded = [](const QWidget* w) {
+        const QString tip = w->toolTip();
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        const QString text = button ? button->text() : QString();
+        for (const QString& word :
+             {QStringLiteral("Close"), QStringLiteral("Minimise"), QStringLiteral("Quit"), QStringLiteral("Remove")})
+            if (tip.startsWith(word) || text.startsWith(word))
+                return true;
+        return false;
+    };
+    // Kept as (parent, class, name): the chip strip's many chips of one kind count once.
+    std::set<std::tuple<const QObject*, QString, QString>> seen;
+    QList<QPointer<QWidget>> targets;
+    for (QWidget* w : main->findChildren<QWidget*>()) {
+        const bool clickable = qobject_cast<QAbstractButton*>(w) || qobject_cast<TabChip*>(w);
+        if (!clickable || !w->isVisible() || !w->isEnabled() || excluded(w))
+            continue;
+        if (!seen.insert({w->parent(), QString::fromLatin1(w->metaObject()->className()), w->objectName()}).second)
+            continue;
+        targets << w;
+    }
+    ASSERT_GT(targets.size(), 15);
+    // The slots' buttons first: a later button (hack mode) may rebuild the slots.
+    std::stable_partition(targets.begin(), targets.end(), [](const QPointer<QWidget>& w) {
+        for (const QWidget* p = w; p; p = p->parentWidget())
+            if (qobject_cast<const SlotView*>(p))
+                return true;
+        return false;
+    });
+
+    const auto reset = [&] {
+        if (drawer.panicOn())
+            drawer.togglePanic();
+        drawer.setShuffle(false);
+        drawer.setArmed(std::nullopt);
+        drawer.closePanels();
+        if (!drawer.isOpen())
+            drawer.toggle();
+        for (const std::shared_ptr<TermSession>& s : app->tabs().all())
+            if (!s->isMain() && s->id() != secondID)
+                app->tabs().closeTab(s->id());
+        if (main->isMinimized())
+            main->showNormal();
+        app->tabs().select(mainSession.id());
+        main->activateWindow();
+        (void)QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs);
+        TestLoop::waitUntil([&] { return mainSession.view()->hasFocus(); }, 5000);
+    };
+    int n = 0;
+    std::vector<std::string> failed;
+    for (const QPointer<QWidget>& target : targets) {
+        if (!target || !target->isVisible())
+            continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(target.data());
+        const std::string name =
+            std::string(target->metaObject()->className()) + " \"" +
+            (target->toolTip().isEmpty() && button ? button->text() : target->toolTip()).left(40).toStdString() +
+            "\" under " + target->parent()->metaObject()->className();
+        SCOPED_TRACE(name);
+        reveal(target);
+        XdoTool::click(target);
+        TestLoop::spin(400); // what the click opens comes up
+        const bool opened = QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+                            drawer.pickerSlot() || drawer.settingsSlot() || drawer.paletteOpen() || !shownSession();
+        if (opened) {
+            XdoTool::key(QStringLiteral("Escape"));
+            TestLoop::waitUntil([&] {
+                return !QApplication::activePopupWidget() && !drawer.pickerSlot() && !drawer.settingsSlot() &&
+                       !drawer.paletteOpen();
+            });
+        }
+        std::shared_ptr<TermSession> shown;
+        TestLoop::waitUntil([&] { return (shown = shownSession()) != nullptr; }, lineWaitMs);
+        if (!shown) {
+            failed.push_back(name + ": no terminal window has the keyboard");
+        } else {
+            const QString line = QStringLiteral("echo swept%1").arg(++n);
+            if (!typeInto(*shown, line))
+                failed.push_back(name + ": the line did not run; the keyboard is on " + focusName());
+        }
+        reset();
+    }
+    std::string all;
+    for (const std::string& f : failed)
+        all += f + "\n";
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << targets.size() << " buttons lost the keyboard:\n" << all;
+}
