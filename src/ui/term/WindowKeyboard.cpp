@@ -129,8 +129,11 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
                 // The user gave it to something else in the window.
                 m_home = now;
             }
+        } else if (now->underMouse()) {
+            // A click into a window that was not key: the clicked field, not what Qt chose on activation.
+            m_home = now == terminal() ? nullptr : now;
         }
-        // Arriving from elsewhere (the window became key and Qt chose a widget): the activation puts it.
+        // Otherwise it arrived as the window became key and Qt chose a widget: the activation puts it.
     }
     emit moved(old, now);
 }
