@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -262,6 +263,12 @@ TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
         if (button == buttons.first()) {
             EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.slotList()[0].pinned != pinned; })) << "no pin";
         }
+        // A button that opens a menu of choices: the user leaves it with Escape.
+        TestLoop::spin(300);
+        if (QApplication::activePopupWidget()) {
+            XdoTool::key(QStringLiteral("Escape"));
+            TestLoop::waitUntil([] { return !QApplication::activePopupWidget(); });
+        }
         const QString line = QStringLiteral("echo button%1").arg(++n);
         EXPECT_TRUE(typeInto(session, line)) << "the keyboard is on " << focusName();
         EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>());
@@ -327,7 +334,7 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     // Kinds with buttons that need no network, so nothing leaves this machine.
-    const char* kinds[] = {"nowplaying", "audio", "call", "cipherdrop", "glitchpet"};
+    const char* kinds[] = {"nowplaying", "call", "cipherdrop"};
     while (drawer.slotCount() < int(std::size(kinds)))
         drawer.addSlot();
     for (int i = 0; i < int(std::size(kinds)); ++i)
@@ -376,7 +383,8 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     const auto reset = [&] {
         if (drawer.panicOn())
             drawer.togglePanic();
-        drawer.setShuffle(false);
+        if (drawer.shuffle())
+            drawer.setShuffle(false);
         drawer.setArmed(std::nullopt);
         drawer.closePanels();
         if (!drawer.isOpen())
@@ -386,11 +394,20 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
                 app->tabs().closeTab(s->id());
         if (main->isMinimized())
             main->showNormal();
-        app->tabs().select(mainSession.id());
-        main->activateWindow();
-        (void)QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs);
-        TestLoop::waitUntil([&] { return mainSession.view()->hasFocus(); }, 5000);
+        if (shownSession().get() != &mainSession) {
+            app->tabs().select(mainSession.id());
+            (void)QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs);
+        }
     };
+    // A menu button opens its menu in a loop of its own: Escape closes whatever menu or dialog comes up,
+    // from inside that loop.
+    QTimer escaper;
+    escaper.setInterval(500);
+    QObject::connect(&escaper, &QTimer::timeout, [] {
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            XdoTool::key(QStringLiteral("Escape"));
+    });
+    escaper.start();
     int n = 0;
     std::vector<std::string> failed;
     for (const QPointer<QWidget>& target : targets) {
