@@ -240,8 +240,7 @@ void ShellBridge::onLedgerJump(const QVariant& row)
     window->raise();
     window->activateWindow();
     // The user wants to read or act on that output: the keyboard goes with the eyes.
+    m_tv->setFocus(Qt::OtherFocusReason);
     if (WindowKeyboard* keyboard = WindowKeyboard::of(m_tv))
         keyboard->toTerminal();
-    else
-        m_tv->setFocus(Qt::OtherFocusReason);
 }
