@@ -565,16 +565,18 @@ TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
     ClipboardWidget widget(theme(), watcher);
     widget.setContext(context(false)); // the ticks are the test's
     widget.show();
-    const quint64 before = watcher.changeCount();
     QProcess owner;
     owner.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
                                           QStringLiteral("clipboard"), QStringLiteral("-quiet")});
     ASSERT_TRUE(owner.waitForStarted());
     owner.write(text);
     owner.closeWriteChannel();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+    // xclip takes the clipboard once it has read all of its input: a tick as each change is seen.
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        if (!watcher.looking())
+            watcher.tick();
+        return !watcher.looking() && !watcher.items().isEmpty();
+    }));
     ASSERT_EQ(watcher.items().size(), 1);
     EXPECT_EQ(watcher.items().front().size(), text.size());
     EXPECT_FALSE(watcher.wasCut(0));
@@ -606,7 +608,7 @@ TEST(ClipboardWidget, TheHistoryStaysWithinItsBound)
     copyText(watcher, QString(size, u'c'));
     ASSERT_EQ(watcher.items().size(), 3);
     const qsizetype left = ClipboardWatcher::heldCharacters - 2 * size;
-    EXPECT_EQ(watcher.items()[2], first.left(left));
+    EXPECT_TRUE(watcher.items()[2] == first.left(left));
     EXPECT_EQ((QList<bool>{watcher.wasCut(0), watcher.wasCut(1), watcher.wasCut(2)}),
               (QList<bool>{false, false, true}));
     const QString sign = QStringLiteral("(cut at %1 chars) ").arg(left);
@@ -620,7 +622,7 @@ TEST(ClipboardWidget, TheHistoryStaysWithinItsBound)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
     watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
-    EXPECT_EQ(watcher.items().front(), first.left(left));
+    EXPECT_TRUE(watcher.items().front() == first.left(left));
     EXPECT_TRUE(watcher.wasCut(0));
     EXPECT_TRUE(widget.rowTexts()[0].startsWith(sign));
 }
