@@ -150,6 +150,7 @@ public:
     int answered() const { return m_answered; }
     // The reader took an incremental transfer to its end: it deleted the empty chunk.
     bool completed() const { return m_completed; }
+    int chunks() const { return m_chunks; }
 
 private:
     xcb_atom_t atom(const char* name)
@@ -250,7 +251,7 @@ private:
     xcb_window_t m_requestor = 0;
     xcb_atom_t m_property = 0;
     qsizetype m_offset = 0;
-    int m_chunks = 0;
+    std::atomic<int> m_chunks{0};
     bool m_ended = false;
     bool m_owns = false;
     std::atomic<bool> m_stop{false};
@@ -480,6 +481,29 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
         if (c.completes)
             EXPECT_TRUE(TestLoop::waitUntil([&] { return owner.completed(); }));
     }
+}
+
+// A newer copy while an owner is still sending in increments: the newer text is read at once, and the
+// older owner is still taken to the end of its transfer.
+TEST(ClipboardWatcher, ANewerCopyLeavesNoOwnerWaiting)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const quint64 before = watcher.changeCount();
+    const std::chrono::milliseconds slow(X11ClipboardReader::timeLimitMs / 10);
+    ScriptedOwner owner(OwnerScript{numberedLines(200000), slow, 10000});
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 2; }));
+    ASSERT_TRUE(watcher.looking());
+
+    const quint64 count = watcher.changeCount();
+    clipboard().setText(QStringLiteral("copied meanwhile"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+    EXPECT_EQ(watcher.items(), QStringList{QStringLiteral("copied meanwhile")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return owner.completed(); }));
 }
 
 TEST(ClipboardWatcher, MasksSecretLookingTexts)
