@@ -478,8 +478,9 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
         EXPECT_TRUE(watcher.items().front() == QString::fromUtf8(c.kept));
         EXPECT_EQ(watcher.wasCut(0), c.cut);
         EXPECT_EQ(watcher.shown(0).startsWith(QStringLiteral("(cut at %1 chars) ").arg(c.kept.size())), c.cut);
-        if (c.completes)
+        if (c.completes) {
             EXPECT_TRUE(TestLoop::waitUntil([&] { return owner.completed(); }));
+        }
     }
 }
 
