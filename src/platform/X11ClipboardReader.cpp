@@ -75,6 +75,8 @@ X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hin
         else
             finish({Look::Outcome::timedOut, {}, false});
     });
+    m_drainSweep.setInterval(timeLimitMs / 4);
+    connect(&m_drainSweep, &QTimer::timeout, this, &X11ClipboardReader::sweepDrained);
 }
 
 X11ClipboardReader::~X11ClipboardReader()
@@ -114,6 +116,7 @@ void X11ClipboardReader::read()
     }
     m_offered.clear();
     m_received.clear();
+    m_cut = false;
     m_textTarget = 0;
     m_window = xcb_generate_id(m_connection);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -185,10 +188,13 @@ void X11ClipboardReader::handle(const void* generic)
     }
     case XCB_PROPERTY_NOTIFY: {
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (m_step == Step::incremental && change->window == m_window && change->atom == m_property &&
-            change->state == XCB_PROPERTY_NEW_VALUE) {
+        if (change->atom != m_property || change->state != XCB_PROPERTY_NEW_VALUE)
+            break;
+        if (m_step == Step::incremental && change->window == m_window) {
             heard();
             readChunk();
+        } else {
+            drainChunk(change->window);
         }
         break;
     }
@@ -301,21 +307,66 @@ void X11ClipboardReader::readChunk()
         return;
     }
     const int length = xcb_get_property_value_length(reply.reply);
-    if (length == 0) { // the empty chunk ends the transfer
-        xcb_delete_property(m_connection, m_window, m_property);
-        finish({Look::Outcome::text, decoded(m_received, false), false});
-        return;
-    }
-    m_received.append(static_cast<const char*>(xcb_get_property_value(reply.reply)),
-                      std::min<qsizetype>(length, wanted));
-    if (m_received.size() >= textBytes || reply->bytes_after > 0 || length > wanted) {
-        // Enough: the rest is never asked for, and the owner gives up on its own.
-        m_received.truncate(textBytes);
-        finish({Look::Outcome::text, decoded(m_received, true), true});
-        return;
-    }
     xcb_delete_property(m_connection, m_window, m_property);
     xcb_flush(m_connection);
+    if (length == 0 && reply->bytes_after == 0) { // the empty chunk ends the transfer
+        m_step = Step::idle;                      // over: nothing left to take to its end
+        finish({Look::Outcome::text, decoded(m_received, m_cut), m_cut});
+        return;
+    }
+    // A chunk may hold more than it announced or than is kept: what is beyond the bound is never read.
+    m_received.append(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                      std::min<qsizetype>(length, wanted));
+    m_cut = m_cut || reply->bytes_after > 0 || length > wanted;
+    // Enough is kept: the look ends now and the rest of the transfer is deleted unread.
+    if (m_cut)
+        finish({Look::Outcome::text, decoded(m_received, true), true});
+}
+
+// The owner of a transfer this reader no longer reads waits for each chunk to be deleted: it is, until the
+// empty one, or until the owner falls silent for an answer's time limit.
+void X11ClipboardReader::drain(unsigned int window)
+{
+    while (m_draining.size() >= drainedTransfers)
+        xcb_destroy_window(m_connection, m_draining.takeFirst().window);
+    Drained drained{window, {}};
+    drained.heard.start();
+    m_draining << drained;
+    xcb_flush(m_connection);
+    if (!m_drainSweep.isActive())
+        m_drainSweep.start();
+}
+
+void X11ClipboardReader::drainChunk(unsigned int window)
+{
+    const auto it =
+        std::find_if(m_draining.begin(), m_draining.end(), [window](const Drained& d) { return d.window == window; });
+    if (it == m_draining.end())
+        return;
+    // Only the chunk's size is asked: its bytes are never read.
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, m_property, XCB_ATOM_ANY, 0, 0), nullptr)};
+    xcb_delete_property(m_connection, window, m_property);
+    if (!reply || reply->bytes_after == 0) {
+        xcb_destroy_window(m_connection, window);
+        m_draining.erase(it);
+    } else {
+        it->heard.start();
+    }
+    xcb_flush(m_connection);
+}
+
+void X11ClipboardReader::sweepDrained()
+{
+    for (qsizetype i = m_draining.size() - 1; i >= 0; --i) {
+        if (m_draining[i].heard.elapsed() >= timeLimitMs) {
+            xcb_destroy_window(m_connection, m_draining[i].window);
+            m_draining.removeAt(i);
+        }
+    }
+    xcb_flush(m_connection);
+    if (m_draining.isEmpty())
+        m_drainSweep.stop();
 }
 
 QString X11ClipboardReader::decoded(QByteArray bytes, bool cut) const
@@ -330,11 +381,17 @@ QString X11ClipboardReader::decoded(QByteArray bytes, bool cut) const
 void X11ClipboardReader::endLook()
 {
     m_deadline.stop();
+    const bool transferOpen = m_step == Step::incremental;
     m_step = Step::idle;
+    m_received = QByteArray(); // up to `textBytes`, already handed over
     if (m_window) {
-        // Answers still on their way go to a window that is gone, and are told apart by it.
-        xcb_destroy_window(m_connection, m_window);
-        xcb_flush(m_connection);
+        if (transferOpen) {
+            drain(m_window);
+        } else {
+            // Answers still on their way go to a window that is gone, and are told apart by it.
+            xcb_destroy_window(m_connection, m_window);
+            xcb_flush(m_connection);
+        }
         m_window = 0;
     }
 }

@@ -3,7 +3,8 @@
 // without ever waiting for its owner: the requests go out, the answers come back through the event loop,
 // and the owner has a time limit for each answer, so an owner that never answers costs that look and
 // nothing else, while a slow one (a large copy on a busy machine) still gets read. Only a bounded prefix
-// of the text is read, however much the owner offers.
+// of the text is kept, however much the owner offers; a transfer in increments is still taken to its end
+// (each chunk deleted, the rest unread), as the owner waits for that before it serves anyone else.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMap>
@@ -31,8 +32,10 @@ public:
     using Concealed = std::function<bool(const QMap<QString, QByteArray>& contents)>;
     using Done = std::function<void(const Look& look)>;
 
-    // Bytes of text read at most; the owner's further bytes are never asked for.
-    static constexpr qsizetype textBytes = 64 * 1024;
+    // Bytes of text kept at most; the owner's further bytes are deleted unread.
+    static constexpr qsizetype textBytes = 16 * 1024 * 1024;
+    // Transfers given up before their end that are still taken to it; beyond, the oldest is dropped.
+    static constexpr int drainedTransfers = 4;
     static constexpr int timeLimitMs = 2000;  // for each answer of the owner
     static constexpr int lookLimitMs = 10000; // for a whole look, however the owner drips its answers
 
@@ -45,6 +48,8 @@ public:
     // has not answered). Its end is told to `done`, from the event loop.
     void read();
     bool reading() const { return m_step != Step::idle; }
+    // Incremental transfers of looks that ended early, still being taken to their end.
+    int draining() const { return int(m_draining.size()); }
 
 private:
     enum class Step { idle, targets, hint, text, incremental };
@@ -59,6 +64,9 @@ private:
     void readTextUnless(const QMap<QString, QByteArray>& contents);
     void readText();
     void readChunk();
+    void drain(unsigned int window);
+    void drainChunk(unsigned int window);
+    void sweepDrained();
     void heard(); // the owner answered: it has another time limit for the next answer
     void finish(const Look& look);
     void endLook();
@@ -70,6 +78,7 @@ private:
     Done m_done;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_deadline;
+    QTimer m_drainSweep;
     QElapsedTimer m_look;
     bool m_pumping = false;
     bool m_broken = false;
@@ -86,4 +95,10 @@ private:
     Step m_step = Step::idle;
     QStringList m_offered;
     QByteArray m_received;
+    bool m_cut = false;
+    struct Drained {
+        unsigned int window;
+        QElapsedTimer heard;
+    };
+    QList<Drained> m_draining;
 };

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <algorithm>
 
 ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, QObject* parent) : QObject(parent), m_clipboard(clipboard)
 {
@@ -20,7 +21,7 @@ ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, QObject* parent) : QOb
             [](const QMap<QString, QByteArray>& contents) { return PasteboardPrivacy::shouldSkip(contents); },
             [this](const X11ClipboardReader::Look& look) {
                 if (look.outcome == X11ClipboardReader::Look::Outcome::text)
-                    record(look.text);
+                    record(look.text, look.cut);
             });
     }
     m_lastCount = m_changes;
@@ -51,7 +52,8 @@ void ClipboardWatcher::tick()
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data || PasteboardPrivacy::shouldSkip(*data) || !data->hasText())
         return;
-    record(data->text().left(keptCharacters));
+    const QString text = data->text();
+    record(text.left(keptCharacters), text.size() > keptCharacters);
 }
 
 bool ClipboardWatcher::looking() const
@@ -59,15 +61,64 @@ bool ClipboardWatcher::looking() const
     return m_reader && m_reader->reading();
 }
 
-void ClipboardWatcher::record(const QString& text)
+void ClipboardWatcher::record(QString text, bool cut)
 {
+    if (text.size() > keptCharacters) {
+        text.truncate(keptCharacters);
+        cut = true;
+    }
+    if (text.size() > 1 && text.size() < text.capacity() / 2)
+        text.squeeze();
     if (text.isEmpty())
         return;
-    m_items.removeAll(text);
+    // The kept beginning of a long copy, copied back, is still only its beginning.
+    for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+        if (m_items[i] == text) {
+            cut = cut || m_cut[i];
+            m_items.removeAt(i);
+            m_cut.removeAt(i);
+            m_shown.removeAt(i);
+        }
+    }
     m_items.prepend(text);
-    while (m_items.size() > limit)
+    m_cut.prepend(cut);
+    m_shown.prepend(displayText(text, cut));
+    while (m_items.size() > limit) {
         m_items.removeLast();
+        m_cut.removeLast();
+        m_shown.removeLast();
+    }
+    keepWithinBound();
     emit itemsChanged();
+}
+
+// The oldest long entries give up their ends first; the newest is never cut for the others.
+void ClipboardWatcher::keepWithinBound()
+{
+    qsizetype held = 0;
+    for (const QString& item : std::as_const(m_items))
+        held += item.size();
+    for (qsizetype i = m_items.size() - 1; i > 0 && held > heldCharacters; --i) {
+        const qsizetype size = m_items[i].size();
+        if (size <= cutFloor)
+            continue;
+        qsizetype end = std::max(cutFloor, size - (held - heldCharacters));
+        if (m_items[i].at(end - 1).isHighSurrogate())
+            --end;
+        m_items[i].truncate(end);
+        m_items[i].squeeze();
+        m_cut[i] = true;
+        m_shown[i] = displayText(m_items[i], true);
+        held -= size - end;
+    }
+    // Two entries cut to the same beginning are one entry: the newer stays.
+    for (qsizetype i = m_items.size() - 1; i > 0; --i) {
+        if (m_cut[i] && m_items.indexOf(m_items[i]) < i) {
+            m_items.removeAt(i);
+            m_cut.removeAt(i);
+            m_shown.removeAt(i);
+        }
+    }
 }
 
 void ClipboardWatcher::copy(const QString& text)
@@ -78,7 +129,7 @@ void ClipboardWatcher::copy(const QString& text)
 
 bool ClipboardWatcher::looksSecret(const QString& text)
 {
-    if (text.size() < 20 || Graphemes::count(text) < 20)
+    if (text.size() < 20)
         return false;
     bool number = false;
     bool letter = false;
@@ -93,13 +144,16 @@ bool ClipboardWatcher::looksSecret(const QString& text)
         number = number || QChar::isNumber(c);
         letter = letter || QChar::isLetter(c);
     }
-    return number && letter;
+    // Counted last: an entry may be megabytes long.
+    return number && letter && Graphemes::count(text) >= 20;
 }
 
-QString ClipboardWatcher::displayText(const QString& text)
+QString ClipboardWatcher::displayText(const QString& text, bool cut)
 {
+    const QString sign = cut ? QStringLiteral("(cut at %1 chars) ").arg(text.size()) : QString();
     if (looksSecret(text))
-        return QStringLiteral("•••••• (") + QString::number(Graphemes::count(text)) + QStringLiteral(" chars, hidden)");
+        return sign + QStringLiteral("•••••• (") + QString::number(Graphemes::count(text)) +
+               QStringLiteral(" chars, hidden)");
     qsizetype end = std::min(text.size(), shownCharacters);
     if (end < text.size() && text.at(end - 1).isHighSurrogate())
         --end;
@@ -108,5 +162,5 @@ QString ClipboardWatcher::displayText(const QString& text)
     for (QString& line : lines)
         line = OutsideText::clean(line);
     const QString shown = lines.join(QStringLiteral(" ⏎ "));
-    return end < text.size() ? shown + QStringLiteral("…") : shown;
+    return sign + (end < text.size() ? shown + QStringLiteral("…") : shown);
 }

@@ -3,7 +3,8 @@
 // counter fed by the clipboard's change signal stands for the pasteboard's change count, so a tick that
 // finds nothing new does nothing else. Contents marked private are never recorded; nothing is ever
 // written anywhere. On X the content is asked for without waiting (the owner of the clipboard is another
-// program, which may never answer), and of a long text only its beginning is kept.
+// program, which may never answer). An entry keeps its whole text up to a bound, and the history a bound in
+// all; an entry cut to either says so.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -16,8 +17,11 @@ class ClipboardWatcher : public QObject {
     Q_OBJECT
 public:
     static constexpr int limit = 15;
-    // Characters of a text kept at most (where the window system's clipboard is read in-process).
-    static constexpr qsizetype keptCharacters = 64 * 1024;
+    // Characters of an entry kept at most (on X: bytes of its UTF-8, which are at least as many).
+    static constexpr qsizetype keptCharacters = 16 * 1024 * 1024;
+    // Characters of all entries together; past it the oldest are cut, none below `cutFloor`.
+    static constexpr qsizetype heldCharacters = 32 * 1024 * 1024;
+    static constexpr qsizetype cutFloor = 64 * 1024;
     // Characters of an entry shown at most: a row shows one line of it.
     static constexpr qsizetype shownCharacters = 512;
 
@@ -30,6 +34,10 @@ public:
     static ClipboardWatcher& of(QClipboard* clipboard);
 
     const QStringList& items() const { return m_items; }
+    // Whether the entry at `index` holds only the beginning of what was copied.
+    bool wasCut(qsizetype index) const { return m_cut.value(index); }
+    // The display text of the entry at `index`, made once when it was recorded.
+    QString shown(qsizetype index) const { return m_shown.value(index); }
     quint64 changeCount() const { return m_changes; }
 
     // Looks at the clipboard once, if it changed since the last look. On X the text is recorded when its
@@ -43,18 +51,21 @@ public:
     // At least 20 characters, no whitespace, a number and a letter (Unicode properties).
     static bool looksSecret(const QString& text);
     // "•••••• (N chars, hidden)" for a secret-looking text, else the text on one line with " ⏎ " for
-    // each line feed, at most `shownCharacters` of it and "…".
-    static QString displayText(const QString& text);
+    // each line feed, at most `shownCharacters` of it and "…"; a cut entry begins with "(cut at N chars) ".
+    static QString displayText(const QString& text, bool cut = false);
 
 signals:
     void itemsChanged();
 
 private:
-    void record(const QString& text);
+    void record(QString text, bool cut);
+    void keepWithinBound();
 
     QPointer<QClipboard> m_clipboard;
     std::unique_ptr<X11ClipboardReader> m_reader;
     QStringList m_items;
+    QList<bool> m_cut;
+    QStringList m_shown;
     quint64 m_changes = 0;
     quint64 m_lastCount = 0;
 };

@@ -16,9 +16,9 @@ namespace {
 // One entry: its display text on one line at the leading edge, the whole row clickable.
 class EntryButton : public QAbstractButton {
 public:
-    EntryButton(const QString& entry, QWidget* parent) : QAbstractButton(parent), m_entry(entry)
+    EntryButton(const QString& entry, const QString& shown, QWidget* parent) : QAbstractButton(parent), m_entry(entry)
     {
-        setText(ClipboardWatcher::displayText(entry));
+        setText(shown);
         setFont(WidgetFonts::mono());
         setToolTip(QStringLiteral("Click to copy again"));
         setCursor(Qt::PointingHandCursor);
@@ -119,8 +119,9 @@ void ClipboardWidget::rebuild()
     // A click rebuilds the list from inside the clicked row's own signal.
     m_list->clear();
     m_rows.clear();
-    for (const QString& entry : items) {
-        auto* row = new EntryButton(entry, m_list->content());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& entry = items[i];
+        auto* row = new EntryButton(entry, m_watcher.shown(i), m_list->content());
         row->setColor(entry == m_copied ? t.okColor() : t.primaryColor());
         connect(row, &QAbstractButton::clicked, this, [this, entry] {
             m_watcher.copy(entry);

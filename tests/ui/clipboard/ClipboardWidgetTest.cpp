@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
@@ -101,12 +103,22 @@ private:
     bool m_owns = false;
 };
 
-// Another client that takes the clipboard and answers every request, but each only after `delay`, as a
-// program copying something large on a busy machine: it offers UTF8_STRING only.
-class SlowOwner {
+// Another client that takes the clipboard and answers as its script says: the text in one piece or in
+// increments (each chunk written once the one before is deleted, then the empty one), each answer after
+// `delay`, announcing any size, or falling silent after some chunks. It offers UTF8_STRING only.
+struct OwnerScript {
+    QByteArray text;
+    std::chrono::milliseconds delay{0};
+    qsizetype chunk = 0;      // 0: the text in one piece
+    qsizetype announced = -1; // the size an incremental transfer announces; -1: the text's
+    int silentAfter = -1;     // chunks written before the owner stops answering; -1: never
+    bool mute = false;        // reads no request at all
+};
+
+class ScriptedOwner {
 public:
-    SlowOwner(QByteArray text, std::chrono::milliseconds delay)
-        : m_connection(xcb_connect(nullptr, nullptr)), m_text(std::move(text)), m_delay(delay)
+    explicit ScriptedOwner(OwnerScript script)
+        : m_connection(xcb_connect(nullptr, nullptr)), m_script(std::move(script))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
@@ -115,6 +127,7 @@ public:
         m_clipboard = atom("CLIPBOARD");
         m_targets = atom("TARGETS");
         m_utf8 = atom("UTF8_STRING");
+        m_incr = atom("INCR");
         xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
         xcb_get_selection_owner_reply_t* owner =
             xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr);
@@ -122,16 +135,22 @@ public:
         std::free(owner);
         m_thread = std::thread([this] { serve(); });
     }
-    ~SlowOwner()
+    ScriptedOwner(QByteArray text, std::chrono::milliseconds delay) : ScriptedOwner(OwnerScript{std::move(text), delay})
+    {
+    }
+    ~ScriptedOwner()
     {
         m_stop = true;
         m_thread.join();
         xcb_disconnect(m_connection);
     }
-    SlowOwner(const SlowOwner&) = delete;
-    SlowOwner& operator=(const SlowOwner&) = delete;
+    ScriptedOwner(const ScriptedOwner&) = delete;
+    ScriptedOwner& operator=(const ScriptedOwner&) = delete;
     bool owns() const { return m_owns; }
     int answered() const { return m_answered; }
+    // The reader took an incremental transfer to its end: it deleted the empty chunk.
+    bool completed() const { return m_completed; }
+    int chunks() const { return m_chunks; }
 
 private:
     xcb_atom_t atom(const char* name)
@@ -148,9 +167,16 @@ private:
         pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
         while (!m_stop) {
             ::poll(&fd, 1, 20);
+            if (m_script.mute) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                const int type = event->response_type & 0x7F;
+                if (type == XCB_SELECTION_REQUEST)
                     answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
+                else if (type == XCB_PROPERTY_NOTIFY)
+                    deleted(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
                 std::free(event);
             }
         }
@@ -158,15 +184,26 @@ private:
 
     void answer(const xcb_selection_request_event_t& request)
     {
-        std::this_thread::sleep_for(m_delay);
+        std::this_thread::sleep_for(m_script.delay);
         xcb_atom_t property = request.property;
         if (request.target == m_targets) {
             const xcb_atom_t offered[] = {m_targets, m_utf8};
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2,
                                 offered);
-        } else if (request.target == m_utf8) {
+        } else if (request.target == m_utf8 && m_script.chunk == 0) {
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8,
-                                uint32_t(m_text.size()), m_text.constData());
+                                uint32_t(m_script.text.size()), m_script.text.constData());
+        } else if (request.target == m_utf8) {
+            // Chunks follow as the requestor deletes the property.
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+            const uint32_t size = uint32_t(m_script.announced >= 0 ? m_script.announced : m_script.text.size());
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_incr, 32, 1, &size);
+            m_requestor = request.requestor;
+            m_property = property;
+            m_offset = 0;
+            m_chunks = 0;
+            m_ended = false;
         } else {
             property = XCB_ATOM_NONE;
         }
@@ -183,18 +220,56 @@ private:
         ++m_answered;
     }
 
+    void deleted(const xcb_property_notify_event_t& change)
+    {
+        if (change.window != m_requestor || change.atom != m_property || change.state != XCB_PROPERTY_DELETE)
+            return;
+        if (m_ended) {
+            m_completed = true;
+            m_requestor = 0;
+            return;
+        }
+        if (m_script.silentAfter >= 0 && m_chunks >= m_script.silentAfter)
+            return;
+        std::this_thread::sleep_for(m_script.delay);
+        const qsizetype size = std::min(m_script.chunk, m_script.text.size() - m_offset);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_requestor, m_property, m_utf8, 8, uint32_t(size),
+                            m_script.text.constData() + m_offset);
+        xcb_flush(m_connection);
+        m_offset += size;
+        ++m_chunks;
+        m_ended = size == 0;
+    }
+
     xcb_connection_t* m_connection;
-    QByteArray m_text;
-    std::chrono::milliseconds m_delay;
+    OwnerScript m_script;
     xcb_window_t m_window = 0;
     xcb_atom_t m_clipboard = 0;
     xcb_atom_t m_targets = 0;
     xcb_atom_t m_utf8 = 0;
+    xcb_atom_t m_incr = 0;
+    xcb_window_t m_requestor = 0;
+    xcb_atom_t m_property = 0;
+    qsizetype m_offset = 0;
+    std::atomic<int> m_chunks{0};
+    bool m_ended = false;
     bool m_owns = false;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
+    std::atomic<bool> m_completed{false};
     std::thread m_thread;
 };
+
+// Lines of text `bytes` long, each numbered, so a piece lost or repeated anywhere shows.
+QByteArray numberedLines(qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes + 32);
+    for (int line = 0; text.size() < bytes; ++line)
+        text += "line " + QByteArray::number(line) + " of a large copy, read back whole\n";
+    text.truncate(bytes);
+    return text;
+}
 
 // Counts the turns of the event loop, as the window's own timers and repaints would see them.
 class LoopBeat {
@@ -286,7 +361,7 @@ TEST(ClipboardWatcher, AnOwnerThatAnswersSlowlyIsStillRead)
     ClipboardWatcher watcher(&clipboard());
     const quint64 before = watcher.changeCount();
     const auto delay = std::chrono::milliseconds(X11ClipboardReader::timeLimitMs * 3 / 5);
-    SlowOwner owner("copied by a slow owner", delay);
+    ScriptedOwner owner("copied by a slow owner", delay);
     ASSERT_TRUE(owner.owns());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
     watcher.tick();
@@ -326,9 +401,9 @@ TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
     EXPECT_EQ(watcher.items(), copied);
 }
 
-// Of a long copied text only the beginning is kept (and fewer characters shown), whole characters only,
-// whether the owner hands it over at once or in chunks.
-TEST(ClipboardWatcher, KeepsTheBeginningOfALongCopy)
+// A long copy is kept whole up to the bound, whole characters only, whether the owner hands it over at
+// once or in chunks; its row shows its beginning.
+TEST(ClipboardWatcher, KeepsALongCopyWhole)
 {
     struct Case {
         QString unit;
@@ -336,7 +411,7 @@ TEST(ClipboardWatcher, KeepsTheBeginningOfALongCopy)
     };
     const Case cases[] = {
         {QStringLiteral("0123456789abcdef\n"), 6000},     // 100 KB
-        {QStringLiteral("ü€𝄞 long line "), 7300000 / 20}, // 7.3 MB, a cut may fall inside a character
+        {QStringLiteral("ü€𝄞 long line "), 7300000 / 20}, // 7.3 MB
         {QStringLiteral("word "), 1460000},               // 7.3 MB
     };
     ClipboardWatcher watcher(&clipboard());
@@ -346,14 +421,90 @@ TEST(ClipboardWatcher, KeepsTheBeginningOfALongCopy)
         data->setText(text);
         copyAndTick(watcher, data);
         ASSERT_FALSE(watcher.items().isEmpty());
-        const QString& kept = watcher.items().front();
-        EXPECT_LE(kept.size(), ClipboardWatcher::keptCharacters);
-        EXPECT_GE(kept.size(), ClipboardWatcher::keptCharacters / 4);
-        EXPECT_TRUE(text.startsWith(kept)) << kept.right(8).toStdString();
-        const QString shown = ClipboardWatcher::displayText(kept);
+        EXPECT_EQ(watcher.items().front().size(), text.size());
+        EXPECT_TRUE(watcher.items().front() == text);
+        EXPECT_FALSE(watcher.wasCut(0));
+        const QString shown = watcher.shown(0);
         EXPECT_LE(shown.size(), ClipboardWatcher::shownCharacters * 3);
         EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+        EXPECT_FALSE(shown.startsWith(QStringLiteral("(cut")));
     }
+}
+
+// Owners of every kind, each a second client of the display: what they hand over is kept (up to the
+// bound, and then the entry says it was cut), and an owner that sends in increments is taken to the end
+// of its transfer, so it is free to serve the next program that reads the clipboard.
+TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
+{
+    using std::chrono::milliseconds;
+    const QByteArray large = numberedLines(7300000);
+    const QByteArray beyond = numberedLines(X11ClipboardReader::textBytes + 1000000);
+    const milliseconds slow(X11ClipboardReader::timeLimitMs / 4);
+    struct Case {
+        const char* name;
+        OwnerScript script;
+        QByteArray kept; // empty: nothing recorded
+        bool cut;
+        bool completes; // an incremental transfer the owner sees to its end
+    };
+    const Case cases[] = {
+        {"in one piece", {numberedLines(100000)}, numberedLines(100000), false, false},
+        {"in increments", {large, {}, 200000}, large, false, true},
+        {"slowly, in increments", {numberedLines(30000), slow, 10000}, numberedLines(30000), false, true},
+        {"a chunk larger than announced",
+         {numberedLines(300000), {}, 300000, 1024},
+         numberedLines(300000),
+         false,
+         true},
+        {"beyond the bound", {beyond, {}, 200000}, beyond.left(X11ClipboardReader::textBytes), true, true},
+        {"silent after two chunks", {large, {}, 50000, -1, 2}, large.left(100000), true, false},
+        {"never", {large, {}, 0, -1, -1, true}, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardWatcher watcher(&clipboard());
+        const quint64 before = watcher.changeCount();
+        ScriptedOwner owner(c.script);
+        ASSERT_TRUE(owner.owns());
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+        watcher.tick();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+        if (c.kept.isEmpty()) {
+            EXPECT_TRUE(watcher.items().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(watcher.items().size(), 1);
+        EXPECT_EQ(watcher.items().front().size(), c.kept.size());
+        EXPECT_TRUE(watcher.items().front() == QString::fromUtf8(c.kept));
+        EXPECT_EQ(watcher.wasCut(0), c.cut);
+        EXPECT_EQ(watcher.shown(0).startsWith(QStringLiteral("(cut at %1 chars) ").arg(c.kept.size())), c.cut);
+        if (c.completes) {
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return owner.completed(); }));
+        }
+    }
+}
+
+// A newer copy while an owner is still sending in increments: the newer text is read at once, and the
+// older owner is still taken to the end of its transfer.
+TEST(ClipboardWatcher, ANewerCopyLeavesNoOwnerWaiting)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const quint64 before = watcher.changeCount();
+    const std::chrono::milliseconds slow(X11ClipboardReader::timeLimitMs / 10);
+    ScriptedOwner owner(OwnerScript{numberedLines(200000), slow, 10000});
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 2; }));
+    ASSERT_TRUE(watcher.looking());
+
+    const quint64 count = watcher.changeCount();
+    clipboard().setText(QStringLiteral("copied meanwhile"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+    EXPECT_EQ(watcher.items(), QStringList{QStringLiteral("copied meanwhile")});
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return owner.completed(); }));
 }
 
 TEST(ClipboardWatcher, MasksSecretLookingTexts)
@@ -403,6 +554,102 @@ TEST(ClipboardWidget, ShowsTheHistoryAndCopiesAnEntryBack)
     EXPECT_EQ(widget->rowTexts().front(), QStringLiteral("•••••• (40 chars, hidden)"));
     EXPECT_EQ(widget->rowColor(0), theme().okColor());
     EXPECT_EQ(widget->rowColor(1), theme().primaryColor());
+}
+
+// Another program reads the clipboard as a user's would; the loop keeps turning meanwhile, so this process
+// answers when it owns the clipboard. Empty when xclip does not finish.
+QByteArray readByXclip()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    QByteArray out;
+    const bool done = TestLoop::waitUntil(
+        [&] {
+            out += xclip.readAllStandardOutput();
+            return xclip.state() == QProcess::NotRunning;
+        },
+        30000);
+    out += xclip.readAllStandardOutput();
+    if (!done) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return {};
+    }
+    return out;
+}
+
+// xclip copies 7.3 MB: once the history has read it, other programs still read all of it from xclip, and
+// a click on its entry puts all of it back.
+TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    const QByteArray text = numberedLines(7300000);
+    ClipboardWatcher watcher(&clipboard());
+    ClipboardWidget widget(theme(), watcher);
+    widget.setContext(context(false)); // the ticks are the test's
+    widget.show();
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+    ASSERT_TRUE(owner.waitForStarted());
+    owner.write(text);
+    owner.closeWriteChannel();
+    // xclip takes the clipboard once it has read all of its input: a tick as each change is seen.
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        if (!watcher.looking())
+            watcher.tick();
+        return !watcher.looking() && !watcher.items().isEmpty();
+    }));
+    ASSERT_EQ(watcher.items().size(), 1);
+    EXPECT_EQ(watcher.items().front().size(), text.size());
+    EXPECT_FALSE(watcher.wasCut(0));
+
+    const QByteArray fromXclip = readByXclip();
+    EXPECT_EQ(fromXclip.size(), text.size());
+    EXPECT_TRUE(fromXclip == text);
+
+    widget.rowButtons()[0]->click();
+    const QByteArray putBack = readByXclip();
+    EXPECT_EQ(putBack.size(), text.size());
+    EXPECT_TRUE(putBack == text);
+    owner.kill();
+    owner.waitForFinished();
+}
+
+// The history's memory is bounded: past its bound in all, the oldest long entry is cut, and says so, also
+// once it has been copied back.
+TEST(ClipboardWidget, TheHistoryStaysWithinItsBound)
+{
+    ClipboardWatcher watcher(&clipboard());
+    ClipboardWidget widget(theme(), watcher);
+    widget.setContext(context(false));
+    widget.show();
+    const qsizetype size = ClipboardWatcher::heldCharacters * 3 / 8;
+    const QString first(size, u'a');
+    copyText(watcher, first);
+    copyText(watcher, QString(size, u'b'));
+    copyText(watcher, QString(size, u'c'));
+    ASSERT_EQ(watcher.items().size(), 3);
+    const qsizetype left = ClipboardWatcher::heldCharacters - 2 * size;
+    EXPECT_TRUE(watcher.items()[2] == first.left(left));
+    EXPECT_EQ((QList<bool>{watcher.wasCut(0), watcher.wasCut(1), watcher.wasCut(2)}),
+              (QList<bool>{false, false, true}));
+    const QString sign = QStringLiteral("(cut at %1 chars) ").arg(left);
+    EXPECT_TRUE(widget.rowTexts()[2].startsWith(sign + QStringLiteral("aaaa")))
+        << widget.rowTexts()[2].left(40).toStdString();
+    EXPECT_TRUE(widget.rowTexts()[0].startsWith(QStringLiteral("cccc")));
+
+    const quint64 before = watcher.changeCount();
+    widget.rowButtons()[2]->click();
+    EXPECT_EQ(clipboard().text().size(), left);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
+    EXPECT_TRUE(watcher.items().front() == first.left(left));
+    EXPECT_TRUE(watcher.wasCut(0));
+    EXPECT_TRUE(widget.rowTexts()[0].startsWith(sign));
 }
 
 TEST(ClipboardWidget, NoTickWhileInactive)
