@@ -165,6 +165,35 @@ TEST_F(IrcWidgetFixture, ANewRowIsLaidOutAloneHoweverLongTheTranscript)
     EXPECT_EQ(view->layouts() - before, added); // not the whole transcript again per row
 }
 
+// A new theme recolours the rows in view; none is laid out again, however long the transcript.
+TEST_F(IrcWidgetFixture, ANewThemeLaysOutNoRow)
+{
+    IrcWidget w(theme);
+    w.setContext(slot(nullptr, std::nullopt));
+    w.resize(320, 260);
+    w.show();
+    const std::shared_ptr<IrcSession> s = w.ircSession();
+    IrcTranscriptView* view = w.pane()->transcript();
+    for (int i = 0; i < IrcConfig::maxScrollback; ++i)
+        s->handleServerLine(QStringLiteral(":trin!t@h PRIVMSG #quorterm :") +
+                            QString(2000, QChar(char16_t(u'a' + i % 26))));
+    ASSERT_TRUE(caughtUp(view, *s));
+    const qint64 before = view->layouts();
+    const CyberTheme next = ThemeCatalog::originals().at(1);
+    ASSERT_FALSE(next.fgColor() == theme.fgColor());
+    w.setTheme(next);
+    QApplication::processEvents();
+    EXPECT_EQ(view->layouts(), before);
+    EXPECT_EQ(view->count(), IrcConfig::maxScrollback);
+    // The rows in view are drawn in the new theme's colour for messages.
+    const QImage shot = view->viewport()->grab().toImage();
+    bool seen = false;
+    for (int y = 0; y < shot.height() && !seen; ++y)
+        for (int x = 0; x < shot.width() && !seen; ++x)
+            seen = shot.pixelColor(x, y) == next.fgColor();
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(IrcWidgetFixture, WrappedRowsTakeTheirHeightAtEveryWidth)
 {
     QWidget frame;
