@@ -146,6 +146,10 @@ bool GrokBotWidget::eventFilter(QObject* watched, QEvent* event)
 
 GrokBotWidget::~GrokBotWidget()
 {
+    // The transcript outlives this part of the widget while its children go: nothing of it may call back.
+    m_transcript->viewport()->removeEventFilter(this);
+    disconnect(m_transcript->document()->documentLayout(), nullptr, this, nullptr);
+    disconnect(m_transcript->verticalScrollBar(), nullptr, this, nullptr);
     // The request ends with the widget: its answer has nowhere to go.
     if (m_post) {
         disconnect(m_post, nullptr, this, nullptr);
