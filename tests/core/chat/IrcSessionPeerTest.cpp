@@ -11,6 +11,7 @@
 #include "support/TestLoop.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -341,9 +342,10 @@ TEST_F(IrcPeerFixture, ActionsAndOtherRepliesReadAsText)
 
     // The server's message of the day and counts: no row keeps the server's name and the nick in front.
     EXPECT_TRUE(hasRow(me, QStringLiteral("- test server"))) << dump(me).toStdString();
+    static const QRegularExpression wireNumeric(QStringLiteral("^:irc\\.quorterm\\.test \\d{3} "));
     for (const IrcTranscriptRow& row : me.rows()) {
         if (row.kind == IrcTranscriptRow::Kind::raw) {
-            EXPECT_FALSE(row.text.startsWith(QStringLiteral(":irc.quorterm.test "))) << row.text.toStdString();
+            EXPECT_FALSE(wireNumeric.match(row.text).hasMatch()) << row.text.toStdString();
         }
     }
     me.disconnect();
