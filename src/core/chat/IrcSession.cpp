@@ -48,7 +48,7 @@ bool isNumeric(const QString& command)
 // The text of a CTCP ACTION ("\x01ACTION waves\x01"), whose closing mark a line cut short lacks.
 std::optional<QString> ctcpAction(const QString& text)
 {
-    static const QString mark = QStringLiteral("\x01ACTION");
+    static const QString mark = QStringLiteral("\u0001ACTION");
     if (!text.startsWith(mark) ||
         (text.size() > mark.size() && text[mark.size()] != u' ' && text[mark.size()] != u'\x01'))
         return std::nullopt;
