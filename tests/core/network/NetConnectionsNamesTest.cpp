@@ -11,9 +11,6 @@
 // and a name of bidi controls alone would leave the row without a name.
 TEST(NetConnections, AHostileProcessNameShowsCleaned)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const QString port = QString::number(server.serverPort());
     struct Case {
         QByteArray name;
         QString shown;
@@ -27,6 +24,10 @@ TEST(NetConnections, AHostileProcessNameShowsCleaned)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
+        // A server of its own: the closed connections of the cases before are no rows of this one.
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(server.serverPort());
         const NamedProcess client(c.name, NamedProcess::Socket::connectTo, server.serverPort());
         ASSERT_NE(client.port(), 0);
         QList<NetConn> found;
