@@ -5,6 +5,18 @@
 
 namespace {
 
+// A line as text; one longer than the inbound limit is cut at a character boundary and ends in "…", so a
+// reader sees that more was sent.
+QString lineText(const char* data, qsizetype length)
+{
+    if (length <= IrcConfig::maxInboundLineBytes)
+        return QString::fromUtf8(data, length);
+    qsizetype cut = IrcConfig::maxInboundLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(data, cut) + u'\u2026';
+}
+
 // Parsing works on user-perceived characters: a space or colon carrying a combining mark is neither.
 QString joined(const QStringList& clusters, qsizetype from, qsizetype to)
 {
@@ -103,18 +115,18 @@ QStringList drainLines(IrcReadBuffer& buffer)
         const qsizetype lineStart = start;
         start = lf + 1;
         if (buffer.skippingToLineEnd) {
-            // The end of a line whose beginning was already thrown away.
+            // The end of a line whose beginning was already shown cut.
             buffer.skippingToLineEnd = false;
             continue;
         }
         if (length > 0 && bytes[lineStart + length - 1] == '\r')
             --length;
-        if (length > IrcConfig::maxInboundLineBytes)
-            continue;
-        lines << QString::fromUtf8(bytes.constData() + lineStart, length);
+        lines << lineText(bytes.constData() + lineStart, length);
     }
     bytes.remove(0, start);
     if (bytes.size() > IrcConfig::maxReadBufferBytes) {
+        if (!buffer.skippingToLineEnd)
+            lines << lineText(bytes.constData(), bytes.size());
         bytes.clear();
         buffer.skippingToLineEnd = true;
     } else if (buffer.skippingToLineEnd) {

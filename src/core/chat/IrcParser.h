@@ -19,8 +19,8 @@ struct IrcLine {
     std::optional<QString> nick() const;
 };
 
-// One connection's unfinished input. `skippingToLineEnd` is set when a runaway line was thrown away: the
-// rest of that line must not turn up later as a line of its own.
+// One connection's unfinished input. `skippingToLineEnd` is set when a runaway line was given cut: the rest
+// of that line must not turn up later as a line of its own.
 struct IrcReadBuffer {
     QByteArray bytes;
     bool skippingToLineEnd = false;
@@ -31,8 +31,9 @@ namespace IrcParser {
 // One line without its LF (one trailing CR is tolerated) → its parts, or nothing.
 std::optional<IrcLine> parse(const QString& line);
 
-// Takes the complete lines out of the buffer (CR stripped, over-long lines dropped, invalid UTF-8 repaired)
-// and leaves the unfinished tail, which is thrown away once it grows past the read limit.
+// Takes the complete lines out of the buffer (CR stripped, invalid UTF-8 repaired) and leaves the unfinished
+// tail. A line over the inbound limit comes cut, ending in "…"; an unfinished one that grows past the read
+// limit comes cut at once, and the rest of it, when it ends, is no line.
 QStringList drainLines(IrcReadBuffer& buffer);
 
 // The same framing for text already decoded: split at LF, one CR stripped, empty lines kept, no limits.

@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUuid>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -36,6 +37,25 @@ QString display(const QString& text)
 bool isChannelName(const QString& target)
 {
     return target.startsWith(u'#') || target.startsWith(u'&');
+}
+
+bool isNumeric(const QString& command)
+{
+    return command.size() == 3 &&
+           std::all_of(command.cbegin(), command.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The text of a CTCP ACTION ("\x01ACTION waves\x01"), whose closing mark a line cut short lacks.
+std::optional<QString> ctcpAction(const QString& text)
+{
+    static const QString mark = QStringLiteral("\u0001ACTION");
+    if (!text.startsWith(mark) ||
+        (text.size() > mark.size() && text[mark.size()] != u' ' && text[mark.size()] != u'\x01'))
+        return std::nullopt;
+    QString action = text.mid(mark.size() + 1);
+    if (action.endsWith(u'\x01'))
+        action.chop(1);
+    return action;
 }
 
 } // namespace
@@ -445,8 +465,11 @@ void IrcSession::handleServerLine(const QString& line)
         const QString target = parsed->params.value(0);
         if (isChannelName(target))
             addJoined(target);
-        append(Kind::privmsg,
-               u'<' + display(parsed->nick().value_or(QStringLiteral("?"))) + QStringLiteral("> ") + display(last));
+        const QString sender = display(parsed->nick().value_or(QStringLiteral("?")));
+        if (const std::optional<QString> action = ctcpAction(last))
+            append(Kind::privmsg, QStringLiteral("* ") + sender + u' ' + display(*action));
+        else
+            append(Kind::privmsg, u'<' + sender + QStringLiteral("> ") + display(last));
     } else if (command == u"NOTICE") {
         append(Kind::notice, u'-' + display(parsed->nick().value_or(QStringLiteral("NOTICE"))) + QStringLiteral("- ") +
                                  display(last));
@@ -464,6 +487,9 @@ void IrcSession::handleServerLine(const QString& line)
         stopForAuthFailure(reason);
     } else if (command == u"AUTHENTICATE") {
         append(Kind::system, IrcRedaction::isSensitive(line) ? IrcRedaction::mask : shown);
+    } else if (isNumeric(command) && parsed->params.size() >= 2) {
+        // A reply to this client: its words after the nick it is addressed to, not the wire form.
+        append(Kind::raw, display(parsed->params.mid(1).join(u' ')));
     } else {
         append(Kind::raw, shown);
     }

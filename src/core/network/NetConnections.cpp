@@ -1,5 +1,6 @@
 #include "core/network/NetConnections.h"
 
+#include "core/base/OutsideText.h"
 #include "core/base/Run.h"
 #include "core/system/IfStats.h"
 
@@ -47,6 +48,13 @@ std::uint64_t counter(const QString& details, const QString& name)
     bool ok = false;
     const std::uint64_t value = m.hasMatch() ? m.captured().toULongLong(&ok) : 0;
     return ok ? value : 0;
+}
+
+// A process names itself: its name is shown cleaned, and one that cleans to nothing still shows a row.
+QString appName(const QString& raw)
+{
+    const QString name = OutsideText::clean(raw);
+    return name.isEmpty() ? QStringLiteral("?") : name;
 }
 
 } // namespace
@@ -107,7 +115,7 @@ QList<NetConn> parse(const QString& text, const QMap<QString, QString>& ifaceOf)
             continue;
         NetConn c;
         if (const QRegularExpressionMatch m = process.match(line); m.hasMatch()) {
-            c.app = m.captured(1);
+            c.app = appName(m.captured(1));
             bool ok = false;
             const int pid = m.captured(2).toInt(&ok);
             c.pid = ok ? pid : 0;
@@ -209,7 +217,7 @@ QList<NetConn> fromSockets(const std::vector<TcpSockets::Socket>& sockets, const
             const auto owner = owners.constFind(inodes[std::size_t(i)]);
             if (inodes[std::size_t(i)] == 0 || owner == owners.cend())
                 continue;
-            list[i].app = owner->name.isEmpty() ? QStringLiteral("?") : owner->name;
+            list[i].app = appName(owner->name);
             list[i].pid = owner->pid;
         }
     }

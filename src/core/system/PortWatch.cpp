@@ -1,5 +1,6 @@
 #include "core/system/PortWatch.h"
 
+#include "core/base/OutsideText.h"
 #include "core/base/Run.h"
 
 #include <QRegularExpression>
@@ -35,7 +36,86 @@ PortList unavailable(const Output& run, const QString& tool)
     return list;
 }
 
+// A process names itself: shown cleaned, and one that cleans to nothing keeps its row.
+QString shownName(const QString& name)
+{
+    const QString shown = OutsideText::clean(name);
+    return shown.isEmpty() ? QStringLiteral("?") : shown;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// The byte of lsof's backslash escape "\\" + `c`; 0 for none.
+char escapedByte(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+        return '\\';
+    case u'b':
+        return '\b';
+    case u'f':
+        return '\f';
+    case u'n':
+        return '\n';
+    case u'r':
+        return '\r';
+    case u't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+QString lsofName(const QString& field)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        const QChar next = i + 1 < field.size() ? field[i + 1] : QChar();
+        if (c == u'\\' && next == u'x' && i + 3 < field.size() && hexDigit(field[i + 2]) >= 0 &&
+            hexDigit(field[i + 3]) >= 0) {
+            bytes += char(hexDigit(field[i + 2]) * 16 + hexDigit(field[i + 3]));
+            i += 3;
+        } else if (const char escaped = c == u'\\' ? escapedByte(next) : 0) {
+            bytes += escaped;
+            ++i;
+        } else if (c == u'^' && next.unicode() >= 0x40 && next.unicode() <= 0x5F) {
+            bytes += char(next.unicode() - 0x40);
+            ++i;
+        } else if (c == u'^' && next == u'?') {
+            bytes += char(0x7F);
+            ++i;
+        } else {
+            const qsizetype length = c.isHighSurrogate() && next.isLowSurrogate() ? 2 : 1;
+            bytes += QStringView(field).mid(i, length).toUtf8();
+            i += length - 1;
+        }
+    }
+    // lsof cuts a name after a few columns, maybe inside a character: the piece left of it is no text.
+    qsizetype end = bytes.size();
+    qsizetype lead = end;
+    while (lead > 0 && lead > end - 4 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead > 0) {
+        const auto first = static_cast<unsigned char>(bytes[lead - 1]);
+        const qsizetype need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (end - (lead - 1) < need)
+            bytes.truncate(lead - 1);
+    }
+    return shownName(QString::fromUtf8(bytes));
+}
 
 Command lsofCommand(const QString& path)
 {
@@ -95,7 +175,7 @@ PortList fromLsof(const Output& run)
         const QStringList f = fields(lines[i]);
         if (f.size() < 10)
             continue;
-        rows << PortRow{f[f.size() - 2], f[0], f[1]};
+        rows << PortRow{f[f.size() - 2], lsofName(f[0]), f[1]};
     }
     return {true, finish(rows), {}};
 }
@@ -130,7 +210,7 @@ PortList fromSs(const Output& run)
         const auto match = user.match(line);
         if (!match.hasMatch())
             continue; // another user's socket: lsof would not list it either
-        rows << PortRow{lsofAddress(f[3]), match.captured(1), match.captured(2)};
+        rows << PortRow{lsofAddress(f[3]), shownName(match.captured(1)), match.captured(2)};
     }
     return {true, finish(rows), {}};
 }

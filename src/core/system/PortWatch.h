@@ -56,6 +56,9 @@ PortList parse(Tool tool, const Output& run);
 
 // Drops repeats of address + process (first wins), then sorts by address text, stably.
 QList<PortRow> finish(const QList<PortRow>& rows);
+// A command name as lsof escapes it ("\xe2\x80", "^[", "\x20", "\\") back to its text, then cleaned as any
+// outside text; a character lsof cut in two is dropped, and a name left empty is "?".
+QString lsofName(const QString& field);
 // ss's local address in lsof's form: any-address becomes "*", interface scopes are dropped.
 QString lsofAddress(const QString& ssAddress);
 

@@ -31,9 +31,13 @@ std::optional<QString> row(const QString& raw)
     // The rest after the space that ended the third field, inner spaces and all.
     if (i >= n)
         return std::nullopt;
-    const QString command = line.mid(i + 1);
-    if (command.isEmpty())
-        return std::nullopt;
+    QString command = line.mid(i + 1);
+    if (command.isEmpty()) {
+        // A name made only of what the cleaner removes still names a process that runs.
+        if (raw.trimmed().split(u' ', Qt::SkipEmptyParts).size() < 4)
+            return std::nullopt;
+        command = QStringLiteral("?");
+    }
     bool ok = false;
     const double kib = fields[2].toDouble(&ok);
     const QString memory = cformat("%.0fM", ok ? kib / 1024.0 : 0.0);

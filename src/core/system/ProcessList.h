@@ -14,7 +14,7 @@ inline constexpr double period = 2;
 inline const QString header = QStringLiteral("   PID   CPU%    MEM  COMMAND");
 
 // One process line as a row: pid, share and memory each right-aligned in 6, then two spaces and the command
-// (spaces inside it kept). Absent for a line without four fields.
+// (spaces inside it kept), "?" for a name that cleans to nothing. Absent for a line without four fields.
 std::optional<QString> row(const QString& line);
 // The rows of the first 12 non-empty lines that format.
 QStringList rows(const QString& output);

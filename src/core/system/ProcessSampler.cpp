@@ -22,9 +22,10 @@ std::optional<Stat> parseStat(const QByteArray& line)
     if (!ok)
         return std::nullopt;
     stat.comm = QString::fromUtf8(line.mid(open + 1, close - open - 1));
-    // A name may hold any byte; one with a line break would split its row. ps shows these as '?' too.
+    // A name may hold any byte; one with a line break would split its row. The rest (an escape sequence,
+    // a bidi control) is for the one cleaner of outside text, which the rows go through.
     for (QChar& c : stat.comm)
-        if (c.category() == QChar::Other_Control)
+        if (c == u'\n')
             c = u'?';
     const QList<QByteArray> rest = line.mid(close + 1).simplified().split(' ');
     // After the name: state is field 3, utime 14, stime 15, starttime 22, rss 24.

@@ -13,6 +13,8 @@
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,11 @@ const QString screenOnHelp = QStringLiteral(
     "Screen sharing ON: each question includes the terminal selection or visible screen. Click to stop.");
 const QString screenOffHelp = QStringLiteral(
     "Screen sharing OFF: only what you type is sent. Click to include the terminal screen (asks first).");
+
+// What a transcript line is, kept in its text's format: the colour comes from the theme when the line is
+// drawn, so a new theme touches no line of the document.
+constexpr int toneProperty = QTextFormat::UserProperty + 1;
+enum Tone { faint = 1, question, answer };
 
 QString lineText(const GrokChat::Record& r)
 {
@@ -119,12 +126,30 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
     row->addWidget(m_send);
     column->addLayout(row);
 
+    // What is in view changes with a scroll, a new size or a new layout of the text.
+    connect(m_transcript->verticalScrollBar(), &QScrollBar::valueChanged, this, &GrokBotWidget::colourVisible);
+    connect(m_transcript->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &GrokBotWidget::colourVisible);
+    m_transcript->viewport()->installEventFilter(this);
+
     restyle();
+    syncTranscript();
     refresh();
+}
+
+bool GrokBotWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_transcript->viewport() && event->type() == QEvent::Resize)
+        colourVisible();
+    return CyberWidget::eventFilter(watched, event);
 }
 
 GrokBotWidget::~GrokBotWidget()
 {
+    // The transcript outlives this part of the widget while its children go: nothing of it may call back.
+    m_transcript->viewport()->removeEventFilter(this);
+    disconnect(m_transcript->document()->documentLayout(), nullptr, this, nullptr);
+    disconnect(m_transcript->verticalScrollBar(), nullptr, this, nullptr);
     // The request ends with the widget: its answer has nowhere to go.
     if (m_post) {
         disconnect(m_post, nullptr, this, nullptr);
@@ -167,25 +192,11 @@ QStringList GrokBotWidget::transcriptLines() const
     return lines;
 }
 
-void GrokBotWidget::redrawTranscript()
-{
-    QScrollBar* bar = m_transcript->verticalScrollBar();
-    const int scrolled = bar->value();
-    m_transcript->document()->clear();
-    m_hintShown = false;
-    m_thinkingShown = false;
-    m_shownFrom = m_shownTo = m_appended - m_messages.size();
-    syncTranscript();
-    bar->setValue(scrolled); // a new theme keeps the reader's place
-}
-
 // The document only changes at its ends: the hint and the oldest records leave at the front, records and
 // the thinking line come and go at the back. What is already laid out stays, so a new line costs its own
 // layout whatever the transcript holds, and a selection in it survives the next answer.
 void GrokBotWidget::syncTranscript()
 {
-    const CyberTheme& t = theme();
-    const QColor faint = CyberTheme::color(t.fg, 0.5);
     if (m_thinkingShown) {
         removeBlock(false);
         m_thinkingShown = false;
@@ -200,20 +211,50 @@ void GrokBotWidget::syncTranscript()
     m_shownFrom = std::max(m_shownFrom, firstKept);
     m_shownTo = std::max(m_shownTo, m_shownFrom);
     if (m_messages.isEmpty() && !m_hintShown) {
-        addBlock(hintText, faint);
+        addBlock(hintText, Tone::faint);
         m_hintShown = true;
     }
     for (; m_shownTo < m_appended; ++m_shownTo) {
         const GrokChat::Record& r = m_messages[qsizetype(m_shownTo - firstKept)];
-        addBlock(lineText(r), r.role == QLatin1String("user") ? t.secondaryColor() : t.primaryColor());
+        addBlock(lineText(r), r.role == QLatin1String("user") ? Tone::question : Tone::answer);
     }
     if (m_busy) {
-        addBlock(thinkingText, faint);
+        addBlock(thinkingText, Tone::faint);
         m_thinkingShown = true;
     }
+    colourVisible();
 }
 
-void GrokBotWidget::addBlock(const QString& text, const QColor& color)
+// Only the lines in view get their colour, as extra selections drawn over the text: the cost of a new
+// theme, a scroll or a new line is a screenful, whatever the transcript holds.
+void GrokBotWidget::colourVisible()
+{
+    const CyberTheme& t = theme();
+    const QRect area = m_transcript->viewport()->rect();
+    QTextBlock block = m_transcript->cursorForPosition(area.topLeft()).block();
+    const int last = m_transcript->cursorForPosition(area.bottomRight()).block().blockNumber();
+    QList<QTextEdit::ExtraSelection> coloured;
+    for (; block.isValid() && block.blockNumber() <= last; block = block.next()) {
+        QTextEdit::ExtraSelection line;
+        line.cursor = QTextCursor(block);
+        line.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        switch (block.begin().fragment().charFormat().intProperty(toneProperty)) {
+        case Tone::faint:
+            line.format.setForeground(CyberTheme::color(t.fg, 0.5));
+            break;
+        case Tone::question:
+            line.format.setForeground(t.secondaryColor());
+            break;
+        default:
+            line.format.setForeground(t.primaryColor());
+            break;
+        }
+        coloured << line;
+    }
+    m_transcript->setExtraSelections(coloured);
+}
+
+void GrokBotWidget::addBlock(const QString& text, int tone)
 {
     QTextDocument* document = m_transcript->document();
     QTextCursor cursor(document);
@@ -225,7 +266,7 @@ void GrokBotWidget::addBlock(const QString& text, const QColor& color)
     cursor.setBlockFormat(block);
     QTextCharFormat chars;
     chars.setFont(WidgetFonts::mono());
-    chars.setForeground(color);
+    chars.setProperty(toneProperty, tone);
     // Answers are text, never markup; the lines of one record stay one block.
     QString lines = text;
     lines.replace(u'\n', QChar::LineSeparator);
@@ -375,7 +416,7 @@ void GrokBotWidget::restyle()
                        "border-radius: 3px; padding: 4px; }")
             .arg(ChromeStyle::css(t.fgColor()), ChromeStyle::css(CyberTheme::color(t.primary, 0.3))));
     m_send->setColor(t.primaryColor());
-    redrawTranscript();
+    colourVisible();
     ChromeStyle::styleScrollBar(m_transcript->verticalScrollBar(), CyberTheme::color(t.primary, 0.4));
 }
 

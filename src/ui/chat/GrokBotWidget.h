@@ -74,6 +74,7 @@ signals:
 protected:
     void themeChanged() override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextChanged() override;
     void defaultChanged(const QString& key) override;
 
@@ -86,9 +87,9 @@ private:
     void append(const GrokChat::Record& record);
     void refresh();
     void restyle();
-    void redrawTranscript();
     void syncTranscript();
-    void addBlock(const QString& text, const QColor& color);
+    void colourVisible();
+    void addBlock(const QString& text, int tone);
     void removeBlock(bool first);
 
     GrokClient* m_client;

@@ -223,7 +223,8 @@ void IrcSessionPane::restyle()
         ChromeStyle::setTextColor(note, CyberTheme::color(m_theme.fg, 0.4));
     }
     m_chipTexts.clear(); // rebuilt in the new look
-    m_transcript->clear();
+    // The rows stay as laid out: only their colours are the theme's.
+    m_transcript->recolour([this](IrcTranscriptRow::Kind kind) { return color(kind); });
     for (QString& text : m_elided)
         text = QString(); // cut again in the new fonts
 }

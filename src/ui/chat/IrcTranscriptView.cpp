@@ -100,6 +100,7 @@ void IrcTranscriptView::sync(const QList<IrcTranscriptRow>& rows,
     const QUuid last = rows.isEmpty() ? QUuid() : rows.last().id;
     if (last == m_followed && qsizetype(m_rows.size()) == rows.size())
         return;
+    m_color = color;
     if (m_width < 0)
         m_width = layoutWidth();
     // Rows only ever join at the end and leave at the front: keep what is still there, add the rest.
@@ -112,7 +113,7 @@ void IrcTranscriptView::sync(const QList<IrcTranscriptRow>& rows,
         Row& row = m_rows.emplace_back();
         row.id = rows[i].id;
         row.text = rows[i].text;
-        row.color = color(rows[i].kind);
+        row.kind = rows[i].kind;
         layOut(row);
         m_contentHeight += row.height + (m_rows.size() > 1 ? rowSpacing : 0);
     }
@@ -120,6 +121,12 @@ void IrcTranscriptView::sync(const QList<IrcTranscriptRow>& rows,
     if (!rows.isEmpty() && last != m_followed)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     m_followed = last;
+    viewport()->update();
+}
+
+void IrcTranscriptView::recolour(const std::function<QColor(IrcTranscriptRow::Kind)>& color)
+{
+    m_color = color;
     viewport()->update();
 }
 
@@ -164,7 +171,7 @@ void IrcTranscriptView::paintEvent(QPaintEvent* event)
             continue;
         if (top > clip.bottom())
             break;
-        painter.setPen(row.color);
+        painter.setPen(m_color ? m_color(row.kind) : palette().color(QPalette::Text));
         if (row.layout) {
             drawWholeLines(painter, *row.layout, qreal(top), viewport()->height());
         } else {

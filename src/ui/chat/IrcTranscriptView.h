@@ -27,6 +27,8 @@ public:
     // Brings the view to `rows`, which only ever gain rows at the end and lose them at the front; rows
     // still shown are kept as laid out. A new last row scrolls to the bottom.
     void sync(const QList<IrcTranscriptRow>& rows, const std::function<QColor(IrcTranscriptRow::Kind)>& color);
+    // New colours for every row's kind (a new theme): drawn with them, laid out as they were.
+    void recolour(const std::function<QColor(IrcTranscriptRow::Kind)>& color);
     void clear();
 
     int count() const { return int(m_rows.size()); }
@@ -47,7 +49,7 @@ private:
     struct Row {
         QUuid id;
         QString text;
-        QColor color;
+        IrcTranscriptRow::Kind kind;
         // Kept for rows short enough that their shaped glyphs cost little to hold: drawing them again
         // shapes nothing (colour emoji are slow to shape).
         std::unique_ptr<QTextLayout> layout;
@@ -64,4 +66,5 @@ private:
     int m_width = -1;           // the width the rows are laid out for
     qint64 m_layouts = 0;
     QUuid m_followed;
+    std::function<QColor(IrcTranscriptRow::Kind)> m_color;
 };

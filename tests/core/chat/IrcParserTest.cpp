@@ -36,9 +36,16 @@ TEST(IrcParser, FramesBytesIntoLines)
         {"no line feed, nothing taken", bytes("PRIVMSG #a :hal"), {}, "PRIVMSG #a :hal"},
         {"8192 bytes are kept", QByteArray(8192, 'x') + "\n", {QString(8192, u'x')}, ""},
         {"8192 bytes and a CR are kept", QByteArray(8192, 'x') + "\r\n", {QString(8192, u'x')}, ""},
-        {"8193 bytes are dropped, the next line is not", QByteArray(8193, 'x') + "\nPING :next\n", {"PING :next"}, ""},
+        {"8193 bytes come cut, with a sign, and the next line whole",
+         QByteArray(8193, 'x') + "\nPING :next\n",
+         {QString(8192, u'x') + u'\u2026', "PING :next"},
+         ""},
+        {"a cut inside a character leaves all of it out",
+         QByteArray(8191, 'x') + "\xc3\xa9\n",
+         {QString(8191, u'x') + u'\u2026'},
+         ""},
         {"65536 unfinished bytes stay", QByteArray(65536, 'y'), {}, QByteArray(65536, 'y')},
-        {"70000 unfinished bytes are thrown away", QByteArray(70000, 'y'), {}, ""},
+        {"70000 unfinished bytes come cut at once", QByteArray(70000, 'y'), {QString(8192, u'y') + u'\u2026'}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,11 +68,11 @@ TEST(IrcParser, LinesMayArriveInPieces)
     EXPECT_TRUE(buffer.bytes.isEmpty());
 }
 
-// A runaway line is thrown away whole: its tail, arriving later, must not be read as a command of its own.
+// A runaway line comes cut once: its tail, arriving later, must not be read as a command of its own.
 TEST(IrcParser, TheTailOfARunawayLineIsNotALine)
 {
     IrcReadBuffer buffer{QByteArray(70000, 'y')};
-    EXPECT_TRUE(IrcParser::drainLines(buffer).isEmpty());
+    EXPECT_EQ(IrcParser::drainLines(buffer), QStringList{QString(8192, u'y') + u'\u2026'});
     EXPECT_TRUE(buffer.bytes.isEmpty());
 
     buffer.bytes = "yyyy";
@@ -82,11 +89,14 @@ TEST(IrcParser, UnboundedInputStaysBounded)
 {
     IrcReadBuffer buffer;
     const QByteArray chunk(4096, 'z');
+    QStringList lines;
     for (int i = 0; i < 100; ++i) {
         buffer.bytes += chunk;
-        EXPECT_TRUE(IrcParser::drainLines(buffer).isEmpty());
+        lines << IrcParser::drainLines(buffer);
         ASSERT_LE(buffer.bytes.size(), IrcConfig::maxReadBufferBytes);
     }
+    // One line for all of it, its head cut.
+    EXPECT_EQ(lines, QStringList{QString(8192, u'z') + u'\u2026'});
 }
 
 TEST(IrcParser, FramesText)

@@ -11,6 +11,8 @@
 #include "support/TestLoop.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 // Reaches the per-connection send-error path, which a healthy local server never takes on its own.
@@ -313,4 +315,38 @@ TEST_F(IrcPeerFixture, RemovingTheSlotClosesItsConnection)
         return n;
     };
     EXPECT_TRUE(TestLoop::waitUntil([&] { return quits() == 2; })) << dump(watcher).toStdString();
+}
+
+// What another client of a real server sends: an action, and the server's own replies with numbers the
+// session has no rule for (the message of the day, the user counts), shown as words, not as the wire form.
+TEST_F(IrcPeerFixture, ActionsAndOtherRepliesReadAsText)
+{
+    IrcPeer peer;
+    ASSERT_EQ(peer.start(), QString());
+    IrcSession me(config(peer, QStringLiteral("r1nick")), options(peer));
+    me.connect();
+    ASSERT_TRUE(inChannel(me)) << dump(me).toStdString();
+
+    QTcpSocket evil;
+    evil.connectToHost(QHostAddress::LocalHost, peer.port());
+    ASSERT_TRUE(evil.waitForConnected(5000));
+    evil.write("NICK evil\r\nUSER evil 0 * :evil\r\nJOIN " + channel.toUtf8() + "\r\n");
+    // Its JOIN reaches the session before its action can.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return dump(me).contains(QStringLiteral("evil!")); }))
+        << dump(me).toStdString();
+    evil.write("PRIVMSG " + channel.toUtf8() +
+               " :\x01"
+               "ACTION waves\x01\r\n");
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return hasRow(me, QStringLiteral("* evil waves")); }))
+        << dump(me).toStdString();
+
+    // The server's message of the day and counts: no row keeps the server's name and the nick in front.
+    EXPECT_TRUE(hasRow(me, QStringLiteral("- test server"))) << dump(me).toStdString();
+    static const QRegularExpression wireNumeric(QStringLiteral("^:irc\\.quorterm\\.test \\d{3} "));
+    for (const IrcTranscriptRow& row : me.rows()) {
+        if (row.kind == IrcTranscriptRow::Kind::raw) {
+            EXPECT_FALSE(wireNumeric.match(row.text).hasMatch()) << row.text.toStdString();
+        }
+    }
+    me.disconnect();
 }

@@ -207,3 +207,45 @@ TEST_F(IrcSessionFixture, AFloodOfLinesIsReadOverManyTurnsOfTheEventLoop)
     EXPECT_LT(*atNextTurn, count / 2) << "lines handled before the event loop got its next turn";
     s.disconnect();
 }
+
+// A hostile server on 127.0.0.1: a reply with a number the session has no rule for, a CTCP action, and
+// lines far over the inbound limit (a 125 KB message, a 10,000-character nick) that come cut, not lost.
+TEST_F(IrcSessionFixture, HostileServerLinesReadAsTextAndLongOnesComeCut)
+{
+    IrcFloodPeer peer;
+    ASSERT_NE(peer.port(), 0);
+    IrcConfig cfg = config(QStringLiteral("r1nick"));
+    cfg.tls = false;
+    cfg.port = peer.port();
+    IrcSession s(cfg);
+    s.connect();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return s.state() == IrcConnectionState::registering; }));
+    const QList<QByteArray> lines{
+        ":srv 001 r1nick :Welcome",
+        ":srv 421 r1nick FOO :Unknown command",
+        ":evil!e@h PRIVMSG #matrix :\x01"
+        "ACTION waves\x01",
+        ":evil!e@h PRIVMSG #matrix :" + QByteArray(125000, 'x'),
+        ":" + QByteArray(10000, 'n') + "!u@h PRIVMSG #matrix :hi",
+        ":srv NOTICE r1nick :after",
+    };
+    peer.burst(lines.size(), [&](qint64 n) { return lines[n]; });
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return texts(s).contains(QStringLiteral("-srv- after")); }))
+        << texts(s).join(u'\n').left(2000).toStdString();
+
+    const QStringList shown = texts(s);
+    EXPECT_TRUE(shown.contains(QStringLiteral("FOO Unknown command")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("* evil waves")));
+    const auto cut = [&](const QString& start) {
+        return std::find_if(shown.cbegin(), shown.cend(), [&](const QString& t) { return t.startsWith(start); });
+    };
+    const auto message = cut(QStringLiteral("<evil> xxxx"));
+    ASSERT_NE(message, shown.cend());
+    EXPECT_TRUE(message->endsWith(u'\u2026'));
+    EXPECT_LE(message->size(), IrcConfig::maxInboundLineBytes + 8);
+    const auto nick = cut(QStringLiteral(":nnnn"));
+    ASSERT_NE(nick, shown.cend());
+    EXPECT_TRUE(nick->endsWith(u'\u2026'));
+    EXPECT_LE(nick->size(), IrcConfig::maxInboundLineBytes + 1);
+    s.disconnect();
+}

@@ -2,6 +2,7 @@
 #include "core/system/PortWatch.h"
 
 #include "core/base/Run.h"
+#include "support/NamedProcess.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -178,4 +179,61 @@ TEST(PortWatch, PrefersLsofAndFallsBackToSs)
     EXPECT_EQ(command->tool, PortWatch::Tool::lsof);
     EXPECT_EQ(command->args, (QStringList{"-nP", "-iTCP", "-sTCP:LISTEN"}));
     EXPECT_EQ(PortWatch::ssCommand(QStringLiteral("/usr/bin/ss")).args, QStringList{"-Hltnp"});
+}
+
+TEST(PortWatch, ReadsLsofsEscapedNamesAsCleanText)
+{
+    struct Case {
+        const char* field;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"node", QStringLiteral("node")},
+        {R"(\xe2\x80\xaecn.evil)", QStringLiteral("cn.evil")},
+        {R"(caf\xc3\xa9)", QStringLiteral("caf\u00e9")},
+        {"^[[31mnc", QStringLiteral("nc")},
+        {R"(a\x20b\\x)", QStringLiteral("a b\\x")},
+        {R"(tab\tend)", QStringLiteral("tab end")},
+        // lsof cut the name inside a character: the piece is dropped, not shown as U+FFFD.
+        {R"(caf\xc3)", QStringLiteral("caf")},
+        // Nothing left to show: the row keeps a placeholder.
+        {R"(\xe2\x80)", QStringLiteral("?")},
+        {"^@^?", QStringLiteral("?")},
+        {R"(odd\xZZ^)", QStringLiteral("odd\\xZZ^")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortWatch::lsofName(QString::fromUtf8(c.field)), c.shown) << c.field;
+}
+
+// Real listeners with hostile names, as real lsof prints them.
+TEST(PortWatch, AHostileListenerNameShowsCleaned)
+{
+    const std::optional<QString> lsof = Run::which({QStringLiteral("/usr/bin/lsof"), QStringLiteral("/usr/sbin/lsof")});
+    ASSERT_TRUE(lsof) << "lsof is installed by scripts/install-deps.sh";
+    struct Case {
+        QByteArray name;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"\x1b[31mnc", QStringLiteral("nc")},
+        {"a b\\x", QStringLiteral("a b\\x")},
+        // lsof keeps nine columns, here the escapes of two bytes of three: no character of the name is left.
+        {"\xe2\x80\xae"
+         "cn.evil",
+         QStringLiteral("?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const NamedProcess listener(c.name, NamedProcess::Socket::listen);
+        ASSERT_NE(listener.port(), 0);
+        const PortWatch::Command command = PortWatch::lsofCommand(*lsof);
+        const Run::Result r = Run::captureBlocking(command.path, command.args, std::nullopt, command.timeout);
+        const PortList list = PortWatch::parse(command.tool, {r.out, r.ok, false});
+        const QString address = QStringLiteral("127.0.0.1:") + QString::number(listener.port());
+        const auto row =
+            std::find_if(list.rows.begin(), list.rows.end(), [&](const PortRow& row) { return row.port == address; });
+        ASSERT_NE(row, list.rows.end()) << r.out.toStdString();
+        EXPECT_EQ(row->pid, QString::number(listener.pid()));
+        EXPECT_EQ(row->proc, c.shown) << r.out.toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 #include "core/system/ProcessSampler.h"
 
 #include "core/system/ProcessList.h"
+#include "support/NamedProcess.h"
 #include "support/TestLoop.h"
 
 #include <QDir>
@@ -167,4 +168,38 @@ TEST(ProcessSampler, ANewProcessCountsItsUseOverTheWholeSpan)
     const auto young = find(later.out, 2);
     ASSERT_TRUE(young) << later.out.toStdString();
     EXPECT_NEAR(young->share, 100.0 / hz / 2.0, 0.051);
+}
+
+// A process names itself to deceive or to hide; its row shows the name cleaned, and stays when nothing of
+// the name is left.
+TEST(ProcessSampler, AHostileProcessNameShowsCleanedAndKeepsItsRow)
+{
+    struct Case {
+        QByteArray name;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"\xe2\x80\xae\xe2\x80\xad", QStringLiteral("?")},
+        {"\x1b[31mnc", QStringLiteral("nc")},
+        {"\xe2\x80\xae"
+         "cod.exe",
+         QStringLiteral("cod.exe")},
+        {"a\nb", QStringLiteral("a?b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const NamedProcess named(c.name);
+        ASSERT_GT(named.pid(), 0);
+        ProcessSampler::Sampler sampler;
+        const Run::Result sample = sampler.sample();
+        ASSERT_TRUE(sample.ok);
+        QString line;
+        for (const QString& each : sample.out.split(u'\n', Qt::SkipEmptyParts))
+            if (each.section(u' ', 0, 0).toLongLong() == named.pid())
+                line = each;
+        ASSERT_FALSE(line.isEmpty()) << sample.out.toStdString();
+        const std::optional<QString> row = ProcessList::row(line);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->mid(ProcessList::header.indexOf(QStringLiteral("COMMAND"))), c.shown);
+    }
 }

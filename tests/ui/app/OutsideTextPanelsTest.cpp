@@ -101,6 +101,7 @@ TEST(OutsideTextPanels, EveryPanelShowsOutsideTextCleaned)
         {"git pulse, escapes", gitPulse, escapes, QStringLiteral("1a2b3c4 RED plain")},
         {"processes, bidi", processes, QStringLiteral("\u202Etxt.exe"), QStringLiteral("txt.exe")},
         {"processes, escapes", processes, escapes, QStringLiteral("RED plain")},
+        {"processes, only bidi controls", processes, QStringLiteral("\u202E\u202D"), QStringLiteral("?")},
         {"clipboard, bidi", clipboard, rlo, QStringLiteral("Invoice exe.pdf ready")},
         {"clipboard, escapes", clipboard, escapes, QStringLiteral("RED plain")},
         {"clipboard, lines", clipboard, lines, QStringLiteral("first ⏎ second")},
@@ -115,8 +116,13 @@ TEST(OutsideTextPanels, EveryPanelShowsOutsideTextCleaned)
         {"grok, lines stay", grok, lines, QStringLiteral("first\nsecond")},
         {"irc message, bidi", ircMessage, rlo, QStringLiteral("<nick> Invoice exe.pdf ready")},
         {"irc message, escapes", ircMessage, escapes, QStringLiteral("<nick> RED plain")},
-        {"irc numeric, escapes", ircNumeric, escapes, QStringLiteral(":srv 372 me :RED plain")},
-        {"irc numeric, bidi", ircNumeric, rlo, QStringLiteral(":srv 372 me :Invoice exe.pdf ready")},
+        {"irc numeric, escapes", ircNumeric, escapes, QStringLiteral("RED plain")},
+        {"irc numeric, bidi", ircNumeric, rlo, QStringLiteral("Invoice exe.pdf ready")},
+        {"irc action, bidi", ircMessage,
+         QStringLiteral("\x01"
+                        "ACTION ") +
+             rlo + u'\x01',
+         QStringLiteral("* nick Invoice exe.pdf ready")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.shows(c.outside), c.shown) << c.panel;

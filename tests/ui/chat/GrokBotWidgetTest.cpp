@@ -28,8 +28,10 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -453,6 +455,47 @@ TEST_F(GrokBot, TheTranscriptKeepsItsLastRecords)
     ASSERT_EQ(lines.size(), GrokChat::transcriptLimit);
     EXPECT_EQ(lines.first(), QStringLiteral("you> q2"));
     EXPECT_EQ(lines.last(), QStringLiteral("grok> answer %1").arg(questions));
+}
+
+// A new theme changes no line of the document: the lines in view, and only those, take the new colours
+// as they are drawn, so its cost follows the screen, not the history.
+TEST_F(GrokBot, ANewThemeColoursTheLinesInViewAndChangesNoLine)
+{
+    constexpr int questions = 12;
+    for (int i = 0; i < questions; ++i)
+        replies << FeedHttpsServer::Response{200, answerBody(QString(3000, QChar(u'a' + i)))};
+    make();
+    for (int i = 0; i < questions; ++i)
+        ask(QStringLiteral("q%1").arg(i));
+    QTextDocument* document = widget->transcript()->document();
+    const int blocks = document->blockCount();
+    ASSERT_EQ(blocks, 2 * questions);
+    int changed = 0;
+    QObject::connect(document, &QTextDocument::contentsChange,
+                     [&](int, int removed, int added) { changed += removed + added; });
+    const CyberTheme next = ThemeCatalog::originals().at(1);
+    ASSERT_FALSE(next.secondaryColor() == ThemeCatalog::originals().front().secondaryColor());
+    widget->setTheme(next);
+    EXPECT_EQ(changed, 0);
+
+    const auto colours = [&] {
+        QMap<int, QColor> byBlock;
+        for (const QTextEdit::ExtraSelection& line : widget->transcript()->extraSelections())
+            byBlock.insert(line.cursor.block().blockNumber(), line.format.foreground().color());
+        return byBlock;
+    };
+    // At the end: the last answer is in view, in the new primary colour; far fewer lines than the document.
+    QMap<int, QColor> shown = colours();
+    ASSERT_TRUE(shown.contains(blocks - 1));
+    EXPECT_EQ(shown[blocks - 1], next.primaryColor());
+    EXPECT_LT(shown.size(), blocks / 2);
+    // Scrolled to the top: the first question is coloured as a question of the new theme.
+    widget->transcript()->verticalScrollBar()->setValue(0);
+    shown = colours();
+    ASSERT_TRUE(shown.contains(0));
+    EXPECT_EQ(shown[0], next.secondaryColor());
+    EXPECT_FALSE(shown.contains(blocks - 1));
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(GrokBot, Picture)

@@ -165,6 +165,28 @@ TEST_F(IrcWidgetFixture, ANewRowIsLaidOutAloneHoweverLongTheTranscript)
     EXPECT_EQ(view->layouts() - before, added); // not the whole transcript again per row
 }
 
+// A new theme changes only the colours the rows are drawn in: none is laid out again, and none leaves.
+TEST_F(IrcWidgetFixture, ANewThemeLaysOutNoRow)
+{
+    IrcWidget w(theme);
+    w.setContext(slot(nullptr, std::nullopt));
+    w.resize(320, 260);
+    w.show();
+    const std::shared_ptr<IrcSession> s = w.ircSession();
+    IrcTranscriptView* view = w.pane()->transcript();
+    for (int i = 0; i < IrcConfig::maxScrollback; ++i)
+        s->handleServerLine(QStringLiteral(":trin!t@h PRIVMSG #quorterm :") +
+                            QString(2000, QChar(char16_t(u'a' + i % 26))));
+    ASSERT_TRUE(caughtUp(view, *s));
+    const qint64 before = view->layouts();
+    const CyberTheme next = ThemeCatalog::originals().at(1);
+    ASSERT_FALSE(next.fgColor() == theme.fgColor());
+    w.setTheme(next);
+    QApplication::processEvents();
+    EXPECT_EQ(view->layouts(), before);
+    EXPECT_EQ(view->count(), IrcConfig::maxScrollback);
+}
+
 TEST_F(IrcWidgetFixture, WrappedRowsTakeTheirHeightAtEveryWidth)
 {
     QWidget frame;
