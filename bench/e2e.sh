@@ -51,17 +51,9 @@ done
 
 work=$(mktemp -d /tmp/quorterm-e2e.XXXXXX)
 pids=()
-# A peer's teardown never fails the run: whatever it started may still be writing to its home here
-# (caches, sockets) while the folder goes, so the removal is tried again and at worst reported.
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-    local i
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        rm -rf "$work" 2>/dev/null && return 0
-        sleep 0.5
-    done
-    echo "e2e: could not remove $work (something a peer started still writes there)" >&2
-    return 0
+    remove_tree "$work" e2e # a peer's teardown never fails the run
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
