@@ -56,7 +56,7 @@ stop_all() { # [first index]: what was started from there on (the display stays 
 }
 cleanup() {
     stop_all
-    [ -n "${APP_KEEP:-}" ] || rm -rf "$work"
+    [ -n "${APP_KEEP:-}" ] || remove_tree "$work" app_e2e # a peer's teardown never fails the run
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

@@ -32,6 +32,19 @@ bench_own_display() { # work folder, name
     export DISPLAY
 }
 
+# Removes a run's temp folder without ever failing the run: what a peer terminal started (a cache
+# writer, a helper on the bus) may still be writing there while it goes, so the removal is tried again
+# and at worst reported.   remove_tree FOLDER NAME
+remove_tree() {
+    local _
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        rm -rf "$1" 2>/dev/null && return 0
+        sleep 0.5
+    done
+    echo "$2: could not remove $1 (something a peer started still writes there)" >&2
+    return 0
+}
+
 # The load average, for the report.
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 

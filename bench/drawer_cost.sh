@@ -88,9 +88,18 @@ fresh_home() { # label, kind or empty for the default drawer
 shellCommand="printf '\\033[2 q'; exec zsh -f -i"
 command -v zsh >/dev/null || shellCommand="printf '\\033[2 q'; exec sh -i"
 
+# The terminal's renderer changes what a row costs: name the one every row ran with. Without a GPU (a
+# render node) the default a user gets is the classic one; scripts/test-env.sh allows software GL.
+renderer="classic (no GPU render node, software GL not allowed: the default)"
+if compgen -G '/dev/dri/renderD*' >/dev/null; then
+    renderer="GPU (a render node: the default)"
+elif [ "${QUORTERM_ALLOW_SOFTWARE_GL:-}" = 1 ]; then
+    renderer="GPU on software GL (QUORTERM_ALLOW_SOFTWARE_GL=1; a user without a GPU gets the classic one)"
+fi
 report=$work/report.md
 {
     echo "Drawer at idle under Xvfb (display $DISPLAY), focused, ${measureSeconds} s after ${warmup} s; $slotCount slots per kind."
+    echo "Terminal renderer: $renderer."
     echo
     echo "| row | CPU % of a core | per slot | children CPU % | wake-ups/s | load average |"
     echo "|---|---:|---:|---:|---:|---|"

@@ -6,6 +6,10 @@
 #
 # The first column, "pty", is the limit: the same child on a pty whose reader (the terminal's own) throws
 # the output away (build/bench/pty_sink); every terminal's figure is then given as a share of it.
+# Speeds are slopes: each load runs whole and as its first quarter, and the MiB/s is the difference of
+# the bytes over the difference of the times, so a terminal's start-up and exit (seconds for kitty under
+# load) cancel out instead of being guessed from a run on an empty file. A speed above the limit is
+# flagged: it is the runs' noise, not a real figure.
 # Peers: Debian's xterm, alacritty and kitty when installed; one that is missing, fails or is slow is
 # reported in its cell, never a failure of the run. Knobs (environment):
 #   E2E_RUNS=3          runs per cell; the best one counts
@@ -49,7 +53,7 @@ work=$(mktemp -d /tmp/quorterm-e2e.XXXXXX)
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-    rm -rf "$work"
+    remove_tree "$work" e2e # a peer's teardown never fails the run
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -62,11 +66,17 @@ export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-mkdir "$work/loads"
+mkdir "$work/loads" "$work/parts"
 names=()
-for spec in $loads; do names+=("${spec%%=*}"); done
+parts=()
+for spec in $loads; do
+    names+=("${spec%%=*}")
+    parts+=("${spec%%=*}=$(awk -v m="${spec#*=}" 'BEGIN { print m / 4 }')")
+done
+# The quarters are prefixes of the whole loads (the generators' seeds are fixed).
 # shellcheck disable=SC2086 # one argument per load
 "$gen" "$work/loads" $loads
+"$gen" "$work/parts" "${parts[@]}"
 : >"$work/loads/empty.txt"
 
 # The same font (DejaVu Sans Mono 12 pt, QuorTerm's default) and 10,000 lines of scrollback in every
@@ -97,9 +107,13 @@ run_once() { # terminal, file
     esac
     start=$(date +%s%N)
     # `times` in the subshell gives the CPU of everything it reaped: the terminal and its child.
+    # timeout leads a process group of its own; what the terminal left running in it goes too.
     (
         code=0
-        timeout -k 5 "$limit" "${argv[@]}" >>"$work/$1.log" 2>&1 || code=$?
+        timeout -k 5 "$limit" "${argv[@]}" >>"$work/$1.log" 2>&1 &
+        group=$!
+        wait "$group" || code=$?
+        kill -KILL -- "-$group" 2>/dev/null || true
         times >"$work/cpu.$$" # not in a pipe: a forked `times` has reaped nothing
         exit $code
     ) || rc=$?
@@ -138,7 +152,7 @@ best_of() { # terminal, file
 
 loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 available=()
-declare -A startup teardown cell idleCpu cpuOf
+declare -A startup teardown cell cpuOf
 for term in $terminals; do
     if [ "$term" != quorterm ] && [ "$term" != pty ] && ! command -v "$term" >/dev/null; then
         startup[$term]="not installed"
@@ -155,12 +169,21 @@ for term in $terminals; do
     esac
     startup[$term]=$w
     teardown[$term]=$c
-    idleCpu[$term]=$u
     available+=("$term")
     for name in "${names[@]}"; do
+        # The whole load first: one that times out or fails is reported as such, its quarter not run.
         read -r w c u < <(best_of "$term" "$work/loads/$name.txt") || { w=fail c='' u=''; }
-        cell[$term,$name]=${c:-$w}
-        cpuOf[$term,$name]=${u:-}
+        if [ -z "$c" ]; then
+            cell[$term,$name]=$w
+            continue
+        fi
+        read -r pw pc pu < <(best_of "$term" "$work/parts/$name.txt") || { pw=fail pc='' pu=''; }
+        if [ -z "$pc" ]; then
+            cell[$term,$name]=$pw
+            continue
+        fi
+        cell[$term,$name]="$c $pc"
+        cpuOf[$term,$name]="$u $pu"
     done
 done
 
@@ -184,65 +207,96 @@ table_head() { # first header cells, first rule cells, [without-pty]
     echo "$rule"
 }
 
+# A load's MiB: whole, and what the whole has beyond its quarter.
+mib_of() { awk -v b="$(stat -c %s "$work/loads/$1.txt")" 'BEGIN { printf "%.3f", b / 1048576 }'; }
+extra_mib_of() {
+    awk -v b="$(stat -c %s "$work/loads/$1.txt")" -v p="$(stat -c %s "$work/parts/$1.txt")" \
+        'BEGIN { printf "%.3f", (b - p) / 1048576 }'
+}
+# A terminal's speed on a load from its slope: "SECONDS MIBS", the seconds the whole load took beyond
+# its quarter and the MiB/s of those bytes; nothing when the cell holds no times, "0 inf" when the
+# whole was not slower than the quarter (noise).
+speed_of() { # terminal, load
+    local t=${cell[$1,$2]:-} extra
+    [[ $t =~ ^[0-9.]+\*?\ [0-9.]+\*?$ ]] || return 0
+    extra=$(extra_mib_of "$2")
+    # shellcheck disable=SC2086 # the two times
+    set -- $t
+    awk -v a="${1%\*}" -v b="${2%\*}" -v m="$extra" 'BEGIN {
+        d = a - b; if (d <= 0) { print "0 inf"; exit }
+        printf "%.3f %.2f\n", d, m / d }'
+}
+# The limit's MiB/s on a load, or nothing.
+limit_of() {
+    local s
+    s=$(speed_of pty "$1")
+    [ -n "$s" ] && [ "${s#* }" != inf ] && echo "${s#* }"
+    return 0
+}
+above=   # a figure above the limit was printed
+single=  # a figure rests on single runs
+
 echo
-echo "End to end, 120x40 cells, best of $runs: seconds from the child's start to the terminal's exit,"
-echo "less the same for an empty file (MiB/s); the child waits ${settle} s first, for the terminal to be up."
-echo "Start-up: the whole run on an empty file, less that wait."
+echo "End to end, 120x40 cells, best of $runs: each load whole and as its first quarter, seconds from the"
+echo "child's start to the terminal's exit; the whole's extra seconds over the quarter's, and in brackets"
+echo "the MiB/s of the extra bytes (the slope: start-up and exit cancel out). The child waits ${settle} s"
+echo "first, for the terminal to be up. Start-up: the whole run on an empty file, less that wait."
 echo "Display $DISPLAY; load average at the start: $loadStart"
 echo
 table_head "| load | MiB |" "|---|---:|"
-anySingle=
 line="| start-up (s) | 0 |"
 for term in $terminals; do line+=" ${startup[$term]} |"; done
 echo "$line"
 for name in "${names[@]}"; do
-    bytes=$(stat -c %s "$work/loads/$name.txt")
-    mib=$(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1048576 }')
-    line="| $name | $mib |"
+    mib=$(mib_of "$name")
+    line="| $name | $(awk -v m="$mib" 'BEGIN { printf "%.0f", m }') |"
+    lim=$(limit_of "$name")
     for term in $terminals; do
         t=${cell[$term,$name]:-}
         if [ -z "$t" ]; then
             line+=" ${startup[$term]} |"
         elif [ "$t" = timeout ]; then
-            line+=" > $limit s (< $(awk -v m="$bytes" -v l="$limit" 'BEGIN { printf "%.2f", m / 1048576 / l }')) |"
+            line+=" > $limit s (< $(awk -v m="$mib" -v l="$limit" 'BEGIN { printf "%.2f", m / l }')) |"
         elif [ "$t" = fail ]; then
             line+=" failed |"
         else
-            single=
-            [[ $t == *\* ]] && single="¹" && anySingle=1
-            line+=" $(awk -v t="${t%\*}" -v s="${teardown[$term]}" -v m="$bytes" -v one="$single" 'BEGIN {
-                n = t - s; if (n < 0.001) n = 0.001
-                printf "%.2f%s (%.1f)", n, one, m / 1048576 / n }') |"
+            read -r d r < <(speed_of "$term" "$name")
+            mark=
+            [[ $t == *\** ]] && mark+="¹" && single=1
+            if [ "$r" = inf ]; then
+                line+=" ≤ 0‼ |"
+                above=1
+                continue
+            fi
+            if [ "$term" != pty ] && [ -n "$lim" ] && awk -v r="$r" -v l="$lim" 'BEGIN { exit !(r > l) }'; then
+                mark+="‼"
+                above=1
+            fi
+            line+=" $(printf '%.2f%s (%.1f)' "$d" "$mark" "$r") |"
         fi
     done
     echo "$line"
 done
 echo
-# Each terminal against the limit: the pty's seconds over the terminal's, per load.
-limitOf() { # load name: the limit's seconds, or nothing
-    local t=${cell[pty,$1]:-}
-    [[ $t =~ ^[0-9.]+\*?$ ]] || return 0
-    awk -v t="${t%\*}" -v s="${teardown[pty]}" 'BEGIN { n = t - s; if (n < 0.001) n = 0.001; printf "%.3f", n }'
-}
 if [[ " ${available[*]} " == *" pty "* ]]; then
     echo "Share of the limit (the pty whose reader throws the output away: its MiB/s, then each terminal's"
     echo "MiB/s as a share of it):"
     echo
     table_head "| load | limit MiB/s |" "|---|---:|" without-pty
     for name in "${names[@]}"; do
-        bytes=$(stat -c %s "$work/loads/$name.txt")
-        limitSeconds=$(limitOf "$name")
-        if [ -z "$limitSeconds" ]; then
-            line="| $name | ${cell[pty,$name]:-—} |"
-        else
-            line="| $name | $(awk -v m="$bytes" -v n="$limitSeconds" 'BEGIN { printf "%.1f", m / 1048576 / n }') |"
-        fi
+        lim=$(limit_of "$name")
+        line="| $name | ${lim:-—} |"
         for term in $terminals; do
             [ "$term" = pty ] && continue
-            t=${cell[$term,$name]:-}
-            if [ -n "$limitSeconds" ] && [[ $t =~ ^[0-9.]+\*?$ ]]; then
-                line+=" $(awk -v t="${t%\*}" -v s="${teardown[$term]}" -v l="$limitSeconds" 'BEGIN {
-                    n = t - s; if (n < 0.001) n = 0.001; printf "%.0f %%", 100 * l / n }') |"
+            s=$(speed_of "$term" "$name")
+            if [ -n "$lim" ] && [ -n "$s" ]; then
+                share=$(awk -v r="${s#* }" -v l="$lim" 'BEGIN { if (r == "inf") print "inf"; else printf "%.0f", 100 * r / l }')
+                if [ "$share" = inf ] || [ "$share" -gt 100 ]; then
+                    line+=" ${share/inf/∞} %‼ |"
+                    above=1
+                else
+                    line+=" $share % |"
+                fi
             else
                 line+=" — |"
             fi
@@ -251,32 +305,43 @@ if [[ " ${available[*]} " == *" pty "* ]]; then
     done
     echo
 fi
-# CPU per MiB: what the terminal and its child spent (user and system, less the empty file's run),
-# and beside the limit what the terminal spends beyond the child and a reader that discards.
-echo "CPU per MiB, ms (the terminal and its child, less the empty file's run; in brackets, beyond the"
-echo "pty's: what the terminal's own work costs):"
+# CPU per MiB from the same slope: what the terminal and its child spent (user and system) on the whole
+# load beyond its quarter, per extra MiB, and beside the limit what the terminal spends beyond the child
+# and a reader that discards.
+cpu_slope() { # terminal, load: ms per MiB, or nothing
+    local u=${cpuOf[$1,$2]:-} extra
+    [ -n "$u" ] || return 0
+    extra=$(extra_mib_of "$2")
+    # shellcheck disable=SC2086 # the two CPU times
+    set -- $u
+    awk -v a="$1" -v b="$2" -v m="$extra" 'BEGIN { printf "%.1f", 1000 * (a - b) / m }'
+}
+echo "CPU per MiB, ms (the terminal and its child, the whole load's beyond its quarter's; in brackets,"
+echo "beyond the pty's: what the terminal's own work costs):"
 echo
 table_head "| load |" "|---|"
 for name in "${names[@]}"; do
-    bytes=$(stat -c %s "$work/loads/$name.txt")
     line="| $name |"
-    limitCpu=
-    [ -n "${cpuOf[pty,$name]:-}" ] && limitCpu=$(awk -v u="${cpuOf[pty,$name]}" -v e="${idleCpu[pty]}" 'BEGIN { print u - e }')
+    limitCpu=$(cpu_slope pty "$name")
     for term in $terminals; do
-        u=${cpuOf[$term,$name]:-}
-        if [ -z "$u" ]; then
+        own=$(cpu_slope "$term" "$name")
+        if [ -z "$own" ]; then
             line+=" — |"
-            continue
+        elif awk -v o="$own" 'BEGIN { exit !(o <= 0) }'; then
+            line+=" $own‼ |"
+            above=1
+        elif [ "$term" != pty ] && [ -n "$limitCpu" ]; then
+            line+=" $own ($(awk -v o="$own" -v l="$limitCpu" 'BEGIN { printf "%.1f", o - l }')) |"
+        else
+            line+=" $own |"
         fi
-        line+=" $(awk -v u="$u" -v e="${idleCpu[$term]}" -v m="$bytes" -v l="$limitCpu" -v term="$term" 'BEGIN {
-            mib = m / 1048576; own = u - e; printf "%.1f", 1000 * own / mib
-            if (l != "" && term != "pty") printf " (%.1f)", 1000 * (own - l) / mib }') |"
     done
     echo "$line"
 done
 echo
-[ -n "$anySingle" ] && echo "¹ one run only: it took longer than ${repeatLimit} s"
-echo "the empty file's child-to-exit time (subtracted):$(for t in "${available[@]}"; do printf ' %s %s s;' "$t" "${teardown[$t]}"; done)"
+[ -n "$single" ] && echo "¹ one run only: it took longer than ${repeatLimit} s"
+[ -n "$above" ] && echo "‼ above the pty's limit, or the whole load not slower (or costlier) than its quarter: the runs' noise, not a figure"
+echo "the empty file's child-to-exit time (not in the speeds):$(for t in "${available[@]}"; do printf ' %s %s s;' "$t" "${teardown[$t]}"; done)"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # QuorTerm's own measures: one that fails is reported, the other still runs, and the run fails at the end.

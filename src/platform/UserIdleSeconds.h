@@ -1,7 +1,7 @@
 #pragma once
 // Seconds since the user last pressed a key or moved the mouse anywhere in the session. On X11 the
-// XScreenSaver extension answers; elsewhere (Wayland, no display, a server without the extension) there
-// is no answer and callers count the user as active.
+// XScreenSaver extension answers (libXss, opened on first use); elsewhere (Wayland, no display, a server
+// without the extension, no libXss) there is no answer and callers count the user as active.
 #include <optional>
 
 namespace UserIdleSeconds {
