@@ -46,8 +46,10 @@ NetModel::Sources NetModel::Sources::system(WifiRadio* radio, std::function<bool
     s.radio = radio;
     s.visible = std::move(visible);
     s.clock = [] { return QDateTime::currentDateTime(); };
-    s.connections = [](QObject* context, int rows, std::function<void(QList<NetConn>)> done) {
-        NetConnections::poll(context, rows, std::move(done));
+    // The rows a list shows keep their sockets from poll to poll: each owner is searched for once.
+    s.connections = [owners = std::make_shared<TcpSockets::OwnerCache>()](QObject* context, int rows,
+                                                                          std::function<void(QList<NetConn>)> done) {
+        NetConnections::poll(context, rows, std::move(done), owners);
     };
     s.lookUp = reverseName;
     return s;
