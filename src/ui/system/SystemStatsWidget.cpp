@@ -12,6 +12,7 @@
 #include "ui/widgetkit/ElidedLine.h"
 #include "ui/widgetkit/Poller.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QTimeZone>
@@ -60,7 +61,10 @@ protected:
             painter.setPen(Qt::black);
             painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, m_text);
         };
-        m_shadow.paint(p, area, 6, shadow, shape);
+        // The glow is blurred anew each second: only around the text, not across the whole slot's width.
+        const QRectF text =
+            QFontMetricsF(m_font).boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter, m_text).adjusted(-4, -4, 4, 4);
+        m_shadow.paint(p, text, 6, shadow, shape);
         p.setFont(m_font);
         p.setPen(m_color);
         p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, m_text);
