@@ -10,6 +10,7 @@
 #include "ui/network/NetSection.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/FrameClock.h"
 #include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
@@ -107,6 +108,8 @@ SystemStatsWidget::SystemStatsWidget(const CyberTheme& theme, ExtraSection secti
       m_column(new QVBoxLayout(this)), m_clock(new ClockFace(this)), m_date(line(this)), m_cpu(line(this)),
       m_self(line(this)), m_mem(line(this)), m_host(new ElidedLine(Qt::ElideRight, WidgetFonts::mono(), this))
 {
+    // The seconds land on a beat the drawer's animations wake for anyway, and repaint in their turn.
+    m_poller->setOnFrames(FrameClock::drawerFrameMs);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
     for (QWidget* item : {static_cast<QWidget*>(m_clock), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_cpu),
