@@ -7,11 +7,8 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QStaticText>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,61 +47,18 @@ void MatrixRainWidget::frame()
     QString chars = value(config, QStringLiteral("chars"), {});
     if (m_model.glyphs.isEmpty() || charset != m_charset || chars != m_chars) {
         QStringList glyphs = RainModel::charset(charset, chars);
-        if (glyphs != m_model.glyphs) {
+        if (glyphs != m_model.glyphs)
             m_model.glyphs = std::move(glyphs);
-            m_whole = true;
-        }
         m_charset = std::move(charset);
         m_chars = std::move(chars);
     }
-    const std::vector<double> before = m_model.drops;
-    const int rows = RainModel::fit(height());
-    m_model.step(RainModel::fit(width()), rows, m_clock());
-    const QRect ink = m_atlas.ink;
-    if (m_whole || ink.isEmpty() || before.size() != m_model.drops.size()) {
-        m_whole = false;
-        update();
-        return;
-    }
-    // A head that moved a row changes every glyph of its column (the glyph follows the head's row); the
-    // other columns stay as they were, and only the changed ones are painted and sent to the display.
-    QRegion changed;
-    for (std::size_t c = 0; c < before.size(); ++c) {
-        const double was = before[c];
-        const double is = m_model.drops[c];
-        if (!std::isfinite(was) || !std::isfinite(is)) {
-            update();
-            return;
-        }
-        const int from = int(was);
-        const int to = int(is);
-        if (from == to)
-            continue;
-        const int top = std::max(0, std::min(from, to) - RainModel::trail);
-        const int bottom = std::min(rows - 1, std::max(from, to));
-        if (top > bottom)
-            continue;
-        // The column's whole height: neighbouring strips then merge into a few plain rectangles, which
-        // clip far more cheaply than a staircase.
-        const QPoint first(int(RainModel::cell * double(c)), 0);
-        const QPoint last(first.x(), int(RainModel::cell * (rows - 1)));
-        changed |= ink.translated(first).united(ink.translated(last));
-    }
-    if (!changed.isEmpty())
-        update(changed);
+    m_model.step(RainModel::fit(width()), RainModel::fit(height()), m_clock());
+    update();
 }
 
 void MatrixRainWidget::contextChanged()
 {
-    m_whole = true; // colours or glyphs may be new
-    update();
     schedule();
-}
-
-void MatrixRainWidget::themeChanged()
-{
-    m_whole = true;
-    CyberWidget::themeChanged();
 }
 
 void MatrixRainWidget::showEvent(QShowEvent* event)
@@ -212,18 +166,10 @@ const MatrixRainWidget::Atlas& MatrixRainWidget::atlas(const QColor& head, const
     }
     a.head.setDevicePixelRatio(ratio);
     a.trail.setDevicePixelRatio(ratio);
-    // Where any glyph's ink can reach from its cell's corner, in points, with a pixel for the rounding.
-    for (std::size_t i = 0; i < a.source.size(); ++i)
-        if (!a.source[i].isEmpty())
-            a.ink |= QRect(a.at[i], a.source[i].size());
-    if (!a.ink.isEmpty()) {
-        const QRectF points(QPointF(a.ink.topLeft()) / ratio, QSizeF(a.ink.size()) / ratio);
-        a.ink = points.toAlignedRect().adjusted(-1, -1, 1, 1);
-    }
     return a;
 }
 
-void MatrixRainWidget::paintEvent(QPaintEvent* event)
+void MatrixRainWidget::paintEvent(QPaintEvent*)
 {
     const QColor trail = rainColor();
     const Atlas& pictures = atlas(CyberTheme::color(theme().fg), trail);
@@ -231,15 +177,8 @@ void MatrixRainWidget::paintEvent(QPaintEvent* event)
     const qreal ratio = pictures.ratio;
     const int rows = RainModel::fit(height());
     const int glyphCount = int(pictures.source.size());
-    // Columns outside the area being painted are not drawn only to be clipped away.
-    const QRegion& area = event->region();
-    std::vector<char> shown(m_model.drops.size());
-    for (std::size_t c = 0; c < shown.size(); ++c)
-        shown[c] = area.intersects(pictures.ink.translated(int(RainModel::cell * double(c)), 0)
-                                       .united(QRect(int(RainModel::cell * double(c)), 0, 1, height())));
     for (const RainModel::Cell& cell : m_model.cells(rows)) {
-        if (cell.glyph >= glyphCount || pictures.source[std::size_t(cell.glyph)].isEmpty() ||
-            !shown[std::size_t(cell.col)])
+        if (cell.glyph >= glyphCount || pictures.source[std::size_t(cell.glyph)].isEmpty())
             continue;
         p.setOpacity(cell.k == 0 ? 1.0 : RainModel::trailOpacity(cell.k));
         const QPoint origin(int(std::lround(RainModel::cell * cell.col * ratio)),

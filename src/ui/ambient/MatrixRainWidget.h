@@ -38,7 +38,6 @@ public:
 
 protected:
     void contextChanged() override;
-    void themeChanged() override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -56,7 +55,6 @@ private:
         QColor headColor;
         QColor trailColor;
         qreal ratio = 0;
-        QRect ink; // where a glyph's ink can reach from the top left of its cell, in points
     };
 
     void schedule();
@@ -69,5 +67,4 @@ private:
     int m_picturesMade = 0;
     QString m_charset; // the settings the model's glyphs were made from
     QString m_chars;
-    bool m_whole = true; // the next frame repaints the whole panel
 };

@@ -14,9 +14,7 @@
 #include "ui/kit/OutlineButton.h"
 #include "ui/widgetkit/Poller.h"
 
-#include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStaticText>
 #include <QTest>
 #include <algorithm>
@@ -53,20 +51,6 @@ struct PaintCount : QObject {
     bool eventFilter(QObject*, QEvent* event) override
     {
         count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-// What the paint events a widget gets cover together.
-struct PaintedRegion : QObject {
-    int count = 0;
-    QRegion region;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-            region |= static_cast<QPaintEvent*>(event)->region();
-        }
         return false;
     }
 };
@@ -201,62 +185,6 @@ TEST(AmbientWidgets, TheRainCopiesGlyphPicturesThatMatchTheText)
     widget.setContext(DrawerUi::context(false, {{"color", "failure"}}));
     picture();
     EXPECT_EQ(widget.picturesMade(), 2) << "a new colour is pictured anew";
-}
-
-// A frame repaints the columns whose glyphs changed and no other, and after many such frames the
-// screen holds what a whole repaint draws.
-TEST(AmbientWidgets, TheRainRepaintsOnlyTheColumnsThatChanged)
-{
-    double now = 700;
-    QRandomGenerator random(5);
-    MatrixRainWidget widget(
-        DrawerUi::theme(), [&] { return now; }, &random);
-    widget.resize(240, 120);
-    widget.setContext(DrawerUi::context(false));
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, TestLoop::windowWaitMs));
-    now += 0.05;
-    widget.frame();
-    TestLoop::flush();
-    PaintedRegion painted;
-    widget.installEventFilter(&painted);
-
-    const int rows = RainModel::fit(widget.height());
-    const auto covers = [](int head, int row) { return row <= head && row >= head - RainModel::trail; };
-    int partial = 0;
-    for (int i = 0; i < 40; ++i) {
-        const std::vector<double> before = widget.model().drops;
-        now += 0.05;
-        painted.region = {};
-        widget.frame();
-        TestLoop::flush();
-        for (std::size_t c = 0; c < before.size(); ++c) {
-            const int from = int(before[c]);
-            const int to = int(widget.model().drops[c]);
-            for (int row = 0; row < rows; ++row) {
-                const QPoint centre(int(RainModel::cell * double(c) + RainModel::cell / 2),
-                                    int(RainModel::cell * row + RainModel::cell / 2));
-                if (from == to) {
-                    EXPECT_FALSE(painted.region.contains(centre)) << "column " << c << " row " << row << " frame " << i;
-                } else if (covers(from, row) || covers(to, row)) {
-                    EXPECT_TRUE(painted.region.contains(centre)) << "column " << c << " row " << row << " frame " << i;
-                }
-            }
-        }
-        partial += !painted.region.isEmpty() && painted.region != QRegion(widget.rect());
-    }
-    EXPECT_GT(partial, 30) << "most frames leave some columns alone";
-
-    painted.count = 0;
-    widget.frame(); // no time went by: nothing moved
-    TestLoop::flush();
-    EXPECT_EQ(painted.count, 0);
-
-    // What the display was sent, read back from it.
-    const QImage screen = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage whole = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(screen.size(), whole.size());
-    EXPECT_TRUE(screen == whole) << "the partial frames left the screen as a whole repaint draws it";
 }
 
 TEST(AmbientWidgets, TheHexStreamSeedsEightLinesAndAddsOnlyWhileActive)
