@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <dirent.h>
+#include <iterator>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -176,6 +177,52 @@ QString commandName(const QByteArray& processDir)
     return QString::fromUtf8(comm.readAll()).trimmed();
 }
 
+// The first process holding each of `inodes` and the descriptor it holds it by; stops as soon as every
+// inode is found. Counts the links it reads into `linksRead`.
+QHash<std::uint64_t, TcpSockets::Held> holders(const QSet<std::uint64_t>& inodes, const QByteArray& root,
+                                               qint64& linksRead)
+{
+    QHash<std::uint64_t, TcpSockets::Held> found;
+    if (inodes.isEmpty())
+        return found;
+    DIR* processes = opendir(root.constData());
+    if (!processes)
+        return found;
+    while (found.size() < inodes.size()) {
+        const dirent* process = readdir(processes);
+        if (!process)
+            break;
+        if (!isNumber(process->d_name))
+            continue;
+        const QByteArray dir = root + '/' + process->d_name;
+        const QByteArray fdDir = dir + "/fd";
+        DIR* fds = opendir(fdDir.constData());
+        if (!fds)
+            continue; // another user's, or gone
+        QString name;
+        bool named = false;
+        while (const dirent* entry = readdir(fds)) {
+            if (!isNumber(entry->d_name))
+                continue;
+            char link[64];
+            const QByteArray path = fdDir + '/' + entry->d_name;
+            const ssize_t length = readlink(path.constData(), link, sizeof link);
+            ++linksRead;
+            const std::uint64_t inode = length > 0 ? socketInode(link, length) : 0;
+            if (inode == 0 || !inodes.contains(inode) || found.contains(inode))
+                continue;
+            if (!named) {
+                name = commandName(dir);
+                named = true;
+            }
+            found.insert(inode, {{QByteArray(process->d_name).toInt(), name}, QByteArray(entry->d_name).toInt()});
+        }
+        closedir(fds);
+    }
+    closedir(processes);
+    return found;
+}
+
 } // namespace
 
 namespace TcpSockets {
@@ -201,44 +248,60 @@ std::optional<std::vector<Socket>> read(std::uint32_t states)
 QHash<std::uint64_t, Owner> owners(const QSet<std::uint64_t>& inodes, const QString& procRoot)
 {
     QHash<std::uint64_t, Owner> found;
-    if (inodes.isEmpty())
-        return found;
-    const QByteArray root = procRoot.toLocal8Bit();
-    DIR* processes = opendir(root.constData());
-    if (!processes)
-        return found;
-    while (found.size() < inodes.size()) {
-        const dirent* process = readdir(processes);
-        if (!process)
-            break;
-        if (!isNumber(process->d_name))
-            continue;
-        const QByteArray dir = root + '/' + process->d_name;
-        const QByteArray fdDir = dir + "/fd";
-        DIR* fds = opendir(fdDir.constData());
-        if (!fds)
-            continue; // another user's, or gone
-        QString name;
-        bool named = false;
-        while (const dirent* entry = readdir(fds)) {
-            if (!isNumber(entry->d_name))
-                continue;
-            char link[64];
-            const QByteArray path = fdDir + '/' + entry->d_name;
-            const ssize_t length = readlink(path.constData(), link, sizeof link);
-            const std::uint64_t inode = length > 0 ? socketInode(link, length) : 0;
-            if (inode == 0 || !inodes.contains(inode) || found.contains(inode))
-                continue;
-            if (!named) {
-                name = commandName(dir);
-                named = true;
-            }
-            found.insert(inode, Owner{QByteArray(process->d_name).toInt(), name});
-        }
-        closedir(fds);
-    }
-    closedir(processes);
+    qint64 linksRead = 0;
+    const QHash<std::uint64_t, Held> held = holders(inodes, procRoot.toLocal8Bit(), linksRead);
+    for (auto h = held.cbegin(); h != held.cend(); ++h)
+        found.insert(h.key(), h->owner);
     return found;
+}
+
+OwnerCache::OwnerCache(const QString& procRoot) : m_root(procRoot.toLocal8Bit()) {}
+
+QHash<std::uint64_t, Owner> OwnerCache::owners(const QSet<std::uint64_t>& wanted, const QSet<std::uint64_t>& present)
+{
+    const std::lock_guard lock(m_lock);
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_known.erase(it);
+
+    QHash<std::uint64_t, Owner> found;
+    QSet<std::uint64_t> unknown;
+    for (const std::uint64_t inode : wanted) {
+        const auto known = m_known.constFind(inode);
+        if (known == m_known.cend()) {
+            unknown.insert(inode);
+        } else if (known->owner.pid == 0) {
+            continue; // searched for before and held by nobody this user can see
+        } else if (stillHeld(inode, *known)) {
+            found.insert(inode, known->owner);
+        } else {
+            unknown.insert(inode); // its process closed it or ended, another may still hold it
+        }
+    }
+    if (unknown.isEmpty())
+        return found;
+    const QHash<std::uint64_t, Held> held = holders(unknown, m_root, m_linksRead);
+    for (const std::uint64_t inode : std::as_const(unknown)) {
+        const Held h = held.value(inode);
+        m_known.insert(inode, h);
+        if (h.owner.pid != 0)
+            found.insert(inode, h.owner);
+    }
+    return found;
+}
+
+bool OwnerCache::stillHeld(std::uint64_t inode, const Held& held)
+{
+    const QByteArray path = m_root + '/' + QByteArray::number(held.owner.pid) + "/fd/" + QByteArray::number(held.fd);
+    char link[64];
+    const ssize_t length = readlink(path.constData(), link, sizeof link);
+    ++m_linksRead;
+    return length > 0 && socketInode(link, length) == inode;
+}
+
+qint64 OwnerCache::linksRead() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_linksRead;
 }
 
 } // namespace TcpSockets

@@ -2,10 +2,12 @@
 // The kernel's TCP socket table, read in-process over a sock_diag netlink socket (inet_diag, IPv4 and
 // IPv6) instead of starting a tool, and the processes that hold given sockets (from /proc/PID/fd). Both
 // block briefly; call them off the main thread.
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -63,5 +65,32 @@ struct Owner {
 // where proc is mounted.
 QHash<std::uint64_t, Owner> owners(const QSet<std::uint64_t>& inodes,
                                    const QString& procRoot = QStringLiteral("/proc"));
+
+// A socket's owner and the descriptor it holds it by; pid 0 when no process this user may read holds it.
+struct Held {
+    Owner owner;
+    int fd = -1;
+};
+
+// owners() for a list polled again and again: a socket's owner is searched for once, then kept while the
+// socket is in the table and checked with one read of the descriptor it was found by. A socket that no
+// readable process held is not searched for again. Safe to share between threads.
+class OwnerCache {
+public:
+    explicit OwnerCache(const QString& procRoot = QStringLiteral("/proc"));
+
+    // The owners of `wanted`; sockets not in `present` (the whole table now) are forgotten first.
+    QHash<std::uint64_t, Owner> owners(const QSet<std::uint64_t>& wanted, const QSet<std::uint64_t>& present);
+    // Descriptor links read so far: what the searches cost.
+    qint64 linksRead() const;
+
+private:
+    bool stillHeld(std::uint64_t inode, const Held& held);
+
+    const QByteArray m_root;
+    mutable std::mutex m_lock;
+    QHash<std::uint64_t, Held> m_known;
+    qint64 m_linksRead = 0;
+};
 
 } // namespace TcpSockets

@@ -2,7 +2,9 @@
 // test on 127.0.0.1.
 #include "platform/TcpSockets.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -148,4 +150,91 @@ TEST(TcpSockets, FindsTheProcessHoldingEachSocket)
 
     EXPECT_TRUE(TcpSockets::owners({}).isEmpty());
     EXPECT_TRUE(TcpSockets::owners({client}, QStringLiteral("/nonexistent")).isEmpty());
+}
+
+namespace {
+
+// A proc tree of made-up processes: PID/comm and PID/fd/N links, as the kernel shows them.
+struct FakeProc {
+    QTemporaryDir dir;
+
+    QString root() const { return dir.path(); }
+    void process(int pid, const QString& name)
+    {
+        QDir(root()).mkpath(QStringLiteral("%1/fd").arg(pid));
+        QFile comm(QStringLiteral("%1/%2/comm").arg(root()).arg(pid));
+        ASSERT_TRUE(comm.open(QIODevice::WriteOnly));
+        comm.write(name.toUtf8() + '\n');
+    }
+    void link(int pid, int fd, const QString& target)
+    {
+        const QByteArray path = QStringLiteral("%1/%2/fd/%3").arg(root()).arg(pid).arg(fd).toLocal8Bit();
+        ASSERT_EQ(::symlink(target.toLocal8Bit().constData(), path.constData()), 0);
+    }
+    void unlink(int pid, int fd) { QFile::remove(QStringLiteral("%1/%2/fd/%3").arg(root()).arg(pid).arg(fd)); }
+};
+
+} // namespace
+
+TEST(TcpSockets, AKnownOwnerIsCheckedNotSearchedForAgain)
+{
+    FakeProc proc;
+    ASSERT_TRUE(proc.dir.isValid());
+    proc.process(10, QStringLiteral("alpha"));
+    proc.link(10, 0, QStringLiteral("/dev/null"));
+    proc.link(10, 3, QStringLiteral("socket:[500]"));
+    proc.process(20, QStringLiteral("beta"));
+    proc.link(20, 4, QStringLiteral("socket:[600]"));
+    QDir(proc.root()).mkpath(QStringLiteral("self"));
+
+    TcpSockets::OwnerCache cache(proc.root());
+    const QSet<std::uint64_t> table{500, 600, 700};
+    QHash<std::uint64_t, TcpSockets::Owner> got = cache.owners({600}, table);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[600].pid, 20);
+    EXPECT_EQ(got[600].name, QStringLiteral("beta"));
+    const qint64 searched = cache.linksRead();
+    EXPECT_GE(searched, 1);
+
+    // Known: one read of the descriptor it was found by, however many processes there are.
+    got = cache.owners({600}, table);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[600].pid, 20);
+    EXPECT_EQ(cache.linksRead(), searched + 1);
+
+    // Nobody holds 700: searched for once, then left alone while it stays in the table.
+    EXPECT_TRUE(cache.owners({700}, table).isEmpty());
+    const qint64 afterMiss = cache.linksRead();
+    EXPECT_GT(afterMiss, searched + 1);
+    EXPECT_TRUE(cache.owners({700}, table).isEmpty());
+    EXPECT_EQ(cache.linksRead(), afterMiss);
+
+    // The process closed it and another holds it now: the check fails and the search finds the new one.
+    proc.unlink(20, 4);
+    proc.link(10, 5, QStringLiteral("socket:[600]"));
+    got = cache.owners({600}, table);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[600].pid, 10);
+    EXPECT_EQ(got[600].name, QStringLiteral("alpha"));
+
+    // A socket that left the table is forgotten: when its inode comes back it is searched for again.
+    proc.link(20, 7, QStringLiteral("socket:[700]"));
+    EXPECT_TRUE(cache.owners({}, {500, 600}).isEmpty());
+    got = cache.owners({700}, table);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[700].pid, 20);
+}
+
+TEST(TcpSockets, TheCacheFindsThisProcessesSockets)
+{
+    LocalPair pair;
+    ASSERT_TRUE(pair.open(10));
+    const std::uint64_t client = inodeOf(pair.client.fd);
+    TcpSockets::OwnerCache cache;
+    for (int round = 0; round < 2; ++round) {
+        const QHash<std::uint64_t, TcpSockets::Owner> got = cache.owners({client}, {client});
+        ASSERT_TRUE(got.contains(client));
+        EXPECT_EQ(got[client].pid, getpid());
+        EXPECT_EQ(got[client].name, myName());
+    }
 }

@@ -240,18 +240,26 @@ QList<NetConn> fromSockets(const std::vector<TcpSockets::Socket>& sockets, const
     return kept;
 }
 
-void poll(QObject* context, int rows, std::function<void(QList<NetConn>)> done)
+void poll(QObject* context, int rows, std::function<void(QList<NetConn>)> done,
+          std::shared_ptr<TcpSockets::OwnerCache> owners)
 {
     Run::offMain<QList<NetConn>>(
         context,
-        [rows] {
+        [rows, owners = std::move(owners)] {
             QMap<QString, QString> ifaceOf;
             const QMap<QString, QString> addresses = IfStats::addresses();
             for (auto a = addresses.cbegin(); a != addresses.cend(); ++a)
                 ifaceOf.insert(a.value(), a.key());
-            if (const std::optional<std::vector<TcpSockets::Socket>> sockets = TcpSockets::read())
+            if (const std::optional<std::vector<TcpSockets::Socket>> sockets = TcpSockets::read()) {
+                if (!owners)
+                    return fromSockets(*sockets, ifaceOf, rows,
+                                       [](const QSet<std::uint64_t>& inodes) { return TcpSockets::owners(inodes); });
+                QSet<std::uint64_t> present;
+                for (const TcpSockets::Socket& s : *sockets)
+                    present.insert(s.inode);
                 return fromSockets(*sockets, ifaceOf, rows,
-                                   [](const QSet<std::uint64_t>& inodes) { return TcpSockets::owners(inodes); });
+                                   [&](const QSet<std::uint64_t>& inodes) { return owners->owners(inodes, present); });
+            }
             const std::optional<QString> ss = Run::which({QStringLiteral("/usr/bin/ss"), QStringLiteral("/bin/ss")});
             if (!ss)
                 return QList<NetConn>{};

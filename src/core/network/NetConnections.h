@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace NetConnections {
@@ -50,7 +51,9 @@ QList<NetConn> fromSockets(const std::vector<TcpSockets::Socket>& sockets, const
                            int rows, const OwnerLookUp& ownersOf);
 
 // Reads the table off the main thread (else runs the tool) with the owners of the first `rows` rows;
-// `done` gets the list on the calling thread while `context` lives (empty when neither works).
-void poll(QObject* context, int rows, std::function<void(QList<NetConn>)> done);
+// `done` gets the list on the calling thread while `context` lives (empty when neither works). With
+// `owners`, a socket's owner found by one poll is not searched for again by the next.
+void poll(QObject* context, int rows, std::function<void(QList<NetConn>)> done,
+          std::shared_ptr<TcpSockets::OwnerCache> owners = {});
 
 } // namespace NetConnections

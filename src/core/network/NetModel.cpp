@@ -46,8 +46,10 @@ NetModel::Sources NetModel::Sources::system(WifiRadio* radio, std::function<bool
     s.radio = radio;
     s.visible = std::move(visible);
     s.clock = [] { return QDateTime::currentDateTime(); };
-    s.connections = [](QObject* context, int rows, std::function<void(QList<NetConn>)> done) {
-        NetConnections::poll(context, rows, std::move(done));
+    // The rows a list shows keep their sockets from poll to poll: each owner is searched for once.
+    s.connections = [owners = std::make_shared<TcpSockets::OwnerCache>()](QObject* context, int rows,
+                                                                          std::function<void(QList<NetConn>)> done) {
+        NetConnections::poll(context, rows, std::move(done), owners);
     };
     s.lookUp = reverseName;
     return s;
@@ -96,15 +98,31 @@ void NetModel::attach()
 void NetModel::startTimer()
 {
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    const qint64 nextSecond = (ms / 1000 + 1) * 1000;
+    qint64 nextSecond = (ms / 1000 + 1) * 1000;
+    if (m_sources.after) {
+        // On the whole second, where the statistics' clock samples too: one wake for both. A wake a
+        // little early was for the coming second already.
+        if (nextSecond - ms < 100)
+            nextSecond += 1000;
+        if (!m_beat)
+            m_beat = std::make_unique<QObject>();
+        m_sources.after(m_beat.get(), int(nextSecond - ms), [this] {
+            tick();
+            if (m_users > 0)
+                startTimer();
+        });
+        return;
+    }
     m_timer.start(int(nextSecond - ms + 10));
 }
 
 void NetModel::detach()
 {
     m_users = std::max(m_users - 1, 0);
-    if (m_users == 0)
+    if (m_users == 0) {
         m_timer.stop();
+        m_beat.reset();
+    }
 }
 
 void NetModel::showConnections(const QObject* viewer, int rows)

@@ -51,6 +51,9 @@ public:
         std::function<void(QObject* context, int rows, std::function<void(QList<NetConn>)> done)> connections;
         // One reverse look-up, blocking, run off the main thread: the name, or the address itself.
         std::function<QString(const QString& address)> lookUp;
+        // Calls `fire` once, about `ms` from now while `receiver` lives, on a wake the program shares with
+        // its other periodic work. Absent: the model keeps a timer of its own.
+        std::function<void(QObject* receiver, int ms, std::function<void()> fire)> after;
 
         // The real machine under `root`: /proc/net, /sys/class/net, getifaddrs, rtnetlink, `ss`, getnameinfo.
         static Sources system(WifiRadio* radio, std::function<bool()> visible,
@@ -83,7 +86,7 @@ public:
     void resolve(const QString& address);
 
     int users() const { return m_users; }
-    bool isSampling() const { return m_timer.isActive(); }
+    bool isSampling() const { return m_timer.isActive() || m_beat; }
     bool isPolling() const { return m_connBusy; }
     qsizetype resolvingCount() const { return m_resolving.size(); }
     const QMap<QString, QString>& names() const { return m_names; }
@@ -116,6 +119,7 @@ private:
     };
     QMap<QString, History> m_hist;
     QTimer m_timer;
+    std::unique_ptr<QObject> m_beat; // waits on Sources::after; gone, the wait is over
     int m_users = 0;
     std::unique_ptr<LinkWatch> m_watch;
     bool m_watchStarted = false;

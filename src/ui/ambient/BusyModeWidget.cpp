@@ -10,6 +10,7 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
@@ -124,6 +125,7 @@ void BusyModeWidget::themeChanged()
 {
     m_packages->setTheme(theme(), barTint(BusyStyle::install));
     refresh();
+    update();
 }
 
 QColor BusyModeWidget::colorOf(BusyFeed::Role role, double opacity) const
@@ -191,7 +193,17 @@ void BusyModeWidget::refresh()
     else
         m_lines->setLines(m_feed.lines);
     layoutBody();
-    update();
+    // The body repaints itself; the title and footer rows only when what they show changed, so a step
+    // that only adds a line shapes no other text.
+    const QStringList title{titleText(), m_feed.status};
+    const QStringList footer{footerWord(), footerText(), QString::number(m_feed.progress), QString::number(packages),
+                             barTint(resolved().style).name(QColor::HexArgb)};
+    if (title != m_paintedTitle)
+        update(titleRect().toAlignedRect());
+    if (footer != m_paintedFooter)
+        update(footerRect().toAlignedRect());
+    m_paintedTitle = title;
+    m_paintedFooter = footer;
 }
 
 QRectF BusyModeWidget::titleRect() const
@@ -220,31 +232,41 @@ void BusyModeWidget::resizeEvent(QResizeEvent* event)
     layoutBody();
 }
 
-void BusyModeWidget::paintEvent(QPaintEvent*)
+void BusyModeWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const CyberTheme& t = theme();
+    // Under the body (a line added) neither row needs drawing, and text is shaped before it is clipped.
+    const QRectF title = titleRect();
+    const QRectF footer = footerRect();
+    const QRect dirty = event->rect();
+    const bool paintTitle = dirty.intersects(title.toAlignedRect());
+    if (!paintTitle && !dirty.intersects(footer.toAlignedRect()))
+        return;
 
     // Title row: the look on the left, the status on the right; the status gives way first.
-    const QRectF title = titleRect();
-    const QFontMetricsF titleMetrics(titleFont());
-    const QFontMetricsF statusMetrics(statusFont());
-    const QString titleText = this->titleText();
-    const double titleWidth = std::min(titleMetrics.horizontalAdvance(titleText), title.width());
-    painter.setFont(titleFont());
-    painter.setPen(t.secondaryColor());
-    painter.drawText(QRectF(title.left(), title.top(), titleWidth, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(titleText, Qt::ElideRight, titleWidth));
-    const double statusRoom = std::max(0.0, title.width() - titleWidth - 8);
-    painter.setFont(statusFont());
-    painter.setPen(CyberTheme::color(t.fg, 0.6));
-    painter.drawText(QRectF(title.right() - statusRoom, title.top(), statusRoom, title.height()),
-                     Qt::AlignRight | Qt::AlignVCenter,
-                     statusMetrics.elidedText(m_feed.status, Qt::ElideRight, statusRoom));
+    if (paintTitle) {
+        const QFontMetricsF titleMetrics(titleFont());
+        const QFontMetricsF statusMetrics(statusFont());
+        const QString titleText = this->titleText();
+        const double titleWidth = std::min(titleMetrics.horizontalAdvance(titleText), title.width());
+        painter.setFont(titleFont());
+        painter.setPen(t.secondaryColor());
+        painter.drawText(QRectF(title.left(), title.top(), titleWidth, title.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         titleMetrics.elidedText(titleText, Qt::ElideRight, titleWidth));
+        const double statusRoom = std::max(0.0, title.width() - titleWidth - 8);
+        painter.setFont(statusFont());
+        painter.setPen(CyberTheme::color(t.fg, 0.6));
+        painter.drawText(QRectF(title.right() - statusRoom, title.top(), statusRoom, title.height()),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         statusMetrics.elidedText(m_feed.status, Qt::ElideRight, statusRoom));
+    }
 
     // Footer row: the tool's word, then the batch line or the bar with its percentage.
-    const QRectF footer = footerRect();
+    if (!dirty.intersects(footer.toAlignedRect()))
+        return;
     const QFontMetricsF metrics(WidgetFonts::mono());
     painter.setFont(WidgetFonts::mono());
     const QString word = footerWord();

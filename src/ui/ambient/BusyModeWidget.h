@@ -10,6 +10,7 @@
 #include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QString>
+#include <QStringList>
 
 class BusyLines;
 class PackageInstallView;
@@ -70,6 +71,8 @@ private:
     BusyFeed m_feed;
     bool m_booted = false;
     QString m_settingsKey;
+    QStringList m_paintedTitle; // what the title and footer rows showed when last asked to repaint
+    QStringList m_paintedFooter;
     BusyLines* m_lines;
     PackageInstallView* m_packages;
     Poller* m_poller;

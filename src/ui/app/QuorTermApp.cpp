@@ -226,8 +226,11 @@ void QuorTermApp::launch()
 void QuorTermApp::installNetworkSection()
 {
     m_radio = std::make_unique<NetworkManagerRadio>(QDBusConnection::systemBus());
-    m_network = std::make_unique<NetModel>(
-        NetModel::Sources::system(m_radio.get(), [this] { return anyTerminalWindowSeen(); }));
+    NetModel::Sources sources = NetModel::Sources::system(m_radio.get(), [this] { return anyTerminalWindowSeen(); });
+    sources.after = [this](QObject* receiver, int ms, std::function<void()> fire) {
+        m_frames.waitAbout(FrameClock::drawerFrameMs, ms, receiver, std::move(fire));
+    };
+    m_network = std::make_unique<NetModel>(std::move(sources));
 }
 
 bool QuorTermApp::anyTerminalWindowSeen() const

@@ -10,8 +10,10 @@
 #include "ui/network/NetSection.h"
 #include "ui/theme/NeonShadow.h"
 #include "ui/widgetkit/ElidedLine.h"
+#include "ui/widgetkit/FrameClock.h"
 #include "ui/widgetkit/Poller.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QTimeZone>
@@ -60,7 +62,10 @@ protected:
             painter.setPen(Qt::black);
             painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, m_text);
         };
-        m_shadow.paint(p, area, 6, shadow, shape);
+        // The glow is blurred anew each second: only around the text, not across the whole slot's width.
+        const QRectF text =
+            QFontMetricsF(m_font).boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter, m_text).adjusted(-4, -4, 4, 4);
+        m_shadow.paint(p, text, 6, shadow, shape);
         p.setFont(m_font);
         p.setPen(m_color);
         p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, m_text);
@@ -103,6 +108,8 @@ SystemStatsWidget::SystemStatsWidget(const CyberTheme& theme, ExtraSection secti
       m_column(new QVBoxLayout(this)), m_clock(new ClockFace(this)), m_date(line(this)), m_cpu(line(this)),
       m_self(line(this)), m_mem(line(this)), m_host(new ElidedLine(Qt::ElideRight, WidgetFonts::mono(), this))
 {
+    // The seconds land on a beat the drawer's animations wake for anyway, and repaint in their turn.
+    m_poller->setOnFrames(FrameClock::drawerFrameMs);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
     for (QWidget* item : {static_cast<QWidget*>(m_clock), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_cpu),

@@ -6,6 +6,7 @@
 #include "support/TestLoop.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +234,42 @@ TEST(NetModel, AttachCountsUsersAndOnlyTheLastDetachStops)
     model.attach();
     EXPECT_TRUE(model.isSampling());
     model.detach();
+}
+
+// Given a shared wake, the model samples on it instead of a timer of its own: one wait at a time, each
+// for the next whole second, and none once the last user is gone.
+TEST(NetModel, SamplesOnTheProgramsSharedWakeWhenGivenOne)
+{
+    Scripted m;
+    NetModel::Sources sources = m.sources();
+    struct Wait {
+        QPointer<QObject> receiver;
+        int ms = 0;
+        std::function<void()> fire;
+    };
+    QList<Wait> waits;
+    sources.after = [&](QObject* receiver, int ms, std::function<void()> fire) {
+        waits.append({receiver, ms, std::move(fire)});
+    };
+    NetModel model(std::move(sources));
+    int changes = 0;
+    QObject::connect(&model, &NetModel::changed, [&] { ++changes; });
+
+    model.attach();
+    ASSERT_EQ(waits.size(), 1);
+    EXPECT_TRUE(model.isSampling());
+    EXPECT_GE(waits[0].ms, 100);
+    EXPECT_LE(waits[0].ms, 1100);
+    for (int second = 0; second < 3; ++second) {
+        const int before = changes;
+        waits.last().fire();
+        EXPECT_GT(changes, before) << "a sample";
+        ASSERT_EQ(waits.size(), second + 2) << "and the next wait";
+        EXPECT_TRUE(waits.last().receiver);
+    }
+    model.detach();
+    EXPECT_FALSE(model.isSampling());
+    EXPECT_FALSE(waits.last().receiver) << "the wait is over with the last user";
 }
 
 TEST(NetModel, RadioReadingsAreReusedForThreeSecondsAndTheNameFollowsTheSetting)

@@ -12,6 +12,8 @@
 #include "ui/widgetkit/TailLines.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -133,6 +135,41 @@ TEST(BusyModeWidget, RunsOnlyWhileActiveAndResumesWithoutABoot)
     widget->hide();
     TestLoop::flush();
     EXPECT_FALSE(widget->poller().isRunning()) << "nothing runs off screen";
+}
+
+// A step repaints its new line without drawing the title row again, and after many steps the screen
+// holds what a whole repaint draws.
+TEST(BusyModeWidget, AStepRepaintsOnlyTheRowsThatChanged)
+{
+    auto widget = shown(slotContext(2));
+    struct TitlePaints : QObject {
+        QRect title;
+        int paints = 0;
+        int withTitle = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                withTitle += static_cast<QPaintEvent*>(event)->region().intersects(title);
+            }
+            return false;
+        }
+    } counted;
+    counted.title = QRect(0, 0, widget->width(), 8);
+    TestLoop::flush();
+    widget->installEventFilter(&counted);
+    const qint64 from = widget->feed().tick;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->feed().tick >= from + 12; }));
+    TestLoop::flush();
+    EXPECT_GT(counted.paints, 0);
+    EXPECT_LT(counted.withTitle, counted.paints) << "the title row is drawn only when it changes";
+
+    widget->setContext(slotContext(2, {}, false));
+    TestLoop::flush();
+    const QImage screen = widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), whole.size());
+    EXPECT_TRUE(screen == whole) << "the partial repaints left the screen as a whole repaint draws it";
 }
 
 TEST(BusyModeWidget, InstallShowsThePackageQueue)

@@ -5,6 +5,7 @@
 #include "core/system/SystemStatsText.h"
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
+#include "ui/widgetkit/FrameClock.h"
 #include "ui/widgetkit/Poller.h"
 
 #include <QTemporaryDir>
@@ -136,6 +137,42 @@ TEST(SystemStatsWidget, SamplesTheMachineWhileActive)
     EXPECT_GT(widget.figures().mem.total, 0.0);
     EXPECT_GE(widget.figures().cpu, 0.0);
     EXPECT_LE(widget.figures().cpu, 1.0);
+}
+
+// With the drawer's frame clock, the seconds end on its beats: one timer wakes the program for them and
+// for the animations, and no timer of the widget's own runs.
+TEST(SystemStatsWidget, SamplesOnTheBeatsOfTheDrawersAnimations)
+{
+    FrameClock clock;
+    WidgetContext context = DrawerUi::context(true);
+    context.services.frames = &clock;
+    SystemStatsWidget widget(DrawerUi::theme());
+    widget.setContext(context);
+    widget.resize(340, 260);
+    CyberWidget animation(DrawerUi::theme());
+    animation.setContext(context);
+    animation.resize(100, 50);
+    Poller frames(&animation);
+    int frameRuns = 0;
+    frames.poll(FrameClock::drawerFrameMs / 1000.0, true, {}, [&] { ++frameRuns; });
+    widget.show();
+    animation.show();
+
+    for (int sample = 0; sample < 2; ++sample) {
+        const QDateTime before = widget.figures().now;
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.figures().now > before; }));
+        EXPECT_EQ(widget.figures().now.toMSecsSinceEpoch() % 1000, 0) << "still on the whole second";
+        TestLoop::flush();
+        EXPECT_TRUE(widget.poller().isRunning());
+        EXPECT_EQ(runningTimers(widget), 0);
+        EXPECT_EQ(clock.timersRunning(), 1) << "the seconds and the frames share one timer";
+    }
+    EXPECT_GT(frameRuns, 2) << "the frames kept running";
+
+    widget.hide();
+    animation.hide();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !widget.poller().isRunning() && !frames.isRunning(); }));
+    EXPECT_EQ(clock.timersRunning(), 0) << "hidden: nothing waits on the clock";
 }
 
 TEST(SystemStatsWidget, BuildsTheExtraSectionItWasGivenAndDropsItWhenOff)
