@@ -475,13 +475,14 @@ TEST(WidgetValidation, FunSettings)
     });
 }
 
+// (The ssh panels' host has its rule: WidgetValidation.SshHosts.)
 TEST(WidgetValidation, KindsWithoutRulesAcceptAnything)
 {
     const WidgetConfig junk{{"host", "-oProxyCommand=x"}, {"path", "; rm -rf /"}, {"project", "\n"}, {"model", "?"}};
-    for (WidgetKind kind : {WidgetKind(u"ports"), WidgetKind(u"git"), WidgetKind(u"procs"), WidgetKind(u"docker"),
-                            WidgetKind(u"clipboard"), WidgetKind(u"netmap"), WidgetKind(u"sshstats"),
-                            WidgetKind(u"logtail"), WidgetKind(u"thermal"), WidgetKind(u"grok"), WidgetKind(u"hex"),
-                            WidgetKind(u"audio"), WidgetKind(u"call"), WidgetKind(u"cam")}) {
+    for (WidgetKind kind :
+         {WidgetKind(u"ports"), WidgetKind(u"git"), WidgetKind(u"procs"), WidgetKind(u"docker"),
+          WidgetKind(u"clipboard"), WidgetKind(u"netmap"), WidgetKind(u"thermal"), WidgetKind(u"grok"),
+          WidgetKind(u"hex"), WidgetKind(u"audio"), WidgetKind(u"call"), WidgetKind(u"cam")}) {
         EXPECT_EQ(rules().validate(junk, kind), Messages{}) << WidgetKind(kind).rawValue().toStdString();
     }
     EXPECT_EQ(rules().validate({{"hidetext", "yes"}}, WidgetKind(u"ledger")),
