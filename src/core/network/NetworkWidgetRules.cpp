@@ -2,6 +2,7 @@
 
 #include "core/base/Csv.h"
 #include "core/network/CertExpiry.h"
+#include "core/network/Ping.h"
 #include "core/network/SSHConfig.h"
 #include "core/network/SafeHost.h"
 
@@ -19,11 +20,6 @@ QStringList pingIntervalOptions()
     return options;
 }
 
-bool isDomain(const QString& item)
-{
-    return isSafeHost(item) && item.contains(u'.');
-}
-
 void checkWeather(WidgetChecker& check)
 {
     const QString lat = QStringLiteral("lat");
@@ -39,11 +35,20 @@ void checkWeather(WidgetChecker& check)
 void checkHostsAndInterval(WidgetChecker& check, WidgetKind kind)
 {
     const QString hosts = QStringLiteral("hosts");
-    const bool allSafe = check.hostList(hosts, isSafeHost, QStringLiteral(" is not a valid host name or IP"));
+    // The widgets ping only what this accepts; anything else would stay DOWN with no hint.
+    const bool allSafe = check.hostList(hosts, Ping::isPingable, QStringLiteral(" is not a valid host name or IP"));
     if (kind == WidgetKind(u"pulse") && allSafe && csv(check.field(hosts)).size() > 8)
         check.set(hosts, QStringLiteral("Pin at most 8 hosts"));
     check.numeric(QStringLiteral("interval"), kPingInterval, QStringLiteral("Ping interval"),
                   WidgetChecker::Whole::none, true);
+}
+
+// The ssh layer's own guard, with the word the panel shows when it refuses a host.
+void checkSshHost(WidgetChecker& check)
+{
+    const QString host = check.field(QStringLiteral("host"));
+    if (!host.isEmpty() && !isSafeHost(host))
+        check.set(QStringLiteral("host"), QStringLiteral("invalid host"));
 }
 
 QStringList sshHosts()
@@ -119,11 +124,8 @@ WidgetKindRules NetworkWidgetRules::cert()
                       .placeholder = "github.com, wikipedia.org, example.com"},
                 },
             .check = [](WidgetChecker& check) {
-                if (!check.hostList(QStringLiteral("domains"), isDomain,
-                                    QStringLiteral(" is not a domain like ") + NetworkWidgetRules::exampleDomain))
-                    return;
-                // What the widget cannot check is refused here rather than shown as ERROR for ever: a
-                // login has no place in a certificate check, and a port must be one.
+                // The widget's own rule: what it cannot check is refused here rather than shown as ERROR
+                // for ever; a login has no place in a certificate check, and a port must be one.
                 for (const QString& item : csv(check.field(QStringLiteral("domains")))) {
                     if (item.contains(u'@')) {
                         check.set(QStringLiteral("domains"),
@@ -136,7 +138,9 @@ WidgetKindRules NetworkWidgetRules::cert()
                         check.set(QStringLiteral("domains"),
                                   WidgetChecker::quoted(item) + QStringLiteral(" is not a domain like ") +
                                       NetworkWidgetRules::exampleDomain +
-                                      QStringLiteral(", with a port from 1 to 65535 after \":\" if not 443"));
+                                      (item.contains(u':')
+                                           ? QStringLiteral(", with a port from 1 to 65535 after \":\" if not 443")
+                                           : QString()));
                         return;
                     }
                 }
@@ -150,6 +154,7 @@ WidgetKindRules NetworkWidgetRules::sshstats()
                 {
                     S{.key = "host", .label = kSshHostLabel, .placeholder = kSshHostExample, .isHost = true},
                 },
+            .check = checkSshHost,
             .hosts = sshHosts};
 }
 
@@ -161,5 +166,6 @@ WidgetKindRules NetworkWidgetRules::logtail()
                     S{.key = "host", .label = kSshHostLabel, .placeholder = kSshHostExample, .isHost = true},
                     S{.key = "path", .label = "Remote log file", .placeholder = "/var/log/syslog"},
                 },
+            .check = checkSshHost,
             .hosts = sshHosts};
 }

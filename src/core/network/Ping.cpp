@@ -5,6 +5,7 @@
 #include "core/widgetkit/WidgetValidation.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -35,9 +36,16 @@ std::optional<double> replyTime(const QString& out)
     return ok ? std::optional<double>(ms) : std::nullopt;
 }
 
+bool isPingable(const QString& host)
+{
+    if (!isSafeHost(host) || host.contains(u'@'))
+        return false;
+    return !host.contains(u':') || QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
+}
+
 void probe(const QString& tool, const QString& host, int waitMs, QObject* context, Done done)
 {
-    if (!isSafeHost(host) || tool.isEmpty()) {
+    if (!isPingable(host) || tool.isEmpty()) {
         // Always later, never from inside the call: callers chain one ping into the next.
         QMetaObject::invokeMethod(
             context, [done] { done(std::nullopt); }, Qt::QueuedConnection);

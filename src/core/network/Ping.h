@@ -20,9 +20,14 @@ double timeout(const QString& host, int waitMs);
 // The milliseconds of the first "time=" value in ping's output; none without one.
 std::optional<double> replyTime(const QString& out);
 
+// Whether ping can be asked about `host`: a safe argument that is a name or an address, IPv6 included,
+// but no "user@" and no ":port" (ping has no port; "host:0" or "10.0.0.1:70000" would never answer).
+// The host lists' forms check with it too.
+bool isPingable(const QString& host);
+
 using Done = std::function<void(std::optional<double>)>;
 
-// The reply time, or none when the host is not a safe argument, ping is missing or fails, or no time
+// The reply time, or none when the host is not pingable, ping is missing or fails, or no time
 // came back. `done` runs later on the calling thread while `context` lives, never from inside the call.
 void once(const QString& host, int waitMs, QObject* context, Done done);
 // The same through the ping at `tool`.

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTextLayout>
 
@@ -78,26 +79,41 @@ QSize ChoombasOnlineWidget::sizeHint() const
 
 QSize ChoombasOnlineWidget::minimumSizeHint() const
 {
-    // The header, one line of the notice, one buddy and the footer.
-    const Layout full = layoutFor(1e6, 1);
-    const double oneLine = full.notice.height() / full.noticeLines;
-    return QSize(0, int(std::ceil(full.footer.bottom() - (full.noticeLines - 1) * oneLine)));
+    // The header, the whole notice, one row (a buddy, or the line counting them) and the footer.
+    return QSize(0, int(std::ceil(layoutFor(0, std::min<qsizetype>(1, m_roster.size())).footer.bottom())));
 }
 
 QList<QRectF> ChoombasOnlineWidget::paintedRows() const
 {
     const Layout l = layoutFor(height(), m_roster.size());
     QList<QRectF> rows{l.header, l.notice};
-    rows << l.rows << l.footer;
+    rows << l.rows;
+    if (!l.more.isEmpty())
+        rows << l.more;
+    rows << l.footer;
     return rows;
 }
 
-// Top to bottom: the header, the notice, the buddies that fit whole and the footer, which always shows.
-// When room is short the notice keeps one line; no buddy is ever drawn cut through.
+void ChoombasOnlineWidget::resizeEvent(QResizeEvent* event)
+{
+    CyberWidget::resizeEvent(event);
+    // The notice wraps to the width: its lines, and so the least height, follow it.
+    if (event->oldSize().width() != width())
+        updateGeometry();
+}
+
 ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsizetype buddies) const
 {
+    // Not laid out yet: as wide as it would like to be.
+    return layoutFor(height, buddies, width() > 0 ? width() : 260 * context().widgetPanelScale);
+}
+
+// Top to bottom: the header, the whole notice, the buddies that fit whole and the footer, which always
+// shows. Buddies that do not fit are counted on the last row there is room for; no buddy is ever drawn
+// cut through.
+ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsizetype buddies, double w) const
+{
     const double s = context().widgetPanelScale;
-    const double w = width();
     const QFontMetricsF titleMetrics(font(10, QFont::Bold));
     const QFontMetricsF countMetrics(font(10, QFont::DemiBold));
     const double headerHeight = std::max(titleMetrics.ascent(), countMetrics.ascent()) +
@@ -108,40 +124,53 @@ ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsiz
     const double gap = 6 * s;
     const double rowGap = 3 * s;
 
-    // The notice wraps to two lines at most in this width.
-    int noticeLines = 1;
-    {
-        QTextLayout text(notice, font(9, QFont::Bold));
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        text.setTextOption(option);
-        text.beginLayout();
-        QTextLine first = text.createLine();
-        first.setLineWidth(std::max(1.0, w));
-        noticeLines = text.createLine().isValid() ? 2 : 1;
-        text.endLayout();
-    }
-    const auto total = [&](int lines, qsizetype n) {
+    const int lines = noticeLines(w);
+    const auto total = [&](qsizetype n) {
         return headerHeight + gap + lines * noticeLine + gap + double(n) * rowHeight +
                double(std::max<qsizetype>(0, n - 1)) * rowGap + (n > 0 ? gap : 0) + footHeight;
     };
-    if (noticeLines == 2 && total(2, std::min<qsizetype>(1, buddies)) > height + 0.01)
-        noticeLines = 1;
+    // Rows on show: every buddy, else as many as fit with the counting line taking the last of them.
     qsizetype n = buddies;
-    while (n > 0 && total(noticeLines, n) > height + 0.01)
-        --n;
+    qsizetype rows = buddies;
+    if (total(buddies) > height + 0.01) {
+        rows = std::min<qsizetype>(1, buddies);
+        while (rows < buddies && total(rows + 1) <= height + 0.01)
+            ++rows;
+        n = buddies > 1 ? rows - 1 : rows;
+    }
 
     Layout out;
-    out.noticeLines = noticeLines;
+    out.noticeLines = lines;
     out.header = QRectF(0, 0, w, headerHeight);
-    out.notice = QRectF(0, out.header.bottom() + gap, w, noticeLines * noticeLine);
+    out.notice = QRectF(0, out.header.bottom() + gap, w, lines * noticeLine);
     double y = out.notice.bottom() + gap;
     for (qsizetype i = 0; i < n; ++i) {
         out.rows << QRectF(0, y, w, rowHeight);
         y += rowHeight + rowGap;
     }
-    out.footer = QRectF(0, n > 0 ? out.rows.last().bottom() + gap : out.notice.bottom() + gap, w, footHeight);
+    if (n < buddies) {
+        out.more = QRectF(0, y, w, rowHeight);
+        y += rowHeight + rowGap;
+    }
+    out.footer = QRectF(0, rows > 0 ? y - rowGap + gap : out.notice.bottom() + gap, w, footHeight);
     return out;
+}
+
+// How many lines the notice takes at `width`: wrapped at words, or anywhere when a word is wider.
+int ChoombasOnlineWidget::noticeLines(double width) const
+{
+    QTextLayout text(notice, font(9, QFont::Bold));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text.setTextOption(option);
+    text.beginLayout();
+    int lines = 0;
+    for (QTextLine line = text.createLine(); line.isValid(); line = text.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        ++lines;
+    }
+    text.endLayout();
+    return lines;
 }
 
 void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
@@ -170,25 +199,19 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     const double countWidth = countMetrics.horizontalAdvance(count);
     p.drawText(QPointF(std::max(w - countWidth, titleMetrics.horizontalAdvance(title) + 4 * s), baseline), count);
 
-    // Notice: wraps, two lines at most (one when the slot is short, ending in an ellipsis).
+    // Notice: wrapped to the panel, whole.
     const QFont noticeFont = font(9, QFont::Bold);
     p.setFont(noticeFont);
     p.setPen(CyberTheme::color(t.alert, m_blink ? 1.0 : 0.55));
-    if (l.noticeLines == 1) {
-        p.drawText(l.notice, Qt::AlignLeft | Qt::AlignTop,
-                   QFontMetricsF(noticeFont).elidedText(notice, Qt::ElideRight, w));
-    } else {
+    {
         QTextLayout layout(notice, noticeFont);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         double ly = 0;
-        for (int n = 0; n < 2; ++n) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(w);
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, w));
             line.setPosition(QPointF(0, ly));
             ly += line.height();
         }
@@ -235,6 +258,12 @@ void ChoombasOnlineWidget::paintEvent(QPaintEvent*)
     }
 
     const QFont footFont = font(9, QFont::Normal);
+    if (!l.more.isEmpty()) {
+        p.setFont(stateFont);
+        p.setPen(CyberTheme::color(t.fg, 0.5));
+        p.drawText(l.more, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("+%1 more").arg(m_roster.size() - shown.size()));
+    }
     p.setFont(footFont);
     p.setPen(CyberTheme::color(t.fg, 0.4));
     const QFontMetricsF footMetrics(footFont);

@@ -32,6 +32,7 @@ public:
 protected:
     void contextChanged() override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -40,9 +41,12 @@ private:
         QRectF notice;
         int noticeLines = 2;
         QList<QRectF> rows; // the buddies on show, from the first
+        QRectF more;        // the line counting the buddies left out; empty when none are
         QRectF footer;
     };
     Layout layoutFor(double height, qsizetype buddies) const;
+    Layout layoutFor(double height, qsizetype buddies, double width) const;
+    int noticeLines(double width) const;
     void schedule();
     QFont font(double points, QFont::Weight weight) const;
 

@@ -11,12 +11,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <cmath>
 
 namespace {
 
 constexpr double rowGap = 4;
 constexpr double tickerHeight = 16;
+// Headlines listed under the ticker, which carries them all.
+constexpr int headlineRows = 4;
 const QString separator = QStringLiteral("  ◆  ");
 const QString noFeeds =
     QStringLiteral("Add your own RSS/Atom feeds (https:// only) in this widget's settings, or switch Mode to lore.");
@@ -162,6 +165,7 @@ void NightCityWireWidget::store(const WireFetcher::Result& result)
     m_live = result.headlines;
     m_errors = result.errors;
     scheduleFrames();
+    updateGeometry();
     update();
 }
 
@@ -243,9 +247,17 @@ void NightCityWireWidget::paintEvent(QPaintEvent* event)
         // The skipped feeds and the errors keep their rows; the headlines take what is left.
         const double row = smallMetrics.height() + rowGap;
         const int room = std::max(0, int((height() - y - troubleHeight(w) + rowGap) / row));
-        for (const QString& headline : shown.mid(0, std::min(4, room))) {
+        const auto wanted = int(std::min<qsizetype>(headlineRows, shown.size()));
+        // Headlines that do not fit are counted on the last row there is room for.
+        const int drawn = room >= wanted ? wanted : std::max(0, room - 1);
+        for (const QString& headline : shown.mid(0, drawn)) {
             p.drawText(QPointF(0, y + smallMetrics.ascent()),
                        smallMetrics.elidedText(QStringLiteral("▸ ") + headline, Qt::ElideRight, w));
+            y += smallMetrics.height() + rowGap;
+        }
+        if (drawn < wanted && room > 0) {
+            p.setPen(CyberTheme::color(t.fg, 0.5));
+            p.drawText(QPointF(0, y + smallMetrics.ascent()), QStringLiteral("+%1 more").arg(wanted - drawn));
             y += smallMetrics.height() + rowGap;
         }
     } else {
@@ -285,9 +297,25 @@ double NightCityWireWidget::troubleHeight(double width) const
 
 QSize NightCityWireWidget::minimumSizeHint() const
 {
-    // The header, the ticker and one headline.
+    // The header, the ticker, one row of headlines (or the line counting them) and every trouble row,
+    // which are never dropped: a failing feed is what the panel must say.
     const double small = QFontMetricsF(WidgetFonts::small()).height();
-    return QSize(0, int(std::ceil(2 * small + tickerHeight + 2 * rowGap)));
+    const double w = width() > 0 ? width() : sizeHint().width();
+    const WireConfig cfg(context().widgetConfig);
+    double body = tickerHeight + rowGap + small + rowGap;
+    if (cfg.feedsMode() && cfg.feeds.isEmpty())
+        body = wrappedHeight(noFeeds, WidgetFonts::mono(), w, 0) + rowGap;
+    else if (headlines().isEmpty())
+        body = wrappedHeight(messageText(), WidgetFonts::mono(), w, 0) + rowGap;
+    return QSize(0, int(std::ceil(small + rowGap + body + troubleHeight(w))));
+}
+
+void NightCityWireWidget::resizeEvent(QResizeEvent* event)
+{
+    CyberWidget::resizeEvent(event);
+    // The trouble rows wrap to the width: their height, and so the least height, follows it.
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 WidgetKindRow NightCityWireWidget::kindRow()

@@ -47,6 +47,7 @@ public:
 protected:
     void contextChanged() override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void schedule();

@@ -518,6 +518,14 @@ void SlotView::paintEvent(QPaintEvent*)
     p.strokePath(shape, border);
 }
 
+bool SlotView::event(QEvent* event)
+{
+    // A widget whose least height changed asks for a new layout (updateGeometry); measure it again then.
+    if (event->type() == QEvent::LayoutRequest)
+        measureWidget();
+    return QWidget::event(event);
+}
+
 void SlotView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -47,10 +47,10 @@ public:
     void setHostContext(bool widgetsActive, double panelScale);
     void setSession(SessionContext* session);
 
-    // The least height a slot gives its widget: this, or more for a kind whose fixed rows need more. It is
-    // taken when the widget is built (and when the content scale changes), never from what the widget
-    // shows later, so a slot's height follows only the drawer's height, the number of slots and their
-    // kinds; widgets with more to show than fits drop whole rows or scroll.
+    // The least height a slot gives its widget: this, or more for a widget whose must-show rows need
+    // more. It is taken again whenever the widget's least height changes (its content or settings grew),
+    // so what must show is never cut; above it the slots share the drawer's height evenly and widgets
+    // with more to show than fits drop whole rows, counted, or scroll.
     static constexpr int widgetMinimumHeight = 64;
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -81,6 +81,7 @@ public:
     bool send(const QString& key);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;

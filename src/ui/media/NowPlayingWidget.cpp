@@ -380,9 +380,9 @@ void NowPlayingWidget::build()
     auto* info = new QVBoxLayout;
     info->setSpacing(3);
     m_player = label(WidgetFonts::small(), m_controls);
+    // Two lines at most, broken by setTwoLines(): a long title, or one word wider than the panel, ends in
+    // "…" with the whole of it as the tooltip.
     m_title = label(ChromeStyle::mono(13, QFont::Bold), m_controls);
-    m_title->setWordWrap(true);
-    m_title->setMaximumHeight(int(std::ceil(QFontMetricsF(m_title->font()).lineSpacing() * 2)));
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_artist = label(WidgetFonts::mono(), m_controls);
     m_album = label(WidgetFonts::small(), m_controls);
@@ -462,8 +462,8 @@ bool NowPlayingWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == m_artist || watched == m_album))
         setElided(static_cast<QLabel*>(watched), static_cast<QLabel*>(watched)->toolTip());
-    if (event->type() == QEvent::Resize && watched == m_notice)
-        setTwoLines(m_notice, m_notice->toolTip());
+    if (event->type() == QEvent::Resize && (watched == m_notice || watched == m_title))
+        setTwoLines(static_cast<QLabel*>(watched), static_cast<QLabel*>(watched)->toolTip());
     // The controls take clicks until the equaliser has faded in over them: a click on one still fading
     // out acts and brings them back.
     if (event->type() == QEvent::MouseButtonPress)
@@ -519,7 +519,7 @@ void NowPlayingWidget::refresh()
     m_state->setVisible(hasTitle);
     m_message->setVisible(!hasTitle);
     if (hasTitle) {
-        m_title->setText(oneLine(track->title));
+        setTwoLines(m_title, oneLine(track->title));
         ChromeStyle::setTextColor(m_title, th.primaryColor());
         setElided(m_artist, oneLine(track->artist));
         ChromeStyle::setTextColor(m_artist, th.fgColor());

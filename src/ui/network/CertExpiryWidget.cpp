@@ -6,6 +6,7 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,13 +49,29 @@ int CertExpiryWidget::rowHeight()
     return std::max(QFontMetrics(WidgetFonts::mono()).height(), QFontMetrics(daysFont()).height());
 }
 
+bool CertExpiryWidget::isUrgent(const QString& domain) const
+{
+    const auto found = m_days.constFind(domain);
+    return found != m_days.cend() && (!*found || CertExpiry::urgency(**found) == CertExpiry::Urgency::alert);
+}
+
 QStringList CertExpiryWidget::shownDomains() const
 {
     const QStringList list = domains();
     const int fit = std::max(0, (height() + rowGap) / (rowHeight() + rowGap));
     if (list.size() <= fit)
         return list;
-    return list.mid(0, std::max(0, fit - 1));
+    // Urgent first, then those turning yellow, then the rest, each in list order.
+    const auto rank = [this](const QString& domain) {
+        if (isUrgent(domain))
+            return 0;
+        const auto found = m_days.constFind(domain);
+        return found != m_days.cend() && CertExpiry::urgency(**found) == CertExpiry::Urgency::soon ? 1 : 2;
+    };
+    QStringList ordered = list;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    return ordered.mid(0, std::max(0, fit - 1));
 }
 
 QString CertExpiryWidget::moreText() const
@@ -65,8 +82,12 @@ QString CertExpiryWidget::moreText() const
 
 QSize CertExpiryWidget::minimumSizeHint() const
 {
+    const QStringList list = domains();
+    const auto urgent = int(std::count_if(list.begin(), list.end(), [this](const QString& d) { return isUrgent(d); }));
+    const int rows = std::max(1, urgent + (list.size() > urgent ? 1 : 0));
     const QFontMetrics metrics(WidgetFonts::mono());
-    return {lockWidth + itemGap + metrics.horizontalAdvance(QStringLiteral("+99 more")), rowHeight()};
+    return {lockWidth + itemGap + metrics.horizontalAdvance(QStringLiteral("+99 more")),
+            rows * rowHeight() + (rows - 1) * rowGap};
 }
 
 CertExpiryWidget::CertExpiryWidget(const CyberTheme& theme, QWidget* parent, quint16 port)
@@ -84,6 +105,8 @@ QStringList CertExpiryWidget::domains() const
 void CertExpiryWidget::store(const QString& domain, std::optional<qint64> days)
 {
     m_days.insert(domain, days);
+    // An urgent row is never hidden: the least height may have grown.
+    updateGeometry();
     update();
     emit checked(domain);
 }

@@ -28,15 +28,17 @@ public:
     QString status(const QString& domain) const;
     QColor statusColor(const QString& domain) const;
 
-    // The domains whose rows fit whole, in list order; when some do not, the last row that fits says
-    // how many are hidden instead ("+3 more").
+    // The domains whose rows fit whole, in list order; when some do not, the expired, failed and
+    // nearest ones come first and the last row that fits says how many are hidden ("+3 more").
     QStringList shownDomains() const;
+    // Expired, failed or within 13 days: never hidden behind "+N more".
+    bool isUrgent(const QString& domain) const;
     QString moreText() const;
     static int rowHeight();
     static constexpr int rowGap = 6;
 
     QSize sizeHint() const override;
-    // One whole row.
+    // The urgent rows, and one more that counts the others.
     QSize minimumSizeHint() const override;
 
 signals:

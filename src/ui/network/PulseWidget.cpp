@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 // One run of the loop: it stops counting when the loop restarts or stops, so a cycle cut short records
@@ -98,13 +99,17 @@ public:
             h += gap + rowHeight();
         return h;
     }
-    // The header, the headings and one row, with the line that counts the rows left out.
+    // The header, the headings and the rows of the hosts that are down (one row at least), with the
+    // line that counts the rows left out: an outage is never behind "+N more".
     int leastHeight(int width) const
     {
-        const qsizetype hosts = m_owner->hosts().size();
-        if (hosts <= 1)
+        const QStringList hosts = m_owner->hosts();
+        const auto down = std::count_if(hosts.begin(), hosts.end(),
+                                        [this](const QString& host) { return m_owner->model().track(host).down; });
+        const qsizetype rows = std::max<qsizetype>(1, down);
+        if (rows >= hosts.size())
             return heightNeeded(width);
-        return topHeight() + gap + rowHeight() + gap + moreHeight();
+        return topHeight() + int(rows) * (gap + rowHeight()) + gap + moreHeight();
     }
     // The hosts whose rows fit the board's height: all of them in list order, else the hosts that are
     // down first, so a short slot never hides an outage.

@@ -137,14 +137,10 @@ SSHStatsWidget::SSHStatsWidget(const CyberTheme& theme, SSH::Client client, Defa
     header->addStretch(1);
     header->addWidget(m_loadLabel);
     column->addLayout(header);
-    m_statusLine = label(m_hostPage, WidgetFonts::small(), true);
-    // Three lines at most, as the label draws them, from the top: a longer message loses its end, never
-    // the top of its first line.
+    // Three lines at most, broken by showStatus(): the label is as high as the lines it holds, so none
+    // is cut at the bottom; a longer message ends in "…" with the whole of it as the tooltip.
+    m_statusLine = label(m_hostPage, WidgetFonts::small());
     m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_statusLine->setMaximumHeight(
-        QFontMetrics(WidgetFonts::small())
-            .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("1\n2\n3"))
-            .height());
     column->addWidget(m_statusLine);
     auto* graphs = new QHBoxLayout;
     graphs->setSpacing(6);
@@ -349,14 +345,12 @@ void SSHStatsWidget::resizeEvent(QResizeEvent* event)
 
 void SSHStatsWidget::showStatus()
 {
-    // Broken where the label's own wrapping cannot (a long host has no spaces), in the three lines it has.
-    QString shown = m_statusText;
-    if (m_statusLine->width() > 0) {
-        // Where the label's own wrapping at spaces does, it keeps the text as it is.
-        const QStringList lines = WrappedText::lines(m_statusText, m_statusLine->font(), m_statusLine->width(), 3);
-        if (lines.join(u' ') != m_statusText.simplified())
-            shown = lines.join(u'\n');
-    }
+    // Broken at spaces where it can, anywhere else (a long host has no spaces), in three lines at most.
+    const QString shown =
+        m_statusLine->width() > 0
+            ? WrappedText::lines(m_statusText, m_statusLine->font(), m_statusLine->width(), 3).join(u'\n')
+            : m_statusText;
+    m_statusLine->setToolTip(shown == m_statusText ? QString() : m_statusText);
     if (shown != m_statusLine->text())
         m_statusLine->setText(shown);
 }

@@ -15,6 +15,7 @@
 ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(new Poller(this)), m_header(new QLabel(ProcessList::header, this)),
       m_message(new WidgetMessage(theme, QString(), std::nullopt, this)), m_list(new QVBoxLayout),
+      m_more(new ElidedLine(Qt::ElideRight, WidgetFonts::mono(), this)),
       m_sampler(std::make_shared<ProcessSampler::Sampler>())
 {
     m_header->setTextFormat(Qt::PlainText);
@@ -28,6 +29,9 @@ ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
     column->addWidget(m_header);
     column->addWidget(m_message);
     column->addLayout(m_list);
+    m_more->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_more->hide();
+    column->addWidget(m_more);
     column->addStretch(1);
     refresh();
     sync();
@@ -92,7 +96,8 @@ void ProcessesWidget::resizeEvent(QResizeEvent* event)
     fitRows();
 }
 
-// Rows that do not fit whole are left out from the bottom; the header and the busiest always stay.
+// Rows that do not fit whole are left out from the bottom and counted on the last line there is room
+// for; the header and the busiest always stay.
 void ProcessesWidget::fitRows()
 {
     const qsizetype count = m_failure ? 0 : m_rows.size();
@@ -101,16 +106,20 @@ void ProcessesWidget::fitRows()
     if (!m_message->isHidden())
         room -= m_message->heightForWidth(width()) + spacing;
     const int line = QFontMetrics(WidgetFonts::mono()).height();
-    const qsizetype fits = std::max<qsizetype>(1, (room + spacing) / (line + spacing));
+    const qsizetype fits = std::max<qsizetype>(2, (room + spacing) / (line + spacing));
+    const qsizetype shown = count <= fits ? count : fits - 1;
     for (qsizetype i = 0; i < m_lines.size(); ++i)
-        m_lines[i]->setVisible(i < count && i < fits);
+        m_lines[i]->setVisible(i < shown);
+    m_more->setText(QStringLiteral("+%1 more").arg(count - shown));
+    m_more->setColor(CyberTheme::color(theme().fg, 0.5));
+    m_more->setVisible(shown < count);
 }
 
 QSize ProcessesWidget::minimumSizeHint() const
 {
-    // The header and one row; the rest come and go with the height.
+    // The header, the busiest row and the line counting the others; the rest come and go with the height.
     const int line = QFontMetrics(WidgetFonts::mono()).height();
-    return QSize(0, m_header->sizeHint().height() + 2 + line);
+    return QSize(0, m_header->sizeHint().height() + 2 * (2 + line));
 }
 
 QStringList ProcessesWidget::shownLines() const

@@ -54,6 +54,7 @@ private:
     WidgetMessage* m_message;
     QVBoxLayout* m_list;
     QList<ElidedLine*> m_lines;
+    ElidedLine* m_more; // counts the rows left out
     QStringList m_rows;
     std::optional<QString> m_failure;
     // Shared with a sample under way on a worker, which may end after the widget.

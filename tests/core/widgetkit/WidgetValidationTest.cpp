@@ -269,17 +269,42 @@ TEST(WidgetValidation, PingAndPulseHostsAndIntervals)
          {{"interval", "90"}},
          {{"interval", "Ping interval must be between 0.5 and 60 — got 90"}}},
         {"pulse alert", WidgetKind(u"pulse"), {{"alert", "loud"}}, {{"alert", "Choose one of: toast, sound, off"}}},
+        // Ping has no port and no login: such a host would stay DOWN for ever.
+        {"a port of zero",
+         WidgetKind(u"pulse"),
+         {{"hosts", "gateway, host:0"}},
+         {{"hosts", "\"host:0\" is not a valid host name or IP"}}},
+        {"a port past 16 bits",
+         WidgetKind(u"ping"),
+         {{"hosts", "127.0.0.1:70000"}},
+         {{"hosts", "\"127.0.0.1:70000\" is not a valid host name or IP"}}},
+        {"a login",
+         WidgetKind(u"ping"),
+         {{"hosts", "me@nas.lan"}},
+         {{"hosts", "\"me@nas.lan\" is not a valid host name or IP"}}},
+        {"IPv6 addresses", WidgetKind(u"ping"), {{"hosts", "::1, fe80::1, 2001:db8::8:800:200c:417a"}}, {}},
     });
+}
+
+// The ssh panels refuse a host the ssh layer would refuse, with the word the panel shows for it.
+TEST(WidgetValidation, SshHosts)
+{
+    for (const WidgetKind& kind : {WidgetKind(u"sshstats"), WidgetKind(u"logtail")})
+        expectCases({
+            {"an option", kind, {{"host", "-oProxyCommand=touch /tmp/x"}}, {{"host", "invalid host"}}},
+            {"a command after it", kind, {{"host", "trial host;id"}}, {{"host", "invalid host"}}},
+            {"an alias", kind, {{"host", "homelab"}}, {}},
+            {"a login and an address", kind, {{"host", "me@10.0.0.2"}}, {}},
+            {"none: the session's host", kind, {}, {}},
+        });
 }
 
 TEST(WidgetValidation, CertDomains)
 {
     expectCases({
         {"good domains", WidgetKind(u"cert"), {{"domains", "github.com, wikipedia.org"}}, {}},
-        {"no dot",
-         WidgetKind(u"cert"),
-         {{"domains", "github.com localhost"}},
-         {{"domains", "\"localhost\" is not a domain like example.com"}}},
+        // The widget checks a name without a dot as well as any other.
+        {"no dot", WidgetKind(u"cert"), {{"domains", "github.com localhost"}}, {}},
         {"unsafe",
          WidgetKind(u"cert"),
          {{"domains", "a.com,b/c.com,d"}},
@@ -450,13 +475,14 @@ TEST(WidgetValidation, FunSettings)
     });
 }
 
+// (The ssh panels' host has its rule: WidgetValidation.SshHosts.)
 TEST(WidgetValidation, KindsWithoutRulesAcceptAnything)
 {
     const WidgetConfig junk{{"host", "-oProxyCommand=x"}, {"path", "; rm -rf /"}, {"project", "\n"}, {"model", "?"}};
-    for (WidgetKind kind : {WidgetKind(u"ports"), WidgetKind(u"git"), WidgetKind(u"procs"), WidgetKind(u"docker"),
-                            WidgetKind(u"clipboard"), WidgetKind(u"netmap"), WidgetKind(u"sshstats"),
-                            WidgetKind(u"logtail"), WidgetKind(u"thermal"), WidgetKind(u"grok"), WidgetKind(u"hex"),
-                            WidgetKind(u"audio"), WidgetKind(u"call"), WidgetKind(u"cam")}) {
+    for (WidgetKind kind :
+         {WidgetKind(u"ports"), WidgetKind(u"git"), WidgetKind(u"procs"), WidgetKind(u"docker"),
+          WidgetKind(u"clipboard"), WidgetKind(u"netmap"), WidgetKind(u"thermal"), WidgetKind(u"grok"),
+          WidgetKind(u"hex"), WidgetKind(u"audio"), WidgetKind(u"call"), WidgetKind(u"cam")}) {
         EXPECT_EQ(rules().validate(junk, kind), Messages{}) << WidgetKind(kind).rawValue().toStdString();
     }
     EXPECT_EQ(rules().validate({{"hidetext", "yes"}}, WidgetKind(u"ledger")),

@@ -6,6 +6,7 @@
 #include "DrawerUiSupport.h"
 #include "core/ambient/CipherDropConfig.h"
 #include "core/base/Run.h"
+#include "core/chat/WireConfig.h"
 #include "core/media/NowPlaying.h"
 #include "core/network/NetModel.h"
 #include "core/shell/SessionContext.h"
@@ -16,11 +17,13 @@
 #include "ui/ambient/GlitchFaceWidget.h"
 #include "ui/ambient/GlobeTraceWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
+#include "ui/chat/NightCityWireWidget.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/media/BeatGridWidget.h"
 #include "ui/media/NowPlayingWidget.h"
 #include "ui/network/CertExpiryWidget.h"
+#include "ui/network/NetSection.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
 #include "ui/system/DockerWidget.h"
@@ -38,6 +41,7 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <atomic>
 #include <functional>
 #include <iostream>
 
@@ -563,7 +567,10 @@ struct Laid {
         TestLoop::flush();
         if (fill.feed)
             fill.feed(*widget());
-        TestLoop::flush();
+        // A panel whose least height grew is measured again by its slot, and the drawer laid out anew:
+        // one pass of the loop for each.
+        for (int i = 0; i < 4; ++i)
+            TestLoop::flush();
     }
     SlotView* slot() const { return drawer->slotView(0); }
     CyberWidget* widget() const { return slot()->widget(); }
@@ -789,6 +796,342 @@ TEST_P(SlotFitElides, LongTextStaysInItsPanel)
 
 INSTANTIATE_TEST_SUITE_P(LongTexts, SlotFitElides, ::testing::ValuesIn(longTexts()),
                          [](const ::testing::TestParamInfo<LongText>& info) { return std::string(info.param.name); });
+
+// Where the drawer is in the two windows a user is most likely to have: the default 1320×820 one and an
+// 885×600 one (the drawer keeps its 370 points; title bar, tab strip, status bar and footer taken off).
+struct Window {
+    const char* name;
+    QSize drawer;
+};
+const Window defaultWindow{"1320x820", QSize(370, 732)};
+const Window smallWindow{"885x600", QSize(370, 512)};
+
+// The rows of a panel's content: those that must be on show whole at any height (an outage, an urgent
+// certificate, a failing feed, a notice) and all the rows there are, of which those not on show must be
+// counted by "+N more".
+struct Rows {
+    QStringList mustShow;
+    QStringList all;
+    // How many rows are left out, for a panel that says so itself by the rows it paints.
+    std::optional<qsizetype> leftOut = std::nullopt;
+};
+
+// Content whose rows do not matter alike, for the kinds that have such rows.
+struct Telling {
+    const char* name;
+    QString kind;
+    Fill fill;
+    std::function<Rows(CyberWidget&)> rows;
+};
+
+const QStringList certDomains{QStringLiteral("127.0.0.1:8441"), QStringLiteral("127.0.0.1:8442"),
+                              QStringLiteral("127.0.0.1:8443"), QStringLiteral("127.0.0.1:8444"),
+                              QStringLiteral("127.0.0.1:8445"), QStringLiteral("localhost")};
+const QStringList pulseHosts{QStringLiteral("gateway"),  QStringLiteral("1.1.1.1"),  QStringLiteral("8.8.8.8"),
+                             QStringLiteral("nas.lan"),  QStringLiteral("10.9.9.7"), QStringLiteral("printer.lan"),
+                             QStringLiteral("10.9.9.8"), QStringLiteral("10.9.9.9")};
+const QStringList buddies{QStringLiteral("NEON_SAMURAI"), QStringLiteral("ghost-deck"), QStringLiteral("VIPER_XL"),
+                          QStringLiteral("jackie"),       QStringLiteral("MAELSTROM"),  QStringLiteral("silverhand"),
+                          QStringLiteral("KIROSHI_9"),    QStringLiteral("afterlife"),  QStringLiteral("PANAM_77"),
+                          QStringLiteral("judy-bd"),      QStringLiteral("T_BUG")};
+
+// As many feeds as the wire takes, on loopback addresses where nothing listens, and one that is not https.
+QString failingFeeds()
+{
+    QStringList feeds{QStringLiteral("http://plain.example/rss")};
+    for (int i = 1; i <= WireConfig::maxFeeds; ++i)
+        feeds << QStringLiteral("https://127.0.0.%1:9/feed.xml").arg(i);
+    return feeds.join(QStringLiteral(", "));
+}
+
+// The wire running until every feed has failed.
+void fetchFeeds(CyberWidget& panel)
+{
+    WidgetContext running = panel.context();
+    running.widgetsActive = true;
+    panel.setContext(running);
+    auto* wire = qobject_cast<NightCityWireWidget*>(&panel);
+    ASSERT_TRUE(wire);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return wire->errors().size() == WireConfig::maxFeeds; }, 60000));
+    running.widgetsActive = false;
+    panel.setContext(running);
+}
+
+std::vector<Telling> tellings()
+{
+    return {
+        {"CertUrgentLast",
+         QStringLiteral("cert"),
+         {{{QStringLiteral("domains"), certDomains.join(u' ')}}, as<CertExpiryWidget>([](CertExpiryWidget& w) {
+              const std::optional<qint64> days[]{400, 20, 14, 5, -3, std::nullopt};
+              for (int i = 0; i < 6; ++i)
+                  w.store(certDomains[i], days[i]);
+          })},
+         [](CyberWidget&) {
+             return Rows{{QStringLiteral("127.0.0.1:8444"), QStringLiteral("5 DAYS"), QStringLiteral("127.0.0.1:8445"),
+                          QStringLiteral("-3 DAYS"), QStringLiteral("localhost"), QStringLiteral("ERROR")},
+                         certDomains};
+         }},
+        {"PulseThreeDown",
+         QStringLiteral("pulse"),
+         {{{QStringLiteral("hosts"), pulseHosts.join(QStringLiteral(", "))}}, as<PulseWidget>([](PulseWidget& w) {
+              PulseModel model(w.hosts());
+              for (int i = 0; i < 20; ++i) {
+                  PulseModel::Results round;
+                  for (const QString& host : pulseHosts)
+                      round.insert(host, host.startsWith(QStringLiteral("10.9")) && i > 5
+                                             ? std::nullopt
+                                             : std::optional<double>(12.0));
+                  model.record(round, 10);
+              }
+              w.present(model);
+          })},
+         [](CyberWidget&) {
+             return Rows{{QStringLiteral("10.9.9.7"), QStringLiteral("10.9.9.8"), QStringLiteral("10.9.9.9")},
+                         pulseHosts};
+         }},
+        {"WireFailingFeeds",
+         QStringLiteral("wire"),
+         {{{QStringLiteral("mode"), QStringLiteral("feeds")}, {QStringLiteral("feeds"), failingFeeds()}}, fetchFeeds},
+         [](CyberWidget& panel) {
+             Rows rows{{QStringLiteral("skipped 1 feed(s)")}, {}};
+             // The first three errors, each by its host.
+             for (const QString& error : qobject_cast<NightCityWireWidget*>(&panel)->errors().mid(0, 3))
+                 rows.mustShow << QStringLiteral("⚠ ") + error.section(u':', 0, 0);
+             return rows;
+         }},
+        {"WireLoreHeadlines",
+         QStringLiteral("wire"),
+         {{{QStringLiteral("mode"), QStringLiteral("lore")}}, {}},
+         [](CyberWidget& panel) {
+             Rows rows;
+             for (const QString& headline : qobject_cast<NightCityWireWidget*>(&panel)->headlines().mid(0, 4))
+                 rows.all << QStringLiteral("▸ ") + headline.left(12);
+             return rows;
+         }},
+        {"BuddiesEleven",
+         QStringLiteral("choombas"),
+         {{{QStringLiteral("names"), buddies.join(u'|')}, {QStringLiteral("seed"), QStringLiteral("7")}}, {}},
+         [](CyberWidget& panel) {
+             // Header, notice and footer, then one row per buddy on show and the line counting the rest.
+             const qsizetype painted = panel.paintedRows().size() - 3;
+             const qsizetype shown = painted >= buddies.size() ? painted : painted - 1;
+             // The notice's last words, whichever line they fall on.
+             return Rows{{QStringLiteral("CONTACTS"), QStringLiteral("NETWORK")}, {}, buddies.size() - shown};
+         }},
+        {"ProcessesTwelve",
+         QStringLiteral("procs"),
+         {{}, as<ProcessesWidget>([](ProcessesWidget& w) {
+              w.present({psOutput(), true});
+          })},
+         [](CyberWidget&) {
+             Rows rows;
+             for (int i = 0; i < 12; ++i)
+                 rows.all << QString::number(100000 + i * 37);
+             rows.mustShow << rows.all.first();
+             return rows;
+         }},
+        {"NowPlayingNotice", QStringLiteral("nowplaying"), fills().value(QStringLiteral("nowplaying")),
+         [](CyberWidget&) {
+             return Rows{{noSpotify}, {}};
+         }},
+    };
+}
+
+struct TellingCase {
+    Telling telling;
+    Window window;
+    int count;
+};
+
+void PrintTo(const TellingCase& c, std::ostream* os)
+{
+    *os << c.telling.name << " in " << c.window.name << " with " << c.count << " slots";
+}
+
+std::vector<TellingCase> tellingCases()
+{
+    std::vector<TellingCase> out;
+    for (const Telling& telling : tellings())
+        for (const Window& window : {defaultWindow, smallWindow})
+            for (int count : {3, 4, 5})
+                out.push_back({telling, window, count});
+    return out;
+}
+
+class SlotFitTruth : public ::testing::TestWithParam<TellingCase> {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+// What matters in a panel is on show whole at every slot count and window: the hosts that are down, the
+// expired and failing certificates, the failing feeds, the notices; and wherever rows are left out,
+// "+N more" counts exactly those.
+TEST_P(SlotFitTruth, WhatMattersIsOnShowAndTheRestCounted)
+{
+    const TellingCase& c = GetParam();
+    const WidgetKind kind(c.telling.kind);
+    Laid laid(kind, c.telling.fill, c.count, c.window.drawer);
+    ASSERT_TRUE(laid.widget());
+    CyberWidget& panel = *laid.widget();
+    EXPECT_GE(panel.height(), panel.minimumSizeHint().height()) << "the slot gives less than the panel's least";
+    QStringList found = faults(panel);
+    // The wire's ticker runs through its strip, cut at both sides on purpose.
+    found.removeIf(
+        [](const QString& fault) { return fault.contains(u'◆') && fault.contains(QStringLiteral("at a side")); });
+    EXPECT_TRUE(found.isEmpty()) << "widget " << panel.height() << " high:\n" << found.join(u'\n').toStdString();
+    const Rows rows = c.telling.rows(panel);
+    for (const QString& text : rows.mustShow)
+        EXPECT_TRUE(showsText(panel, text)) << text.toStdString() << " is not on show";
+    qsizetype missing = rows.leftOut.value_or(0);
+    for (const QString& row : rows.all)
+        missing += showsText(panel, row) ? 0 : 1;
+    if (missing > 0) {
+        EXPECT_TRUE(showsText(panel, QStringLiteral("+%1 more").arg(missing)))
+            << missing << " rows left out with no \"+" << missing << " more\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, SlotFitTruth, ::testing::ValuesIn(tellingCases()),
+                         [](const ::testing::TestParamInfo<TellingCase>& info) {
+                             return std::string(info.param.telling.name) + "_" +
+                                    (info.param.window.drawer == defaultWindow.drawer ? "Default" : "Small") +
+                                    std::to_string(info.param.count);
+                         });
+
+// A music player on the bus that has nothing loaded until it is told to play, then plays a track.
+struct QuietPlayer final : PlayerBus {
+    std::atomic_bool playing = false;
+    QString title = QStringLiteral("Midnight Drive");
+    QStringList running() override { return {QStringLiteral("org.mpris.MediaPlayer2.mpv")}; }
+    QStringList startable() override { return {}; }
+    PlayerAnswer read(const QString&) override
+    {
+        if (!playing)
+            return {QStringLiteral("Stopped"), {}, 0, {}};
+        return {QStringLiteral("Playing"),
+                {{QStringLiteral("xesam:title"), title},
+                 {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Synth Rider")}},
+                 {QStringLiteral("xesam:album"), QStringLiteral("Neon Nights")},
+                 {QStringLiteral("mpris:length"), qlonglong(240'000'000)},
+                 {QStringLiteral("mpris:trackid"), QStringLiteral("/track/1")}},
+                30'000'000,
+                {}};
+    }
+    PlayerIdentity identify(const QString&) override { return {QStringLiteral("mpv"), true, {}}; }
+    PlayerBusError call(const QString&, const QString& method) override
+    {
+        if (method == u"Play" || method == u"PlayPause")
+            playing = true;
+        return {};
+    }
+    PlayerBusError playFirstPlaylist(const QString&) override
+    {
+        playing = true;
+        return {};
+    }
+    bool start(const QString&) override { return false; }
+    void raise(const QString&) override {}
+};
+
+struct QuietModel : QObject {
+    using QObject::QObject;
+    QuietPlayer bus;
+    NowPlaying model{bus, NowPlaying::Config{}};
+};
+
+// A panel whose content grows (no track, then a track with a notice under it) is measured again: its
+// slot grows to hold it, and nothing of it is drawn over anything else.
+TEST(SlotFitCases, APanelGrowsWithItsContent)
+{
+    for (const Window& window : {defaultWindow, smallWindow}) {
+        SCOPED_TRACE(window.name);
+        const WidgetKind kind(u"nowplaying");
+        Laid laid(kind, {}, 5, window.drawer);
+        auto* panel = qobject_cast<NowPlayingWidget*>(laid.widget());
+        ASSERT_TRUE(panel);
+        auto* own = new QuietModel(panel);
+        WidgetContext context = panel->context();
+        context.services.nowPlaying = &own->model;
+        panel->setContext(context);
+        bool read = false;
+        QObject::connect(&own->model, &NowPlaying::refreshed, panel, [&read] { read = true; });
+        own->model.refresh(QStringLiteral("auto"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return read; }));
+        TestLoop::flush();
+        ASSERT_FALSE(own->model.track().has_value() && !own->model.track()->title.isEmpty());
+        own->model.command(QStringLiteral("play"), QStringLiteral("auto"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return own->model.notice().has_value(); }, 20000));
+        if (!own->model.track()) {
+            own->model.refresh(QStringLiteral("auto"));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return own->model.track().has_value(); }));
+        }
+        TestLoop::flush();
+        const QString notice = *own->model.notice();
+        EXPECT_EQ(notice, QStringLiteral("▶ Playing in mpv (in the background)."));
+        EXPECT_GE(panel->height(), panel->minimumSizeHint().height()) << "the slot was not measured again";
+        const QStringList found = faults(*panel);
+        EXPECT_TRUE(found.isEmpty()) << "widget " << panel->height() << " high:\n" << found.join(u'\n').toStdString();
+        EXPECT_TRUE(showsText(*panel, QStringLiteral("Playing in mpv"))) << "the notice is not on show";
+        EXPECT_TRUE(showsText(*panel, QStringLiteral("Midnight Drive"))) << "the title is not on show";
+    }
+}
+
+// A setting that makes a panel's least height grow (more connections listed) is measured again at once,
+// not when the program next starts: every card of the section stays on show.
+TEST(SlotFitCases, ASettingThatGrowsAPanelGrowsItsSlot)
+{
+    const WidgetKind kind(u"stats");
+    Laid laid(kind, fillOf(kind), 5, defaultWindow.drawer);
+    ASSERT_TRUE(laid.widget());
+    laid.model.drawer.setConfig(0, {{QStringLiteral("connections"), QStringLiteral("10")}});
+    TestLoop::flush();
+    fillOf(kind).feed(*laid.widget());
+    TestLoop::flush();
+    for (const QWidget* part : laid.widget()->findChildren<QWidget*>())
+        if (part->isVisibleTo(laid.widget())) {
+            EXPECT_GE(part->height(), part->minimumSizeHint().height())
+                << part->metaObject()->className() << " is given less than its least height";
+        }
+    // As many interface cards as a slot built with the new setting shows.
+    Fill raised = fillOf(kind);
+    raised.config.insert(QStringLiteral("connections"), QStringLiteral("10"));
+    Laid fresh(kind, raised, 5, defaultWindow.drawer);
+    const auto* section = laid.widget()->findChild<NetSection*>();
+    const auto* freshSection = fresh.widget()->findChild<NetSection*>();
+    ASSERT_TRUE(section && freshSection);
+    EXPECT_EQ(section->hiddenCards(), freshSection->hiddenCards()) << "an interface card is left out";
+}
+
+// A title longer than the panel, or one word wider than it, ends in "…" and keeps the whole of it as
+// the tooltip.
+TEST(SlotFitCases, ALongTitleEndsInAnEllipsis)
+{
+    for (const QString& title : {QString(150, u'W'), QStringLiteral("Symphony No. 9 in D minor, Op. 125 \"Choral\" - "
+                                                                    "IV. Presto - Allegro assai (Live at the Hall)")}) {
+        const WidgetKind kind(u"nowplaying");
+        Laid laid(kind, {}, 5, defaultWindow.drawer);
+        auto* panel = qobject_cast<NowPlayingWidget*>(laid.widget());
+        ASSERT_TRUE(panel);
+        auto* own = new QuietModel(panel);
+        own->bus.title = title;
+        own->bus.playing = true;
+        WidgetContext context = panel->context();
+        context.services.nowPlaying = &own->model;
+        panel->setContext(context);
+        own->model.refresh(QStringLiteral("auto"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return own->model.track().has_value(); }));
+        TestLoop::flush();
+        const QStringList found = faults(*panel);
+        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+        bool ended = false;
+        for (const QLabel* label : panel->findChildren<QLabel*>())
+            if (label->toolTip() == title && label->isVisibleTo(panel))
+                ended = label->text().endsWith(u'…');
+        EXPECT_TRUE(ended) << title.toStdString();
+    }
+}
 
 // The buddy list's header counts the whole list ("5/12"), not only the rows a short slot shows.
 TEST(SlotFitCases, BuddyCountIsOfTheWholeList)

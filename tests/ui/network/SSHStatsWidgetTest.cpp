@@ -224,7 +224,8 @@ TEST(SSHStatsWidget, RemoteTextShowsWithoutEscapesOrOverrides)
         for (const QLabel* label : o.widget.findChildren<QLabel*>())
             if (label->isVisibleTo(&o.widget))
                 texts << label->text();
-        return texts.join(u'|');
+        // The status line breaks its text into lines of its own.
+        return texts.join(u'|').replace(u'\n', u' ');
     };
     o.widget.present(QStringLiteral(u"\u202Edetcennoc \x1b[2Jtsoh\x1b]0;x\x07 closed"), false);
     EXPECT_TRUE(shown().contains(QStringLiteral("detcennoc tsoh closed"))) << shown().toStdString();

@@ -99,7 +99,10 @@ TEST(SmallSlot, CertExpiryShowsWholeRowsAndHowManyAreHidden)
     const int used = int(rows + 1) * CertExpiryWidget::rowHeight() + int(rows) * CertExpiryWidget::rowGap;
     EXPECT_LE(used, widget->height());
     EXPECT_EQ(widget->moreText(), QStringLiteral("+%1 more").arg(7 - rows));
-    EXPECT_EQ(widget->shownDomains(), widget->domains().mid(0, rows));
+    // The failed check first, then the one turning yellow, then the rest in list order.
+    const QStringList urgentFirst{"gamma.example",   "beta.example", "alpha.example", "delta.example",
+                                  "epsilon.example", "zeta.example", "eta.example"};
+    EXPECT_EQ(widget->shownDomains(), urgentFirst.mid(0, rows));
     Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("cert-small"),
                               QStringLiteral("ui-network"));
 
