@@ -238,7 +238,9 @@ void GrokBotWidget::colourVisible()
         QTextEdit::ExtraSelection line;
         line.cursor = QTextCursor(block);
         line.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        switch (block.begin().fragment().charFormat().intProperty(toneProperty)) {
+        // An empty block has no fragment to ask.
+        const QTextBlock::iterator first = block.begin();
+        switch (first.atEnd() ? int(Tone::answer) : first.fragment().charFormat().intProperty(toneProperty)) {
         case Tone::faint:
             line.format.setForeground(CyberTheme::color(t.fg, 0.5));
             break;
