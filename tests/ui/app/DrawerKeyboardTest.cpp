@@ -36,14 +36,17 @@ namespace {
 
 struct DrawerKeyboard : AppTest::LaunchFixture {
     std::unique_ptr<QuorTermApp> app;
+    std::unique_ptr<QLockFile> grokKey;
 
     // The keyring the application uses: the platform's, under this copy's service.
     static Keychain appKeychain() { return Keychain(Keychain::platformStores(), AppIdentity::keychainService()); }
 
     void TearDown() override
     {
-        if (WindowManagerRun::inChild())
+        if (WindowManagerRun::inChild()) {
             appKeychain().set(GrokBotWidget::keyAccount, std::nullopt);
+            grokKey.reset();
+        }
     }
 
     MainWindow* launch()
@@ -112,6 +115,7 @@ TEST_F(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     // A key in the test's own keyring, so the question field is open; nothing is ever sent.
+    grokKey = AppTest::lockGrokKey();
     ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
     DrawerModel& drawer = app->drawer();
     while (drawer.slotCount() < 3)
@@ -295,6 +299,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     ASSERT_EQ(peer.start(), QString());
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
+    grokKey = AppTest::lockGrokKey();
     ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
     DrawerModel& drawer = app->drawer();
     while (drawer.slotCount() < 3)

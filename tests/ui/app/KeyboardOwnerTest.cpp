@@ -49,13 +49,16 @@ std::string focusName()
 struct KeyboardOwner : AppTest::LaunchFixture {
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
     std::unique_ptr<QuorTermApp> app;
+    std::unique_ptr<QLockFile> grokKey;
 
     static Keychain appKeychain() { return Keychain(Keychain::platformStores(), AppIdentity::keychainService()); }
 
     void TearDown() override
     {
-        if (WindowManagerRun::inChild())
+        if (WindowManagerRun::inChild()) {
             appKeychain().set(GrokBotWidget::keyAccount, std::nullopt);
+            grokKey.reset();
+        }
     }
 
     MainWindow* launch()
@@ -156,6 +159,7 @@ TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
         GTEST_SKIP() << "needs zsh";
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
+    grokKey = AppTest::lockGrokKey();
     ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
     app->drawer().set(0, *allWidgetRules().find(QStringLiteral("grok")));
     TermSession& first = *app->tabs().mainSession();
