@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -210,11 +211,27 @@ TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
     SlotView* grok = nullptr;
     ASSERT_TRUE(TestLoop::waitUntil([&] { return (grok = slotIn(main, 0)) != nullptr; }));
     ASSERT_TRUE(settled(grok));
+    // The field asks a question once the panel has read the key. On a loaded keyring that first read can
+    // come back empty; the key is set again and the panel told, as saving it in the slot's settings does.
     QLineEdit* ask = nullptr;
-    for (QLineEdit* field : grok->findChildren<QLineEdit*>())
-        if (field->placeholderText().startsWith(QStringLiteral("Ask Grok")))
-            ask = field;
-    ASSERT_TRUE(ask && TestLoop::waitUntil([&] { return ask->isEnabled(); }));
+    QElapsedTimer sinceSet;
+    sinceSet.start();
+    ASSERT_TRUE(TestLoop::waitUntil(
+        [&] {
+            for (QLineEdit* field : grok->findChildren<QLineEdit*>())
+                if (field->placeholderText().startsWith(QStringLiteral("Ask Grok")))
+                    ask = field;
+            if (ask && ask->isEnabled())
+                return true;
+            if (sinceSet.elapsed() > 3000) {
+                appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key"));
+                emit app->drawer().quorTermSecretsChanged();
+                sinceSet.restart();
+            }
+            return false;
+        },
+        60000))
+        << "the Grok panel never took its key";
     XdoTool::click(ask);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return ask->hasFocus(); }, lineWaitMs));
     XdoTool::key(QStringLiteral("ctrl+shift+n"));
