@@ -977,9 +977,20 @@ TEST_P(SlotFitTruth, WhatMattersIsOnShowAndTheRestCounted)
     CyberWidget& panel = *laid.widget();
     EXPECT_GE(panel.height(), panel.minimumSizeHint().height()) << "the slot gives less than the panel's least";
     QStringList found = faults(panel);
-    // The wire's ticker runs through its strip, cut at both sides on purpose.
-    found.removeIf(
-        [](const QString& fault) { return fault.contains(u'◆') && fault.contains(QStringLiteral("at a side")); });
+    // The wire's ticker runs through its strip, cut at both sides on purpose. A font fallback for its
+    // separator splits it into runs, and which piece comes first depends on the half hour's headlines.
+    const auto* wire = qobject_cast<const NightCityWireWidget*>(&panel);
+    const QString ticker = wire ? NightCityWireWidget::tickerText(wire->headlines()) : QString();
+    found.removeIf([&](const QString& fault) {
+        if (!fault.contains(QStringLiteral("at a side")))
+            return false;
+        if (fault.contains(u'◆'))
+            return true;
+        const qsizetype open = fault.indexOf(u'"');
+        const qsizetype close = fault.indexOf(u'"', open + 1);
+        const QString piece = open < 0 || close < 0 ? QString() : fault.mid(open + 1, close - open - 1);
+        return !ticker.isEmpty() && !piece.trimmed().isEmpty() && ticker.contains(piece);
+    });
     EXPECT_TRUE(found.isEmpty()) << "widget " << panel.height() << " high:\n" << found.join(u'\n').toStdString();
     const Rows rows = c.telling.rows(panel);
     for (const QString& text : rows.mustShow)
