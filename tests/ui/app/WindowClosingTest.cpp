@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +161,15 @@ struct WindowClosing : AppTest::LaunchFixture {
             return false;
         session.view()->sendInput(command + "\r");
         return TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == program; });
+    }
+
+    // The window the window manager has made active.
+    static WId activeByManager()
+    {
+        QProcess query;
+        query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        query.waitForFinished(10000);
+        return WId(query.readAll().trimmed().toULongLong());
     }
 
     // Runs the event loop with `first` queued; the loop's exit code, or 7 when nothing ended it.
@@ -428,12 +438,6 @@ TEST_F(WindowClosing, AMovedTabComesUpInFrontWithTheKeyboard)
     move->trigger();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isVisible() && moved->isVisible(); }));
     // What the window manager says is in front, and where the keys go.
-    const auto activeByManager = [] {
-        QProcess query;
-        query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-        query.waitForFinished(10000);
-        return query.readAll().trimmed().toULongLong();
-    };
     EXPECT_TRUE(TestLoop::waitUntil([&] { return activeByManager() == moved->winId(); }, 10000))
         << "the manager's active window is " << activeByManager() << ", the moved tab is " << moved->winId()
         << ", the old one " << main->winId();
@@ -476,12 +480,6 @@ TEST_F(WindowClosing, AMoveClickedInTheMenuLeavesTheMovedTabInFrontTakingTheTypi
     XdoTool::click(menu, menu->actionGeometry(move).center());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->isVisible() && moved->isVisible() && !menu->isVisible(); }));
 
-    const auto activeByManager = [] {
-        QProcess query;
-        query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-        query.waitForFinished(10000);
-        return query.readAll().trimmed().toULongLong();
-    };
     EXPECT_TRUE(TestLoop::waitUntil([&] { return activeByManager() == moved->winId(); }, 10000))
         << "the manager's active window is " << activeByManager() << ", the moved tab is " << moved->winId()
         << ", the old one " << main->winId();
@@ -649,6 +647,81 @@ TEST_F(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
     EXPECT_EQ(box.asked, asked + 1);
     app.reset();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !processAlive(less); }));
+}
+
+// The user closed the main window over a running vim, and a later start's command window is the only
+// one left on screen. When the command ends its window goes, as a command's window does anywhere; nobody is
+// asked about windows they did not close, and the main window comes back in front with vim taking the keys.
+TEST_F(WindowClosing, AnEndedCommandWindowBringsBackTheBusyHiddenMainWindow)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowClosing, AnEndedCommandWindowBringsBackTheBusyHiddenMainWindow)
+    if (QStandardPaths::findExecutable(QStringLiteral("vim")).isEmpty())
+        GTEST_SKIP() << "needs vim";
+    QuorTermApp::Options o = options();
+    o.singleInstance = true;
+    o.instanceName = QStringLiteral("quorterm-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    MainWindow* main = launch(o);
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    XdoTool::type(QStringLiteral("vim"));
+    XdoTool::key(QStringLiteral("Return"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == QStringLiteral("vim"); }));
+    XdoTool::type(QStringLiteral("ikept text"));
+    XdoTool::key(QStringLiteral("Escape"));
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return session.view()->bufferText().contains(QStringLiteral("kept text")); }));
+
+    // `quorterm -e sh -c 'echo done; …'` started again: the running copy opens a window for it. The
+    // command ends when the test says so, rather than after a time.
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    const QStringList command = {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                 QStringLiteral("echo done; while [ ! -e \"$1\" ]; do sleep 0.1; done"),
+                                 QStringLiteral("sh"), go};
+    SingleInstance later(o.instanceName);
+    ASSERT_FALSE(later.claim(CommandLine::encodeRequest({.command = command})));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2; }));
+    const std::shared_ptr<TermSession> ran = app->tabs().all().last();
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return ran->view() && ran->view()->bufferText().contains(QStringLiteral("done")); }));
+    const QPointer<QWidget> commandWindow = app->tabs().window(*ran);
+    ASSERT_FALSE(commandWindow.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(commandWindow, TestLoop::windowWaitMs));
+
+    // The main window closed by the window manager, picked by its own id wherever the manager placed the
+    // command's window: it only hides, and nobody asks.
+    BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
+                  [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
+    XdoTool::run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->winId())});
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        return activeByManager() == main->winId() && QApplication::activeWindow() == main;
+    })) << "the manager's active window is "
+        << activeByManager() << ", the main one " << main->winId();
+    XdoTool::key(QStringLiteral("alt+F4"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+    EXPECT_TRUE(commandWindow && commandWindow->isVisible());
+    EXPECT_EQ(box.asked, 0);
+
+    QFile ending(go);
+    ASSERT_TRUE(ending.open(QIODevice::WriteOnly));
+    ending.close();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 1 && main->isVisible(); }))
+        << "asked " << box.asked << " time(s): " << box.text.toStdString() << " " << box.detail.toStdString();
+    EXPECT_EQ(box.asked, 0) << box.text.toStdString() << " " << box.detail.toStdString();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return !commandWindow || !commandWindow->isVisible(); }))
+        << "the ended command's window stayed";
+    EXPECT_TRUE(TestLoop::waitUntil([&] {
+        return activeByManager() == main->winId() && QApplication::activeWindow() == main;
+    })) << "the manager's active window is "
+        << activeByManager() << ", the main one " << main->winId();
+    EXPECT_EQ(session.view()->foregroundProgram(), QStringLiteral("vim"));
+    XdoTool::type(QStringLiteral("A and back"));
+    XdoTool::key(QStringLiteral("Escape"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] {
+        return session.view()->bufferText().contains(QStringLiteral("kept text and back"));
+    })) << "the keys went elsewhere";
+    app.reset();
 }
 
 TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithACommand)

@@ -41,6 +41,7 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimeZone>
 #include <atomic>
 #include <functional>
 #include <iostream>
@@ -543,6 +544,23 @@ QStringList faults(CyberWidget& panel)
     return out;
 }
 
+// The application's views, but the wire tells the lore of one fixed half hour: its headlines, and so
+// what its slot has to fit, are the same on every run.
+const WidgetViews& fitViews()
+{
+    static const WidgetViews views = [] {
+        QList<WidgetKindRow> rows = allKindRows();
+        for (WidgetKindRow& row : rows)
+            if (row.rules.kind == WidgetKind(QStringLiteral("wire")))
+                row.view = [](const CyberTheme& theme) -> std::unique_ptr<CyberWidget> {
+                    return std::make_unique<NightCityWireWidget>(
+                        theme, [] { return QDateTime(QDate(2026, 3, 14), QTime(21, 10), QTimeZone::utc()); }, nullptr);
+                };
+        return WidgetViews(rows);
+    }();
+    return views;
+}
+
 struct Laid {
     DrawerUi::Model model;
     SessionContext session;
@@ -559,7 +577,7 @@ struct Laid {
                 i % 5 ? 0 : 23, 12.5 * i, 10 * i);
         WidgetServices services;
         services.network = &network.model;
-        drawer = std::make_unique<WidgetDrawer>(model.drawer, allWidgetViews(), DrawerUi::theme(), nullptr, services);
+        drawer = std::make_unique<WidgetDrawer>(model.drawer, fitViews(), DrawerUi::theme(), nullptr, services);
         drawer->setSession(&session);
         drawer->setWidgetsActive(false);
         drawer->resize(size);
@@ -659,7 +677,7 @@ TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
     Network network;
     WidgetServices services;
     services.network = &network.model;
-    WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme(), nullptr, services);
+    WidgetDrawer drawer(model.drawer, fitViews(), DrawerUi::theme(), nullptr, services);
     drawer.setWidgetsActive(false);
     drawer.resize(oneTallSlot.size);
     drawer.show();
