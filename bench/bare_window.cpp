@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     }
     BareWindow window;
     vt::PtyChild child;
-    child.onOutput = [&window](const char* data, size_t size) { window.output(data, size); };
+    child.onOutput = [&window](const char* data, size_t size, pid_t) { window.output(data, size); };
     child.onExit = [](std::optional<int>) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit); };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)

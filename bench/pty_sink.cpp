@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     bool exited = false;
     int status = 1;
     vt::PtyChild child;
-    child.onOutput = [&](const char*, size_t size) { bytes += size; };
+    child.onOutput = [&](const char*, size_t size, pid_t) { bytes += size; };
     child.onExit = [&](std::optional<int> code) {
         const std::lock_guard lock(mutex);
         exited = true;

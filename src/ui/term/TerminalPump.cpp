@@ -24,7 +24,7 @@ TerminalPump::TerminalPump(QObject* parent)
 {
     m_terminal->setEvents(this);
 
-    m_pty->onOutput = [this](const char* data, size_t size) { onChildOutput(data, size); };
+    m_pty->onOutput = [this](const char* data, size_t size, pid_t group) { onChildOutput(data, size, group); };
     m_pty->onExit = [this](std::optional<int> code) {
         QMetaObject::invokeMethod(
             this, [this, code] { emit childExited(code); }, Qt::QueuedConnection);
@@ -178,7 +178,7 @@ size_t TerminalPump::frameDrawn()
 // ---------------------------------------------------------------------------------------------
 // The output path
 
-void TerminalPump::onChildOutput(const char* data, size_t size)
+void TerminalPump::onChildOutput(const char* data, size_t size, pid_t group)
 {
     {
         std::lock_guard lock(m_tapMutex);
@@ -189,6 +189,10 @@ void TerminalPump::onChildOutput(const char* data, size_t size)
         std::unique_lock lock(m_mutex);
         if (m_holding) {
             m_held.append(data, size);
+            if (m_heldGroups.empty() || m_heldGroups.back().second != group)
+                m_heldGroups.emplace_back(m_held.size(), group);
+            else
+                m_heldGroups.back().first = m_held.size();
             if (!m_capReported && qsizetype(m_held.size() - m_heldOffset) > m_outputCap) {
                 m_capReported = true;
                 lock.unlock();
@@ -203,11 +207,11 @@ void TerminalPump::onChildOutput(const char* data, size_t size)
             return;
         }
     }
-    ingest(std::string_view(data, size));
+    ingest(std::string_view(data, size), group);
     markDirty(size);
 }
 
-void TerminalPump::ingest(std::string_view bytes)
+void TerminalPump::ingest(std::string_view bytes, pid_t group)
 {
     std::vector<vt::OscReport> reports;
     std::string replies;
@@ -220,7 +224,7 @@ void TerminalPump::ingest(std::string_view bytes)
             replies.swap(m_pendingReplies);
         }
         dispatchReports(reports);
-        sendReplies(replies);
+        sendReplies(replies, group);
         bytes.remove_prefix(slice.size());
     }
 }
@@ -253,11 +257,11 @@ void TerminalPump::dispatchReports(std::vector<vt::OscReport>& reports)
     reports.clear();
 }
 
-void TerminalPump::sendReplies(std::string& replies)
+void TerminalPump::sendReplies(std::string& replies, pid_t group)
 {
     if (replies.empty())
         return;
-    m_pty->writeReply(replies);
+    m_pty->writeReply(replies, group);
     replies.clear();
 }
 
@@ -295,6 +299,7 @@ void TerminalPump::releaseOutput()
     std::string replies;
     size_t shown = 0;
     for (;;) {
+        pid_t group = 0;
         {
             std::lock_guard lock(m_mutex);
             if (!m_holding)
@@ -302,10 +307,20 @@ void TerminalPump::releaseOutput()
             if (m_heldOffset >= m_held.size()) {
                 m_held.clear();
                 m_heldOffset = 0;
+                m_heldGroups.clear();
                 m_holding = false;
                 break;
             }
-            const std::string_view slice = std::string_view(m_held).substr(m_heldOffset, kMaxParseSlice);
+            // A slice never spans two programs' output: its replies are for the one that wrote it.
+            while (!m_heldGroups.empty() && m_heldGroups.front().first <= m_heldOffset)
+                m_heldGroups.erase(m_heldGroups.begin());
+            size_t end = m_held.size();
+            if (!m_heldGroups.empty()) {
+                end = m_heldGroups.front().first;
+                group = m_heldGroups.front().second;
+            }
+            const std::string_view slice =
+                std::string_view(m_held).substr(m_heldOffset, std::min(kMaxParseSlice, end - m_heldOffset));
             m_terminal->write(slice);
             m_heldOffset += slice.size();
             shown += slice.size();
@@ -313,7 +328,7 @@ void TerminalPump::releaseOutput()
             replies.swap(m_pendingReplies);
         }
         dispatchReports(reports);
-        sendReplies(replies);
+        sendReplies(replies, group);
     }
     markDirty(shown);
 }

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -104,20 +106,21 @@ private:
     void titleReceived(const std::string& title) override;
     void bell() override;
 
-    void onChildOutput(const char* data, size_t size);
-    void ingest(std::string_view bytes);
+    void onChildOutput(const char* data, size_t size, pid_t group);
+    void ingest(std::string_view bytes, pid_t group = 0);
     void dispatchReports(std::vector<vt::OscReport>& reports);
-    void sendReplies(std::string& replies);
+    void sendReplies(std::string& replies, pid_t group); // group: the program that asked, 0 for now
     void markDirty(size_t bytes);
 
     // Guards m_terminal and the held output. Never held while calling out to user code.
     mutable std::mutex m_mutex;
     std::unique_ptr<vt::Terminal> m_terminal;
     std::unique_ptr<vt::PtyChild> m_pty;
-    std::vector<vt::OscReport> m_pendingReports; // filled during a write, under m_mutex
-    std::string m_pendingReplies;                // likewise
-    std::string m_held;                          // kept output, under m_mutex
-    size_t m_heldOffset = 0;                     // bytes of m_held already shown by a release
+    std::vector<vt::OscReport> m_pendingReports;        // filled during a write, under m_mutex
+    std::string m_pendingReplies;                       // likewise
+    std::string m_held;                                 // kept output, under m_mutex
+    size_t m_heldOffset = 0;                            // bytes of m_held already shown by a release
+    std::vector<std::pair<size_t, pid_t>> m_heldGroups; // where each program's run of m_held ends, and it
     bool m_holding = false;
     bool m_capReported = false;
     qsizetype m_outputCap = kDefaultOutputCap;

@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -341,6 +342,7 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
     m_master = master;
     m_wakeRead = wake[0];
     m_wakeWrite = wake[1];
+    m_askerWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_pidfd = openPidfd(pid);
     m_stop = false;
     {
@@ -360,6 +362,14 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
         closeFds();
         return fail(std::string("reader thread: ") + e.what());
     }
+    if (m_askerWake >= 0) {
+        try {
+            m_askerThread = std::thread([this] { watchAsker(); });
+        } catch (const std::system_error&) {
+            // Without it, replies left over from an ended program are dropped when its successor's
+            // output is read, which is later but still before most of them could be typed.
+        }
+    }
     return true;
 }
 
@@ -375,7 +385,7 @@ void PtyChild::run()
     const int master = m_master;
 
     while (!m_stop) {
-        pollfd fds[4];
+        pollfd fds[3];
         int n = 0;
         fds[n++] = {m_wakeRead, POLLIN, 0};
         int mi = -1, pi = -1;
@@ -392,16 +402,6 @@ void PtyChild::run()
         if (!exited && usePidfd) {
             pi = n;
             fds[n++] = {m_pidfd, POLLIN, 0};
-        }
-        int ai = -1;
-        pid_t asker = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_askerPidfd >= 0) {
-                ai = n;
-                asker = m_asker;
-                fds[n++] = {m_askerPidfd, POLLIN, 0};
-            }
         }
         int timeout = -1;
         if (exited) {
@@ -427,23 +427,41 @@ void PtyChild::run()
         }
         if (m_stop)
             break;
-        if (ai >= 0 && (fds[ai].revents & (POLLIN | POLLHUP | POLLERR)))
-            askerLeaderExited(asker);
         if (mi >= 0 && (fds[mi].revents & POLLOUT)) {
             std::lock_guard lock(m_mutex);
             flushInputLocked();
         }
         if (mi >= 0 && (fds[mi].revents & (POLLIN | POLLHUP | POLLERR))) {
-            // The tty hands out at most a few KiB per read: read on until it is drained (or the chunk
-            // is full), so that a burst costs one parse under the terminal's lock and one wake-up of
-            // the owner rather than one per read.
+            // Each read is parsed before the next: meanwhile the kernel moves the child's next bytes into
+            // the tty. Up to a chunk per round, so that typed input and close() are not kept waiting.
             size_t have = 0;
             bool closed = false;
             bool drained = false;
-            while (have < buf.size()) {
-                const ssize_t got = ::read(master, buf.data() + have, buf.size() - have);
+            uint64_t endsSeen = 0;
+            {
+                std::lock_guard lock(m_mutex);
+                endsSeen = m_askerEnds;
+            }
+            while (have < buf.size() && !m_stop) {
+                const ssize_t got = ::read(master, buf.data(), buf.size());
                 if (got > 0) {
                     have += size_t(got);
+                    lastData = Clock::now();
+                    // The group in front once the bytes are in: they were written by it or by one that
+                    // was in front before.
+                    const pid_t group = std::max<pid_t>(0, ::tcgetpgrp(master));
+                    {
+                        // Output after a change of program (a prompt after a job ends or stops): the
+                        // replies still on their way were for the one before, and so are those to what
+                        // it wrote before it left, read only now: they would reach the next program as
+                        // typing.
+                        std::lock_guard lock(m_mutex);
+                        if (m_asker > 0 && group > 0 && group != m_asker && (m_replyBytes > 0 || m_replyTail > 0)) {
+                            askerLocked(group);
+                            m_dropUntilDrained = true;
+                        }
+                    }
+                    deliver(buf.data(), size_t(got), group);
                     continue;
                 }
                 if (got < 0 && errno == EINTR)
@@ -452,26 +470,12 @@ void PtyChild::run()
                 drained = !closed;
                 break;
             }
-            if (have > 0) {
-                lastData = Clock::now();
-                {
-                    // Output after a change of program (a prompt after a job ends or stops): the
-                    // replies still on their way were for the one before, and so are those to what it
-                    // wrote before it left, read only now: they would reach the next program as typing.
-                    std::lock_guard lock(m_mutex);
-                    if (m_asker > 0 && (m_replyBytes > 0 || m_replyTail > 0)) {
-                        const pid_t foreground = ::tcgetpgrp(master);
-                        if (foreground > 0 && foreground != m_asker) {
-                            askerLocked(foreground);
-                            m_dropUntilDrained = true;
-                        }
-                    }
-                }
-                deliver(buf.data(), have);
-            }
             if (drained || closed) {
+                // All that an ended program wrote has been read and answered, unless it ended during
+                // this round: the tty may have taken its last bytes only after the read that found none.
                 std::lock_guard lock(m_mutex);
-                m_dropUntilDrained = false; // all that an ended program wrote has been read and answered
+                if (m_askerEnds == endsSeen)
+                    m_dropUntilDrained = false;
             }
             if (closed) {
                 masterOpen = false;
@@ -507,10 +511,37 @@ void PtyChild::run()
         onExit(code);
 }
 
-void PtyChild::deliver(const char* data, size_t size)
+void PtyChild::deliver(const char* data, size_t size, pid_t group)
 {
     if (!m_muted && onOutput)
-        onOutput(data, size);
+        onOutput(data, size, group);
+}
+
+void PtyChild::watchAsker()
+{
+    ::pthread_setname_np(::pthread_self(), "quorterm-asker");
+    while (!m_stop) {
+        // Its own copy of the leader's descriptor: the one it came from may be closed meanwhile.
+        int leader = -1;
+        pid_t group = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_askerPidfd >= 0) {
+                leader = ::fcntl(m_askerPidfd, F_DUPFD_CLOEXEC, 0);
+                group = m_asker;
+            }
+        }
+        pollfd fds[2] = {{m_askerWake, POLLIN, 0}, {leader, POLLIN, 0}}; // poll skips a negative fd
+        const int ready = ::poll(fds, 2, -1);
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t count = 0;
+            (void)!::read(m_askerWake, &count, sizeof count);
+        }
+        if (ready > 0 && leader >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !m_stop)
+            askerLeaderExited(group);
+        if (leader >= 0)
+            ::close(leader);
+    }
 }
 
 bool PtyChild::write(std::string_view bytes)
@@ -536,7 +567,7 @@ bool PtyChild::write(std::string_view bytes)
     return true;
 }
 
-bool PtyChild::writeReply(std::string_view bytes)
+bool PtyChild::writeReply(std::string_view bytes, pid_t askedBy)
 {
     std::lock_guard lock(m_mutex);
     if (!acceptingLocked())
@@ -544,7 +575,8 @@ bool PtyChild::writeReply(std::string_view bytes)
     if (bytes.empty())
         return true;
     askerLocked(::tcgetpgrp(m_master));
-    if (m_askerGone || m_dropUntilDrained || m_replyBytes + bytes.size() > kMaxPendingReplies)
+    if ((askedBy > 0 && askedBy != m_asker) || m_askerGone || m_dropUntilDrained ||
+        m_replyBytes + bytes.size() > kMaxPendingReplies)
         return false;
     const bool idle = !inputWaitingLocked();
     size_t written = 0;
@@ -663,8 +695,8 @@ void PtyChild::askerLocked(pid_t group)
     m_askerGone = false;
     // Its leader's end is seen at once, before the shell has even taken the terminal back.
     m_askerPidfd = group > 0 ? openPidfd(group) : -1;
-    if (m_askerPidfd >= 0 && std::this_thread::get_id() != m_readerId.load())
-        wake();
+    if (m_askerPidfd >= 0)
+        wakeAskerWatch();
 }
 
 void PtyChild::dropRepliesLocked()
@@ -694,23 +726,29 @@ void PtyChild::askerLeaderExited(pid_t group)
 {
     pid_t shell = 0;
     {
+        // First of all: the shell reads what waits in the pty as soon as it has reaped the asker.
         std::lock_guard lock(m_mutex);
         if (group != m_asker || m_askerPidfd < 0)
             return;
         ::close(m_askerPidfd);
         m_askerPidfd = -1;
+        m_askerGone = true;
+        // What it wrote last may not even be readable yet (the tty moves it over in the background), and
+        // queries in it would be answered once the shell is back in front.
+        m_dropUntilDrained = true;
+        ++m_askerEnds;
+        dropRepliesLocked();
         shell = m_child;
     }
-    // A pipeline's first process may end long before the rest, which still asks and reads.
-    if (shell != 0 && shell != group && groupRunsUnder(shell, group))
-        return;
-    std::lock_guard lock(m_mutex);
-    if (group != m_asker)
-        return;
-    m_askerGone = true;
-    int unread = 0;
-    m_dropUntilDrained = ::ioctl(m_master, FIONREAD, &unread) != 0 || unread > 0;
-    dropRepliesLocked();
+    // A pipeline's first process may end long before the rest, which still asks and reads: it only
+    // loses the few replies that were waiting at that moment.
+    if (shell != 0 && shell != group && groupRunsUnder(shell, group)) {
+        std::lock_guard lock(m_mutex);
+        if (group == m_asker) {
+            m_askerGone = false;
+            m_dropUntilDrained = false;
+        }
+    }
 }
 
 size_t PtyChild::pendingInput() const
@@ -824,15 +862,27 @@ void PtyChild::close()
         // leaves the loop when the callback returns; the next close() from elsewhere joins it.
         killAndReapInline();
         m_stop = true;
+        wakeAskerWatch();
         return;
     }
     killAndReapInline();
     m_stop = true;
     wake();
+    wakeAskerWatch();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_askerThread.joinable())
+        m_askerThread.join();
     m_readerId = std::thread::id();
     closeFds();
+}
+
+void PtyChild::wakeAskerWatch()
+{
+    if (m_askerWake >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_askerWake, &one, sizeof one);
+    }
 }
 
 void PtyChild::wake()
@@ -846,7 +896,7 @@ void PtyChild::wake()
 void PtyChild::closeFds()
 {
     std::lock_guard lock(m_mutex);
-    for (int* fd : {&m_wakeRead, &m_wakeWrite, &m_pidfd}) {
+    for (int* fd : {&m_wakeRead, &m_wakeWrite, &m_pidfd, &m_askerWake}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;

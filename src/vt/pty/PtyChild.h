@@ -4,9 +4,12 @@
 //   owner thread                reader thread (one per child)
 //   ------------                ---------------------------------------------
 //   start()  --spawn/exec-->    poll(master, wake pipe, pidfd)
-//   write()  --queue-->           master readable -> onOutput(chunk)
+//   write()  --queue-->           master readable -> onOutput(each read, its group)
 //   resize()                      master writable -> flush queued input
 //   close()  --wake pipe-->       child gone      -> drain, reap, onExit(code)
+//
+//                               asker thread: sleeps on the end of the program that replies are for,
+//                               and drops what still waits for it the moment it ends
 //
 // Callbacks run on the reader thread. They may call write(), resize(), pid() and even close() (which
 // then kills and reaps inline instead of joining itself), but they must not destroy the PtyChild.
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -37,11 +41,12 @@ public:
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
 
-    // Set before start(). onOutput gets every chunk read from the pty (at most 64 KiB), in order.
+    // Set before start(). onOutput gets every read from the pty (at most 64 KiB), in order, with the pty's
+    // foreground process group when it was read (0 when unknown): the program that replies to it are for.
     // onExit is called once per child after its last output: the exit status for a normal exit,
     // 128 + the signal number for a death by a signal (the shell convention, so a banner can show
     // one number), and nothing when the status could not be read (someone else reaped the child).
-    std::function<void(const char* data, size_t size)> onOutput;
+    std::function<void(const char* data, size_t size, pid_t group)> onOutput;
     std::function<void(std::optional<int> exitCode)> onExit;
 
     // Runs `exe` (a path; PATH is not searched) with argv = {argv0, args...} and exactly `env` (nothing
@@ -63,11 +68,12 @@ public:
     // whole, as by a terminal that cannot deliver them. Typed input (write()) is always kept and goes
     // to the pty before any waiting reply. False when dropped or when no child runs.
     //
-    // A reply is for the program that asked: the pty's foreground process group when it is written.
-    // Once another group is in the foreground, or the asking group's last process has ended, what
-    // still waits is dropped, both here and in the pty (when nothing typed is among it there), so
-    // that none of it reaches the shell as typed text.
-    bool writeReply(std::string_view bytes);
+    // A reply is for the program that asked: `askedBy`, the group onOutput named with the bytes that
+    // asked (0: the foreground process group now). It is dropped when another group is in front by the
+    // time it is written. Once another group is in the foreground, or the asking group's last process
+    // has ended, what still waits is dropped, both here and in the pty (when nothing typed is among it
+    // there), so that none of it reaches the shell as typed text.
+    bool writeReply(std::string_view bytes, pid_t askedBy = 0);
     size_t pendingInput() const;   // queued bytes (typed and replies) not yet taken by the pty
     size_t pendingReplies() const; // the replies among them
 
@@ -97,14 +103,15 @@ public:
 
 private:
     void run();
-    void deliver(const char* data, size_t size);
+    void watchAsker();
+    void deliver(const char* data, size_t size, pid_t group);
     bool acceptingLocked() const;
     bool inputWaitingLocked() const;
     bool writeSomeLocked(std::string_view& bytes); // false once the pty refuses input for good
     bool flushReplyLocked();                       // true when the first waiting reply went out whole
     void askerLocked(pid_t group);                 // the group that the replies from now on are for
     void dropRepliesLocked();
-    void askerLeaderExited(pid_t group); // the reader saw the leader of `group` end
+    void askerLeaderExited(pid_t group); // the asker thread saw the leader of `group` end
     void flushInputLocked();
     void clearInputLocked();
     bool reapIfExited(); // true once the child has been reaped (by this call or earlier)
@@ -113,6 +120,7 @@ private:
     bool waitReaped(int ms);
     void killAndReapInline();
     void wake();
+    void wakeAskerWatch();
     void closeFds();
 
     std::atomic<pid_t> m_pid{0};
@@ -122,6 +130,8 @@ private:
     int m_pidfd = -1;
     std::string m_error;
     std::thread m_thread;
+    std::thread m_askerThread;
+    int m_askerWake = -1; // eventfd: the asker changed, or close()
     std::atomic<std::thread::id> m_readerId{};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_muted{false}; // set by the destructor: no callbacks from then on
@@ -139,13 +149,14 @@ private:
     size_t m_replyOffset = 0;
     size_t m_replyBytes = 0;  // reply bytes not yet written
     pid_t m_asker = 0;        // the foreground process group the replies are for; 0 before the first
-    int m_askerPidfd = -1;    // its leader, watched by the reader thread; -1 once it has ended
+    int m_askerPidfd = -1;    // its leader, watched by the asker thread; -1 once it has ended
     bool m_askerGone = false; // the asking group has ended: its replies are dropped
     // Set when the asking group ends: what it wrote before may still wait in the pty, and its queries
     // are answered only as they are read, maybe once the shell is back in front. Every reply is dropped
     // until the reader has drained the pty once.
     bool m_dropUntilDrained = false;
-    size_t m_replyTail = 0; // reply bytes written to the pty since the last typed byte
+    uint64_t m_askerEnds = 0; // counts those ends, so that a drain that began before one does not count
+    size_t m_replyTail = 0;   // reply bytes written to the pty since the last typed byte
 };
 
 } // namespace vt

@@ -67,7 +67,7 @@ ZshSession::ZshSession(int columns, int rows) : m_columns(columns), m_rows(rows)
     setPrompt(QStringLiteral("a"));
 
     m_term.setEvents(this);
-    m_child.onOutput = [this](const char* data, size_t size) {
+    m_child.onOutput = [this](const char* data, size_t size, pid_t) {
         std::lock_guard lock(m_mutex);
         m_term.write(std::string_view(data, size));
         m_changed.notify_all();

@@ -5,8 +5,11 @@
 #include "TestApp.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 TEST(TerminalPump, OutputIsParsedAndAnnouncedOnceInOrderWithoutAView)
 {
@@ -79,6 +82,57 @@ TEST(TerminalPump, AFloodOfUnreadRepliesIsCappedAndTypingGoesFirst)
     // What the pty itself holds (its line buffer and the kernel's queue, some KiB) may lie ahead of the
     // key; the replies still waiting on our side may not.
     EXPECT_LT(before, 256 * 1024) << text.toStdString();
+}
+
+// Output held while it arrives is parsed only when released. A query in it is answered then only while
+// the program that wrote it is still in front: once it has left, the answer would reach the program
+// after it as typing. The asker waits for the test's word before it ends, so the terminal reads the
+// query while it is in front; then a reader counts what reaches it before a typed key.
+TEST(TerminalPump, HeldQueriesAreAnsweredOnlyWhileTheirProgramIsInFront)
+{
+    struct Case {
+        const char* name;
+        QString asker; // writes the query, then waits for the flag file
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the asker is the reader", QStringLiteral("printf '\\033[c'; %1"), "BEFORE=9."},
+        {"the asker has left", QStringLiteral("set -m; /bin/sh -c 'printf \"\\033[c\"; %1'"), "BEFORE=0."},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString flag = dir.filePath("go");
+        const QString wait = QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done").arg(flag);
+        const QString script =
+            "stty raw -echo; " + c.asker.arg(wait) +
+            "; exec perl -e 'print \"READING\\r\\n\"; $n=0; while (sysread(STDIN, $b, 65536)) { if (($i = "
+            "index($b, \"Z\")) >= 0) { $n += $i; print \"BEFORE=$n.\\r\\n\"; exit } $n += length $b }'";
+        TerminalPump pump;
+        std::mutex tapMutex;
+        std::string tapped;
+        pump.setRawOutputTap([&](const char* data, size_t size) {
+            std::lock_guard lock(tapMutex);
+            tapped.append(data, size);
+        });
+        auto seen = [&](const char* text) {
+            std::lock_guard lock(tapMutex);
+            return tapped.find(text) != std::string::npos;
+        };
+        pump.holdOutput();
+        ASSERT_TRUE(pump.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/", 80, 24));
+        ASSERT_TRUE(TestApp::waitUntil([&] { return seen("\x1b[c"); })) << c.name;
+        QFile(flag).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(TestApp::waitUntil([&] { return seen("READING"); })) << c.name;
+        pump.releaseOutput();
+        pump.write("Z");
+        auto screen = [&] {
+            std::lock_guard lock(pump.mutex());
+            return QString::fromStdString(pump.terminal().screenText());
+        };
+        EXPECT_TRUE(TestApp::waitUntil([&] { return screen().contains("BEFORE="); })) << c.name;
+        EXPECT_TRUE(screen().contains(c.expected)) << c.name << ": " << screen().toStdString();
+    }
 }
 
 // The window takes keys as soon as it shows, which may be before the shell has started.

@@ -37,9 +37,11 @@ class Recorder {
 public:
     void attach(PtyChild& child)
     {
-        child.onOutput = [this](const char* data, size_t size) {
+        child.onOutput = [this](const char* data, size_t size, pid_t) {
             std::lock_guard lock(m_mutex);
             m_out.append(data, size);
+            if (m_keepTail > 0 && m_out.size() > 2 * m_keepTail)
+                m_out.erase(0, m_out.size() - m_keepTail);
             m_maxChunk = std::max(m_maxChunk, size);
             m_cv.notify_all();
         };
@@ -50,6 +52,13 @@ public:
             m_outAtExit = m_out;
             m_cv.notify_all();
         };
+    }
+
+    // Keeps only about the last `bytes` of the output, for floods too big to keep and search whole.
+    void keepTail(size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_keepTail = bytes;
     }
 
     bool waitFor(const std::function<bool(const std::string&)>& ready)
@@ -99,6 +108,7 @@ private:
     std::string m_out;
     std::string m_outAtExit;
     size_t m_maxChunk = 0;
+    size_t m_keepTail = 0;
     int m_exitCalls = 0;
     std::optional<int> m_exitCode;
 };
@@ -422,15 +432,15 @@ public:
         m_terminal.setEvents(this);
         m_recorder.attach(child);
         auto record = child.onOutput;
-        child.onOutput = [this, record](const char* data, size_t size) {
+        child.onOutput = [this, record](const char* data, size_t size, pid_t group) {
             {
                 std::lock_guard lock(m_mutex);
                 m_terminal.write(std::string_view(data, size));
             }
             if (!m_replies.empty())
-                m_child.writeReply(m_replies);
+                m_child.writeReply(m_replies, group);
             m_replies.clear();
-            record(data, size);
+            record(data, size, group);
         };
     }
     void replyToChild(std::string_view bytes) override { m_replies.append(bytes); }
@@ -481,6 +491,55 @@ TEST(PtyChild, LeftOverRepliesNeverReachTheShell)
         const std::string after = rec.output().substr(promptAt);
         EXPECT_EQ(after.find("not found"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
         EXPECT_EQ(after.find("error"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
+        child.close();
+    }
+}
+
+// Floods a user may cause by mistake, then a command: a program that asks for the terminal's attributes
+// a million times and never reads the answers, or a binary file shown raw, full of queries. The
+// command runs exactly as typed, whatever the flood's replies were.
+TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
+{
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"1 M unread DA requests", "perl -e 'print qq(\\033[c) x 1000000'"},
+        {"2 M unread DA requests in raw mode", "sh -c 'stty raw -echo; perl -e \"print qq(\\033[c) x 2000000\"'"},
+        {"100 MB of /dev/urandom", "head -c 100000000 /dev/urandom"},
+    };
+    for (const Case& c : cases) {
+        PtyChild child;
+        AnsweringTerminal terminal(child);
+        Recorder& rec = terminal.recorder();
+        rec.keepTail(64u << 10);
+        std::vector<std::string> env = baseEnv();
+        env.emplace_back("PS1=quor$ ");
+        ASSERT_TRUE(child.start("/usr/bin/zsh", {"-f", "-i"}, env, "zsh", "/", 80, 24)) << child.lastError();
+        ASSERT_TRUE(rec.waitForText("quor$ ")) << c.name;
+        ASSERT_TRUE(child.write(c.command + "; echo; echo flood-$((1+1))\r"));
+        ASSERT_TRUE(rec.waitFor([](const std::string& out) {
+            const size_t done = out.rfind("flood-2");
+            return done != std::string::npos && out.find("quor$ ", done) != std::string::npos;
+        })) << c.name;
+        const size_t promptAt = rec.output().size();
+        ASSERT_TRUE(child.write("echo typed-$((6*7))-end\r"));
+        EXPECT_TRUE(rec.waitFor([promptAt](const std::string& out) {
+            const size_t ran = out.find("typed-42-end", promptAt);
+            return ran != std::string::npos && out.find("quor$ ", ran) != std::string::npos;
+        })) << c.name
+            << ": " << rec.output().substr(promptAt, 2000);
+        const std::string after = rec.output().substr(promptAt);
+        // Its own line: nothing of a reply before or after the command's words.
+        const size_t ran = after.find("typed-42-end");
+        ASSERT_NE(ran, std::string::npos) << c.name;
+        EXPECT_TRUE(ran > 0 && after[ran - 1] == '\n') << c.name << ": " << after.substr(0, 2000);
+        EXPECT_TRUE(after.compare(ran, 14, "typed-42-end\r\n") == 0 || after.compare(ran, 13, "typed-42-end\n") == 0)
+            << c.name << ": " << after.substr(0, 2000);
+        EXPECT_EQ(after.find("not found"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
+        EXPECT_EQ(after.find("error"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
+        EXPECT_EQ(child.pendingReplies(), 0u) << c.name;
         child.close();
     }
 }
@@ -641,7 +700,7 @@ TEST(PtyChild, CloseFromACallbackEndsTheChild)
     std::condition_variable cv;
     std::string out;
     std::optional<std::optional<int>> exit;
-    child.onOutput = [&](const char* data, size_t size) {
+    child.onOutput = [&](const char* data, size_t size, pid_t) {
         std::string chunk(data, size);
         std::lock_guard lock(m);
         out += chunk;
