@@ -450,6 +450,7 @@ void PtyChild::run()
                     // The group in front once the bytes are in: they were written by it or by one that
                     // was in front before.
                     const pid_t group = std::max<pid_t>(0, ::tcgetpgrp(master));
+                    pid_t ended = 0;
                     {
                         // Output after a change of program (a prompt after a job ends or stops): the
                         // replies still on their way were for the one before, and so are those to what
@@ -459,8 +460,16 @@ void PtyChild::run()
                         if (m_asker > 0 && group > 0 && group != m_asker && (m_replyBytes > 0 || m_replyTail > 0)) {
                             askerLocked(group);
                             m_dropUntilDrained = true;
+                        } else if (m_askerPidfd >= 0 && m_replyTail > 0) {
+                            // While replies wait in the pty, a busy machine may run this thread before
+                            // the asker's watcher: whichever sees the end first empties them.
+                            pollfd leader{m_askerPidfd, POLLIN, 0};
+                            if (::poll(&leader, 1, 0) > 0)
+                                ended = m_asker;
                         }
                     }
+                    if (ended > 0)
+                        askerLeaderExited(ended);
                     deliver(buf.data(), size_t(got), group);
                     continue;
                 }
