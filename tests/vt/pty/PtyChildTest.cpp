@@ -443,6 +443,8 @@ public:
             record(data, size, group);
         };
     }
+    // The reader thread calls into this object: it ends first, also when a test stops early.
+    ~AnsweringTerminal() override { m_child.close(); }
     void replyToChild(std::string_view bytes) override { m_replies.append(bytes); }
     Recorder& recorder() { return m_recorder; }
 
@@ -504,10 +506,16 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
         const char* name;
         std::string command;
     };
+    // A sanitizer's build parses far more slowly: a tenth of the noise still crosses every path.
+#ifdef __SANITIZE_ADDRESS__
+    const std::string noise = "head -c 10000000 /dev/urandom";
+#else
+    const std::string noise = "head -c 100000000 /dev/urandom";
+#endif
     const Case cases[] = {
         {"1 M unread DA requests", "perl -e 'print qq(\\033[c) x 1000000'"},
         {"2 M unread DA requests in raw mode", "sh -c 'stty raw -echo; perl -e \"print qq(\\033[c) x 2000000\"'"},
-        {"100 MB of /dev/urandom", "head -c 100000000 /dev/urandom"},
+        {"100 MB of /dev/urandom", noise},
     };
     for (const Case& c : cases) {
         PtyChild child;
@@ -523,6 +531,7 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
             const size_t done = out.rfind("flood-2");
             return done != std::string::npos && out.find("quor$ ", done) != std::string::npos;
         })) << c.name;
+        rec.keepTail(0); // from here on every byte is kept, so that positions stay put
         const size_t promptAt = rec.output().size();
         ASSERT_TRUE(child.write("echo typed-$((6*7))-end\r"));
         EXPECT_TRUE(rec.waitFor([promptAt](const std::string& out) {
@@ -542,6 +551,24 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
         EXPECT_EQ(child.pendingReplies(), 0u) << c.name;
         child.close();
     }
+}
+
+// A program that asks between long runs of its own output and reads every answer (a progress line that
+// asks where the cursor is) is not taken for one that never reads: every answer reaches it.
+TEST(PtyChild, AProgramThatReadsItsAnswersGetsEveryOne)
+{
+    PtyChild child;
+    AnsweringTerminal terminal(child);
+    Recorder& rec = terminal.recorder();
+    rec.keepTail(64u << 10);
+    const std::string script =
+        "$|=1; system('stty raw -echo'); $n=0; for (1..4000) { print 'x' x 300, qq(\r\n\033[6n); "
+        "$r=''; while ($r !~ /R/) { sysread(STDIN, $c, 1) or die; $r .= $c } $n++ } "
+        "system('stty sane'); print qq(answers=$n.\n)";
+    ASSERT_TRUE(child.start("/usr/bin/perl", {"-e", script}, baseEnv(), "perl", "/", 80, 24)) << child.lastError();
+    EXPECT_TRUE(rec.waitForText("answers=4000."))
+        << rec.output().substr(rec.output().size() - std::min<size_t>(rec.output().size(), 500));
+    child.close();
 }
 
 TEST(PtyChild, ResizeIsSeenByTheChild)
