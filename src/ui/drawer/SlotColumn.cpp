@@ -5,45 +5,9 @@
 
 #include <QWidget>
 
-SlotColumn::SlotColumn(QWidget* parent) : QLayout(parent) {}
-
-SlotColumn::~SlotColumn()
-{
-    qDeleteAll(m_items);
-}
-
-void SlotColumn::addItem(QLayoutItem* item)
-{
-    m_items << item;
-    invalidate();
-}
-
-QLayoutItem* SlotColumn::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
-}
-
-QLayoutItem* SlotColumn::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem* item = m_items.takeAt(index);
-    invalidate();
-    return item;
-}
-
-QList<QLayoutItem*> SlotColumn::shown() const
-{
-    QList<QLayoutItem*> out;
-    for (QLayoutItem* item : m_items)
-        if (!item->isEmpty())
-            out << item;
-    return out;
-}
-
 QSize SlotColumn::total(bool least) const
 {
-    const QList<QLayoutItem*> items = shown();
+    const QList<QLayoutItem*> items = shownItems();
     int width = 0;
     int height = spacing() * std::max(0, int(items.size()) - 1);
     for (const QLayoutItem* item : items) {
@@ -69,7 +33,7 @@ void SlotColumn::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     const QRect area = contentsRect();
-    const QList<QLayoutItem*> items = shown();
+    const QList<QLayoutItem*> items = shownItems();
     QList<SlotHeights::Need> needs;
     for (const QLayoutItem* item : items) {
         if (const auto* view = qobject_cast<const SlotView*>(item->widget()))
