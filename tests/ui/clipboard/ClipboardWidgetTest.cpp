@@ -567,6 +567,21 @@ TEST(X11ClipboardReader, ATransferANewerCopyReplacedIsNotDrained)
     EXPECT_EQ(look->text, QStringLiteral("newer"));
 }
 
+// A copy of millions of characters is counted off the window's thread: the loop turns while it is.
+TEST(ClipboardWatcher, CountsALongCopyOffTheWindowsThread)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const QString text = QStringLiteral("a1").repeated(ClipboardWatcher::keptCharacters / 2);
+    const quint64 before = watcher.changeCount();
+    clipboard().setText(text);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.counting(); }, 60000)) << "counted on the window's thread";
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }, 60000));
+    ASSERT_EQ(watcher.items().size(), 1);
+    EXPECT_EQ(watcher.shown(0), QStringLiteral("•••••• (%1 chars, hidden)").arg(text.size()));
+}
+
 TEST(ClipboardWatcher, MasksSecretLookingTexts)
 {
     struct Case {
