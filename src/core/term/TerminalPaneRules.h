@@ -20,8 +20,7 @@ inline constexpr qsizetype contextLines = 60;             // last non-blank line
 
 inline const QString termName = QStringLiteral("xterm-256color");
 // The status line's word when a paste finds the clipboard held by a program that does not answer.
-inline const QString pasteUnansweredToast =
-    QStringLiteral("\u2717 Nothing pasted \u2014 the program holding the clipboard did not answer");
+inline const QString pasteUnansweredToast = QStringLiteral("\u2717 Nothing pasted: the clipboard's owner is silent");
 inline constexpr double pasteUnansweredToastSeconds = 4;
 inline const QString fallbackShell = QStringLiteral("/bin/zsh");
 
