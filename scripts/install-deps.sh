@@ -15,9 +15,9 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     xvfb xauth dbus gnome-keyring libsecret-1-dev
-    # a real window manager and X input for the window tests that need one; xclip, another program on the
-    # clipboard
-    openbox xdotool xclip
+    # a real window manager and X input for the window tests that need one; xclip, xsel and python3-xlib,
+    # other programs on the clipboard (one that owns it and never answers)
+    openbox xdotool xclip xsel python3-xlib
     zsh vttest vim less bsdutils procps dialog
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
