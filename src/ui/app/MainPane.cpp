@@ -184,6 +184,7 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     connect(&tabs, &TabCenter::stripRevisionChanged, this, &MainPane::updateTitle);
     updateTitle();
     m_pane = new TerminalPane(term, tabs, parts, theme, fontSize, idle, m_area);
+    m_pane->setExitShownByHost(true); // the banner says it
     termRow->addWidget(m_gutter);
     termRow->addWidget(m_pane, 1);
     column->addWidget(m_area, 1);
