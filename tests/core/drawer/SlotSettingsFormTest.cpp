@@ -140,8 +140,9 @@ TEST_F(FormFixture, AValidationMessageStopsEverything)
     form->setValue("password", "pw");
     EXPECT_FALSE(form->save());
     ASSERT_TRUE(form->errors().contains("port"));
-    EXPECT_EQ(form->errorLines(),
-              QStringList{"\u26A0\uFE0E Port (blank = 6697 TLS / 6667 plain): " + form->errors().value("port")});
+    EXPECT_EQ(
+        form->errorLines(),
+        QStringList{"\u26A0\uFE0E Port (blank = 6697 TLS / 6667 plain): must be between 1 and 65535 \u2014 got 99999"});
     EXPECT_TRUE(keyring->items.isEmpty());
     EXPECT_EQ(configOf(0), (WidgetConfig{{"nick", "me"}}));
     EXPECT_EQ(secretsChanged, 0);
