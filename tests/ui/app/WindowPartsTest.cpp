@@ -10,6 +10,7 @@
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
+#include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OverlayLayer.h"
 #include "ui/app/QuorTermApp.h"
@@ -27,6 +28,7 @@
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
 #include <QAbstractButton>
@@ -152,6 +154,40 @@ TEST_F(WindowPartsTest, TheDividerKnowsTheWindowWidthAfterEveryResize)
         ASSERT_TRUE(TestLoop::waitUntil([&] { return root->width() == width; })) << width;
         EXPECT_EQ(divider->windowWidth(), root->width()) << width;
     }
+}
+
+// A drag of the divider 250 px to the left widens the drawer inside the window: the window keeps its width,
+// the terminal its size until the drag ends.
+TEST_F(WindowPartsTest, DraggingTheDividerKeepsTheWindowsWidth)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ContentView* root = window->content();
+    if (!app.drawer().isOpen())
+        app.drawer().toggle();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
+    window->resize(1320, 800);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return window->width() == 1320 && root->width() == 1320; }));
+    const double start = root->drawerWidth();
+    const int content = root->width();
+    TerminalPane* terminal = root->mainPane()->terminalPane();
+    const int terminalWidth = terminal->width();
+
+    root->dividerDragged(start + 250);
+    ASSERT_TRUE(TestLoop::waitUntil(
+        [&] { return root->drawerHost()->width() == int(start + 250) + DrawerDivider::thickness; }));
+    TestLoop::waitUntil([&] { return window->width() != 1320; }, 500); // a window that grows does so at once
+    EXPECT_EQ(window->width(), 1320);
+    EXPECT_EQ(root->width(), content);
+    EXPECT_EQ(terminal->width(), terminalWidth);                          // held for the whole drag
+    EXPECT_EQ(root->drawerHost()->geometry().right(), root->width() - 1); // the drawer still ends at the edge
+
+    root->dividerReleased(DrawerWidth::Drag::width(start + 250));
+    TestLoop::waitUntil([&] { return terminal->width() < terminalWidth; });
+    EXPECT_EQ(window->width(), 1320);
+    EXPECT_EQ(terminal->width() + 250, terminalWidth) << "the terminal takes what is left once";
 }
 
 TEST_F(WindowPartsTest, ThePickerTakesTheKeyboardWhenItOpens)
