@@ -87,8 +87,8 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     column->addWidget(work, 1);
 
     if (parts)
-        if (QWidget* bar = parts->makeStatusBar(*this))
-            column->addWidget(bar);
+        if ((m_statusBar = parts->makeStatusBar(*this)))
+            column->addWidget(m_statusBar);
     if (parts)
         if (QWidget* footer = parts->makeFooter(*this))
             column->addWidget(footer);

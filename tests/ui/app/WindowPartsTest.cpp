@@ -4,6 +4,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/network/WeatherClient.h"
 #include "core/shell/SessionContext.h"
+#include "support/LayoutSettle.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
@@ -16,6 +17,7 @@
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ResizeEdges.h"
 #include "ui/app/SettingsWindow.h"
+#include "ui/app/ShellStatusLine.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/app/ToastView.h"
@@ -512,6 +514,40 @@ TEST_F(WindowPartsTest, PanelsAndToastsOverTheTerminalShowOverItsGpuSurface)
     EXPECT_EQ(view->covered(), toast->geometry().intersects(text));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !toast->isVisible(); }, 10000));
     EXPECT_FALSE(view->covered());
+}
+
+// A toast is said once, by the floating toast, and lies above the status bar, whose clock and buttons stay
+// in view; the screen-sharing notice of the AI panel is such a toast.
+TEST_F(WindowPartsTest, AToastIsSaidOnceAboveTheStatusBar)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ContentView* root = window->content();
+    window->resize(1066, 700);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->width() == 1066 && root->isVisible(); }));
+    auto* toast = root->findChild<ToastView*>();
+    auto* status = root->findChild<StatusBar*>();
+    auto* footer = root->findChild<AppFooter*>();
+    ASSERT_TRUE(toast && status && footer);
+    const QString notice =
+        QStringLiteral("\u25CF SCREEN SHARED \u2014 terminal context sent to xAI with this question");
+    app.tabs().mainSession()->ctx().showToast(notice, 60);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return toast->isVisible(); }));
+    TestLoop::settle(*root);
+
+    const auto says = [&](const QList<ChromeSegment>& pieces) {
+        for (const ChromeSegment& piece : pieces)
+            if (piece.text.contains(QStringLiteral("SCREEN SHARED")))
+                return true;
+        return false;
+    };
+    EXPECT_EQ(toast->text(), notice);
+    EXPECT_FALSE(says(status->statusLine()->pieces()));
+    EXPECT_FALSE(says(footer->pieces()));
+    const int barTop = status->mapTo(root, QPoint(0, 0)).y();
+    EXPECT_LE(toast->restingBox().bottom(), barTop - 1) << "the toast lies over the status bar";
+    app.tabs().mainSession()->ctx().clearToast();
 }
 
 TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
