@@ -148,6 +148,20 @@ TEST_F(FormFixture, AValidationMessageStopsEverything)
     EXPECT_EQ(secretsChanged, 0);
 }
 
+// A message line names its field once, and quotes what was typed.
+TEST_F(FormFixture, AMessageLineNamesItsFieldOnce)
+{
+    makeWith({WidgetSlot(WidgetKind(u"stats"))});
+    const auto form = open(0);
+    form->setValue("refresh", "1e400");
+    form->setValue("connections", "some");
+    EXPECT_FALSE(form->save());
+    EXPECT_EQ(
+        form->errorLines(),
+        (QStringList{"\u26A0\uFE0E Refresh every (seconds, 0.5\u201310): must be between 0.5 and 10 \u2014 got 1e400",
+                     "\u26A0\uFE0E Active connections shown (0\u201310): must be a number (e.g. 0)"}));
+}
+
 TEST_F(FormFixture, AFailedKeyringWriteStoresNothingUntilALaterSaveWorks)
 {
     struct Case {
