@@ -54,7 +54,18 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct WindowPartsTest : AppTest::LaunchFixture {};
+struct WindowPartsTest : AppTest::LaunchFixture {
+    // Opens the main window's drawer and waits for its divider.
+    static DrawerDivider* openDrawer(QuorTermApp& app)
+    {
+        ContentView* root = app.mainWindow()->content();
+        if (!app.drawer().isOpen())
+            app.drawer().toggle();
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
+        return root->findChild<DrawerDivider*>();
+    }
+};
 
 } // namespace
 
@@ -145,11 +156,7 @@ TEST_F(WindowPartsTest, TheDividerKnowsTheWindowWidthAfterEveryResize)
     app.launch();
     MainWindow* window = app.mainWindow();
     ContentView* root = window->content();
-    if (!app.drawer().isOpen())
-        app.drawer().toggle();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
-    auto* divider = root->findChild<DrawerDivider*>();
+    DrawerDivider* divider = openDrawer(app);
     ASSERT_NE(divider, nullptr);
     for (const int width : {1000, 1240, 1100}) {
         window->resize(width, 700);
@@ -166,10 +173,7 @@ TEST_F(WindowPartsTest, DraggingTheDividerKeepsTheWindowsWidth)
     app.launch();
     MainWindow* window = app.mainWindow();
     ContentView* root = window->content();
-    if (!app.drawer().isOpen())
-        app.drawer().toggle();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
+    ASSERT_NE(openDrawer(app), nullptr);
     window->resize(1320, 800);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return window->width() == 1320 && root->width() == 1320; }));
     const double start = root->drawerWidth();
