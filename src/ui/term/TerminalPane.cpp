@@ -264,7 +264,7 @@ void TerminalPane::onChildExited(std::optional<int> code)
     ctx.setShellExitCode(code);
     setAlive(false);
     if (m_view)
-        m_view->feed(Rules::exitBanner(code));
+        m_view->feed(m_exitShownByHost ? QByteArray("\r\n") : Rules::exitBanner(code));
     // A command's window ends with it, as x-terminal-emulator callers expect, unless it was asked to hold.
     if (!m_session->command().isEmpty() && !m_session->holdsCommand())
         QTimer::singleShot(0, &m_tabs, [&tabs = m_tabs, id = m_session->id()] { tabs.commandEnded(id); });
