@@ -122,8 +122,9 @@ TEST_F(Pane, StartsTheLoginShellOnceShownWithTheProgramsEnvironment)
     EXPECT_TRUE(session->hasRestartAction());
     EXPECT_EQ(session->themeID(), theme.id);
 
-    ASSERT_TRUE(run("echo \"env:$TERM_PROGRAM:$TERM:$0:$(pwd):$(env | grep -c '^COLORTERM=truecolor$')\"",
-                    "env:QuorTerm:xterm-256color:-sh:" + dir.path() + ":1"))
+    // SHELL names the shell the tab runs: vim's :! and tmux start that one.
+    ASSERT_TRUE(run("echo \"env:$TERM_PROGRAM:$TERM:$0:$(pwd):$(env | grep -c '^COLORTERM=truecolor$'):$SHELL\"",
+                    "env:QuorTerm:xterm-256color:-sh:" + dir.path() + ":1:/bin/sh"))
         << view().bufferText().toStdString();
     EXPECT_EQ(QDir::currentPath(), ownCwd) << "the directory is the shell's, not the program's";
 }
