@@ -1,6 +1,7 @@
 #include "vt/screen/ScreenTestTerminal.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 using vt::test::TestTerminal;
 
@@ -50,9 +51,9 @@ const ReportCase kReports[] = {
     {"clipboard is refused", "\x1b]52;c;?\a", nullptr},
 };
 
-TEST(ScreenReports, RepliesGoToTheChild)
+void expectReplies(std::span<const ReportCase> cases)
 {
-    for (const ReportCase& c : kReports) {
+    for (const ReportCase& c : cases) {
         TestTerminal t(80, 24);
         t << c.input;
         if (c.reply) {
@@ -62,6 +63,11 @@ TEST(ScreenReports, RepliesGoToTheChild)
             EXPECT_TRUE(t.replies.empty()) << c.name;
         }
     }
+}
+
+TEST(ScreenReports, RepliesGoToTheChild)
+{
+    expectReplies(kReports);
 }
 
 // The answers of the queries programs send, in xterm's words (xterm 379 gave the same, but for its name,
@@ -122,16 +128,7 @@ const ReportCase kQueries[] = {
 
 TEST(ScreenReports, QueriesAreAnsweredAsXtermAnswers)
 {
-    for (const ReportCase& c : kQueries) {
-        TestTerminal t(80, 24);
-        t << c.input;
-        if (c.reply) {
-            ASSERT_EQ(t.replies.size(), 1u) << c.name;
-            EXPECT_EQ(t.replies[0], c.reply) << c.name;
-        } else {
-            EXPECT_TRUE(t.replies.empty()) << c.name;
-        }
-    }
+    expectReplies(kQueries);
 }
 
 TEST(ScreenReports, PixelReportsFollowTheView)
