@@ -329,7 +329,7 @@ TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XdoTool::key(QStringLiteral("ctrl+alt+w"));
+        XdoTool::key(QStringLiteral("ctrl+shift+b"));
         ASSERT_TRUE(TestLoop::waitUntil([&] { return !drawer.isOpen() && tab->isVisible(); }));
         ASSERT_TRUE(settled(tab));
         const QSize size = main->size();
