@@ -36,7 +36,7 @@ QString tabDigit(int digit)
     return key(TabSwitch::menuTitles()[digit - 1]);
 }
 
-QString tabRange() // "Ctrl+1 … Ctrl+8"
+QString tabRange() // "Ctrl+F1 … Ctrl+F8"
 {
     return tabDigit(1) + s(" … ") + tabDigit(8);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The in-app help: nine fixed sections, built once on first use (from any thread) and never changed.
-// Key chords are written the way the program binds them on Linux: the other desktop's Command key is
-// Ctrl+Shift, and where a chord also had Shift and Ctrl+Shift would clash with the plain one, it is
-// Ctrl+Alt.
+// Key chords are written the way the program binds them on Linux (ShortcutTable): chords that leave every
+// byte xterm sends to the program in the terminal.
 #include "core/app/HelpSection.h"
 
 #include <QString>

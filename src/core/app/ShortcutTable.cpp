@@ -16,13 +16,22 @@ QString switchSlot(int number)
     return QStringLiteral("Switch Slot ") + QString::number(number) + QStringLiteral("…");
 }
 
+namespace {
+
+// The other platform's digit chords take the function key in the digit's place: xterm sends a byte for
+// every Ctrl+digit and Ctrl+Shift+digit.
+Qt::Key functionKey(int n)
+{
+    return Qt::Key(Qt::Key_F1 + (n - 1));
+}
+
+} // namespace
+
 const QList<Entry>& entries()
 {
     static const QList<Entry> table = [] {
         const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
         const Qt::KeyboardModifiers command = Qt::ControlModifier | Qt::ShiftModifier;
-        // Shift+Command chords that meet a Command chord (or the terminal's copy) once Command has Shift.
-        const Qt::KeyboardModifiers shifted = Qt::ControlModifier | Qt::AltModifier;
         const Qt::KeyboardModifiers option = command | Qt::AltModifier;
         QList<Entry> out{
             {newTab, QKeySequence(command | Qt::Key_T)},        {newWindow, QKeySequence(command | Qt::Key_N)},
@@ -30,36 +39,36 @@ const QList<Entry>& entries()
             {previousTab, QKeySequence(ctrl | Qt::Key_PageUp)},
         };
         const QStringList& titles = TabSwitch::menuTitles();
-        for (int digit = 1; digit <= 9; ++digit)
-            out.append({titles[digit - 1], QKeySequence(ctrl | Qt::Key(Qt::Key_0 + digit))});
+        for (int n = 1; n <= 9; ++n)
+            out.append({titles[n - 1], QKeySequence(ctrl | functionKey(n))});
         out.append({
-            {mainWindow, QKeySequence(command | Qt::Key_0)},
-            {help, QKeySequence(command | Qt::Key_Question)},
-            {settings, QKeySequence(command | Qt::Key_Comma)},
+            {mainWindow, QKeySequence(command | Qt::Key_M)},
+            {help, QKeySequence(command | Qt::Key_I)},
+            {settings, QKeySequence(command | Qt::Key_U)},
             {quit, QKeySequence(command | Qt::Key_Q)},
-            {toggleWidgetDrawer, QKeySequence(shifted | Qt::Key_W)},
+            {toggleWidgetDrawer, QKeySequence(command | Qt::Key_B)},
             {switchFocusedWidget, QKeySequence(command | Qt::Key_E)},
-            {focusedWidgetSettings, QKeySequence(option | Qt::Key_Comma)},
-            {commandPalette, QKeySequence(shifted | Qt::Key_K)},
+            {focusedWidgetSettings, QKeySequence(command | Qt::Key_J)},
+            {commandPalette, QKeySequence(command | Qt::Key_P)},
             {hackPanic, QKeySequence(command | Qt::Key_H)},
             {toggleDrawer, QKeySequence(command | Qt::Key_D)},
-            {focusTerminal, QKeySequence(command | Qt::Key_QuoteLeft)},
-            {focusNextPane, QKeySequence(command | Qt::Key_BracketRight)},
-            {focusPreviousPane, QKeySequence(command | Qt::Key_BracketLeft)},
+            {focusTerminal, QKeySequence(command | Qt::Key_F)},
+            {focusNextPane, QKeySequence(command | Qt::Key_PageDown)},
+            {focusPreviousPane, QKeySequence(command | Qt::Key_PageUp)},
         });
         for (int n = 1; n <= 5; ++n)
-            out.append({focusSlot(n), QKeySequence(command | Qt::Key(Qt::Key_0 + n))});
+            out.append({focusSlot(n), QKeySequence(command | functionKey(n))});
         for (int n = 1; n <= 5; ++n)
-            out.append({switchSlot(n), QKeySequence(option | Qt::Key(Qt::Key_0 + n))});
+            out.append({switchSlot(n), QKeySequence(option | functionKey(n))});
         out.append({
             {previousPrompt, QKeySequence(command | Qt::Key_Up)},
             {nextPrompt, QKeySequence(command | Qt::Key_Down)},
-            {copyLastOutput, QKeySequence(shifted | Qt::Key_C)},
+            {copyLastOutput, QKeySequence(command | Qt::Key_O)},
             {restartShell, QKeySequence(command | Qt::Key_R)},
             {sessionLogging, QKeySequence(command | Qt::Key_L)},
             {clearTerminal, QKeySequence(command | Qt::Key_K)},
-            {biggerText, QKeySequence(command | Qt::Key_Plus)},
-            {smallerText, QKeySequence(command | Qt::Key_Minus)},
+            {biggerText, QKeySequence(command | Qt::Key_F12)},
+            {smallerText, QKeySequence(command | Qt::Key_F11)},
             {toggleGlow, QKeySequence(command | Qt::Key_G)},
         });
         return out;

@@ -1,10 +1,10 @@
 #pragma once
 // The one table of keyboard chords, shared by the tab strip, the windows, the menus and the help book.
-// The other platform's Command chords become Ctrl+Shift chords here, so that every bare Ctrl+letter
-// stays the shell's (Ctrl+C, Ctrl+D, Ctrl+Z, Ctrl+R, ...). A Shift+Command chord that would then land
-// on another command's chord (or on the terminal's own Ctrl+Shift+C copy) takes Ctrl+Alt instead.
-// Next and previous tab use the Linux terminals' Ctrl+PgDown and Ctrl+PgUp. Control chords (Ctrl+1 to
-// Ctrl+9) stay Control chords; Option becomes Alt.
+// Every chord that xterm turns into bytes belongs to the program in the terminal, so the other platform's
+// Command chords become Ctrl+Shift+letter chords (a bare Ctrl+letter sends the same byte), its digit
+// chords take the function key in the digit's place (Ctrl+F1 … Ctrl+F9 for the tabs, Ctrl+Shift+F1 …
+// for the drawer's slots, with Alt for Option), and the chords on symbols move to Ctrl+Shift+letter or
+// Ctrl+Shift+PgUp/PgDown. Next and previous tab use the Linux terminals' Ctrl+PgDown and Ctrl+PgUp.
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>

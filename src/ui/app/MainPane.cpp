@@ -143,12 +143,12 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     m_square = new QWidget(m_header);
     m_square->setFixedSize(8, 8);
     m_square->setAutoFillBackground(true);
-    m_badge = new QLabel(QStringLiteral("^⇧0"), m_header);
+    m_badge = new QLabel(QStringLiteral("^⇧M"), m_header);
     m_badge->setFont(ChromeStyle::chrome());
     m_badge->setTextFormat(Qt::PlainText);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(26, 16);
-    m_badge->setToolTip(QStringLiteral("Ctrl+Shift+0 or Ctrl+Shift+` focuses the terminal"));
+    m_badge->setToolTip(QStringLiteral("Ctrl+Shift+M or Ctrl+Shift+F focuses the terminal"));
     m_badge->setVisible(m_isMain);
     m_title = new QLabel(m_header);
     m_title->setFont(ChromeStyle::chromeBig());

@@ -33,7 +33,7 @@ constexpr int kInset = 8;
 
 QString badgeLabel(int index)
 {
-    return QStringLiteral("⌃⇧") + QString::number(index + 1);
+    return QStringLiteral("⌃⇧F") + QString::number(index + 1);
 }
 
 // A plain button that is one symbol.
@@ -418,7 +418,7 @@ void SlotView::refreshHeader()
     m_badge->set(badgeLabel(m_index), m_focused ? m_theme.primaryColor() : CyberTheme::color(m_theme.fg, 0.4),
                  m_theme.bgColor());
     m_title->set(m_drawer.rules().of(slot.kind).symbol(), m_drawer.displayTitle(m_index), m_theme.primaryColor());
-    m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+%1)").arg(m_index + 1));
+    m_title->setToolTip(QStringLiteral("Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+F%1)").arg(m_index + 1));
     ChromeStyle::setTextColor(m_keyboard, m_theme.okColor());
     m_keyboard->setFont(QFont(font().family(), 11));
     m_keyboard->setVisible(holdsKeyboard());

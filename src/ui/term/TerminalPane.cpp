@@ -184,6 +184,9 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
     // zsh builds no PATH of its own worth having: the session's, or the system's default.
     if (env.filter(QRegularExpression(QStringLiteral("^PATH="))).isEmpty())
         env << ShellPath::entry(caller ? std::nullopt : ShellPath::programPath());
+    // Programs that start a shell of their own (vim's :!, tmux) take SHELL, as under xterm and login.
+    if (env.filter(QRegularExpression(QStringLiteral("^SHELL="))).isEmpty())
+        env << QStringLiteral("SHELL=") + shell;
 
     parts.beginIntroIfFirstShell(view);
     // A window started with a command runs it in place of the login shell, with the same environment, so

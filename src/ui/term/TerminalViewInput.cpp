@@ -20,6 +20,9 @@
 
 namespace {
 
+// X servers put NumLock on Mod2; the key event carries the server's modifier state.
+constexpr quint32 kNumLockMask = 0x10;
+
 vt::Mods modsOf(Qt::KeyboardModifiers m)
 {
     vt::Mods out = vt::Mods::None;
@@ -72,6 +75,8 @@ std::optional<vt::Key> keyOf(int key, bool keypad)
         case Qt::Key_Period:
         case Qt::Key_Comma:
             return Key::KPDecimal;
+        case Qt::Key_Clear:
+            return Key::Begin;
         default:
             break;
         }
@@ -107,6 +112,8 @@ std::optional<vt::Key> keyOf(int key, bool keypad)
         return Key::PageUp;
     case Qt::Key_PageDown:
         return Key::PageDown;
+    case Qt::Key_Menu:
+        return Key::Menu;
     default:
         break;
     }
@@ -138,13 +145,14 @@ bool TerminalView::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
-        // The program's own chords go to their shortcuts. Any other bare Ctrl chord is the shell's, even
-        // when some window-wide shortcut outside the one table would take it.
+        // The program's own chords go to their shortcuts. Any other Ctrl or Alt chord is the shell's, even
+        // when a window-wide shortcut or a menu mnemonic would take it; Alt pressed alone never hands the
+        // keyboard to the menu bar.
         if (ShortcutTable::command(k->keyCombination())) {
             e->ignore();
             return true;
         }
-        if ((k->modifiers() & Qt::ControlModifier) && !(k->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || k->key() == Qt::Key_Alt) {
             e->accept();
             return true;
         }
@@ -171,18 +179,22 @@ bool TerminalView::focusNextPrevChild(bool)
 void TerminalView::keyPressEvent(QKeyEvent* e)
 {
     const Qt::KeyboardModifiers qm = e->modifiers();
-    const bool ctrlShift = (qm & Qt::ControlModifier) && (qm & Qt::ShiftModifier);
+    // The view's own chords are exactly Ctrl+Shift: with Alt as well they are the program's (ESC ^C ...).
+    const bool ctrlShift = (qm & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
     if (ctrlShift && e->key() == Qt::Key_C)
         return copySelectionTo(false);
     if (ctrlShift && e->key() == Qt::Key_V)
         return paste(false);
-    if ((qm & Qt::ShiftModifier) && !(qm & Qt::ControlModifier)) {
+    // As xterm: Shift with the editing keys (not the keypad's) scrolls and pastes the primary selection.
+    if ((qm & Qt::ShiftModifier) && !(qm & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier))) {
         const int page = std::max(1, int(m_snap.rows.size()) - 1);
         switch (e->key()) {
         case Qt::Key_PageUp:
             return scrollBy(-page);
         case Qt::Key_PageDown:
             return scrollBy(page);
+        case Qt::Key_Insert:
+            return paste(true);
         default:
             break;
         }
@@ -202,6 +214,8 @@ void TerminalView::keyPressEvent(QKeyEvent* e)
     const bool keypad = qm & Qt::KeypadModifier;
     if (e->key() == Qt::Key_Backtab)
         mods |= vt::Mods::Shift;
+    if (keypad && (e->nativeModifiers() & kNumLockMask))
+        mods |= vt::Mods::NumLock;
     std::string bytes;
     if (const auto key = keyOf(e->key(), keypad)) {
         bytes = vt::KeyEncoder::encode(*key, mods, vt::KeyModes::from(modesNow()));

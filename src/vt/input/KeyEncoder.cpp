@@ -39,6 +39,18 @@ std::string tildeKey(int n, Mods mods)
     return s;
 }
 
+// A keypad character key. xterm drops its modifiers unless it sends the application form SS3 [m] X.
+std::string keypadKey(char plain, char application, Mods mods, const KeyModes& modes)
+{
+    if (modes.appKeypad && !has(mods, Mods::NumLock)) {
+        const int m = modifierParam(mods);
+        return std::string(kSs3) + (m > 1 ? std::to_string(m) : std::string()) + application;
+    }
+    if (plain == '\r' && modes.newline)
+        return "\r\n";
+    return std::string(1, plain);
+}
+
 // The X11 control mapping of one ASCII character, as xterm sends it without modifyOtherKeys.
 std::optional<char> controlOf(unsigned char c)
 {
@@ -98,7 +110,9 @@ std::string KeyEncoder::encode(Key key, Mods mods, const KeyModes& modes)
     case Key::Enter:
         return altPrefix + (modes.newline ? "\r\n" : "\r");
     case Key::Tab:
-        return altPrefix + (has(mods, Mods::Shift) ? std::string(kCsi) + "Z" : "\t");
+        if (has(mods, Mods::Shift))
+            return std::string(kCsi) + "Z"; // xterm sends back-tab without Alt's ESC
+        return altPrefix + "\t";
     case Key::Backspace:
         return altPrefix + (has(mods, Mods::Ctrl) ? "\x08" : "\x7f");
     case Key::Escape:
@@ -147,6 +161,10 @@ std::string KeyEncoder::encode(Key key, Mods mods, const KeyModes& modes)
         return tildeKey(23, mods);
     case Key::F12:
         return tildeKey(24, mods);
+    case Key::Begin:
+        return letterKey('E', mods, cursorIntro);
+    case Key::Menu:
+        return tildeKey(29, mods);
     case Key::KP0:
     case Key::KP1:
     case Key::KP2:
@@ -156,28 +174,73 @@ std::string KeyEncoder::encode(Key key, Mods mods, const KeyModes& modes)
     case Key::KP6:
     case Key::KP7:
     case Key::KP8:
-    case Key::KP9: {
-        int digit = int(key) - int(Key::KP0);
-        if (modes.appKeypad)
-            return altPrefix + std::string(kSs3) + char('p' + digit);
-        return altPrefix + char('0' + digit);
-    }
+    case Key::KP9:
+        return keypadKey(char('0' + (int(key) - int(Key::KP0))), char('p' + (int(key) - int(Key::KP0))), mods, modes);
     case Key::KPEnter:
-        if (modes.appKeypad)
-            return altPrefix + std::string(kSs3) + 'M';
-        return altPrefix + (modes.newline ? "\r\n" : "\r");
+        return keypadKey('\r', 'M', mods, modes);
     case Key::KPPlus:
-        return altPrefix + (modes.appKeypad ? std::string(kSs3) + 'k' : "+");
+        return keypadKey('+', 'k', mods, modes);
     case Key::KPMinus:
-        return altPrefix + (modes.appKeypad ? std::string(kSs3) + 'm' : "-");
+        return keypadKey('-', 'm', mods, modes);
     case Key::KPMultiply:
-        return altPrefix + (modes.appKeypad ? std::string(kSs3) + 'j' : "*");
+        return keypadKey('*', 'j', mods, modes);
     case Key::KPDivide:
-        return altPrefix + (modes.appKeypad ? std::string(kSs3) + 'o' : "/");
+        return keypadKey('/', 'o', mods, modes);
     case Key::KPDecimal:
-        return altPrefix + (modes.appKeypad ? std::string(kSs3) + 'n' : ".");
+        return keypadKey('.', 'n', mods, modes);
     }
     return {}; // a value outside the enum sends nothing
+}
+
+std::optional<std::string> KeyEncoder::termcapKey(std::string_view name, const KeyModes& modes)
+{
+    struct Named {
+        std::string_view name;
+        Key key;
+        Mods mods;
+    };
+    static constexpr Named kPlain[] = {
+        {"kcuu1", Key::Up, Mods::None},     {"kcud1", Key::Down, Mods::None},    {"kcub1", Key::Left, Mods::None},
+        {"kcuf1", Key::Right, Mods::None},  {"khome", Key::Home, Mods::None},    {"kend", Key::End, Mods::None},
+        {"kich1", Key::Insert, Mods::None}, {"kdch1", Key::Delete, Mods::None},  {"kpp", Key::PageUp, Mods::None},
+        {"knp", Key::PageDown, Mods::None}, {"kbs", Key::Backspace, Mods::None}, {"kcbt", Key::Tab, Mods::Shift},
+        {"kri", Key::Up, Mods::Shift},      {"kind", Key::Down, Mods::Shift},    {"ka1", Key::Home, Mods::None},
+        {"ka3", Key::PageUp, Mods::None},   {"kc1", Key::End, Mods::None},       {"kc3", Key::PageDown, Mods::None},
+    };
+    for (const Named& n : kPlain)
+        if (n.name == name)
+            return encode(n.key, n.mods, modes);
+    // kf1 … kf63: F1-F12, then again with Shift, Ctrl, Ctrl+Shift, Alt and Alt+Shift.
+    if (name.size() >= 3 && name.size() <= 4 && name.starts_with("kf")) {
+        int n = 0;
+        for (char c : name.substr(2)) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        static constexpr Mods kRound[] = {
+            Mods::None, Mods::Shift, Mods::Ctrl, Mods::Ctrl | Mods::Shift, Mods::Alt, Mods::Alt | Mods::Shift};
+        if (n < 1 || n > 63 || name[2] == '0')
+            return std::nullopt;
+        return encode(Key(int(Key::F1) + (n - 1) % 12), kRound[(n - 1) / 12], modes);
+    }
+    // The modified keys: kDC, kUP … with Shift; kDC3 … kUP7 with the modifier parameter 3 to 7.
+    static constexpr Named kModified[] = {
+        {"kDC", Key::Delete, Mods::None},  {"kEND", Key::End, Mods::None},   {"kHOM", Key::Home, Mods::None},
+        {"kIC", Key::Insert, Mods::None},  {"kLFT", Key::Left, Mods::None},  {"kNXT", Key::PageDown, Mods::None},
+        {"kPRV", Key::PageUp, Mods::None}, {"kRIT", Key::Right, Mods::None}, {"kUP", Key::Up, Mods::None},
+        {"kDN", Key::Down, Mods::None},
+    };
+    for (const Named& n : kModified) {
+        if (!name.starts_with(n.name))
+            continue;
+        const std::string_view rest = name.substr(n.name.size());
+        if (rest.empty())
+            return encode(n.key, Mods::Shift, modes);
+        if (rest.size() == 1 && rest[0] >= '3' && rest[0] <= '7')
+            return encode(n.key, Mods(rest[0] - '1'), modes);
+    }
+    return std::nullopt;
 }
 
 std::string KeyEncoder::encodeText(std::string_view utf8, Mods mods)

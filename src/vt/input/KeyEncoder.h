@@ -5,6 +5,7 @@
 #include "vt/screen/Terminal.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ enum class Key : uint8_t {
     Delete,
     PageUp,
     PageDown,
+    Begin, // the keypad's 5 without NumLock
+    Menu,
     F1,
     F2,
     F3,
@@ -68,8 +71,14 @@ struct KeyModes {
 class KeyEncoder {
 public:
     // Bytes for a special key. Modified cursor keys and F1-F4 use CSI 1;m X, the tilde keys CSI n;m ~,
-    // with m = 1 + the modifier bits (shift 1, alt 2, ctrl 4, meta 8).
+    // with m = 1 + the modifier bits (shift 1, alt 2, ctrl 4, meta 8). The keypad's character keys
+    // send their characters, unmodified, with NumLock on or outside application keypad mode; in that
+    // mode, with NumLock off, SS3 m X.
     static std::string encode(Key key, Mods mods, const KeyModes& modes);
+
+    // What the key a terminfo capability names (kcuu1, kf5, kDC, kUP5, ...) sends in these modes, as xterm
+    // answers XTGETTCAP; none for a name that is no key.
+    static std::optional<std::string> termcapKey(std::string_view name, const KeyModes& modes);
 
     // Bytes for typed text (UTF-8). Ctrl maps one ASCII character to its C0 control as X11 does
     // (letters, @ [ \ ] ^ _ ` { | } ~, space, 2-8, / and ?); Alt prefixes ESC. Meta (the Super key on

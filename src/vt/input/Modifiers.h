@@ -11,6 +11,8 @@ enum class Mods : uint8_t {
     Alt = 2,
     Ctrl = 4,
     Meta = 8,
+    // Not a modifier of key reports: the keypad's lock, which makes its keys send their characters.
+    NumLock = 16,
 };
 
 constexpr Mods operator|(Mods a, Mods b)

@@ -118,6 +118,8 @@ void Parser::reset()
     m_oscOverflow = false;
 }
 
+void ParserHandler::dcsDispatch(const Intermediates&, uint8_t, std::string_view) {}
+
 void ParserHandler::printAscii(std::string_view run)
 {
     const std::u32string wide(run.begin(), run.end());
@@ -470,6 +472,9 @@ bool Parser::step(uint8_t b)
     if (b == kEsc) {
         const bool inString =
             m_state == State::DcsPassthrough || m_state == State::DcsIgnore || m_state == State::SosPmApcString;
+        if (m_state == State::DcsPassthrough && m_dcsCapture)
+            m_handler.dcsDispatch(m_im, m_dcsFinal, m_dcs);
+        m_dcsCapture = false;
         enterEscape(inString);
         return true;
     }
@@ -505,6 +510,9 @@ bool Parser::step(uint8_t b)
             m_state = State::OscString;
         } else if (b == 'P') {
             m_state = State::DcsEntry;
+            m_im = Intermediates{};
+            m_imOverflow = false;
+            m_dcsParams = false;
         } else if (b == 'X' || b == '^' || b == '_') {
             m_state = State::SosPmApcString;
         } else {
@@ -553,14 +561,16 @@ bool Parser::step(uint8_t b)
     case State::DcsEntry:
     case State::DcsParam:
     case State::DcsIntermediate:
-        // The header is parsed only to find where the data starts; DCS is not acted on.
+        // The header is parsed to find where the data starts and whether the string is a query.
         if (b < 0x20 || b == kDel) {
             // ignored
         } else if (b >= 0x80) {
             m_state = State::DcsIgnore;
         } else if (b < 0x30) {
+            collect(b);
             m_state = State::DcsIntermediate;
         } else if (b < 0x40) {
+            m_dcsParams = true;
             if (m_state == State::DcsIntermediate || b == ':')
                 m_state = State::DcsIgnore;
             else if (b <= ';' || m_state == State::DcsEntry)
@@ -568,16 +578,31 @@ bool Parser::step(uint8_t b)
             else
                 m_state = State::DcsIgnore;
         } else {
-            m_state = State::DcsPassthrough;
+            dcsStart(b);
         }
         break;
 
     case State::DcsPassthrough:
+        if (m_dcsCapture && b >= 0x20 && b < kDel) {
+            if (m_dcs.size() < kMaxQueryBytes)
+                m_dcs += char(b);
+            else
+                m_dcsCapture = false;
+        }
+        break;
     case State::DcsIgnore:
     case State::SosPmApcString:
         break; // consumed until ST (or CAN/SUB), never stored
     }
     return true;
+}
+
+void Parser::dcsStart(uint8_t final)
+{
+    m_state = State::DcsPassthrough;
+    m_dcsFinal = final;
+    m_dcs.clear();
+    m_dcsCapture = !m_dcsParams && !m_imOverflow && m_im.count == 1 && (m_im.has('$') || m_im.has('+')) && final == 'q';
 }
 
 void Parser::enterEscape(bool afterString)

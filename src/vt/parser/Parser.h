@@ -53,6 +53,9 @@ public:
     virtual void csiDispatch(char prefix, const CsiParams& params, const Intermediates& im, uint8_t final) = 0;
     // The whole OSC string between "ESC ]" and BEL or ST, e.g. "133;A" or "0;title".
     virtual void oscDispatch(std::string_view payload) = 0;
+    // A device control string without parameters that asks for an answer (DECRQSS "$q", XTGETTCAP
+    // "+q"): its intermediate and final byte and the data up to ST. Other DCS strings are consumed unseen.
+    virtual void dcsDispatch(const Intermediates& im, uint8_t final, std::string_view data);
 };
 
 class Parser {
@@ -110,6 +113,7 @@ private:
     void csiDispatch(uint8_t final);
     void escDispatch(uint8_t final);
     void oscEnd(bool dispatch);
+    void dcsStart(uint8_t final);
     void oscPut(const uint8_t* p, size_t n);
 
     ParserHandler& m_handler;
@@ -136,6 +140,13 @@ private:
 
     std::string m_osc;
     bool m_oscOverflow = false;
+
+    // A query's DCS data; the queries are short, so a longer string is not one and is dropped whole.
+    static constexpr size_t kMaxQueryBytes = 4096;
+    std::string m_dcs;
+    bool m_dcsParams = false;  // the header had parameters
+    bool m_dcsCapture = false; // the string is a query being collected
+    uint8_t m_dcsFinal = 0;
 };
 
 } // namespace vt

@@ -9,8 +9,9 @@
 
 namespace vt::ColorText {
 
-// "rgb:h/h/h" with 1..4 hex digits per channel (scaled to 8 bits), or "#rgb" / "#rrggbb" (a single
-// digit is repeated, as in CSS). Anything else is no colour.
+// Every form XParseColor takes, kept to 8 bits per channel as xterm keeps them: "rgb:h/h/h" (1..4 hex
+// digits per channel, scaled), "#rgb" … "#rrrrggggbbbb" (the digits are the top bits: #fff is f0f0),
+// "rgbi:r/g/b" (intensities 0..1) and the X colour names. Anything else is no colour.
 std::optional<Terminal::Rgb> parse(std::string_view spec);
 // The xterm reply form, "rgb:rrrr/gggg/bbbb".
 std::string format(Terminal::Rgb c);

@@ -4,6 +4,7 @@
 #include "vt/screen/Terminal.h"
 
 #include <array>
+#include <optional>
 
 namespace vt {
 
@@ -12,6 +13,8 @@ struct Palette {
     struct Colors {
         std::array<Rgb, 256> indexed{};
         Rgb fg, bg, cursor;
+        // The selection's colours as programs set them (OSC 17, 19); unset, xterm's reverse video.
+        std::optional<Rgb> highlight, highlightText;
     };
 
     Palette(); // xterm's colours until the view installs its theme

@@ -158,6 +158,13 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
     if (prefix == '>') {
         if (final == 'c')
             deviceAttributes('>', p);
+        else if (final == 'q' && p.get(0, 0) == 0)
+            terminalVersion();
+        return;
+    }
+    if (prefix == '=') {
+        if (final == 'c')
+            deviceAttributes('=', p);
         return;
     }
     if (prefix != 0)

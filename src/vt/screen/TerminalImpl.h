@@ -52,6 +52,7 @@ struct Terminal::Impl final : ParserHandler {
     void escDispatch(const Intermediates& im, uint8_t final) override;
     void csiDispatch(char prefix, const CsiParams& params, const Intermediates& im, uint8_t final) override;
     void oscDispatch(std::string_view payload) override;
+    void dcsDispatch(const Intermediates& im, uint8_t final, std::string_view data) override;
 
     // ---- printing (TerminalPrint.cpp) ----
     template <typename Ch> size_t printAsciiRun(const Ch* p, size_t n);
@@ -138,6 +139,10 @@ struct Terminal::Impl final : ParserHandler {
     void terminalParameters(const CsiParams& params);
     void requestMode(char prefix, const CsiParams& params);
     void windowOps(const CsiParams& params);
+    void terminalVersion();                        // XTVERSION
+    void requestStatusString(std::string_view pt); // DECRQSS
+    void termcapQuery(std::string_view names);     // XTGETTCAP
+    std::string graphicRenditionReport() const;
 
     // ---- shared helpers ----
     Cell blank() const // erased cells take the current background (xterm's BCE)

@@ -63,6 +63,8 @@ void Terminal::Impl::oscDispatch(std::string_view payload)
     case 10:
     case 11:
     case 12:
+    case 17:
+    case 19:
         oscDynamicColor(*code, body);
         break;
     case 104:
@@ -79,6 +81,12 @@ void Terminal::Impl::oscDispatch(std::string_view payload)
     case 112:
         m_palette.live.cursor = m_palette.theme.cursor;
         m_changed = true;
+        break;
+    case 117:
+        m_palette.live.highlight.reset();
+        break;
+    case 119:
+        m_palette.live.highlightText.reset();
         break;
     case 7:
     case 133:
@@ -132,10 +140,23 @@ void Terminal::Impl::oscPaletteReset(std::string_view body)
 
 void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
 {
-    // Several values in one sequence address the following codes in turn (10;fg;bg).
-    for (; code <= 12 && !body.empty(); ++code) {
+    // Several values in one sequence address the following codes in turn (10;fg;bg), as far as 19. The
+    // pointer and Tektronix colours (13-16, 18) are not kept: they are passed over.
+    Palette::Colors& live = m_palette.live;
+    for (; code <= 19 && !body.empty(); ++code) {
         const std::string_view spec = nextField(body);
-        Rgb& target = code == 10 ? m_palette.live.fg : code == 11 ? m_palette.live.bg : m_palette.live.cursor;
+        if (code == 17 || code == 19) {
+            std::optional<Rgb>& target = code == 17 ? live.highlight : live.highlightText;
+            if (spec == "?")
+                reply("\x1b]" + std::to_string(code) + ";" +
+                      ColorText::format(target.value_or(code == 17 ? live.fg : live.bg)) + "\x1b\\");
+            else if (const auto c = ColorText::parse(spec))
+                target = *c;
+            continue;
+        }
+        if (code > 12)
+            continue;
+        Rgb& target = code == 10 ? live.fg : code == 11 ? live.bg : live.cursor;
         if (spec == "?") {
             reply("\x1b]" + std::to_string(code) + ";" + ColorText::format(target) + "\x1b\\");
         } else if (const auto c = ColorText::parse(spec)) {

@@ -5,21 +5,24 @@
 
 namespace {
 
-// Chords whose Ctrl+key is a control character a shell or a full-screen program reads.
-bool takesAShellKey(const QKeySequence& chord)
+// The chords xterm sends nothing distinct for, which Linux terminals keep for themselves: Ctrl+Shift+letter
+// (the same byte as Ctrl+letter), Ctrl+PgUp/PgDown with or without Shift, Ctrl with a function key, and
+// the view's own Ctrl+Shift+↑/↓. Every other chord is turned into bytes by xterm and is the program's.
+bool leftToPrograms(const QKeySequence& chord)
 {
     const QKeyCombination c = chord[0];
     const Qt::KeyboardModifiers mods = c.keyboardModifiers();
-    if (!(mods & Qt::ControlModifier))
-        return true; // without Ctrl the key is typed text or a terminal key
-    if (mods & Qt::ShiftModifier || mods & Qt::AltModifier)
-        return false;
     const int key = c.key();
-    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-    const bool symbol = key == Qt::Key_BracketLeft || key == Qt::Key_Backslash || key == Qt::Key_BracketRight ||
-                        key == Qt::Key_At || key == Qt::Key_AsciiCircum || key == Qt::Key_Underscore ||
-                        key == Qt::Key_Slash || key == Qt::Key_Question || key == Qt::Key_Space;
-    return letter || symbol;
+    const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+    if (!(mods & Qt::ControlModifier))
+        return false;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return true;
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && !(mods & Qt::AltModifier))
+        return true;
+    if (mods != cs)
+        return false;
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
 } // namespace
@@ -35,7 +38,7 @@ TEST(ShortcutTable, EveryChordIsOneKeyHeldByOneCommand)
         EXPECT_FALSE(chords.contains(entry.chord[0].toCombined())) << "chord taken twice";
         commands.insert(entry.command);
         chords.insert(entry.chord[0].toCombined());
-        EXPECT_FALSE(takesAShellKey(entry.chord)) << entry.chord.toString().toStdString();
+        EXPECT_TRUE(leftToPrograms(entry.chord)) << entry.chord.toString().toStdString();
         EXPECT_EQ(ShortcutTable::command(entry.chord[0]), entry.command);
         EXPECT_EQ(ShortcutTable::chord(entry.command), entry.chord);
     }
@@ -53,9 +56,9 @@ TEST(ShortcutTable, TabChordsAndLookUps)
         {ShortcutTable::closeTab, "Ctrl+Shift+W"},
         {ShortcutTable::nextTab, "Ctrl+PgDown"},
         {ShortcutTable::previousTab, "Ctrl+PgUp"},
-        {"Select Tab 1", "Ctrl+1"},
-        {"Select Tab 8", "Ctrl+8"},
-        {"Select Last Tab", "Ctrl+9"},
+        {"Select Tab 1", "Ctrl+F1"},
+        {"Select Tab 8", "Ctrl+F8"},
+        {"Select Last Tab", "Ctrl+F9"},
         {"No Such Command", ""},
     };
     for (const Case& row : cases) {
@@ -68,27 +71,35 @@ TEST(ShortcutTable, TabChordsAndLookUps)
         << "the keypad state does not matter";
     for (const QKeyCombination shell :
          {Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_D, Qt::ControlModifier | Qt::Key_Z,
-          Qt::ControlModifier | Qt::Key_R, Qt::ControlModifier | Qt::Key_T, QKeyCombination(Qt::Key_T)})
+          Qt::ControlModifier | Qt::Key_R, Qt::ControlModifier | Qt::Key_T, QKeyCombination(Qt::Key_T),
+          Qt::ControlModifier | Qt::Key_2, Qt::ControlModifier | Qt::Key_6, Qt::ControlModifier | Qt::Key_9})
         EXPECT_EQ(ShortcutTable::command(shell), std::nullopt) << QKeySequence(shell).toString().toStdString();
 }
 
-TEST(ShortcutTable, MenuChordsSettleTheirCollisionsWithCtrlAlt)
+TEST(ShortcutTable, MovedChordsAsTheMenusShowThem)
 {
     struct Case {
         QString command;
         QString text; // as the help and the menus show it
     };
     const std::vector<Case> cases{
-        {ShortcutTable::toggleWidgetDrawer, "Ctrl+Alt+W"}, // Ctrl+Shift+W closes the tab
-        {ShortcutTable::copyLastOutput, "Ctrl+Alt+C"},     // Ctrl+Shift+C copies the selection
-        {ShortcutTable::commandPalette, "Ctrl+Alt+K"},     // Ctrl+Shift+K clears
+        {ShortcutTable::toggleWidgetDrawer, "Ctrl+Shift+B"},
+        {ShortcutTable::copyLastOutput, "Ctrl+Shift+O"},
+        {ShortcutTable::commandPalette, "Ctrl+Shift+P"},
         {ShortcutTable::clearTerminal, "Ctrl+Shift+K"},
         {ShortcutTable::previousPrompt, "Ctrl+Shift+↑"},
         {ShortcutTable::nextPrompt, "Ctrl+Shift+↓"},
-        {ShortcutTable::mainWindow, "Ctrl+Shift+0"},
-        {ShortcutTable::biggerText, "Ctrl+Shift++"},
-        {ShortcutTable::focusSlot(5), "Ctrl+Shift+5"},
-        {ShortcutTable::switchSlot(1), "Ctrl+Alt+Shift+1"},
+        {ShortcutTable::mainWindow, "Ctrl+Shift+M"},
+        {ShortcutTable::focusTerminal, "Ctrl+Shift+F"},
+        {ShortcutTable::help, "Ctrl+Shift+I"},
+        {ShortcutTable::settings, "Ctrl+Shift+U"},
+        {ShortcutTable::focusedWidgetSettings, "Ctrl+Shift+J"},
+        {ShortcutTable::biggerText, "Ctrl+Shift+F12"},
+        {ShortcutTable::smallerText, "Ctrl+Shift+F11"},
+        {ShortcutTable::focusNextPane, "Ctrl+Shift+PgDown"},
+        {ShortcutTable::focusPreviousPane, "Ctrl+Shift+PgUp"},
+        {ShortcutTable::focusSlot(5), "Ctrl+Shift+F5"},
+        {ShortcutTable::switchSlot(1), "Ctrl+Alt+Shift+F1"},
         {ShortcutTable::nextTab, "Ctrl+PgDown"},
         {QStringLiteral("Rename Tab…"), ""},
     };
@@ -100,35 +111,42 @@ TEST(ShortcutTable, MenuChordsSettleTheirCollisionsWithCtrlAlt)
         EXPECT_EQ(ShortcutTable::command(own), std::nullopt);
 }
 
-TEST(ShortcutTable, ChordsOnShiftedSymbolsMatchEveryWayTheKeyboardReportsThem)
+TEST(ShortcutTable, ChordsOnSymbolsAndDigitsAreThePrograms)
 {
-    struct Case {
-        QString command;
-        QList<QKeyCombination> pressed; // as keyboards and layouts report the same keys
+    // Every way a keyboard reports these presses: xterm sends a byte for each (0x1f for Ctrl+_, NUL for
+    // Ctrl+@, 0x1e for Ctrl+^ and Ctrl+~, GS for Ctrl+}, ESC for Ctrl+Alt+W's ESC ^W ...).
+    const Qt::KeyboardModifiers c = Qt::ControlModifier, cs = Qt::ControlModifier | Qt::ShiftModifier,
+                                ca = Qt::ControlModifier | Qt::AltModifier;
+    const QList<QKeyCombination> pressed{
+        QKeyCombination(cs, Qt::Key_Minus),
+        QKeyCombination(cs, Qt::Key_Underscore),
+        QKeyCombination(c, Qt::Key_Underscore),
+        QKeyCombination(cs, Qt::Key_Plus),
+        QKeyCombination(cs, Qt::Key_Equal),
+        QKeyCombination(c, Qt::Key_Plus),
+        QKeyCombination(cs, Qt::Key_Question),
+        QKeyCombination(cs, Qt::Key_Slash),
+        QKeyCombination(cs, Qt::Key_2),
+        QKeyCombination(cs, Qt::Key_At),
+        QKeyCombination(cs, Qt::Key_0),
+        QKeyCombination(cs, Qt::Key_ParenRight),
+        QKeyCombination(cs, Qt::Key_QuoteLeft),
+        QKeyCombination(cs, Qt::Key_AsciiTilde),
+        QKeyCombination(cs, Qt::Key_BracketLeft),
+        QKeyCombination(cs, Qt::Key_BraceRight),
+        QKeyCombination(cs, Qt::Key_Comma),
+        QKeyCombination(cs | Qt::AltModifier, Qt::Key_Comma),
+        QKeyCombination(cs | Qt::AltModifier, Qt::Key_1),
+        QKeyCombination(ca, Qt::Key_W),
+        QKeyCombination(ca, Qt::Key_C),
+        QKeyCombination(ca, Qt::Key_K),
     };
-    const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
-    const std::vector<Case> cases{
-        {ShortcutTable::biggerText,
-         {QKeyCombination(cs, Qt::Key_Plus), QKeyCombination(cs, Qt::Key_Equal),
-          QKeyCombination(Qt::ControlModifier, Qt::Key_Plus)}},
-        {ShortcutTable::help,
-         {QKeyCombination(cs, Qt::Key_Question), QKeyCombination(cs, Qt::Key_Slash),
-          QKeyCombination(Qt::ControlModifier, Qt::Key_Question)}},
-        {ShortcutTable::smallerText, {QKeyCombination(cs, Qt::Key_Minus)}},
-    };
-    for (const Case& c : cases) {
-        const QList<QKeySequence> chords = ShortcutTable::chords(c.command);
-        // The shortcuts hold the chord and the symbol without Shift, never both spellings of one press.
-        ASSERT_EQ(chords.size(), std::min<qsizetype>(2, c.pressed.size())) << c.command.toStdString();
-        EXPECT_EQ(chords.first(), ShortcutTable::chord(c.command));
-        if (c.pressed.size() > 1) {
-            EXPECT_EQ(chords.last(), QKeySequence(c.pressed.last()));
-        }
-        for (const QKeyCombination pressed : c.pressed)
-            EXPECT_EQ(ShortcutTable::command(pressed), c.command) << c.command.toStdString();
-    }
-    // A plain Ctrl+/ or Ctrl+= stays the shell's.
-    EXPECT_EQ(ShortcutTable::command(QKeyCombination(Qt::ControlModifier, Qt::Key_Slash)), std::nullopt);
-    EXPECT_EQ(ShortcutTable::command(QKeyCombination(Qt::ControlModifier, Qt::Key_Equal)), std::nullopt);
+    for (int digit = 0; digit <= 9; ++digit)
+        EXPECT_EQ(ShortcutTable::command(QKeyCombination(c, Qt::Key(Qt::Key_0 + digit))), std::nullopt) << digit;
+    for (const QKeyCombination p : pressed)
+        EXPECT_EQ(ShortcutTable::command(p), std::nullopt) << QKeySequence(p).toString().toStdString();
+    for (const ShortcutTable::Entry& entry : ShortcutTable::entries())
+        EXPECT_EQ(ShortcutTable::chords(entry.command), QList<QKeySequence>{entry.chord})
+            << entry.command.toStdString();
     EXPECT_TRUE(ShortcutTable::chords(QStringLiteral("No Such Command")).isEmpty());
 }

@@ -112,7 +112,7 @@ TEST_F(HelpWindowFixture, BlocksKeepKeysWholeAndTextSelectable)
     HelpWindow w(themes, nav);
     nav.setSelected(HelpBook::shortcutsID);
     QWidget* page = w.detail()->widget();
-    QLabel* chip = labelWithText(page, QStringLiteral("Ctrl+Shift+D or Ctrl+Alt+W"));
+    QLabel* chip = labelWithText(page, QStringLiteral("Ctrl+Shift+D or Ctrl+Shift+B"));
     ASSERT_NE(chip, nullptr) << "a chip holds its keys as written";
     EXPECT_EQ(chip->textFormat(), Qt::PlainText);
     EXPECT_NE(labelWithText(page, QStringLiteral("Tabs and windows")), nullptr);

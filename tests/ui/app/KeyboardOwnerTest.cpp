@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -328,7 +329,7 @@ TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XdoTool::key(QStringLiteral("ctrl+alt+w"));
+        XdoTool::key(QStringLiteral("ctrl+shift+b"));
         ASSERT_TRUE(TestLoop::waitUntil([&] { return !drawer.isOpen() && tab->isVisible(); }));
         ASSERT_TRUE(settled(tab));
         const QSize size = main->size();
@@ -467,4 +468,44 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     for (const std::string& f : failed)
         all += f + "\n";
     EXPECT_TRUE(failed.empty()) << failed.size() << " of " << targets.size() << " buttons lost the keyboard:\n" << all;
+}
+
+// Alt belongs to the program in the terminal: Alt alone and Alt+letter never reach the menu bar.
+TEST_F(KeyboardOwner, AltAloneAndEveryAltLetterReachTheProgramNotTheMenuBar)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AltAloneAndEveryAltLetterReachTheProgramNotTheMenuBar)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->findChild<QMenuBar*>(), nullptr) << "the menus this is about";
+    TermSession& session = *app->tabs().mainSession();
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo start")));
+
+    // Alt pressed and released alone: the next line still goes to the shell, and Return opens no tab.
+    const qsizetype tabs = app->tabs().all().size();
+    XdoTool::key(QStringLiteral("alt"));
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo after-alt")));
+    EXPECT_EQ(app->tabs().all().size(), tabs);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Every Alt+letter reaches a raw reader as ESC and the letter (Alt+F and Alt+H name menus).
+    const QString reader =
+        QStringLiteral("stty raw -echo; printf 'R%sY' EAD; head -c 52 | od -An -tx1 -v | tr -d ' \\n' | sed "
+                       "'s/^/ALT[/;s/$/]/'; stty sane; echo");
+    XdoTool::type(reader);
+    XdoTool::key(QStringLiteral("Return"));
+    TerminalView& view = *session.view();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return view.bufferText().contains(QStringLiteral("READY")); }, lineWaitMs));
+    std::string expected;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        XdoTool::key(QStringLiteral("alt+") + QChar(c));
+        expected += "1b" + QByteArray(1, c).toHex().toStdString();
+    }
+    const QString wanted = QStringLiteral("ALT[") + QString::fromStdString(expected) + u']';
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return view.bufferText().remove(u'\n').contains(wanted); }, lineWaitMs))
+        << view.bufferText().toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+    EXPECT_EQ(app->tabs().all().size(), tabs);
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo end")));
 }

@@ -267,9 +267,9 @@ TEST_F(WindowPartsTest, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return window->terminal()->hasFocus(); }, 5000)) << "closing gives it back";
 }
 
-TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
+TEST_F(WindowPartsTest, TheMovedChordsReachTheirCommands)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ChordsOnShiftedSymbolKeysReachTheirCommands)
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowPartsTest, TheMovedChordsReachTheirCommands)
     QuorTermApp app(options());
     app.launch();
     MainWindow* window = app.mainWindow();
@@ -277,13 +277,13 @@ TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
     TerminalView* terminal = window->terminal();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal->hasFocus() && terminal->childPid() > 0; }));
     const double size = app.themes().fontSize();
-    // Ctrl+Shift+= is Ctrl+Shift++ on a US keyboard; Ctrl+Shift+- and Ctrl+Shift+/ likewise.
-    pressKeys({QStringLiteral("ctrl+shift+equal")});
+    // The text size and help chords left the symbol keys, whose bytes are the shell's.
+    pressKeys({QStringLiteral("ctrl+shift+F12")});
     EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size + 1; }, 5000))
         << app.themes().fontSize();
-    pressKeys({QStringLiteral("ctrl+shift+minus")});
+    pressKeys({QStringLiteral("ctrl+shift+F11")});
     EXPECT_TRUE(TestLoop::waitUntil([&] { return app.themes().fontSize() == size; }, 5000)) << app.themes().fontSize();
-    pressKeys({QStringLiteral("ctrl+shift+slash")});
+    pressKeys({QStringLiteral("ctrl+shift+i")});
     EXPECT_TRUE(TestLoop::waitUntil([&] { return app.helpWindow() && app.helpWindow()->isVisible(); }, 5000));
     if (app.helpWindow())
         app.helpWindow()->close();
@@ -291,7 +291,7 @@ TEST_F(WindowPartsTest, ChordsOnShiftedSymbolKeysReachTheirCommands)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, TestLoop::windowWaitMs));
     terminal->sendInput("echo line=[");
-    pressKeys({QStringLiteral("ctrl+shift+equal"), QStringLiteral("ctrl+shift+slash")});
+    pressKeys({QStringLiteral("ctrl+shift+F12"), QStringLiteral("ctrl+shift+i")});
     TestLoop::spin(300);
     if (app.helpWindow())
         app.helpWindow()->close();

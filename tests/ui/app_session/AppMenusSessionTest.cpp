@@ -310,10 +310,10 @@ TEST_F(AppMenusSession, EveryChordBelongsToExactlyOneAction)
     view().setFocus();
     ThemeStore& themes = host->themes;
     themes.setFontSize(13);
-    QTest::keyClick(&view(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&view(), Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(themes.fontSize(), 14);
     const bool open = host->drawer.isOpen();
-    QTest::keyClick(&view(), Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&view(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_NE(host->drawer.isOpen(), open);
 }
 

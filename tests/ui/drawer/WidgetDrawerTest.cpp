@@ -275,8 +275,8 @@ TEST_F(Drawer, RemovingASlotKeepsTheOtherViewsAndRenumbersThem)
     EXPECT_EQ(slot(0), second);
     EXPECT_EQ(slot(1), third);
     EXPECT_EQ(third->widget(), thirdWidget);
-    EXPECT_EQ(second->badgeText(), "⌃⇧1");
-    EXPECT_EQ(third->badgeText(), "⌃⇧2");
+    EXPECT_EQ(second->badgeText(), "⌃⇧F1");
+    EXPECT_EQ(third->badgeText(), "⌃⇧F2");
     EXPECT_EQ(third->widget()->context().widgetSlotIndex, 1);
 
     drawer.set(1, WidgetKind(u"hex"));
@@ -290,7 +290,7 @@ TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
 {
     SlotView* s = slot(0); // stats: has settings
     EXPECT_EQ(s->titleButton()->text(), "SYS STATS");
-    EXPECT_EQ(s->titleButton()->toolTip(), "Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+1)");
+    EXPECT_EQ(s->titleButton()->toolTip(), "Click to switch widget (Ctrl+Shift+E / Ctrl+Alt+Shift+F1)");
     EXPECT_FALSE(s->gearButton()->isHidden());
     EXPECT_TRUE(s->switchButton()->showsTitle());
     EXPECT_EQ(s->switchButton()->text(), "Switch");

@@ -154,6 +154,8 @@ TEST_F(Pane, StartsTheLoginShellOnceShownWithTheProgramsEnvironment)
     ASSERT_TRUE(run("echo \"env:$TERM_PROGRAM:$TERM:$0:$(pwd):$(env | grep -c '^COLORTERM=truecolor$')\"",
                     "env:QuorTerm:xterm-256color:-sh:" + dir.path() + ":1"))
         << view().bufferText().toStdString();
+    // SHELL names the shell the tab runs: vim's :! and tmux start that one.
+    ASSERT_TRUE(run("echo \"shell:$SHELL\"", "shell:/bin/sh")) << view().bufferText().toStdString();
     EXPECT_EQ(QDir::currentPath(), ownCwd) << "the directory is the shell's, not the program's";
 }
 

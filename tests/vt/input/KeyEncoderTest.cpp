@@ -126,10 +126,15 @@ TEST(KeyEncoder, SpecialKeys)
         {Key::KPMultiply, N, kAppKeypad, "\x1bOj"},
         {Key::KPDivide, N, kAppKeypad, "\x1bOo"},
         {Key::KPDecimal, N, kAppKeypad, "\x1bOn"},
-        {Key::KP7, A, kNormal,
-         "\x1b"
-         "7"},
-        {Key::KP7, A, kAppKeypad, "\x1b\x1bOw"},
+        // xterm drops Alt from the keypad's characters and carries it as a parameter in SS3 forms.
+        {Key::KP7, A, kNormal, "7"},
+        {Key::KP7, A, kAppKeypad, "\x1bO3w"},
+        // With NumLock the keypad sends its characters whatever the mode.
+        {Key::KP1, Mods::NumLock, kAppKeypad, "1"},
+        {Key::KPPlus, Mods::NumLock | A, kAppKeypad, "+"},
+        {Key::KPEnter, Mods::NumLock, kAppKeypad, "\r"},
+        {Key::Begin, N, kNormal, "\x1b[E"},
+        {Key::Menu, N, kNormal, "\x1b[29~"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(printable(KeyEncoder::encode(c.key, c.mods, c.modes)), printable(c.bytes))

@@ -36,7 +36,7 @@ TEST(ScreenOsc, PaletteSetAndQuery)
         {"\x1b]4;2;rgb:ffff/0000/8080\a", 2, {255, 0, 128}},
         {"\x1b]4;3;rgb:fff/000/800\a", 3, {255, 0, 128}},
         {"\x1b]4;200;#102030\a", 200, {0x10, 0x20, 0x30}},
-        {"\x1b]4;255;#f80\a", 255, {255, 136, 0}},
+        {"\x1b]4;255;#f80\a", 255, {0xf0, 0x80, 0}}, // the digits are the top bits, as XParseColor
         {"\x1b]4;9;RGB:ff/ff/ff\a", 9, {255, 0, 0}},
         {"\x1b]4;1;nonsense\a", 1, {0xcd, 0, 0}},
         {"\x1b]4;1;rgb:ff/ff\a", 1, {0xcd, 0, 0}},
@@ -57,6 +57,76 @@ TEST(ScreenOsc, PaletteSetAndQuery)
     ASSERT_EQ(t.replies.size(), 2u);
     EXPECT_EQ(t.replies[0], "\x1b]4;2;rgb:0000/cdcd/0000\x1b\\");
     EXPECT_EQ(t.replies[1], "\x1b]4;1;rgb:ffff/8080/0000\x1b\\");
+}
+
+TEST(ScreenOsc, EveryColourFormXParseColorTakesWithXtermsScaling)
+{
+    // What xterm 379 answered for each form, set as colour 1 and as the foreground.
+    struct Case {
+        const char* spec;
+        const char* answer; // nullptr: refused, the colour stays
+    };
+    const Case cases[] = {
+        {"#fff", "rgb:f0f0/f0f0/f0f0"},
+        {"#123456", "rgb:1212/3434/5656"},
+        {"#123456789", "rgb:1212/4545/7878"},
+        {"#123456789abc", "rgb:1212/5656/9a9a"},
+        {"rgb:f/0/8", "rgb:ffff/0000/8888"},
+        {"rgb:ff/00/80", "rgb:ffff/0000/8080"},
+        {"rgb:fff/000/888", "rgb:ffff/0000/8888"},
+        {"rgb:ffff/0000/8888", "rgb:ffff/0000/8888"},
+        {"rgbi:1/0.5/0", "rgb:ffff/bbbb/0000"},
+        {"rgbi:0.25/0/1", "rgb:9393/0000/ffff"},
+        {"red", "rgb:ffff/0000/0000"},
+        {"RED", "rgb:ffff/0000/0000"},
+        {"DarkSlateGray", "rgb:2f2f/4f4f/4f4f"},
+        {"dark slate gray", "rgb:2f2f/4f4f/4f4f"},
+        {"LightGoldenrod", "rgb:eeee/dddd/8282"},
+        {"gray50", "rgb:7f7f/7f7f/7f7f"},
+        {"grey100", "rgb:ffff/ffff/ffff"},
+        {"rgb:0/0/0", "rgb:0000/0000/0000"},
+        {"#12", nullptr},
+        {"#0000000000000", nullptr},
+        {"rgb:1/2", nullptr},
+        {"rgbi:2/0/0", nullptr},
+        {"rgbi:a/0/0", nullptr},
+        {"nosuchcolor", nullptr},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(10, 2);
+        t.term.setDefaultForeground({0, 0, 0});
+        t << std::string("\x1b]4;1;") + c.spec + "\x1b\\\x1b]4;1;?\x1b\\";
+        t << std::string("\x1b]10;") + c.spec + "\x1b\\\x1b]10;?\x1b\\";
+        ASSERT_EQ(t.replies.size(), 2u) << c.spec;
+        EXPECT_EQ(t.replies[0], std::string("\x1b]4;1;") + (c.answer ? c.answer : "rgb:cdcd/0000/0000") + "\x1b\\")
+            << c.spec;
+        EXPECT_EQ(t.replies[1], std::string("\x1b]10;") + (c.answer ? c.answer : "rgb:0000/0000/0000") + "\x1b\\")
+            << c.spec;
+    }
+}
+
+TEST(ScreenOsc, OneSequenceAsksForSeveralColours)
+{
+    TestTerminal t(10, 2);
+    t.term.setDefaultForeground({0, 0, 0});
+    t.term.setDefaultBackground({255, 255, 255});
+    t.term.setCursorColor({0, 0, 0});
+    t << "\x1b]4;1;?;2;?\x1b\\";
+    t << "\x1b]10;?;?;?\x1b\\";
+    t << "\x1b]17;?\x1b\\\x1b]19;?\x1b\\";
+    EXPECT_EQ(t.replies, (std::vector<std::string>{
+                             "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\",
+                             "\x1b]4;2;rgb:0000/cdcd/0000\x1b\\",
+                             "\x1b]10;rgb:0000/0000/0000\x1b\\",
+                             "\x1b]11;rgb:ffff/ffff/ffff\x1b\\",
+                             "\x1b]12;rgb:0000/0000/0000\x1b\\",
+                             "\x1b]17;rgb:0000/0000/0000\x1b\\", // unset: reverse video, as xterm
+                             "\x1b]19;rgb:ffff/ffff/ffff\x1b\\",
+                         }));
+    t.replies.clear();
+    t << "\x1b]17;red\x1b\\\x1b]17;?\x1b\\\x1b]117\x1b\\\x1b]17;?\x1b\\";
+    EXPECT_EQ(t.replies,
+              (std::vector<std::string>{"\x1b]17;rgb:ffff/0000/0000\x1b\\", "\x1b]17;rgb:0000/0000/0000\x1b\\"}));
 }
 
 TEST(ScreenOsc, DefaultPaletteIsXterms)
@@ -97,7 +167,7 @@ TEST(ScreenOsc, DynamicColoursSetQueryAndReset)
     t << "\x1b]10;#ff0000\a\x1b]11;rgb:00/ff/00\a\x1b]12;#00f\a";
     EXPECT_EQ(t.term.defaultForeground(), (Rgb{255, 0, 0}));
     EXPECT_EQ(t.term.defaultBackground(), (Rgb{0, 255, 0}));
-    EXPECT_EQ(t.term.cursorColor(), (Rgb{0, 0, 255}));
+    EXPECT_EQ(t.term.cursorColor(), (Rgb{0, 0, 0xf0}));
     t << "\x1b]10;#000000;#ffffff\a";
     EXPECT_EQ(t.term.defaultBackground(), (Rgb{255, 255, 255})) << "a second value goes to the next code";
     t << "\x1b]110\a\x1b]111\a\x1b]112\a";
