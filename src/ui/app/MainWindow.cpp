@@ -1,5 +1,6 @@
 #include "ui/app/MainWindow.h"
 
+#include "core/drawer/DrawerWindowState.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/WindowContext.h"
@@ -14,14 +15,15 @@
 #include <QCloseEvent>
 #include <QScreen>
 
-MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, QWidget* parent)
+MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, DrawerWindowState* drawerState,
+                       QWidget* parent)
     : QMainWindow(parent), m_tabs(context.tabs)
 {
     setWindowTitle(QStringLiteral("QuorTerm"));
     setObjectName(identifier);
     setAttribute(Qt::WA_DeleteOnClose, false); // a close never destroys the window
 
-    m_content = new ContentView(m_tabs.mainSession(), context, this, keyboard);
+    m_content = new ContentView(m_tabs.mainSession(), context, this, keyboard, drawerState);
     setCentralWidget(m_content);
     // A smaller screen gets a window that fits on it.
     QSize size(defaultWidth, defaultHeight);
@@ -60,6 +62,7 @@ void MainWindow::showMain()
     raise();
     activateWindow();
     m_tabs.mainShown();
+    m_content->drawerState().focusTerminal();
     m_content->keyboard().toTerminal();
 }
 

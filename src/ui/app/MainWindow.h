@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class ContentView;
+class DrawerWindowState;
 class MainPane;
 class TabCenter;
 class TerminalPane;
@@ -18,8 +19,10 @@ public:
     static constexpr int defaultHeight = 820;
     inline static const QString identifier = QStringLiteral("quorterm-main");
 
-    // `keyboard`: the window's keyboard keeper, from the application (none: its root view makes one).
-    explicit MainWindow(const WindowContext& context, WindowKeyboard* keyboard = nullptr, QWidget* parent = nullptr);
+    // `keyboard` and `drawerState`: the window's keyboard keeper and drawer state, from the application
+    // (none: its root view makes them).
+    explicit MainWindow(const WindowContext& context, WindowKeyboard* keyboard = nullptr,
+                        DrawerWindowState* drawerState = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Brings the window back: restored when minimised, shown, raised and given the keyboard.
