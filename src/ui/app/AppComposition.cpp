@@ -59,7 +59,7 @@ MainWindow* AppComposition::makeMainWindow()
                           new DrawerWindowState(m_context.drawer));
 }
 
-QWidget* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
+ContentView* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
 {
     return new ContentView(session, m_context, parent, new WindowKeyboard(m_context.activeWindow),
                            new DrawerWindowState(m_context.drawer));
@@ -67,5 +67,8 @@ QWidget* AppComposition::makeRootView(const std::shared_ptr<TermSession>& sessio
 
 TabWindow::ContentFactory AppComposition::rootViewFactory()
 {
-    return [this](std::shared_ptr<TermSession> session) { return makeRootView(session); };
+    return [this](std::shared_ptr<TermSession> session) {
+        auto* view = makeRootView(session);
+        return TabWindow::Content(view, &view->keyboard());
+    };
 }

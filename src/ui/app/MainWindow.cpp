@@ -34,7 +34,7 @@ MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, D
     TabShortcuts::install(*this, m_tabs);
     HiddenWindowStore::install(this);
     m_tabs.setMainWindow(this);
-    m_tabs.adopt(this, m_tabs.mainSession());
+    m_tabs.adopt(this, m_tabs.mainSession(), &m_content->keyboard());
 }
 
 MainWindow::~MainWindow() = default;
