@@ -93,6 +93,15 @@ struct KeyboardOwner : AppTest::LaunchFixture {
         return out;
     }
 
+    // The session the registry has now that it did not have `before`.
+    std::shared_ptr<TermSession> newcomer(const QList<std::shared_ptr<TermSession>>& before) const
+    {
+        for (const std::shared_ptr<TermSession>& session : app->tabs().all())
+            if (!before.contains(session))
+                return session;
+        return nullptr;
+    }
+
     // The window on show with the keyboard, and its session.
     std::shared_ptr<TermSession> shownSession() const
     {
@@ -561,10 +570,7 @@ TEST_F(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
         const QList<std::shared_ptr<TermSession>> before = app->tabs().all();
         XdoTool::key(QString::fromLatin1(route.chord));
         ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == before.size() + 1; }, lineWaitMs));
-        std::shared_ptr<TermSession> fresh;
-        for (const std::shared_ptr<TermSession>& session : app->tabs().all())
-            if (!before.contains(session))
-                fresh = session;
+        const std::shared_ptr<TermSession> fresh = newcomer(before);
         ASSERT_NE(fresh, nullptr);
         QWidget* window = nullptr;
         ASSERT_TRUE(TestLoop::waitUntil(
@@ -615,10 +621,7 @@ TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
         XdoTool::key(QStringLiteral("ctrl+shift+t"));
         if (!TestLoop::waitUntil([&] { return app->tabs().all().size() == before.size() + 1; }, lineWaitMs))
             return nullptr;
-        std::shared_ptr<TermSession> tab;
-        for (const std::shared_ptr<TermSession>& session : app->tabs().all())
-            if (!before.contains(session))
-                tab = session;
+        const std::shared_ptr<TermSession> tab = newcomer(before);
         if (!TestLoop::waitUntil([&] { return shownSession() == tab && tab->view() && tab->view()->childPid() > 0; },
                                  lineWaitMs))
             return nullptr;
