@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QWindow>
 
 MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, DrawerWindowState* drawerState,
                        QWidget* parent)
@@ -58,6 +59,15 @@ void MainWindow::showMain()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (m_closedAt && !isVisible()) {
+        // Back where it was: a window the manager placed has no position of the program's own, and would
+        // be placed anew (beside the windows left open) when mapped again.
+        setAttribute(Qt::WA_Moved);
+        setGeometry(*m_closedAt);
+        if (QWindow* handle = windowHandle())
+            handle->setGeometry(*m_closedAt);
+    }
+    m_closedAt.reset();
     show();
     raise();
     activateWindow();
@@ -70,6 +80,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Hidden, never closed: the main session and its shell keep running.
     event->ignore();
+    m_closedAt = geometry();
     m_tabs.mainWillHide();
     hide();
     emit hiddenByClose();

@@ -2,6 +2,8 @@
 // The window of the main session. Its shell outlives it: closing the window only hides it, and the
 // session, its shell and its scroll-back keep running until the window is shown again.
 #include <QMainWindow>
+#include <QRect>
+#include <optional>
 
 class ContentView;
 class DrawerWindowState;
@@ -43,4 +45,6 @@ protected:
 private:
     TabCenter& m_tabs;
     ContentView* m_content = nullptr;
+    // Where the window was when the user closed it.
+    std::optional<QRect> m_closedAt;
 };

@@ -688,7 +688,7 @@ TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
     }
 }
 
-// The main window closed while a tab of its group is open (it hides and the tab shows), then shown again
+// The main window closed while a tab of its group or another window is open (it hides), then shown again
 // with its chord: it comes back active where it was, with its pixels on screen, and takes the next line.
 TEST_F(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
 {
@@ -714,24 +714,43 @@ TEST_F(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
                 lit += (image.pixel(x, y) & 0xffffff) != 0 ? 1 : 0;
         return lit * 16 * 2 > qsizetype(image.width()) * image.height();
     };
-    const char* closes[] = {"ctrl+shift+w", "alt+F4"};
+    // A window smaller than the screen, moved by the user: the manager has somewhere else to put it.
+    main->resize(1000, 640);
+    ASSERT_TRUE(settled(main));
+    WindowManagerRun::moveByManager(main->winId(), QPoint(120, 90));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return WindowManagerRun::screenPosition(main->winId()) == QPoint(120, 90); },
+                                    lineWaitMs));
+    struct Route {
+        const char* opens; // the other window: a tab of the main window's group, or a window of its own
+        const char* close;
+    };
+    const Route routes[] = {
+        {"ctrl+shift+n", "alt+F4"},
+        {"ctrl+shift+n", "ctrl+shift+w"},
+        {"ctrl+shift+t", "ctrl+shift+w"},
+        {"ctrl+shift+t", "alt+F4"},
+    };
     int n = 0;
-    for (const char* close : closes) {
-        SCOPED_TRACE(close);
-        XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    for (const Route& route : routes) {
+        SCOPED_TRACE(std::string(route.opens) + " then " + route.close);
+        XdoTool::key(QString::fromLatin1(route.opens));
         ASSERT_TRUE(TestLoop::waitUntil(
             [&] {
                 const std::shared_ptr<TermSession> shown = shownSession();
                 return shown && !shown->isMain() && shown->view() && shown->view()->childPid() > 0;
             },
             lineWaitMs));
-        XdoTool::key(QStringLiteral("ctrl+Prior"));
+        // Back to the main window: its group's previous tab, or the window manager's activation.
+        if (QByteArray(route.opens) == "ctrl+shift+t")
+            XdoTool::key(QStringLiteral("ctrl+Prior"));
+        else
+            XdoTool::run({QStringLiteral("windowactivate"), QString::number(main->winId())});
         ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
         ASSERT_TRUE(settled(main));
         const std::optional<QPoint> was = WindowManagerRun::screenPosition(main->winId());
         ASSERT_TRUE(was.has_value());
 
-        XdoTool::key(QString::fromLatin1(close));
+        XdoTool::key(QString::fromLatin1(route.close));
         ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }, lineWaitMs));
         ASSERT_TRUE(TestLoop::waitUntil([&] { return shownSession() && !shownSession()->isMain(); }, lineWaitMs));
         XdoTool::key(chordOf(ShortcutTable::mainWindow));
