@@ -30,6 +30,7 @@ run_one() {
         tool_*) family=tools; seeddir=tools ;;
         panel_*) family=tools; seeddir=panels ;;
         log_*) seeddir=logtail ;;
+        clipboard_*) family=clipboard; seeddir=clipboard ;;
     esac
     local seeds=() dict=()
     [ -d "$root/fuzz/seeds/$seeddir" ] && seeds=("$root/fuzz/seeds/$seeddir")

@@ -15,9 +15,9 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
     xvfb xauth dbus gnome-keyring libsecret-1-dev
-    # a real window manager and X input for the window tests that need one; xclip, another program on the
-    # clipboard
-    openbox xdotool xclip
+    # a real window manager and X input for the window tests that need one; xclip, xsel and python3-xlib,
+    # other programs on the clipboard (one that owns it and never answers)
+    openbox xdotool xclip xsel python3-xlib
     zsh vttest vim less bsdutils procps dialog
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
@@ -64,7 +64,53 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
 fi
 
+# Another apt or dpkg (unattended upgrades, a software centre) may hold the package locks: wait for it
+# and say so, instead of failing at once. apt's own lock timeout covers the moment between our look
+# and its start.
+LOCK_WAIT_SECONDS="${APT_LOCK_WAIT_SECONDS:-900}"
+eval "$(apt-config shell ADMIN_STATUS Dir::State::status/f LISTS_DIR Dir::State::lists/d \
+    ARCHIVES_DIR Dir::Cache::archives/d)"
+ADMIN_DIR="$(dirname "${ADMIN_STATUS:-/var/lib/dpkg/status}")"
+LOCKS=("$ADMIN_DIR/lock-frontend" "$ADMIN_DIR/lock" "${LISTS_DIR:-/var/lib/apt/lists/}lock"
+    "${ARCHIVES_DIR:-/var/cache/apt/archives/}lock")
+
+# The first lock file that some process holds (the kernel's list of locks names its inode), or nothing.
+held_lock() {
+    local f major minor ino
+    for f in "${LOCKS[@]}"; do
+        [ -e "$f" ] || continue
+        read -r major minor ino < <(stat -L -c '%Hd %Ld %i' "$f") || continue
+        if grep -q " $(printf '%02x:%02x:%s' "$major" "$minor" "$ino") " /proc/locks 2>/dev/null; then
+            echo "$f"
+            return 0
+        fi
+    done
+    return 1
+}
+
+wait_for_apt() {
+    local waited=0 lock
+    while lock="$(held_lock)"; do
+        if [ "$waited" -eq 0 ]; then
+            echo "install-deps: waiting for another package manager to finish (it holds $lock;" \
+                "up to ${LOCK_WAIT_SECONDS} s)..."
+        fi
+        if [ "$waited" -ge "$LOCK_WAIT_SECONDS" ]; then
+            echo "install-deps: apt is still busy after ${LOCK_WAIT_SECONDS} s; try again when it is done" >&2
+            exit 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    if [ "$waited" -gt 0 ]; then
+        echo "install-deps: apt is free, going on"
+    fi
+}
+
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+APT_WAIT=(-o "DPkg::Lock::Timeout=$LOCK_WAIT_SECONDS")
+wait_for_apt
+$SUDO apt-get "${APT_WAIT[@]}" update -qq
+wait_for_apt
+$SUDO apt-get "${APT_WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -8,13 +8,16 @@ namespace LogHandler {
 
 namespace {
 const QString kProgram = QStringLiteral("QuorTerm");
+bool g_debug = false;
 
 void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     const QByteArray line = formatLine(message).toUtf8();
     syslog(syslogPriority(type), "%s", line.constData());
-    std::fprintf(stderr, "%s\n", line.constData());
-    std::fflush(stderr);
+    if (showsOnStderr(type, g_debug)) {
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
     if (type == QtFatalMsg)
         std::abort();
 }
@@ -48,12 +51,23 @@ int syslogPriority(QtMsgType type)
     return LOG_NOTICE;
 }
 
+bool showsOnStderr(QtMsgType type, bool debug)
+{
+    return debug || type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+}
+
+bool debugFromEnvironment()
+{
+    return qEnvironmentVariable("QUORTERM_DEBUG") == QStringLiteral("1");
+}
+
 void install()
 {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
+    g_debug = debugFromEnvironment();
     openlog("quorterm", LOG_PID, LOG_USER);
     qInstallMessageHandler(handler);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Diagnostics go to syslog (journald) and to stderr, each line prefixed with the program's name.
+// Diagnostics go to syslog (journald), each line prefixed with the program's name. stderr gets only what a
+// user should know of (warnings and worse), or every line when QUORTERM_DEBUG is set to 1.
 #include <QString>
 #include <QtGlobal>
 
@@ -11,6 +12,12 @@ QString formatLine(const QString& message);
 
 // syslog priority for a Qt message type.
 int syslogPriority(QtMsgType type);
+
+// Whether a message of this type is written to stderr too.
+bool showsOnStderr(QtMsgType type, bool debug);
+
+// QUORTERM_DEBUG=1: every diagnostic on stderr.
+bool debugFromEnvironment();
 
 // Installs the handler for the whole process (idempotent).
 void install();

@@ -1,5 +1,6 @@
 #include "platform/X11ClipboardReader.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -24,22 +25,6 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name)
     const Freed<xcb_intern_atom_reply_t> reply{
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr)};
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// The bytes of a cut text up to the last whole UTF-8 sequence.
-void dropPartialSequence(QByteArray& bytes)
-{
-    qsizetype start = bytes.size();
-    for (int back = 0; back < 4 && start > 0; ++back) {
-        const auto byte = uchar(bytes[start - 1]);
-        --start;
-        if ((byte & 0xC0) != 0x80) {
-            const int length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-            if (start + length > bytes.size())
-                bytes.truncate(start);
-            return;
-        }
-    }
 }
 
 QByteArray displayName();
@@ -67,16 +52,35 @@ X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hin
     : QObject(parent), m_connection(connection), m_hintType(std::move(hintType)), m_concealed(std::move(concealed)),
       m_done(std::move(done))
 {
+    m_clock.start();
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // An incremental transfer that stalled still gives what came.
-        if (m_step == Step::incremental && !m_received.isEmpty())
-            finish({Look::Outcome::text, decoded(m_received, true), true});
+        if (m_step == Step::incremental && !m_text.isEmpty())
+            finish({Look::Outcome::text, m_text.decoded(m_latin1), true});
         else
             finish({Look::Outcome::timedOut, {}, false});
     });
     m_drainSweep.setInterval(timeLimitMs / 4);
     connect(&m_drainSweep, &QTimer::timeout, this, &X11ClipboardReader::sweepDrained);
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(0);
+    connect(&m_resume, &QTimer::timeout, this, &X11ClipboardReader::pump);
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        // Told by Qt's own connection; the owner is asked again, as the news may be of the owner a look
+        // already reads.
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            const xcb_atom_t selection = mode == QClipboard::Clipboard   ? m_clipboard
+                                         : mode == QClipboard::Selection ? m_primary
+                                                                         : xcb_atom_t(XCB_ATOM_NONE);
+            if (!selection || m_broken)
+                return;
+            const xcb_window_t owner = ownerOf(selection);
+            m_replaced = m_replaced || (reading() && selection == m_selection && owner != m_owner);
+            dropDrained(selection, owner);
+            m_resume.start(); // events the owner's answer brought along wait in the queue, unannounced
+        });
+    }
 }
 
 X11ClipboardReader::~X11ClipboardReader()
@@ -95,18 +99,19 @@ bool X11ClipboardReader::setUp()
         return false;
     m_root = screens.data->root;
     m_clipboard = intern(m_connection, "CLIPBOARD");
+    m_primary = XCB_ATOM_PRIMARY;
     m_targets = intern(m_connection, "TARGETS");
     m_incr = intern(m_connection, "INCR");
     m_property = intern(m_connection, "QUORTERM_CLIPBOARD_LOOK");
-    m_hint = intern(m_connection, m_hintType.toUtf8().constData());
-    if (!m_clipboard || !m_targets || !m_incr || !m_property || !m_hint)
+    m_hint = m_concealed ? intern(m_connection, m_hintType.toUtf8().constData()) : xcb_atom_t(XCB_ATOM_NONE);
+    if (!m_clipboard || !m_targets || !m_incr || !m_property || (m_concealed && !m_hint))
         return false;
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11ClipboardReader::pump);
     return true;
 }
 
-void X11ClipboardReader::read()
+void X11ClipboardReader::read(Selection selection)
 {
     endLook();
     if (m_broken || xcb_connection_has_error(m_connection)) {
@@ -114,15 +119,18 @@ void X11ClipboardReader::read()
         QTimer::singleShot(0, this, [this] { finish({}); });
         return;
     }
+    m_selection = selection == Selection::primary ? m_primary : m_clipboard;
+    m_owner = ownerOf(m_selection);
+    m_replaced = false;
     m_offered.clear();
-    m_received.clear();
-    m_cut = false;
+    m_text = ClipboardTransfer::Text(limits.textBytes);
     m_textTarget = 0;
+    m_latin1 = false;
     m_window = xcb_generate_id(m_connection);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    m_look.start();
+    m_lookStarted = m_clock.elapsed();
     m_deadline.start(timeLimitMs);
     ask(m_targets, Step::targets);
 }
@@ -130,20 +138,27 @@ void X11ClipboardReader::read()
 void X11ClipboardReader::ask(unsigned int target, Step step)
 {
     m_step = step;
-    xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+    xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
     pump();
 }
 
-// Everything the server sent so far, also what a reply wait put in the queue without waking the notifier.
+// Everything the server sent so far, also what a reply wait put in the queue without waking the notifier;
+// an owner that keeps sending gets a slice at a time, and the window's other work runs in between.
 void X11ClipboardReader::pump()
 {
     if (m_pumping)
         return;
     m_pumping = true;
+    QElapsedTimer slice;
+    slice.start();
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         handle(event);
         std::free(event);
+        if (slice.elapsed() >= sliceMs) {
+            m_resume.start();
+            break;
+        }
     }
     m_pumping = false;
     if (xcb_connection_has_error(m_connection) && !m_broken) {
@@ -160,7 +175,7 @@ void X11ClipboardReader::handle(const void* generic)
     switch (event->response_type & 0x7F) {
     case XCB_SELECTION_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (notify->requestor != m_window || notify->selection != m_clipboard)
+        if (notify->requestor != m_window || notify->selection != m_selection)
             return;
         heard();
         const bool refused = notify->property == XCB_ATOM_NONE;
@@ -216,23 +231,21 @@ void X11ClipboardReader::readTargets()
     QList<xcb_get_atom_name_cookie_t> cookies;
     for (int i = 0; i < count; ++i)
         cookies << xcb_get_atom_name(m_connection, atoms[i]);
-    // The first text target in this order is read.
-    const QStringList textTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
-                                  QStringLiteral("text/plain"), QStringLiteral("STRING")};
-    qsizetype best = textTargets.size();
+    QList<xcb_atom_t> named;
     for (int i = 0; i < count; ++i) {
         const Freed<xcb_get_atom_name_reply_t> name{xcb_get_atom_name_reply(m_connection, cookies[i], nullptr)};
         if (!name)
             continue;
-        const QString type =
-            QString::fromUtf8(xcb_get_atom_name_name(name.reply), xcb_get_atom_name_name_length(name.reply));
-        m_offered << type;
-        const qsizetype rank = textTargets.indexOf(type);
-        if (rank >= 0 && rank < best) {
-            best = rank;
-            m_textTarget = atoms[i];
-            m_latin1 = type == QLatin1String("STRING");
-        }
+        m_offered << QString::fromUtf8(xcb_get_atom_name_name(name.reply), xcb_get_atom_name_name_length(name.reply));
+        named << atoms[i];
+    }
+    if (const auto target = ClipboardTransfer::textTarget(m_offered)) {
+        m_textTarget = named[target->index];
+        m_latin1 = target->latin1;
+    }
+    if (!m_concealed) {
+        readTextUnless({});
+        return;
     }
     if (m_offered.contains(m_hintType)) {
         ask(m_hint, Step::hint);
@@ -262,7 +275,7 @@ void X11ClipboardReader::readHint()
 // Contents marked private are never read; anything else is, when a text type is offered.
 void X11ClipboardReader::readTextUnless(const QMap<QString, QByteArray>& contents)
 {
-    if (m_concealed(contents)) {
+    if (m_concealed && m_concealed(contents)) {
         finish({Look::Outcome::concealed, {}, false});
         return;
     }
@@ -276,7 +289,8 @@ void X11ClipboardReader::readTextUnless(const QMap<QString, QByteArray>& content
 void X11ClipboardReader::readText()
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, textBytes / 4),
+        m_connection,
+        xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, uint32_t(m_text.wanted() / 4)),
         nullptr)};
     if (!reply) {
         finish({});
@@ -289,49 +303,46 @@ void X11ClipboardReader::readText()
         xcb_flush(m_connection);
         return;
     }
-    const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(reply.reply)),
-                           xcb_get_property_value_length(reply.reply));
-    const bool cut = reply->bytes_after > 0;
+    m_text.whole(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                 xcb_get_property_value_length(reply.reply), reply->bytes_after);
     xcb_delete_property(m_connection, m_window, m_property);
-    finish({Look::Outcome::text, decoded(bytes, cut), cut});
+    finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut()});
 }
 
 void X11ClipboardReader::readChunk()
 {
-    const qsizetype wanted = textBytes - m_received.size();
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection,
-        xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, uint32_t((wanted + 3) / 4)), nullptr)};
+        xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, uint32_t((m_text.wanted() + 3) / 4)),
+        nullptr)};
     if (!reply) {
         finish({});
         return;
     }
-    const int length = xcb_get_property_value_length(reply.reply);
     xcb_delete_property(m_connection, m_window, m_property);
     xcb_flush(m_connection);
-    if (length == 0 && reply->bytes_after == 0) { // the empty chunk ends the transfer
-        m_step = Step::idle;                      // over: nothing left to take to its end
-        finish({Look::Outcome::text, decoded(m_received, m_cut), m_cut});
-        return;
+    using Then = ClipboardTransfer::Text::Then;
+    switch (m_text.chunk(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                         xcb_get_property_value_length(reply.reply), reply->bytes_after)) {
+    case Then::more:
+        break;
+    case Then::ended:
+        m_step = Step::idle; // over: nothing left to take to its end
+        finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut()});
+        break;
+    case Then::enough: // the look ends now and the rest of the transfer is deleted unread
+        finish({Look::Outcome::text, m_text.decoded(m_latin1), true});
+        break;
     }
-    // A chunk may hold more than it announced or than is kept: what is beyond the bound is never read.
-    m_received.append(static_cast<const char*>(xcb_get_property_value(reply.reply)),
-                      std::min<qsizetype>(length, wanted));
-    m_cut = m_cut || reply->bytes_after > 0 || length > wanted;
-    // Enough is kept: the look ends now and the rest of the transfer is deleted unread.
-    if (m_cut)
-        finish({Look::Outcome::text, decoded(m_received, true), true});
 }
 
 // The owner of a transfer this reader no longer reads waits for each chunk to be deleted: it is, until the
-// empty one, or until the owner falls silent for an answer's time limit.
+// empty one, until the drain's bounds, or until the owner falls silent for an answer's time limit.
 void X11ClipboardReader::drain(unsigned int window)
 {
     while (m_draining.size() >= drainedTransfers)
         xcb_destroy_window(m_connection, m_draining.takeFirst().window);
-    Drained drained{window, {}};
-    drained.heard.start();
-    m_draining << drained;
+    m_draining << Drained{window, m_selection, m_owner, ClipboardTransfer::Drain(m_clock.elapsed())};
     xcb_flush(m_connection);
     if (!m_drainSweep.isActive())
         m_drainSweep.start();
@@ -347,19 +358,18 @@ void X11ClipboardReader::drainChunk(unsigned int window)
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, m_property, XCB_ATOM_ANY, 0, 0), nullptr)};
     xcb_delete_property(m_connection, window, m_property);
-    if (!reply || reply->bytes_after == 0) {
+    if (!reply || !it->drain.chunk(reply->bytes_after, m_clock.elapsed(), limits)) {
         xcb_destroy_window(m_connection, window);
         m_draining.erase(it);
-    } else {
-        it->heard.start();
     }
     xcb_flush(m_connection);
 }
 
 void X11ClipboardReader::sweepDrained()
 {
+    const qint64 now = m_clock.elapsed();
     for (qsizetype i = m_draining.size() - 1; i >= 0; --i) {
-        if (m_draining[i].heard.elapsed() >= timeLimitMs) {
+        if (m_draining[i].drain.expired(now, limits)) {
             xcb_destroy_window(m_connection, m_draining[i].window);
             m_draining.removeAt(i);
         }
@@ -369,13 +379,22 @@ void X11ClipboardReader::sweepDrained()
         m_drainSweep.stop();
 }
 
-QString X11ClipboardReader::decoded(QByteArray bytes, bool cut) const
+unsigned int X11ClipboardReader::ownerOf(unsigned int selection) const
 {
-    if (m_latin1)
-        return QString::fromLatin1(bytes);
-    if (cut)
-        dropPartialSequence(bytes);
-    return QString::fromUtf8(bytes);
+    const Freed<xcb_get_selection_owner_reply_t> reply{
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr)};
+    return reply ? reply->owner : xcb_window_t(XCB_NONE);
+}
+
+void X11ClipboardReader::dropDrained(unsigned int selection, unsigned int owner)
+{
+    for (qsizetype i = m_draining.size() - 1; i >= 0; --i) {
+        if (m_draining[i].selection == selection && m_draining[i].owner != owner) {
+            xcb_destroy_window(m_connection, m_draining[i].window);
+            m_draining.removeAt(i);
+        }
+    }
+    xcb_flush(m_connection);
 }
 
 void X11ClipboardReader::endLook()
@@ -383,9 +402,9 @@ void X11ClipboardReader::endLook()
     m_deadline.stop();
     const bool transferOpen = m_step == Step::incremental;
     m_step = Step::idle;
-    m_received = QByteArray(); // up to `textBytes`, already handed over
+    m_text = ClipboardTransfer::Text(limits.textBytes); // up to `textBytes`, already handed over
     if (m_window) {
-        if (transferOpen) {
+        if (transferOpen && !m_replaced) {
             drain(m_window);
         } else {
             // Answers still on their way go to a window that is gone, and are told apart by it.
@@ -400,8 +419,8 @@ void X11ClipboardReader::heard()
 {
     if (m_step == Step::idle)
         return;
-    const qint64 left = lookLimitMs - m_look.elapsed();
-    m_deadline.start(int(std::clamp<qint64>(left, 0, timeLimitMs)));
+    const qint64 now = m_clock.elapsed();
+    m_deadline.start(int(std::max<qint64>(0, ClipboardTransfer::deadline(m_lookStarted, now, limits) - now)));
 }
 
 void X11ClipboardReader::finish(const Look& look)

@@ -27,3 +27,19 @@ TEST(LogHandler, SyslogPriorities)
     EXPECT_EQ(LogHandler::syslogPriority(QtWarningMsg), LOG_WARNING);
     EXPECT_EQ(LogHandler::syslogPriority(QtCriticalMsg), LOG_ERR);
 }
+
+// A start is quiet: only what a user should know reaches stderr, unless QUORTERM_DEBUG asks for all.
+TEST(LogHandler, StderrGetsWarningsOrEverythingWhenDebugging)
+{
+    struct Case {
+        QtMsgType type;
+        bool debug;
+        bool shown;
+    } cases[] = {
+        {QtDebugMsg, false, false},   {QtInfoMsg, false, false},   {QtWarningMsg, false, true},
+        {QtCriticalMsg, false, true}, {QtDebugMsg, true, true},    {QtInfoMsg, true, true},
+        {QtWarningMsg, true, true},   {QtCriticalMsg, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogHandler::showsOnStderr(c.type, c.debug), c.shown) << int(c.type) << ' ' << c.debug;
+}

@@ -1,5 +1,7 @@
 #include "core/app/ChromeText.h"
 
+#include "core/base/Graphemes.h"
+
 namespace ChromeText {
 
 namespace {
@@ -19,6 +21,21 @@ QString titleSubtitle(const QString& displayCwd, const QString& program)
 QString paneTitle(const QString& program)
 {
     return QStringLiteral("MAIN // ") + program.toUpper();
+}
+
+QString otherPaneTitle(const std::optional<QString>& customName, const QStringList& command, const QString& tabLabel)
+{
+    QString label = tabLabel;
+    if (customName && !customName->isEmpty()) {
+        label = *customName;
+    } else if (!command.isEmpty()) {
+        QStringList words = command;
+        words.first() = words.first().mid(words.first().lastIndexOf(u'/') + 1);
+        label = words.join(u' ').simplified();
+    }
+    if (Graphemes::count(label) > paneLabelMax)
+        return Graphemes::prefix(label, paneLabelMax - 1) + QChar(0x2026);
+    return label;
 }
 
 QString titleVersion(const QString& version)

@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the title bar and the footer, from the program's version and a session's state.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace ChromeText {
@@ -14,6 +15,10 @@ inline const QString footerMotto = QStringLiteral("// JACKED IN");
 QString titleSubtitle(const QString& displayCwd, const QString& program);
 // The main pane's header: "MAIN // " and the program the tab runs, in capitals ("MAIN // ZSH").
 QString paneTitle(const QString& program);
+// The header of any other window's pane says what that window is: its name (-T, or the user's tab name),
+// else its command ("sleep 600"), else the tab's own label; at most paneLabelMax graphemes.
+inline constexpr qsizetype paneLabelMax = 48;
+QString otherPaneTitle(const std::optional<QString>& customName, const QStringList& command, const QString& tabLabel);
 // "v" and the version; just "v" without one.
 QString titleVersion(const QString& version);
 

@@ -51,8 +51,15 @@ QStringList SlotSettingsForm::errorLines() const
 {
     QStringList lines;
     for (const WidgetSetting& setting : settings())
-        if (const auto it = m_errors.constFind(setting.key); it != m_errors.constEnd())
-            lines << QStringLiteral("\u26A0\uFE0E ") + setting.label + QStringLiteral(": ") + *it;
+        if (const auto it = m_errors.constFind(setting.key); it != m_errors.constEnd()) {
+            // The line names the field already: a rule's message that starts with the field's name
+            // ("Connections must be …" under "Active connections shown (0–10)") says it once.
+            QString message = *it;
+            const qsizetype must = message.indexOf(QStringLiteral(" must "));
+            if (must > 0 && setting.label.contains(message.left(must), Qt::CaseInsensitive))
+                message.remove(0, must + 1);
+            lines << QStringLiteral("\u26A0\uFE0E ") + setting.label + QStringLiteral(": ") + message;
+        }
     return lines;
 }
 

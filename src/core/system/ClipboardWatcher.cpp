@@ -11,6 +11,7 @@
 
 ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, QObject* parent) : QObject(parent), m_clipboard(clipboard)
 {
+    m_maker.setMaxThreadCount(1);
     if (clipboard) {
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard)
@@ -21,13 +22,18 @@ ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, QObject* parent) : QOb
             [](const QMap<QString, QByteArray>& contents) { return PasteboardPrivacy::shouldSkip(contents); },
             [this](const X11ClipboardReader::Look& look) {
                 if (look.outcome == X11ClipboardReader::Look::Outcome::text)
-                    record(look.text, look.cut);
+                    arrived(look.text, look.cut);
             });
     }
     m_lastCount = m_changes;
 }
 
-ClipboardWatcher::~ClipboardWatcher() = default;
+ClipboardWatcher::~ClipboardWatcher()
+{
+    // A text still being made hands nothing to a watcher that is gone.
+    m_maker.clear();
+    m_maker.waitForDone();
+}
 
 ClipboardWatcher& ClipboardWatcher::of(QClipboard* clipboard)
 {
@@ -52,16 +58,15 @@ void ClipboardWatcher::tick()
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data || PasteboardPrivacy::shouldSkip(*data) || !data->hasText())
         return;
-    const QString text = data->text();
-    record(text.left(keptCharacters), text.size() > keptCharacters);
+    arrived(data->text(), false);
 }
 
 bool ClipboardWatcher::looking() const
 {
-    return m_reader && m_reader->reading();
+    return (m_reader && m_reader->reading()) || counting();
 }
 
-void ClipboardWatcher::record(QString text, bool cut)
+void ClipboardWatcher::arrived(QString text, bool cut)
 {
     if (text.size() > keptCharacters) {
         text.truncate(keptCharacters);
@@ -71,25 +76,66 @@ void ClipboardWatcher::record(QString text, bool cut)
         text.squeeze();
     if (text.isEmpty())
         return;
+    ++m_making;
+    m_maker.start([this, text, cut] {
+        const QString shown = displayText(text, cut);
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, cut, shown] {
+                --m_making;
+                record(text, cut, shown);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ClipboardWatcher::record(const QString& text, bool cut, const QString& shown)
+{
     // The kept beginning of a long copy, copied back, is still only its beginning.
+    const bool madeCut = cut;
     for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
         if (m_items[i] == text) {
             cut = cut || m_cut[i];
             m_items.removeAt(i);
             m_cut.removeAt(i);
             m_shown.removeAt(i);
+            m_ids.removeAt(i);
         }
     }
+    const quint64 id = m_nextId++;
     m_items.prepend(text);
     m_cut.prepend(cut);
-    m_shown.prepend(displayText(text, cut));
+    m_shown.prepend(shown);
+    m_ids.prepend(id);
+    if (cut != madeCut)
+        makeShown(id, text, cut);
     while (m_items.size() > limit) {
         m_items.removeLast();
         m_cut.removeLast();
         m_shown.removeLast();
+        m_ids.removeLast();
     }
     keepWithinBound();
     emit itemsChanged();
+}
+
+void ClipboardWatcher::makeShown(quint64 id, const QString& text, bool cut)
+{
+    ++m_making;
+    m_maker.start([this, id, text, cut] {
+        const QString shown = displayText(text, cut);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, shown] {
+                --m_making;
+                const qsizetype index = m_ids.indexOf(id);
+                if (index < 0)
+                    return;
+                m_shown[index] = shown;
+                emit itemsChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // The oldest long entries give up their ends first; the newest is never cut for the others.
@@ -108,7 +154,7 @@ void ClipboardWatcher::keepWithinBound()
         m_items[i].truncate(end);
         m_items[i].squeeze();
         m_cut[i] = true;
-        m_shown[i] = displayText(m_items[i], true);
+        makeShown(m_ids[i], m_items[i], true);
         held -= size - end;
     }
     // Two entries cut to the same beginning are one entry: the newer stays.
@@ -117,6 +163,7 @@ void ClipboardWatcher::keepWithinBound()
             m_items.removeAt(i);
             m_cut.removeAt(i);
             m_shown.removeAt(i);
+            m_ids.removeAt(i);
         }
     }
 }

@@ -4,10 +4,12 @@
 // finds nothing new does nothing else. Contents marked private are never recorded; nothing is ever
 // written anywhere. On X the content is asked for without waiting (the owner of the clipboard is another
 // program, which may never answer). An entry keeps its whole text up to a bound, and the history a bound in
-// all; an entry cut to either says so.
+// all; an entry cut to either says so. What an entry shows is made on a thread of the watcher's own (a
+// copy of millions of characters takes a while to count), one entry after another in the order copied.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 
 class QClipboard;
@@ -43,8 +45,10 @@ public:
     // Looks at the clipboard once, if it changed since the last look. On X the text is recorded when its
     // owner answers; a newer change gives up a look still waiting.
     void tick();
-    // A look is waiting for the clipboard's owner.
+    // A look is waiting for the clipboard's owner, or what it read is being made ready.
     bool looking() const;
+    // Entries whose shown text is being made, off the window's thread.
+    bool counting() const { return m_making > 0; }
     // Puts the full text back on the clipboard as plain text.
     void copy(const QString& text);
 
@@ -58,14 +62,21 @@ signals:
     void itemsChanged();
 
 private:
-    void record(QString text, bool cut);
+    void arrived(QString text, bool cut);
+    void record(const QString& text, bool cut, const QString& shown);
     void keepWithinBound();
+    // Makes the shown text of the entry `id` on the watcher's thread; it is set when ready.
+    void makeShown(quint64 id, const QString& text, bool cut);
 
     QPointer<QClipboard> m_clipboard;
     std::unique_ptr<X11ClipboardReader> m_reader;
     QStringList m_items;
     QList<bool> m_cut;
     QStringList m_shown;
+    QList<quint64> m_ids; // of each entry, for the shown texts made later
+    quint64 m_nextId = 0;
+    QThreadPool m_maker;
+    int m_making = 0;
     quint64 m_changes = 0;
     quint64 m_lastCount = 0;
 };

@@ -222,6 +222,15 @@ int thermalState(const QString& root)
     return worst;
 }
 
+bool hasThermalSensor(const QString& root)
+{
+    const QDir dir(sysClass(root, "/sys/class/thermal"));
+    for (const QString& name : dir.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (number(dir.filePath(name), "temp"))
+            return true;
+    return false;
+}
+
 bool lowPower(const QDBusConnection& bus)
 {
     struct Daemon {
@@ -245,7 +254,10 @@ PowerReading read(const QString& root, const QDBusConnection& bus)
     if (!supply.source)
         if (auto viaBus = upower(bus))
             supply = *viaBus;
-    return PowerReading::make(supply.source, std::nullopt, thermalState(root), lowPower(bus), supply.providing);
+    PowerReading reading =
+        PowerReading::make(supply.source, std::nullopt, thermalState(root), lowPower(bus), supply.providing);
+    reading.thermalSensors = hasThermalSensor(root);
+    return reading;
 }
 
 PowerReading read()

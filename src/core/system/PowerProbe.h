@@ -28,6 +28,8 @@ std::optional<Supply> upower(const QDBusConnection& bus);
 // 0 nominal, 1 fair (a passive trip reached), 2 serious (a hot trip), 3 critical; the worst zone wins.
 // A machine without zones or trip points is nominal.
 int thermalState(const QString& root);
+// Some thermal zone reports a temperature.
+bool hasThermalSensor(const QString& root);
 // power-profiles-daemon's active profile is "power-saver"; false without the daemon.
 bool lowPower(const QDBusConnection& bus);
 

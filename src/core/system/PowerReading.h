@@ -17,6 +17,8 @@ struct PowerReading {
     std::optional<double> watts;    // into the battery; negative while it discharges
     std::optional<int> minutesLeft; // to empty on battery, to full while charging; 1…5999
     bool lowPower = false;
+    // False when the machine reports no temperature at all (no thermal zone): the state says nothing then.
+    bool thermalSensors = true;
 
     bool operator==(const PowerReading&) const = default;
 

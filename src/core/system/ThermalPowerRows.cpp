@@ -39,7 +39,10 @@ static Line row(const QString& label, const QString& value, Tone tone)
 QList<Line> lines(const PowerReading& r)
 {
     QList<Line> result;
-    result << row(QStringLiteral("THERMAL"), PowerReading::rawValue(r.thermal), thermalTone(r.thermal));
+    if (r.thermalSensors)
+        result << row(QStringLiteral("THERMAL"), PowerReading::rawValue(r.thermal), thermalTone(r.thermal));
+    else
+        result << row(QStringLiteral("THERMAL"), noSensors, Tone::dim);
     if (!r.hasBattery) {
         Line note;
         note.kind = Line::Kind::note;

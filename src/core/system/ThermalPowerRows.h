@@ -10,6 +10,8 @@ namespace ThermalPowerRows {
 inline constexpr double period = 5; // seconds between readings
 inline const QString waiting = QStringLiteral("reading power…");
 inline const QString noBattery = QStringLiteral("no battery · desktop machine");
+// THERMAL's value on a machine without temperature sensors, where a state would claim what nobody measured.
+inline const QString noSensors = QStringLiteral("NO SENSORS");
 
 // Theme colours by role; `dim` is the foreground at 70 %, `faint` at 50 %.
 enum class Tone { ok, warning, alert, primary, secondary, dim, faint };

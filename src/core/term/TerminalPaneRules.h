@@ -19,6 +19,9 @@ inline constexpr qsizetype contextSelectionLength = 6000; // characters of a sel
 inline constexpr qsizetype contextLines = 60;             // last non-blank lines otherwise
 
 inline const QString termName = QStringLiteral("xterm-256color");
+// The status line's word when a paste finds the clipboard held by a program that does not answer.
+inline const QString pasteUnansweredToast = QStringLiteral("\u2717 Nothing pasted: the clipboard's owner is silent");
+inline constexpr double pasteUnansweredToastSeconds = 4;
 inline const QString fallbackShell = QStringLiteral("/bin/zsh");
 
 // A view shown in a window and wider than minWidth launches; so does the check after retryLimit.

@@ -131,6 +131,14 @@ void ThemeEditor::save()
 
 void ThemeEditor::saveOverride()
 {
+    // Nothing edited: no override to write, so the built-in is not marked modified and needs no restore.
+    if (m_draft == catalog().theme(m_draft.id)) {
+        adoptSaved(m_draft);
+        setStatus(QStringLiteral("No edits to save \u2014 \u201C") + m_draft.name +
+                      QStringLiteral("\u201D is unchanged"),
+                  false);
+        return;
+    }
     if (ThemeDone saved = m_env.library.saveOverride(m_draft); !saved) {
         failed(QStringLiteral("Save failed: "), saved.error());
         return;

@@ -297,7 +297,7 @@ void appendHex4(QByteArray& out, char16_t unit)
 
 // Quotation mark, backslash and control characters are escaped, "/" is not, and everything else is
 // UTF-8. A lone surrogate (a name read from "\ud800") has no UTF-8 form and is kept as its escape, so
-// the file reads back to the same text.
+// the file reads back to the same text. So is U+FEFF: the JSON reader drops it from a string's start.
 void appendString(QByteArray& out, const QString& text)
 {
     out += '"';
@@ -338,7 +338,7 @@ void appendString(QByteArray& out, const QString& text)
         default:
             break;
         }
-        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0xFEFF)
             appendHex4(out, unit);
         else
             out += QString(QChar(unit)).toUtf8();

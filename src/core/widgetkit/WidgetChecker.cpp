@@ -67,7 +67,7 @@ void WidgetChecker::numeric(const QString& key, WidgetValidation::ClosedRange ra
         return;
     if (unitSuffix && text.endsWith(u's'))
         text.chop(1);
-    std::optional<QString> message = WidgetValidation::num(text, range, label);
+    std::optional<QString> message = WidgetValidation::num(text, range, label, whole != Whole::none);
     if (!message && whole != Whole::none && !isWhole(text, whole))
         message = label + QStringLiteral(" must be a whole number");
     if (message)

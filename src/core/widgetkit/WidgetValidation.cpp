@@ -25,17 +25,19 @@ QString describe(double value)
 
 } // namespace
 
-std::optional<QString> num(const QString& text, ClosedRange range, const QString& label)
+std::optional<QString> num(const QString& text, ClosedRange range, const QString& label, bool whole)
 {
     QString decimal = text;
     decimal.replace(u',', u'.');
     const std::optional<double> number = readNumber(decimal);
     if (!number)
-        return label + QStringLiteral(" must be a number (e.g. ") + describe(range.lower) + u')';
+        return label + QStringLiteral(" must be a number (e.g. ") + (whole ? fmt(range.lower) : describe(range.lower)) +
+               u')';
     if (*number >= range.lower && *number <= range.upper)
         return std::nullopt;
+    // What the user typed, not a rendering of its value ("1e400", not "inf").
     return label + QStringLiteral(" must be between ") + fmt(range.lower) + QStringLiteral(" and ") + fmt(range.upper) +
-           QStringLiteral(" — got ") + fmt(*number);
+           QStringLiteral(" — got ") + text;
 }
 
 QString fmt(double value)

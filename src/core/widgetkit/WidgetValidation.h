@@ -16,9 +16,9 @@ struct ClosedRange {
 using Messages = QMap<QString, QString>;
 
 // The numeric rule on a trimmed, non-blank text (a decimal comma is accepted): nothing when the number
-// lies within the range, else "<label> must be a number (e.g. 0.5)" or
-// "<label> must be between 0.5 and 10 — got 12".
-std::optional<QString> num(const QString& text, ClosedRange range, const QString& label);
+// lies within the range, else "<label> must be a number (e.g. 0.5)" (a whole-number field's example is
+// whole: "e.g. 0") or "<label> must be between 0.5 and 10 — got 12", quoting the text as typed.
+std::optional<QString> num(const QString& text, ClosedRange range, const QString& label, bool whole = false);
 
 // A number for messages and option lists: whole values without a fraction ("10", "-90"), others in the
 // shortest form that reads back the same ("0.5"); values beyond the 64-bit range, infinities and NaN in a

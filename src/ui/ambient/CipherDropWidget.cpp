@@ -146,13 +146,16 @@ void CipherDropWidget::showEvent(QShowEvent* event)
         return;
     m_appeared = true;
     m_drop.useLines(CipherDropConfig::lines(context().widgetConfig));
+    reserveLines();
     showState();
 }
 
 bool CipherDropWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_line && event->type() == QEvent::Resize)
+    if (watched == m_line && event->type() == QEvent::Resize) {
+        reserveLines();
         showLine();
+    }
     if (watched == m_line && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         copyCurrent();
@@ -183,6 +186,7 @@ void CipherDropWidget::restyle()
     ThemedPopup::style(m_interval->menu(), theme());
     m_footer->setFont(ChromeStyle::mono(9 * scale));
     ChromeStyle::setTextColor(m_footer, CyberTheme::color(theme().fg, 0.4));
+    reserveLines();
     showState();
 }
 
@@ -204,19 +208,39 @@ void CipherDropWidget::showState()
                           .arg(CipherDropConfig::lines(context().widgetConfig).size()));
 }
 
-void CipherDropWidget::showLine()
+QString CipherDropWidget::shownText(const QString& line) const
 {
     // Broken where the label's own wrapping cannot (a line with no spaces) and bounded in height; before
     // the first layout there is no width to break at.
-    QString shown = m_drop.line;
-    if (m_line->width() > 0) {
-        // Where the label's own wrapping at spaces does, it keeps the text as it is.
-        const QStringList lines = WrappedText::lines(m_drop.line, m_line->font(), m_line->width(), lineRows);
-        if (lines.join(u' ') != m_drop.line.simplified())
-            shown = lines.join(u'\n');
-    }
-    if (shown != m_line->text())
+    if (m_line->width() <= 0)
+        return line;
+    // Where the label's own wrapping at spaces does, it keeps the text as it is.
+    const QStringList lines = WrappedText::lines(line, m_line->font(), m_line->width(), lineRows);
+    return lines.join(u' ') != line.simplified() ? lines.join(u'\n') : line;
+}
+
+void CipherDropWidget::showLine()
+{
+    if (const QString shown = shownText(m_drop.line); shown != m_line->text())
         m_line->setText(shown);
+}
+
+void CipherDropWidget::reserveLines()
+{
+    // As high as the tallest line of the pack at this width: a new line every few seconds moves neither
+    // the panel's buttons nor the slots under it.
+    if (m_line->width() <= 0)
+        return;
+    const QStringList pack = m_appeared ? m_drop.lines() : CipherDropConfig::lines(context().widgetConfig);
+    const QFontMetrics metrics(m_line->font());
+    int tallest = metrics.height();
+    for (const QString& line : pack)
+        tallest = std::max(tallest, metrics
+                                        .boundingRect(QRect(0, 0, m_line->width(), QWIDGETSIZE_MAX),
+                                                      Qt::AlignLeft | Qt::TextWordWrap, shownText(line))
+                                        .height());
+    if (tallest != m_line->minimumHeight() || tallest != m_line->maximumHeight())
+        m_line->setFixedHeight(tallest);
 }
 
 WidgetKindRow CipherDropWidget::kindRow()

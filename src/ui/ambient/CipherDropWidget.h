@@ -47,6 +47,8 @@ private:
     void restyle();
     void showState();
     void showLine();
+    QString shownText(const QString& line) const;
+    void reserveLines();
 
     CipherDrop m_drop;
     bool m_appeared = false;

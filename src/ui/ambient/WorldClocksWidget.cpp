@@ -44,8 +44,11 @@ WorldClocksWidget::WorldClocksWidget(const CyberTheme& theme, Defaults* defaults
 
 void WorldClocksWidget::defaultChanged(const QString& key)
 {
-    if (key == ClockStyle::key)
+    if (key == ClockStyle::key) {
+        // The time's type follows the 12- or 24-hour style, and the rows' height with it.
+        updateGeometry();
         update();
+    }
 }
 
 bool WorldClocksWidget::uses24h() const
@@ -83,6 +86,7 @@ void WorldClocksWidget::tick()
 void WorldClocksWidget::contextChanged()
 {
     schedule();
+    updateGeometry();
     update();
 }
 
@@ -99,12 +103,30 @@ double WorldClocksWidget::rowHeight() const
 
 QSize WorldClocksWidget::sizeHint() const
 {
-    return QSize(260, int(std::ceil(4 * rowHeight() + 3 * rowGap)));
+    const auto clocks = int(rows().size());
+    return QSize(260, heightWithRows(clocks, clocks));
 }
 
 QSize WorldClocksWidget::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(rowHeight())));
+    const auto clocks = int(rows().size());
+    return QSize(0, heightWithRows(std::min(clocks, 1), clocks));
+}
+
+int WorldClocksWidget::heightWithRows(int shown, int clocks) const
+{
+    // The clocks on show and, under them, the line counting the others.
+    const double more = shown < clocks ? (shown > 0 ? rowGap : 0) + QFontMetricsF(WidgetFonts::small()).height() : 0;
+    return int(std::ceil(std::max(1, shown) * rowHeight() + std::max(0, shown - 1) * rowGap + more));
+}
+
+QList<int> WorldClocksWidget::rowSteps() const
+{
+    const auto clocks = int(rows().size());
+    QList<int> out;
+    for (int shown = 1; shown <= clocks; ++shown)
+        out << heightWithRows(shown, clocks);
+    return out;
 }
 
 WorldClocksWidget::Layout WorldClocksWidget::layout(qsizetype clocks) const

@@ -34,9 +34,10 @@ public:
     void tick();
 
     QSize sizeHint() const override;
-    // One clock; the rest show when there is room.
+    // One clock and the line counting the others; the rest show when there is room.
     QSize minimumSizeHint() const override;
     QList<QRectF> paintedRows() const override;
+    QList<int> rowSteps() const override;
 
 protected:
     void contextChanged() override;
@@ -53,6 +54,8 @@ private:
     };
     Layout layout(qsizetype clocks) const;
     double rowHeight() const;
+    // The height `shown` of the `clocks` take, with the line counting the others when some are left out.
+    int heightWithRows(int shown, int clocks) const;
     void schedule();
     // The last of two or more in the second accent, the others in the first.
     QColor timeColor(int row, int count) const;

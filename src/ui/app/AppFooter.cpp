@@ -36,6 +36,12 @@ void AppFooter::setShellAlive(bool alive)
     update();
 }
 
+void AppFooter::setToastFloats(bool floats)
+{
+    m_toastFloats = floats;
+    update();
+}
+
 QString AppFooter::directoryToolTip() const
 {
     return m_session ? m_session->cwd() : QString();
@@ -45,7 +51,8 @@ QList<ChromeSegment> AppFooter::pieces() const
 {
     const std::optional<QString> host = m_session ? m_session->sshHost() : std::nullopt;
     const QString displayCwd = m_session ? m_session->displayCwd() : QString();
-    const std::optional<QString> toast = ChromeText::footerToast(m_session ? m_session->toast() : std::nullopt);
+    const std::optional<QString> toast =
+        ChromeText::footerToast(m_session && !m_toastFloats ? m_session->toast() : std::nullopt);
     const ChromeText::Connection connection = ChromeText::footerConnection(
         m_alive, host, m_session ? m_session->programName() : SessionContext::defaultProgramName);
     const QColor muted = CyberTheme::color(m_theme.muted);

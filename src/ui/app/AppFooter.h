@@ -20,6 +20,8 @@ public:
     AppFooter(ThemeStore& themes, SessionContext& session, const QFont& foot, QWidget* parent = nullptr);
 
     bool shellAlive() const { return m_alive; }
+    // In a window whose toast view floats the toast, the footer leaves it out, so it is said once.
+    void setToastFloats(bool floats);
     void setShellAlive(bool alive);
 
     // The row as laid out for the current width, left to right.
@@ -38,4 +40,5 @@ private:
     QFont m_foot;
     CyberTheme m_theme;
     bool m_alive = true;
+    bool m_toastFloats = false;
 };

@@ -90,8 +90,8 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     column->addWidget(work, 1);
 
     if (parts)
-        if (QWidget* bar = parts->makeStatusBar(*this))
-            column->addWidget(bar);
+        if ((m_statusBar = parts->makeStatusBar(*this)))
+            column->addWidget(m_statusBar);
     if (parts)
         if (QWidget* footer = parts->makeFooter(*this))
             column->addWidget(footer);
@@ -211,9 +211,14 @@ double ContentView::drawerWidth() const
 void ContentView::dividerDragged(double width)
 {
     if (!m_frozenMainWidth) {
-        // The terminal keeps its size for the whole drag and re-wraps once, at the end.
+        // The terminal keeps its size for the whole drag and re-wraps once, at the end. The pane is held,
+        // not the area around it: the area gives way to the drawer and clips the pane, so the window
+        // keeps its width.
         m_frozenMainWidth = m_mainArea->width();
-        m_mainArea->setFixedWidth(int(*m_frozenMainWidth));
+        m_mainPane->setFixedWidth(m_mainPane->width());
+        QSizePolicy policy = m_mainArea->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        m_mainArea->setSizePolicy(policy);
     }
     m_dragWidth = width;
     layoutDrawer();
@@ -227,8 +232,11 @@ void ContentView::dividerReleased(const DrawerWidth::Drag& result)
         m_context.defaults.set(DrawerWidth::key, result.value);
     m_dragWidth.reset();
     m_frozenMainWidth.reset();
-    m_mainArea->setMinimumWidth(0);
-    m_mainArea->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_mainPane->setMinimumWidth(0);
+    m_mainPane->setMaximumWidth(QWIDGETSIZE_MAX);
+    QSizePolicy policy = m_mainArea->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    m_mainArea->setSizePolicy(policy);
     layoutDrawer();
 }
 

@@ -51,6 +51,7 @@ public:
     DrawerWindowState& drawerState() const { return *m_drawerState; }
     MainPane* mainPane() const { return m_mainPane; }
     QWidget* titleBar() const { return m_titleBar; }
+    QWidget* statusBar() const { return m_statusBar; }
     PullTab* pullTab() const { return m_pullTab; }
     QWidget* drawerHost() const { return m_drawerHost; }
     Scanlines* scanlines() const { return m_scanlines; }
@@ -113,6 +114,7 @@ private:
     QWidget* m_mainArea = nullptr;
     QWidget* m_drawerHost = nullptr;
     QWidget* m_titleBar = nullptr;
+    QWidget* m_statusBar = nullptr;
     PullTab* m_pullTab = nullptr;
     double m_shownDrawerWidth = -1;
     int m_shownWindowWidth = -1;

@@ -8,6 +8,7 @@
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/term/CommandGutter.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
@@ -128,7 +129,7 @@ void Dimmer::paintEvent(QPaintEvent*)
 
 MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, TerminalParts& parts,
                    const CyberTheme& theme, double fontSize, bool idle, QWidget* parent)
-    : QWidget(parent), m_term(term), m_theme(theme)
+    : QWidget(parent), m_term(term), m_isMain(tabs.mainSession() == term), m_theme(theme)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1); // inside the outline
@@ -148,7 +149,8 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(26, 16);
     m_badge->setToolTip(QStringLiteral("Ctrl+Shift+0 or Ctrl+Shift+` focuses the terminal"));
-    m_title = new QLabel(ChromeText::paneTitle(term->ctx().programName()), m_header);
+    m_badge->setVisible(m_isMain);
+    m_title = new QLabel(m_header);
     m_title->setFont(ChromeStyle::chromeBig());
     m_title->setTextFormat(Qt::PlainText);
     m_cwd = new QLabel(m_header);
@@ -177,9 +179,12 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     termRow->setSpacing(0);
     m_gutter = new CommandGutter(theme, term, m_area);
     // Before the pane: making it registers the session, which names a command's program at once.
-    connect(&m_term->ctx(), &SessionContext::programNameChanged, this,
-            [this] { m_title->setText(ChromeText::paneTitle(m_term->ctx().programName())); });
+    connect(&m_term->ctx(), &SessionContext::programNameChanged, this, &MainPane::updateTitle);
+    // Another window's header follows its tab's name and label.
+    connect(&tabs, &TabCenter::stripRevisionChanged, this, &MainPane::updateTitle);
+    updateTitle();
     m_pane = new TerminalPane(term, tabs, parts, theme, fontSize, idle, m_area);
+    m_pane->setExitShownByHost(true); // the banner says it
     termRow->addWidget(m_gutter);
     termRow->addWidget(m_pane, 1);
     column->addWidget(m_area, 1);
@@ -267,6 +272,13 @@ void MainPane::restyle()
     m_cwd->setStyleSheet(QStringLiteral("color: %1;").arg(ChromeStyle::css(CyberTheme::color(m_theme.fg, 0.5))));
     m_clear->setColor(CyberTheme::color(m_theme.fg, 0.7));
     update();
+}
+
+void MainPane::updateTitle()
+{
+    m_title->setText(m_isMain
+                         ? ChromeText::paneTitle(m_term->ctx().programName())
+                         : ChromeText::otherPaneTitle(m_term->customName(), m_term->command(), m_term->displayTitle()));
 }
 
 void MainPane::updateCwd()

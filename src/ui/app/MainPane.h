@@ -76,6 +76,7 @@ public:
     ShellExitedBanner* banner() const { return m_banner; }
     QString cwdText() const;
     QString titleText() const;
+    QLabel* badge() const { return m_badge; }
     OutlineButton* clearButton() const { return m_clear; }
 
 signals:
@@ -89,8 +90,11 @@ private:
     void restyle();
     void placeBanner();
     void updateCwd();
+    void updateTitle();
 
     std::shared_ptr<TermSession> m_term;
+    // Only the main window's pane says MAIN and carries the badge of the main window's shortcut.
+    bool m_isMain = true;
     CyberTheme m_theme;
     QWidget* m_header = nullptr;
     QWidget* m_hairline = nullptr;

@@ -51,6 +51,12 @@ ShellStatusLine::ShellStatusLine(ThemeStore& themes, SessionContext& session, QW
     refresh();
 }
 
+void ShellStatusLine::setToastFloats(bool floats)
+{
+    m_toastFloats = floats;
+    refresh();
+}
+
 void ShellStatusLine::refresh()
 {
     scheduleTick();
@@ -79,7 +85,8 @@ QList<ChromeSegment> ShellStatusLine::items() const
     const CommandTracker& tracker = m_session->tracker();
     add(StatusLine::ssh(m_session->sshHost()));
     add(StatusLine::commandSlot(tracker.running(), tracker.last(), QDateTime::currentDateTime()));
-    add(StatusLine::toast(m_session->toast()));
+    if (!m_toastFloats)
+        add(StatusLine::toast(m_session->toast()));
     return row;
 }
 

@@ -19,6 +19,8 @@ public:
 
     // The items as laid out now, left to right.
     QList<ChromeSegment> pieces() const;
+    // In a window whose toast view floats the toast, the line leaves it out, so it is said once.
+    void setToastFloats(bool floats);
     // Whether the seconds are counting (the once-a-second redraw runs).
     bool counting() const { return m_tick.isActive(); }
 
@@ -36,4 +38,5 @@ private:
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     QTimer m_tick;
+    bool m_toastFloats = false;
 };

@@ -19,6 +19,7 @@
 #include "ui/theme/ThemeActionContext.h"
 #include "ui/theme/ThemeMenuItems.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +53,8 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
+    // The bar's narrowest is its own (minimumSizeHint, buttons folded), not the row's as it stands.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_shellState = chromeLabel(this);
     m_themeName = chromeLabel(this);
@@ -101,10 +104,6 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
 
     if (models.render)
         m_render = new RenderMenu(m_theme, *models.render, this);
-    // In a narrow window these keep their symbol and lose their title (named in a tooltip) rather than
-    // clipping it.
-    for (OutlineButton* button : {m_commands, m_addPane, m_widgets, m_themeMenu})
-        button->setCollapsible(button->title());
 
     row->addWidget(m_shellState);
     row->addWidget(m_themeName);
@@ -170,6 +169,52 @@ void StatusBar::refresh()
     m_hack->setTitle(StatusLine::hackModeTitle(panic));
     m_hack->setColor(panic ? m_theme.alertColor() : CyberTheme::color(m_theme.fg, 0.6));
     update();
+}
+
+// In a narrow window these keep their symbol and lose their title (named in a tooltip) rather than
+// clipping it; a folded button is its symbol's size, never an empty box around it.
+QList<OutlineButton*> StatusBar::foldable() const
+{
+    return {m_themeMenu, m_widgets, m_addPane, m_commands};
+}
+
+void StatusBar::fold()
+{
+    const QList<OutlineButton*> buttons = foldable();
+    int need = layout()->minimumSize().width();
+    for (OutlineButton* button : buttons)
+        if (button->isFolded())
+            need += button->foldSaving();
+    for (OutlineButton* button : buttons) {
+        const bool folds = need > width();
+        if (folds)
+            need -= button->foldSaving();
+        button->setFolded(folds);
+    }
+}
+
+QSize StatusBar::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    for (OutlineButton* button : foldable())
+        if (!button->isFolded())
+            size.rwidth() -= button->foldSaving();
+    return size;
+}
+
+bool StatusBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A wider item (a longer theme name, a bigger text size) can leave too little room.
+    if (event->type() == QEvent::LayoutRequest)
+        fold();
+    return handled;
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fold();
 }
 
 void StatusBar::paintEvent(QPaintEvent*)

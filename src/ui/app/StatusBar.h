@@ -75,11 +75,19 @@ public:
     RenderMenu* renderMenu() const { return m_render; }
     LoggingButton* loggingButton() const { return m_logging; }
 
+    // The bar's narrowest: with every foldable button folded.
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyTheme();
+    // Folds buttons to their symbol, the rightmost first, until the row fits the bar's width.
+    void fold();
+    QList<OutlineButton*> foldable() const;
     void refresh();
 
     ThemeStore& m_themes;

@@ -24,8 +24,8 @@ constexpr int kFadeMs = 180;
 
 } // namespace
 
-ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host)
-    : QWidget(host), m_session(&session), m_theme(themes.theme())
+ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host, QWidget* keepAbove)
+    : QWidget(host), m_session(&session), m_keepAbove(keepAbove), m_theme(themes.theme())
 {
     setFont(ChromeStyle::chromeBig());
     setCursor(Qt::PointingHandCursor);
@@ -52,6 +52,8 @@ ToastView::ToastView(ThemeStore& themes, SessionContext& session, QWidget* host)
     connect(&session, &SessionContext::toastChanged, this, &ToastView::follow);
     if (host)
         host->installEventFilter(this);
+    if (keepAbove)
+        keepAbove->installEventFilter(this);
     follow();
 }
 
@@ -93,7 +95,10 @@ QRect ToastView::restingBox() const
     if (!host)
         return {};
     const QSize size = sizeHint();
-    return QRect((host->width() - size.width()) / 2 + kGlow, host->height() - bottomGap - size.height() + 2 * kGlow,
+    int bottom = host->height() - bottomGap;
+    if (m_keepAbove && m_keepAbove->isVisible())
+        bottom = std::min(bottom, m_keepAbove->mapTo(host, QPoint(0, 0)).y() - aboveGap);
+    return QRect((host->width() - size.width()) / 2 + kGlow, bottom - size.height() + 2 * kGlow,
                  size.width() - 2 * kGlow, size.height() - 2 * kGlow);
 }
 
@@ -119,7 +124,10 @@ void ToastView::place()
 
 bool ToastView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    const bool hostResized = watched == parentWidget() && event->type() == QEvent::Resize;
+    // The bar moves after the host's resize has been seen here (its layout runs later).
+    const bool barMoved = watched == m_keepAbove && (event->type() == QEvent::Move || event->type() == QEvent::Show);
+    if ((hostResized || barMoved) && isVisible())
         place();
     return QWidget::eventFilter(watched, event);
 }

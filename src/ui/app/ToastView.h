@@ -1,6 +1,7 @@
 #pragma once
 // The floating message over a session window while its session has a toast: centred at the bottom,
-// 40 points above the edge, in the alert colour when it reports a failure ("✗ …"), else in the
+// 40 points above the edge and never over the bar it is told to keep above (the status bar's clock and
+// buttons stay in view), in the alert colour when it reports a failure ("✗ …"), else in the
 // primary colour. It slides up and fades in, and goes the same way; a click takes it down at once.
 // How long it stays is up to whoever raised it (SessionContext::showToast).
 #include "core/theme/CyberTheme.h"
@@ -16,9 +17,11 @@ class ToastView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int bottomGap = 40;
+    static constexpr int aboveGap = 6; // between the box and the bar it keeps above
 
-    // Lies over `host` (its parent) and keeps its place there when the host resizes.
-    ToastView(ThemeStore& themes, SessionContext& session, QWidget* host);
+    // Lies over `host` (its parent) and keeps its place there when the host resizes; with `keepAbove`
+    // (a child of the host), its box ends above that.
+    ToastView(ThemeStore& themes, SessionContext& session, QWidget* host, QWidget* keepAbove = nullptr);
 
     // The text shown, or coming or going; empty while nothing is shown.
     QString text() const { return m_text; }
@@ -40,6 +43,7 @@ private:
     QRectF boxRect() const;
 
     QPointer<SessionContext> m_session;
+    QPointer<QWidget> m_keepAbove;
     CyberTheme m_theme;
     QString m_text;
     QVariantAnimation m_fade;

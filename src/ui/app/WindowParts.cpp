@@ -8,6 +8,7 @@
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/OverlayLayer.h"
+#include "ui/app/ShellStatusLine.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/app/ToastView.h"
@@ -101,6 +102,7 @@ QWidget* WindowParts::makeStatusBar(ContentView& view)
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
+    bar->statusLine()->setToastFloats(true); // makeOverlays gives every window its toast view
     bar->setShellAlive(view.shellAlive());
     QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, bar, &StatusBar::setShellAlive);
     return bar;
@@ -109,6 +111,7 @@ QWidget* WindowParts::makeStatusBar(ContentView& view)
 QWidget* WindowParts::makeFooter(ContentView& view)
 {
     auto* footer = new AppFooter(view.themes(), view.session()->ctx(), ChromeStyle::chrome(), &view);
+    footer->setToastFloats(true);
     footer->setShellAlive(view.shellAlive());
     QObject::connect(view.mainPane()->terminalPane(), &TerminalPane::aliveChanged, footer, &AppFooter::setShellAlive);
     return footer;
@@ -116,8 +119,8 @@ QWidget* WindowParts::makeFooter(ContentView& view)
 
 QWidget* WindowParts::makeOverlays(ContentView& view)
 {
-    // The toast floats over the window too; it places itself.
-    new ToastView(view.themes(), view.session()->ctx(), &view);
+    // The toast floats over the window too, above the status bar; it places itself.
+    new ToastView(view.themes(), view.session()->ctx(), &view, view.statusBar());
     return new OverlayLayer(view, m_widgets.keychain);
 }
 

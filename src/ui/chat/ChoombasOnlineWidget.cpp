@@ -74,13 +74,26 @@ void ChoombasOnlineWidget::schedule()
 QSize ChoombasOnlineWidget::sizeHint() const
 {
     const double s = context().widgetPanelScale;
-    return QSize(int(260 * s), int(std::ceil(layoutFor(1e6, m_roster.size()).footer.bottom())));
+    return QSize(int(260 * s), heightWithRows(m_roster.size()));
 }
 
 QSize ChoombasOnlineWidget::minimumSizeHint() const
 {
-    // The header, the whole notice, one row (a buddy, or the line counting them) and the footer.
-    return QSize(0, int(std::ceil(layoutFor(0, std::min<qsizetype>(1, m_roster.size())).footer.bottom())));
+    // The header, the whole notice, a buddy and the line counting the others, and the footer.
+    return QSize(0, heightWithRows(std::min<qsizetype>(2, m_roster.size())));
+}
+
+int ChoombasOnlineWidget::heightWithRows(qsizetype rows) const
+{
+    return int(std::ceil(heightFor(rows, noticeLines(width() > 0 ? width() : 260 * context().widgetPanelScale))));
+}
+
+QList<int> ChoombasOnlineWidget::rowSteps() const
+{
+    QList<int> out;
+    for (qsizetype rows = std::min<qsizetype>(2, m_roster.size()); rows <= m_roster.size(); ++rows)
+        out << heightWithRows(rows);
+    return out;
 }
 
 QList<QRectF> ChoombasOnlineWidget::paintedRows() const
@@ -111,24 +124,40 @@ ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsiz
 // Top to bottom: the header, the whole notice, the buddies that fit whole and the footer, which always
 // shows. Buddies that do not fit are counted on the last row there is room for; no buddy is ever drawn
 // cut through.
-ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsizetype buddies, double w) const
+ChoombasOnlineWidget::Metrics ChoombasOnlineWidget::metrics() const
 {
     const double s = context().widgetPanelScale;
     const QFontMetricsF titleMetrics(font(10, QFont::Bold));
     const QFontMetricsF countMetrics(font(10, QFont::DemiBold));
-    const double headerHeight = std::max(titleMetrics.ascent(), countMetrics.ascent()) +
-                                std::max(titleMetrics.descent(), countMetrics.descent());
-    const double noticeLine = QFontMetricsF(font(9, QFont::Bold)).height();
-    const double rowHeight = std::max(QFontMetricsF(font(12, QFont::DemiBold)).height(), 7 * s);
-    const double footHeight = QFontMetricsF(font(9, QFont::Normal)).height();
-    const double gap = 6 * s;
-    const double rowGap = 3 * s;
+    return {std::max(titleMetrics.ascent(), countMetrics.ascent()) +
+                std::max(titleMetrics.descent(), countMetrics.descent()),
+            QFontMetricsF(font(9, QFont::Bold)).height(),
+            std::max(QFontMetricsF(font(12, QFont::DemiBold)).height(), 7 * s),
+            QFontMetricsF(font(9, QFont::Normal)).height(),
+            6 * s,
+            3 * s};
+}
+
+// The header, the notice in `lines` lines, `rows` rows and the footer.
+double ChoombasOnlineWidget::heightFor(qsizetype rows, int lines) const
+{
+    const Metrics m = metrics();
+    return m.header + m.gap + lines * m.noticeLine + m.gap + double(rows) * m.row +
+           double(std::max<qsizetype>(0, rows - 1)) * m.rowGap + (rows > 0 ? m.gap : 0) + m.foot;
+}
+
+ChoombasOnlineWidget::Layout ChoombasOnlineWidget::layoutFor(double height, qsizetype buddies, double w) const
+{
+    const Metrics m = metrics();
+    const double headerHeight = m.header;
+    const double noticeLine = m.noticeLine;
+    const double rowHeight = m.row;
+    const double footHeight = m.foot;
+    const double gap = m.gap;
+    const double rowGap = m.rowGap;
 
     const int lines = noticeLines(w);
-    const auto total = [&](qsizetype n) {
-        return headerHeight + gap + lines * noticeLine + gap + double(n) * rowHeight +
-               double(std::max<qsizetype>(0, n - 1)) * rowGap + (n > 0 ? gap : 0) + footHeight;
-    };
+    const auto total = [&](qsizetype n) { return heightFor(n, lines); };
     // Rows on show: every buddy, else as many as fit with the counting line taking the last of them.
     qsizetype n = buddies;
     qsizetype rows = buddies;

@@ -28,6 +28,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     QList<QRectF> paintedRows() const override;
+    QList<int> rowSteps() const override;
 
 protected:
     void contextChanged() override;
@@ -44,6 +45,12 @@ private:
         QRectF more;        // the line counting the buddies left out; empty when none are
         QRectF footer;
     };
+    struct Metrics {
+        double header, noticeLine, row, foot, gap, rowGap;
+    };
+    Metrics metrics() const;
+    double heightFor(qsizetype rows, int noticeLines) const;
+    int heightWithRows(qsizetype rows) const;
     Layout layoutFor(double height, qsizetype buddies) const;
     Layout layoutFor(double height, qsizetype buddies, double width) const;
     int noticeLines(double width) const;

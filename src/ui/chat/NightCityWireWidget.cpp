@@ -203,8 +203,34 @@ QString NightCityWireWidget::messageText() const
 
 QSize NightCityWireWidget::sizeHint() const
 {
+    const int listed = listedHeadlines();
+    return QSize(300, listed > 0 ? heightWithRows(listed) : minimumSizeHint().height());
+}
+
+int NightCityWireWidget::listedHeadlines() const
+{
+    const WireConfig cfg(context().widgetConfig);
+    if (cfg.feedsMode() && cfg.feeds.isEmpty())
+        return 0;
+    return int(std::min<qsizetype>(headlineRows, headlines().size()));
+}
+
+int NightCityWireWidget::heightWithRows(int rows) const
+{
+    // As the list is laid out when painted: the header, the ticker, `rows` rows and the trouble rows.
     const double small = QFontMetricsF(WidgetFonts::small()).height();
-    return QSize(300, int(std::ceil(small * 10 + tickerHeight + 8 * rowGap)));
+    const double w = width() > 0 ? width() : 300;
+    const double top = small + rowGap + tickerHeight + rowGap;
+    return int(std::ceil(top + troubleHeight(w) - rowGap + rows * (small + rowGap)));
+}
+
+QList<int> NightCityWireWidget::rowSteps() const
+{
+    const int listed = listedHeadlines();
+    QList<int> out;
+    for (int rows = std::min(listed, 2); rows <= listed && listed > 0; ++rows)
+        out << heightWithRows(rows);
+    return out;
 }
 
 void NightCityWireWidget::paintEvent(QPaintEvent* event)
@@ -246,7 +272,7 @@ void NightCityWireWidget::paintEvent(QPaintEvent* event)
         p.setPen(CyberTheme::color(t.fg, 0.75));
         // The skipped feeds and the errors keep their rows; the headlines take what is left.
         const double row = smallMetrics.height() + rowGap;
-        const int room = std::max(0, int((height() - y - troubleHeight(w) + rowGap) / row));
+        const int room = std::max(0, int((height() - y - troubleHeight(w) + rowGap) / row + 1e-6));
         const auto wanted = int(std::min<qsizetype>(headlineRows, shown.size()));
         // Headlines that do not fit are counted on the last row there is room for.
         const int drawn = room >= wanted ? wanted : std::max(0, room - 1);
@@ -297,16 +323,15 @@ double NightCityWireWidget::troubleHeight(double width) const
 
 QSize NightCityWireWidget::minimumSizeHint() const
 {
-    // The header, the ticker, one row of headlines (or the line counting them) and every trouble row,
+    // The header, the ticker, a headline and the line counting the others, and every trouble row,
     // which are never dropped: a failing feed is what the panel must say.
+    if (const int listed = listedHeadlines(); listed > 0)
+        return QSize(0, heightWithRows(std::min(listed, 2)));
     const double small = QFontMetricsF(WidgetFonts::small()).height();
-    const double w = width() > 0 ? width() : sizeHint().width();
+    const double w = width() > 0 ? width() : 300;
     const WireConfig cfg(context().widgetConfig);
-    double body = tickerHeight + rowGap + small + rowGap;
-    if (cfg.feedsMode() && cfg.feeds.isEmpty())
-        body = wrappedHeight(noFeeds, WidgetFonts::mono(), w, 0) + rowGap;
-    else if (headlines().isEmpty())
-        body = wrappedHeight(messageText(), WidgetFonts::mono(), w, 0) + rowGap;
+    const QString message = cfg.feedsMode() && cfg.feeds.isEmpty() ? noFeeds : messageText();
+    const double body = wrappedHeight(message, WidgetFonts::mono(), w, 0) + rowGap;
     return QSize(0, int(std::ceil(small + rowGap + body + troubleHeight(w))));
 }
 

@@ -43,6 +43,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QList<int> rowSteps() const override;
 
 protected:
     void contextChanged() override;
@@ -61,6 +62,10 @@ private:
     QString messageText() const;
     // The line about feeds left out of the settings; empty when none were.
     QString skippedText() const;
+    // The headlines the list under the ticker holds, all shown.
+    int listedHeadlines() const;
+    // The panel's height with `rows` rows of that list (the last of them may count the others).
+    int heightWithRows(int rows) const;
     // What the skipped feeds' line and the errors take at `width`.
     double troubleHeight(double width) const;
 

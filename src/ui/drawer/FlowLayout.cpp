@@ -4,14 +4,9 @@
 #include <cmath>
 #include <limits>
 
-FlowLayout::FlowLayout(qreal spacing, QWidget* parent) : QLayout(parent), m_spacing(spacing)
+FlowLayout::FlowLayout(qreal spacing, QWidget* parent) : ItemListLayout(parent), m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    qDeleteAll(m_items);
 }
 
 QSizeF FlowLayout::sizeThatFits(const QList<QSizeF>& sizes, std::optional<qreal> maxWidth, qreal spacing)
@@ -48,30 +43,10 @@ QList<QPointF> FlowLayout::place(const QList<QSizeF>& sizes, const QRectF& bound
     return corners;
 }
 
-void FlowLayout::addItem(QLayoutItem* item)
-{
-    m_items << item;
-    invalidate();
-}
-
-QLayoutItem* FlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem* item = m_items.takeAt(index);
-    invalidate();
-    return item;
-}
-
 QList<QSizeF> FlowLayout::itemSizes() const
 {
     QList<QSizeF> sizes;
-    for (QLayoutItem* item : m_items)
+    for (QLayoutItem* item : items())
         if (!item->isEmpty())
             sizes << QSizeF(item->sizeHint());
     return sizes;
@@ -91,7 +66,7 @@ QSize FlowLayout::sizeHint() const
 QSize FlowLayout::minimumSize() const
 {
     QSize widest(0, 0);
-    for (QLayoutItem* item : m_items)
+    for (QLayoutItem* item : items())
         widest = widest.expandedTo(item->minimumSize());
     return widest;
 }
@@ -99,10 +74,7 @@ QSize FlowLayout::minimumSize() const
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    QList<QLayoutItem*> shown;
-    for (QLayoutItem* item : m_items)
-        if (!item->isEmpty())
-            shown << item;
+    const QList<QLayoutItem*> shown = shownItems();
     // Right edge as a width, not QRect::right() (one short).
     const QRectF bounds(rect.x(), rect.y(), rect.width(), rect.height());
     const QList<QPointF> corners = place(itemSizes(), bounds, m_spacing);

@@ -2,17 +2,17 @@
 // Places its items left to right at their ideal sizes and wraps into further rows when the width runs
 // out. An item that is first in its row stays there even when it is wider than the whole width (it
 // sticks out on the right). `spacing` is the gap between neighbours and between rows.
-#include <QLayout>
+#include "ui/kit/ItemListLayout.h"
+
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
 #include <optional>
 
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
     Q_OBJECT
 public:
     explicit FlowLayout(qreal spacing, QWidget* parent = nullptr);
-    ~FlowLayout() override;
 
     // The size the items need within `maxWidth` (none: one row).
     static QSizeF sizeThatFits(const QList<QSizeF>& sizes, std::optional<qreal> maxWidth, qreal spacing);
@@ -21,10 +21,6 @@ public:
 
     qreal flowSpacing() const { return m_spacing; }
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -35,6 +31,5 @@ public:
 private:
     QList<QSizeF> itemSizes() const;
 
-    QList<QLayoutItem*> m_items;
     qreal m_spacing;
 };

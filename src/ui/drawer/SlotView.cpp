@@ -286,18 +286,28 @@ void SlotView::sync(int index, bool focused)
     update();
 }
 
+int SlotView::frameHeight() const
+{
+    return m_column->itemAt(0)->sizeHint().height() + m_column->spacing() + 2 * (kGlowRoom + kInset);
+}
+
 QSize SlotView::minimumSizeHint() const
 {
-    const QLayoutItem* header = m_column->itemAt(0);
     const int margins = 2 * (kGlowRoom + kInset);
-    return QSize(header->minimumSize().width() + margins,
-                 header->sizeHint().height() + m_column->spacing() + m_widgetMinimum + margins);
+    return QSize(m_column->itemAt(0)->minimumSize().width() + margins, frameHeight() + m_widgetMinimum);
 }
 
 QSize SlotView::sizeHint() const
 {
-    // Slots that fit share the drawer's height evenly, whatever their widgets would like.
-    return minimumSizeHint();
+    return QSize(minimumSizeHint().width(), frameHeight() + m_widgetPreferred);
+}
+
+SlotHeights::Need SlotView::heightNeed() const
+{
+    SlotHeights::Need need{minimumSizeHint().height(), sizeHint().height()};
+    for (int step : m_widgetSteps)
+        need.steps << frameHeight() + step;
+    return need;
 }
 
 void SlotView::setTheme(const CyberTheme& theme)
@@ -335,12 +345,22 @@ void SlotView::setHostContext(bool widgetsActive, double panelScale)
 void SlotView::measureWidget()
 {
     // A widget may ask for its least height by hint or by a minimum set on it; either binds the layout.
-    const int need =
+    const int least =
         m_widget ? std::max({widgetMinimumHeight, m_widget->minimumSizeHint().height(), m_widget->minimumHeight()})
                  : widgetMinimumHeight;
-    if (need == m_widgetMinimum)
+    const int preferred = m_widget ? std::max(least, m_widget->sizeHint().height()) : least;
+    QList<int> steps;
+    if (m_widget)
+        for (int step : m_widget->rowSteps()) {
+            step = std::max(step, widgetMinimumHeight);
+            if (step <= preferred && (steps.isEmpty() || step > steps.last()))
+                steps << step;
+        }
+    if (least == m_widgetMinimum && preferred == m_widgetPreferred && steps == m_widgetSteps)
         return;
-    m_widgetMinimum = need;
+    m_widgetMinimum = least;
+    m_widgetPreferred = preferred;
+    m_widgetSteps = steps;
     updateGeometry();
 }
 

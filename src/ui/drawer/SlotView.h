@@ -5,6 +5,7 @@
 // dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
 // slot data: it reads the shared DrawerModel by its slot's id and writes only through the model and its
 // window's DrawerWindowState.
+#include "core/drawer/SlotHeights.h"
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetKind.h"
 #include "core/widgetkit/WidgetServices.h"
@@ -50,13 +51,15 @@ public:
     void setSession(SessionContext* session);
 
     // The least height a slot gives its widget: this, or more for a widget whose must-show rows need
-    // more. It is taken again whenever the widget's least height changes (its content or settings grew),
-    // so what must show is never cut; above it the slots share the drawer's height evenly and widgets
-    // with more to show than fits drop whole rows, counted, or scroll.
+    // more. Its least, preferred and row heights are taken again whenever the widget's change (its
+    // content or settings grew), so what must show is never cut; the drawer's column gives the slots
+    // height by them (SlotHeights), and widgets with more to show than fits drop whole rows, counted.
     static constexpr int widgetMinimumHeight = 64;
     QSize minimumSizeHint() const override;
+    // Everything the widget has to show.
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
+    SlotHeights::Need heightNeed() const;
 
     const QUuid& slotID() const { return m_slotID; }
     int index() const { return m_index; }
@@ -104,6 +107,8 @@ private:
     void refreshOverlay();
     void pushContext();
     void measureWidget();
+    // The header, the gap under it and the margins.
+    int frameHeight() const;
     void backWidget();
     void flipPin();
     static void fadeIn(QWidget* widget);
@@ -132,6 +137,8 @@ private:
     QAbstractButton* m_pin;
     CyberWidget* m_widget = nullptr;
     int m_widgetMinimum = widgetMinimumHeight;
+    int m_widgetPreferred = widgetMinimumHeight;
+    QList<int> m_widgetSteps;
     PlacementOverlay* m_overlay;
     NeonShadow::Cache m_glow; // widgets that animate make their slot repaint often
     // The window's keyboard keeper, which may go first.

@@ -6,6 +6,7 @@
 #include "core/drawer/SlotKeys.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
+#include "ui/drawer/SlotColumn.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
@@ -25,7 +26,7 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const C
     : QWidget(parent), m_state(drawer), m_drawer(drawer.model()), m_theme(theme), m_services(services),
       m_kindViews(std::move(views)), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
       m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
-      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
 {
     m_keyboard = keyboard;
     if (!m_keyboard) {
@@ -168,7 +169,7 @@ void WidgetDrawer::syncSlots()
         for (SlotView* view : std::as_const(order))
             m_listLayout->removeWidget(view);
         for (SlotView* view : std::as_const(order)) {
-            m_listLayout->addWidget(view, 1);
+            m_listLayout->addWidget(view);
             view->show();
         }
     }

@@ -22,8 +22,8 @@ class DrawerModel;
 class DrawerWindowState;
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 class SessionContext;
+class SlotColumn;
 class SlotView;
 class WindowKeyboard;
 
@@ -88,7 +88,7 @@ private:
     ChipStrip* m_chips;
     QScrollArea* m_scroll;
     QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    SlotColumn* m_listLayout;
     QHash<QUuid, SlotView*> m_views;
     QList<SlotView*> m_order;
     QPointer<WindowKeyboard> m_keyboard; // the window's, which may go first

@@ -56,9 +56,24 @@ void OutlineButton::setCollapsible(const QString& tip)
     updateGeometry();
 }
 
+void OutlineButton::setFolded(bool folded)
+{
+    if (folded == m_folded)
+        return;
+    m_folded = folded;
+    setToolTip(folded ? text() : QString());
+    updateGeometry();
+    update();
+}
+
+int OutlineButton::foldSaving() const
+{
+    return sizeWith(true).width() - sizeWith(false).width();
+}
+
 bool OutlineButton::showsTitle() const
 {
-    return !text().isEmpty() && (!m_collapsedTip || width() >= sizeHint().width());
+    return !text().isEmpty() && !m_folded && (!m_collapsedTip || width() >= sizeHint().width());
 }
 
 int OutlineButton::symbolSize() const
@@ -77,12 +92,12 @@ QSize OutlineButton::sizeWith(bool title) const
 
 QSize OutlineButton::sizeHint() const
 {
-    return sizeWith(true);
+    return sizeWith(!m_folded);
 }
 
 QSize OutlineButton::minimumSizeHint() const
 {
-    return sizeWith(!m_collapsedTip);
+    return sizeWith(!m_collapsedTip && !m_folded);
 }
 
 void OutlineButton::resizeEvent(QResizeEvent* event)

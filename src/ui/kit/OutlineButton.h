@@ -31,6 +31,12 @@ public:
 
     // Lets the button shrink to its symbol when its row is short of space; it then shows `tip`.
     void setCollapsible(const QString& tip);
+    // For a row that decides itself which buttons fold: folded, the button is its symbol alone in a box
+    // of that size, named in its tooltip; unfolded, its whole title.
+    void setFolded(bool folded);
+    bool isFolded() const { return m_folded; }
+    // The width folding gives back.
+    int foldSaving() const;
     // The title is on show (not collapsed, not empty).
     bool showsTitle() const;
 
@@ -50,6 +56,7 @@ private:
     QColor m_color;
     QPointer<QMenu> m_menu;
     std::optional<QString> m_collapsedTip;
+    bool m_folded = false;
 };
 
 // The widgets' control button: title, symbol name, colour, action.

@@ -84,10 +84,28 @@ QSize CertExpiryWidget::minimumSizeHint() const
 {
     const QStringList list = domains();
     const auto urgent = int(std::count_if(list.begin(), list.end(), [this](const QString& d) { return isUrgent(d); }));
-    const int rows = std::max(1, urgent + (list.size() > urgent ? 1 : 0));
+    const int rows = std::max(leastRows(), std::min(int(list.size()), urgent + (list.size() > urgent ? 1 : 0)));
     const QFontMetrics metrics(WidgetFonts::mono());
-    return {lockWidth + itemGap + metrics.horizontalAdvance(QStringLiteral("+99 more")),
-            rows * rowHeight() + (rows - 1) * rowGap};
+    return {lockWidth + itemGap + metrics.horizontalAdvance(QStringLiteral("+99 more")), heightOf(rows)};
+}
+
+int CertExpiryWidget::leastRows() const
+{
+    // One domain beside the line counting the others.
+    return std::max(1, std::min(int(domains().size()), 2));
+}
+
+int CertExpiryWidget::heightOf(int rows)
+{
+    return rows > 0 ? rows * rowHeight() + (rows - 1) * rowGap : 0;
+}
+
+QList<int> CertExpiryWidget::rowSteps() const
+{
+    QList<int> out;
+    for (int rows = leastRows(); rows <= domains().size(); ++rows)
+        out << heightOf(rows);
+    return out;
 }
 
 CertExpiryWidget::CertExpiryWidget(const CyberTheme& theme, QWidget* parent, quint16 port)
@@ -144,8 +162,7 @@ QColor CertExpiryWidget::statusColor(const QString& domain) const
 
 QSize CertExpiryWidget::sizeHint() const
 {
-    const auto n = int(domains().size());
-    return {220, n ? n * rowHeight() + (n - 1) * rowGap : 0};
+    return {220, heightOf(int(domains().size()))};
 }
 
 void CertExpiryWidget::schedule()

@@ -38,8 +38,9 @@ public:
     static constexpr int rowGap = 6;
 
     QSize sizeHint() const override;
-    // The urgent rows, and one more that counts the others.
+    // The urgent rows, and one more that counts the others; one domain beside it at least.
     QSize minimumSizeHint() const override;
+    QList<int> rowSteps() const override;
 
 signals:
     void checked(const QString& domain);
@@ -49,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    int leastRows() const;
+    static int heightOf(int rows);
     void schedule();
     void checkFrom(const QStringList& list, qsizetype index, const QString& identity, std::function<void()> done);
 

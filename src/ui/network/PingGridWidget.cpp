@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -71,6 +72,16 @@ public:
         const int cols = columns(laidWidth());
         return {0, heightFor(laidWidth(), std::min<qsizetype>(m_owner->hosts().size(), qsizetype(cols) * leastRows))};
     }
+    // The least rows, then a row more at each step up to all of them.
+    QList<int> rowSteps(int width) const
+    {
+        const int cols = columns(width);
+        const auto rows = int((m_owner->hosts().size() + cols - 1) / cols);
+        QList<int> out;
+        for (int row = std::min(rows, leastRows); row <= rows; ++row)
+            out << heightFor(width, qsizetype(row) * cols);
+        return out;
+    }
     // The hosts with a tile, and how many are left out: every host when the rows fit, else the hosts that
     // are down first and a last tile that counts the rest.
     std::pair<QStringList, qsizetype> shown() const
@@ -93,6 +104,13 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // The tiles wrap to the width: its rows, and so its heights, follow it.
+        if (event->oldSize().width() != width())
+            updateGeometry();
+    }
     void paintEvent(QPaintEvent*) override
     {
         const CyberTheme& theme = m_owner->theme();
@@ -291,6 +309,12 @@ void PingGridWidget::pingHost(const std::shared_ptr<Run>& run, const QString& ho
         for (const auto& next : waiting)
             next();
     });
+}
+
+QList<int> PingGridWidget::rowSteps() const
+{
+    const auto* grid = static_cast<const TileGrid*>(m_grid);
+    return partSteps(*grid, grid->rowSteps(grid->laidWidth()));
 }
 
 WidgetKindRow PingGridWidget::kindRow()

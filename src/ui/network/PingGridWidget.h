@@ -38,6 +38,7 @@ public:
     QMenu* intervalMenu() const { return m_intervalMenu; }
     // The per-host loops running now.
     qsizetype runningLoops() const;
+    QList<int> rowSteps() const override;
 
 signals:
     void resultStored(const QString& host);

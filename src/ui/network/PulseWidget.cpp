@@ -111,6 +111,17 @@ public:
             return heightNeeded(width);
         return topHeight() + int(rows) * (gap + rowHeight()) + gap + moreHeight();
     }
+    // One host row and the line counting the others, then a row more at each step, then every row.
+    QList<int> rowSteps(int width) const
+    {
+        const auto hosts = int(m_owner->hosts().size());
+        QList<int> out;
+        for (int rows = 1; rows < hosts; ++rows)
+            out << topHeight() + rows * (gap + rowHeight()) + gap + moreHeight();
+        if (hosts > 0)
+            out << heightNeeded(width);
+        return out;
+    }
     // The hosts whose rows fit the board's height: all of them in list order, else the hosts that are
     // down first, so a short slot never hides an outage.
     QStringList shownHosts() const
@@ -588,6 +599,12 @@ QStringList PulseWidget::shownStatusLines() const
     for (const QString& host : board->shownHosts())
         out << board->shownStatus(m_model.track(host), board->width());
     return out;
+}
+
+QList<int> PulseWidget::rowSteps() const
+{
+    const auto* board = static_cast<const Board*>(m_board);
+    return partSteps(*board, board->rowSteps(board->laidWidth()));
 }
 
 WidgetKindRow PulseWidget::kindRow()

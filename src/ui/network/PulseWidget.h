@@ -33,6 +33,7 @@ public:
     // The state line ("UP", "UNREACHABLE · 130 s") of each row on show, as drawn at the panel's width; a
     // board too short for every row shows the hosts that are down first.
     QStringList shownStatusLines() const;
+    QList<int> rowSteps() const override;
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
     const Poller& poller() const { return m_poller; }

@@ -53,10 +53,13 @@ void ProcessesWidget::sync()
 void ProcessesWidget::present(const Run::Result& result)
 {
     ProcessList::Outcome outcome = ProcessList::read(result);
+    const bool reshaped = outcome.failure.has_value() != m_failure.has_value();
     m_failure = outcome.failure;
     if (!outcome.failure)
         m_rows = std::move(outcome.rows);
     refresh();
+    if (reshaped)
+        updateGeometry();
 }
 
 QString ProcessesWidget::headerText() const
@@ -118,8 +121,28 @@ void ProcessesWidget::fitRows()
 QSize ProcessesWidget::minimumSizeHint() const
 {
     // The header, the busiest row and the line counting the others; the rest come and go with the height.
-    const int line = QFontMetrics(WidgetFonts::mono()).height();
-    return QSize(0, m_header->sizeHint().height() + 2 * (2 + line));
+    return QSize(0, heightWithLines(2));
+}
+
+QSize ProcessesWidget::sizeHint() const
+{
+    // As many rows as a read gives, whatever the last read gave: the panel keeps its height.
+    if (m_failure)
+        return CyberWidget::sizeHint();
+    return QSize(CyberWidget::sizeHint().width(), heightWithLines(ProcessList::maxRows));
+}
+
+int ProcessesWidget::heightWithLines(int lines) const
+{
+    return m_header->sizeHint().height() + lines * (2 + QFontMetrics(WidgetFonts::mono()).height());
+}
+
+QList<int> ProcessesWidget::rowSteps() const
+{
+    QList<int> out;
+    for (int lines = 2; !m_failure && lines <= ProcessList::maxRows; ++lines)
+        out << heightWithLines(lines);
+    return out;
 }
 
 QStringList ProcessesWidget::shownLines() const

@@ -38,6 +38,9 @@ public:
 
     // The header and one row: rows that do not fit whole are left out from the bottom.
     QSize minimumSizeHint() const override;
+    // The header and every row.
+    QSize sizeHint() const override;
+    QList<int> rowSteps() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +51,8 @@ private:
     void sync();
     void refresh();
     void fitRows();
+    // The header and `lines` lines (rows, or rows and the line counting the others).
+    int heightWithLines(int lines) const;
 
     Poller* m_poller;
     QLabel* m_header;

@@ -20,8 +20,8 @@ void applyRenderer(RenderTarget& view, const CyberTheme& theme, bool idle, Rende
     if (wantGpu != view.gpuRenderer()) {
         const QString error = view.setGpuRenderer(wantGpu);
         if (!error.isEmpty()) {
-            qWarning("QuorTerm: OpenGL renderer %s failed: %s — using classic view", wantGpu ? "enable" : "disable",
-                     qPrintable(error));
+            qInfo("QuorTerm: OpenGL renderer %s failed: %s — using classic view", wantGpu ? "enable" : "disable",
+                  qPrintable(error));
             // Only a failed switch-on counts: from then on no view asks for the GPU again.
             if (wantGpu)
                 QMetaObject::invokeMethod(

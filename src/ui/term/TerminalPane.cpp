@@ -46,6 +46,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
     connect(view, &TerminalView::titleChanged, this, &TerminalPane::onTitle);
     connect(view, &TerminalView::directoryChanged, this, &TerminalPane::onDirectory);
     connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
+    connect(view, &TerminalView::pasteUnanswered, this,
+            [this] { m_session->ctx().showToast(Rules::pasteUnansweredToast, Rules::pasteUnansweredToastSeconds); });
 
     m_session->setView(view);
     // A new view has no shell yet; an id left from an earlier pane of the session names none of its own.
@@ -262,7 +264,7 @@ void TerminalPane::onChildExited(std::optional<int> code)
     ctx.setShellExitCode(code);
     setAlive(false);
     if (m_view)
-        m_view->feed(Rules::exitBanner(code));
+        m_view->feed(m_exitShownByHost ? QByteArray("\r\n") : Rules::exitBanner(code));
     // A command's window ends with it, as x-terminal-emulator callers expect, unless it was asked to hold.
     if (!m_session->command().isEmpty() && !m_session->holdsCommand())
         QTimer::singleShot(0, &m_tabs, [&tabs = m_tabs, id = m_session->id()] { tabs.commandEnded(id); });

@@ -47,6 +47,9 @@ public:
     // False once the shell has exited (not for a restart); the host sets it back when it restarts.
     bool alive() const { return m_alive; }
     void setAlive(bool alive);
+    // A host that shows the exit itself (the main pane's banner): the terminal then only ends the line,
+    // so "[Process exited (N)]" is said once.
+    void setExitShownByHost(bool shown) { m_exitShownByHost = shown; }
 
     TerminalView* view() const { return m_view; }
     const std::shared_ptr<TermSession>& session() const { return m_session; }
@@ -76,6 +79,7 @@ private:
     CyberTheme m_theme;
     bool m_idle = false;
     bool m_alive = true;
+    bool m_exitShownByHost = false;
     std::optional<size_t> m_themeHash;
     std::optional<double> m_fontSize;
     std::optional<QString> m_fontFamily;

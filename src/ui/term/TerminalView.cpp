@@ -1,6 +1,7 @@
 #include "ui/term/TerminalView.h"
 
 #include "core/term/ShellJobs.h"
+#include "platform/X11ClipboardReader.h"
 #include "ui/kit/FixedPitchFont.h"
 #include "ui/render/GlSupport.h"
 #include "ui/render/GlyphAtlasStore.h"

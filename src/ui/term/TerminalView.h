@@ -42,6 +42,7 @@
 
 class GlyphAtlasStore;
 class GpuRenderer;
+class X11ClipboardReader;
 class PostProcessor;
 class QScrollBar;
 
@@ -193,6 +194,8 @@ signals:
     void directoryChanged(const std::optional<QString>& directory);
     void childExited(std::optional<int> exitCode);
     void bellRang();
+    // A paste found the clipboard (or the primary selection) held by a program that did not answer.
+    void pasteUnanswered();
     void frameRendered();   // after each paint
     void rendererChanged(); // the GPU renderer went on or off
 
@@ -250,7 +253,9 @@ private:
     bool reportMouse(QMouseEvent* e, int action);
     void updateSelection();
     void copySelectionTo(bool primary);
+    // Another program's clipboard is read without waiting on it; the text goes to the child when it comes.
     void paste(bool primary);
+    void pasteText(const QString& text);
     bool openLinkAt(const vt::CellPos& cell, bool urls);
     std::optional<std::pair<int, int>> linkColumnsAt(const vt::CellPos& cell, bool urls, QString* text,
                                                      QMap<QString, QString>* params) const;
@@ -293,6 +298,7 @@ private:
     bool m_updatingScrollBar = false;
     QColor m_selectionColor;
     QString m_preedit;
+    std::unique_ptr<X11ClipboardReader> m_pasteReader; // made at the first paste of another program's text
     qreal m_dpr = 1;
     QSize m_laidOut;
 

@@ -1,5 +1,6 @@
 // TerminalView: keyboard, input method, mouse, selection and clipboard.
 #include "core/app/ShortcutTable.h"
+#include "platform/X11ClipboardReader.h"
 #include "ui/term/Links.h"
 #include "ui/term/SelectionRules.h"
 #include "ui/term/TerminalView.h"
@@ -529,7 +530,28 @@ void TerminalView::paste(bool primary)
     QClipboard* cb = QGuiApplication::clipboard();
     if (primary && !cb->supportsSelection())
         return;
-    const QString text = cb->text(primary ? QClipboard::Selection : QClipboard::Clipboard);
+    // The program's own copy is at hand. Another program's is asked for and pasted when it comes: its
+    // owner may be slow or never answer, and the window must not wait for it.
+    if (!(primary ? cb->ownsSelection() : cb->ownsClipboard())) {
+        if (!m_pasteReader) {
+            m_pasteReader = X11ClipboardReader::open({}, {}, [this](const X11ClipboardReader::Look& look) {
+                if (look.outcome == X11ClipboardReader::Look::Outcome::text)
+                    pasteText(look.text);
+                else if (look.outcome == X11ClipboardReader::Look::Outcome::timedOut)
+                    emit pasteUnanswered();
+            });
+        }
+        if (m_pasteReader) {
+            m_pasteReader->read(primary ? X11ClipboardReader::Selection::primary
+                                        : X11ClipboardReader::Selection::clipboard);
+            return;
+        }
+    }
+    pasteText(cb->text(primary ? QClipboard::Selection : QClipboard::Clipboard));
+}
+
+void TerminalView::pasteText(const QString& text)
+{
     if (text.isEmpty())
         return;
     const QByteArray utf8 = text.toUtf8();

@@ -64,3 +64,12 @@ void CyberWidget::setSession(SessionContext* session)
     m_session = session;
     sessionChanged();
 }
+
+QList<int> CyberWidget::partSteps(const QWidget& part, const QList<int>& steps) const
+{
+    const int frame = minimumSizeHint().height() - part.minimumSizeHint().height();
+    QList<int> out;
+    for (int step : steps)
+        out << frame + step;
+    return out;
+}

@@ -40,8 +40,17 @@ public:
     // can see them: whole rows only, none over another.
     virtual QList<QRectF> paintedRows() const { return {}; }
 
+    // For a panel of rows: the heights at which one more of them shows, lowest first, from its least
+    // height with the rows its settings make (not with what it shows now) to its preferred height. The
+    // drawer gives height by them. None: the panel shows more at every height up to its preferred one.
+    virtual QList<int> rowSteps() const { return {}; }
+
 protected:
     CyberWidget(const CyberTheme& theme, Defaults* ownDefaults, QWidget* parent);
+
+    // `steps` of `part`, the one piece of the panel that takes what the panel is given over its least
+    // height, as heights of the whole panel.
+    QList<int> partSteps(const QWidget& part, const QList<int>& steps) const;
 
     virtual void themeChanged() { update(); }
     virtual void contextChanged() {}

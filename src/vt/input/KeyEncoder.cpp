@@ -208,16 +208,32 @@ std::string KeyEncoder::encodePaste(std::string_view text, bool bracketed)
 {
     std::string out;
     out.reserve(text.size() + 12);
+    // Pastes run to megabytes on the window's thread: the text between line ends (unbracketed) or plain
+    // ASCII without ESC (bracketed) is copied a run at a time.
     if (!bracketed) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                continue; // the LF that follows becomes the CR
-            out += text[i] == '\n' ? '\r' : text[i];
+        for (size_t i = 0; i < text.size();) {
+            size_t end = i;
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+                ++end;
+            out.append(text.substr(i, end - i));
+            if (end == text.size())
+                break;
+            if (!(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'))
+                out += '\r'; // else the LF that follows becomes the CR
+            i = end + 1;
         }
         return out;
     }
     out += "\x1b[200~";
     for (size_t i = 0; i < text.size();) {
+        size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80 && text[run] != '\x1b')
+            ++run;
+        if (run > i) {
+            out.append(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
         char32_t cp = 0;
         size_t len = decodeUtf8(text, i, cp);
         if (len == 0) {

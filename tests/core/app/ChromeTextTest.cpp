@@ -121,3 +121,29 @@ TEST(StatusClock, TextChangesOnceAMinuteAndAtOnceForANewStyle)
     EXPECT_TRUE(clock.h24());
     EXPECT_FALSE(clock.setH24(true, start.addSecs(63)));
 }
+
+// Another window's header says what the window is, not MAIN.
+TEST(ChromeText, AnotherWindowsHeaderSaysWhatItIs)
+{
+    const QString longArg(60, u'x');
+    struct Case {
+        std::optional<QString> name;
+        QStringList command;
+        QString label;
+        QString header;
+    } cases[] = {
+        {QStringLiteral("build"), {QStringLiteral("/usr/bin/make")}, QStringLiteral("~/src"), QStringLiteral("build")},
+        {std::nullopt,
+         {QStringLiteral("/usr/bin/sleep"), QStringLiteral("600")},
+         QStringLiteral("~"),
+         QStringLiteral("sleep 600")},
+        {QString(), {QStringLiteral("htop")}, QStringLiteral("~"), QStringLiteral("htop")},
+        {std::nullopt, {}, QStringLiteral("~/src"), QStringLiteral("~/src")},
+        {std::nullopt,
+         {QStringLiteral("echo"), longArg},
+         QStringLiteral("~"),
+         (QStringLiteral("echo ") + longArg).left(ChromeText::paneLabelMax - 1) + QChar(0x2026)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChromeText::otherPaneTitle(c.name, c.command, c.label), c.header) << c.header.toStdString();
+}

@@ -140,11 +140,26 @@ TEST_F(FormFixture, AValidationMessageStopsEverything)
     form->setValue("password", "pw");
     EXPECT_FALSE(form->save());
     ASSERT_TRUE(form->errors().contains("port"));
-    EXPECT_EQ(form->errorLines(),
-              QStringList{"\u26A0\uFE0E Port (blank = 6697 TLS / 6667 plain): " + form->errors().value("port")});
+    EXPECT_EQ(
+        form->errorLines(),
+        QStringList{"\u26A0\uFE0E Port (blank = 6697 TLS / 6667 plain): must be between 1 and 65535 \u2014 got 99999"});
     EXPECT_TRUE(keyring->items.isEmpty());
     EXPECT_EQ(configOf(0), (WidgetConfig{{"nick", "me"}}));
     EXPECT_EQ(secretsChanged, 0);
+}
+
+// A message line names its field once, and quotes what was typed.
+TEST_F(FormFixture, AMessageLineNamesItsFieldOnce)
+{
+    makeWith({WidgetSlot(WidgetKind(u"stats"))});
+    const auto form = open(0);
+    form->setValue("refresh", "1e400");
+    form->setValue("connections", "some");
+    EXPECT_FALSE(form->save());
+    EXPECT_EQ(
+        form->errorLines(),
+        (QStringList{"\u26A0\uFE0E Refresh every (seconds, 0.5\u201310): must be between 0.5 and 10 \u2014 got 1e400",
+                     "\u26A0\uFE0E Active connections shown (0\u201310): must be a number (e.g. 0)"}));
 }
 
 TEST_F(FormFixture, AFailedKeyringWriteStoresNothingUntilALaterSaveWorks)

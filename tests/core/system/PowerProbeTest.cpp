@@ -183,10 +183,25 @@ TEST(PowerProbe, ADesktopWithoutBatteryRunsOnMains)
     EXPECT_EQ(r.thermal, Thermal::nominal);
     EXPECT_FALSE(r.lowPower);
 
-    // Nothing at all under /sys: mains power, nominal.
+    // Nothing at all under /sys: mains power, and no thermal sensor to speak of.
     r = PowerProbe::read(QStringLiteral("/nonexistent-root"), QDBusConnection(QString()));
     EXPECT_FALSE(r.hasBattery);
     EXPECT_TRUE(r.onAC);
+    EXPECT_FALSE(r.thermalSensors);
+}
+
+// A state is only claimed where some zone reports a temperature.
+TEST(PowerProbe, ThermalSensorsAreTheZonesWithATemperature)
+{
+    SysTree none;
+    none.supply(QStringLiteral("AC"), {{"type", "Mains"}, {"online", "1"}});
+    EXPECT_FALSE(PowerProbe::read(none.root(), QDBusConnection(QString())).thermalSensors);
+    SysTree unreadable;
+    unreadable.set(QStringLiteral("thermal/thermal_zone0/type"), QStringLiteral("acpitz"));
+    EXPECT_FALSE(PowerProbe::read(unreadable.root(), QDBusConnection(QString())).thermalSensors);
+    SysTree one;
+    one.set(QStringLiteral("thermal/thermal_zone0/temp"), QStringLiteral("45000"));
+    EXPECT_TRUE(PowerProbe::read(one.root(), QDBusConnection(QString())).thermalSensors);
 }
 
 TEST(PowerProbe, ThermalPressureFromTripPoints)

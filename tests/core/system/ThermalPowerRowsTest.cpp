@@ -49,6 +49,14 @@ TEST(ThermalPowerRows, ADesktopShowsThermalTheNoteThenPowerAndLowPower)
     EXPECT_EQ(ThermalPowerRows::thermalTone(PowerReading::Thermal::serious), Tone::alert);
 }
 
+// A machine without temperature sensors says so instead of claiming a nominal state.
+TEST(ThermalPowerRows, NoSensorsSaysSo)
+{
+    PowerReading r;
+    r.thermalSensors = false;
+    EXPECT_EQ(ThermalPowerRows::lines(r).front(), row("THERMAL", QStringLiteral("NO SENSORS"), Tone::dim));
+}
+
 TEST(ThermalPowerRows, BatteryLine)
 {
     struct Case {

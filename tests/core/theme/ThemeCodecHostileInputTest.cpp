@@ -29,6 +29,7 @@ TEST(ThemeCodecHostileInput, EndsInAMessageOrAThemeThatSurvivesItsOwnFile)
         {"a number beyond double", R"({"schema": 1e999})", false},
         {"a NUL byte", QByteArray("{\"schema\": 1,\0 \"name\": \"x\"}", 28), false},
         {"a byte order mark", "\xEF\xBB\xBF" + withName(R"("Marked")"), true},
+        {"a byte order mark after the name's blank", withName("\" \xEF\xBB\xBF\""), true},
         {"duplicate keys", withName(R"("First", "name": "Second")"), true},
         {"lone surrogates", withName(R"("\udc00\ud800 \ud83d")"), true},
         {"escaped controls", withName(R"("\u0000\u001b[31m\u009b")"), true},

@@ -192,10 +192,13 @@ TEST(ThemeFileWrite, EscapesOnlyWhatJsonNeedsAndKeepsEveryTextIntact)
         // No UTF-8 form: kept as the escape it came from.
         {u"lone \xD800 high", R"("lone \ud800 high")"},
         {u"\xDC00 lone low", R"("\udc00 lone low")"},
+        // Read as UTF-8 at a string's start, the mark would be dropped.
+        {u"\uFEFF", R"("\ufeff")"},
+        {u"a\uFEFFb", R"("a\ufeffb")"},
     };
     for (const Case& c : cases) {
         ThemeFile file = minimalFile();
-        file.name = QString::fromUtf16(c.name);
+        file.name = QStringView(c.name).toString(); // fromUtf16 would take a leading U+FEFF for a byte order mark
         const auto bytes = file.toJson();
         ASSERT_TRUE(bytes.ok());
         EXPECT_TRUE(bytes.value().contains("\"name\" : " + QByteArray(c.written) + ",\n"))

@@ -5,6 +5,9 @@
 #include "ActionsTestSupport.h"
 #include "ThemeTestSupport.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace {
@@ -137,6 +140,31 @@ TEST_F(ThemeEditorTest, SavingABuiltInWritesAnOverrideThatRoundTrips)
                                                "\u2014 Restore Default to undo)"));
     EXPECT_FALSE(editor->statusIsError());
     EXPECT_TRUE(editor->canRestoreDefault());
+}
+
+// Save with no edit, on a built-in as shipped or on one already overridden: nothing is written, the
+// built-in's modified state stays what it was.
+TEST_F(ThemeEditorTest, SavingABuiltInWithNoEditWritesNothing)
+{
+    for (const bool overridden : {false, true}) {
+        SCOPED_TRACE(overridden ? "overridden" : "as shipped");
+        if (overridden)
+            editMatrix();
+        editor->start();
+        editor->load(kMatrix);
+        const QStringList overrides = QDir(themesPath() + QStringLiteral("/Overrides")).entryList(QDir::Files);
+        const QDateTime written = QFileInfo(overridePath(QStringLiteral("matrix.quortheme"))).lastModified();
+
+        editor->save();
+
+        EXPECT_EQ(QDir(themesPath() + QStringLiteral("/Overrides")).entryList(QDir::Files), overrides);
+        EXPECT_EQ(QFileInfo(overridePath(QStringLiteral("matrix.quortheme"))).lastModified(), written);
+        EXPECT_EQ(catalog().isModified(kMatrix), overridden);
+        EXPECT_EQ(editor->canRestoreDefault(), overridden);
+        EXPECT_EQ(store->themeID(), kMatrix);
+        EXPECT_FALSE(editor->statusIsError());
+        EXPECT_FALSE(editor->status().startsWith(QStringLiteral("Saved your edits"))) << editor->status().toStdString();
+    }
 }
 
 TEST_F(ThemeEditorTest, SavingAUserThemeWritesItInPlace)

@@ -89,7 +89,7 @@ TEST(WidgetValidation, StatsNumbersAndOptions)
         {"whole-number key not a number",
          WidgetKind(u"stats"),
          {{"connections", "some"}},
-         {{"connections", "Connections must be a number (e.g. 0.0)"}}},
+         {{"connections", "Connections must be a number (e.g. 0)"}}},
         {"3.0 is in range but not whole",
          WidgetKind(u"stats"),
          {{"connections", "3.0"}},
@@ -123,25 +123,26 @@ TEST(WidgetValidation, StatsNumbersAndOptions)
     });
 }
 
+// The message quotes what was typed, not a rendering of its value.
 TEST(WidgetValidation, HugeAndNonFiniteNumbersGetTheRangeMessage)
 {
     expectCases({
         {"overflow to infinity",
          WidgetKind(u"stats"),
          {{"refresh", "1e999"}},
-         {{"refresh", "Refresh must be between 0.5 and 10 — got inf"}}},
+         {{"refresh", "Refresh must be between 0.5 and 10 — got 1e999"}}},
         {"negative overflow",
          WidgetKind(u"stats"),
          {{"refresh", "-1e999"}},
-         {{"refresh", "Refresh must be between 0.5 and 10 — got -inf"}}},
+         {{"refresh", "Refresh must be between 0.5 and 10 — got -1e999"}}},
         {"whole but beyond 64 bits",
          WidgetKind(u"stats"),
          {{"connections", "100000000000000000000"}},
-         {{"connections", "Connections must be between 0 and 10 — got 1e+20"}}},
+         {{"connections", "Connections must be between 0 and 10 — got 100000000000000000000"}}},
         {"a port far beyond 16 bits",
          WidgetKind(u"irc"),
          {{"port", "99999999999999999999999"}},
-         {{"port", "Port must be between 1 and 65535 — got 1e+23"}}},
+         {{"port", "Port must be between 1 and 65535 — got 99999999999999999999999"}}},
         {"inf is not a number",
          WidgetKind(u"stats"),
          {{"refresh", "inf"}},

@@ -427,6 +427,17 @@ TEST_F(ChromeBars, StatusBarButtonsFoldToTheirSymbolRatherThanClip)
     settle(1800);
     for (OutlineButton* button : folding)
         EXPECT_TRUE(button->showsTitle()) << "widening brings the title back: " << button->title().toStdString();
+
+    // Between the two, a button is whole or folded to its symbol's own box, never an empty box around the
+    // symbol (a 1066 px window's "Add Pane" was).
+    const int full = bar.sizeHint().width();
+    for (int width = bar.minimumSizeHint().width(); width < full; width += 23) {
+        settle(width);
+        for (OutlineButton* button : folding) {
+            EXPECT_EQ(button->width(), button->sizeHint().width()) << width << ' ' << button->title().toStdString();
+            EXPECT_EQ(button->showsTitle(), !button->isFolded()) << width << ' ' << button->title().toStdString();
+        }
+    }
 }
 
 TEST_F(ChromeBars, StatusBarMenusHoldTheThemesAndThePromptStyles)

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "core/app/ChromeText.h"
 #include "core/app/SingleInstance.h"
 #include "core/base/AppIdentity.h"
 #include "core/term/ShellSetup.h"
@@ -249,7 +250,11 @@ TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand
     auto* title = window->findChild<TitleBar*>();
     ASSERT_TRUE(pane && status && footer && title);
     EXPECT_EQ(tab->ctx().programName(), QStringLiteral("sh"));
-    EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SH"));
+    // Not the main window: its header shows its command, without the main window's badge.
+    const QString command = QStringLiteral("sh -c echo started > out.tmp && mv out.tmp out && read line");
+    const QString header = command.left(ChromeText::paneLabelMax - 1) + QChar(0x2026);
+    EXPECT_EQ(pane->titleText(), header);
+    EXPECT_FALSE(pane->badge()->isVisible());
     EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SH ONLINE"));
     EXPECT_EQ(footer->pieces().value(2).text, QStringLiteral("Local sh"));
     EXPECT_TRUE(title->subtitle().startsWith(QStringLiteral("\u2014 sh \u2014 "))) << title->subtitle().toStdString();
@@ -263,12 +268,13 @@ TEST_F(LaunchCommandTest, WithHoldACommandsWindowStaysAndItsLabelsNameTheCommand
     EXPECT_EQ(running->tabs().session(tab->id()), tab);
     EXPECT_TRUE(pane->banner()->isVisible());
     EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SHELL EXITED"));
-    EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SH"));
+    EXPECT_EQ(pane->titleText(), header);
     running->tabs().closeTab(tab->id());
 }
 
-// A command window is headed by the program it runs, whichever copy started it: the first start runs
-// it in the main window, a later one hands it to the running copy for a window of its own.
+// A command window is headed by what it runs, whichever copy started it: the first start runs it in the
+// main window ("MAIN // " and its program), a later one hands it to the running copy for a window of its
+// own, headed by its command.
 TEST_F(LaunchCommandTest, ACommandWindowIsHeadedByItsProgramWhicheverCopyStartsIt)
 {
     ASSERT_TRUE(sockets.isValid());
@@ -303,7 +309,8 @@ TEST_F(LaunchCommandTest, ACommandWindowIsHeadedByItsProgramWhicheverCopyStartsI
         auto* status = window->findChild<StatusBar*>();
         ASSERT_TRUE(pane && status);
         EXPECT_EQ(status->shellState()->text(), QStringLiteral("\u25CF SLEEP ONLINE"));
-        EXPECT_EQ(pane->titleText(), QStringLiteral("MAIN // SLEEP"));
+        EXPECT_EQ(pane->titleText(), firstStart ? QStringLiteral("MAIN // SLEEP") : QStringLiteral("sleep 600"));
+        EXPECT_EQ(pane->badge()->isVisible(), firstStart);
         app.reset();
     }
 }
@@ -339,6 +346,10 @@ TEST_F(LaunchCommandTest, ATitleFromTheCommandLineShowsInTheWindowsTitleBar)
         EXPECT_TRUE(TestLoop::waitUntil([&] {
             return bar->subtitle().startsWith(QStringLiteral("\u2014 build \u2014 "));
         })) << bar->subtitle().toStdString();
+        // Only the main window's header says MAIN; another one says its name.
+        auto* pane = window->findChild<MainPane*>();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->titleText(), firstStart ? QStringLiteral("MAIN // SH") : QStringLiteral("build"));
         app.reset();
     }
 }

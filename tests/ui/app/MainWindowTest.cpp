@@ -60,6 +60,9 @@ TEST_F(MainWindowTest, AnExitedShellShowsTheBannerAndReturnStartsANewOne)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !pane.alive(); }));
     EXPECT_TRUE(pane.banner()->isVisible());
     EXPECT_EQ(pane.banner()->text(), QStringLiteral("[Process exited (3)]"));
+    // Said once: by the banner, not again in the terminal under it.
+    EXPECT_FALSE(TestLoop::waitUntil([&] { return view().bufferText().contains("Process exited"); }, 1000))
+        << view().bufferText().toStdString();
     EXPECT_FALSE(w.content()->shellAlive());
     // Over the bottom of the terminal.
     const QRect banner(pane.banner()->mapTo(&w, QPoint(0, 0)), pane.banner()->size());

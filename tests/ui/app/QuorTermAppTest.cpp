@@ -18,6 +18,7 @@
 #include "ui/app/AppComposition.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
+#include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsWindow.h"
 #include "ui/chat/IrcWidget.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -377,6 +379,14 @@ TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
     EXPECT_EQ(&root->themes(), &app.themes());
     EXPECT_NE(root->findChild<TabStrip*>(), nullptr);
     EXPECT_NE(app.mainWindow()->content()->findChild<TabStrip*>(), nullptr);
+    // Its header names the tab, as its strip does, and follows a rename; MAIN is the main window's.
+    MainPane* pane = root->mainPane();
+    EXPECT_EQ(pane->titleText(), tab->displayTitle());
+    EXPECT_FALSE(pane->badge()->isVisible());
+    app.tabs().rename(tab->id(), QStringLiteral("logs"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return pane->titleText() == QStringLiteral("logs"); }))
+        << pane->titleText().toStdString();
+    EXPECT_TRUE(app.mainWindow()->content()->mainPane()->titleText().startsWith(QStringLiteral("MAIN // ")));
     app.tabs().closeTab(tab->id());
 }
 

@@ -5,17 +5,20 @@
 #include "core/drawer/DrawerWindowState.h"
 #include "core/network/WeatherClient.h"
 #include "core/shell/SessionContext.h"
+#include "support/LayoutSettle.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/AboutPanel.h"
 #include "ui/app/AppFooter.h"
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/HelpWindow.h"
+#include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OverlayLayer.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ResizeEdges.h"
 #include "ui/app/SettingsWindow.h"
+#include "ui/app/ShellStatusLine.h"
 #include "ui/app/StatusBar.h"
 #include "ui/app/TitleBar.h"
 #include "ui/app/ToastView.h"
@@ -28,6 +31,7 @@
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
 
 #include <QAbstractButton>
@@ -51,7 +55,18 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct WindowPartsTest : AppTest::LaunchFixture {};
+struct WindowPartsTest : AppTest::LaunchFixture {
+    // Opens the main window's drawer and waits for its divider.
+    static DrawerDivider* openDrawer(QuorTermApp& app)
+    {
+        ContentView* root = app.mainWindow()->content();
+        if (!app.drawer().isOpen())
+            app.drawer().toggle();
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
+        return root->findChild<DrawerDivider*>();
+    }
+};
 
 } // namespace
 
@@ -142,17 +157,44 @@ TEST_F(WindowPartsTest, TheDividerKnowsTheWindowWidthAfterEveryResize)
     app.launch();
     MainWindow* window = app.mainWindow();
     ContentView* root = window->content();
-    if (!app.drawer().isOpen())
-        app.drawer().toggle();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->drawerHost()->isVisible(); }));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->findChild<DrawerDivider*>() != nullptr; }));
-    auto* divider = root->findChild<DrawerDivider*>();
+    DrawerDivider* divider = openDrawer(app);
     ASSERT_NE(divider, nullptr);
     for (const int width : {1000, 1240, 1100}) {
         window->resize(width, 700);
         ASSERT_TRUE(TestLoop::waitUntil([&] { return root->width() == width; })) << width;
         EXPECT_EQ(divider->windowWidth(), root->width()) << width;
     }
+}
+
+// A drag of the divider 250 px to the left widens the drawer inside the window: the window keeps its width,
+// the terminal its size until the drag ends.
+TEST_F(WindowPartsTest, DraggingTheDividerKeepsTheWindowsWidth)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ContentView* root = window->content();
+    ASSERT_NE(openDrawer(app), nullptr);
+    window->resize(1320, 800);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return window->width() == 1320 && root->width() == 1320; }));
+    const double start = root->drawerWidth();
+    const int content = root->width();
+    TerminalPane* terminal = root->mainPane()->terminalPane();
+    const int terminalWidth = terminal->width();
+
+    root->dividerDragged(start + 250);
+    ASSERT_TRUE(TestLoop::waitUntil(
+        [&] { return root->drawerHost()->width() == int(start + 250) + DrawerDivider::thickness; }));
+    TestLoop::waitUntil([&] { return window->width() != 1320; }, 500); // a window that grows does so at once
+    EXPECT_EQ(window->width(), 1320);
+    EXPECT_EQ(root->width(), content);
+    EXPECT_EQ(terminal->width(), terminalWidth);                          // held for the whole drag
+    EXPECT_EQ(root->drawerHost()->geometry().right(), root->width() - 1); // the drawer still ends at the edge
+
+    root->dividerReleased(DrawerWidth::Drag::width(start + 250));
+    TestLoop::waitUntil([&] { return terminal->width() < terminalWidth; });
+    EXPECT_EQ(window->width(), 1320);
+    EXPECT_EQ(terminal->width() + 250, terminalWidth) << "the terminal takes what is left once";
 }
 
 TEST_F(WindowPartsTest, ThePickerTakesTheKeyboardWhenItOpens)
@@ -479,6 +521,40 @@ TEST_F(WindowPartsTest, PanelsAndToastsOverTheTerminalShowOverItsGpuSurface)
     EXPECT_EQ(view->covered(), toast->geometry().intersects(text));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !toast->isVisible(); }, 10000));
     EXPECT_FALSE(view->covered());
+}
+
+// A toast is said once, by the floating toast, and lies above the status bar, whose clock and buttons stay
+// in view; the screen-sharing notice of the AI panel is such a toast.
+TEST_F(WindowPartsTest, AToastIsSaidOnceAboveTheStatusBar)
+{
+    QuorTermApp app(options());
+    app.launch();
+    MainWindow* window = app.mainWindow();
+    ContentView* root = window->content();
+    window->resize(1066, 700);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return root->width() == 1066 && root->isVisible(); }));
+    auto* toast = root->findChild<ToastView*>();
+    auto* status = root->findChild<StatusBar*>();
+    auto* footer = root->findChild<AppFooter*>();
+    ASSERT_TRUE(toast && status && footer);
+    const QString notice =
+        QStringLiteral("\u25CF SCREEN SHARED \u2014 terminal context sent to xAI with this question");
+    app.tabs().mainSession()->ctx().showToast(notice, 60);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return toast->isVisible(); }));
+    TestLoop::settle(*root);
+
+    const auto says = [&](const QList<ChromeSegment>& pieces) {
+        for (const ChromeSegment& piece : pieces)
+            if (piece.text.contains(QStringLiteral("SCREEN SHARED")))
+                return true;
+        return false;
+    };
+    EXPECT_EQ(toast->text(), notice);
+    EXPECT_FALSE(says(status->statusLine()->pieces()));
+    EXPECT_FALSE(says(footer->pieces()));
+    const int barTop = status->mapTo(root, QPoint(0, 0)).y();
+    EXPECT_LE(toast->restingBox().bottom(), barTop - 1) << "the toast lies over the status bar";
+    app.tabs().mainSession()->ctx().clearToast();
 }
 
 TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <xcb/xcb.h>
@@ -113,6 +114,7 @@ struct OwnerScript {
     qsizetype announced = -1; // the size an incremental transfer announces; -1: the text's
     int silentAfter = -1;     // chunks written before the owner stops answering; -1: never
     bool mute = false;        // reads no request at all
+    bool endless = false;     // an incremental transfer that starts over at its end, never empty
 };
 
 class ScriptedOwner {
@@ -232,6 +234,8 @@ private:
         if (m_script.silentAfter >= 0 && m_chunks >= m_script.silentAfter)
             return;
         std::this_thread::sleep_for(m_script.delay);
+        if (m_script.endless && m_offset >= m_script.text.size())
+            m_offset = 0;
         const qsizetype size = std::min(m_script.chunk, m_script.text.size() - m_offset);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_requestor, m_property, m_utf8, 8, uint32_t(size),
                             m_script.text.constData() + m_offset);
@@ -485,8 +489,8 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
 }
 
 // A newer copy while an owner is still sending in increments: the newer text is read at once, and the
-// older owner is still taken to the end of its transfer.
-TEST(ClipboardWatcher, ANewerCopyLeavesNoOwnerWaiting)
+// older owner, which no longer holds the clipboard, is not drained any further.
+TEST(ClipboardWatcher, ANewerCopyIsReadAtOnce)
 {
     ClipboardWatcher watcher(&clipboard());
     const quint64 before = watcher.changeCount();
@@ -504,7 +508,78 @@ TEST(ClipboardWatcher, ANewerCopyLeavesNoOwnerWaiting)
     watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
     EXPECT_EQ(watcher.items(), QStringList{QStringLiteral("copied meanwhile")});
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return owner.completed(); }));
+}
+
+// An owner that sends in increments for ever: the look keeps its bound, and what follows is drained only
+// up to the drain's bound, so the owner gets no further.
+TEST(X11ClipboardReader, AnEndlessTransferIsLetGo)
+{
+    std::optional<X11ClipboardReader::Look> look;
+    const auto reader = X11ClipboardReader::open({}, {}, [&](const X11ClipboardReader::Look& l) { look = l; });
+    ASSERT_TRUE(reader);
+    const qsizetype chunk = 200000;
+    OwnerScript script{numberedLines(chunk * 3), {}, chunk};
+    script.announced = 1 << 30;
+    script.endless = true;
+    ScriptedOwner owner(script);
+    ASSERT_TRUE(owner.owns());
+    reader->read();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return look.has_value(); }, 60000));
+    EXPECT_EQ(look->outcome, X11ClipboardReader::Look::Outcome::text);
+    EXPECT_TRUE(look->cut);
+    EXPECT_EQ(look->text.size(), X11ClipboardReader::textBytes);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return reader->draining() == 0; }, 60000)) << owner.chunks() << " chunks";
+    EXPECT_LE(qsizetype(owner.chunks()) * chunk,
+              X11ClipboardReader::textBytes + X11ClipboardReader::limits.drainBytes + 2 * chunk);
+}
+
+// A transfer given up while its owner still holds the clipboard is drained; once a newer copy has replaced
+// it, neither it nor the transfer of a look that the newer copy gave up is.
+TEST(X11ClipboardReader, ATransferANewerCopyReplacedIsNotDrained)
+{
+    std::optional<X11ClipboardReader::Look> look;
+    const auto reader = X11ClipboardReader::open({}, {}, [&](const X11ClipboardReader::Look& l) { look = l; });
+    ASSERT_TRUE(reader);
+    OwnerScript script{numberedLines(200000), std::chrono::milliseconds(20), 10000};
+    script.endless = true;
+    ScriptedOwner owner(script);
+    ASSERT_TRUE(owner.owns());
+    reader->read();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 2; }));
+    // Read again while the owner still holds it (a second paste): the first transfer is drained.
+    reader->read();
+    EXPECT_EQ(reader->draining(), 1);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 4; }));
+    ASSERT_TRUE(reader->reading());
+
+    int changes = 0;
+    const auto counting = QObject::connect(&clipboard(), &QClipboard::changed, [&](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            ++changes;
+    });
+    clipboard().setText(QStringLiteral("newer"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return changes > 0; }));
+    QObject::disconnect(counting);
+    EXPECT_EQ(reader->draining(), 0);
+    reader->read(); // as the next look after the change does
+    EXPECT_EQ(reader->draining(), 0);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return look.has_value(); }));
+    EXPECT_EQ(look->text, QStringLiteral("newer"));
+}
+
+// A copy of millions of characters is counted off the window's thread: the loop turns while it is.
+TEST(ClipboardWatcher, CountsALongCopyOffTheWindowsThread)
+{
+    ClipboardWatcher watcher(&clipboard());
+    const QString text = QStringLiteral("a1").repeated(ClipboardWatcher::keptCharacters / 2);
+    const quint64 before = watcher.changeCount();
+    clipboard().setText(text);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
+    watcher.tick();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.counting(); }, 60000)) << "counted on the window's thread";
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }, 60000));
+    ASSERT_EQ(watcher.items().size(), 1);
+    EXPECT_EQ(watcher.shown(0), QStringLiteral("•••••• (%1 chars, hidden)").arg(text.size()));
 }
 
 TEST(ClipboardWatcher, MasksSecretLookingTexts)

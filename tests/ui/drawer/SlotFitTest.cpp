@@ -4,6 +4,7 @@
 // panel on show; a reviewed picture of each kind at five slots.
 #include "../theme/Screenshot.h"
 #include "DrawerUiSupport.h"
+#include "SlotFitSupport.h"
 #include "core/ambient/CipherDropConfig.h"
 #include "core/base/Run.h"
 #include "core/chat/WireConfig.h"
@@ -41,12 +42,15 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimeZone>
 #include <atomic>
 #include <functional>
 #include <iostream>
 
 namespace {
+
+using SlotFitSupport::as;
+using SlotFitSupport::fitViews;
+using SlotFitSupport::showsText;
 
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
@@ -77,15 +81,6 @@ QString psOutput()
                    .arg(i % 3 ? QStringLiteral("kworker/u16:%1-events_unbound").arg(i)
                               : QStringLiteral("Web Content Isolated Process"));
     return out;
-}
-
-template <typename W> std::function<void(CyberWidget&)> as(std::function<void(W&)> f)
-{
-    return [f](CyberWidget& widget) {
-        auto* w = qobject_cast<W*>(&widget);
-        ASSERT_TRUE(w) << widget.metaObject()->className();
-        f(*w);
-    };
 }
 
 const QString downHost = QStringLiteral("10.9.9.9");
@@ -440,15 +435,6 @@ QStringList drawnFaults(CyberWidget& panel)
     return out;
 }
 
-// Whether `text` is drawn where one can see it.
-bool showsText(CyberWidget& panel, const QString& text)
-{
-    for (const DrawnText& t : TextRecorder::of(panel))
-        if (t.text.contains(text) && !t.seen().isEmpty())
-            return true;
-    return false;
-}
-
 // What is wrong with how `panel` is laid out, one line per fault; empty when it fits.
 QStringList faults(CyberWidget& panel)
 {
@@ -544,23 +530,6 @@ QStringList faults(CyberWidget& panel)
     return out;
 }
 
-// The application's views, but the wire tells the lore of one fixed half hour: its headlines, and so
-// what its slot has to fit, are the same on every run.
-const WidgetViews& fitViews()
-{
-    static const WidgetViews views = [] {
-        QList<WidgetKindRow> rows = allKindRows();
-        for (WidgetKindRow& row : rows)
-            if (row.rules.kind == WidgetKind(QStringLiteral("wire")))
-                row.view = [](const CyberTheme& theme) -> std::unique_ptr<CyberWidget> {
-                    return std::make_unique<NightCityWireWidget>(
-                        theme, [] { return QDateTime(QDate(2026, 3, 14), QTime(21, 10), QTimeZone::utc()); }, nullptr);
-                };
-        return WidgetViews(rows);
-    }();
-    return views;
-}
-
 struct Laid {
     DrawerUi::Model model;
     SessionContext session;
@@ -636,28 +605,35 @@ QList<int> slotHeights(const WidgetDrawer& drawer)
     return out;
 }
 
-// A slot keeps its height when what its widget shows changes; only the drawer's height and the number of
-// slots move it. A tall drawer with few slots has height to spare, which the slots must not share out by
-// what their widgets show.
+// A slot keeps its height when what its widget shows changes; only the drawer's height, the number of
+// slots and their settings move it. A panel whose least height grows with what it shows (certificates
+// turning urgent, which never hide) takes no height from the others while the rows its slot was given
+// already hold what must show.
 TEST(SlotFitHeights, ContentDoesNotMoveSlots)
 {
     struct Layout {
         int count;
         QSize size;
     };
+    const QStringList domains{QStringLiteral("a.example"), QStringLiteral("b.example"), QStringLiteral("c.example"),
+                              QStringLiteral("d.example"), QStringLiteral("e.example"), QStringLiteral("f.example")};
     for (const Layout& layout : {Layout{5, smallDrawer}, Layout{2, tallDrawer}}) {
         SCOPED_TRACE(testing::Message() << layout.count << " slots");
-        DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind(u"choombas")));
+        DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind(u"cert")));
         for (int i = 0; i < layout.count; ++i)
-            model.drawer.setConfig(i, {{QStringLiteral("names"), QStringLiteral("solo")}});
+            model.drawer.setConfig(i, {{QStringLiteral("domains"), domains.join(u' ')}});
         WidgetDrawer drawer(model.window, allWidgetViews(), DrawerUi::theme());
         drawer.setWidgetsActive(false);
         drawer.resize(layout.size);
         drawer.show();
         TestLoop::flush();
         const QList<int> before = slotHeights(drawer);
-        // Twelve buddies in the first slot, one in each of the others.
-        model.drawer.setConfig(0, {{QStringLiteral("names"), QStringLiteral("a|b|c|d|e|f|g|h|i|j|k|l")}});
+        // In the first slot, one certificate expired and one about to.
+        auto* cert = qobject_cast<CertExpiryWidget*>(drawer.slotView(0)->widget());
+        ASSERT_TRUE(cert);
+        for (const QString& domain : domains)
+            cert->store(domain, domain.startsWith(u'a') ? -2 : domain.startsWith(u'b') ? 3 : 300);
+        TestLoop::flush();
         TestLoop::flush();
         EXPECT_EQ(slotHeights(drawer), before);
     }

@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellPath.h"
+#include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/TabCenter.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -29,6 +32,32 @@ using ShellTest::LogCapture;
 using ShellTest::ScopedEnv;
 
 namespace {
+
+// Another program of the display that owns the clipboard or the primary selection
+// (tests/fixtures/term/clipboard-owner.py): one that never answers, or one that answers with a text.
+class SelectionOwner {
+public:
+    SelectionOwner(const QStringList& args)
+    {
+        // Debian's own Python, which python3-xlib serves.
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        QStringList{QStringLiteral(QUORTERM_FIXTURES "/term/clipboard-owner.py")} + args);
+        m_owns = TestApp::waitUntil([&] { return m_process.readAllStandardOutput().contains("owning"); }, 20000);
+    }
+    ~SelectionOwner()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    SelectionOwner(const SelectionOwner&) = delete;
+    SelectionOwner& operator=(const SelectionOwner&) = delete;
+    bool owns() const { return m_owns; }
+    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    bool m_owns = false;
+};
 
 bool processGone(qint64 pid)
 {
@@ -380,6 +409,85 @@ TEST_F(Pane, ALoginZshGetsTheProgramsPathOrTheSystemDefault)
         const QByteArray check =
             "[[ $PATH == '" + c.shellPath.toUtf8() + "' ]] && echo PATH-O''K || echo \"PATH-B''AD:$PATH\"";
         EXPECT_TRUE(run(check, QStringLiteral("PATH-OK"))) << view().bufferText().toStdString();
+    }
+}
+
+// The owner of the clipboard is another program, which may hang: a paste asks it and goes on, so the
+// window keeps answering; when the owner stays silent the status line says so, and the next paste from an
+// owner that answers reaches the shell. Each way in: the chord, the menu's paste, the middle button.
+TEST_F(Pane, APasteNeverWaitsForTheClipboardsOwner)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable())
+        GTEST_SKIP() << "zsh is not installed";
+    ScopedEnv zsh("SHELL", "/usr/bin/zsh");
+    make();
+    ASSERT_TRUE(started());
+    ASSERT_TRUE(run("echo READY-$((6*7))", QStringLiteral("READY-42"))) << view().bufferText().toStdString();
+
+    struct Case {
+        const char* name;
+        const char* selection;
+        std::function<void()> paste;
+    };
+    const auto press = [&](Qt::MouseButton button) {
+        const QPoint pos(view().cellWidth() / 2, view().cellHeight() / 2);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(pos), QPointF(view().mapToGlobal(pos)), button, button,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&view(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(pos), QPointF(view().mapToGlobal(pos)), button, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(&view(), &up);
+    };
+    const Case cases[] = {
+        {"Ctrl+Shift+V", "CLIPBOARD",
+         [&] {
+             QKeyEvent chord(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+             QCoreApplication::sendEvent(&view(), &chord);
+         }},
+        {"the menu's paste", "CLIPBOARD", [&] { view().pasteClipboard(); }},
+        {"the middle button", "PRIMARY", [&] { press(Qt::MiddleButton); }},
+    };
+    int sent = 0;
+    view().setWillSendUserInput([&] { ++sent; });
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        ctx().clearToast();
+        {
+            SelectionOwner hung({QStringLiteral("mute"), QString::fromLatin1(c.selection)});
+            ASSERT_TRUE(hung.owns()) << hung.errors().toStdString();
+            // The window's own timers, as its repaints and the window manager's pings would see it.
+            int turns = 0;
+            QTimer beat;
+            QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+            beat.start(5);
+            std::optional<int> turnsAtToast;
+            const auto told = QObject::connect(&ctx(), &SessionContext::toastChanged, [&] {
+                if (ctx().toast())
+                    turnsAtToast = turns;
+            });
+            const int sentBefore = sent;
+            c.paste();
+            EXPECT_EQ(sent, sentBefore) << "nothing to paste yet";
+            ASSERT_TRUE(TestApp::waitUntil([&] { return turnsAtToast.has_value(); }));
+            QObject::disconnect(told);
+            EXPECT_EQ(ctx().toast(), TerminalPaneRules::pasteUnansweredToast);
+            EXPECT_GE(*turnsAtToast, 10) << "the event loop ran while the owner was asked";
+            EXPECT_EQ(sent, sentBefore);
+        }
+
+        QTemporaryDir dir;
+        QFile text(dir.filePath(QStringLiteral("text")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        const QString line = QStringLiteral("echo pasted-%1-$((6*7))").arg(round);
+        text.write(line.toUtf8());
+        text.close();
+        SelectionOwner answering({QStringLiteral("text"), text.fileName(), QString::fromLatin1(c.selection)});
+        ASSERT_TRUE(answering.owns()) << answering.errors().toStdString();
+        c.paste();
+        ASSERT_TRUE(screenHas(line)) << view().bufferText().toStdString();
+        ASSERT_TRUE(run("", QStringLiteral("pasted-%1-42").arg(round))) << view().bufferText().toStdString();
     }
 }
 

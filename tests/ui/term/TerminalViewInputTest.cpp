@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -199,6 +201,46 @@ TEST(TerminalViewInput, PasteIsBracketedWhenTheProgramAsks)
     key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(probe.received(), hex(expected));
     EXPECT_EQ(hookCalls, 1);
+}
+
+// A large copy held by another program (xsel) comes through the event loop: the chord returns before
+// any of it is read, and every byte reaches the child.
+TEST(TerminalViewInput, ALargeCopyOfAnotherProgramPastesWithoutHoldingTheWindow)
+{
+    QTemporaryDir dir;
+    QByteArray text;
+    for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
+        text += "word" + QByteArray::number(i) + ' ';
+    const QString source = dir.filePath(QStringLiteral("copy"));
+    const QString received = dir.filePath(QStringLiteral("received"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QProcess xsel;
+    xsel.setStandardInputFile(source);
+    xsel.start(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--input")});
+    ASSERT_TRUE(xsel.waitForFinished(20000)) << "xsel is missing: make deps installs it";
+    ASSERT_TRUE(TestApp::waitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    const QString script =
+        QStringLiteral("stty raw -echo; printf READY; head -c %1 > '%2'; printf DONE").arg(text.size()).arg(received);
+    ASSERT_TRUE(view.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("READY"); }));
+    int sent = 0;
+    view.setWillSendUserInput([&] { ++sent; });
+
+    key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sent, 0) << "the chord waited for the copy";
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("DONE"); }, 60000));
+    EXPECT_EQ(sent, 1);
+    QFile file(received);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == text);
+    QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
 }
 
 TEST(TerminalViewInput, MouseSelectsCellsWordsAndLines)
