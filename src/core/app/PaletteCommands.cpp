@@ -3,6 +3,7 @@
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/term/SessionLog.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/PromptStyle.h"
@@ -23,9 +24,9 @@ QString s(const char* utf8)
 }
 
 // Runs a drawer operation on the next turn of the event loop, when the palette is gone.
-std::function<void()> later(DrawerModel& drawer, std::function<void(DrawerModel&)> operation)
+std::function<void()> later(DrawerWindowState& drawer, std::function<void(DrawerWindowState&)> operation)
 {
-    return [target = QPointer<DrawerModel>(&drawer), operation = std::move(operation)] {
+    return [target = QPointer<DrawerWindowState>(&drawer), operation = std::move(operation)] {
         QTimer::singleShot(0, target.data(), [target, operation] {
             if (target)
                 operation(*target);
@@ -73,7 +74,8 @@ QString capitalized(const QString& title)
 
 QList<Cmd> all(const Env& env)
 {
-    DrawerModel& drawer = env.drawer;
+    DrawerWindowState* w = &env.drawer;
+    DrawerModel& drawer = w->model();
     DrawerModel* d = &drawer;
     const QList<WidgetSlot>& slotsNow = drawer.slotList();
     const WidgetRules& kinds = drawer.rules();
@@ -82,7 +84,7 @@ QList<Cmd> all(const Env& env)
     for (int index = 0; index < slotsNow.size(); ++index)
         for (const WidgetKind& kind : kinds.kinds())
             out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + capitalized(kinds.of(kind).title()),
-                        kinds.of(kind).symbol(), false, [d, index, kind] { d->set(index, kind); }});
+                        kinds.of(kind).symbol(), false, [w, index, kind] { w->set(index, kind); }});
 
     out.append({drawer.panicOn() ? s("Hack Mode Panic: restore widgets") : s("Hack Mode Panic: all slots Busy Mode"),
                 s("exclamationmark.triangle"), false, [d] { d->togglePanic(); }});
@@ -92,8 +94,8 @@ QList<Cmd> all(const Env& env)
                 [d] { d->setShuffle(!d->shuffle()); }});
     out.append({s("Focus terminal / main window") + chord(ShortcutTable::mainWindow) + s(" · ") +
                     ShortcutTable::text(ShortcutTable::focusTerminal),
-                s("terminal"), false, [d, refocus = env.refocus] {
-                    d->focusTerminal();
+                s("terminal"), false, [w, refocus = env.refocus] {
+                    w->focusTerminal();
                     if (refocus)
                         refocus();
                 }});
@@ -102,11 +104,11 @@ QList<Cmd> all(const Env& env)
                         capitalized(kinds.of(slotsNow[index].kind).title()) + s(")") +
                         chord(ShortcutTable::focusSlot(index + 1)),
                     s("rectangle.righthalf.inset.filled"), false,
-                    later(drawer, [index](DrawerModel& m) { m.focus(index); })});
+                    later(*w, [index](DrawerWindowState& m) { m.focus(index); })});
     out.append({s("Focus next pane") + chord(ShortcutTable::focusNextPane), s("arrow.right.square"), false,
-                later(drawer, [](DrawerModel& m) { m.cycleFocus(1); })});
+                later(*w, [](DrawerWindowState& m) { m.cycleFocus(1); })});
     out.append({s("Focus previous pane") + chord(ShortcutTable::focusPreviousPane), s("arrow.left.square"), false,
-                later(drawer, [](DrawerModel& m) { m.cycleFocus(-1); })});
+                later(*w, [](DrawerWindowState& m) { m.cycleFocus(-1); })});
     out.append(
         {s("Toggle drawer") + chord(ShortcutTable::toggleDrawer), s("sidebar.right"), false, [d] { d->toggle(); }});
     out.append({s("Slot keys: space play/pause · ←/→ prev/next · esc → terminal"), s("keyboard"), false, [] {}});
@@ -130,7 +132,7 @@ QList<Cmd> all(const Env& env)
          s("terminal"), false, [integration, shell] { shell->ud().set(ShellSetup::integrationKey, !integration); }});
     out.append({s("quor CLI help (theme, widget, hack, drawer, snap, clear)"), s("questionmark.circle"), false,
                 call(env.typeHelp)});
-    Defaults& defaults = env.drawer.defaults();
+    Defaults& defaults = drawer.defaults();
     const bool h24 = ClockStyle::is24h(defaults);
     out.append({h24 ? s("Clock: switch to 12-hour") : s("Clock: switch to 24-hour"), s("clock"), false,
                 [h24, &defaults] { defaults.set(ClockStyle::key, !h24); }});
@@ -158,7 +160,7 @@ QList<Cmd> all(const Env& env)
         if (!drawer.rules().settings(slotsNow[index].kind).isEmpty())
             out.append({s("Settings for slot ") + QString::number(index + 1) + s(" (") +
                             capitalized(kinds.of(slotsNow[index].kind).title()) + s(")"),
-                        s("gearshape"), false, later(drawer, [index](DrawerModel& m) { m.openSettings(index); })});
+                        s("gearshape"), false, later(*w, [index](DrawerWindowState& m) { m.openSettings(index); })});
 
     addThemes(out, env.themes);
     return out;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-class DrawerModel;
+class DrawerWindowState;
 class SessionLog;
 class ShellSetup;
 class ThemeStore;
@@ -22,7 +22,8 @@ struct Cmd {
 };
 
 struct Env {
-    DrawerModel& drawer;
+    // The drawer as the palette's window has it.
+    DrawerWindowState& drawer;
     ThemeStore& themes;
     SessionLog& log;
     // The integration switch and the prompt style, over the registry's shells.

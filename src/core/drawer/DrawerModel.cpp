@@ -56,36 +56,7 @@ quint32 DrawerModel::random(quint32 bound) const
 void DrawerModel::storeSlots()
 {
     DrawerStore::storeSlots(m_defaults, m_slots, m_rules);
-    const bool panels = followPanels();
     emit slotsChanged();
-    if (panels)
-        emit panelsChanged();
-}
-
-// An open picker follows its slot to its new place and closes when the slot is gone; an open settings
-// editor also closes when its slot shows another kind, since its form belongs to the old one.
-bool DrawerModel::followPanels()
-{
-    bool changed = false;
-    if (m_pickerSlotID) {
-        const int index = indexOf(*m_pickerSlotID);
-        const std::optional<int> now = index < 0 ? std::nullopt : std::optional<int>(index);
-        if (!now)
-            m_pickerSlotID.reset();
-        changed |= now != m_pickerSlot;
-        m_pickerSlot = now;
-    }
-    if (m_settingsSlotID) {
-        const int index = indexOf(*m_settingsSlotID);
-        std::optional<int> now;
-        if (index >= 0 && m_slots[index].kind == m_settingsKind)
-            now = index;
-        else
-            m_settingsSlotID.reset();
-        changed |= now != m_settingsSlot;
-        m_settingsSlot = now;
-    }
-    return changed;
 }
 
 void DrawerModel::discardIrcLater(const QUuid& id)
@@ -111,82 +82,6 @@ void DrawerModel::setPinned(const QUuid& id, bool pinned)
         return;
     m_slots[index].pinned = pinned;
     storeSlots();
-}
-
-void DrawerModel::setFocusedSlot(int index)
-{
-    if (m_focusedSlot == index)
-        return;
-    m_focusedSlot = index;
-    emit focusChanged();
-}
-
-void DrawerModel::setKeyFocusSlot(std::optional<int> index)
-{
-    if (m_keyFocusSlot == index)
-        return;
-    m_keyFocusSlot = index;
-    emit focusChanged();
-}
-
-void DrawerModel::setPickerSlot(std::optional<int> index)
-{
-    std::optional<QUuid> id;
-    if (index && contains(*index))
-        id = m_slots[*index].id;
-    if (m_pickerSlot == index && m_pickerSlotID == id)
-        return;
-    m_pickerSlot = index;
-    m_pickerSlotID = id;
-    emit panelsChanged();
-}
-
-void DrawerModel::setSettingsSlot(std::optional<int> index)
-{
-    std::optional<QUuid> id;
-    if (index && contains(*index)) {
-        id = m_slots[*index].id;
-        m_settingsKind = m_slots[*index].kind;
-    }
-    if (m_settingsSlot == index && m_settingsSlotID == id)
-        return;
-    m_settingsSlot = index;
-    m_settingsSlotID = id;
-    emit panelsChanged();
-}
-
-void DrawerModel::setPaletteOpen(bool open)
-{
-    if (m_paletteOpen == open)
-        return;
-    m_paletteOpen = open;
-    emit panelsChanged();
-}
-
-void DrawerModel::setArmed(std::optional<WidgetKind> kind)
-{
-    if (m_armed == kind)
-        return;
-    m_armed = kind;
-    emit armedChanged();
-}
-
-void DrawerModel::openPalette()
-{
-    setPickerSlot(std::nullopt);
-    setPaletteOpen(true);
-}
-
-void DrawerModel::closePanels()
-{
-    const bool changed = m_pickerSlot || m_settingsSlot || m_paletteOpen || m_pickerSlotID || m_settingsSlotID;
-    m_pickerSlot.reset();
-    m_pickerSlotID.reset();
-    m_settingsSlot.reset();
-    m_settingsSlotID.reset();
-    m_paletteOpen = false;
-    if (changed)
-        emit panelsChanged();
 }
 
 void DrawerModel::setOpen(bool open)
@@ -226,7 +121,6 @@ void DrawerModel::set(int index, WidgetKind kind)
     }
     if (old == WidgetKind(u"irc") && kind != WidgetKind(u"irc"))
         discardIrcLater(id);
-    setFocusedSlot(index);
 }
 
 void DrawerModel::set(const QUuid& id, WidgetKind kind)
@@ -321,52 +215,4 @@ void DrawerModel::remove(const WidgetSlot& slot)
                 discardIrcLater(slot.id);
         }
     }
-    setFocusedSlot(std::min(m_focusedSlot, slotCount() - 1));
-}
-
-void DrawerModel::focus(int index)
-{
-    if (!contains(index))
-        return;
-    openDrawer();
-    setFocusedSlot(index);
-    setKeyFocusSlot(index);
-}
-
-void DrawerModel::focusTerminal()
-{
-    setKeyFocusSlot(std::nullopt);
-}
-
-void DrawerModel::cycleFocus(int delta)
-{
-    const qint64 ring = qint64(m_slots.size()) + 1;
-    const qint64 current = m_keyFocusSlot ? qint64(*m_keyFocusSlot) + 1 : 0;
-    const qint64 position = ((current + delta) % ring + ring) % ring;
-    if (position == 0)
-        focusTerminal();
-    else
-        focus(int(position - 1));
-}
-
-void DrawerModel::openPicker(std::optional<int> index)
-{
-    const int target = index.value_or(m_focusedSlot);
-    if (!contains(target))
-        return;
-    openDrawer();
-    setPaletteOpen(false);
-    setFocusedSlot(target);
-    setPickerSlot(target);
-}
-
-void DrawerModel::openSettings(int index)
-{
-    if (!contains(index))
-        return;
-    openDrawer();
-    setPickerSlot(std::nullopt);
-    setPaletteOpen(false);
-    setFocusedSlot(index);
-    setSettingsSlot(index);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The widget drawer's one model, shared by every window: the slots (one to five), whether the drawer is
-// open, which slot the menu commands act on and which holds keyboard focus, the picker, settings and
-// palette state, the armed kind, shuffle and panic mode. The slots, the shuffle flag and the panic
-// snapshot live in the settings; the open state does not (the drawer is open on every start).
+// open, shuffle and panic mode. The slots, the shuffle flag and the panic snapshot live in the settings;
+// the open state does not (the drawer is open on every start). What the user does with the drawer in a
+// window (the focused and keyboard slot, the open panels, the armed kind) is that window's own
+// (DrawerWindowState): shared, a new window would take the keyboard or the panel of another.
 //
 // Menus and the shell's verbs number slots from 1; everything here takes a 0-based index, and an index
 // outside the list does nothing. Panels and widgets that write later (a widget's setConfig, an open
@@ -28,6 +29,7 @@
 #include <optional>
 
 class Defaults;
+class DrawerWindowState;
 
 class DrawerModel : public QObject {
     Q_OBJECT
@@ -71,15 +73,6 @@ public:
     // -1 when no slot has the id.
     int indexOf(const QUuid& id) const;
     bool shuffle() const { return m_shuffle; }
-    int focusedSlot() const { return m_focusedSlot; }
-    std::optional<int> keyFocusSlot() const { return m_keyFocusSlot; }
-    std::optional<int> pickerSlot() const { return m_pickerSlot; }
-    std::optional<int> settingsSlot() const { return m_settingsSlot; }
-    // The slot the open picker or editor belongs to; their index follows it when slots move.
-    std::optional<QUuid> pickerSlotID() const { return m_pickerSlotID; }
-    std::optional<QUuid> settingsSlotID() const { return m_settingsSlotID; }
-    bool paletteOpen() const { return m_paletteOpen; }
-    std::optional<WidgetKind> armed() const { return m_armed; }
     const std::optional<PanicSnapshot>& panicSaved() const { return m_panicSaved; }
     bool panicOn() const { return m_panicSaved.has_value(); }
 
@@ -90,33 +83,18 @@ public:
     // Replaces the whole list and stores it. An empty list is refused: the drawer always has a slot.
     void setSlotList(const QList<WidgetSlot>& slotList);
     void setPinned(const QUuid& id, bool pinned);
-    void setFocusedSlot(int index);
-    void setKeyFocusSlot(std::optional<int> index);
-    void setPickerSlot(std::optional<int> index);
-    void setSettingsSlot(std::optional<int> index);
-    void setPaletteOpen(bool open);
-    void setArmed(std::optional<WidgetKind> kind);
-    // The hosts' close action: picker, settings editor and palette all go.
-    void closePanels();
-    // The command palette opens; a picker open at the same time would sit over it, so it goes.
-    void openPalette();
     // Stores the flag and restarts the 30-second wait (also when it is already on).
     void setShuffle(bool shuffle);
 
     // --- operations ---------------------------------------------------------------------------------
     void toggle();
+    // A window's DrawerWindowState::set also makes the slot its focused slot.
     void set(int index, WidgetKind kind);
     // Blank values (spaces and tabs only) are dropped; kept values are stored as given.
     void setConfig(int index, const WidgetConfig& config);
     void addSlot();
     // Removes the slot with `slot`'s id, unless it is the only slot.
     void remove(const WidgetSlot& slot);
-    void focus(int index);
-    void focusTerminal();
-    // Around the ring terminal, slot 0, slot 1, ...
-    void cycleFocus(int delta);
-    void openPicker(std::optional<int> index);
-    void openSettings(int index);
 
     // By id, for panels and widgets that act some time after they were opened or built.
     void set(const QUuid& id, WidgetKind kind);
@@ -141,11 +119,6 @@ signals:
     void openChanged(bool isOpen);
     void slotsChanged();
     void shuffleChanged(bool shuffle);
-    // focusedSlot or keyFocusSlot
-    void focusChanged();
-    // pickerSlot, settingsSlot or paletteOpen
-    void panelsChanged();
-    void armedChanged();
     void panicChanged(bool on);
     // Panic mode could not be entered because the saved drawer could not be stored; the text says so.
     void panicFailed(const QString& message);
@@ -155,6 +128,8 @@ signals:
     void quorTermSecretsChanged();
 
 private:
+    friend class DrawerWindowState;
+
     // Publishes the changes made while it lives with its hint; nested scopes restore the outer hint.
     class AnimationScope {
     public:
@@ -173,7 +148,6 @@ private:
 
     void load();
     void storeSlots();
-    bool followPanels();
     void setOpen(bool open);
     void openDrawer();
     void scheduleShuffle();
@@ -191,16 +165,9 @@ private:
     bool m_isOpen = true;
     QList<WidgetSlot> m_slots;
     bool m_shuffle = false;
-    int m_focusedSlot = 0;
-    std::optional<int> m_pickerSlot;
-    std::optional<QUuid> m_pickerSlotID;
-    bool m_paletteOpen = false;
-    std::optional<int> m_settingsSlot;
-    std::optional<QUuid> m_settingsSlotID;
-    WidgetKind m_settingsKind;
-    std::optional<WidgetKind> m_armed;
     std::optional<PanicSnapshot> m_panicSaved;
-    std::optional<int> m_keyFocusSlot;
     std::unique_ptr<TaskTimer> m_timer;
+    // The windows' own states; a shuffle leaves the slots they are editing alone.
+    QList<const DrawerWindowState*> m_windows;
     Animation m_animation = Animation::none;
 };

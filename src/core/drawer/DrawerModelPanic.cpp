@@ -2,11 +2,13 @@
 #include "core/base/TimelineEpoch.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "platform/Defaults.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -64,7 +66,8 @@ void DrawerModel::shuffleStep()
         WidgetSlot& slot = m_slots[index];
         // A slot whose picker or settings editor is open waits: changing its kind under the editor would
         // close it and lose what the user typed.
-        if (slot.pinned || m_pickerSlot == int(index) || m_settingsSlot == int(index))
+        if (slot.pinned || std::any_of(m_windows.cbegin(), m_windows.cend(),
+                                       [&](const DrawerWindowState* w) { return w->edits(slot.id); }))
             continue;
         QList<WidgetKind> others;
         for (const WidgetKind& kind : kinds)
@@ -162,7 +165,6 @@ void DrawerModel::leavePanic()
         setOpen(snapshot.isOpen);
         setShuffle(snapshot.shuffle);
     }
-    setFocusedSlot(std::min(m_focusedSlot, m_slots.isEmpty() ? 0 : slotCount() - 1));
 }
 
 // --- titles --------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ui/app/AppComposition.h"
 
+#include "core/drawer/DrawerWindowState.h"
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/media/AudioViz.h"
@@ -54,15 +55,20 @@ AppComposition::~AppComposition() = default;
 
 MainWindow* AppComposition::makeMainWindow()
 {
-    return new MainWindow(m_context, new WindowKeyboard(m_context.activeWindow));
+    return new MainWindow(m_context, new WindowKeyboard(m_context.activeWindow),
+                          new DrawerWindowState(m_context.drawer));
 }
 
-QWidget* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
+ContentView* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
 {
-    return new ContentView(session, m_context, parent, new WindowKeyboard(m_context.activeWindow));
+    return new ContentView(session, m_context, parent, new WindowKeyboard(m_context.activeWindow),
+                           new DrawerWindowState(m_context.drawer));
 }
 
 TabWindow::ContentFactory AppComposition::rootViewFactory()
 {
-    return [this](std::shared_ptr<TermSession> session) { return makeRootView(session); };
+    return [this](std::shared_ptr<TermSession> session) {
+        auto* view = makeRootView(session);
+        return TabWindow::Content(view, &view->keyboard());
+    };
 }

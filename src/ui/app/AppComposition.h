@@ -21,6 +21,7 @@
 #include <memory>
 
 class AudioViz;
+class ContentView;
 class MainWindow;
 class ScreenLockMonitor;
 class JackInController;
@@ -63,7 +64,7 @@ public:
 
     MainWindow* makeMainWindow();
     // The root view of a terminal window for `session`.
-    QWidget* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);
+    ContentView* makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent = nullptr);
     TabWindow::ContentFactory rootViewFactory();
 
 private:

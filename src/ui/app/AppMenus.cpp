@@ -5,6 +5,7 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/shell/HazardPolicy.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
@@ -58,7 +59,8 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
     : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_favorites(context.favorites),
-      m_drawer(context.drawer), m_tabs(&context.tabs), m_log(context.log), m_updater(context.updater), m_hooks(context)
+      m_drawer(context.drawer.model()), m_state(context.drawer), m_tabs(&context.tabs), m_log(context.log),
+      m_updater(context.updater), m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -139,10 +141,11 @@ void AppMenus::buildWidgets()
 {
     QMenu* widgets = m_bar->addMenu(s("Widgets"));
     DrawerModel* d = &m_drawer;
+    DrawerWindowState* w = &m_state;
     add(widgets, ShortcutTable::toggleWidgetDrawer, [d] { d->toggle(); });
-    add(widgets, ShortcutTable::switchFocusedWidget, [d] { d->openPicker(std::nullopt); });
-    add(widgets, ShortcutTable::focusedWidgetSettings, [d] { d->openSettings(d->focusedSlot()); });
-    add(widgets, ShortcutTable::commandPalette, [d] { d->openPalette(); });
+    add(widgets, ShortcutTable::switchFocusedWidget, [w] { w->openPicker(std::nullopt); });
+    add(widgets, ShortcutTable::focusedWidgetSettings, [w] { w->openSettings(w->focusedSlot()); });
+    add(widgets, ShortcutTable::commandPalette, [w] { w->openPalette(); });
     add(widgets, ShortcutTable::hackPanic, [d] { d->togglePanic(); });
     add(widgets, s("Disconnect All IRC"), m_hooks.disconnectAllIrc);
     add(widgets, ShortcutTable::toggleDrawer, [d] { d->toggle(); });
@@ -151,17 +154,17 @@ void AppMenus::buildWidgets()
         widgets, s("Use 24-Hour Clock"), [&defaults] { return ClockStyle::is24h(defaults); },
         [&defaults](bool on) { defaults.set(ClockStyle::key, on); });
     widgets->addSeparator();
-    add(widgets, ShortcutTable::focusTerminal, [d, tabs = m_tabs] {
-        d->focusTerminal();
+    add(widgets, ShortcutTable::focusTerminal, [w, tabs = m_tabs] {
+        w->focusTerminal();
         TerminalFocus::refocus(*tabs);
     });
-    add(widgets, ShortcutTable::focusNextPane, [d] { d->cycleFocus(1); });
-    add(widgets, ShortcutTable::focusPreviousPane, [d] { d->cycleFocus(-1); });
+    add(widgets, ShortcutTable::focusNextPane, [w] { w->cycleFocus(1); });
+    add(widgets, ShortcutTable::focusPreviousPane, [w] { w->cycleFocus(-1); });
     for (int n = 1; n <= 5; ++n)
-        add(widgets, ShortcutTable::focusSlot(n), [d, n] { d->focus(n - 1); });
+        add(widgets, ShortcutTable::focusSlot(n), [w, n] { w->focus(n - 1); });
     widgets->addSeparator();
     for (int n = 1; n <= 5; ++n)
-        add(widgets, ShortcutTable::switchSlot(n), [d, n] { d->openPicker(n - 1); });
+        add(widgets, ShortcutTable::switchSlot(n), [w, n] { w->openPicker(n - 1); });
 }
 
 void AppMenus::buildTheme()
@@ -256,14 +259,14 @@ void AppMenus::buildWindow()
 {
     QMenu* window = m_bar->addMenu(s("Window"));
     TabCenter* tabs = m_tabs;
-    DrawerModel* d = &m_drawer;
+    DrawerWindowState* w = &m_state;
     std::function<void()> showMain = m_hooks.showMainWindow;
-    add(window, ShortcutTable::mainWindow, [tabs, d, showMain] {
+    add(window, ShortcutTable::mainWindow, [tabs, w, showMain] {
         if (showMain)
             showMain();
         else
             tabs->requestMainWindow();
-        d->focusTerminal();
+        w->focusTerminal();
         TerminalFocus::refocus(*tabs);
     });
     window->addSeparator();

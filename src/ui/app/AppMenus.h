@@ -11,6 +11,7 @@
 #include <memory>
 
 class DrawerModel;
+class DrawerWindowState;
 class Favorites;
 class QAction;
 class QMenu;
@@ -31,7 +32,8 @@ public:
         ThemeStore& themes;
         ThemeLibrary& library;
         Favorites& favorites;
-        DrawerModel& drawer;
+        // The drawer as the menus' window has it.
+        DrawerWindowState& drawer;
         TabCenter& tabs;
         SessionLog& log;
         UpdaterCenter& updater;
@@ -79,6 +81,7 @@ private:
     ThemeStore& m_themes;
     Favorites& m_favorites;
     DrawerModel& m_drawer;
+    DrawerWindowState& m_state;
     TabCenter* m_tabs;
     SessionLog& m_log;
     UpdaterCenter& m_updater;

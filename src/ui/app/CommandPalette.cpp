@@ -1,6 +1,6 @@
 #include "ui/app/CommandPalette.h"
 
-#include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/term/SessionLog.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/app/ChromeTheme.h"
@@ -82,7 +82,8 @@ private:
 
 } // namespace
 
-PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, TabCenter& tabs)
+PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerWindowState& drawer, SessionLog& log,
+                                         TabCenter& tabs)
 {
     TabCenter* t = &tabs;
     return {drawer,
@@ -97,7 +98,7 @@ PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerModel& drawer
             [t] { TerminalFocus::refocus(*t); }};
 }
 
-CommandPalette::CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
+CommandPalette::CommandPalette(ThemeStore& themes, DrawerWindowState& drawer, TabCenter& tabs, SessionLog& log,
                                std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_themes(themes), m_drawer(drawer), m_log(log), m_tabs(tabs), m_close(std::move(close)),
       m_theme(themes.theme())

@@ -1,6 +1,6 @@
 #pragma once
 // The command palette: a query field over the filtered list of PaletteCommands, driven by the keyboard
-// (Up, Down, Return, Escape) or a click. It opens over a window while the drawer model's paletteOpen is
+// (Up, Down, Return, Escape) or a click. It opens over a window while its window's paletteOpen is
 // set; choosing an entry runs it and then the host's close action. The list is built again from the live
 // models for every key press and every run, so its titles always show the present state.
 #include "core/app/PaletteCommands.h"
@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-class DrawerModel;
+class DrawerWindowState;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,9 +26,9 @@ public:
     static inline const QString placeholder = QStringLiteral("Type a command…  e.g. “slot 2 radar”");
 
     // The palette's models, with the menus' terminal actions on `tabs`' current session.
-    static PaletteCommands::Env env(ThemeStore& themes, DrawerModel& drawer, SessionLog& log, TabCenter& tabs);
+    static PaletteCommands::Env env(ThemeStore& themes, DrawerWindowState& drawer, SessionLog& log, TabCenter& tabs);
 
-    CommandPalette(ThemeStore& themes, DrawerModel& drawer, TabCenter& tabs, SessionLog& log,
+    CommandPalette(ThemeStore& themes, DrawerWindowState& drawer, TabCenter& tabs, SessionLog& log,
                    std::function<void()> close, QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the list scrolls).
@@ -58,7 +58,7 @@ private:
     void applyTheme();
 
     ThemeStore& m_themes;
-    DrawerModel& m_drawer;
+    DrawerWindowState& m_drawer;
     SessionLog& m_log;
     TabCenter& m_tabs;
     std::function<void()> m_close;

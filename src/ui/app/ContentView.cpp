@@ -1,6 +1,7 @@
 #include "ui/app/ContentView.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/IdleZero.h"
 #include "core/shell/PerformanceMods.h"
@@ -33,11 +34,13 @@
 #include <QWindow>
 
 ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent,
-                         WindowKeyboard* keyboard)
+                         WindowKeyboard* keyboard, DrawerWindowState* drawerState)
     : QWidget(parent), m_session(session), m_context(context), m_themes(context.themes), m_drawer(context.drawer),
-      m_theme(context.themes.theme()), m_keyboard(keyboard ? keyboard : new WindowKeyboard(context.activeWindow))
+      m_theme(context.themes.theme()), m_keyboard(keyboard ? keyboard : new WindowKeyboard(context.activeWindow)),
+      m_drawerState(drawerState ? drawerState : new DrawerWindowState(context.drawer))
 {
     m_keyboard->setParent(this);
+    m_drawerState->setParent(this);
     m_keyboard->attach(*this, [weak = std::weak_ptr<TermSession>(session)]() -> QWidget* {
         const std::shared_ptr<TermSession> s = weak.lock();
         return s ? s->view() : nullptr;
@@ -186,9 +189,7 @@ bool ContentView::showsOverlays() const
 
 void ContentView::closeOverlays()
 {
-    m_drawer.setPickerSlot(std::nullopt);
-    m_drawer.setPaletteOpen(false);
-    m_drawer.setSettingsSlot(std::nullopt);
+    m_drawerState->closePanels();
     m_keyboard->toTerminal();
 }
 
@@ -437,7 +438,7 @@ void ContentView::perform(const QuorCommand& command)
             if (m_drawer.slotCount() == before)
                 break; // the model refused; never spin
         }
-        m_drawer.set(slot, WidgetKind(command.widgetKind));
+        m_drawerState->set(slot, WidgetKind(command.widgetKind));
         if (!m_drawer.isOpen())
             m_drawer.toggle();
         return;

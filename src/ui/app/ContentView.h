@@ -17,6 +17,7 @@
 #include <optional>
 
 class DrawerModel;
+class DrawerWindowState;
 class MainPane;
 class PullTab;
 class Scanlines;
@@ -36,15 +37,18 @@ public:
     static constexpr double minHeight = 600;
 
     // The parts around the pane come from the context's WindowParts (none: the pane alone). The window's
-    // keyboard keeper comes from the application; a view made without one (a test's) makes its own.
+    // keyboard keeper and its drawer state come from the application; a view made without them (a
+    // test's) makes its own. The view owns them.
     ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent = nullptr,
-                WindowKeyboard* keyboard = nullptr);
+                WindowKeyboard* keyboard = nullptr, DrawerWindowState* drawerState = nullptr);
     ~ContentView() override;
 
     const std::shared_ptr<TermSession>& session() const { return m_session; }
     const WindowContext& context() const { return m_context; }
     ThemeStore& themes() const { return m_context.themes; }
     DrawerModel& drawer() const { return m_context.drawer; }
+    // What the user does with the drawer in this window: its keyboard slot, its open panel.
+    DrawerWindowState& drawerState() const { return *m_drawerState; }
     MainPane* mainPane() const { return m_mainPane; }
     QWidget* titleBar() const { return m_titleBar; }
     QWidget* statusBar() const { return m_statusBar; }
@@ -56,8 +60,8 @@ public:
     bool shellAlive() const;
     bool idle() const;
     bool widgetsRun() const;
-    // Whether the modal overlays of the shared drawer model show here: this window shows the current
-    // session, or there is only one session.
+    // Whether this is the window that speaks for the whole drawer (a hack mode that could not start): it
+    // shows the current session, or there is only one session.
     bool showsOverlays() const;
     // Closes the picker, the slot settings and the palette, and gives the keyboard back to the terminal.
     void closeOverlays();
@@ -117,6 +121,7 @@ private:
     QWidget* m_overlays = nullptr;
     Scanlines* m_scanlines = nullptr;
     WindowKeyboard* m_keyboard = nullptr;
+    DrawerWindowState* m_drawerState = nullptr;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWidget> m_adoptedWindow;
     QPointer<QObject> m_watchedHandle;

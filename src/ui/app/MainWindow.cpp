@@ -1,5 +1,6 @@
 #include "ui/app/MainWindow.h"
 
+#include "core/drawer/DrawerWindowState.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
 #include "ui/app/WindowContext.h"
@@ -13,15 +14,17 @@
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QWindow>
 
-MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, QWidget* parent)
+MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, DrawerWindowState* drawerState,
+                       QWidget* parent)
     : QMainWindow(parent), m_tabs(context.tabs)
 {
     setWindowTitle(QStringLiteral("QuorTerm"));
     setObjectName(identifier);
     setAttribute(Qt::WA_DeleteOnClose, false); // a close never destroys the window
 
-    m_content = new ContentView(m_tabs.mainSession(), context, this, keyboard);
+    m_content = new ContentView(m_tabs.mainSession(), context, this, keyboard, drawerState);
     setCentralWidget(m_content);
     // A smaller screen gets a window that fits on it.
     QSize size(defaultWidth, defaultHeight);
@@ -32,7 +35,7 @@ MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, Q
     TabShortcuts::install(*this, m_tabs);
     HiddenWindowStore::install(this);
     m_tabs.setMainWindow(this);
-    m_tabs.adopt(this, m_tabs.mainSession());
+    m_tabs.adopt(this, m_tabs.mainSession(), &m_content->keyboard());
 }
 
 MainWindow::~MainWindow() = default;
@@ -56,10 +59,20 @@ void MainWindow::showMain()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (m_closedAt && !isVisible()) {
+        // Back where it was: a window the manager placed has no position of the program's own, and would
+        // be placed anew (beside the windows left open) when mapped again.
+        setAttribute(Qt::WA_Moved);
+        setGeometry(*m_closedAt);
+        if (QWindow* handle = windowHandle())
+            handle->setGeometry(*m_closedAt);
+    }
+    m_closedAt.reset();
     show();
     raise();
     activateWindow();
     m_tabs.mainShown();
+    m_content->drawerState().focusTerminal();
     m_content->keyboard().toTerminal();
 }
 
@@ -67,6 +80,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Hidden, never closed: the main session and its shell keep running.
     event->ignore();
+    m_closedAt = geometry();
     m_tabs.mainWillHide();
     hide();
     emit hiddenByClose();

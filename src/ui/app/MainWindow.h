@@ -2,8 +2,11 @@
 // The window of the main session. Its shell outlives it: closing the window only hides it, and the
 // session, its shell and its scroll-back keep running until the window is shown again.
 #include <QMainWindow>
+#include <QRect>
+#include <optional>
 
 class ContentView;
+class DrawerWindowState;
 class MainPane;
 class TabCenter;
 class TerminalPane;
@@ -18,8 +21,10 @@ public:
     static constexpr int defaultHeight = 820;
     inline static const QString identifier = QStringLiteral("quorterm-main");
 
-    // `keyboard`: the window's keyboard keeper, from the application (none: its root view makes one).
-    explicit MainWindow(const WindowContext& context, WindowKeyboard* keyboard = nullptr, QWidget* parent = nullptr);
+    // `keyboard` and `drawerState`: the window's keyboard keeper and drawer state, from the application
+    // (none: its root view makes them).
+    explicit MainWindow(const WindowContext& context, WindowKeyboard* keyboard = nullptr,
+                        DrawerWindowState* drawerState = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Brings the window back: restored when minimised, shown, raised and given the keyboard.
@@ -40,4 +45,6 @@ protected:
 private:
     TabCenter& m_tabs;
     ContentView* m_content = nullptr;
+    // Where the window was when the user closed it.
+    std::optional<QRect> m_closedAt;
 };

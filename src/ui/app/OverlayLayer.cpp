@@ -1,6 +1,7 @@
 #include "ui/app/OverlayLayer.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/PlatformServices.h"
 #include "ui/app/CommandPalette.h"
@@ -23,13 +24,8 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
     m_dimmer = new Dimmer([&view] { view.closeOverlays(); }, this);
     // The dimmer and the panel must show over the terminals' GPU surfaces too.
     TerminalView::coverWhileShown(*this);
-    DrawerModel& drawer = view.drawer();
-    connect(&drawer, &DrawerModel::panelsChanged, this, &OverlayLayer::refresh);
-    connect(&drawer, &DrawerModel::slotsChanged, this, &OverlayLayer::refresh);
-    // The layer belongs to the current session's window; a switch of tabs moves it.
-    TabCenter& tabs = view.context().tabs;
-    connect(&tabs, &TabCenter::currentIDChanged, this, &OverlayLayer::refresh);
-    connect(&tabs, &TabCenter::stripRevisionChanged, this, &OverlayLayer::refresh);
+    connect(&view.drawerState(), &DrawerWindowState::panelsChanged, this, &OverlayLayer::refresh);
+    connect(&view.drawer(), &DrawerModel::slotsChanged, this, &OverlayLayer::refresh);
     // After the root view has taken the layer in (a change of parent hides a widget).
     QTimer::singleShot(0, this, &OverlayLayer::refresh);
     connect(&view.keyboard(), &WindowKeyboard::moved, this, &OverlayLayer::keepFocus);
@@ -58,20 +54,19 @@ void OverlayLayer::keepFocus(QWidget*, QWidget* now)
 
 void OverlayLayer::refresh()
 {
-    DrawerModel& drawer = m_view.drawer();
+    DrawerWindowState& drawer = m_view.drawerState();
     char kind = 0;
     int slot = -1;
-    if (m_view.showsOverlays()) {
-        // The overlays stack picker, settings, palette from the bottom up; the top one is what shows.
-        if (drawer.paletteOpen()) {
-            kind = 'c';
-        } else if (drawer.settingsSlot()) {
-            kind = 's';
-            slot = *drawer.settingsSlot();
-        } else if (drawer.pickerSlot()) {
-            kind = 'p';
-            slot = *drawer.pickerSlot();
-        }
+    // The window's own panels: the overlays stack picker, settings, palette from the bottom up; the top
+    // one is what shows.
+    if (drawer.paletteOpen()) {
+        kind = 'c';
+    } else if (drawer.settingsSlot()) {
+        kind = 's';
+        slot = *drawer.settingsSlot();
+    } else if (drawer.pickerSlot()) {
+        kind = 'p';
+        slot = *drawer.pickerSlot();
     }
     bool made = false;
     if (kind != m_kind || slot != m_slot || (kind && !m_panel)) {
@@ -88,7 +83,7 @@ void OverlayLayer::refresh()
             m_panel = new WidgetPicker(theme, drawer, slot, close, this);
         else if (kind == 's')
             m_panel = new SlotSettingsEditor(
-                theme, drawer, slot, close,
+                theme, drawer.model(), slot, close,
                 {.keychain = m_keychain, .locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
             m_panel =

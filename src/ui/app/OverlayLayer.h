@@ -1,7 +1,7 @@
 #pragma once
-// The root view's modal layer: while the shared drawer model asks for the widget picker, a slot's
-// settings or the command palette, and this window shows the current session, a dimmer over the window with the panel
-// centred on it. Hidden otherwise, so that it never takes the terminal's clicks.
+// The root view's modal layer: while its window's drawer state asks for the widget picker, a slot's
+// settings or the command palette, a dimmer over the window with the panel centred on it. Hidden
+// otherwise, so that it never takes the terminal's clicks.
 #include <QPointer>
 #include <QWidget>
 

@@ -2,6 +2,7 @@
 
 #include "core/app/StatusLine.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
@@ -38,8 +39,8 @@ QLabel* chromeLabel(QWidget* parent)
 } // namespace
 
 StatusBar::StatusBar(const Models& models, QWidget* parent)
-    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawer), m_session(&models.session),
-      m_theme(models.themes.theme())
+    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawer.model()), m_state(models.drawer),
+      m_session(&models.session), m_theme(models.themes.theme())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Favorites& favs = models.favorites;
@@ -82,7 +83,7 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     sizeRow->addWidget(m_larger);
 
     m_commands = new OutlineButton(
-        QStringLiteral("Commands"), QStringLiteral("command"), {}, [&drawer] { drawer.openPalette(); }, this);
+        QStringLiteral("Commands"), QStringLiteral("command"), {}, [state = &m_state] { state->openPalette(); }, this);
     m_addPane = new OutlineButton(
         QStringLiteral("Add Pane"), QStringLiteral("plus.rectangle"), {}, [&drawer] { drawer.addSlot(); }, this);
     m_widgets = new OutlineButton(

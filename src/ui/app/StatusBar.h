@@ -12,6 +12,7 @@
 #include <memory>
 
 class DrawerModel;
+class DrawerWindowState;
 class Favorites;
 class LoggingButton;
 class OutlineButton;
@@ -35,7 +36,8 @@ public:
     // over the bar's window and `library`.
     struct Models {
         ThemeStore& themes;
-        DrawerModel& drawer;
+        // The drawer as the bar's window has it.
+        DrawerWindowState& drawer;
         SessionContext& session;
         ThemeLibrary& library;
         Favorites& favorites;
@@ -90,6 +92,7 @@ private:
 
     ThemeStore& m_themes;
     DrawerModel& m_drawer;
+    DrawerWindowState& m_state;
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     bool m_alive = true;

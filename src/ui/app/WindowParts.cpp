@@ -41,7 +41,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawer(), views, store.theme(), column, widgets, &view.keyboard());
+    auto* drawer = new WidgetDrawer(view.drawerState(), views, store.theme(), column, widgets, &view.keyboard());
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);
@@ -97,8 +97,8 @@ QWidget* WindowParts::makeDrawer(ContentView& view)
 QWidget* WindowParts::makeStatusBar(ContentView& view)
 {
     const WindowContext& context = view.context();
-    StatusBar::Models models{view.themes(),     view.drawer(), view.session()->ctx(), context.library,
-                             context.favorites, context.log,   *m_clockTick,          context.tabs.shellSetup()};
+    StatusBar::Models models{view.themes(),     view.drawerState(), view.session()->ctx(), context.library,
+                             context.favorites, context.log,        *m_clockTick,          context.tabs.shellSetup()};
     models.openThemeEditor = m_actions.openThemeEditor;
     models.render = &context.render;
     auto* bar = new StatusBar(models, &view);
@@ -126,7 +126,7 @@ QWidget* WindowParts::makeOverlays(ContentView& view)
 
 void WindowParts::adoptWindow(QWidget& window, ContentView& view)
 {
-    AppMenus::Context context{view.themes(),       view.context().library, view.context().favorites, view.drawer(),
+    AppMenus::Context context{view.themes(),       view.context().library, view.context().favorites, view.drawerState(),
                               view.context().tabs, view.context().log,     view.context().updater};
     context.render = &view.context().render;
     context.showMainWindow = m_actions.showMainWindow;

@@ -36,9 +36,9 @@ public:
     QWidget* makeDrawer(ContentView& view);
     QWidget* makeStatusBar(ContentView& view);
     QWidget* makeFooter(ContentView& view);
-    // A layer over the whole view, under the scanlines, for the modal overlays (shown only where
-    // showsOverlays() holds, closed through closeOverlays()). It starts hidden and shows itself while it
-    // has something to show, since a shown layer takes the clicks meant for the terminal.
+    // A layer over the whole view, under the scanlines, for the window's modal overlays (closed through
+    // closeOverlays()). It starts hidden and shows itself while it has something to show, since a shown
+    // layer takes the clicks meant for the terminal.
     QWidget* makeOverlays(ContentView& view);
     // Once for each window the view is placed in: its menus.
     void adoptWindow(QWidget& window, ContentView& view);

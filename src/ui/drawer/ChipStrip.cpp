@@ -1,6 +1,7 @@
 #include "ui/drawer/ChipStrip.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
@@ -50,7 +51,7 @@ protected:
 
 // --- chip --------------------------------------------------------------------------------------------
 
-WidgetChip::WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
+WidgetChip::WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
     : QAbstractButton(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
 {
     setText(ChipStrip::capitalizedTitle(rules().title()));
@@ -65,7 +66,7 @@ WidgetChip::WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& t
 
 const WidgetKindRules& WidgetChip::rules() const
 {
-    return m_drawer.rules().of(m_kind);
+    return m_drawer.model().rules().of(m_kind);
 }
 
 bool WidgetChip::isSelected() const
@@ -136,7 +137,7 @@ void WidgetChip::mouseMoveEvent(QMouseEvent* event)
 
 // --- strip -------------------------------------------------------------------------------------------
 
-ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
+ChipStrip::ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget* parent)
     : QFrame(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
       m_hint(new QLabel(this)), m_scroll(new SidewaysScroll(this))
 {
@@ -157,7 +158,7 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     chips->setContentsMargins(0, 1, 0, 1);
     chips->setSpacing(5);
     int chipHeight = 0;
-    for (const WidgetKind& kind : drawer.rules().kinds()) {
+    for (const WidgetKind& kind : drawer.model().rules().kinds()) {
         auto* chip = new WidgetChip(drawer, kind, theme, row);
         chip->setObjectName(kind.rawValue());
         chips->addWidget(chip, 0, Qt::AlignVCenter);
@@ -179,7 +180,7 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     column->addLayout(titleRow);
     column->addWidget(m_scroll);
 
-    connect(&drawer, &DrawerModel::armedChanged, this, &ChipStrip::restyle);
+    connect(&drawer, &DrawerWindowState::armedChanged, this, &ChipStrip::restyle);
     restyle();
 }
 

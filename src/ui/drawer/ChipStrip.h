@@ -1,7 +1,7 @@
 #pragma once
 // The widget library at the top of the drawer: one chip per kind in a sideways-scrolling row. A click
 // arms the chip's kind (again: disarms it) for the next slot clicked; a chip dragged onto a slot carries
-// its kind's raw value as plain text. It only writes DrawerModel's armed kind; the slots place.
+// its kind's raw value as plain text. It only writes its window's armed kind (DrawerWindowState); the slots place.
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetKind.h"
 #include "core/widgetkit/WidgetRules.h"
@@ -10,14 +10,14 @@
 #include <QFrame>
 #include <QList>
 
-class DrawerModel;
+class DrawerWindowState;
 class QLabel;
 class QScrollArea;
 
 class WidgetChip : public QAbstractButton {
     Q_OBJECT
 public:
-    WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
+    WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
 
     WidgetKind kind() const { return m_kind; }
     // The kind's row in the drawer's table: its texts and symbol.
@@ -35,7 +35,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    DrawerModel& m_drawer;
+    DrawerWindowState& m_drawer;
     WidgetKind m_kind;
     CyberTheme m_theme;
     QPoint m_pressAt;
@@ -47,7 +47,7 @@ public:
     static inline const QString idleHint = QStringLiteral("scroll ↔ · click chip → slot, or drag");
     static inline const QString armedHint = QStringLiteral("now click a slot  (esc: cancel)");
 
-    ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent = nullptr);
+    ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
 
@@ -67,7 +67,7 @@ protected:
 private:
     void restyle();
 
-    DrawerModel& m_drawer;
+    DrawerWindowState& m_drawer;
     CyberTheme m_theme;
     QLabel* m_title;
     QLabel* m_hint;

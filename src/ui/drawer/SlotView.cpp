@@ -1,6 +1,7 @@
 #include "ui/drawer/SlotView.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/shell/SessionContext.h"
 #include "core/widgetkit/WidgetContext.h"
@@ -197,9 +198,10 @@ private:
     CyberTheme m_theme;
 };
 
-SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+SlotView::SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
                    WindowKeyboard& keyboard, QWidget* parent, const WidgetServices& services)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_slotID(slotID), m_services(services),
+    : QWidget(parent), m_state(drawer), m_drawer(drawer.model()), m_theme(theme), m_slotID(slotID),
+      m_services(services),
 
       m_views(std::move(views)), m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)),
       m_title(new SlotTitleButton(this)), m_keyboard(new QLabel(this)),
@@ -222,15 +224,15 @@ SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& the
     // Only its symbol when the header is short of space.
     m_switch->setCollapsible(QStringLiteral("Switch widget"));
     m_switch->setFocusPolicy(Qt::NoFocus);
-    connect(m_switch, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
-    connect(m_title, &QAbstractButton::clicked, this, [this] { m_drawer.openPicker(m_index); });
-    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_drawer.openSettings(m_index); });
+    connect(m_switch, &QAbstractButton::clicked, this, [this] { m_state.openPicker(m_index); });
+    connect(m_title, &QAbstractButton::clicked, this, [this] { m_state.openPicker(m_index); });
+    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_state.openSettings(m_index); });
     m_gear->setToolTip(QStringLiteral("Widget settings"));
     connect(m_pin, &QAbstractButton::clicked, this, &SlotView::flipPin);
     connect(m_overlay, &QAbstractButton::clicked, this, [this] {
-        if (const auto kind = m_drawer.armed()) {
-            m_drawer.set(m_index, *kind);
-            m_drawer.setArmed(std::nullopt);
+        if (const auto kind = m_state.armed()) {
+            m_state.set(m_index, *kind);
+            m_state.setArmed(std::nullopt);
         }
     });
 
@@ -250,7 +252,7 @@ SlotView::SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& the
     m_column->addLayout(header);
     m_overlay->hide();
 
-    connect(&drawer, &DrawerModel::armedChanged, this, &SlotView::refreshOverlay);
+    connect(&drawer, &DrawerWindowState::armedChanged, this, &SlotView::refreshOverlay);
     m_keeper = &keyboard;
     m_focusLink = connect(&keyboard, &WindowKeyboard::moved, this, &SlotView::focusMoved);
 }
@@ -434,7 +436,7 @@ void SlotView::refreshHeader()
 
 void SlotView::refreshOverlay()
 {
-    const auto armed = m_drawer.armed();
+    const auto armed = m_state.armed();
     if (armed) {
         m_overlay->set(m_drawer.rules().of(*armed), m_index, m_theme);
         m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
@@ -495,15 +497,15 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
                 continue;
             QAction* action = menu->addAction(ChipStrip::capitalizedTitle(rules.title()));
             action->setIcon(Symbols::icon(rules.symbol(), menu->palette().color(QPalette::Text)));
-            connect(action, &QAction::triggered, this, [this, index, kind] { m_drawer.set(index, kind); });
+            connect(action, &QAction::triggered, this, [this, index, kind] { m_state.set(index, kind); });
         }
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Open Widget Picker…")), &QAction::triggered, this,
-            [this, index] { m_drawer.openPicker(index); });
+            [this, index] { m_state.openPicker(index); });
     if (!m_drawer.rules().settings(slot.kind).isEmpty())
         connect(menu->addAction(QStringLiteral("Widget Settings…")), &QAction::triggered, this,
-                [this, index] { m_drawer.openSettings(index); });
+                [this, index] { m_state.openSettings(index); });
     connect(menu->addAction(slot.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered, this,
             &SlotView::flipPin);
     QAction* remove = menu->addAction(QStringLiteral("Remove Slot"));
@@ -568,7 +570,7 @@ void SlotView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        m_drawer.focusTerminal();
+        m_state.focusTerminal();
         event->accept();
         return;
     }
@@ -579,7 +581,7 @@ void SlotView::mousePressEvent(QMouseEvent* event)
 {
     // Only clicks that no button of the header or of the widget took come here.
     if (hasSlot())
-        m_drawer.setFocusedSlot(m_index);
+        m_state.setFocusedSlot(m_index);
     if (event->button() == Qt::LeftButton && !holdsKeyboard())
         setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
@@ -616,16 +618,16 @@ void SlotView::focusMoved(QWidget* old, QWidget* now)
         return; // from one of its own fields to another is not leaving the slot
     if (is) {
         if (hasSlot()) {
-            m_drawer.setFocusedSlot(m_index);
-            m_drawer.setKeyFocusSlot(m_index);
+            m_state.setFocusedSlot(m_index);
+            m_state.setKeyFocusSlot(m_index);
         }
     } else {
         // A menu or another window taking the keyboard for a moment is not the user leaving the slot.
         const bool passing = !now || now->window() != window();
         // Nor is a click into another slot: that slot claims the keyboard itself, and clearing it here
         // first would hand it to the terminal in between.
-        if (!passing && !slotHolding(now) && m_drawer.keyFocusSlot() == m_index)
-            m_drawer.setKeyFocusSlot(std::nullopt);
+        if (!passing && !slotHolding(now) && m_state.keyFocusSlot() == m_index)
+            m_state.setKeyFocusSlot(std::nullopt);
     }
     refreshHeader();
 }
@@ -654,7 +656,7 @@ void SlotView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    m_drawer.set(m_index, *kind);
-    m_drawer.setArmed(std::nullopt);
+    m_state.set(m_index, *kind);
+    m_state.setArmed(std::nullopt);
     event->acceptProposedAction();
 }

@@ -3,7 +3,8 @@
 // switch, settings and pin buttons) over the slot's widget. It forwards Space and the arrows to the
 // widget while it has the keyboard (quorTermSlotKey), places an armed kind when clicked, takes kinds
 // dropped as plain text, and offers every kind and the slot commands in its context menu. It keeps no
-// slot data: it reads the shared DrawerModel by its slot's id and writes only through the model.
+// slot data: it reads the shared DrawerModel by its slot's id and writes only through the model and its
+// window's DrawerWindowState.
 #include "core/drawer/SlotHeights.h"
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetKind.h"
@@ -19,6 +20,7 @@
 
 class CyberWidget;
 class DrawerModel;
+class DrawerWindowState;
 class OutlineButton;
 class QAbstractButton;
 class QHBoxLayout;
@@ -36,7 +38,7 @@ class SlotView : public QWidget {
 public:
     // The slot's widget is made by `views`; `services` reach it through its context. `keyboard` keeps
     // the keyboard of the window the slot is in.
-    SlotView(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+    SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
              WindowKeyboard& keyboard, QWidget* parent = nullptr, const WidgetServices& services = {});
     ~SlotView() override;
 
@@ -111,6 +113,7 @@ private:
     void flipPin();
     static void fadeIn(QWidget* widget);
 
+    DrawerWindowState& m_state;
     DrawerModel& m_drawer;
     CyberTheme m_theme;
     QUuid m_slotID;

@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWidth.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/drawer/SlotKeys.h"
 #include "core/shell/SessionContext.h"
 #include "ui/drawer/ChipStrip.h"
@@ -20,12 +21,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent,
+WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent,
                            const WidgetServices& services, WindowKeyboard* keyboard)
-    : QWidget(parent), m_drawer(drawer), m_theme(theme), m_services(services), m_kindViews(std::move(views)),
-      m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)), m_count(new QLabel(this)),
-      m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
-      m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
+    : QWidget(parent), m_state(drawer), m_drawer(drawer.model()), m_theme(theme), m_services(services),
+      m_kindViews(std::move(views)), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
+      m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
+      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
 {
     m_keyboard = keyboard;
     if (!m_keyboard) {
@@ -33,7 +34,7 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTh
         m_keyboard->attach(*this, [] { return nullptr; });
     }
     m_services.slotKeys = new SlotKeys(this);
-    m_services.drawer = &drawer;
+    m_services.drawer = &m_drawer;
     m_title->setFont(ChromeStyle::chromeBig());
     m_count->setFont(ChromeStyle::chrome());
     m_badge->setFont(ChromeStyle::chrome());
@@ -66,10 +67,10 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTh
     column->addWidget(m_chips);
     column->addWidget(m_scroll, 1);
 
-    connect(&drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
-    connect(&drawer, &DrawerModel::focusChanged, this, &WidgetDrawer::syncFocus);
-    connect(&drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
-    connect(&drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
+    connect(&m_drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
+    connect(&drawer, &DrawerWindowState::focusChanged, this, &WidgetDrawer::syncFocus);
+    connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
+    connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
     m_keyFocus = drawer.keyFocusSlot();
     syncSlots();
     setTheme(theme);
@@ -153,7 +154,7 @@ void WidgetDrawer::syncSlots()
     for (const WidgetSlot& slot : slotList) {
         SlotView* view = m_views.take(slot.id);
         if (!view) {
-            view = new SlotView(m_drawer, m_kindViews, m_theme, slot.id, *m_keyboard, m_list, m_services);
+            view = new SlotView(m_state, m_kindViews, m_theme, slot.id, *m_keyboard, m_list, m_services);
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);
@@ -179,7 +180,7 @@ void WidgetDrawer::syncSlots()
 
 void WidgetDrawer::syncFocus()
 {
-    const std::optional<int> keyFocus = m_drawer.keyFocusSlot();
+    const std::optional<int> keyFocus = m_state.keyFocusSlot();
     // While a click moves the keyboard from one slot to another, the slot it reached selects itself before
     // the model names it: the keyboard is not pulled back to the slot the model still names.
     bool inAnotherSlot = false;
@@ -187,7 +188,7 @@ void WidgetDrawer::syncFocus()
         inAnotherSlot = inAnotherSlot || (keyFocus != i && m_order[i]->holdsKeyboard());
     const bool claim = keyFocus != m_keyFocus || !inAnotherSlot;
     for (int i = 0; i < m_order.size(); ++i) {
-        m_order[i]->sync(i, i == m_drawer.focusedSlot());
+        m_order[i]->sync(i, i == m_state.focusedSlot());
         if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
             m_order[i]->setFocus(Qt::OtherFocusReason);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The drawer panel beside the terminal: a header with the slot count and the mode badge, the chip strip,
 // and one slot view per drawer slot in a vertically scrolling list. Everything it shows comes from the
-// shared DrawerModel; slot views are kept by slot id, so a slot keeps its widget when others come or go.
+// shared DrawerModel, and which slot is selected or has the keyboard from its window's DrawerWindowState;
+// slot views are kept by slot id, so a slot keeps its widget when others come or go.
 //
 // The host (the main window) shows it only while the model is open, gives it the width DrawerWidth
 // computes, and tells it whether widgets may run, the content scale, the theme and its tab's session.
@@ -18,6 +19,7 @@
 
 class ChipStrip;
 class DrawerModel;
+class DrawerWindowState;
 class QLabel;
 class QScrollArea;
 class SessionContext;
@@ -31,7 +33,7 @@ public:
     // Every slot's widget is made by `views` and gets `services` in its context, with the drawer's own
     // slot keys. `keyboard` keeps the keyboard of the window the drawer is in (none: the drawer follows
     // its window's focus with a keeper of its own).
-    WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
+    WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
                  const WidgetServices& services = {}, WindowKeyboard* keyboard = nullptr);
     ~WidgetDrawer() override;
 
@@ -45,6 +47,7 @@ public:
     void setSession(SessionContext* session);
 
     DrawerModel& drawer() const { return m_drawer; }
+    DrawerWindowState& state() const { return m_state; }
     bool widgetsActive() const { return m_widgetsActive; }
     double panelScale() const { return m_panelScale; }
     QString countText() const;
@@ -69,6 +72,7 @@ private:
     void syncFocus();
     void syncHeader();
 
+    DrawerWindowState& m_state;
     DrawerModel& m_drawer;
     CyberTheme m_theme;
     bool m_widgetsActive = true;

@@ -1,6 +1,7 @@
 #include "ui/drawer/WidgetPicker.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
@@ -117,13 +118,13 @@ private:
 
 } // namespace
 
-WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerModel& drawer, int slot, std::function<void()> close,
+WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
                            QWidget* parent)
-    : FloatingPanel(theme, parent), m_drawer(drawer), m_slot(slot), m_close(std::move(close))
+    : FloatingPanel(theme, parent), m_state(drawer), m_drawer(drawer.model()), m_slot(slot), m_close(std::move(close))
 {
     setPanelSize(panelSize);
-    if (drawer.contains(slot))
-        m_slotID = drawer.slotList().at(slot).id;
+    if (m_drawer.contains(slot))
+        m_slotID = m_drawer.slotList().at(slot).id;
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -295,7 +296,7 @@ void WidgetPicker::choose(WidgetKind kind)
 {
     // By id: if slots moved while the panel was open, the kind still goes to the slot it was opened for.
     if (m_slotID)
-        m_drawer.set(*m_slotID, kind);
+        m_state.set(*m_slotID, kind);
     if (m_close)
         m_close();
 }

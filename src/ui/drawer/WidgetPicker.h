@@ -14,6 +14,7 @@
 #include <optional>
 
 class DrawerModel;
+class DrawerWindowState;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -25,7 +26,7 @@ public:
     static constexpr QSize panelSize{620, 500};
     static constexpr int columns = 3;
 
-    WidgetPicker(const CyberTheme& theme, DrawerModel& drawer, int slot, std::function<void()> close,
+    WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
                  QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the cards scroll).
@@ -57,6 +58,7 @@ private:
     void setSelection(int index);
     void move(int delta);
 
+    DrawerWindowState& m_state;
     DrawerModel& m_drawer;
     int m_slot;
     std::optional<QUuid> m_slotID;

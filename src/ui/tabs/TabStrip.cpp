@@ -74,6 +74,9 @@ TabStrip::TabStrip(TabCenter& tabs, Defaults& defaults, std::shared_ptr<TermSess
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The chips take no keyboard, and a click on one must not hand it to the row behind them: closing a
+    // tab in the background leaves nothing that would give it back to the terminal.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_row);

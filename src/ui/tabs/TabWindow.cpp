@@ -87,7 +87,8 @@ TabWindow::TabWindow(TabCenter& tabs, const ContentFactory& content)
     setMinimumHeight(minHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = content ? content(m_session) : nullptr;
+    const Content made = content ? content(m_session) : Content();
+    m_content = made.view;
     if (m_content) {
         layout->addWidget(m_content);
         setFocusProxy(m_content);
@@ -95,7 +96,7 @@ TabWindow::TabWindow(TabCenter& tabs, const ContentFactory& content)
     TabShortcuts::install(*this, m_tabs);
     HiddenWindowStore::install(this); // a tab behind another keeps no pixels
     m_tabs.registerSession(m_session);
-    m_tabs.adopt(this, m_session);
+    m_tabs.adopt(this, m_session, made.keyboard);
 }
 
 TabWindow::~TabWindow()

@@ -14,11 +14,18 @@ class RenderSettings;
 class TerminalParts;
 class Defaults;
 class ThemeStore;
+class WindowKeyboard;
 
 class TabWindow : public QWidget {
     Q_OBJECT
 public:
-    using ContentFactory = std::function<QWidget*(std::shared_ptr<TermSession>)>;
+    // The window's root view and the keeper of its keyboard (none: a view without one).
+    struct Content {
+        Content(QWidget* view = nullptr, WindowKeyboard* keyboard = nullptr) : view(view), keyboard(keyboard) {}
+        QWidget* view;
+        WindowKeyboard* keyboard;
+    };
+    using ContentFactory = std::function<Content(std::shared_ptr<TermSession>)>;
     static constexpr int minHeight = 600;
 
     // The strip over the gutter and the terminal pane, following `themes` and `defaults`; they outlive

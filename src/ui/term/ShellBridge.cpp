@@ -7,6 +7,7 @@
 #include "core/term/ShellSetup.h"
 #include "platform/Defaults.h"
 #include "ui/term/ActiveWindow.h"
+#include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/term/WindowKeyboard.h"
@@ -18,8 +19,8 @@
 #include <algorithm>
 
 ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
-                         const ThemeCatalog& catalog, const ActiveWindow& activeWindow)
-    : m_tv(tv), m_session(session), m_shell(shell), m_catalog(catalog), m_activeWindow(activeWindow),
+                         const ThemeCatalog& catalog, const ActiveWindow& activeWindow, const TabCenter* tabs)
+    : m_tv(tv), m_session(session), m_shell(shell), m_catalog(catalog), m_activeWindow(activeWindow), m_tabs(tabs),
       m_detached(std::make_unique<SessionContext>())
 {
     m_clock.start();
@@ -241,6 +242,7 @@ void ShellBridge::onLedgerJump(const QVariant& row)
     window->activateWindow();
     // The user wants to read or act on that output: the keyboard goes with the eyes.
     m_tv->setFocus(Qt::OtherFocusReason);
-    if (WindowKeyboard* keyboard = WindowKeyboard::of(m_tv))
+    const std::shared_ptr<TermSession> session = m_session.lock();
+    if (WindowKeyboard* keyboard = m_tabs && session ? m_tabs->keyboard(*session) : nullptr)
         keyboard->toTerminal();
 }

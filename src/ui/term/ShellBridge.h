@@ -23,6 +23,7 @@
 class ActiveWindow;
 class SessionContext;
 class ShellSetup;
+class TabCenter;
 class TermSession;
 class TerminalView;
 class ThemeCatalog;
@@ -39,9 +40,10 @@ public:
     };
 
     // `shell` (the registry's shell setup) and `activeWindow` (whether the user looks at `tv`) must outlive
-    // the bridge. A prompt change restarts the shell by the prompt style `catalog`'s themes give.
+    // the bridge. A prompt change restarts the shell by the prompt style `catalog`'s themes give. `tabs`
+    // (none: no registry) knows the keeper of the keyboard of the session's window.
     ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& session, ShellSetup& shell,
-                const ThemeCatalog& catalog, const ActiveWindow& activeWindow);
+                const ThemeCatalog& catalog, const ActiveWindow& activeWindow, const TabCenter* tabs = nullptr);
     ~ShellBridge() override;
 
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
@@ -72,6 +74,7 @@ private:
     ShellSetup& m_shell;
     const ThemeCatalog& m_catalog;
     const ActiveWindow& m_activeWindow;
+    const TabCenter* m_tabs;
     std::optional<int> m_observation;
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).

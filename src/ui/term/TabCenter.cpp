@@ -12,6 +12,7 @@
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -119,6 +120,11 @@ std::shared_ptr<TermSession> TabCenter::sessionFor(const QWidget* window) const
         }
     }
     return nullptr;
+}
+
+WindowKeyboard* TabCenter::keyboard(const TermSession& session) const
+{
+    return m_keyboardOf.value(session.id());
 }
 
 QWidget* TabCenter::window(const TermSession& session) const
@@ -379,6 +385,7 @@ void TabCenter::close(TermSession& session)
     m_agreedClose.remove(id);
     m_groups.remove(id);
     m_windowOf.remove(id);
+    m_keyboardOf.remove(id);
     disconnect(m_cwdWatch.take(id));
 
     hangUp(session);

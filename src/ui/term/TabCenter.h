@@ -34,6 +34,7 @@ class ActiveWindow;
 class Defaults;
 class QWidget;
 class TermSession;
+class WindowKeyboard;
 
 class TabCenter : public QObject {
     Q_OBJECT
@@ -77,6 +78,8 @@ public:
     // The session a window shows: its adopted window, else the window its terminal view sits in.
     std::shared_ptr<TermSession> sessionFor(const QWidget* window) const;
     QWidget* window(const TermSession& session) const;
+    // The keeper of the keyboard of the session's window; none for a window adopted without one.
+    WindowKeyboard* keyboard(const TermSession& session) const;
     QUuid groupID(const TermSession& session) const;
     QList<std::shared_ptr<TermSession>> members(const QUuid& group) const;
     std::optional<QUuid> selectedIn(const QUuid& group) const;
@@ -138,7 +141,9 @@ public:
 
     // ---- windows ----
     // Takes a window into the registry for its session: into the pending host's group, or a group of its own.
-    void adopt(QWidget* window, const std::shared_ptr<TermSession>& session);
+    // `keyboard` is the window's keyboard keeper (none: a window without one), which shows and switches
+    // of tabs give the keyboard back through.
+    void adopt(QWidget* window, const std::shared_ptr<TermSession>& session, WindowKeyboard* keyboard = nullptr);
     // Shows a session's window as its group's selected member (optionally at `frame`); the others hide
     // once it has the keyboard.
     void show(TermSession& session, const std::optional<QRect>& frame = std::nullopt);
@@ -208,6 +213,7 @@ private:
     bool m_keyObserver = false;
     QHash<QUuid, QMetaObject::Connection> m_cwdWatch;
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
+    QHash<QUuid, QPointer<WindowKeyboard>> m_keyboardOf;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
     QSet<QUuid> m_agreedClose;

@@ -10,12 +10,13 @@
 #include <QWidget>
 #include <QWindow>
 
-void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session)
+void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session, WindowKeyboard* keyboard)
 {
     if (!window || !session)
         return;
     const QUuid id = session->id();
     m_windowOf.insert(id, window);
+    m_keyboardOf.insert(id, keyboard);
     if (!session->isMain()) {
         QWidget* host = pendingTabHost;
         const std::shared_ptr<TermSession> hostSession =
@@ -66,8 +67,8 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     w->raise();
     w->activateWindow();
     // Whatever had the keyboard before, the tab shown takes it in its terminal.
-    if (WindowKeyboard* keyboard = WindowKeyboard::of(w))
-        keyboard->toTerminal();
+    if (WindowKeyboard* keeper = keyboard(session))
+        keeper->toTerminal();
 
     m_groups.select(session.id());
     // Hiding the others at once left no window to take keys until the window manager had mapped and

@@ -62,7 +62,7 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
     });
 
     m_session->setBridge(
-        std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup(), parts.catalog(), tabs.activeWindow()));
+        std::make_unique<ShellBridge>(view, m_session, tabs.shellSetup(), parts.catalog(), tabs.activeWindow(), &tabs));
     apply(theme, fontSize, idle);
     startWhenSized(view, m_session, 0, theme.id, parts, tabs.shellSetup());
 }
@@ -299,7 +299,7 @@ void refocus(TabCenter& tabs)
         TerminalView* view = session ? session->view() : nullptr;
         if (!view)
             return;
-        if (WindowKeyboard* keyboard = WindowKeyboard::of(view))
+        if (WindowKeyboard* keyboard = tabs.keyboard(*session))
             keyboard->toTerminal();
         else
             view->setFocus(Qt::OtherFocusReason); // a pane shown without a root view

@@ -27,17 +27,6 @@ void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal)
     m_terminal = std::move(terminal);
 }
 
-WindowKeyboard* WindowKeyboard::of(const QWidget* widget)
-{
-    const QWidget* top = widget ? widget->window() : nullptr;
-    if (!top)
-        return nullptr;
-    for (WindowKeyboard* keeper : top->findChildren<WindowKeyboard*>())
-        if (keeper->window() == top)
-            return keeper;
-    return nullptr;
-}
-
 QWidget* WindowKeyboard::window() const
 {
     return m_root ? m_root->window() : nullptr;

@@ -22,8 +22,6 @@ public:
 
     // The window's root view (its window is this one's) and how to find the terminal it shows.
     void attach(QWidget& root, std::function<QWidget*()> terminal);
-    // The keeper of the window `widget` is in; none for a window without a root view.
-    static WindowKeyboard* of(const QWidget* widget);
 
     QWidget* window() const;
     QWidget* terminal() const;

@@ -3,6 +3,7 @@
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/term/SessionLog.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/PromptStyle.h"
@@ -27,10 +28,11 @@ struct Palette : ::testing::Test {
     ThemeCatalog catalog;
     ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
+    DrawerWindowState window{drawer};
     TestSessionLog log{defaults};
     ShellSetup shell{defaults};
     QStringList terminal; // the terminal actions that ran
-    PaletteCommands::Env env{drawer,
+    PaletteCommands::Env env{window,
                              themes,
                              log.log,
                              shell,
@@ -163,23 +165,23 @@ TEST_F(Palette, TerminalEntriesRunTheSharedActions)
 
 TEST_F(Palette, FocusAndSettingsEntriesActAfterThePaletteClosed)
 {
-    drawer.setKeyFocusSlot(std::nullopt);
-    drawer.setPaletteOpen(true);
+    window.setKeyFocusSlot(std::nullopt);
+    window.setPaletteOpen(true);
     const QList<PaletteCommands::Cmd> found = PaletteCommands::results(PaletteCommands::all(env), "focus slot 2");
     ASSERT_EQ(found.size(), 1);
     std::optional<int> focusAtClose = -1;
     PaletteCommands::run(found, 0, [&] {
-        focusAtClose = drawer.keyFocusSlot();
-        drawer.closePanels();
+        focusAtClose = window.keyFocusSlot();
+        window.closePanels();
     });
     EXPECT_EQ(focusAtClose, std::nullopt) << "not before close";
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.keyFocusSlot() == 1; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return window.keyFocusSlot() == 1; }));
 
     if (!drawer.rules().settings(WidgetKind(u"radar")).isEmpty()) {
         PaletteCommands::run(PaletteCommands::results(PaletteCommands::all(env), "settings for slot 2"), 0,
-                             [&] { drawer.closePanels(); });
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.settingsSlot() == 1; }));
-        EXPECT_FALSE(drawer.paletteOpen());
+                             [&] { window.closePanels(); });
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return window.settingsSlot() == 1; }));
+        EXPECT_FALSE(window.paletteOpen());
     }
     const QList<PaletteCommands::Cmd> keys = PaletteCommands::results(PaletteCommands::all(env), "slot keys");
     ASSERT_EQ(keys.size(), 1);

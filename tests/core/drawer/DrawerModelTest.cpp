@@ -2,6 +2,7 @@
 
 #include "DrawerPrinters.h"
 #include "DrawerTestSupport.h"
+#include "core/drawer/DrawerWindowState.h"
 
 #include <QSignalSpy>
 #include <climits>
@@ -29,12 +30,12 @@ TEST_F(DrawerModelTest, StartsOpenOnTheDefaultSlotsWithoutWritingThem)
     EXPECT_TRUE(drawer.isOpen());
     EXPECT_EQ(kindsOf(drawer.slotList()),
               (QList<WidgetKind>{WidgetKind(u"stats"), WidgetKind(u"busy"), WidgetKind(u"matrix")}));
-    EXPECT_EQ(drawer.focusedSlot(), 0);
-    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
-    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
-    EXPECT_FALSE(drawer.paletteOpen());
-    EXPECT_EQ(drawer.armed(), std::nullopt);
+    EXPECT_EQ(window->focusedSlot(), 0);
+    EXPECT_EQ(window->keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(window->pickerSlot(), std::nullopt);
+    EXPECT_EQ(window->settingsSlot(), std::nullopt);
+    EXPECT_FALSE(window->paletteOpen());
+    EXPECT_EQ(window->armed(), std::nullopt);
     EXPECT_FALSE(drawer.shuffle());
     EXPECT_FALSE(drawer.panicOn());
     EXPECT_FALSE(defaults->contains(DrawerStore::slotsKey));
@@ -70,13 +71,13 @@ TEST_F(DrawerModelTest, CycleFocusWalksTheRingOfTerminalAndSlots)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
-        drawer.setKeyFocusSlot(c.from);
-        drawer.setFocusedSlot(2);
-        drawer.cycleFocus(c.delta);
-        EXPECT_EQ(drawer.keyFocusSlot(), c.to);
+        makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
+        window->setKeyFocusSlot(c.from);
+        window->setFocusedSlot(2);
+        window->cycleFocus(c.delta);
+        EXPECT_EQ(window->keyFocusSlot(), c.to);
         // Reaching a slot makes it the focused slot; reaching the terminal leaves that alone.
-        EXPECT_EQ(drawer.focusedSlot(), c.to.value_or(2));
+        EXPECT_EQ(window->focusedSlot(), c.to.value_or(2));
     }
 }
 
@@ -85,21 +86,21 @@ TEST_F(DrawerModelTest, FocusOpensTheDrawerOnlyWhenItLandsOnASlot)
     DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
     drawer.toggle();
     ASSERT_FALSE(drawer.isOpen());
-    drawer.setKeyFocusSlot(2);
-    drawer.cycleFocus(1);
+    window->setKeyFocusSlot(2);
+    window->cycleFocus(1);
     EXPECT_FALSE(drawer.isOpen());
-    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
-    drawer.cycleFocus(1);
+    EXPECT_EQ(window->keyFocusSlot(), std::nullopt);
+    window->cycleFocus(1);
     EXPECT_TRUE(drawer.isOpen());
-    EXPECT_EQ(drawer.keyFocusSlot(), 0);
+    EXPECT_EQ(window->keyFocusSlot(), 0);
 
-    drawer.focusTerminal();
-    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
-    EXPECT_EQ(drawer.focusedSlot(), 0);
+    window->focusTerminal();
+    EXPECT_EQ(window->keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(window->focusedSlot(), 0);
 
-    drawer.focus(9);
-    EXPECT_EQ(drawer.keyFocusSlot(), std::nullopt);
-    EXPECT_EQ(drawer.focusedSlot(), 0);
+    window->focus(9);
+    EXPECT_EQ(window->keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(window->focusedSlot(), 0);
 }
 
 TEST_F(DrawerModelTest, PickerSettingsAndPaletteExcludeEachOther)
@@ -107,31 +108,67 @@ TEST_F(DrawerModelTest, PickerSettingsAndPaletteExcludeEachOther)
     DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
 
     // The focused slot no longer exists: nothing happens.
-    drawer.setFocusedSlot(4);
+    window->setFocusedSlot(4);
     drawer.toggle();
-    drawer.openPicker(std::nullopt);
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    window->openPicker(std::nullopt);
+    EXPECT_EQ(window->pickerSlot(), std::nullopt);
     EXPECT_FALSE(drawer.isOpen());
 
-    drawer.setFocusedSlot(1);
-    drawer.setPaletteOpen(true);
-    drawer.openPicker(std::nullopt);
-    EXPECT_EQ(drawer.pickerSlot(), 1);
-    EXPECT_FALSE(drawer.paletteOpen());
+    window->setFocusedSlot(1);
+    window->setPaletteOpen(true);
+    window->openPicker(std::nullopt);
+    EXPECT_EQ(window->pickerSlot(), 1);
+    EXPECT_FALSE(window->paletteOpen());
     EXPECT_TRUE(drawer.isOpen());
 
-    drawer.openSettings(2);
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
-    EXPECT_EQ(drawer.settingsSlot(), 2);
-    EXPECT_EQ(drawer.focusedSlot(), 2);
+    window->openSettings(2);
+    EXPECT_EQ(window->pickerSlot(), std::nullopt);
+    EXPECT_EQ(window->settingsSlot(), 2);
+    EXPECT_EQ(window->focusedSlot(), 2);
 
-    drawer.openSettings(-1);
-    EXPECT_EQ(drawer.settingsSlot(), 2);
+    window->openSettings(-1);
+    EXPECT_EQ(window->settingsSlot(), 2);
 
-    drawer.closePanels();
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
-    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
-    EXPECT_FALSE(drawer.paletteOpen());
+    window->closePanels();
+    EXPECT_EQ(window->pickerSlot(), std::nullopt);
+    EXPECT_EQ(window->settingsSlot(), std::nullopt);
+    EXPECT_FALSE(window->paletteOpen());
+}
+
+// Every window shows the same slots, but what the user does with them is the window's own: a second
+// window neither opens the first one's panel nor takes its keyboard slot, and both follow the slots.
+TEST_F(DrawerModelTest, EachWindowKeepsItsOwnFocusPanelsAndArmedKind)
+{
+    DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
+    DrawerWindowState& first = *window;
+    first.focus(2);
+    first.openPalette();
+    first.setArmed(WidgetKind(u"radar"));
+    DrawerWindowState second(drawer);
+    EXPECT_EQ(second.keyFocusSlot(), std::nullopt);
+    EXPECT_EQ(second.focusedSlot(), 0);
+    EXPECT_FALSE(second.paletteOpen());
+    EXPECT_EQ(second.armed(), std::nullopt);
+
+    second.openSettings(1);
+    second.setKeyFocusSlot(0);
+    EXPECT_EQ(first.settingsSlot(), std::nullopt);
+    EXPECT_TRUE(first.paletteOpen());
+    EXPECT_EQ(first.keyFocusSlot(), 2);
+    first.closePanels();
+    EXPECT_EQ(second.settingsSlot(), 1);
+
+    // A slot removed in one window moves the others' panels and focus with the list.
+    first.openPicker(2);
+    drawer.remove(drawer.slotList()[0]);
+    EXPECT_EQ(first.pickerSlot(), 1);
+    EXPECT_EQ(first.focusedSlot(), 1);
+    EXPECT_EQ(second.settingsSlot(), 0);
+    // A kind set through a window makes it that window's focused slot only.
+    second.set(1, WidgetKind(u"ports"));
+    EXPECT_EQ(second.focusedSlot(), 1);
+    EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"ports"));
+    EXPECT_EQ(first.pickerSlot(), 1);
 }
 
 TEST_F(DrawerModelTest, SetChangesOnlyTheKindAndCarriesSettingsAlong)
@@ -140,17 +177,17 @@ TEST_F(DrawerModelTest, SetChangesOnlyTheKindAndCarriesSettingsAlong)
         makeWith({WidgetSlot(WidgetKind(u"hex")), WidgetSlot(WidgetKind(u"ping"), true, {{"hosts", "a b"}})});
     const WidgetSlot before = drawer.slotList()[1];
 
-    drawer.set(1, WidgetKind(u"irc"));
+    window->set(1, WidgetKind(u"irc"));
     EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"irc"));
-    EXPECT_EQ(drawer.focusedSlot(), 1);
-    drawer.set(1, WidgetKind(u"ping"));
+    EXPECT_EQ(window->focusedSlot(), 1);
+    window->set(1, WidgetKind(u"ping"));
     EXPECT_EQ(drawer.slotList()[1], before);
     EXPECT_EQ(storedSlots(), drawer.slotList());
 
-    drawer.set(2, WidgetKind(u"cam"));
-    drawer.set(-1, WidgetKind(u"cam"));
+    window->set(2, WidgetKind(u"cam"));
+    window->set(-1, WidgetKind(u"cam"));
     EXPECT_EQ(kindsOf(drawer.slotList()), (QList<WidgetKind>{WidgetKind(u"hex"), WidgetKind(u"ping")}));
-    EXPECT_EQ(drawer.focusedSlot(), 1);
+    EXPECT_EQ(window->focusedSlot(), 1);
 }
 
 // The shell's "widget" verb carries any lower-case id; only the drawer's table says which are kinds.
@@ -248,7 +285,7 @@ TEST_F(DrawerModelTest, AddSlotOpensTheDrawerAndStopsAtFive)
         drawer.addSlot();
         EXPECT_TRUE(drawer.isOpen());
         EXPECT_EQ(drawer.slotCount(), c.after);
-        EXPECT_EQ(drawer.focusedSlot(), 0);
+        EXPECT_EQ(window->focusedSlot(), 0);
         if (c.after > c.before) {
             // Any kind of the table, whatever is already there.
             EXPECT_EQ(dice.bounds, std::vector<quint32>{quint32(allWidgetKinds().size())});
@@ -265,11 +302,11 @@ TEST_F(DrawerModelTest, RemoveKeepsTheLastSlotAndClampsTheFocusedSlot)
 {
     DrawerModel& drawer = makeWith(slotsOf(
         {WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git"), WidgetKind(u"ports"), WidgetKind(u"radar")}));
-    drawer.setFocusedSlot(4);
+    window->setFocusedSlot(4);
     drawer.remove(drawer.slotList()[3]);
     EXPECT_EQ(kindsOf(drawer.slotList()),
               (QList<WidgetKind>{WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git"), WidgetKind(u"radar")}));
-    EXPECT_EQ(drawer.focusedSlot(), 3);
+    EXPECT_EQ(window->focusedSlot(), 3);
     EXPECT_EQ(storedSlots(), drawer.slotList());
 
     // By id: a copy with another kind still names the same slot.
@@ -285,11 +322,9 @@ TEST_F(DrawerModelTest, RemoveKeepsTheLastSlotAndClampsTheFocusedSlot)
 
     DrawerModel& single = makeWith(slotsOf({WidgetKind(u"irc")}));
     IrcDiscards discards(single);
-    single.setFocusedSlot(3);
     single.remove(single.slotList()[0]);
     drain();
     EXPECT_EQ(single.slotCount(), 1);
-    EXPECT_EQ(single.focusedSlot(), 0);
     EXPECT_TRUE(discards.ids.isEmpty());
 }
 
@@ -305,14 +340,14 @@ TEST_F(DrawerModelTest, EveryChangeOfTheSlotsIsStoredAtOnceAndSurvivesARestart)
     drawer.set(0, WidgetKind(u"weather"));
     drawer.setConfig(0, {{"label", "Denver"}, {"lat", "39.74"}});
     drawer.toggle();
-    drawer.setFocusedSlot(1);
+    window->setFocusedSlot(1);
     const QList<WidgetSlot> expected = drawer.slotList();
 
     DrawerModel& again = relaunch();
     EXPECT_EQ(again.slotList(), expected);
     // The open state and the focus are not stored.
     EXPECT_TRUE(again.isOpen());
-    EXPECT_EQ(again.focusedSlot(), 0);
+    EXPECT_EQ(window->focusedSlot(), 0);
 
     // A whole new list is stored as well; an empty one is refused.
     again.setSlotList(slotsOf({WidgetKind(u"globe")}));

@@ -3,6 +3,7 @@
 // scripted random source, and a drawer on a settings file of its own that can be "relaunched".
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/drawer/TaskTimer.h"
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
@@ -172,6 +173,8 @@ struct DrawerFixture : ::testing::Test {
     // The table the drawer is made with: the application's, unless a test hands it its own.
     WidgetRules rules = allWidgetRules();
     std::unique_ptr<DrawerModel> drawer;
+    // One window's state of the drawer, made with it.
+    std::unique_ptr<DrawerWindowState> window;
 
     void SetUp() override
     {
@@ -181,6 +184,7 @@ struct DrawerFixture : ::testing::Test {
     }
     void TearDown() override
     {
+        window.reset();
         drawer.reset();
         drain();
     }
@@ -202,8 +206,10 @@ struct DrawerFixture : ::testing::Test {
 
     DrawerModel& make()
     {
+        window.reset();
         drawer.reset();
         drawer = std::make_unique<DrawerModel>(*defaults, rules, environment());
+        window = std::make_unique<DrawerWindowState>(*drawer);
         return *drawer;
     }
 
@@ -217,6 +223,7 @@ struct DrawerFixture : ::testing::Test {
     // Quits and starts again on what reached the settings file.
     DrawerModel& relaunch()
     {
+        window.reset();
         drawer.reset();
         drain();
         defaults->sync();

@@ -115,27 +115,31 @@ TEST_F(Shuffle, ASlotWithItsPickerOrSettingsOpenIsLeftUntilTheyClose)
 {
     struct Case {
         const char* name;
-        std::function<void(DrawerModel&)> open;
-        std::function<void(DrawerModel&)> close;
+        std::function<void(DrawerWindowState&)> open;
+        std::function<void(DrawerWindowState&)> close;
     };
     const std::vector<Case> cases{
-        {"settings", [](DrawerModel& d) { d.openSettings(1); },
-         [](DrawerModel& d) { d.setSettingsSlot(std::nullopt); }},
-        {"picker", [](DrawerModel& d) { d.openPicker(1); }, [](DrawerModel& d) { d.setPickerSlot(std::nullopt); }},
+        {"settings", [](DrawerWindowState& w) { w.openSettings(1); },
+         [](DrawerWindowState& w) { w.setSettingsSlot(std::nullopt); }},
+        {"picker", [](DrawerWindowState& w) { w.openPicker(1); },
+         [](DrawerWindowState& w) { w.setPickerSlot(std::nullopt); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DrawerModel& drawer =
-            makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "a"}})});
-        c.open(drawer);
-        dice.script = {0, 0, 0, 0};
-        drawer.rotate();
-        EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(WidgetKind(u"stats"))) << "the others shuffle";
-        EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(WidgetKind(u"ping")));
-        c.close(drawer);
-        drawer.rotate();
-        EXPECT_NE(drawer.slotList()[1].kind, WidgetKind(WidgetKind(u"ping"))) << "its turn comes once it closed";
-    }
+    for (const Case& c : cases)
+        for (const bool otherWindow : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (otherWindow ? " in another window" : ""));
+            DrawerModel& drawer =
+                makeWith({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "a"}})});
+            DrawerWindowState second(drawer);
+            DrawerWindowState& editing = otherWindow ? second : *window;
+            c.open(editing);
+            dice.script = {0, 0, 0, 0};
+            drawer.rotate();
+            EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(WidgetKind(u"stats"))) << "the others shuffle";
+            EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(WidgetKind(u"ping")));
+            c.close(editing);
+            drawer.rotate();
+            EXPECT_NE(drawer.slotList()[1].kind, WidgetKind(WidgetKind(u"ping"))) << "its turn comes once it closed";
+        }
 }
 
 TEST_F(Shuffle, PinnedSlotsAndEverythingButTheKindsStayPut)
@@ -144,9 +148,9 @@ TEST_F(Shuffle, PinnedSlotsAndEverythingButTheKindsStayPut)
     IrcDiscards discards(drawer);
     const QList<WidgetSlot> before = drawer.slotList();
     drawer.toggle();
-    drawer.setKeyFocusSlot(1);
-    drawer.setFocusedSlot(1);
-    drawer.openPicker(1);
+    window->setKeyFocusSlot(1);
+    window->setFocusedSlot(1);
+    window->openPicker(1);
     drawer.setShuffle(true);
     timers.advance(kTick);
     drain();
@@ -155,9 +159,9 @@ TEST_F(Shuffle, PinnedSlotsAndEverythingButTheKindsStayPut)
     EXPECT_EQ(discards.ids, QList<QUuid>{before[0].id});
     EXPECT_EQ(drawer.slotList()[1], before[1]);
     EXPECT_TRUE(drawer.isOpen()); // openPicker opened it; the step itself does not touch it
-    EXPECT_EQ(drawer.keyFocusSlot(), 1);
-    EXPECT_EQ(drawer.focusedSlot(), 1);
-    EXPECT_EQ(drawer.pickerSlot(), 1);
+    EXPECT_EQ(window->keyFocusSlot(), 1);
+    EXPECT_EQ(window->focusedSlot(), 1);
+    EXPECT_EQ(window->pickerSlot(), 1);
 
     // All pinned: a tick changes nothing and writes nothing.
     DrawerModel& pinned = makeWith({WidgetSlot(WidgetKind(u"hex"), true), WidgetSlot(WidgetKind(u"cam"), true)});
@@ -267,7 +271,7 @@ TEST_F(Panic, LeavingRestoresTheSavedDrawerExactly)
     // Changes made meanwhile go with the fake slots.
     drawer.remove(drawer.slotList()[0]);
     drawer.addSlot();
-    drawer.setFocusedSlot(3);
+    window->setFocusedSlot(3);
     drawer.togglePanic(); // a second entry is the exit
     drain();
 
@@ -277,7 +281,7 @@ TEST_F(Panic, LeavingRestoresTheSavedDrawerExactly)
     EXPECT_FALSE(defaults->contains(DrawerStore::panicKey));
     EXPECT_FALSE(drawer.isOpen());
     EXPECT_TRUE(drawer.shuffle());
-    EXPECT_EQ(drawer.focusedSlot(), 2);
+    EXPECT_EQ(window->focusedSlot(), 2);
     // The IRC slot kept its id and its connection was never let go.
     EXPECT_TRUE(discards.ids.isEmpty());
 
@@ -313,7 +317,7 @@ TEST_F(Panic, ASavedDrawerWithoutSlotsRestoresTheDefaultSlots)
     drawer.togglePanic();
     EXPECT_EQ(kindsOf(drawer.slotList()),
               (QList<WidgetKind>{WidgetKind(u"stats"), WidgetKind(u"busy"), WidgetKind(u"matrix")}));
-    EXPECT_EQ(drawer.focusedSlot(), 0);
+    EXPECT_EQ(window->focusedSlot(), 0);
 }
 
 TEST_F(Panic, WhenTheSavedDrawerCannotBeStoredPanicModeStaysOff)

@@ -134,24 +134,24 @@ TEST_F(SlotAddressing, AnOpenPickerFollowsItsSlotAndClosesWhenItGoes)
 {
     DrawerModel& drawer = makeWith(slotsOf({WidgetKind(u"hex"), WidgetKind(u"cam"), WidgetKind(u"git")}));
     const QUuid picked = drawer.slotList()[2].id;
-    drawer.openPicker(2);
-    QSignalSpy panels(&drawer, &DrawerModel::panelsChanged);
+    window->openPicker(2);
+    QSignalSpy panels(window.get(), &DrawerWindowState::panelsChanged);
 
     drawer.remove(drawer.slotList()[0]);
-    EXPECT_EQ(drawer.pickerSlot(), 1);
-    EXPECT_EQ(drawer.pickerSlotID(), picked);
+    EXPECT_EQ(window->pickerSlot(), 1);
+    EXPECT_EQ(window->pickerSlotID(), picked);
     EXPECT_EQ(panels.count(), 1);
 
     // The picker's choice goes to the slot it was opened for; a shuffle of its kind does not close it.
     drawer.rotate();
-    EXPECT_EQ(drawer.pickerSlot(), 1);
-    drawer.set(*drawer.pickerSlotID(), WidgetKind(u"radar"));
+    EXPECT_EQ(window->pickerSlot(), 1);
+    drawer.set(*window->pickerSlotID(), WidgetKind(u"radar"));
     EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"radar"));
     EXPECT_EQ(drawer.slotList()[1].id, picked);
 
     drawer.remove(drawer.slotList()[1]);
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
-    EXPECT_EQ(drawer.pickerSlotID(), std::nullopt);
+    EXPECT_EQ(window->pickerSlot(), std::nullopt);
+    EXPECT_EQ(window->pickerSlotID(), std::nullopt);
     drawer.set(picked, WidgetKind(u"cam")); // the slot is gone: nothing changes
     EXPECT_EQ(drawer.slotCount(), 1);
     EXPECT_NE(drawer.slotList()[0].kind, WidgetKind(u"cam"));
@@ -177,9 +177,9 @@ TEST_F(SlotAddressing, AnOpenSettingsEditorClosesWhenItsSlotGoesOrShowsAnotherKi
         DrawerModel& drawer = makeWith({WidgetSlot(WidgetKind(u"ping"), false, {{"hosts", "a"}}),
                                         WidgetSlot(WidgetKind(u"weather"), false, {{"units", "F"}})});
         const QUuid edited = drawer.slotList()[1].id;
-        drawer.openSettings(1);
+        window->openSettings(1);
         c.disturb(drawer);
-        EXPECT_EQ(drawer.settingsSlot(), c.editorAfter);
+        EXPECT_EQ(window->settingsSlot(), c.editorAfter);
 
         // Save goes by id and kind: into its own slot, or nowhere.
         const QList<WidgetSlot> before = drawer.slotList();

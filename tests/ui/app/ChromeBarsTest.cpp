@@ -1,6 +1,7 @@
 #include "core/app/StatusClockText.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
@@ -47,6 +48,7 @@ class ChromeBars : public ThemeViewFixture {
 protected:
     StatusClockTick clockTick;
     std::unique_ptr<DrawerModel> drawer;
+    std::unique_ptr<DrawerWindowState> drawerState;
     std::unique_ptr<SessionContext> session;
     std::unique_ptr<SessionLog> log;
     std::unique_ptr<RenderSettings> render;
@@ -57,6 +59,7 @@ protected:
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         themes->setThemeID(QStringLiteral("neon-tokyo"));
         drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
+        drawerState = std::make_unique<DrawerWindowState>(*drawer);
         session = std::make_unique<SessionContext>();
         session->setCwd(home() + QStringLiteral("/src/quorterm"));
         log = std::make_unique<SessionLog>(*defaults, opener, SessionLog::SourceProvider{});
@@ -68,13 +71,15 @@ protected:
         render.reset();
         log.reset();
         session.reset();
+        drawerState.reset();
         drawer.reset();
         ThemeViewFixture::TearDown();
     }
 
     StatusBar::Models models()
     {
-        return {*themes, *drawer, *session, *library, *favs, *log, clockTick, *shell, render.get(), actions.get(), {}};
+        return {*themes,   *drawerState, *session,     *library,      *favs, *log,
+                clockTick, *shell,       render.get(), actions.get(), {}};
     }
 
     // A finished command, then optionally one that began its output `runningFor` ago.
@@ -380,10 +385,10 @@ TEST_F(ChromeBars, StatusBarFollowsTheShellTheThemeAndTheDrawer)
     themes->setFontSize(13.5);
     EXPECT_EQ(bar.fontSizeLabel()->text(), QStringLiteral("13pt"));
 
-    drawer->setPickerSlot(0);
+    drawerState->setPickerSlot(0);
     bar.commandsButton()->click();
-    EXPECT_FALSE(drawer->pickerSlot()) << "the picker closes before the palette opens";
-    EXPECT_TRUE(drawer->paletteOpen());
+    EXPECT_FALSE(drawerState->pickerSlot()) << "the picker closes before the palette opens";
+    EXPECT_TRUE(drawerState->paletteOpen());
 
     const int before = drawer->slotCount();
     bar.addPaneButton()->click();

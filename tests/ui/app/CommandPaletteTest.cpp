@@ -1,6 +1,7 @@
 #include "ui/app/CommandPalette.h"
 
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
@@ -27,6 +28,7 @@ struct PaletteView : ::testing::Test {
     ThemeCatalog catalog;
     ThemeStore themes{defaults, catalog};
     DrawerModel drawer{defaults, allWidgetRules()};
+    DrawerWindowState drawerState{drawer};
     ActiveWindow activeWindow;
     TabCenter tabs{defaults, activeWindow};
     TestSessionLog log{defaults};
@@ -36,7 +38,7 @@ struct PaletteView : ::testing::Test {
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawer, tabs, log.log, [this] { ++closed; });
+        palette = std::make_unique<CommandPalette>(themes, drawerState, tabs, log.log, [this] { ++closed; });
         palette->show();
         palette->field()->setFocus();
     }

@@ -1,6 +1,7 @@
 #include "ui/app/ContentView.h"
 
 #include "AppTestSupport.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/shell/PerformanceMods.h"
 #include "support/AllWidgetKinds.h"
 #include "ui/app/MainPane.h"
@@ -118,12 +119,12 @@ TEST_F(ContentViewTest, TheDrawerPlaceFollowsTheModelAndTheDividerStoresItsWidth
 
 TEST_F(ContentViewTest, ClosingOverlaysClosesAllThree)
 {
-    models.drawer.setPaletteOpen(true);
-    models.drawer.setPickerSlot(0);
+    view->drawerState().setPaletteOpen(true);
+    view->drawerState().setPickerSlot(0);
     view->closeOverlays();
-    EXPECT_FALSE(models.drawer.paletteOpen());
-    EXPECT_FALSE(models.drawer.pickerSlot());
-    EXPECT_FALSE(models.drawer.settingsSlot());
+    EXPECT_FALSE(view->drawerState().paletteOpen());
+    EXPECT_FALSE(view->drawerState().pickerSlot());
+    EXPECT_FALSE(view->drawerState().settingsSlot());
 }
 
 TEST_F(ContentViewTest, HackModeThatCannotStartSaysWhyInAToast)

@@ -5,8 +5,10 @@
 #include "core/base/Keychain.h"
 #include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "support/IrcPeer.h"
 #include "support/WindowManagerRun.h"
+#include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/GrokBotWidget.h"
@@ -118,13 +120,14 @@ TEST_F(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
     grokKey = AppTest::lockGrokKey();
     ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
     DrawerModel& drawer = app->drawer();
+    DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     while (drawer.slotCount() < 3)
         drawer.addSlot();
     drawer.set(0, *allWidgetRules().find(QStringLiteral("irc")));
     drawer.setConfig(0, {{QStringLiteral("server"), QStringLiteral("127.0.0.1")}});
     drawer.set(1, *allWidgetRules().find(QStringLiteral("grok")));
     drawer.set(2, *allWidgetRules().find(QStringLiteral("glitchpet")));
-    drawer.focusTerminal();
+    state.focusTerminal();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(0) && slot(1) && slot(2); }));
     ASSERT_TRUE(settled(slot(2))); // the drawer has slid in
 
@@ -210,10 +213,10 @@ TEST_F(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
         bool inSlot = false;
         for (QWidget* w = field; w; w = w->parentWidget())
             inSlot = inSlot || qobject_cast<SlotView*>(w);
-        EXPECT_EQ(drawer.keyFocusSlot().has_value(), inSlot) << "a slot's keyboard mark follows its own field";
+        EXPECT_EQ(state.keyFocusSlot().has_value(), inSlot) << "a slot's keyboard mark follows its own field";
         field->clear();
-        drawer.closePanels();
-        drawer.focusTerminal();
+        state.closePanels();
+        state.focusTerminal();
         TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, 5000);
     }
 }
@@ -302,6 +305,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     grokKey = AppTest::lockGrokKey();
     ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
     DrawerModel& drawer = app->drawer();
+    DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     while (drawer.slotCount() < 3)
         drawer.addSlot();
     const auto irc = [&](int index, const char* nick) {
@@ -338,7 +342,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     ASSERT_TRUE(AppTest::type(session, "true"));
     const qsizetype commands = session.ctx().tracker().records().size();
-    drawer.focusTerminal();
+    state.focusTerminal();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, 5000));
 
     // From the terminal into the first slot's field, then one click into the second's: what follows,
@@ -355,7 +359,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
         << rowsOf(one).toStdString() << "\n--\n"
         << rowsOf(two).toStdString();
     EXPECT_EQ(field1->text(), QStringLiteral("first"));
-    EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(1));
+    EXPECT_EQ(state.keyFocusSlot(), std::optional<int>(1));
 
     // And back: one click in the first slot's field, and its own text goes out.
     XdoTool::click(field1);
@@ -363,7 +367,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     XdoTool::key(QStringLiteral("Return"));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return hasRow(two, QStringLiteral("first back")); }, 10000))
         << "the first slot sent nothing; its field holds \"" << field1->text().toStdString() << "\"";
-    EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(0));
+    EXPECT_EQ(state.keyFocusSlot(), std::optional<int>(0));
 
     // From a field to another slot's button: one click acts, both ways round, and the keyboard stays.
     const struct {
@@ -396,7 +400,7 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
         TestLoop::flush();
         EXPECT_TRUE(TestLoop::waitUntil([&] { return press.from->hasFocus(); }, 5000))
             << "the keyboard is in " << (slotViewOf(QApplication::focusWidget()) ? "a slot" : "no slot");
-        EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>(slotViewOf(press.from)->index()));
+        EXPECT_EQ(state.keyFocusSlot(), std::optional<int>(slotViewOf(press.from)->index()));
         EXPECT_NE(press.slot, slotViewOf(press.from)->index());
     }
 

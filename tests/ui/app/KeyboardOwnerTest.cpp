@@ -3,16 +3,20 @@
 // that runs in the shell of the tab on show.
 #include "AppTestSupport.h"
 #include "XdoTool.h"
+#include "core/app/ShortcutTable.h"
 #include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "support/WindowManagerRun.h"
+#include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/GrokBotWidget.h"
 #include "ui/drawer/PullTab.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/drawer/WidgetDrawer.h"
 #include "ui/tabs/TabChip.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
@@ -23,8 +27,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +92,15 @@ struct KeyboardOwner : AppTest::LaunchFixture {
             if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
                 out << tab;
         return out;
+    }
+
+    // The session the registry has now that it did not have `before`.
+    std::shared_ptr<TermSession> newcomer(const QList<std::shared_ptr<TermSession>>& before) const
+    {
+        for (const std::shared_ptr<TermSession>& session : app->tabs().all())
+            if (!before.contains(session))
+                return session;
+        return nullptr;
     }
 
     // The window on show with the keyboard, and its session.
@@ -254,6 +270,7 @@ TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
+    DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     while (drawer.slotCount() < 2)
         drawer.addSlot();
     drawer.set(0, *allWidgetRules().find(QStringLiteral("cipherdrop")));
@@ -293,15 +310,15 @@ TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
         }
         const QString line = QStringLiteral("echo button%1").arg(++n);
         EXPECT_TRUE(typeInto(session, line)) << "the keyboard is on " << focusName();
-        EXPECT_EQ(drawer.keyFocusSlot(), std::optional<int>());
+        EXPECT_EQ(state.keyFocusSlot(), std::optional<int>());
     }
 
     // The bare header (left of the title, the number badge) still selects the slot with the keyboard.
     SlotView* slot = slotIn(main, 1);
     const QRect title = slot->titleButton()->geometry();
     XdoTool::click(slot, QPoint(title.left() - 16, title.center().y()));
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return drawer.keyFocusSlot() == std::optional<int>(1); }));
-    EXPECT_EQ(drawer.focusedSlot(), 1);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return state.keyFocusSlot() == std::optional<int>(1); }));
+    EXPECT_EQ(state.focusedSlot(), 1);
 }
 
 // The "‹" tab at the window's right edge opens the drawer and leaves the keyboard to the shell: Space
@@ -355,6 +372,7 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
+    DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     // Kinds with buttons that need no network, so nothing leaves this machine.
     const char* kinds[] = {"nowplaying", "call", "cipherdrop"};
     while (drawer.slotCount() < int(std::size(kinds)))
@@ -407,8 +425,8 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
             drawer.togglePanic();
         if (drawer.shuffle())
             drawer.setShuffle(false);
-        drawer.setArmed(std::nullopt);
-        drawer.closePanels();
+        state.setArmed(std::nullopt);
+        state.closePanels();
         if (!drawer.isOpen())
             drawer.toggle();
         for (const std::shared_ptr<TermSession>& s : app->tabs().all())
@@ -445,12 +463,12 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
         XdoTool::click(target);
         TestLoop::spin(400); // what the click opens comes up
         const bool opened = QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
-                            drawer.pickerSlot() || drawer.settingsSlot() || drawer.paletteOpen() || !shownSession();
+                            state.pickerSlot() || state.settingsSlot() || state.paletteOpen() || !shownSession();
         if (opened) {
             XdoTool::key(QStringLiteral("Escape"));
             TestLoop::waitUntil([&] {
-                return !QApplication::activePopupWidget() && !drawer.pickerSlot() && !drawer.settingsSlot() &&
-                       !drawer.paletteOpen();
+                return !QApplication::activePopupWidget() && !state.pickerSlot() && !state.settingsSlot() &&
+                       !state.paletteOpen();
             });
         }
         std::shared_ptr<TermSession> shown;
@@ -508,4 +526,279 @@ TEST_F(KeyboardOwner, AltAloneAndEveryAltLetterReachTheProgramNotTheMenuBar)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
     EXPECT_EQ(app->tabs().all().size(), tabs);
     ASSERT_TRUE(typeInto(session, QStringLiteral("echo end")));
+}
+
+namespace {
+
+// A person's click: press, a tenth of a second, release.
+void humanClick(const QWidget* widget, std::optional<QPoint> at = std::nullopt, int button = 1)
+{
+    const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
+    const QString b = QString::number(button);
+    XdoTool::run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                  QString::number(global.y()), QStringLiteral("mousedown"), b, QStringLiteral("sleep"),
+                  QStringLiteral("0.1"), QStringLiteral("mouseup"), b});
+}
+
+// The chord of a menu command as xdotool names it ("ctrl+shift+p").
+QString chordOf(const QString& command)
+{
+    return ShortcutTable::chord(command).toString().toLower();
+}
+
+ContentView* rootOf(const QWidget* window)
+{
+    return window ? window->findChild<ContentView*>() : nullptr;
+}
+
+} // namespace
+
+// What the user was doing in one window (the palette with a half-typed query, a slot holding the
+// keyboard) stays in that window: a new window or tab opened from there takes the next line in its own
+// shell, and the first window still has its palette and query when the user comes back.
+TEST_F(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& first = *app->tabs().mainSession();
+    DrawerWindowState& mainState = main->content()->drawerState();
+    ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
+
+    const auto paletteIn = [](const QWidget* window) -> CommandPalette* {
+        for (CommandPalette* palette : window->findChildren<CommandPalette*>())
+            if (palette->isVisible())
+                return palette;
+        return nullptr;
+    };
+    struct Route {
+        const char* name;
+        bool palette; // else a slot's keyboard
+        const char* chord;
+    };
+    const Route routes[] = {
+        {"the palette, then a new window", true, "ctrl+shift+n"},
+        {"the palette, then a new tab", true, "ctrl+shift+t"},
+        {"a slot's keyboard, then a new window", false, "ctrl+shift+n"},
+        {"a slot's keyboard, then a new tab", false, "ctrl+shift+t"},
+    };
+    int n = 0;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        if (!main->isActiveWindow()) {
+            XdoTool::key(chordOf(ShortcutTable::mainWindow));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        }
+        if (route.palette) {
+            XdoTool::key(chordOf(ShortcutTable::commandPalette));
+            CommandPalette* palette = nullptr;
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return (palette = paletteIn(main)) && palette->field()->hasFocus(); },
+                                            lineWaitMs));
+            XdoTool::type(QStringLiteral("them"));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return palette->query() == QStringLiteral("them"); }, lineWaitMs));
+        } else {
+            SlotView* slot = nullptr;
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return (slot = slotIn(main, 0)) != nullptr; }));
+            ASSERT_TRUE(settled(slot));
+            // The bare header left of the title: the slot takes the keyboard.
+            const QRect title = slot->titleButton()->geometry();
+            humanClick(slot, QPoint(title.left() - 16, title.center().y()));
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return mainState.keyFocusSlot() == std::optional<int>(0); }));
+        }
+
+        const QList<std::shared_ptr<TermSession>> before = app->tabs().all();
+        XdoTool::key(QString::fromLatin1(route.chord));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == before.size() + 1; }, lineWaitMs));
+        const std::shared_ptr<TermSession> fresh = newcomer(before);
+        ASSERT_NE(fresh, nullptr);
+        QWidget* window = nullptr;
+        ASSERT_TRUE(TestLoop::waitUntil(
+            [&] {
+                window = app->tabs().window(*fresh);
+                return window && window->isActiveWindow() && fresh->view() && fresh->view()->childPid() > 0 &&
+                       window->findChild<WidgetDrawer*>();
+            },
+            lineWaitMs));
+        const QString line = QStringLiteral("echo fresh%1").arg(++n);
+        EXPECT_TRUE(typeInto(*fresh, line)) << "the keyboard is on " << focusName();
+        EXPECT_EQ(paletteIn(window), nullptr) << "the palette moved into the new window";
+        ContentView* freshRoot = rootOf(window);
+        ASSERT_NE(freshRoot, nullptr);
+        EXPECT_FALSE(freshRoot->drawerState().paletteOpen());
+        EXPECT_EQ(freshRoot->drawerState().keyFocusSlot(), std::nullopt);
+
+        // Back in the first window: its palette is still there with the query; the main window's chord gives
+        // the keyboard to its terminal, which a slot holding it gives up.
+        XdoTool::key(chordOf(ShortcutTable::mainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        if (route.palette) {
+            EXPECT_TRUE(mainState.paletteOpen());
+            CommandPalette* palette = nullptr;
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return (palette = paletteIn(main)) != nullptr; }));
+            EXPECT_EQ(palette->query(), QStringLiteral("them"));
+            XdoTool::key(QStringLiteral("Escape"));
+        }
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !mainState.paletteOpen() && !mainState.keyFocusSlot(); }));
+        EXPECT_TRUE(typeInto(first, QStringLiteral("echo back%1").arg(n))) << "the keyboard is on " << focusName();
+    }
+}
+
+// A tab closed in the background, by the cross on its chip or by Close Tab in the chip's menu, leaves the
+// keyboard with the terminal of the tab on show, in a tab window and in the main window.
+TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& first = *app->tabs().mainSession();
+    ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
+
+    const auto newTab = [&]() -> std::shared_ptr<TermSession> {
+        const QList<std::shared_ptr<TermSession>> before = app->tabs().all();
+        XdoTool::key(QStringLiteral("ctrl+shift+t"));
+        if (!TestLoop::waitUntil([&] { return app->tabs().all().size() == before.size() + 1; }, lineWaitMs))
+            return nullptr;
+        const std::shared_ptr<TermSession> tab = newcomer(before);
+        if (!TestLoop::waitUntil([&] { return shownSession() == tab && tab->view() && tab->view()->childPid() > 0; },
+                                 lineWaitMs))
+            return nullptr;
+        return tab;
+    };
+    const auto byCross = [](TabChip* chip) { humanClick(chip->closeButton()); };
+    // The menu runs a loop of its own until it closes: its item is clicked from a timer in that loop.
+    const auto byMenu = [](TabChip* chip) {
+        QTimer poll;
+        poll.setInterval(100);
+        QObject::connect(&poll, &QTimer::timeout, [&poll] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Close Tab")) {
+                    poll.stop();
+                    const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                    QProcess::startDetached(QStringLiteral("xdotool"),
+                                            {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                             QString::number(at.x()), QString::number(at.y()),
+                                             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                                             QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")});
+                }
+        });
+        poll.start();
+        humanClick(chip, std::nullopt, 3);
+        EXPECT_TRUE(
+            TestLoop::waitUntil([&] { return !poll.isActive() && !QApplication::activePopupWidget(); }, lineWaitMs))
+            << "the menu never showed Close Tab";
+    };
+    struct Route {
+        const char* name;
+        std::function<void(TabChip*)> close;
+        bool fromMain;
+    };
+    const Route routes[] = {
+        {"Close Tab in the menu, in the main window", byMenu, true},
+        {"the cross, in the main window", byCross, true},
+        {"the cross, in a tab window", byCross, false},
+        {"Close Tab in the menu, in a tab window", byMenu, false},
+    };
+    int n = 0;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const std::shared_ptr<TermSession> background = newTab();
+        ASSERT_NE(background, nullptr);
+        std::shared_ptr<TermSession> shown = newTab();
+        ASSERT_NE(shown, nullptr);
+        if (route.fromMain) {
+            XdoTool::key(chordOf(ShortcutTable::mainWindow));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+            shown = app->tabs().mainSession();
+        }
+        QWidget* window = QApplication::activeWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(settled(window));
+        TabChip* chip = chipOf(window, background->id());
+        ASSERT_NE(chip, nullptr);
+        route.close(chip);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !app->tabs().session(background->id()); }, lineWaitMs));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return shownSession() == shown; }, lineWaitMs));
+        EXPECT_TRUE(typeInto(*shown, QStringLiteral("echo closed%1").arg(++n))) << "the keyboard is on " << focusName();
+    }
+}
+
+// The main window closed while a tab of its group or another window is open (it hides), then shown again
+// with its chord: it comes back active where it was, with its pixels on screen, and takes the next line.
+TEST_F(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& first = *app->tabs().mainSession();
+    ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
+
+    // Most of the window's pixels on screen are not black: the dark themes' ground is not black.
+    const auto painted = [main] {
+        QScreen* screen = main->screen();
+        if (!screen)
+            return false;
+        const QImage image = screen->grabWindow(main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            return false;
+        qsizetype lit = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                lit += (image.pixel(x, y) & 0xffffff) != 0 ? 1 : 0;
+        return lit * 16 * 2 > qsizetype(image.width()) * image.height();
+    };
+    // A window smaller than the screen, moved by the user: the manager has somewhere else to put it.
+    main->resize(1000, 640);
+    ASSERT_TRUE(settled(main));
+    WindowManagerRun::moveByManager(main->winId(), QPoint(120, 90));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return WindowManagerRun::screenPosition(main->winId()) == QPoint(120, 90); },
+                                    lineWaitMs));
+    struct Route {
+        const char* opens; // the other window: a tab of the main window's group, or a window of its own
+        const char* close;
+    };
+    const Route routes[] = {
+        {"ctrl+shift+n", "alt+F4"},
+        {"ctrl+shift+n", "ctrl+shift+w"},
+        {"ctrl+shift+t", "ctrl+shift+w"},
+        {"ctrl+shift+t", "alt+F4"},
+    };
+    int n = 0;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(std::string(route.opens) + " then " + route.close);
+        XdoTool::key(QString::fromLatin1(route.opens));
+        ASSERT_TRUE(TestLoop::waitUntil(
+            [&] {
+                const std::shared_ptr<TermSession> shown = shownSession();
+                return shown && !shown->isMain() && shown->view() && shown->view()->childPid() > 0;
+            },
+            lineWaitMs));
+        // Back to the main window: its group's previous tab, or the window manager's activation.
+        if (QByteArray(route.opens) == "ctrl+shift+t")
+            XdoTool::key(QStringLiteral("ctrl+Prior"));
+        else
+            XdoTool::run({QStringLiteral("windowactivate"), QString::number(main->winId())});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        ASSERT_TRUE(settled(main));
+        const std::optional<QPoint> was = WindowManagerRun::screenPosition(main->winId());
+        ASSERT_TRUE(was.has_value());
+
+        XdoTool::key(QString::fromLatin1(route.close));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }, lineWaitMs));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return shownSession() && !shownSession()->isMain(); }, lineWaitMs));
+        XdoTool::key(chordOf(ShortcutTable::mainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        ASSERT_TRUE(settled(main));
+        EXPECT_TRUE(TestLoop::waitUntil(painted, lineWaitMs)) << "the main window is black";
+        EXPECT_EQ(WindowManagerRun::screenPosition(main->winId()), was);
+        EXPECT_TRUE(typeInto(first, QStringLiteral("echo again%1").arg(++n))) << "the keyboard is on " << focusName();
+    }
 }

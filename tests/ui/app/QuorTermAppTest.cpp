@@ -86,9 +86,11 @@ TEST_F(QuorTermAppTest, StartUpRunsInOrderAndTheWindowsComeAtLaunch)
     // Tab windows get a root view on the same models.
     auto tab = std::make_shared<TermSession>(false);
     ASSERT_NE(app.composition(), nullptr);
-    std::unique_ptr<QWidget> root(app.composition()->rootViewFactory()(tab));
+    const TabWindow::Content made = app.composition()->rootViewFactory()(tab);
+    std::unique_ptr<QWidget> root(made.view);
     auto* view = qobject_cast<ContentView*>(root.get());
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(made.keyboard, &view->keyboard()) << "the window gets the view's keyboard keeper";
     EXPECT_EQ(view->session(), tab);
     EXPECT_EQ(&view->themes(), &app.themes());
     EXPECT_EQ(&view->drawer(), &app.drawer());

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/network/WeatherClient.h"
 #include "core/shell/SessionContext.h"
 #include "support/LayoutSettle.h"
@@ -340,7 +341,8 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     EXPECT_FALSE(layer->isVisible()) << "an empty layer must not take the terminal's clicks";
 
     DrawerModel& drawer = app.drawer();
-    drawer.openPicker(0);
+    DrawerWindowState& state = app.mainWindow()->content()->drawerState();
+    state.openPicker(0);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
     auto* picker = qobject_cast<WidgetPicker*>(layer->panel());
     ASSERT_NE(picker, nullptr);
@@ -351,15 +353,15 @@ TEST_F(WindowPartsTest, ThePickerOpensOverTheWindowAndItsChoiceGoesToTheSlot)
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind(u"radar")));
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    EXPECT_EQ(state.pickerSlot(), std::nullopt);
 
     // A slot's settings come up the same way; Esc closes them and changes nothing.
-    drawer.openSettings(0);
+    state.openSettings(0);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
     EXPECT_NE(qobject_cast<SlotSettingsEditor*>(layer->panel()), nullptr);
     root->closeOverlays();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
-    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    EXPECT_EQ(state.settingsSlot(), std::nullopt);
     EXPECT_EQ(drawer.slotList().at(0).kind, WidgetKind(WidgetKind(u"radar")));
 }
 
@@ -378,6 +380,7 @@ TEST_F(WindowPartsTest, EveryOverlayPanelLiesWhollyInsideTheWindow)
     auto* layer = root->findChild<OverlayLayer*>();
     ASSERT_NE(layer, nullptr);
     DrawerModel& drawer = app.drawer();
+    DrawerWindowState& state = app.mainWindow()->content()->drawerState();
     drawer.setSlotList({WidgetSlot(WidgetKind(u"irc")), WidgetSlot(WidgetKind(u"grok")),
                         WidgetSlot(WidgetKind(u"weather")), WidgetSlot(WidgetKind(u"stats"))});
 
@@ -391,12 +394,12 @@ TEST_F(WindowPartsTest, EveryOverlayPanelLiesWhollyInsideTheWindow)
         QString badValue = {};
     };
     const QList<Panel> panels{
-        {"IRC settings", [&] { drawer.openSettings(0); }, QStringLiteral("port"), QStringLiteral("99999")},
-        {"Grok settings", [&] { drawer.openSettings(1); }},
-        {"weather settings", [&] { drawer.openSettings(2); }, QStringLiteral("lat"), QStringLiteral("100")},
-        {"stats settings", [&] { drawer.openSettings(3); }, QStringLiteral("refresh"), QStringLiteral("12")},
-        {"widget picker", [&] { drawer.openPicker(0); }},
-        {"command palette", [&] { drawer.openPalette(); }},
+        {"IRC settings", [&] { state.openSettings(0); }, QStringLiteral("port"), QStringLiteral("99999")},
+        {"Grok settings", [&] { state.openSettings(1); }},
+        {"weather settings", [&] { state.openSettings(2); }, QStringLiteral("lat"), QStringLiteral("100")},
+        {"stats settings", [&] { state.openSettings(3); }, QStringLiteral("refresh"), QStringLiteral("12")},
+        {"widget picker", [&] { state.openPicker(0); }},
+        {"command palette", [&] { state.openPalette(); }},
     };
 
     const auto resize = [&](const QSize& size) {
@@ -495,7 +498,7 @@ TEST_F(WindowPartsTest, PanelsAndToastsOverTheTerminalShowOverItsGpuSurface)
         return double(same) / double(own.width() * own.height());
     };
 
-    app.drawer().openSettings(0);
+    app.mainWindow()->content()->drawerState().openSettings(0);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
     QWidget* panel = layer->panel();
     const QRect over(panel->mapTo(root, QPoint()), panel->size());
@@ -585,7 +588,7 @@ TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return root->session()->ctx().shellPID() > 0; }));
     auto* layer = root->findChild<OverlayLayer*>();
     ASSERT_NE(layer, nullptr);
-    app.drawer().openPalette();
+    app.mainWindow()->content()->drawerState().openPalette();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible() && layer->panel(); }));
     auto* palette = qobject_cast<CommandPalette*>(layer->panel());
     ASSERT_NE(palette, nullptr);
@@ -599,7 +602,7 @@ TEST_F(WindowPartsTest, EveryWindowHasTheMenusInItsTitleBarAndThePaletteOverIt)
     EXPECT_EQ(palette->query(), QStringLiteral("sh"));
     QTest::keyClick(palette->field(), Qt::Key_Escape);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return !layer->isVisible(); }));
-    EXPECT_FALSE(app.drawer().paletteOpen());
+    EXPECT_FALSE(app.mainWindow()->content()->drawerState().paletteOpen());
 }
 
 TEST_F(WindowPartsTest, AboutAndSettingsAreOneWindowEach)
@@ -626,7 +629,7 @@ TEST_F(WindowPartsTest, AboutAndSettingsAreOneWindowEach)
     EXPECT_EQ(app.settingsWindow(), settings);
 }
 
-TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughTheDrawer)
+TEST_F(WindowPartsTest, ThePaletteOpensOverItsOwnWindowOnlyAndClosesThroughTheDrawer)
 {
     QuorTermApp app(options());
     app.launch();
@@ -639,44 +642,46 @@ TEST_F(WindowPartsTest, ThePaletteOpensOverTheCurrentWindowOnlyAndClosesThroughT
     // The new tab's window activates on its own time; the current session follows it.
     TestLoop::waitUntil([&] { return QApplication::activeWindow() == app.tabs().window(*tab); }, 5000);
     TestLoop::flush();
-    // Whichever window shows the current session has the palette; the other has none.
+    // The window the palette was opened in has it; the other has none.
     const bool tabIsCurrent = app.tabs().currentID() == tab->id();
     ContentView* current = tabIsCurrent ? tabRoot : app.mainWindow()->content();
     ContentView* other = tabIsCurrent ? app.mainWindow()->content() : tabRoot;
     auto* layer = current->findChild<OverlayLayer*>();
     ASSERT_NE(layer, nullptr);
+    DrawerWindowState& state = current->drawerState();
 
-    drawer.setPickerSlot(0);
-    drawer.openPalette();
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
+    state.setPickerSlot(0);
+    state.openPalette();
+    EXPECT_EQ(state.pickerSlot(), std::nullopt);
     ASSERT_TRUE(
         TestLoop::waitUntil([&] { return layer->isVisible() && qobject_cast<CommandPalette*>(layer->panel()); }));
     auto* shown = qobject_cast<CommandPalette*>(layer->panel());
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(other->findChild<CommandPalette*>(), nullptr) << "one window only";
+    EXPECT_FALSE(other->drawerState().paletteOpen());
     EXPECT_EQ(shown->geometry().topLeft(), QPoint((layer->width() - CommandPalette::paletteWidth) / 2,
                                                   (layer->height() - CommandPalette::paletteHeight) / 2));
 
     // A chosen row runs, then the palette goes and the drawer's panels are closed.
-    drawer.setSettingsSlot(1);
-    drawer.setPaletteOpen(true);
+    state.setSettingsSlot(1);
+    state.setPaletteOpen(true);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return qobject_cast<CommandPalette*>(layer->panel()); }));
     shown = qobject_cast<CommandPalette*>(layer->panel());
     shown->setQuery("shuffle");
     QTest::keyClick(shown->field(), Qt::Key_Return);
     EXPECT_TRUE(drawer.shuffle());
-    EXPECT_FALSE(drawer.paletteOpen());
-    EXPECT_EQ(drawer.settingsSlot(), std::nullopt);
+    EXPECT_FALSE(state.paletteOpen());
+    EXPECT_EQ(state.settingsSlot(), std::nullopt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(current->findChild<CommandPalette*>(), nullptr);
 
     // Escape closes too; a new palette starts empty.
-    drawer.openPalette();
+    state.openPalette();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return qobject_cast<CommandPalette*>(layer->panel()); }));
     shown = qobject_cast<CommandPalette*>(layer->panel());
     EXPECT_TRUE(shown->query().isEmpty());
     QTest::keyClick(shown->field(), Qt::Key_Escape);
-    EXPECT_FALSE(drawer.paletteOpen());
+    EXPECT_FALSE(state.paletteOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(current->findChild<CommandPalette*>(), nullptr);
     app.tabs().closeTab(tab->id());

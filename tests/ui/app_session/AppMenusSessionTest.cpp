@@ -4,6 +4,7 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/ClockStyle.h"
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/shell/SessionContext.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/TabStripVisibility.h"
@@ -51,6 +52,7 @@ struct Host {
     Favorites favorites{defaults};
     ThemeStore themes{defaults, library.catalog()};
     DrawerModel drawer{defaults, allWidgetRules()};
+    DrawerWindowState drawerState{drawer};
     RenderSettings render{defaults};
     ActiveWindow activeWindow;
     TabCenter tabs{defaults, activeWindow};
@@ -74,7 +76,7 @@ struct Host {
                 return TabWindow::defaultContent(std::move(session), tabs, themes, defaults, parts);
             });
         });
-        AppMenus::Context context{themes, library, favorites, drawer, tabs, log.log, updater};
+        AppMenus::Context context{themes, library, favorites, drawerState, tabs, log.log, updater};
         context.render = &render;
         menus = AppMenus::install(window, context);
         window.show();
@@ -228,6 +230,7 @@ TEST_F(AppMenusSession, TextAndWidgetItemsChangeTheirModels)
 {
     ThemeStore& themes = host->themes;
     DrawerModel& drawer = host->drawer;
+    DrawerWindowState& state = host->drawerState;
     themes.setFontSize(13);
     trigger(ShortcutTable::biggerText);
     EXPECT_EQ(themes.fontSize(), 14);
@@ -248,11 +251,11 @@ TEST_F(AppMenusSession, TextAndWidgetItemsChangeTheirModels)
     trigger(ShortcutTable::toggleDrawer);
     EXPECT_EQ(drawer.isOpen(), open);
 
-    drawer.setPickerSlot(0);
+    state.setPickerSlot(0);
     trigger(ShortcutTable::commandPalette);
-    EXPECT_TRUE(drawer.paletteOpen());
-    EXPECT_EQ(drawer.pickerSlot(), std::nullopt);
-    drawer.closePanels();
+    EXPECT_TRUE(state.paletteOpen());
+    EXPECT_EQ(state.pickerSlot(), std::nullopt);
+    state.closePanels();
 
     trigger(ShortcutTable::hackPanic);
     EXPECT_TRUE(drawer.panicOn());

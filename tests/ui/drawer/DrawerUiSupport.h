@@ -2,6 +2,7 @@
 // What the drawer view tests share: the application, a drawer model on a settings file of its own,
 // a theme, and commands fed to a tracker as the shell integration reports them.
 #include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/shell/CommandTracker.h"
 #include "core/theme/ThemeCatalog.h"
 #include "core/widgetkit/WidgetContext.h"
@@ -55,6 +56,8 @@ struct Model {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     DrawerModel drawer{defaults, allWidgetRules(), localEnvironment()};
+    // One window's state of it.
+    DrawerWindowState window{drawer};
 
     explicit Model(const QList<WidgetKind>& kinds = {WidgetKind(u"stats"), WidgetKind(u"clocks"),
                                                      WidgetKind(u"ledger")})

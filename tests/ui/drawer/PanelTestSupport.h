@@ -3,6 +3,7 @@
 // its own.
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerStore.h"
+#include "core/drawer/DrawerWindowState.h"
 #include "core/theme/BuiltInThemes.h"
 #include "core/theme/CyberTheme.h"
 #include "platform/Defaults.h"
@@ -27,6 +28,7 @@ struct DrawerWorld : ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<DrawerModel> drawer;
+    std::unique_ptr<DrawerWindowState> window;
     int closes = 0;
 
     void SetUp() override
@@ -34,12 +36,18 @@ struct DrawerWorld : ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("settings.json")));
     }
-    void TearDown() override { drawer.reset(); }
+    void TearDown() override
+    {
+        window.reset();
+        drawer.reset();
+    }
 
     DrawerModel& makeWith(const QList<WidgetSlot>& slotList)
     {
         Store::storeSlots(*defaults, slotList);
+        window.reset();
         drawer = std::make_unique<DrawerModel>(*defaults, allWidgetRules());
+        window = std::make_unique<DrawerWindowState>(*drawer);
         return *drawer;
     }
 

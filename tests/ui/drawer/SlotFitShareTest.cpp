@@ -182,7 +182,7 @@ struct Laid {
     {
         for (int i = 0; i < chosen.size(); ++i)
             model.drawer.setConfig(i, chosen[i].config);
-        drawer = std::make_unique<WidgetDrawer>(model.drawer, fitViews(), DrawerUi::theme());
+        drawer = std::make_unique<WidgetDrawer>(model.window, fitViews(), DrawerUi::theme());
         drawer->setWidgetsActive(false);
         drawer->resize(c.window.drawer);
         drawer->show();

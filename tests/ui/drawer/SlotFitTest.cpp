@@ -546,7 +546,7 @@ struct Laid {
                 i % 5 ? 0 : 23, 12.5 * i, 10 * i);
         WidgetServices services;
         services.network = &network.model;
-        drawer = std::make_unique<WidgetDrawer>(model.drawer, fitViews(), DrawerUi::theme(), nullptr, services);
+        drawer = std::make_unique<WidgetDrawer>(model.window, fitViews(), DrawerUi::theme(), nullptr, services);
         drawer->setSession(&session);
         drawer->setWidgetsActive(false);
         drawer->resize(size);
@@ -622,7 +622,7 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
         DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind(u"cert")));
         for (int i = 0; i < layout.count; ++i)
             model.drawer.setConfig(i, {{QStringLiteral("domains"), domains.join(u' ')}});
-        WidgetDrawer drawer(model.drawer, allWidgetViews(), DrawerUi::theme());
+        WidgetDrawer drawer(model.window, allWidgetViews(), DrawerUi::theme());
         drawer.setWidgetsActive(false);
         drawer.resize(layout.size);
         drawer.show();
@@ -653,7 +653,7 @@ TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
     Network network;
     WidgetServices services;
     services.network = &network.model;
-    WidgetDrawer drawer(model.drawer, fitViews(), DrawerUi::theme(), nullptr, services);
+    WidgetDrawer drawer(model.window, fitViews(), DrawerUi::theme(), nullptr, services);
     drawer.setWidgetsActive(false);
     drawer.resize(oneTallSlot.size);
     drawer.show();

@@ -27,12 +27,13 @@ namespace {
 struct Drawer : ::testing::Test {
     DrawerUi::Model model;
     DrawerModel& drawer = model.drawer;
+    DrawerWindowState& window = model.window;
     std::unique_ptr<WidgetDrawer> view;
 
     void SetUp() override { make(); }
     void make()
     {
-        view = std::make_unique<WidgetDrawer>(drawer, allWidgetViews(), DrawerUi::theme());
+        view = std::make_unique<WidgetDrawer>(window, allWidgetViews(), DrawerUi::theme());
         view->resize(370, 720);
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -61,21 +62,21 @@ struct Drawer : ::testing::Test {
 TEST_F(Drawer, DroppingAKindNameOnASlotSetsItSelectsItAndDisarms)
 {
     drawer.addSlot();
-    drawer.setArmed(WidgetKind(u"hex"));
+    window.setArmed(WidgetKind(u"hex"));
     ASSERT_EQ(drawer.slotCount(), 4);
 
     EXPECT_TRUE(drop(2, QStringLiteral("globe")));
     EXPECT_EQ(drawer.slotList()[2].kind, WidgetKind(u"globe"));
-    EXPECT_EQ(drawer.focusedSlot(), 2);
-    EXPECT_FALSE(drawer.armed());
+    EXPECT_EQ(window.focusedSlot(), 2);
+    EXPECT_FALSE(window.armed());
     EXPECT_TRUE(qobject_cast<GlobeTraceWidget*>(slot(2)->widget()));
 
     const QList<WidgetSlot> before = drawer.slotList();
-    drawer.setArmed(WidgetKind(u"hex"));
+    window.setArmed(WidgetKind(u"hex"));
     for (const QString& text : {QStringLiteral("Globe"), QStringLiteral(" globe"), QStringLiteral("weather2")})
         EXPECT_FALSE(drop(1, text)) << text.toStdString();
     EXPECT_EQ(drawer.slotList(), before);
-    EXPECT_EQ(drawer.armed(), WidgetKind(u"hex"));
+    EXPECT_EQ(window.armed(), WidgetKind(u"hex"));
 }
 
 TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBack)
@@ -87,9 +88,9 @@ TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBa
         posted << std::pair{index, key};
     });
 
-    drawer.focus(1); // the menu's Focus Slot 2
+    window.focus(1); // the menu's Focus Slot 2
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(1)->hasFocus(); }));
-    EXPECT_EQ(drawer.keyFocusSlot(), 1);
+    EXPECT_EQ(window.keyFocusSlot(), 1);
     EXPECT_FALSE(slot(1)->keyboardMark()->isHidden());
     EXPECT_TRUE(slot(0)->keyboardMark()->isHidden());
 
@@ -101,7 +102,7 @@ TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBa
     EXPECT_EQ(posted, (QList<std::pair<int, QString>>{{1, "space"}, {1, "left"}, {1, "right"}}));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(drawer.keyFocusSlot());
+    EXPECT_FALSE(window.keyFocusSlot());
     EXPECT_FALSE(slot(1)->hasFocus());
     EXPECT_TRUE(slot(1)->keyboardMark()->isHidden());
 }
@@ -109,7 +110,8 @@ TEST_F(Drawer, TheSlotKeyReachesTheFocusedSlotsWidgetAndEscapeGivesTheKeyboardBa
 TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
 {
     // Every window's drawer shows the same model: a key pressed in one must not drive another's widget.
-    WidgetDrawer other(drawer, allWidgetViews(), DrawerUi::theme());
+    DrawerWindowState otherWindow(drawer);
+    WidgetDrawer other(otherWindow, allWidgetViews(), DrawerUi::theme());
     ASSERT_TRUE(other.slotView(1) && other.slotView(1)->widget());
     int heard = 0;
     int heardElsewhere = 0;
@@ -117,31 +119,32 @@ TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
     QObject::connect(other.slotView(1)->widget()->context().services.slotKeys, &SlotKeys::quorTermSlotKey,
                      [&] { ++heardElsewhere; });
 
-    drawer.focus(1);
+    window.focus(1);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(1)->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(heardElsewhere, 0);
+    EXPECT_EQ(otherWindow.keyFocusSlot(), std::nullopt) << "the other window's keyboard stays where it was";
 }
 
 TEST_F(Drawer, ClickingASlotSelectsIt)
 {
     QTest::mouseClick(slot(2), Qt::LeftButton, Qt::NoModifier, QPoint(slot(2)->width() / 2, slot(2)->height() - 12));
-    EXPECT_EQ(drawer.focusedSlot(), 2);
-    EXPECT_EQ(drawer.keyFocusSlot(), 2);
+    EXPECT_EQ(window.focusedSlot(), 2);
+    EXPECT_EQ(window.keyFocusSlot(), 2);
 }
 
 TEST_F(Drawer, AnArmedKindOverlaysEverySlotAndAClickPlacesIt)
 {
     ChipStrip* strip = view->chipStrip();
     QTest::mouseClick(strip->chip(WidgetKind(u"matrix")), Qt::LeftButton);
-    ASSERT_EQ(drawer.armed(), WidgetKind(u"matrix"));
+    ASSERT_EQ(window.armed(), WidgetKind(u"matrix"));
     for (int i = 0; i < drawer.slotCount(); ++i)
         EXPECT_EQ(slot(i)->overlayText(), QStringLiteral("PLACE MATRIX RAIN\nIN SLOT %1").arg(i + 1));
 
     QTest::mouseClick(slot(0)->overlay(), Qt::LeftButton);
     EXPECT_EQ(drawer.slotList()[0].kind, WidgetKind(u"matrix"));
-    EXPECT_FALSE(drawer.armed());
+    EXPECT_FALSE(window.armed());
     for (int i = 0; i < drawer.slotCount(); ++i)
         EXPECT_TRUE(slot(i)->overlayText().isEmpty());
 }
@@ -161,11 +164,11 @@ TEST_F(Drawer, ChipsArmAndDisarm)
 
     QTest::mouseClick(strip->chip(WidgetKind(u"radar")), Qt::LeftButton);
     QTest::mouseClick(strip->chip(WidgetKind(u"radar")), Qt::LeftButton);
-    EXPECT_FALSE(drawer.armed());
+    EXPECT_FALSE(window.armed());
 
     QTest::mouseClick(strip->chip(WidgetKind(u"radar")), Qt::LeftButton);
     QTest::mouseClick(strip->chip(WidgetKind(u"hex")), Qt::LeftButton);
-    EXPECT_EQ(drawer.armed(), WidgetKind(u"hex"));
+    EXPECT_EQ(window.armed(), WidgetKind(u"hex"));
     for (WidgetChip* chip : strip->chips())
         EXPECT_EQ(chip->isSelected(), chip->kind() == WidgetKind(u"hex")) << chip->payload().toStdString();
 
@@ -173,14 +176,14 @@ TEST_F(Drawer, ChipsArmAndDisarm)
     EXPECT_EQ(strip->hint(), "now click a slot  (esc: cancel)");
     EXPECT_EQ(strip->hintColor(), DrawerUi::theme().okColor());
     QTest::keyClick(strip->chip(WidgetKind(u"clocks")), Qt::Key_Escape);
-    EXPECT_FALSE(drawer.armed());
+    EXPECT_FALSE(window.armed());
     EXPECT_EQ(strip->hint(), ChipStrip::idleHint);
 
     // A drag of the cam chip onto a slot clears whatever was armed.
-    drawer.setArmed(WidgetKind(u"globe"));
+    window.setArmed(WidgetKind(u"globe"));
     EXPECT_TRUE(drop(1, strip->chip(WidgetKind(u"cam"))->payload()));
     EXPECT_EQ(drawer.slotList()[1].kind, WidgetKind(u"cam"));
-    EXPECT_FALSE(drawer.armed());
+    EXPECT_FALSE(window.armed());
 
     // The row scrolls sideways when the drawer is narrower than the chips.
     EXPECT_GT(strip->chipRow()->horizontalScrollBar()->maximum(), 0);
@@ -295,11 +298,11 @@ TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
     EXPECT_TRUE(s->switchButton()->showsTitle());
     EXPECT_EQ(s->switchButton()->text(), "Switch");
     QTest::mouseClick(s->titleButton(), Qt::LeftButton);
-    EXPECT_EQ(drawer.pickerSlot(), 0);
-    drawer.closePanels();
+    EXPECT_EQ(window.pickerSlot(), 0);
+    window.closePanels();
     QTest::mouseClick(s->gearButton(), Qt::LeftButton);
-    EXPECT_EQ(drawer.settingsSlot(), 0);
-    drawer.closePanels();
+    EXPECT_EQ(window.settingsSlot(), 0);
+    window.closePanels();
 
     // Pin from the header and from the menu flip one flag.
     EXPECT_EQ(s->pinButton()->toolTip(), "Pin (shuffle skips)");
@@ -384,10 +387,10 @@ TEST_F(Drawer, TheHostsRunFlagAndScaleReachEveryWidget)
 TEST_F(Drawer, ASlotFocusedBeforeTheDrawerShowedTakesTheKeyboardWhenItShows)
 {
     view.reset();
-    drawer.focus(2);
+    window.focus(2);
     make();
     EXPECT_TRUE(TestLoop::waitUntil([&] { return slot(2)->hasFocus(); }));
-    EXPECT_EQ(drawer.keyFocusSlot(), 2);
+    EXPECT_EQ(window.keyFocusSlot(), 2);
 }
 
 TEST_F(Drawer, TheScaleFollowsThePanelsWidth)

@@ -17,7 +17,7 @@ struct PickerFixture : PanelTest::DrawerWorld {
 
     WidgetPicker& open(int slot)
     {
-        picker = std::make_unique<WidgetPicker>(PanelTest::theme(), *drawer, slot, closer());
+        picker = std::make_unique<WidgetPicker>(PanelTest::theme(), *window, slot, closer());
         return *picker;
     }
 
