@@ -1,6 +1,7 @@
 #pragma once
 // What the thermal and power widget shows for one reading, line by line, without a view.
 #include "core/system/PowerReading.h"
+#include "core/widgetkit/WidgetTone.h"
 
 #include <QList>
 #include <QString>
@@ -11,8 +12,7 @@ inline constexpr double period = 5; // seconds between readings
 inline const QString waiting = QStringLiteral("reading power…");
 inline const QString noBattery = QStringLiteral("no battery · desktop machine");
 
-// Theme colours by role; `dim` is the foreground at 70 %, `faint` at 50 %.
-enum class Tone { ok, warning, alert, primary, secondary, dim, faint };
+using Tone = WidgetTone;
 
 struct Line {
     enum class Kind {
