@@ -8,9 +8,13 @@
 #    order admits no cycle. A new room must be placed in the order.
 #  - EXCEPTIONS names the few upward includes that remain, each with its reason; one that is gone must be
 #    struck from the list, so the list only shrinks.
-# Project headers count whichever way they are included ("core/x.h" or <core/x.h>).
+# Project headers count whichever way they are included ("core/x.h" or <core/x.h>), and a quoted one is
+# found first beside the including file, as the compiler finds it: "../../ui/kit/ChromeStyle.h" in
+# src/core/base is ui/kit/ChromeStyle.h. An include that climbs out of the source folder is refused. The Qt
+# rules hold for a Qt header in quotes too.
 # Runs in `make test` (CTest "Layers.RoomGraph", which passes the Qt headers folder CMake found as
 # --qt-headers DIR; alone, the script asks qtpaths6); prints each offending include with file and line.
+# --src DIR checks another source folder (the check's own test runs it on a copy of src/ with a bad include).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PYTHON'
@@ -48,12 +52,23 @@ EXCEPTIONS = {
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def qt_folder():
-    args = sys.argv[1:]
-    if len(args) == 2 and args[0] == "--qt-headers":
-        return args[1]
+def options():
+    args, given = sys.argv[1:], {}
+    while len(args) >= 2 and args[0] in ("--qt-headers", "--src") and args[0] not in given:
+        given[args[0]] = args[1]
+        args = args[2:]
     if args:
-        sys.exit("usage: scripts/check-layers.sh [--qt-headers DIR]")
+        sys.exit("usage: scripts/check-layers.sh [--qt-headers DIR] [--src DIR]")
+    return given
+
+
+OPTIONS = options()
+SRC = OPTIONS.get("--src", "src")
+
+
+def qt_folder():
+    if "--qt-headers" in OPTIONS:
+        return OPTIONS["--qt-headers"]
     for tool in (["qtpaths6", "--query", "QT_INSTALL_HEADERS"], ["qmake6", "-query", "QT_INSTALL_HEADERS"]):
         try:
             return subprocess.run(tool, capture_output=True, text=True, check=True).stdout.strip()
@@ -87,12 +102,22 @@ def room_of(path):
     return None
 
 
+def resolved(path, bracket, target):
+    """The include's path under src/ as the compiler finds it, or None when it is no file of ours."""
+    beside = [os.path.join(os.path.dirname(path), target)] if bracket == '"' else []
+    for candidate in beside + [target]:
+        name = os.path.normpath(candidate)
+        if name.split("/")[0] in LAYERS and os.path.isfile(os.path.join(SRC, name)):
+            return name
+    return None
+
+
 errors, seen = [], set()
-for folder, _, files in os.walk("src"):
+for folder, _, files in os.walk(SRC):
     for name in sorted(files):
         if not name.endswith((".h", ".cpp")):
             continue
-        path = os.path.relpath(os.path.join(folder, name), "src")
+        path = os.path.relpath(os.path.join(folder, name), SRC)
         own = room_of(path)
         if own is None:
             continue
@@ -100,15 +125,19 @@ for folder, _, files in os.walk("src"):
         if room not in ROOMS[layer]:
             errors.append(f"src/{path}: room {layer}/{room} is not in the order; place it in scripts/check-layers.sh")
             continue
-        with open(os.path.join("src", path), encoding="utf-8", errors="replace") as source:
+        with open(os.path.join(SRC, path), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
                 bracket, target = match.groups()
                 where = f"src/{path}:{number}: {target}"
-                ours = target.split("/")[0] in LAYERS and os.path.isfile(os.path.join("src", target))
-                if bracket == "<" and not ours:
+                beside = os.path.normpath(os.path.join(os.path.dirname(path), target))
+                if bracket == '"' and beside.split("/")[0] == "..":
+                    errors.append(f"{where}: climbs out of src/; name the header by its path under src/")
+                    continue
+                ours = resolved(path, bracket, target)
+                if not ours:
                     header = target.split("/")[-1]
                     if layer == "vt" and (target.startswith("Q") and (header in core_qt or header in gui)):
                         errors.append(f"{where}: vt includes no Qt")
@@ -121,6 +150,7 @@ for folder, _, files in os.walk("src"):
                         else:
                             errors.append(f"{where}: core uses QtGui value types only (see CORE_GUI_USES)")
                     continue
+                target = ours
                 other = room_of(target)
                 if other is None or other == own:
                     continue

@@ -19,18 +19,19 @@ int base64Digit(char16_t ch)
     return -1;
 }
 
-int hexDigit(char16_t ch)
+} // namespace
+
+int hexDigit(QChar c)
 {
-    if (ch >= u'0' && ch <= u'9')
-        return ch - u'0';
-    if (ch >= u'a' && ch <= u'f')
-        return ch - u'a' + 10;
-    if (ch >= u'A' && ch <= u'F')
-        return ch - u'A' + 10;
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::optional<QByteArray> base64(QStringView text)
 {
@@ -145,8 +146,8 @@ std::optional<QString> percent(QStringView text)
         }
         if (index + 2 >= text.size())
             return std::nullopt;
-        const int high = hexDigit(text[index + 1].unicode());
-        const int low = hexDigit(text[index + 2].unicode());
+        const int high = hexDigit(text[index + 1]);
+        const int low = hexDigit(text[index + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.append(char(high * 16 + low));

@@ -9,6 +9,10 @@
 
 namespace StrictDecode {
 
+// The value of one hex digit, 0 to 15; -1 for any other character. ASCII digits only: a full-width "Ｆ"
+// is no digit.
+int hexDigit(QChar c);
+
 // RFC 4648 base64 with the standard alphabet and "=" padding to a multiple of four characters. Any other
 // character (blanks and line breaks included), missing padding or padding before the end fails.
 std::optional<QByteArray> base64(QStringView text);

@@ -1,6 +1,8 @@
 #pragma once
 // The beat grid's rules: reading its two slot settings, the sixteenth-note step timing, the audio pulse,
 // and what its header and note say about the shared audio source. Pure; any thread.
+#include "core/widgetkit/WidgetTone.h"
+
 #include <QString>
 #include <QVector>
 #include <array>
@@ -51,7 +53,7 @@ struct Playhead {
 Playhead tick(const Playhead& playhead, int bpm, const QString& audioMode, const QString& sourceState,
               const QVector<float>& bands, const QVector<float>& systemBands);
 
-enum class Tone { secondary, ok, alert };
+using Tone = WidgetTone; // secondary, ok or alert
 struct Status {
     QString label; // prefix and tempo, "AUDIO 120"
     Tone tone = Tone::secondary;

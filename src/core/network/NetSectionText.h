@@ -3,14 +3,14 @@
 // network-name text, the signal level and its colour, the TCP state labels and the cut texts.
 #include "core/network/NetIface.h"
 #include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetTone.h"
 
 #include <QString>
 #include <optional>
 
 namespace NetSectionText {
 
-// Theme colours by role.
-enum class Tone { ok, warning, alert, muted, fg, primary, secondary };
+using Tone = WidgetTone;
 
 inline const QString noLink = QStringLiteral("no active Wi-Fi / Ethernet link");
 

@@ -2,6 +2,7 @@
 
 #include "core/base/OutsideText.h"
 #include "core/base/Run.h"
+#include "core/base/StrictDecode.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -43,18 +44,6 @@ QString shownName(const QString& name)
     return shown.isEmpty() ? QStringLiteral("?") : shown;
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // The byte of lsof's backslash escape "\\" + `c`; 0 for none.
 char escapedByte(QChar c)
 {
@@ -84,9 +73,9 @@ QString lsofName(const QString& field)
     for (qsizetype i = 0; i < field.size(); ++i) {
         const QChar c = field[i];
         const QChar next = i + 1 < field.size() ? field[i + 1] : QChar();
-        if (c == u'\\' && next == u'x' && i + 3 < field.size() && hexDigit(field[i + 2]) >= 0 &&
-            hexDigit(field[i + 3]) >= 0) {
-            bytes += char(hexDigit(field[i + 2]) * 16 + hexDigit(field[i + 3]));
+        if (c == u'\\' && next == u'x' && i + 3 < field.size() && StrictDecode::hexDigit(field[i + 2]) >= 0 &&
+            StrictDecode::hexDigit(field[i + 3]) >= 0) {
+            bytes += char(StrictDecode::hexDigit(field[i + 2]) * 16 + StrictDecode::hexDigit(field[i + 3]));
             i += 3;
         } else if (const char escaped = c == u'\\' ? escapedByte(next) : 0) {
             bytes += escaped;

@@ -2,6 +2,7 @@
 // The system statistics widget's rules without a view: its bars, lines, colour thresholds and the
 // sampling interval its "refresh" setting gives.
 #include "core/widgetkit/WidgetConfig.h"
+#include "core/widgetkit/WidgetTone.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,7 +15,7 @@ inline const QString selfCPUKey = QStringLiteral("selfcpu");
 inline const QString networkKey = QStringLiteral("network");
 
 // A figure's colour: the theme's ok or alert.
-enum class Tone { ok, alert };
+using Tone = WidgetTone;
 
 // "[" + filled cells + empty cells + "]", 20 cells; the fraction is rounded to whole cells (halves up)
 // and clamped to 0…1.

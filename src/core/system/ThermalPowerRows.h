@@ -1,6 +1,7 @@
 #pragma once
 // What the thermal and power widget shows for one reading, line by line, without a view.
 #include "core/system/PowerReading.h"
+#include "core/widgetkit/WidgetTone.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,7 @@ inline const QString noBattery = QStringLiteral("no battery · desktop machine")
 // THERMAL's value on a machine without temperature sensors, where a state would claim what nobody measured.
 inline const QString noSensors = QStringLiteral("NO SENSORS");
 
-// Theme colours by role; `dim` is the foreground at 70 %, `faint` at 50 %.
-enum class Tone { ok, warning, alert, primary, secondary, dim, faint };
+using Tone = WidgetTone;
 
 struct Line {
     enum class Kind {

@@ -2,6 +2,7 @@
 
 #include "core/base/Blanks.h"
 #include "core/base/Graphemes.h"
+#include "core/base/StrictDecode.h"
 #include "core/shell/PromptCharPolicy.h"
 #include "core/theme/ThemeNumbers.h"
 
@@ -24,19 +25,6 @@ char32_t firstScalar(QStringView text)
     if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
         return QChar::surrogateToUcs4(text[0], text[1]);
     return text.isEmpty() ? 0 : text[0].unicode();
-}
-
-// ASCII digits only: a full-width "Ｆ" is no colour.
-std::optional<std::uint32_t> hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return std::nullopt;
 }
 
 bool inUnitRange(double value)
@@ -104,10 +92,10 @@ std::optional<std::uint32_t> ThemeCodec::parseHex(const QString& text)
         return std::nullopt;
     std::uint32_t value = 0;
     for (QChar c : digits) {
-        const auto digit = hexDigit(c);
-        if (!digit)
+        const int digit = StrictDecode::hexDigit(c);
+        if (digit < 0)
             return std::nullopt;
-        value = value * 16 + *digit;
+        value = value * 16 + std::uint32_t(digit);
     }
     return value;
 }

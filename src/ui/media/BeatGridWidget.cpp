@@ -284,15 +284,7 @@ QString BeatGridWidget::statusLabel() const
 
 QColor BeatGridWidget::statusColor() const
 {
-    switch (BeatGridConfig::status(audioMode(), sourceState(), bpm()).tone) {
-    case BeatGridConfig::Tone::ok:
-        return theme().okColor();
-    case BeatGridConfig::Tone::alert:
-        return theme().alertColor();
-    case BeatGridConfig::Tone::secondary:
-        break;
-    }
-    return theme().secondaryColor();
+    return toneColor(BeatGridConfig::status(audioMode(), sourceState(), bpm()).tone);
 }
 
 QString BeatGridWidget::stepText() const

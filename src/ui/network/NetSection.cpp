@@ -14,8 +14,6 @@
 #include <cmath>
 #include <limits>
 
-using NetSectionText::Tone;
-
 namespace {
 
 constexpr qreal spacing = 5;     // between the section's items
@@ -132,28 +130,6 @@ NetSection::~NetSection()
 int NetSection::maxConns() const
 {
     return NetSectionText::maxConns(context().widgetConfig);
-}
-
-QColor NetSection::color(Tone tone) const
-{
-    const CyberTheme& t = theme();
-    switch (tone) {
-    case Tone::ok:
-        return t.okColor();
-    case Tone::warning:
-        return t.warningColor();
-    case Tone::alert:
-        return t.alertColor();
-    case Tone::muted:
-        return t.mutedColor();
-    case Tone::fg:
-        return t.fgColor();
-    case Tone::primary:
-        return t.primaryColor();
-    case Tone::secondary:
-        return t.secondaryColor();
-    }
-    return t.fgColor();
 }
 
 void NetSection::follow(bool active)
@@ -363,7 +339,8 @@ NetSection::Laid NetSection::draw(QPainter* p, qreal width, qreal height) const
             const qreal remoteW = std::max<qreal>(0, width - remoteX - connGap - stateW);
             text(p, QRectF(remoteX, y, remoteW, lh), f(), CyberTheme::color(t.fg, 0.85),
                  NetSectionText::remoteText(m_model->display(c.remote) + u':' + c.port));
-            text(p, QRectF(width - stateW, y, stateW + 1, lh), f(), color(NetSectionText::stateTone(c.state)), state);
+            text(p, QRectF(width - stateW, y, stateW + 1, lh), f(), toneColor(NetSectionText::stateTone(c.state)),
+                 state);
             y += lh;
         }
     }
@@ -424,7 +401,7 @@ qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& ifac
 
     if (wifi && iface.rssi) {
         const int rssi = *iface.rssi;
-        const QColor tone = color(NetSectionText::rssiTone(rssi));
+        const QColor tone = toneColor(NetSectionText::rssiTone(rssi));
         const QString dbm = QStringLiteral("%1 dBm").arg(rssi);
         qreal cx = x;
         text(p, QRectF(cx, y, textWidth(f(), dbm) + 1, lh), f(), tone, dbm);
@@ -442,7 +419,7 @@ qreal NetSection::card(QPainter* p, qreal top, qreal width, const NetIface& ifac
         y += lh + cardSpacing;
     }
 
-    const QColor totals = color(NetSectionText::totalsTone(iface));
+    const QColor totals = toneColor(NetSectionText::totalsTone(iface));
     row(NetSectionText::totalsLabel(iface), NetSectionText::totalsValue(iface), totals);
     y += pad - cardSpacing;
 

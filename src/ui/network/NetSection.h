@@ -33,7 +33,6 @@ public:
     bool isAttached() const { return m_attached; }
     int shownConnections() const { return m_shownConns; }
     int maxConns() const;
-    QColor color(NetSectionText::Tone tone) const;
 
     // The whole section; at least the heading, the tallest card, a "+N more" line and every row of the
     // connection list, whatever the model holds, so the slot that shows it keeps its height.

@@ -90,11 +90,6 @@ QLabel* line(QWidget* parent)
     return label;
 }
 
-QColor toneColor(const CyberTheme& theme, SystemStatsText::Tone tone)
-{
-    return tone == SystemStatsText::Tone::alert ? theme.alertColor() : theme.okColor();
-}
-
 // A timer may fire a little early; this much early still counts as the entry it was set for.
 double tolerance(double interval)
 {
@@ -231,15 +226,15 @@ void SystemStatsWidget::refresh()
     ChromeStyle::setTextColor(m_date, CyberTheme::color(t.fg, 0.7));
 
     m_cpu->setText(cpuLine(f.cpu));
-    ChromeStyle::setTextColor(m_cpu, toneColor(t, cpuTone(f.cpu)));
+    ChromeStyle::setTextColor(m_cpu, toneColor(cpuTone(f.cpu)));
 
     const bool self = showsSelfCPU(context().widgetConfig);
     m_self->setVisible(self);
     m_self->setText(selfCPULine(f.selfCPU));
-    ChromeStyle::setTextColor(m_self, toneColor(t, selfCPUTone(f.selfCPU)));
+    ChromeStyle::setTextColor(m_self, toneColor(selfCPUTone(f.selfCPU)));
 
     m_mem->setText(memLine(f.mem.used, f.mem.total));
-    ChromeStyle::setTextColor(m_mem, toneColor(t, memTone(f.mem.used, f.mem.total)));
+    ChromeStyle::setTextColor(m_mem, toneColor(memTone(f.mem.used, f.mem.total)));
 
     m_host->setText(hostLine(f.host));
     m_host->setColor(t.secondaryColor());

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 using ThermalPowerRows::Line;
-using ThermalPowerRows::Tone;
 
 // The reading's lines, painted: labels in a fixed column, values in bold beside them.
 class ThermalLines : public QWidget {
@@ -67,7 +66,7 @@ protected:
             const qreal h = lineHeight(entry);
             if (entry.kind == Line::Kind::note) {
                 p.setFont(WidgetFonts::small());
-                p.setPen(m_owner.color(entry.tone));
+                p.setPen(m_owner.toneColor(entry.tone));
                 line(p, QRectF(0, y, width(), h), entry.value);
             } else {
                 p.setFont(font(false));
@@ -76,11 +75,11 @@ protected:
                 qreal x = labelColumn() + gap;
                 const QFont value = entry.kind == Line::Kind::row ? font(true) : font(false);
                 p.setFont(value);
-                p.setPen(m_owner.color(entry.tone));
+                p.setPen(m_owner.toneColor(entry.tone));
                 line(p, QRectF(x, y, width() - x, h), entry.value);
                 if (entry.kind == Line::Kind::battery) {
                     x += QFontMetricsF(value).horizontalAdvance(entry.value) + gap;
-                    p.setPen(m_owner.color(entry.barTone));
+                    p.setPen(m_owner.toneColor(entry.barTone));
                     line(p, QRectF(x, y, width() - x, h), entry.bar);
                 }
             }
@@ -132,28 +131,6 @@ void ThermalPowerWidget::present(const PowerReading& reading)
 bool ThermalPowerWidget::showsWaiting() const
 {
     return !m_waiting->isHidden();
-}
-
-QColor ThermalPowerWidget::color(Tone tone) const
-{
-    const CyberTheme& t = theme();
-    switch (tone) {
-    case Tone::ok:
-        return t.okColor();
-    case Tone::warning:
-        return t.warningColor();
-    case Tone::alert:
-        return t.alertColor();
-    case Tone::primary:
-        return t.primaryColor();
-    case Tone::secondary:
-        return t.secondaryColor();
-    case Tone::dim:
-        return CyberTheme::color(t.fg, 0.7);
-    case Tone::faint:
-        break;
-    }
-    return CyberTheme::color(t.fg, 0.5);
 }
 
 void ThermalPowerWidget::refresh()

@@ -29,7 +29,6 @@ public:
     const std::optional<PowerReading>& reading() const { return m_reading; }
     bool showsWaiting() const;
     const Poller& poller() const { return *m_poller; }
-    QColor color(ThermalPowerRows::Tone tone) const;
 
 protected:
     void themeChanged() override { refresh(); }

@@ -32,6 +32,31 @@ void CyberWidget::setTheme(const CyberTheme& theme)
     themeChanged();
 }
 
+QColor CyberWidget::toneColor(WidgetTone tone) const
+{
+    switch (tone) {
+    case WidgetTone::ok:
+        return m_theme.okColor();
+    case WidgetTone::warning:
+        return m_theme.warningColor();
+    case WidgetTone::alert:
+        return m_theme.alertColor();
+    case WidgetTone::primary:
+        return m_theme.primaryColor();
+    case WidgetTone::secondary:
+        return m_theme.secondaryColor();
+    case WidgetTone::fg:
+        return m_theme.fgColor();
+    case WidgetTone::muted:
+        return m_theme.mutedColor();
+    case WidgetTone::dim:
+        return CyberTheme::color(m_theme.fg, 0.7);
+    case WidgetTone::faint:
+        return CyberTheme::color(m_theme.fg, 0.5);
+    }
+    return m_theme.fgColor();
+}
+
 void CyberWidget::setContext(const WidgetContext& context)
 {
     // The host passes the context on every slot or focus change; widgets rebuild only on a real change.

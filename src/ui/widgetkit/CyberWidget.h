@@ -6,6 +6,7 @@
 // settings come from the context's services too (a test may hand a store of its own to the constructor).
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetContext.h"
+#include "core/widgetkit/WidgetTone.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
 
     const CyberTheme& theme() const { return m_theme; }
     void setTheme(const CyberTheme& theme);
+    // The theme's colour for a role the widget's model chose.
+    QColor toneColor(WidgetTone tone) const;
 
     const WidgetContext& context() const { return m_context; }
     void setContext(const WidgetContext& context);

@@ -116,3 +116,18 @@ TEST(StrictDecode, PercentDetectsMalformedEscapes)
         EXPECT_EQ(StrictDecode::percent(row.text), row.expected);
     }
 }
+
+TEST(StrictDecode, HexDigitTakesAsciiDigitsOnly)
+{
+    struct Case {
+        char16_t c;
+        int expected;
+    };
+    const Case cases[] = {
+        {u'0', 0},  {u'9', 9},   {u'a', 10},      {u'f', 15},      {u'A', 10},      {u'F', 15},
+        {u'g', -1}, {u'G', -1},  {u'/', -1},      {u':', -1},      {u'@', -1},      {u'`', -1},
+        {u' ', -1}, {u'\0', -1}, {u'\uFF26', -1}, {u'\uFF10', -1}, {u'\u0663', -1}, {u'x', -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StrictDecode::hexDigit(QChar(c.c)), c.expected) << "U+" << std::hex << int(c.c);
+}

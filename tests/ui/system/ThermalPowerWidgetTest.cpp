@@ -47,8 +47,8 @@ TEST(ThermalPowerWidget, ColoursByRole)
     const CyberTheme theme = DrawerUi::theme();
     ThermalPowerWidget widget(theme);
     using Tone = ThermalPowerRows::Tone;
-    EXPECT_EQ(widget.color(Tone::ok), theme.okColor());
-    EXPECT_EQ(widget.color(Tone::alert), theme.alertColor());
-    EXPECT_EQ(widget.color(Tone::dim), CyberTheme::color(theme.fg, 0.7));
-    EXPECT_EQ(widget.color(Tone::faint), CyberTheme::color(theme.fg, 0.5));
+    EXPECT_EQ(widget.toneColor(Tone::ok), theme.okColor());
+    EXPECT_EQ(widget.toneColor(Tone::alert), theme.alertColor());
+    EXPECT_EQ(widget.toneColor(Tone::dim), CyberTheme::color(theme.fg, 0.7));
+    EXPECT_EQ(widget.toneColor(Tone::faint), CyberTheme::color(theme.fg, 0.5));
 }
