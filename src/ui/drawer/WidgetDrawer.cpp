@@ -7,6 +7,7 @@
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalView.h"
 #include "ui/term/WindowKeyboard.h"
@@ -23,7 +24,7 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTh
                            const WidgetServices& services, WindowKeyboard* keyboard)
     : QWidget(parent), m_drawer(drawer), m_theme(theme), m_services(services), m_kindViews(std::move(views)),
       m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)), m_count(new QLabel(this)),
-      m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new QScrollArea(this)),
+      m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)), m_scroll(new Keyless<QScrollArea>(this)),
       m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
 {
     m_keyboard = keyboard;
@@ -51,7 +52,6 @@ WidgetDrawer::WidgetDrawer(DrawerModel& drawer, WidgetViews views, const CyberTh
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Like the slots, it takes no click's keyboard for the buttons inside it.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 
@@ -159,7 +160,7 @@ WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerModel& drawer, int slo
         rebuild();
     });
 
-    m_scroll = new QScrollArea(body());
+    m_scroll = new Keyless<QScrollArea>(body());
     m_scroll->setWidgetResizable(true);
     styleScrollArea(m_scroll);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
