@@ -9,12 +9,12 @@
 #include <QDrag>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -32,9 +32,9 @@ QFont chipFont()
 }
 
 // Scrolls sideways with either wheel, without showing a bar.
-class SidewaysScroll : public QScrollArea {
+class SidewaysScroll : public Keyless<QScrollArea> {
 public:
-    using QScrollArea::QScrollArea;
+    using Keyless::Keyless;
 
 protected:
     void wheelEvent(QWheelEvent* event) override
@@ -51,11 +51,10 @@ protected:
 // --- chip --------------------------------------------------------------------------------------------
 
 WidgetChip::WidgetChip(DrawerModel& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
-    : QAbstractButton(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
+    : Keyless(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
 {
     setText(ChipStrip::capitalizedTitle(rules().title()));
     setFont(chipFont());
-    setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(rules().blurb() + QStringLiteral(" — click, then click a slot (or drag onto a slot)"));
@@ -137,10 +136,9 @@ void WidgetChip::mouseMoveEvent(QMouseEvent* event)
 // --- strip -------------------------------------------------------------------------------------------
 
 ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* parent)
-    : QFrame(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
+    : Keyless(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
       m_hint(new QLabel(this)), m_scroll(new SidewaysScroll(this))
 {
-    setFocusPolicy(Qt::ClickFocus);
     m_title->setFont(ChromeStyle::chrome());
     m_hint->setFont(ChromeStyle::mono(10));
     m_title->setTextFormat(Qt::PlainText);
@@ -178,6 +176,12 @@ ChipStrip::ChipStrip(DrawerModel& drawer, const CyberTheme& theme, QWidget* pare
     column->setSpacing(5);
     column->addLayout(titleRow);
     column->addWidget(m_scroll);
+
+    // Escape disarms wherever the keyboard is in the window; only while armed, since otherwise it is
+    // the terminal's.
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setContext(Qt::WindowShortcut);
+    connect(m_escape, &QShortcut::activated, this, [this] { m_drawer.setArmed(std::nullopt); });
 
     connect(&drawer, &DrawerModel::armedChanged, this, &ChipStrip::restyle);
     restyle();
@@ -224,6 +228,7 @@ QString ChipStrip::capitalizedTitle(const QString& title)
 void ChipStrip::restyle()
 {
     const bool armed = m_drawer.armed().has_value();
+    m_escape->setEnabled(armed);
     m_hint->setText(armed ? armedHint : idleHint);
     ChromeStyle::setTextColor(m_hint, armed ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.5));
     ChromeStyle::setTextColor(m_title, m_theme.secondaryColor());
@@ -238,14 +243,4 @@ void ChipStrip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(CyberTheme::color(m_theme.secondary, 0.4), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-}
-
-void ChipStrip::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        m_drawer.setArmed(std::nullopt);
-        event->accept();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
