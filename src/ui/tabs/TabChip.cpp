@@ -174,8 +174,11 @@ void TabChip::syncEditing()
         });
         m_field->installEventFilter(this);
         m_field->show();
-        // Focus once the field is on screen, a turn later.
-        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+        // Focus once the field is on screen, a turn later, with the old name selected: typing replaces it.
+        QTimer::singleShot(0, m_field, [field = m_field] {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        });
     } else {
         m_field->deleteLater();
         m_field = nullptr;
