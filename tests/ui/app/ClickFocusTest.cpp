@@ -6,7 +6,6 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/shell/PerformanceMods.h"
 #include "core/shell/ShellEvent.h"
-#include "core/system/ClipboardWatcher.h"
 #include "platform/ScreenLockSignals.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainWindow.h"
@@ -21,9 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,14 +106,7 @@ TEST_F(ClickFocus, OnlyWhatTakesTypingTakesTheKeyboardByAClick)
     app.tabs().newTab();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app.tabs().all().size() == 2; }));
     app.tabs().select(app.tabs().mainSession()->id());
-    ClipboardWatcher& history = ClipboardWatcher::of(QGuiApplication::clipboard());
-    for (const QString& copy : {QStringLiteral("older copy"), QStringLiteral("newer copy")}) {
-        QGuiApplication::clipboard()->setText(copy);
-        ASSERT_TRUE(TestLoop::waitUntil([&] {
-            history.tick();
-            return history.items().contains(copy);
-        }));
-    }
+    ASSERT_TRUE(AppTest::addToClipboardHistory({QStringLiteral("older copy"), QStringLiteral("newer copy")}));
     CommandTracker& tracker = app.tabs().mainSession()->ctx().tracker();
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < 3; ++i) {

@@ -6,7 +6,6 @@
 #include "core/base/AppIdentity.h"
 #include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
-#include "core/system/ClipboardWatcher.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/ContentView.h"
 #include "ui/app/MainPane.h"
@@ -27,9 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -365,14 +362,8 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     if (!AppTest::hasZsh())
         GTEST_SKIP() << "needs zsh";
     // Two copies in the clipboard's history, so it shows entries to put back.
-    ClipboardWatcher& history = ClipboardWatcher::of(QGuiApplication::clipboard());
-    for (const QString& copy : {QStringLiteral("swept older copy"), QStringLiteral("swept newer copy")}) {
-        QGuiApplication::clipboard()->setText(copy);
-        ASSERT_TRUE(TestLoop::waitUntil([&] {
-            history.tick();
-            return history.items().contains(copy);
-        }));
-    }
+    ASSERT_TRUE(
+        AppTest::addToClipboardHistory({QStringLiteral("swept older copy"), QStringLiteral("swept newer copy")}));
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
