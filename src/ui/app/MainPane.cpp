@@ -5,6 +5,7 @@
 #include "core/term/RenderSettings.h"
 #include "ui/app/SessionActions.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/term/CommandGutter.h"
@@ -38,7 +39,6 @@ QFont monoFont(qreal pixels, QFont::Weight weight)
 ShellExitedBanner::ShellExitedBanner(const CyberTheme& theme, std::function<void()> restart, QWidget* parent)
     : QWidget(parent), m_theme(theme), m_restart(std::move(restart))
 {
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -49,7 +49,7 @@ ShellExitedBanner::ShellExitedBanner(const CyberTheme& theme, std::function<void
     m_hint = new QLabel(QStringLiteral("Press Return to restart"), this);
     m_hint->setFont(monoFont(12, QFont::Medium));
     m_hint->setTextFormat(Qt::PlainText);
-    m_button = new QPushButton(QStringLiteral("Restart Shell"), this);
+    m_button = new Keyless<QPushButton>(QStringLiteral("Restart Shell"), this);
     m_button->setFont(monoFont(11, QFont::DemiBold));
     m_button->setCursor(Qt::PointingHandCursor);
     connect(m_button, &QPushButton::clicked, this, [this] {
@@ -88,18 +88,6 @@ void ShellExitedBanner::setTheme(const CyberTheme& theme)
                                            "padding: 3px 10px; }")
                                 .arg(ChromeStyle::css(theme.primaryColor()), ChromeStyle::css(theme.bgColor())));
     update();
-}
-
-void ShellExitedBanner::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (m_restart)
-            m_restart();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ShellExitedBanner::paintEvent(QPaintEvent*)

@@ -31,7 +31,6 @@ public:
     QString text() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/app/ChromeTheme.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
@@ -23,14 +24,13 @@ constexpr int kButtonSize = 22;
 constexpr int kButtonGap = 2;
 
 // A window button of the bar, drawn in the theme's colours: a bar for minimise, a cross for close.
-class WindowButton : public QAbstractButton {
+class WindowButton : public Keyless<QAbstractButton> {
 public:
     enum class Glyph { minimise, close };
     WindowButton(Glyph glyph, const CyberTheme* theme, QWidget* parent)
-        : QAbstractButton(parent), m_glyph(glyph), m_theme(theme)
+        : Keyless(parent), m_glyph(glyph), m_theme(theme)
     {
         setFixedSize(kButtonSize, kButtonSize);
-        setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);
         setAttribute(Qt::WA_Hover);
     }

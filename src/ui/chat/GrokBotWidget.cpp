@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "ui/chat/GrokConsentAlert.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/WidgetFonts.h"
 
@@ -94,13 +95,13 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
     m_badge->setToolTip(badgeHelp);
     column->addWidget(m_badge, 0, Qt::AlignLeft);
 
-    // One read-only document: selectable text, and its own scrolling.
-    m_transcript = new QTextEdit(this);
+    // One read-only document: text selectable with the mouse, and its own scrolling. The keyboard
+    // stays in the question field.
+    m_transcript = new Keyless<QTextEdit>(this);
     m_transcript->setReadOnly(true);
     m_transcript->setFrameShape(QFrame::NoFrame);
     m_transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_transcript->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_transcript->setFocusPolicy(Qt::ClickFocus);
+    m_transcript->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_transcript->viewport()->setAutoFillBackground(false);
     m_transcript->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     m_transcript->document()->setDocumentMargin(0);
@@ -110,9 +111,8 @@ GrokBotWidget::GrokBotWidget(const CyberTheme& theme, Services services, QWidget
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    m_screen = new QPushButton(this);
+    m_screen = new Keyless<QPushButton>(this);
     m_screen->setFlat(true);
-    m_screen->setFocusPolicy(Qt::TabFocus);
     m_screen->setFont(boldSmall(QFont::DemiBold));
     connect(m_screen, &QPushButton::clicked, this, &GrokBotWidget::toggleScreen);
     row->addWidget(m_screen);

@@ -4,6 +4,7 @@
 #include "core/chat/IrcSession.h"
 #include "ui/chat/IrcTranscriptView.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
 
@@ -19,10 +20,9 @@ namespace {
 
 QPushButton* plainButton(const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new Keyless<QPushButton>(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -63,7 +63,7 @@ IrcSessionPane::IrcSessionPane(const CyberTheme& theme, double scale, const IrcC
     m_identity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_identity);
 
-    m_chipScroll = new QScrollArea(this);
+    m_chipScroll = new Keyless<QScrollArea>(this);
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

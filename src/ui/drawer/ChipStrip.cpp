@@ -10,12 +10,12 @@
 #include <QDrag>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -33,9 +33,9 @@ QFont chipFont()
 }
 
 // Scrolls sideways with either wheel, without showing a bar.
-class SidewaysScroll : public QScrollArea {
+class SidewaysScroll : public Keyless<QScrollArea> {
 public:
-    using QScrollArea::QScrollArea;
+    using Keyless::Keyless;
 
 protected:
     void wheelEvent(QWheelEvent* event) override
@@ -52,11 +52,10 @@ protected:
 // --- chip --------------------------------------------------------------------------------------------
 
 WidgetChip::WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
-    : QAbstractButton(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
+    : Keyless(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
 {
     setText(ChipStrip::capitalizedTitle(rules().title()));
     setFont(chipFont());
-    setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(rules().blurb() + QStringLiteral(" — click, then click a slot (or drag onto a slot)"));
@@ -138,10 +137,9 @@ void WidgetChip::mouseMoveEvent(QMouseEvent* event)
 // --- strip -------------------------------------------------------------------------------------------
 
 ChipStrip::ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget* parent)
-    : QFrame(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
+    : Keyless(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
       m_hint(new QLabel(this)), m_scroll(new SidewaysScroll(this))
 {
-    setFocusPolicy(Qt::ClickFocus);
     m_title->setFont(ChromeStyle::chrome());
     m_hint->setFont(ChromeStyle::mono(10));
     m_title->setTextFormat(Qt::PlainText);
@@ -179,6 +177,12 @@ ChipStrip::ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget
     column->setSpacing(5);
     column->addLayout(titleRow);
     column->addWidget(m_scroll);
+
+    // Escape disarms wherever the keyboard is in the window; only while armed, since otherwise it is
+    // the terminal's.
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setContext(Qt::WindowShortcut);
+    connect(m_escape, &QShortcut::activated, this, [this] { m_drawer.setArmed(std::nullopt); });
 
     connect(&drawer, &DrawerWindowState::armedChanged, this, &ChipStrip::restyle);
     restyle();
@@ -225,6 +229,7 @@ QString ChipStrip::capitalizedTitle(const QString& title)
 void ChipStrip::restyle()
 {
     const bool armed = m_drawer.armed().has_value();
+    m_escape->setEnabled(armed);
     m_hint->setText(armed ? armedHint : idleHint);
     ChromeStyle::setTextColor(m_hint, armed ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.5));
     ChromeStyle::setTextColor(m_title, m_theme.secondaryColor());
@@ -239,14 +244,4 @@ void ChipStrip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(CyberTheme::color(m_theme.secondary, 0.4), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-}
-
-void ChipStrip::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        m_drawer.setArmed(std::nullopt);
-        event->accept();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetKind.h"
 #include "core/widgetkit/WidgetRules.h"
+#include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -13,8 +14,9 @@
 class DrawerWindowState;
 class QLabel;
 class QScrollArea;
+class QShortcut;
 
-class WidgetChip : public QAbstractButton {
+class WidgetChip : public Keyless<QAbstractButton> {
     Q_OBJECT
 public:
     WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
@@ -41,7 +43,7 @@ private:
     QPoint m_pressAt;
 };
 
-class ChipStrip : public QFrame {
+class ChipStrip : public Keyless<QFrame> {
     Q_OBJECT
 public:
     static inline const QString idleHint = QStringLiteral("scroll ↔ · click chip → slot, or drag");
@@ -62,7 +64,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void restyle();
@@ -72,5 +73,6 @@ private:
     QLabel* m_title;
     QLabel* m_hint;
     QScrollArea* m_scroll;
+    QShortcut* m_escape = nullptr;
     QList<WidgetChip*> m_chips;
 };

@@ -3,6 +3,7 @@
 #include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/FlowLayout.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -14,9 +15,9 @@ namespace {
 
 constexpr int kSpacing = 6;
 
-class Chip final : public QAbstractButton {
+class Chip final : public Keyless<QAbstractButton> {
 public:
-    Chip(const CyberTheme& theme, const QString& label, QWidget* parent) : QAbstractButton(parent), m_theme(theme)
+    Chip(const CyberTheme& theme, const QString& label, QWidget* parent) : Keyless(parent), m_theme(theme)
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);

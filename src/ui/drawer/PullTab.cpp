@@ -25,12 +25,10 @@ QPainterPath tabShape(const QRectF& r)
 
 } // namespace
 
-PullTab::PullTab(const CyberTheme& theme, bool open, QWidget* parent)
-    : QAbstractButton(parent), m_theme(theme), m_open(!open)
+PullTab::PullTab(const CyberTheme& theme, bool open, QWidget* parent) : Keyless(parent), m_theme(theme), m_open(!open)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus); // the terminal keeps the keyboard
     setOpen(open);
 }
 

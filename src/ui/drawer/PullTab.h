@@ -2,11 +2,12 @@
 // The small tab on the terminal's trailing edge that hides or shows the drawer with one click. The host
 // passes whether the drawer is open and toggles it on clicked().
 #include "core/theme/CyberTheme.h"
+#include "ui/kit/Keyless.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
 
-class PullTab : public QAbstractButton {
+class PullTab : public Keyless<QAbstractButton> {
     Q_OBJECT
 public:
     PullTab(const CyberTheme& theme, bool open, QWidget* parent = nullptr);

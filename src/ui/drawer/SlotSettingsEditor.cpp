@@ -2,6 +2,7 @@
 
 #include "ui/drawer/OptionChips.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 
 #include <QFileDialog>
@@ -58,11 +59,12 @@ SlotSettingsEditor::SlotSettingsEditor(const CyberTheme& theme, DrawerModel& dra
     : FloatingPanel(theme, parent), m_form(new SlotSettingsForm(drawer, slot, std::move(environment), this)),
       m_close(std::move(close)), m_chooser(choosePath)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Its keyboard comes when it opens, for Escape; a click on its blank parts leaves it where it is.
+    setFocusPolicy(Qt::TabFocus);
     auto* outer = new QVBoxLayout(body());
     // Inside the border, so the scroll bar never covers it.
     outer->setContentsMargins(2, 2, 2, 2);
-    m_scroll = new QScrollArea(body());
+    m_scroll = new Keyless<QScrollArea>(body());
     m_scroll->setWidgetResizable(true);
     styleScrollArea(m_scroll);
     outer->addWidget(m_scroll);
@@ -89,6 +91,12 @@ SlotSettingsEditor::SlotSettingsEditor(const CyberTheme& theme, DrawerModel& dra
                                 CyberTheme::color(theme.fg, 0.7), m_content));
     for (const WidgetSetting& setting : m_form->settings())
         column->addWidget(buildField(setting, m_content));
+    // Opened, the sheet types into its first field, as the picker types into its search.
+    for (const WidgetSetting& setting : m_form->settings())
+        if (QLineEdit* field = m_inputs.value(setting.key)) {
+            setFocusProxy(field);
+            break;
+        }
 
     m_status = label(QString(), ChromeStyle::mono(11), theme.okColor(), m_content);
     column->addWidget(m_status);
@@ -183,7 +191,7 @@ QWidget* SlotSettingsEditor::buildField(const WidgetSetting& setting, QWidget* p
         row->addWidget(choose);
     }
     if (setting.isHost) {
-        auto* menuButton = new QToolButton(block);
+        auto* menuButton = new Keyless<QToolButton>(block);
         menuButton->setText(QStringLiteral("Hosts ▾"));
         menuButton->setFont(ChromeStyle::mono(11, QFont::Medium));
         menuButton->setPopupMode(QToolButton::InstantPopup);

@@ -7,6 +7,7 @@
 #include "core/widgetkit/WidgetContext.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
@@ -38,13 +39,12 @@ QString badgeLabel(int index)
 }
 
 // A plain button that is one symbol.
-class SymbolButton : public QAbstractButton {
+class SymbolButton : public Keyless<QAbstractButton> {
 public:
-    SymbolButton(const QString& symbol, qreal points, QWidget* parent) : QAbstractButton(parent), m_points(points)
+    SymbolButton(const QString& symbol, qreal points, QWidget* parent) : Keyless(parent), m_points(points)
     {
         setSymbol(symbol, Qt::white);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
     }
     void setSymbol(const QString& symbol, const QColor& color)
     {
@@ -108,13 +108,12 @@ private:
 };
 
 // Symbol, title and a chevron: a click opens the picker. Never truncated.
-class SlotTitleButton : public QAbstractButton {
+class SlotTitleButton : public Keyless<QAbstractButton> {
 public:
-    explicit SlotTitleButton(QWidget* parent) : QAbstractButton(parent)
+    explicit SlotTitleButton(QWidget* parent) : Keyless(parent)
     {
         setFont(ChromeStyle::chromeBig());
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     void set(const QString& symbol, const QString& title, const QColor& color)
@@ -155,13 +154,9 @@ private:
 };
 
 // Covers the slot while a kind is armed; a click places it here.
-class PlacementOverlay : public QAbstractButton {
+class PlacementOverlay : public Keyless<QAbstractButton> {
 public:
-    explicit PlacementOverlay(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
+    explicit PlacementOverlay(QWidget* parent) : Keyless(parent) { setCursor(Qt::PointingHandCursor); }
     void set(const WidgetKindRules& kind, int index, const CyberTheme& theme)
     {
         m_symbol = kind.symbol();
@@ -223,7 +218,6 @@ SlotView::SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberThem
     m_keyboard->hide();
     // Only its symbol when the header is short of space.
     m_switch->setCollapsible(QStringLiteral("Switch widget"));
-    m_switch->setFocusPolicy(Qt::NoFocus);
     connect(m_switch, &QAbstractButton::clicked, this, [this] { m_state.openPicker(m_index); });
     connect(m_title, &QAbstractButton::clicked, this, [this] { m_state.openPicker(m_index); });
     connect(m_gear, &QAbstractButton::clicked, this, [this] { m_state.openSettings(m_index); });

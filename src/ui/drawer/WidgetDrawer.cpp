@@ -9,6 +9,7 @@
 #include "ui/drawer/SlotColumn.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalView.h"
 #include "ui/term/WindowKeyboard.h"
@@ -26,7 +27,7 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const C
     : QWidget(parent), m_state(drawer), m_drawer(drawer.model()), m_theme(theme), m_services(services),
       m_kindViews(std::move(views)), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
       m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
-      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
+      m_scroll(new Keyless<QScrollArea>(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
 {
     m_keyboard = keyboard;
     if (!m_keyboard) {
@@ -53,7 +54,6 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const C
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Like the slots, it takes no click's keyboard for the buttons inside it.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -3,6 +3,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 
@@ -160,7 +161,7 @@ WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, i
         rebuild();
     });
 
-    m_scroll = new QScrollArea(body());
+    m_scroll = new Keyless<QScrollArea>(body());
     m_scroll->setWidgetResizable(true);
     styleScrollArea(m_scroll);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -14,12 +14,11 @@ constexpr int kGap = 4; // between symbol and title
 
 OutlineButton::OutlineButton(const QString& title, const QString& systemImage, const QColor& color,
                              std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_systemImage(systemImage), m_hasSymbol(ChromeSymbol::known(systemImage)), m_color(color)
+    : Keyless(parent), m_systemImage(systemImage), m_hasSymbol(ChromeSymbol::known(systemImage)), m_color(color)
 {
     setText(title);
     setAccessibleName(title);
     setFont(ChromeStyle::chrome());
-    setFocusPolicy(Qt::NoFocus); // the terminal keeps the keyboard
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });

@@ -2,6 +2,8 @@
 // The small bordered button of the window chrome, the drawer and the widgets: a symbol, or the title with
 // the symbol beside it, in one colour inside a rounded outline of the same colour. Drawn at 0.35 opacity
 // while disabled; no hover effect. With a menu, a click drops the menu down instead.
+#include "ui/kit/Keyless.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QMenu>
@@ -9,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class OutlineButton : public QAbstractButton {
+class OutlineButton : public Keyless<QAbstractButton> {
     Q_OBJECT
 public:
     static constexpr int padX = 8;

@@ -7,6 +7,7 @@
 #include "core/media/NowPlaying.h"
 #include "platform/Defaults.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
@@ -192,13 +193,12 @@ private:
 };
 
 // A transport button: the symbol over its label, in the neon colour, inside a rounded outline.
-class NowPlayingWidget::TransportButton : public QAbstractButton {
+class NowPlayingWidget::TransportButton : public Keyless<QAbstractButton> {
 public:
-    TransportButton(QWidget* parent) : QAbstractButton(parent)
+    TransportButton(QWidget* parent) : Keyless(parent)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
     }
 
     void set(const QString& symbol, const QString& label, const QColor& color)

@@ -41,7 +41,7 @@ QIcon sparkles(const QColor& color, int size, qreal dpr)
 } // namespace
 
 RenderMenu::RenderMenu(const CyberTheme& theme, RenderSettings& render, QWidget* parent)
-    : QToolButton(parent), m_theme(theme), m_render(render)
+    : Keyless(parent), m_theme(theme), m_render(render)
 {
     setFont(ChromeStyle::chrome());
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -2,6 +2,7 @@
 // The status bar's renderer menu: the live renderer state as a small outlined label, and a menu
 // with the renderer and effect choices (and the GPU failure, when there is one).
 #include "core/theme/CyberTheme.h"
+#include "ui/kit/Keyless.h"
 
 #include <QToolButton>
 
@@ -10,7 +11,7 @@ class QActionGroup;
 class QMenu;
 class RenderSettings;
 
-class RenderMenu : public QToolButton {
+class RenderMenu : public Keyless<QToolButton> {
     Q_OBJECT
 public:
     RenderMenu(const CyberTheme& theme, RenderSettings& render, QWidget* parent = nullptr);

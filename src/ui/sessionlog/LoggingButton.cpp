@@ -23,10 +23,9 @@ const QString kStop = QStringLiteral("\u25A0 Stop");
 } // namespace
 
 LoggingButton::LoggingButton(const CyberTheme& theme, SessionLog& log, QWidget* parent)
-    : QAbstractButton(parent), m_log(log), m_theme(theme)
+    : Keyless(parent), m_log(log), m_theme(theme)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus); // the terminal keeps the keyboard
     connect(this, &QAbstractButton::clicked, &m_log, [this] { m_log.toggle(); });
     connect(&m_log, &SessionLog::changed, this, &LoggingButton::refresh);
     refresh();

@@ -2,12 +2,13 @@
 // The status bar's sign that a session log runs: a glowing dot, "LOGGING · <size>" and "■ Stop" in an
 // outlined chip of the theme's ok colour. Hidden while no log runs; a click stops the log.
 #include "core/theme/CyberTheme.h"
+#include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
 
 class SessionLog;
 
-class LoggingButton : public QAbstractButton {
+class LoggingButton : public Keyless<QAbstractButton> {
     Q_OBJECT
 public:
     LoggingButton(const CyberTheme& theme, SessionLog& log, QWidget* parent = nullptr);

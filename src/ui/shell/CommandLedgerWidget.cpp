@@ -4,6 +4,7 @@
 #include "core/shell/ShellWidgetRules.h"
 #include "core/widgetkit/WidgetConfig.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/ElidedLine.h"
@@ -21,9 +22,9 @@
 namespace {
 
 // A borderless text button in one colour.
-class PlainButton : public QAbstractButton {
+class PlainButton : public Keyless<QAbstractButton> {
 public:
-    PlainButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent)
+    PlainButton(const QString& text, const QFont& font, QWidget* parent) : Keyless(parent)
     {
         setText(text);
         setFont(font);
@@ -60,14 +61,14 @@ QString firstLine(const QString& command)
 }
 
 // One command: status, time and text in `mono`.
-class LedgerRowButton : public QAbstractButton {
+class LedgerRowButton : public Keyless<QAbstractButton> {
 public:
     static constexpr int statusWidth = 40;
     static constexpr int timeWidth = 56;
     static constexpr int gap = 6;
 
     LedgerRowButton(const LedgerSummary::Row& row, bool hideText, const CyberTheme& theme, QWidget* parent)
-        : QAbstractButton(parent), m_row(row), m_theme(theme)
+        : Keyless(parent), m_row(row), m_theme(theme)
     {
         setFont(WidgetFonts::mono());
         setText(hideText ? QStringLiteral("•••") : firstLine(row.text));

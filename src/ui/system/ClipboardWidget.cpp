@@ -1,6 +1,7 @@
 #include "ui/system/ClipboardWidget.h"
 
 #include "core/system/ClipboardWatcher.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/ElidedLine.h"
 #include "ui/widgetkit/RowList.h"
@@ -14,9 +15,9 @@
 namespace {
 
 // One entry: its display text on one line at the leading edge, the whole row clickable.
-class EntryButton : public QAbstractButton {
+class EntryButton : public Keyless<QAbstractButton> {
 public:
-    EntryButton(const QString& entry, const QString& shown, QWidget* parent) : QAbstractButton(parent), m_entry(entry)
+    EntryButton(const QString& entry, const QString& shown, QWidget* parent) : Keyless(parent), m_entry(entry)
     {
         setText(shown);
         setFont(WidgetFonts::mono());

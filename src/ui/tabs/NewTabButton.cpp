@@ -16,12 +16,10 @@ QFont labelFont()
 
 } // namespace
 
-NewTabButton::NewTabButton(const TabStripPalette& palette, QWidget* parent)
-    : QAbstractButton(parent), m_palette(palette)
+NewTabButton::NewTabButton(const TabStripPalette& palette, QWidget* parent) : Keyless(parent), m_palette(palette)
 {
     setText(QStringLiteral("New Tab"));
     setAccessibleName(QStringLiteral("New Tab"));
-    setFocusPolicy(Qt::NoFocus);
     const QString chord = ShortcutTable::chord(ShortcutTable::newTab).toString(QKeySequence::NativeText);
     setToolTip(QStringLiteral("New Tab (%1)").arg(chord));
 }

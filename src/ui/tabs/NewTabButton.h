@@ -1,10 +1,11 @@
 #pragma once
 // The strip's "New Tab" button: a plus and the words, outlined, opening a tab over the current window.
 #include "core/term/TabStripPalette.h"
+#include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
 
-class NewTabButton : public QAbstractButton {
+class NewTabButton : public Keyless<QAbstractButton> {
     Q_OBJECT
 public:
     static constexpr int buttonHeight = 24;

@@ -3,6 +3,7 @@
 #include "core/base/Graphemes.h"
 #include "core/theme/CyberTheme.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/term/TermSession.h"
@@ -19,13 +20,12 @@
 namespace {
 
 // The chip's close cross on a faint disc that shows while the pointer is over the chip.
-class CloseButton : public QAbstractButton {
+class CloseButton : public Keyless<QAbstractButton> {
 public:
-    explicit CloseButton(TabChip* chip) : QAbstractButton(chip), m_chip(chip)
+    explicit CloseButton(TabChip* chip) : Keyless(chip), m_chip(chip)
     {
         setFixedSize(TabChip::closeSide, TabChip::closeSide);
         setCursor(Qt::ArrowCursor);
-        setFocusPolicy(Qt::NoFocus);
         setToolTip(QStringLiteral("Close Tab"));
     }
 
@@ -174,8 +174,11 @@ void TabChip::syncEditing()
         });
         m_field->installEventFilter(this);
         m_field->show();
-        // Focus once the field is on screen, a turn later.
-        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+        // Focus once the field is on screen, a turn later, with the old name selected: typing replaces it.
+        QTimer::singleShot(0, m_field, [field = m_field] {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        });
     } else {
         m_field->deleteLater();
         m_field = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/term/TabStripVisibility.h"
 #include "platform/Defaults.h"
+#include "ui/kit/Keyless.h"
 #include "ui/tabs/NewTabButton.h"
 #include "ui/tabs/TabChip.h"
 #include "ui/term/TermSession.h"
@@ -72,7 +73,7 @@ TabStrip::TabStrip(TabCenter& tabs, Defaults& defaults, std::shared_ptr<TermSess
     m_chipLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_chipLayout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new Keyless<QScrollArea>(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // The chips take no keyboard, and a click on one must not hand it to the row behind them: closing a
     // tab in the background leaves nothing that would give it back to the terminal.

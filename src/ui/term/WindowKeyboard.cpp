@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
 #include <QTimer>
 #include <utility>
 
@@ -87,6 +89,12 @@ void WindowKeyboard::put()
 
 void WindowKeyboard::place()
 {
+    // Never while a mouse button is down: a pressed button that loses the keyboard drops the press, and
+    // the click would do nothing. Again once it is up.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QTimer::singleShot(releasePollMs, this, &WindowKeyboard::put);
+        return;
+    }
     QWidget* target = home();
     if (!target || !target->isVisible())
         return;
@@ -104,8 +112,8 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
     if (!from && !to)
         return;
     if (to) {
-        if (qobject_cast<QAbstractButton*>(now)) {
-            // A button acts; the keyboard stays where it was.
+        if (qobject_cast<QAbstractButton*>(now) || qobject_cast<QMenuBar*>(now)) {
+            // A button acts, a menu closed by Escape leaves its bar: the keyboard goes back where it was.
             put();
         } else if (from) {
             if (!old->isVisible()) {

@@ -3,6 +3,7 @@
 #include "core/theme/ThemeCodec.h"
 #include "core/theme/ThemeEditor.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -14,9 +15,9 @@
 namespace {
 
 // The colour itself in a rounded frame, as wide as two text lines are tall.
-class Swatch : public QAbstractButton {
+class Swatch : public Keyless<QAbstractButton> {
 public:
-    explicit Swatch(ColorWell& well) : QAbstractButton(&well), m_well(well)
+    explicit Swatch(ColorWell& well) : Keyless(&well), m_well(well)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);

@@ -35,10 +35,9 @@ FavoriteSlot::Look FavoriteSlot::look(bool favorite, bool hovering, const CyberT
 
 FavoriteSlot::FavoriteSlot(const QString& id, Favorites::Kind kind, std::uint32_t background, Favorites& favs,
                            const ThemeCatalog& catalog, QWidget* parent)
-    : QAbstractButton(parent), m_id(id), m_kind(kind), m_background(background), m_favs(favs), m_catalog(catalog)
+    : Keyless(parent), m_id(id), m_kind(kind), m_background(background), m_favs(favs), m_catalog(catalog)
 {
     setFixedSize(kSlot, kSlot);
-    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     // The glow spills over the row around the slot, which a painted blur inside 16×16 could not.
     m_glow = new QGraphicsDropShadowEffect(this);

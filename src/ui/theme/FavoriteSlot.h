@@ -4,6 +4,7 @@
 // rows stay aligned. Clicking the star adds or removes the favourite.
 #include "core/theme/CyberTheme.h"
 #include "core/theme/Favorites.h"
+#include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
 #include <cstdint>
@@ -11,7 +12,7 @@
 class QGraphicsDropShadowEffect;
 class ThemeCatalog;
 
-class FavoriteSlot : public QAbstractButton {
+class FavoriteSlot : public Keyless<QAbstractButton> {
     Q_OBJECT
 
 public:

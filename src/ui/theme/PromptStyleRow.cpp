@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/theme/CurrentChoice.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"
@@ -31,9 +32,9 @@ QFont checkFont()
 }
 
 // Checkable only so assistive tools read the current choice as checked; a click never toggles it.
-class StyleButton : public QAbstractButton {
+class StyleButton : public Keyless<QAbstractButton> {
 public:
-    explicit StyleButton(PromptStyleRow& row) : QAbstractButton(&row), m_row(row)
+    explicit StyleButton(PromptStyleRow& row) : Keyless(&row), m_row(row)
     {
         setCheckable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -2,6 +2,7 @@
 
 #include "core/theme/ThemeCatalog.h"
 #include "ui/kit/ChromeStyle.h"
+#include "ui/kit/Keyless.h"
 #include "ui/theme/FavoriteContextMenu.h"
 #include "ui/theme/FavoriteSlot.h"
 
@@ -68,9 +69,9 @@ QPainterPath rounded(const QRectF& rect, qreal radius)
 
 // The clickable label of the row. Checkable only so that assistive tools read the current theme as
 // checked; a click never toggles it, the list decides which row is active.
-class RowButton : public QAbstractButton {
+class RowButton : public Keyless<QAbstractButton> {
 public:
-    explicit RowButton(ThemeListRow& row) : QAbstractButton(&row), m_row(row)
+    explicit RowButton(ThemeListRow& row) : Keyless(&row), m_row(row)
     {
         setCheckable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

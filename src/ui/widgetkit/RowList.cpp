@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 RowList::RowList(int spacing, QWidget* parent)
-    : QScrollArea(parent), m_content(new QWidget), m_layout(new QVBoxLayout(m_content))
+    : Keyless(parent), m_content(new QWidget), m_layout(new QVBoxLayout(m_content))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(spacing);

@@ -2,12 +2,14 @@
 // A widget's column of rows: packed at the top, scrolling without scroll bars (a slot is too small for
 // them), on the slot's own background. Rows are replaced whole when the content changes. The view ends
 // under the last row it shows whole, so no row is ever drawn cut through at its bottom edge.
+#include "ui/kit/Keyless.h"
+
 #include <QList>
 #include <QScrollArea>
 
 class QVBoxLayout;
 
-class RowList : public QScrollArea {
+class RowList : public Keyless<QScrollArea> {
     Q_OBJECT
 public:
     explicit RowList(int spacing, QWidget* parent = nullptr);

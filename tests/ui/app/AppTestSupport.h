@@ -6,6 +6,7 @@
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/ClipboardWatcher.h"
 #include "core/term/RenderSettings.h"
 #include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
@@ -26,8 +27,10 @@
 #include "ui/term/TerminalView.h"
 #include "ui/term/support/ShellTestSupport.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -123,6 +126,21 @@ struct Models {
 inline bool hasZsh()
 {
     return QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable();
+}
+
+// Puts each of `copies` on the clipboard in turn and waits until the clipboard widgets' history holds it.
+inline bool addToClipboardHistory(const QStringList& copies)
+{
+    ClipboardWatcher& history = ClipboardWatcher::of(QGuiApplication::clipboard());
+    for (const QString& copy : copies) {
+        QGuiApplication::clipboard()->setText(copy);
+        if (!TestLoop::waitUntil([&] {
+                history.tick();
+                return history.items().contains(copy);
+            }))
+            return false;
+    }
+    return true;
 }
 
 // Types a command line and waits until the shell reports that it ended.

@@ -11,10 +11,14 @@
 #include "support/WindowManagerRun.h"
 #include "ui/app/CommandPalette.h"
 #include "ui/app/ContentView.h"
+#include "ui/app/MainPane.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/GrokBotWidget.h"
+#include "ui/drawer/ChipStrip.h"
+#include "ui/drawer/OptionChips.h"
 #include "ui/drawer/PullTab.h"
+#include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/tabs/TabChip.h"
@@ -22,10 +26,12 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -361,20 +367,25 @@ TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
 }
 
 // Every button of the window, found by walking its widgets: the tab chips, each slot's header buttons,
-// each widget's buttons as they stand idle, the edge tab, the status and title bars' buttons, except
-// those that close, minimise or quit. Each is clicked; a panel or menu it opened is closed with Escape;
-// then a typed line must run in the shell of the tab on show.
+// each widget's buttons as they stand idle (the clipboard's entries, the ledger's rows, "Hide text" and
+// "Clear"), the library's chips, the edge tab, the status and title bars' buttons, except those that
+// close, minimise or quit. Each is clicked as a person clicks and must act (its clicked signal, or for
+// a tab chip its tab on show); a panel or menu it opened is closed with Escape; then a typed line must
+// run in the shell of the tab on show.
 TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     if (!AppTest::hasZsh())
         GTEST_SKIP() << "needs zsh";
+    // Two copies in the clipboard's history, so it shows entries to put back.
+    ASSERT_TRUE(
+        AppTest::addToClipboardHistory({QStringLiteral("swept older copy"), QStringLiteral("swept newer copy")}));
     MainWindow* main = launch();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     // Kinds with buttons that need no network, so nothing leaves this machine.
-    const char* kinds[] = {"nowplaying", "call", "cipherdrop"};
+    const char* kinds[] = {"clipboard", "ledger", "nowplaying", "call", "cipherdrop"};
     while (drawer.slotCount() < int(std::size(kinds)))
         drawer.addSlot();
     for (int i = 0; i < int(std::size(kinds)); ++i)
@@ -389,6 +400,16 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, int(std::size(kinds)) - 1) != nullptr; }));
     ASSERT_TRUE(settled(slotIn(main, int(std::size(kinds)) - 1)));
     ASSERT_TRUE(typeInto(mainSession, QStringLiteral("echo ready")));
+    ASSERT_TRUE(typeInto(mainSession, QStringLiteral("echo steady")));
+    // The clipboard's entries and the ledger's rows are on show.
+    const auto shownRows = [&](const QString& tip) {
+        int n = 0;
+        for (QAbstractButton* b : main->findChildren<QAbstractButton*>())
+            n += b->isVisible() && b->toolTip().endsWith(tip);
+        return n;
+    };
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return shownRows(QStringLiteral("Click to copy again")) >= 2; }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return shownRows(QStringLiteral("Jump to this command's output")) >= 1; }));
 
     const auto excluded = [](const QWidget* w) {
         const QString tip = w->toolTip();
@@ -403,15 +424,20 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     // Kept as (parent, class, name): the chip strip's many chips of one kind count once.
     std::set<std::tuple<const QObject*, QString, QString>> seen;
     QList<QPointer<QWidget>> targets;
+    int libraryChips = 0;
     for (QWidget* w : main->findChildren<QWidget*>()) {
         const bool clickable = qobject_cast<QAbstractButton*>(w) || qobject_cast<TabChip*>(w);
         if (!clickable || !w->isVisible() || !w->isEnabled() || excluded(w))
             continue;
         if (!seen.insert({w->parent(), QString::fromLatin1(w->metaObject()->className()), w->objectName()}).second)
             continue;
+        // Three of the library's 33 chips stand for them all.
+        if (qobject_cast<WidgetChip*>(w) && ++libraryChips > 3)
+            continue;
         targets << w;
     }
-    ASSERT_GT(targets.size(), 15);
+    ASSERT_GT(targets.size(), 25);
+    ASSERT_GE(libraryChips, 3);
     // The slots' buttons first: a later button (hack mode) may rebuild the slots.
     std::stable_partition(targets.begin(), targets.end(), [](const QPointer<QWidget>& w) {
         for (const QWidget* p = w; p; p = p->parentWidget())
@@ -441,11 +467,15 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     };
     // A menu button opens its menu in a loop of its own: Escape closes whatever menu or dialog comes up,
     // from inside that loop.
+    // A menu that drops down on the press (the renderer's) acts by coming up.
     QTimer escaper;
     escaper.setInterval(500);
-    QObject::connect(&escaper, &QTimer::timeout, [] {
-        if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    bool popped = false;
+    QObject::connect(&escaper, &QTimer::timeout, [&popped] {
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
+            popped = true;
             XdoTool::key(QStringLiteral("Escape"));
+        }
     });
     escaper.start();
     int n = 0;
@@ -460,7 +490,23 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
             "\" under " + target->parent()->metaObject()->className();
         SCOPED_TRACE(name);
         reveal(target);
+        // Acted: a button's clicked signal, a tab chip's tab on show.
+        int clicks = 0;
+        QObject heard;
+        if (button)
+            QObject::connect(button, &QAbstractButton::clicked, &heard, [&] { ++clicks; });
+        const auto* chip = qobject_cast<const TabChip*>(target.data());
+        const QUuid chipTab = chip ? chip->item().id : QUuid();
+        popped = false;
         XdoTool::click(target);
+        const bool acted = TestLoop::waitUntil(
+            [&] {
+                return button ? clicks > 0 || popped || QApplication::activePopupWidget()
+                              : app->tabs().currentID() == chipTab;
+            },
+            5000);
+        if (!acted)
+            failed.push_back(name + ": the click did nothing");
         TestLoop::spin(400); // what the click opens comes up
         const bool opened = QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
                             state.pickerSlot() || state.settingsSlot() || state.paletteOpen() || !shownSession();
@@ -485,7 +531,280 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
     std::string all;
     for (const std::string& f : failed)
         all += f + "\n";
-    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << targets.size() << " buttons lost the keyboard:\n" << all;
+    EXPECT_TRUE(failed.empty()) << failed.size() << " failures over " << targets.size() << " buttons:\n" << all;
+}
+
+// A click on the library's title, its hint or the blank strip around them takes nothing: the next line
+// runs in the shell, and the window still knows its keyboard belongs to the terminal.
+TEST_F(KeyboardOwner, TheLibrarysLabelAndBlankStripLeaveTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, TheLibrarysLabelAndBlankStripLeaveTheKeyboard)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    ChipStrip* strip = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (strip = main->findChild<ChipStrip*>()) && strip->isVisible(); }));
+    ASSERT_TRUE(settled(strip));
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+    QLabel* title = nullptr;
+    for (QLabel* label : strip->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("WIDGET LIBRARY"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    struct Case {
+        const char* name;
+        const QWidget* widget;
+        std::function<QPoint()> at;
+    };
+    const Case cases[] = {
+        {"the WIDGET LIBRARY label", title, [&] { return title->rect().center(); }},
+        {"the strip's blank top edge", strip, [&] { return QPoint(strip->width() / 2, 3); }},
+        {"the blank between title and hint", strip,
+         [&] { return QPoint(title->geometry().right() + 12, title->geometry().center().y()); }},
+        {"the hint", strip, [&] { return QPoint(strip->width() - 40, title->geometry().center().y()); }},
+        {"the chip row's blank below the chips", strip->chipRow(),
+         [&] { return QPoint(strip->chipRow()->width() / 2, strip->chipRow()->height() - 1); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XdoTool::click(c.widget, c.at());
+        EXPECT_TRUE(typeInto(session, QStringLiteral("echo strip%1").arg(++n))) << "the keyboard is on " << focusName();
+        EXPECT_EQ(main->content()->keyboard().home(), main->terminal());
+    }
+}
+
+// A menu of the bar closed by Escape, by a click elsewhere or by choosing an item gives the keyboard back
+// to the terminal: the next line runs in the shell, and no letter drives the menu bar.
+TEST_F(KeyboardOwner, AMenuClosedAnyWayGivesTheKeyboardBack)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AMenuClosedAnyWayGivesTheKeyboardBack)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    QMenuBar* bar = main->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(settled(bar));
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+    const auto title = [&](const QString& name) -> QAction* {
+        for (QAction* action : bar->actions())
+            if (action->text().remove(QLatin1Char('&')) == name)
+                return action;
+        return nullptr;
+    };
+    const auto open = [&](QAction* menu) {
+        XdoTool::click(bar, bar->actionGeometry(menu).center());
+        return TestLoop::waitUntil([&] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+    };
+    int n = 0;
+    const auto lineRuns = [&] { return typeInto(session, QStringLiteral("echo menu%1").arg(++n)); };
+
+    for (QAction* menu : bar->actions()) {
+        const std::string name = menu->text().remove(QLatin1Char('&')).toStdString();
+        SCOPED_TRACE(name + " then Escape");
+        ASSERT_TRUE(open(menu)) << "the menu did not open";
+        XdoTool::key(QStringLiteral("Escape"));
+        ASSERT_TRUE(TestLoop::waitUntil([] { return !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(lineRuns()) << "the keyboard is on " << focusName();
+        if (QApplication::activePopupWidget()) { // a letter opened a menu: leave it for the next case
+            XdoTool::key(QStringLiteral("Escape"));
+            XdoTool::key(QStringLiteral("Escape"));
+        }
+    }
+    {
+        SCOPED_TRACE("File, then a click on the terminal");
+        ASSERT_TRUE(open(title(QStringLiteral("File"))));
+        XdoTool::click(main->terminal());
+        ASSERT_TRUE(TestLoop::waitUntil([] { return !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(lineRuns()) << "the keyboard is on " << focusName();
+    }
+    {
+        SCOPED_TRACE("Text, then Bigger Text");
+        const double size = app->themes().fontSize();
+        QAction* text = title(QStringLiteral("Text"));
+        ASSERT_TRUE(open(text));
+        QMenu* menu = text->menu();
+        QAction* bigger = nullptr;
+        for (QAction* item : menu->actions())
+            if (item->text().contains(QStringLiteral("Bigger")))
+                bigger = item;
+        ASSERT_NE(bigger, nullptr);
+        ASSERT_TRUE(settled(menu));
+        XdoTool::click(menu, menu->actionGeometry(bigger).center());
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return app->themes().fontSize() > size; })) << "the item did nothing";
+        EXPECT_TRUE(lineRuns()) << "the keyboard is on " << focusName();
+    }
+}
+
+// The sheet of a slot's ⚙ opens typing into its first field; each of its option and on/off chips acts on
+// a person's click, and the keyboard stays in the sheet (in the field typed into before); Escape closes
+// it and the next line runs in the shell.
+TEST_F(KeyboardOwner, TheSettingsSheetsChipsActAndTheKeyboardStaysInTheSheet)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, TheSettingsSheetsChipsActAndTheKeyboardStaysInTheSheet)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    TermSession& session = *app->tabs().mainSession();
+    while (drawer.slotCount() < 2)
+        drawer.addSlot();
+    struct Case {
+        const char* kind;
+        const char* firstField; // none: the sheet has no text field
+    };
+    const Case cases[] = {{"matrix", "speed"}, {"stats", nullptr}};
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        drawer.set(i, *allWidgetRules().find(QString::fromLatin1(cases[i].kind)));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1); }));
+    ASSERT_TRUE(settled(slotIn(main, 1)));
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+
+    int n = 0;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        XdoTool::click(slotIn(main, i)->gearButton());
+        SlotSettingsEditor* sheet = nullptr;
+        ASSERT_TRUE(TestLoop::waitUntil([&] {
+            sheet = main->findChild<SlotSettingsEditor*>();
+            return sheet && sheet->isVisible();
+        }));
+        ASSERT_TRUE(settled(sheet));
+        QLineEdit* field = c.firstField ? sheet->input(QString::fromLatin1(c.firstField)) : nullptr;
+        QString typed;
+        if (field) {
+            // Straight into the first field, with no click in it.
+            XdoTool::type(QStringLiteral("2"));
+            typed = QStringLiteral("2");
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return field->text() == typed; }, 10000))
+                << "the field holds \"" << field->text().toStdString() << "\"; the keyboard is on " << focusName();
+        }
+        int chips = 0;
+        for (OptionChips* row : sheet->findChildren<OptionChips*>()) {
+            for (QAbstractButton* chip : row->findChildren<QAbstractButton*>()) {
+                SCOPED_TRACE(chip->text().toStdString());
+                ++chips;
+                reveal(chip);
+                int clicks = 0;
+                QObject heard;
+                QObject::connect(chip, &QAbstractButton::clicked, &heard, [&] { ++clicks; });
+                XdoTool::click(chip);
+                EXPECT_TRUE(TestLoop::waitUntil([&] { return clicks > 0; }, 5000)) << "the chip did nothing";
+                if (field) {
+                    XdoTool::type(QStringLiteral("x"));
+                    typed += QStringLiteral("x");
+                    EXPECT_TRUE(TestLoop::waitUntil([&] { return field->text() == typed; }, 10000))
+                        << "the field holds \"" << field->text().toStdString() << "\"; the keyboard is on "
+                        << focusName();
+                } else {
+                    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) ||
+                                QApplication::focusWidget() == sheet)
+                        << "the keyboard is on " << focusName();
+                }
+            }
+        }
+        EXPECT_GE(chips, 4);
+        XdoTool::key(QStringLiteral("Escape"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->findChild<SlotSettingsEditor*>(); }));
+        EXPECT_TRUE(typeInto(session, QStringLiteral("echo sheet%1").arg(++n))) << "the keyboard is on " << focusName();
+    }
+}
+
+// Escape on an armed library chip disarms it, and nothing reaches the shell: the next line runs as typed.
+TEST_F(KeyboardOwner, EscapeDisarmsALibraryChipAndReachesNoShell)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EscapeDisarmsALibraryChipAndReachesNoShell)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    DrawerWindowState& drawer = main->content()->drawerState();
+    TermSession& session = *app->tabs().mainSession();
+    ChipStrip* strip = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (strip = main->findChild<ChipStrip*>()) && strip->isVisible(); }));
+    ASSERT_TRUE(settled(strip));
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+    for (const char* kind : {"hex", "radar"}) {
+        SCOPED_TRACE(kind);
+        WidgetChip* chip = strip->chip(WidgetKind(QString::fromLatin1(kind)));
+        ASSERT_NE(chip, nullptr);
+        reveal(chip);
+        XdoTool::click(chip);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return drawer.armed() == chip->kind(); })) << "the chip did not arm";
+        EXPECT_EQ(strip->hint(), ChipStrip::armedHint);
+        XdoTool::key(QStringLiteral("Escape"));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return !drawer.armed(); })) << "Escape left it armed";
+        EXPECT_EQ(strip->hint(), ChipStrip::idleHint);
+        const QString line = QStringLiteral("echo disarmed %1").arg(QString::fromLatin1(kind));
+        EXPECT_TRUE(typeInto(session, line)) << "the keyboard is on " << focusName();
+    }
+}
+
+// A double-click on a tab's chip opens its name for editing with the old name selected: what the user
+// types replaces it.
+TEST_F(KeyboardOwner, DoubleClickingATabChipSelectsItsOldName)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, DoubleClickingATabChipSelectsItsOldName)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& mainSession = *app->tabs().mainSession();
+    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
+    app->tabs().select(mainSession.id());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+    TabChip* chip = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (chip = chipOf(main, mainSession.id())) != nullptr; }));
+    ASSERT_TRUE(settled(chip));
+    const QString old = chip->item().title;
+    XdoTool::click(chip, QPoint(TabChip::padLeft + 4, chip->height() / 2), 2);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        field = chip ? chip->findChild<QLineEdit*>() : nullptr;
+        return field && field->hasFocus();
+    })) << "the keyboard is on "
+        << focusName();
+    EXPECT_EQ(field->text(), old);
+    EXPECT_EQ(field->selectedText(), old);
+    XdoTool::type(QStringLiteral("build"));
+    XdoTool::key(QStringLiteral("Return"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return mainSession.displayTitle() == QStringLiteral("build"); }))
+        << "the tab is named \"" << mainSession.displayTitle().toStdString() << "\"";
+}
+
+// The banner's "Restart Shell" restarts the shell on a person's click, and the next line runs in it.
+TEST_F(KeyboardOwner, RestartShellActsAndTheNextLineRuns)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, RestartShellActsAndTheNextLineRuns)
+    if (!AppTest::hasZsh())
+        GTEST_SKIP() << "needs zsh";
+    MainWindow* main = launch();
+    ASSERT_NE(main, nullptr);
+    TermSession& session = *app->tabs().mainSession();
+    MainPane& pane = *main->mainPane();
+    ASSERT_TRUE(typeInto(session, QStringLiteral("echo ready")));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        XdoTool::type(QStringLiteral("exit"));
+        XdoTool::key(QStringLiteral("Return"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !pane.alive() && pane.banner()->isVisible(); }, lineWaitMs));
+        auto* restart = pane.banner()->findChild<QAbstractButton*>();
+        ASSERT_NE(restart, nullptr);
+        ASSERT_TRUE(settled(restart));
+        XdoTool::click(restart);
+        EXPECT_TRUE(TestLoop::waitUntil(
+            [&] { return pane.alive() && session.view() && session.view()->childPid() > 0; }, lineWaitMs))
+            << "the shell was not restarted";
+        EXPECT_TRUE(typeInto(session, QStringLiteral("echo again%1").arg(round)))
+            << "the keyboard is on " << focusName();
+    }
 }
 
 // Alt belongs to the program in the terminal: Alt alone and Alt+letter never reach the menu bar.

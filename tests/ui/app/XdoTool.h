@@ -1,6 +1,8 @@
 #pragma once
 // Real input for the tests that run under a window manager: xdotool moves the X pointer, clicks and types
 // through the X server, so the events reach the program the way a user's do.
+#include "support/TestLoop.h"
+
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
@@ -14,13 +16,25 @@ inline void run(const QStringList& args)
     QProcess::execute(QStringLiteral("xdotool"), args);
 }
 
-// Clicks `count` times at `at` in `widget` (its centre by default).
+// Clicks `count` times at `at` in `widget` (its centre by default) as a person does: the button goes down,
+// stays down about 100 ms and comes up, and the program's loop runs all the while, so it handles the press
+// and whatever follows from it before the release comes.
 inline void click(const QWidget* widget, std::optional<QPoint> at = std::nullopt, int count = 1)
 {
     const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
-    run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
-         QStringLiteral("1")});
+    QStringList args{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                     QString::number(global.y())};
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            args << QStringLiteral("sleep") << QStringLiteral("0.05");
+        args << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.1")
+             << QStringLiteral("mouseup") << QStringLiteral("1");
+    }
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForStarted())
+        return;
+    TestLoop::waitUntil([&] { return xdotool.state() == QProcess::NotRunning; });
 }
 
 inline void type(const QString& text)

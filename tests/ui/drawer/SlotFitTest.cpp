@@ -551,6 +551,9 @@ struct Laid {
         drawer->setWidgetsActive(false);
         drawer->resize(size);
         drawer->show();
+        // As in a window, where the terminal holds the keyboard: the window's first slot that can take
+        // it is not given it on showing, and shows no keyboard mark.
+        drawer->setFocus();
         TestLoop::flush();
         if (fill.feed)
             fill.feed(*widget());
