@@ -602,7 +602,7 @@ void PtyChild::frontLocked(pid_t group)
 void PtyChild::noticeAskerEndLocked()
 {
     const pid_t asker = m_gate.asker();
-    if (asker <= 0 || m_gate.askerEnded() || !m_watch.leaderEnded())
+    if (asker <= 0 || !m_watch.leaderEnded())
         return;
     if (m_gate.leaderEnded(asker, m_watch.othersRun(asker)) == ReplyGate::Waiting::Drop)
         dropRepliesLocked();
@@ -610,25 +610,33 @@ void PtyChild::noticeAskerEndLocked()
 
 void PtyChild::dropRepliesLocked()
 {
+    bool flushed = false;
+    if (m_replyTail > 0 && m_master >= 0) {
+        // What the pty holds unread goes too when it is nothing but replies: in raw mode that is when it
+        // holds no more than the reply bytes written since the last typed byte; in line mode only whole
+        // lines are counted, and an unfinished one after the last typed byte holds replies alone.
+        const int peer = ::ioctl(m_master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (peer >= 0) {
+            int waiting = 0;
+            struct termios tio {};
+            const bool lineMode = ::tcgetattr(peer, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
+            if (::ioctl(peer, FIONREAD, &waiting) == 0 &&
+                ((lineMode && waiting == 0) || (waiting > 0 && size_t(waiting) <= m_replyTail)))
+                flushed = ::tcflush(peer, TCIFLUSH) == 0;
+            ::close(peer);
+        }
+        m_replyTail = 0;
+    }
+    // A reply that the pty took only part of is finished (still ahead of typed input), unless its start
+    // went with the flush: the shell tells a whole one from typing, a broken one would swallow a key.
+    if (m_replyOffset > 0 && !flushed) {
+        m_replies.resize(1);
+        m_replyBytes = m_replies.front().size() - m_replyOffset;
+        return;
+    }
     m_replies.clear();
     m_replyOffset = 0;
     m_replyBytes = 0;
-    if (m_replyTail == 0 || m_master < 0)
-        return;
-    // What the pty holds unread goes too when it is nothing but replies: in raw mode that is when it
-    // holds no more than the reply bytes written since the last typed byte; in line mode only whole
-    // lines are counted, and an unfinished one after the last typed byte holds replies alone.
-    const int peer = ::ioctl(m_master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (peer >= 0) {
-        int waiting = 0;
-        struct termios tio {};
-        const bool lineMode = ::tcgetattr(peer, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
-        if (::ioctl(peer, FIONREAD, &waiting) == 0 &&
-            ((lineMode && waiting == 0) || (waiting > 0 && size_t(waiting) <= m_replyTail)))
-            ::tcflush(peer, TCIFLUSH);
-        ::close(peer);
-    }
-    m_replyTail = 0;
 }
 
 void PtyChild::askerLeaderExited(pid_t group)

@@ -14,10 +14,13 @@ ReplyGate::Waiting ReplyGate::front(pid_t group)
 
 ReplyGate::Waiting ReplyGate::leaderEnded(pid_t group, bool othersRun)
 {
-    if (group != m_asker || m_ended || othersRun)
+    if (group != m_asker)
         return Waiting::Keep;
-    m_ended = true;
-    return Waiting::Drop;
+    // Told again with every answer: a pipeline's first program may end before the shell has even
+    // started the rest, which then asks.
+    const bool wasEnded = m_ended;
+    m_ended = !othersRun;
+    return m_ended && !wasEnded ? Waiting::Drop : Waiting::Keep;
 }
 
 ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting) const

@@ -32,8 +32,9 @@ public:
     // `group` is in front (seen after a read, or as an answer is written); 0 or less: unknown. Drop when
     // the answers that wait were for another group; answers are for `group` from then on.
     Waiting front(pid_t group);
-    // The leader of `group` has ended; `othersRun`: another process of the group still runs (the rest
-    // of a pipeline whose first program ended). Drop when nobody is left to read the asker's answers.
+    // The leader of `group` has ended; `othersRun`: another process of the group runs now (the rest of
+    // a pipeline whose first program ended). Drop when nobody is left any more to read the asker's
+    // answers. Told again as answers come, since the rest of a pipeline may start after its first ended.
     Waiting leaderEnded(pid_t group, bool othersRun);
     // One answer of `bytes` to a query read while `askedBy` was in front (0: unknown, then whoever is in
     // front), with `front` in front now and `waiting` answer bytes not yet in the pty.
