@@ -23,7 +23,8 @@ ReplyGate::Waiting ReplyGate::leaderEnded(pid_t group, bool othersRun)
     return m_ended && !wasEnded ? Waiting::Drop : Waiting::Keep;
 }
 
-ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting) const
+ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting,
+                                    std::optional<size_t> onALine) const
 {
     const pid_t asker = askedBy > 0 ? askedBy : front;
     if (front > 0 && asker != front)
@@ -31,7 +32,7 @@ ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, si
     if (asker == m_asker && m_ended)
         return Verdict::AskerEnded;
     // Only the backlog counts, never what ended before: a program that asks in front is answered.
-    if (waiting + bytes > kMaxWaiting)
+    if (waiting + bytes > kMaxWaiting || (onALine && *onALine + bytes > kMaxOnALine))
         return Verdict::Backlog;
     return Verdict::Write;
 }
