@@ -487,11 +487,7 @@ bool PtyChild::writeReply(std::string_view bytes, pid_t askedBy)
     const pid_t front = std::max<pid_t>(0, ::tcgetpgrp(m_master));
     frontLocked(front);
     noticeAskerEndLocked();
-    // The master reads back the child side's modes.
-    struct termios tio {};
-    const bool lineMode = ::tcgetattr(m_master, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
-    const std::optional<size_t> onALine = lineMode ? std::optional<size_t>(m_replyTail + m_replyBytes) : std::nullopt;
-    if (m_gate.judge(askedBy, front, bytes.size(), m_replyBytes, onALine) != ReplyGate::Verdict::Write)
+    if (m_gate.judge(askedBy, front, bytes.size(), m_replyBytes) != ReplyGate::Verdict::Write)
         return false;
     const bool idle = !inputWaitingLocked();
     size_t written = 0;

@@ -23,8 +23,7 @@ ReplyGate::Waiting ReplyGate::leaderEnded(pid_t group, bool othersRun)
     return m_ended && !wasEnded ? Waiting::Drop : Waiting::Keep;
 }
 
-ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting,
-                                    std::optional<size_t> onALine) const
+ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting) const
 {
     const pid_t asker = askedBy > 0 ? askedBy : front;
     if (front > 0 && asker != front)
@@ -32,7 +31,7 @@ ReplyGate::Verdict ReplyGate::judge(pid_t askedBy, pid_t front, size_t bytes, si
     if (asker == m_asker && m_ended)
         return Verdict::AskerEnded;
     // Only the backlog counts, never what ended before: a program that asks in front is answered.
-    if (waiting + bytes > kMaxWaiting || (onALine && *onALine + bytes > kMaxOnALine))
+    if (waiting + bytes > kMaxWaiting)
         return Verdict::Backlog;
     return Verdict::Write;
 }

@@ -12,7 +12,6 @@
 // Answers that reach a shell anyway (an asker that ended with its answers unread in the pty) are the
 // shell's to recognise: the program's zsh integration drops them at the line editor.
 #include <cstddef>
-#include <optional>
 #include <sys/types.h>
 
 namespace vt {
@@ -23,15 +22,12 @@ public:
         Write,      // to the pty, behind typed input that waits
         NotInFront, // another group is in front now: the asker has ended or was stopped
         AskerEnded, // no process of the asking group is left to read it
-        Backlog,    // a program that asks and does not read: too many of its answers wait already
+        Backlog,    // kMaxWaiting bytes of answers wait already: a program that asks and does not read
     };
     // What becomes of the answers that wait (queued, or unread in the pty) after a change.
     enum class Waiting { Keep, Drop };
 
     static constexpr size_t kMaxWaiting = 4u << 10;
-    // Answers on a line that the program has not read (line mode gives it only whole lines, and answers
-    // end none). The kernel keeps 4 KiB of a line and loses what comes after, keys typed ahead with it.
-    static constexpr size_t kMaxOnALine = 1u << 10;
 
     // `group` is in front (seen after a read, or as an answer is written); 0 or less: unknown. Drop when
     // the answers that wait were for another group; answers are for `group` from then on.
@@ -41,10 +37,8 @@ public:
     // answers. Told again as answers come, since the rest of a pipeline may start after its first ended.
     Waiting leaderEnded(pid_t group, bool othersRun);
     // One answer of `bytes` to a query read while `askedBy` was in front (0: unknown, then whoever is in
-    // front), with `front` in front now, `waiting` answer bytes not yet in the pty, and, for a program in
-    // line mode, `onALine` answer bytes on the line it has not read yet.
-    Verdict judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting,
-                  std::optional<size_t> onALine = std::nullopt) const;
+    // front), with `front` in front now and `waiting` answer bytes not yet in the pty.
+    Verdict judge(pid_t askedBy, pid_t front, size_t bytes, size_t waiting) const;
 
     pid_t asker() const { return m_asker; } // 0 before the first
     bool askerEnded() const { return m_ended; }

@@ -2,7 +2,6 @@
 #include "vt/pty/ReplyGate.h"
 
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,26 +14,24 @@ constexpr pid_t kShell = 100, kAsker = 200, kNext = 300, kPipeline = 400;
 // One thing the pty child does with the gate, and the gate's answer, spelled as in the header.
 struct Step {
     enum Kind { Front, LeaderEnded, Answer } kind;
-    pid_t group = 0;               // Front, LeaderEnded: the group; Answer: the group that asked
-    pid_t front = 0;               // Answer: the group in front now
-    bool othersRun = false;        // LeaderEnded
-    size_t waiting = 0;            // Answer: answer bytes that wait already
-    std::optional<size_t> onALine; // Answer: in line mode, answer bytes on the line not read yet
-    std::string expect;            // "keep"/"drop", or "write"/"not in front"/"asker ended"/"backlog"
+    pid_t group = 0;        // Front, LeaderEnded: the group; Answer: the group that asked
+    pid_t front = 0;        // Answer: the group in front now
+    bool othersRun = false; // LeaderEnded
+    size_t waiting = 0;     // Answer: answer bytes that wait already
+    std::string expect;     // "keep"/"drop", or "write"/"not in front"/"asker ended"/"backlog"
 };
 
 Step front(pid_t group, std::string expect)
 {
-    return {Step::Front, group, 0, false, 0, std::nullopt, std::move(expect)};
+    return {Step::Front, group, 0, false, 0, std::move(expect)};
 }
 Step ended(pid_t group, std::string expect, bool othersRun = false)
 {
-    return {Step::LeaderEnded, group, 0, othersRun, 0, std::nullopt, std::move(expect)};
+    return {Step::LeaderEnded, group, 0, othersRun, 0, std::move(expect)};
 }
-Step answer(pid_t askedBy, pid_t inFront, std::string expect, size_t waiting = 0,
-            std::optional<size_t> onALine = std::nullopt)
+Step answer(pid_t askedBy, pid_t inFront, std::string expect, size_t waiting = 0)
 {
-    return {Step::Answer, askedBy, inFront, false, waiting, onALine, std::move(expect)};
+    return {Step::Answer, askedBy, inFront, false, waiting, std::move(expect)};
 }
 
 std::string text(ReplyGate::Waiting w)
@@ -69,7 +66,7 @@ std::string run(ReplyGate& gate, const Step& s)
         return text(gate.leaderEnded(s.group, s.othersRun));
     case Step::Answer:
         gate.front(s.front);
-        return text(gate.judge(s.group, s.front, kAnswer, s.waiting, s.onALine));
+        return text(gate.judge(s.group, s.front, kAnswer, s.waiting));
     }
     return "?";
 }
@@ -110,9 +107,6 @@ TEST(ReplyGate, AnAskerInFrontIsAnsweredWhateverEndedBeforeIt)
         {"flood: answers wait up to the cap",
          {answer(kAsker, kAsker, "write", ReplyGate::kMaxWaiting - kAnswer),
           answer(kAsker, kAsker, "backlog", ReplyGate::kMaxWaiting - kAnswer + 1)}},
-        {"line mode: answers on an unread line stop short of what the kernel keeps",
-         {answer(kAsker, kAsker, "write", 0, ReplyGate::kMaxOnALine - kAnswer),
-          answer(kAsker, kAsker, "backlog", 0, ReplyGate::kMaxOnALine - kAnswer + 1)}},
         {"flood of an ended asker, then the next one",
          {answer(kAsker, kAsker, "backlog", ReplyGate::kMaxWaiting), ended(kAsker, "drop"),
           answer(kAsker, kAsker, "asker ended"), answer(kNext, kNext, "write")}},
