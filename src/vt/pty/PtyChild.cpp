@@ -398,10 +398,10 @@ void PtyChild::run()
                     // was in front before.
                     const pid_t group = std::max<pid_t>(0, ::tcgetpgrp(master));
                     {
-                        // While replies wait, whoever sees first that their program has left (this
-                        // thread, the asker thread, or the next reply) empties them.
+                        // While replies wait here, whoever sees first that their program has left
+                        // (this thread, the asker thread, or the next reply) drops them.
                         std::lock_guard lock(m_mutex);
-                        if (m_replyBytes > 0 || m_replyTail > 0) {
+                        if (m_replyBytes > 0) {
                             frontLocked(group);
                             noticeAskerEndLocked();
                         }
@@ -610,32 +610,17 @@ void PtyChild::noticeAskerEndLocked()
 
 void PtyChild::dropRepliesLocked()
 {
-    bool flushed = false;
-    if (m_replyTail > 0 && m_master >= 0) {
-        // What the pty holds unread goes too when it is nothing but replies: in raw mode that is when it
-        // holds no more than the reply bytes written since the last typed byte; in line mode only whole
-        // lines are counted, and an unfinished one after the last typed byte holds replies alone.
-        const int peer = ::ioctl(m_master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (peer >= 0) {
-            int waiting = 0;
-            struct termios tio {};
-            const bool lineMode = ::tcgetattr(peer, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
-            if (::ioctl(peer, FIONREAD, &waiting) == 0 &&
-                ((lineMode && waiting == 0) || (waiting > 0 && size_t(waiting) <= m_replyTail)))
-                flushed = ::tcflush(peer, TCIFLUSH) == 0;
-            ::close(peer);
-        }
-        m_replyTail = 0;
-    }
-    // A reply that the pty took only part of is finished (still ahead of typed input), unless its start
-    // went with the flush: the shell tells a whole one from typing, a broken one would swallow a key.
-    if (m_replyOffset > 0 && !flushed) {
+    // What the pty holds already stays: the count it gives leaves out what the kernel has not moved
+    // to the child's side yet, so answers there cannot be told from keys typed ahead of them. The
+    // shell's line editor drops answers by their shape.
+    // A reply that the pty took only part of is finished, still ahead of typed input: whole, the shell
+    // tells it from typing; broken, it would swallow the next key typed.
+    if (m_replyOffset > 0) {
         m_replies.resize(1);
         m_replyBytes = m_replies.front().size() - m_replyOffset;
         return;
     }
     m_replies.clear();
-    m_replyOffset = 0;
     m_replyBytes = 0;
 }
 

@@ -74,8 +74,7 @@ public:
     // A reply is for the program that asked: `askedBy`, the group onOutput named with the bytes that
     // asked (0: the foreground process group now). It is written while that group is in front and has
     // a process left (ReplyGate), whatever ended before it. Once another group is in front, or the
-    // asking group has ended, what still waits for it is dropped, both here and in the pty (when
-    // nothing typed is among it there).
+    // asking group has ended, what still waits for it here is dropped.
     bool writeReply(std::string_view bytes, pid_t askedBy = 0);
     size_t pendingInput() const;   // queued bytes (typed and replies) not yet taken by the pty
     size_t pendingReplies() const; // the replies among them
@@ -149,7 +148,7 @@ private:
     std::deque<std::string> m_replies; // queued replies, whole; m_replyOffset bytes of the first are written
     size_t m_replyOffset = 0;
     size_t m_replyBytes = 0; // reply bytes not yet written
-    size_t m_replyTail = 0;  // reply bytes written to the pty since the last typed byte
+    size_t m_replyTail = 0;  // reply bytes written to the pty since the last typed byte (on its line)
     ReplyGate m_gate;
 };
 
