@@ -24,7 +24,7 @@ public:
         AskerEnded, // no process of the asking group is left to read it
         Backlog,    // kMaxWaiting bytes of answers wait already: a program that asks and does not read
     };
-    // What becomes of the answers that wait (queued, or unread in the pty) after a change.
+    // What becomes of the answers that wait to go into the pty after a change.
     enum class Waiting { Keep, Drop };
 
     static constexpr size_t kMaxWaiting = 4u << 10;
