@@ -553,10 +553,11 @@ __quor_git_refresh() {
 # The terminal answers a program's queries (device attributes, cursor position, mode, window and colour
 # reports) on the program's input. When the program ends before it reads them, they reach the line
 # editor, where they would be typing. They are known by their shape and dropped: a CSI sequence that
-# begins with "?", ">" or a digit, and an OSC string that begins with a digit. Keys that begin alike
+# begins with "?", ">" or a digit, an OSC string that begins with a digit, and a DCS string that begins
+# as the terminal's do (DECRQSS and XTGETTCAP "0" or "1", XTVERSION ">", DA3 "!"). Keys that begin alike
 # (Delete, F5, a modified arrow) are bound in full, and the longer binding wins; a key that no binding
-# takes does nothing, as before. Anything else typed stays. (The terminal sends no DCS answers, and a
-# binding for them would hold up Meta-P, which begins the same way.)
+# takes does nothing, as before. Anything else typed stays. Meta-P, which begins like a DCS string, now
+# waits KEYTIMEOUT for what might follow.
 __quor_drop_answer() {
     emulate -L zsh
     local seq=$KEYS c
@@ -568,7 +569,7 @@ __quor_drop_answer() {
             [[ $c == [@-~] ]] && return 0
         done
     else
-        # Up to BEL or ST.
+        # An OSC or DCS string, up to BEL or ST.
         while (( n++ < 1024 )) && read -k 1 -t 1 c; do
             seq+=$c
             [[ $c == $'\a' || $seq == *$'\e\\' ]] && return 0
@@ -584,7 +585,7 @@ __quor_answer_keys() {
     zle -N __quor_drop_answer
     local map key
     for map in emacs viins vicmd; do
-        for key in '^[[?' '^[[>' '^[['{0..9} '^[]'{0..9}; do
+        for key in '^[[?' '^[[>' '^[['{0..9} '^[]'{0..9} '^[P'{0,1,\>,\!}; do
             bindkey -M $map -- $key __quor_drop_answer
         done
     done

@@ -49,6 +49,10 @@ TEST(ZshAnswers, AnswersAtThePromptAreDroppedAndTypingStays)
         {"mode reports", "\x1b[?2004;1$y\x1b[4;2$y" + line},
         {"window reports", "\x1b[8;24;80t\x1b[4;384;640t\x1b[6;16;8t" + line},
         {"colour reports, ST and BEL", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x07" + line},
+        {"setting, capability, version and unit reports",
+         "\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1bP1+r436F=323536\x1b\\\x1bP0+r\x1b\\\x1bP>|QuorTerm(0.1.0)\x1b\\"
+         "\x1bP!|00000000\x1b\\" +
+             line},
         {"a thousand answers", times(1000, "\x1b[?62;22c") + line},
         {"between typed words", "print -r -- \x1b[12;40Rtyped-\x1b[?62;22c$((6*7))\x1b]11;rgb:0000/0000/0000\x1b\\"},
         {"in vi insert mode", "\x1b[?62;22c\x1b[24;80R" + line + "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", true},
