@@ -548,6 +548,49 @@ __quor_git_refresh() {
     __quor_git=${line[1,40]}
 }
 
+# ---- answers nobody read ------------------------------------------------------------------------
+
+# The terminal answers a program's queries (device attributes, cursor position, mode, window and colour
+# reports) on the program's input. When the program ends before it reads them, they reach the line
+# editor, where they would be typing. They are known by their shape and dropped: a CSI sequence that
+# begins with "?", ">" or a digit, an OSC string that begins with a digit, and a DCS string that begins
+# as the terminal's do (DECRQSS and XTGETTCAP "0" or "1", XTVERSION ">", DA3 "!"). Keys that begin alike
+# (Delete, F5, a modified arrow) are bound in full, and the longer binding wins; a key that no binding
+# takes does nothing, as before. Anything else typed stays. Meta-P, which begins like a DCS string, now
+# waits KEYTIMEOUT for what might follow.
+__quor_drop_answer() {
+    emulate -L zsh
+    local seq=$KEYS c
+    local -i n=0
+    if [[ $seq == $'\e['* ]]; then
+        # Parameters and intermediates, up to the final byte.
+        while (( n++ < 64 )) && read -k 1 -t 1 c; do
+            seq+=$c
+            [[ $c == [@-~] ]] && return 0
+        done
+    else
+        # An OSC or DCS string, up to BEL or ST.
+        while (( n++ < 1024 )) && read -k 1 -t 1 c; do
+            seq+=$c
+            [[ $c == $'\a' || $seq == *$'\e\\' ]] && return 0
+        done
+    fi
+    # Not a whole sequence after all: what was read after the binding goes back as typed.
+    zle -U -- "${seq:$#KEYS}"
+}
+
+__quor_answer_keys() {
+    emulate -L zsh
+    (( ${+builtins[bindkey]} )) || zmodload zsh/zle 2>/dev/null || return
+    zle -N __quor_drop_answer
+    local map key
+    for map in emacs viins vicmd; do
+        for key in '^[[?' '^[[>' '^[['{0..9} '^[]'{0..9} '^[P'{0,1,\>,\!}; do
+            bindkey -M $map -- $key __quor_drop_answer
+        done
+    done
+}
+
 builtin source "$__quor_dir/quorterm-prompt.zsh"
 builtin source "$__quor_dir/quorterm-commands.zsh"
 
@@ -556,3 +599,4 @@ add-zsh-hook precmd __quor_precmd_last
 add-zsh-hook preexec __quor_preexec
 add-zsh-hook chpwd __quor_chpwd
 __quor_hooks_order
+__quor_answer_keys

@@ -8,14 +8,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <locale.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <sstream>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -204,43 +201,6 @@ pid_t spawnChild(const ChildPlan& plan)
 #endif
 }
 
-int openPidfd(pid_t pid)
-{
-#ifdef SYS_pidfd_open
-    long fd = ::syscall(SYS_pidfd_open, pid, 0);
-    if (fd >= 0) {
-        ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
-        return int(fd);
-    }
-#endif
-    (void)pid;
-    return -1;
-}
-
-// Whether a process of `group` other than an ended one still runs among the children of `parent` (the
-// shell that runs the group's job). Unreadable details count as none.
-bool groupRunsUnder(pid_t parent, pid_t group)
-{
-    const std::string self = std::to_string(parent);
-    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
-    pid_t child = 0;
-    while (children >> child) {
-        std::ifstream statFile("/proc/" + std::to_string(child) + "/stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        // "pid (name) state ppid pgrp ...": the name may hold anything, so the fields start after its last ')'.
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        long ppid = 0, pgrp = 0;
-        if (fields >> state >> ppid >> pgrp && pgrp == group && state != 'Z' && state != 'X')
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 PtyChild::PtyChild() = default;
@@ -342,7 +302,6 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
     m_master = master;
     m_wakeRead = wake[0];
     m_wakeWrite = wake[1];
-    m_askerWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_pidfd = openPidfd(pid);
     m_stop = false;
     {
@@ -362,14 +321,8 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
         closeFds();
         return fail(std::string("reader thread: ") + e.what());
     }
-    if (m_askerWake >= 0) {
-        try {
-            m_askerThread = std::thread([this] { watchAsker(); });
-        } catch (const std::system_error&) {
-            // Without it, replies left over from an ended program are dropped when its successor's
-            // output is read, which is later but still before most of them could be typed.
-        }
-    }
+    // Without it, the end of a program that asked is seen only as its answers are written or read.
+    m_watch.start([this](pid_t group) { askerLeaderExited(group); });
     return true;
 }
 
@@ -436,12 +389,6 @@ void PtyChild::run()
             // the tty. Up to a chunk per round, so that typed input and close() are not kept waiting.
             size_t have = 0;
             bool closed = false;
-            bool drained = false;
-            uint64_t endsSeen = 0;
-            {
-                std::lock_guard lock(m_mutex);
-                endsSeen = m_askerEnds;
-            }
             while (have < buf.size() && !m_stop) {
                 const ssize_t got = ::read(master, buf.data(), buf.size());
                 if (got > 0) {
@@ -450,41 +397,22 @@ void PtyChild::run()
                     // The group in front once the bytes are in: they were written by it or by one that
                     // was in front before.
                     const pid_t group = std::max<pid_t>(0, ::tcgetpgrp(master));
-                    pid_t ended = 0;
                     {
-                        // Output after a change of program (a prompt after a job ends or stops): the
-                        // replies still on their way were for the one before, and so are those to what
-                        // it wrote before it left, read only now: they would reach the next program as
-                        // typing.
+                        // While replies wait here, whoever sees first that their program has left
+                        // (this thread, the asker thread, or the next reply) drops them.
                         std::lock_guard lock(m_mutex);
-                        if (m_asker > 0 && group > 0 && group != m_asker && (m_replyBytes > 0 || m_replyTail > 0)) {
-                            askerLocked(group);
-                            m_dropUntilDrained = true;
-                        } else if (m_askerPidfd >= 0 && m_replyTail > 0) {
-                            // While replies wait in the pty, a busy machine may run this thread before
-                            // the asker's watcher: whichever sees the end first empties them.
-                            pollfd leader{m_askerPidfd, POLLIN, 0};
-                            if (::poll(&leader, 1, 0) > 0)
-                                ended = m_asker;
+                        if (m_replyBytes > 0) {
+                            frontLocked(group);
+                            noticeAskerEndLocked();
                         }
                     }
-                    if (ended > 0)
-                        askerLeaderExited(ended);
                     deliver(buf.data(), size_t(got), group);
                     continue;
                 }
                 if (got < 0 && errno == EINTR)
                     continue;
                 closed = got == 0 || errno != EAGAIN; // EIO: every descriptor of the child side is closed
-                drained = !closed;
                 break;
-            }
-            if (drained || closed) {
-                // All that an ended program wrote has been read and answered, unless it ended during
-                // this round: the tty may have taken its last bytes only after the read that found none.
-                std::lock_guard lock(m_mutex);
-                if (m_askerEnds == endsSeen)
-                    m_dropUntilDrained = false;
             }
             if (closed) {
                 masterOpen = false;
@@ -526,33 +454,6 @@ void PtyChild::deliver(const char* data, size_t size, pid_t group)
         onOutput(data, size, group);
 }
 
-void PtyChild::watchAsker()
-{
-    ::pthread_setname_np(::pthread_self(), "quorterm-asker");
-    while (!m_stop) {
-        // Its own copy of the leader's descriptor: the one it came from may be closed meanwhile.
-        int leader = -1;
-        pid_t group = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_askerPidfd >= 0) {
-                leader = ::fcntl(m_askerPidfd, F_DUPFD_CLOEXEC, 0);
-                group = m_asker;
-            }
-        }
-        pollfd fds[2] = {{m_askerWake, POLLIN, 0}, {leader, POLLIN, 0}}; // poll skips a negative fd
-        const int ready = ::poll(fds, 2, -1);
-        if (ready > 0 && (fds[0].revents & POLLIN)) {
-            uint64_t count = 0;
-            (void)!::read(m_askerWake, &count, sizeof count);
-        }
-        if (ready > 0 && leader >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !m_stop)
-            askerLeaderExited(group);
-        if (leader >= 0)
-            ::close(leader);
-    }
-}
-
 bool PtyChild::write(std::string_view bytes)
 {
     std::lock_guard lock(m_mutex);
@@ -583,9 +484,10 @@ bool PtyChild::writeReply(std::string_view bytes, pid_t askedBy)
         return false;
     if (bytes.empty())
         return true;
-    askerLocked(::tcgetpgrp(m_master));
-    if ((askedBy > 0 && askedBy != m_asker) || m_askerGone || m_dropUntilDrained ||
-        m_replyBytes + bytes.size() > kMaxPendingReplies)
+    const pid_t front = std::max<pid_t>(0, ::tcgetpgrp(m_master));
+    frontLocked(front);
+    noticeAskerEndLocked();
+    if (m_gate.judge(askedBy, front, bytes.size(), m_replyBytes) != ReplyGate::Verdict::Write)
         return false;
     const bool idle = !inputWaitingLocked();
     size_t written = 0;
@@ -685,79 +587,50 @@ void PtyChild::clearInputLocked()
     m_replyOffset = 0;
     m_replyBytes = 0;
     m_replyTail = 0;
-    if (m_askerPidfd >= 0)
-        ::close(m_askerPidfd);
-    m_askerPidfd = -1;
-    m_asker = 0;
-    m_askerGone = false;
-    m_dropUntilDrained = false;
+    m_gate.reset();
+    m_watch.watch(0);
 }
 
-void PtyChild::askerLocked(pid_t group)
+void PtyChild::frontLocked(pid_t group)
 {
-    if (group == m_asker)
+    if (m_gate.front(group) == ReplyGate::Waiting::Keep)
         return;
-    dropRepliesLocked(); // what waits for another program is no answer to this one
-    if (m_askerPidfd >= 0)
-        ::close(m_askerPidfd);
-    m_asker = group;
-    m_askerGone = false;
-    // Its leader's end is seen at once, before the shell has even taken the terminal back.
-    m_askerPidfd = group > 0 ? openPidfd(group) : -1;
-    if (m_askerPidfd >= 0)
-        wakeAskerWatch();
+    dropRepliesLocked();
+    m_watch.watch(group);
+}
+
+void PtyChild::noticeAskerEndLocked()
+{
+    const pid_t asker = m_gate.asker();
+    if (asker <= 0 || !m_watch.leaderEnded())
+        return;
+    if (m_gate.leaderEnded(asker, m_watch.othersRun(asker)) == ReplyGate::Waiting::Drop)
+        dropRepliesLocked();
 }
 
 void PtyChild::dropRepliesLocked()
 {
-    m_replies.clear();
-    m_replyOffset = 0;
-    m_replyBytes = 0;
-    if (m_replyTail == 0 || m_master < 0)
+    // What the pty holds already stays: the count it gives leaves out what the kernel has not moved
+    // to the child's side yet, so answers there cannot be told from keys typed ahead of them. The
+    // shell's line editor drops answers by their shape.
+    // A reply that the pty took only part of is finished, still ahead of typed input: whole, the shell
+    // tells it from typing; broken, it would swallow the next key typed.
+    if (m_replyOffset > 0) {
+        m_replies.resize(1);
+        m_replyBytes = m_replies.front().size() - m_replyOffset;
         return;
-    // What the pty holds unread goes too when it is nothing but replies: in raw mode that is when it
-    // holds no more than the reply bytes written since the last typed byte; in line mode only whole
-    // lines are counted, and an unfinished one after the last typed byte holds replies alone.
-    const int peer = ::ioctl(m_master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (peer >= 0) {
-        int waiting = 0;
-        struct termios tio {};
-        const bool lineMode = ::tcgetattr(peer, &tio) == 0 && (tio.c_lflag & ICANON) != 0;
-        if (::ioctl(peer, FIONREAD, &waiting) == 0 &&
-            ((lineMode && waiting == 0) || (waiting > 0 && size_t(waiting) <= m_replyTail)))
-            ::tcflush(peer, TCIFLUSH);
-        ::close(peer);
     }
-    m_replyTail = 0;
+    m_replies.clear();
+    m_replyBytes = 0;
 }
 
 void PtyChild::askerLeaderExited(pid_t group)
 {
-    pid_t shell = 0;
-    {
-        // First of all: the shell reads what waits in the pty as soon as it has reaped the asker.
-        std::lock_guard lock(m_mutex);
-        if (group != m_asker || m_askerPidfd < 0)
-            return;
-        ::close(m_askerPidfd);
-        m_askerPidfd = -1;
-        m_askerGone = true;
-        // What it wrote last may not even be readable yet (the tty moves it over in the background), and
-        // queries in it would be answered once the shell is back in front.
-        m_dropUntilDrained = true;
-        ++m_askerEnds;
+    // The rest of a pipeline may still ask and read; looked at before the lock, which a reply may wait for.
+    const bool othersRun = m_watch.othersRun(group);
+    std::lock_guard lock(m_mutex);
+    if (m_gate.leaderEnded(group, othersRun) == ReplyGate::Waiting::Drop)
         dropRepliesLocked();
-        shell = m_child;
-    }
-    // A pipeline's first process may end long before the rest, which still asks and reads: it only
-    // loses the few replies that were waiting at that moment.
-    if (shell != 0 && shell != group && groupRunsUnder(shell, group)) {
-        std::lock_guard lock(m_mutex);
-        if (group == m_asker) {
-            m_askerGone = false;
-            m_dropUntilDrained = false;
-        }
-    }
 }
 
 size_t PtyChild::pendingInput() const
@@ -871,27 +744,17 @@ void PtyChild::close()
         // leaves the loop when the callback returns; the next close() from elsewhere joins it.
         killAndReapInline();
         m_stop = true;
-        wakeAskerWatch();
+        m_watch.stop();
         return;
     }
     killAndReapInline();
     m_stop = true;
     wake();
-    wakeAskerWatch();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_askerThread.joinable())
-        m_askerThread.join();
+    m_watch.stop();
     m_readerId = std::thread::id();
     closeFds();
-}
-
-void PtyChild::wakeAskerWatch()
-{
-    if (m_askerWake >= 0) {
-        const uint64_t one = 1;
-        (void)!::write(m_askerWake, &one, sizeof one);
-    }
 }
 
 void PtyChild::wake()
@@ -905,7 +768,7 @@ void PtyChild::wake()
 void PtyChild::closeFds()
 {
     std::lock_guard lock(m_mutex);
-    for (int* fd : {&m_wakeRead, &m_wakeWrite, &m_pidfd, &m_askerWake}) {
+    for (int* fd : {&m_wakeRead, &m_wakeWrite, &m_pidfd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;

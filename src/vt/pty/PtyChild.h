@@ -8,13 +8,16 @@
 //   resize()                      master writable -> flush queued input
 //   close()  --wake pipe-->       child gone      -> drain, reap, onExit(code)
 //
-//                               asker thread: sleeps on the end of the program that replies are for,
-//                               and drops what still waits for it the moment it ends
+//                               asker thread (AskerWatch): sleeps on the end of the program that the
+//                               answers are for; ReplyGate decides which answers go out
 //
 // Callbacks run on the reader thread. They may call write(), resize(), pid() and even close() (which
 // then kills and reaps inline instead of joining itself), but they must not destroy the PtyChild.
 // close() waits for a running callback, so it must not be called while holding a lock that the
 // callbacks take, and the callbacks must not wait for the thread that calls close().
+#include "vt/pty/AskerWatch.h"
+#include "vt/pty/ReplyGate.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -63,16 +66,15 @@ public:
     // False (and the bytes are dropped) when no child runs.
     bool write(std::string_view bytes);
     // The terminal's answers to the child's queries (DA, DSR, colour reports). A child that asks and
-    // never reads would make them pile up, and every one would reach its shell later, so replies wait
-    // in a queue of their own: once kMaxPendingReplies bytes wait there, further replies are dropped
-    // whole, as by a terminal that cannot deliver them. Typed input (write()) is always kept and goes
-    // to the pty before any waiting reply. False when dropped or when no child runs.
+    // never reads would make them pile up, so replies wait in a queue of their own: once
+    // kMaxPendingReplies bytes wait there, further replies are dropped whole, as by a terminal that
+    // cannot deliver them. Typed input (write()) is always kept and goes to the pty before any waiting
+    // reply. False when dropped or when no child runs.
     //
     // A reply is for the program that asked: `askedBy`, the group onOutput named with the bytes that
-    // asked (0: the foreground process group now). It is dropped when another group is in front by the
-    // time it is written. Once another group is in the foreground, or the asking group's last process
-    // has ended, what still waits is dropped, both here and in the pty (when nothing typed is among it
-    // there), so that none of it reaches the shell as typed text.
+    // asked (0: the foreground process group now). It is written while that group is in front and has
+    // a process left (ReplyGate), whatever ended before it. Once another group is in front, or the
+    // asking group has ended, what still waits for it here is dropped.
     bool writeReply(std::string_view bytes, pid_t askedBy = 0);
     size_t pendingInput() const;   // queued bytes (typed and replies) not yet taken by the pty
     size_t pendingReplies() const; // the replies among them
@@ -88,7 +90,7 @@ public:
 
     static constexpr int kGraceMs = 500;
     static constexpr size_t kChunk = 64 * 1024;
-    static constexpr size_t kMaxPendingReplies = 4u << 10;
+    static constexpr size_t kMaxPendingReplies = ReplyGate::kMaxWaiting;
 
     // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
     // LOGNAME, USER, DISPLAY, LC_CTYPE, HOME and the desktop session's WAYLAND_DISPLAY,
@@ -103,13 +105,13 @@ public:
 
 private:
     void run();
-    void watchAsker();
     void deliver(const char* data, size_t size, pid_t group);
     bool acceptingLocked() const;
     bool inputWaitingLocked() const;
     bool writeSomeLocked(std::string_view& bytes); // false once the pty refuses input for good
     bool flushReplyLocked();                       // true when the first waiting reply went out whole
-    void askerLocked(pid_t group);                 // the group that the replies from now on are for
+    void frontLocked(pid_t group);                 // `group` is in front of the pty
+    void noticeAskerEndLocked();                   // looks whether the asking group has ended
     void dropRepliesLocked();
     void askerLeaderExited(pid_t group); // the asker thread saw the leader of `group` end
     void flushInputLocked();
@@ -120,7 +122,6 @@ private:
     bool waitReaped(int ms);
     void killAndReapInline();
     void wake();
-    void wakeAskerWatch();
     void closeFds();
 
     std::atomic<pid_t> m_pid{0};
@@ -130,8 +131,7 @@ private:
     int m_pidfd = -1;
     std::string m_error;
     std::thread m_thread;
-    std::thread m_askerThread;
-    int m_askerWake = -1; // eventfd: the asker changed, or close()
+    AskerWatch m_watch; // the leader of the group the replies are for (the gate's asker)
     std::atomic<std::thread::id> m_readerId{};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_muted{false}; // set by the destructor: no callbacks from then on
@@ -147,16 +147,9 @@ private:
     size_t m_inputOffset = 0;
     std::deque<std::string> m_replies; // queued replies, whole; m_replyOffset bytes of the first are written
     size_t m_replyOffset = 0;
-    size_t m_replyBytes = 0;  // reply bytes not yet written
-    pid_t m_asker = 0;        // the foreground process group the replies are for; 0 before the first
-    int m_askerPidfd = -1;    // its leader, watched by the asker thread; -1 once it has ended
-    bool m_askerGone = false; // the asking group has ended: its replies are dropped
-    // Set when the asking group ends: what it wrote before may still wait in the pty, and its queries
-    // are answered only as they are read, maybe once the shell is back in front. Every reply is dropped
-    // until the reader has drained the pty once.
-    bool m_dropUntilDrained = false;
-    uint64_t m_askerEnds = 0; // counts those ends, so that a drain that began before one does not count
-    size_t m_replyTail = 0;   // reply bytes written to the pty since the last typed byte
+    size_t m_replyBytes = 0; // reply bytes not yet written
+    size_t m_replyTail = 0;  // reply bytes written to the pty since the last typed byte (on its line)
+    ReplyGate m_gate;
 };
 
 } // namespace vt

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,4 +114,55 @@ TEST_F(Zsh, ALongFailingCommandIsRecordedToastedAndMarkedWhileTheUserIsElsewhere
     const qsizetype at = gutter.marks().ys.indexOf(int(record.promptRow - top));
     ASSERT_GE(at, 0) << "no mark on the prompt's row";
     EXPECT_FALSE(gutter.marks().ok[at]);
+}
+
+// Programs that ask the terminal where the cursor is and wait for the answer (as resize does), run one
+// right after another: every one that asks while it is in front is answered, whatever ended before it.
+TEST_F(Zsh, EveryProgramInFrontThatAsksGetsItsAnswer)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    // Asks on the terminal (so it may sit anywhere in a pipeline), waits up to 10 s and says what it got.
+    QFile ask(bin.filePath(QStringLiteral("ask")));
+    ASSERT_TRUE(ask.open(QIODevice::WriteOnly));
+    ask.write(R"(#!/usr/bin/perl
+use strict; use warnings; use POSIX qw(:termios_h);
+open(my $tty, '+<', '/dev/tty') or die "no terminal: $!";
+my $fd = fileno($tty);
+my $t = POSIX::Termios->new; $t->getattr($fd);
+my $lflag = $t->getlflag;
+$t->setlflag($lflag & ~(ECHO | ICANON)); $t->setcc(VMIN, 1); $t->setcc(VTIME, 0); $t->setattr($fd, TCSANOW);
+syswrite($tty, "\e[6n");
+my ($got, $rin) = ('', '');
+vec($rin, $fd, 1) = 1;
+while ($got !~ /\e\[\d+;\d+R/ && select(my $rout = $rin, undef, undef, 10) > 0) {
+    sysread($tty, my $c, 1) or last;
+    $got .= $c;
+}
+$t->setlflag($lflag); $t->setattr($fd, TCSANOW);
+print "$ARGV[0]:", ($got =~ /\e\[\d+;\d+R/ ? 'ok' : 'none'), "\n";
+)");
+    ask.close();
+    ask.setPermissions(ask.permissions() | QFileDevice::ExeOwner);
+    ASSERT_TRUE(type("path=(" + bin.path().toUtf8() + " $path)"));
+
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString output;
+    };
+    const Case cases[] = {
+        {"askers in a row on one line", "ask a; ask b; ask c", "a:ok\nb:ok\nc:ok"},
+        {"a loop of five", "for i in 1 2 3 4 5; do ask $i; done", "1:ok\n2:ok\n3:ok\n4:ok\n5:ok"},
+        {"pipelines whose first program ended", "true | ask p; print -n | ask q", "p:ok\nq:ok"},
+        {"a thousand printf and read after a program that asked",
+         "ask x; n=0; stty -echo; for i in {1..1000}; do printf '\\e[6n'; IFS= read -r -t 10 -d R r && (( n++ )); "
+         "done; stty echo; print reads:$n",
+         "x:ok\nreads:1000"},
+    };
+    for (const Case& c : cases) {
+        // Up to 10 s for each answer that does not come.
+        ASSERT_TRUE(type(c.line, 300000)) << c.name;
+        EXPECT_EQ(session->bridge()->lastOutput(), c.output) << c.name;
+    }
 }

@@ -456,6 +456,39 @@ private:
     std::string m_replies; // filled and sent on the reader thread
 };
 
+// zsh as the program starts it, with its integration (the build's copy of resources/zsh), and a user
+// .zshrc in `home` that sets a plain prompt, "quor$ ". Answers that a program leaves unread in the pty
+// reach the shell's line editor whatever the terminal does; the integration drops them there.
+// The integration's reports (OSC strings) left out of a shell's output.
+std::string withoutOsc(const std::string& out)
+{
+    std::string text;
+    for (size_t i = 0; i < out.size();) {
+        if (out.compare(i, 2, "\x1b]") != 0) {
+            text += out[i++];
+            continue;
+        }
+        const size_t bel = out.find('\a', i), st = out.find("\x1b\\", i);
+        const size_t end =
+            std::min(bel == std::string::npos ? out.size() : bel + 1, st == std::string::npos ? out.size() : st + 2);
+        i = end;
+    }
+    return text;
+}
+
+bool startIntegratedZsh(PtyChild& child, const fs::path& home)
+{
+    std::ofstream(home / ".zshrc") << "PS1='quor$ '\n";
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                    "LANG=C",
+                                    "TERM=xterm-256color",
+                                    "HOME=" + home.string(),
+                                    "ZDOTDIR=" QUORTERM_BINARY_DIR "/zsh",
+                                    "QUORTERM_ORIG_ZDOTDIR=" + home.string(),
+                                    "QUORTERM_PROMPT=keep"};
+    return child.start("/usr/bin/zsh", {"-i"}, env, "zsh", home.string(), 80, 24);
+}
+
 // A program that asks for the terminal's attributes over and over without reading the answers, then
 // ends: what was still on its way is dropped, and the next command reaches the shell as typed.
 TEST(PtyChild, LeftOverRepliesNeverReachTheShell)
@@ -469,12 +502,11 @@ TEST(PtyChild, LeftOverRepliesNeverReachTheShell)
         {"line mode, as cat of a binary file", ""},
     };
     for (const Case& c : cases) {
+        TempDir home;
         PtyChild child;
         AnsweringTerminal terminal(child);
         Recorder& rec = terminal.recorder();
-        std::vector<std::string> env = baseEnv();
-        env.emplace_back("PS1=quor$ ");
-        ASSERT_TRUE(child.start("/usr/bin/zsh", {"-f", "-i"}, env, "zsh", "/", 80, 24)) << child.lastError();
+        ASSERT_TRUE(startIntegratedZsh(child, home.path())) << child.lastError();
         ASSERT_TRUE(rec.waitForText("quor$ ")) << c.name;
         ASSERT_TRUE(child.write("sh -c '" + c.mode + "perl -e \"print qq(\\033[c) x 300000\"'; echo flood-$((1+1))\r"));
         // Raw mode, which the shell may keep, writes a bare line feed.
@@ -518,15 +550,15 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
         {"100 MB of /dev/urandom", noise},
     };
     for (const Case& c : cases) {
+        TempDir home;
         PtyChild child;
         AnsweringTerminal terminal(child);
         Recorder& rec = terminal.recorder();
         rec.keepTail(64u << 10);
-        std::vector<std::string> env = baseEnv();
-        env.emplace_back("PS1=quor$ ");
-        ASSERT_TRUE(child.start("/usr/bin/zsh", {"-f", "-i"}, env, "zsh", "/", 80, 24)) << child.lastError();
+        ASSERT_TRUE(startIntegratedZsh(child, home.path())) << child.lastError();
         ASSERT_TRUE(rec.waitForText("quor$ ")) << c.name;
-        ASSERT_TRUE(child.write(c.command + "; echo; echo flood-$((1+1))\r"));
+        // Another program follows in front before the prompt, as `touch` did when a user saw it.
+        ASSERT_TRUE(child.write(c.command + "; touch ran; echo; echo flood-$((1+1))\r"));
         ASSERT_TRUE(rec.waitFor([](const std::string& out) {
             const size_t done = out.rfind("flood-2");
             return done != std::string::npos && out.find("quor$ ", done) != std::string::npos;
@@ -539,8 +571,11 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
             return ran != std::string::npos && out.find("quor$ ", ran) != std::string::npos;
         })) << c.name
             << ": " << rec.output().substr(promptAt, 2000);
-        const std::string after = rec.output().substr(promptAt);
-        // Its own line: nothing of a reply before or after the command's words.
+        const std::string after = withoutOsc(rec.output().substr(promptAt));
+        // The shell ran the line as typed ("echo typed-$((6*7))-end", as its integration reports it), and
+        // its output stands on its own line: nothing of a reply before or after the command's words.
+        EXPECT_NE(rec.output().find("CurrentCommand=ZWNobyB0eXBlZC0kKCg2KjcpKS1lbmQ=\a", promptAt), std::string::npos)
+            << c.name;
         const size_t ran = after.find("typed-42-end");
         ASSERT_NE(ran, std::string::npos) << c.name;
         EXPECT_TRUE(ran > 0 && after[ran - 1] == '\n') << c.name << ": " << after.substr(0, 2000);
@@ -549,6 +584,7 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
         EXPECT_EQ(after.find("not found"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
         EXPECT_EQ(after.find("error"), std::string::npos) << c.name << ": " << after.substr(0, 2000);
         EXPECT_EQ(child.pendingReplies(), 0u) << c.name;
+        EXPECT_TRUE(fs::exists(home.path() / "ran")) << c.name;
         child.close();
     }
 }
