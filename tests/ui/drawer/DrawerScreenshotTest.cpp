@@ -35,6 +35,8 @@ TEST(DrawerScreenshot, LedgerAndStats)
     stats->present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.37, 0.043, {11.2, 16}, QStringLiteral("forge")});
     drawer.resize(370, 640);
     drawer.show();
+    // As in a window, where the terminal holds the keyboard: no slot is handed it on showing.
+    drawer.setFocus();
     QCoreApplication::processEvents();
     Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-ledger-stats"),
                               QStringLiteral("ui-drawer"));

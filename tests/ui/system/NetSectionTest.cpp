@@ -356,6 +356,8 @@ TEST(NetSection, PictureInTheStatisticsWidget)
     stats->present({QDateTime(QDate(2026, 12, 9), QTime(21, 4, 50)), 0.23, 0.043, {9.4, 16}, QStringLiteral("forge")});
     drawer.resize(370, 1000);
     drawer.show();
+    // As in a window, where the terminal holds the keyboard: no slot is handed it on showing.
+    drawer.setFocus();
     QCoreApplication::processEvents();
     Screenshot::expectMatches(drawer.grab().toImage(), QStringLiteral("drawer-stats-network"),
                               QStringLiteral("ui-system"));
