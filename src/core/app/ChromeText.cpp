@@ -23,9 +23,9 @@ QString paneTitle(const QString& program)
     return QStringLiteral("MAIN // ") + program.toUpper();
 }
 
-QString otherPaneTitle(const std::optional<QString>& customName, const QStringList& command, const QString& tabLabel)
+QString otherPaneTitle(const std::optional<QString>& customName, const QStringList& command, const QString& program)
 {
-    QString label = tabLabel;
+    QString label = program;
     if (customName && !customName->isEmpty()) {
         label = *customName;
     } else if (!command.isEmpty()) {

@@ -16,9 +16,10 @@ QString titleSubtitle(const QString& displayCwd, const QString& program);
 // The main pane's header: "MAIN // " and the program the tab runs, in capitals ("MAIN // ZSH").
 QString paneTitle(const QString& program);
 // The header of any other window's pane says what that window is: its name (-T, or the user's tab name),
-// else its command ("sleep 600"), else the tab's own label; at most paneLabelMax graphemes.
+// else its command ("sleep 600"), else the program it runs ("zsh": the folder stands beside it already);
+// at most paneLabelMax graphemes.
 inline constexpr qsizetype paneLabelMax = 48;
-QString otherPaneTitle(const std::optional<QString>& customName, const QStringList& command, const QString& tabLabel);
+QString otherPaneTitle(const std::optional<QString>& customName, const QStringList& command, const QString& program);
 // "v" and the version; just "v" without one.
 QString titleVersion(const QString& version);
 

@@ -264,9 +264,9 @@ void MainPane::restyle()
 
 void MainPane::updateTitle()
 {
-    m_title->setText(m_isMain
-                         ? ChromeText::paneTitle(m_term->ctx().programName())
-                         : ChromeText::otherPaneTitle(m_term->customName(), m_term->command(), m_term->displayTitle()));
+    m_title->setText(
+        m_isMain ? ChromeText::paneTitle(m_term->ctx().programName())
+                 : ChromeText::otherPaneTitle(m_term->customName(), m_term->command(), m_term->ctx().programName()));
 }
 
 void MainPane::updateCwd()

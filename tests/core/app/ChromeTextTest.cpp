@@ -129,21 +129,22 @@ TEST(ChromeText, AnotherWindowsHeaderSaysWhatItIs)
     struct Case {
         std::optional<QString> name;
         QStringList command;
-        QString label;
+        QString program;
         QString header;
     } cases[] = {
-        {QStringLiteral("build"), {QStringLiteral("/usr/bin/make")}, QStringLiteral("~/src"), QStringLiteral("build")},
+        {QStringLiteral("build"), {QStringLiteral("/usr/bin/make")}, QStringLiteral("make"), QStringLiteral("build")},
         {std::nullopt,
          {QStringLiteral("/usr/bin/sleep"), QStringLiteral("600")},
-         QStringLiteral("~"),
+         QStringLiteral("sleep"),
          QStringLiteral("sleep 600")},
-        {QString(), {QStringLiteral("htop")}, QStringLiteral("~"), QStringLiteral("htop")},
-        {std::nullopt, {}, QStringLiteral("~/src"), QStringLiteral("~/src")},
+        {QString(), {QStringLiteral("htop")}, QStringLiteral("htop"), QStringLiteral("htop")},
+        // A plain shell: its name, not the tab's label, whose folder the header shows beside it.
+        {std::nullopt, {}, QStringLiteral("zsh"), QStringLiteral("zsh")},
         {std::nullopt,
          {QStringLiteral("echo"), longArg},
-         QStringLiteral("~"),
+         QStringLiteral("echo"),
          (QStringLiteral("echo ") + longArg).left(ChromeText::paneLabelMax - 1) + QChar(0x2026)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChromeText::otherPaneTitle(c.name, c.command, c.label), c.header) << c.header.toStdString();
+        EXPECT_EQ(ChromeText::otherPaneTitle(c.name, c.command, c.program), c.header) << c.header.toStdString();
 }

@@ -379,9 +379,10 @@ TEST_F(QuorTermAppTest, ANewTabOpensAWindowWithTheRootViewAndItsStrip)
     EXPECT_EQ(&root->themes(), &app.themes());
     EXPECT_NE(root->findChild<TabStrip*>(), nullptr);
     EXPECT_NE(app.mainWindow()->content()->findChild<TabStrip*>(), nullptr);
-    // Its header names the tab, as its strip does, and follows a rename; MAIN is the main window's.
+    // Its header names the program the tab runs (the folder stands beside it) and follows a rename; MAIN
+    // is the main window's.
     MainPane* pane = root->mainPane();
-    EXPECT_EQ(pane->titleText(), tab->displayTitle());
+    EXPECT_EQ(pane->titleText(), tab->ctx().programName());
     EXPECT_FALSE(pane->badge()->isVisible());
     app.tabs().rename(tab->id(), QStringLiteral("logs"));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return pane->titleText() == QStringLiteral("logs"); }))
