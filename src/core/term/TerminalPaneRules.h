@@ -22,6 +22,8 @@ inline const QString termName = QStringLiteral("xterm-256color");
 // The status line's word when a paste finds the clipboard held by a program that does not answer.
 inline const QString pasteUnansweredToast = QStringLiteral("\u2717 Nothing pasted: the clipboard's owner is silent");
 inline constexpr double pasteUnansweredToastSeconds = 4;
+// ...and when the copy is larger than a paste takes whole.
+inline const QString pasteTooLargeToast = QStringLiteral("\u2717 Nothing pasted: the copy is larger than 16 MiB");
 inline const QString fallbackShell = QStringLiteral("/bin/zsh");
 
 // A view shown in a window and wider than minWidth launches; so does the check after retryLimit.

@@ -48,6 +48,8 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
     connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
     connect(view, &TerminalView::pasteUnanswered, this,
             [this] { m_session->ctx().showToast(Rules::pasteUnansweredToast, Rules::pasteUnansweredToastSeconds); });
+    connect(view, &TerminalView::pasteTooLarge, this,
+            [this] { m_session->ctx().showToast(Rules::pasteTooLargeToast, Rules::pasteUnansweredToastSeconds); });
 
     m_session->setView(view);
     // A new view has no shell yet; an id left from an earlier pane of the session names none of its own.

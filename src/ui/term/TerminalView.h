@@ -196,6 +196,8 @@ signals:
     void bellRang();
     // A paste found the clipboard (or the primary selection) held by a program that did not answer.
     void pasteUnanswered();
+    // A paste found a copy larger than the reader keeps; a part of it would be a wrong paste, so none is made.
+    void pasteTooLarge();
     void frameRendered();   // after each paint
     void rendererChanged(); // the GPU renderer went on or off
 

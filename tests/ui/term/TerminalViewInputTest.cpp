@@ -1,4 +1,5 @@
 #include "TestApp.h"
+#include "platform/X11ClipboardReader.h"
 #include "ui/term/TerminalView.h"
 #include "vt/input/KeyEncoder.h"
 
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -240,6 +242,39 @@ TEST(TerminalViewInput, ALargeCopyOfAnotherProgramPastesWithoutHoldingTheWindow)
     QFile file(received);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == text);
+    QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
+}
+
+// A copy larger than a paste takes whole is not pasted in part: a cut paste would run or save the wrong text.
+TEST(TerminalViewInput, ACopyTooLargeToPasteWholeIsNotPastedInPart)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("copy"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray line(1023, 'x');
+        for (qsizetype written = 0; written <= X11ClipboardReader::textBytes; written += line.size() + 1)
+            file.write(line + '\n');
+    }
+    QProcess xsel;
+    xsel.setStandardInputFile(source);
+    xsel.start(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--input")});
+    ASSERT_TRUE(xsel.waitForFinished(20000)) << "xsel is missing: make deps installs it";
+    ASSERT_TRUE(TestApp::waitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    ASSERT_TRUE(view.startChild("/bin/sh", {"-c", "stty raw -echo; printf READY; sleep 600"},
+                                TestApp::childEnvironment(), "sh", "/"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("READY"); }));
+    int sent = 0;
+    view.setWillSendUserInput([&] { ++sent; });
+    QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+
+    key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(TestApp::waitUntil([&] { return tooLarge.size() == 1; }, 60000));
+    EXPECT_EQ(sent, 0);
     QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
 }
 
