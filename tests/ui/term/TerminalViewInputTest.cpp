@@ -85,6 +85,21 @@ void wheel(TerminalView& view, QPoint pos, int notches, Qt::KeyboardModifiers mo
     QCoreApplication::sendEvent(&view, &e);
 }
 
+// Hands `text` to xsel, which then owns the clipboard as another program; true once it does.
+bool ownByXsel(const QByteArray& text)
+{
+    QProcess xsel;
+    xsel.start(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--input")});
+    if (!xsel.waitForStarted(20000)) {
+        ADD_FAILURE() << "xsel is missing: make deps installs it";
+        return false;
+    }
+    xsel.write(text);
+    xsel.closeWriteChannel();
+    return xsel.waitForFinished(20000) &&
+           TestApp::waitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); });
+}
+
 } // namespace
 
 TEST(TerminalViewInput, KeysReachTheChildAsXtermSendsThem)
@@ -213,18 +228,8 @@ TEST(TerminalViewInput, ALargeCopyOfAnotherProgramPastesWithoutHoldingTheWindow)
     QByteArray text;
     for (int i = 0; text.size() < 4 * 1024 * 1024; ++i)
         text += "word" + QByteArray::number(i) + ' ';
-    const QString source = dir.filePath(QStringLiteral("copy"));
     const QString received = dir.filePath(QStringLiteral("received"));
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QProcess xsel;
-    xsel.setStandardInputFile(source);
-    xsel.start(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--input")});
-    ASSERT_TRUE(xsel.waitForFinished(20000)) << "xsel is missing: make deps installs it";
-    ASSERT_TRUE(TestApp::waitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    ASSERT_TRUE(ownByXsel(text));
 
     TerminalView view;
     view.resize(view.sizeForCells(40, 6));
@@ -248,20 +253,8 @@ TEST(TerminalViewInput, ALargeCopyOfAnotherProgramPastesWithoutHoldingTheWindow)
 // A copy larger than a paste takes whole is not pasted in part: a cut paste would run or save the wrong text.
 TEST(TerminalViewInput, ACopyTooLargeToPasteWholeIsNotPastedInPart)
 {
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("copy"));
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QByteArray line(1023, 'x');
-        for (qsizetype written = 0; written <= X11ClipboardReader::textBytes; written += line.size() + 1)
-            file.write(line + '\n');
-    }
-    QProcess xsel;
-    xsel.setStandardInputFile(source);
-    xsel.start(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--input")});
-    ASSERT_TRUE(xsel.waitForFinished(20000)) << "xsel is missing: make deps installs it";
-    ASSERT_TRUE(TestApp::waitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    const QByteArray line = QByteArray(1023, 'x') + '\n';
+    ASSERT_TRUE(ownByXsel(line.repeated(X11ClipboardReader::textBytes / line.size() + 1)));
 
     TerminalView view;
     view.resize(view.sizeForCells(40, 6));
