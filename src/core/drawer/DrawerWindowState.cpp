@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-DrawerWindowState::DrawerWindowState(DrawerModel& model, QObject* parent) : QObject(parent), m_model(model)
+DrawerWindowState::DrawerWindowState(DrawerModel& model, QObject* parent)
+    : QObject(parent), m_model(model), m_modelAlive(&model)
 {
     m_model.m_windows.append(this);
     connect(&m_model, &DrawerModel::slotsChanged, this, &DrawerWindowState::followSlots);
@@ -12,7 +13,8 @@ DrawerWindowState::DrawerWindowState(DrawerModel& model, QObject* parent) : QObj
 
 DrawerWindowState::~DrawerWindowState()
 {
-    m_model.m_windows.removeAll(this);
+    if (m_modelAlive)
+        m_model.m_windows.removeAll(this);
 }
 
 bool DrawerWindowState::edits(const QUuid& slotID) const

@@ -11,6 +11,7 @@
 #include "core/widgetkit/WidgetKind.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 #include <optional>
 
@@ -71,6 +72,8 @@ private:
     void followSlots();
 
     DrawerModel& m_model;
+    // Empty once the model is gone: a window may be torn down after the drawer it showed.
+    QPointer<DrawerModel> m_modelAlive;
     int m_focusedSlot = 0;
     std::optional<int> m_keyFocusSlot;
     std::optional<int> m_pickerSlot;
