@@ -3,6 +3,7 @@
 #include "vt/screen/ColorNames.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vt::ColorText {
 
@@ -106,7 +107,7 @@ std::optional<uint8_t> intensity(std::string_view s, int channelIndex)
     const int lo = std::min(int(at), 63);
     const double t = at - lo;
     const uint8_t* table = kIntensity[channelIndex];
-    return uint8_t(table[lo] + (table[lo + 1] - table[lo]) * t + 0.5);
+    return uint8_t(std::lround(table[lo] + (table[lo + 1] - table[lo]) * t));
 }
 
 } // namespace
