@@ -752,6 +752,8 @@ TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithAComma
             // Return in the main window ends the command; its window goes with it.
             main->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+            // The keyboard reaches the terminal once the window's keeper has placed it after activation.
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view()->hasFocus(); }));
             XdoTool::key(QStringLiteral("Return"));
             ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
         }
