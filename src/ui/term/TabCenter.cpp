@@ -83,8 +83,8 @@ std::shared_ptr<TermSession> TabCenter::current() const
         // A key window without a session (settings, help) falls through to the last active session, as
         // does one that a newly shown tab is replacing or has replaced: the user looks at the new one.
         if (QWidget* window = keyWindow(); window && !m_handOver.leaving(window) && !hiddenByUs(*window))
-            if (std::shared_ptr<TermSession> session = sessionFor(window))
-                return session;
+            if (std::shared_ptr<TermSession> shown = session(window))
+                return shown;
     }
     if (const std::shared_ptr<TermSession> last = m_lastActive.lock();
         last && m_sessions.value(last->id()) == last && last->view())
@@ -107,7 +107,7 @@ std::shared_ptr<TermSession> TabCenter::session(const QUuid& id) const
     return m_sessions.value(id);
 }
 
-std::shared_ptr<TermSession> TabCenter::sessionFor(const QWidget* window) const
+std::shared_ptr<TermSession> TabCenter::session(const QWidget* window) const
 {
     if (!window)
         return nullptr;

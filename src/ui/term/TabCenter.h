@@ -76,7 +76,7 @@ public:
     QList<std::shared_ptr<TermSession>> all() const;
     std::shared_ptr<TermSession> session(const QUuid& id) const;
     // The session a window shows: its adopted window, else the window its terminal view sits in.
-    std::shared_ptr<TermSession> sessionFor(const QWidget* window) const;
+    std::shared_ptr<TermSession> session(const QWidget* window) const;
     QWidget* window(const TermSession& session) const;
     // The keeper of the keyboard of the session's window; none for a window adopted without one.
     WindowKeyboard* keyboard(const TermSession& session) const;
