@@ -84,7 +84,6 @@ public:
     QList<std::shared_ptr<TermSession>> members(const QUuid& group) const;
     std::optional<QUuid> selectedIn(const QUuid& group) const;
     QList<StripItem> stripItems(const TermSession& session) const;
-    std::shared_ptr<TermSession> lastActive() const { return m_lastActive.lock(); }
     const std::optional<QString>& pendingCwd() const { return m_pendingCwd; }
     // The focused tab's model as of the last refreshCurrent(); the main session's until one is named,
     // and again once the one named is gone.
@@ -208,6 +207,7 @@ private:
     int m_stripRevision = 0;
     std::optional<QUuid> m_renamingID;
     QHash<QUuid, std::shared_ptr<TermSession>> m_sessions;
+    // The session last shown or whose window last became key: current() when no key window shows one.
     std::weak_ptr<TermSession> m_lastActive;
     QPointer<QWidget> m_mainWindow;
     bool m_keyObserver = false;
