@@ -67,11 +67,6 @@ QWidget* TabCenter::keyWindow() const
     return window ? window : m_mainWindow.data();
 }
 
-SessionContext& TabCenter::activeContext() const
-{
-    return m_activeContext ? *m_activeContext : m_main->ctx();
-}
-
 bool TabCenter::hiddenByUs(const QWidget& window)
 {
     return !window.isVisible() && window.testAttribute(Qt::WA_WState_ExplicitShowHide);
@@ -170,6 +165,11 @@ QList<TabCenter::StripItem> TabCenter::stripItems(const TermSession& session) co
     return items;
 }
 
+SessionContext* TabCenter::Shells::focused() const
+{
+    return &m_center.current()->ctx();
+}
+
 QList<ShellSessions::Session*> TabCenter::Shells::all() const
 {
     QList<Session*> out;
@@ -213,7 +213,6 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
 void TabCenter::refreshCurrent()
 {
     const std::shared_ptr<TermSession> now = current();
-    m_activeContext = &now->ctx();
     if (m_currentID != now->id()) {
         m_currentID = now->id();
         emit currentIDChanged();

@@ -358,7 +358,7 @@ TEST_F(QuorTermAppTest, ASettingsFileThatCannotBeWrittenIsToldInAToast)
     QuorTermApp app(o);
     blocked.set(QStringLiteral("quorFX"), false);
     EXPECT_TRUE(TestLoop::waitUntil([&] {
-        return app.tabs().activeContext().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
+        return app.tabs().current()->ctx().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
     }));
     EXPECT_FALSE(blocked.boolValue(QStringLiteral("quorFX"))); // still holds for the session
 }

@@ -291,7 +291,7 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
     EXPECT_EQ(center.currentID(), mainTab.session->id());
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx());
 
     activation.activate(a.window.get());
     activation.background();
@@ -303,22 +303,22 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
     EXPECT_EQ(center.currentID(), mainTab.session->id());
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx());
 }
 
-TEST_F(Registry, TheFocusedContextIsTheMainOnesUntilATabIsNamedAndAfterItGoes)
+TEST_F(Registry, TheFocusedTabsModelIsTheCurrentSessionsAndNeverAClosedOnes)
 {
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx());
     {
         Tab a;
         open(a);
         activation.activate(a.window.get());
         flush();
-        EXPECT_EQ(&center.activeContext(), &a.session->ctx());
+        EXPECT_EQ(center.shells().focused(), &a.session->ctx());
         center.close(*a.session);
     }
     flush();
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx()) << "a closed tab's context is never handed out";
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx()) << "a closed tab's context is never handed out";
 }
 
 TEST_F(Registry, ALastActiveSessionWhoseViewIsGoneDoesNotCount)
