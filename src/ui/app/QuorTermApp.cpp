@@ -103,7 +103,7 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
                                                 : Keychain::platformStores(),
                                             AppIdentity::keychainService());
     connect(&m_defaults, &Defaults::syncFailed, this, [this](const QString& file) {
-        m_tabs->activeContext().showToast(
+        m_tabs->current()->ctx().showToast(
             QStringLiteral("✗ Settings not saved: cannot write ") + SessionContext::abbreviateHome(file), 6);
     });
     AppDefaults100::Sweep sweep = m_options.keychainSweep;
@@ -114,8 +114,6 @@ QuorTermApp::QuorTermApp(Options options, QObject* parent)
     m_opener = std::make_unique<DesktopLinkOpener>();
     m_log = std::make_unique<SessionLog>(m_defaults, *m_opener, [tabs = m_tabs.get()] {
         const std::shared_ptr<TermSession> current = tabs->current();
-        if (!current)
-            return SessionLog::Source{std::nullopt, &tabs->activeContext()};
         return SessionLog::Source{current->id(), &current->ctx()};
     });
     m_steps << QStringLiteral("defaults");

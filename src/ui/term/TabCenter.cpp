@@ -67,11 +67,6 @@ QWidget* TabCenter::keyWindow() const
     return window ? window : m_mainWindow.data();
 }
 
-SessionContext& TabCenter::activeContext() const
-{
-    return m_activeContext ? *m_activeContext : m_main->ctx();
-}
-
 bool TabCenter::hiddenByUs(const QWidget& window)
 {
     return !window.isVisible() && window.testAttribute(Qt::WA_WState_ExplicitShowHide);
@@ -83,8 +78,8 @@ std::shared_ptr<TermSession> TabCenter::current() const
         // A key window without a session (settings, help) falls through to the last active session, as
         // does one that a newly shown tab is replacing or has replaced: the user looks at the new one.
         if (QWidget* window = keyWindow(); window && !m_handOver.leaving(window) && !hiddenByUs(*window))
-            if (std::shared_ptr<TermSession> session = sessionFor(window))
-                return session;
+            if (std::shared_ptr<TermSession> shown = session(window))
+                return shown;
     }
     if (const std::shared_ptr<TermSession> last = m_lastActive.lock();
         last && m_sessions.value(last->id()) == last && last->view())
@@ -107,7 +102,7 @@ std::shared_ptr<TermSession> TabCenter::session(const QUuid& id) const
     return m_sessions.value(id);
 }
 
-std::shared_ptr<TermSession> TabCenter::sessionFor(const QWidget* window) const
+std::shared_ptr<TermSession> TabCenter::session(const QWidget* window) const
 {
     if (!window)
         return nullptr;
@@ -170,6 +165,11 @@ QList<TabCenter::StripItem> TabCenter::stripItems(const TermSession& session) co
     return items;
 }
 
+SessionContext* TabCenter::Shells::focused() const
+{
+    return &m_center.current()->ctx();
+}
+
 QList<ShellSessions::Session*> TabCenter::Shells::all() const
 {
     QList<Session*> out;
@@ -213,7 +213,6 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
 void TabCenter::refreshCurrent()
 {
     const std::shared_ptr<TermSession> now = current();
-    m_activeContext = &now->ctx();
     if (m_currentID != now->id()) {
         m_currentID = now->id();
         emit currentIDChanged();

@@ -1,9 +1,9 @@
 #pragma once
 // The registry of sessions, tabs, tab windows and window groups. Every tab is a window of its own; a
 // window group is a set of windows that share one frame, of which only the selected member is shown,
-// and every window draws its group's members as chips. The registry decides the current session in
-// one place: the active window's session while the application is active, else the session last
-// active, else the main one, and answers with its model who the focused tab is (activeContext()).
+// and every window draws its group's members as chips. "Which session?" has two answers: current(),
+// the one the user works in (menus, the palette, the session log, the prompt code and toasts about no
+// tab in particular act on it and its model), and mainSession(), the main window's.
 //
 // The groups themselves, without windows, are a TabGroups model (order, group of each session, selected
 // member of each group); beside it, by session id: sessions (strong), windowOf (weak), cwdWatch.
@@ -71,12 +71,17 @@ public:
     void requestMainWindow();
 
     // ---- look-ups ----
+    // The session the user works in, never none: the key window's while the application is active (a
+    // key window showing no session, such as the settings, does not count), else the one last shown or
+    // made key while its view lives, else the main one. Asked afresh each time; currentID() is its id
+    // as of the last refreshCurrent().
     std::shared_ptr<TermSession> current() const;
+    // The session of the main window, made with the registry and never closed.
     const std::shared_ptr<TermSession>& mainSession() const { return m_main; }
     QList<std::shared_ptr<TermSession>> all() const;
     std::shared_ptr<TermSession> session(const QUuid& id) const;
     // The session a window shows: its adopted window, else the window its terminal view sits in.
-    std::shared_ptr<TermSession> sessionFor(const QWidget* window) const;
+    std::shared_ptr<TermSession> session(const QWidget* window) const;
     QWidget* window(const TermSession& session) const;
     // The keeper of the keyboard of the session's window; none for a window adopted without one.
     WindowKeyboard* keyboard(const TermSession& session) const;
@@ -84,11 +89,7 @@ public:
     QList<std::shared_ptr<TermSession>> members(const QUuid& group) const;
     std::optional<QUuid> selectedIn(const QUuid& group) const;
     QList<StripItem> stripItems(const TermSession& session) const;
-    std::shared_ptr<TermSession> lastActive() const { return m_lastActive.lock(); }
     const std::optional<QString>& pendingCwd() const { return m_pendingCwd; }
-    // The focused tab's model as of the last refreshCurrent(); the main session's until one is named,
-    // and again once the one named is gone.
-    SessionContext& activeContext() const;
     // The sessions as the prompt code sees them.
     ShellSessions& shells() { return m_shells; }
     // What every shell of the registry starts with, and how prompt changes reach them.
@@ -185,7 +186,7 @@ private:
     public:
         explicit Shells(TabCenter& center) : m_center(center) {}
         QList<Session*> all() const override;
-        SessionContext* focused() const override { return &m_center.activeContext(); }
+        SessionContext* focused() const override;
 
     private:
         TabCenter& m_center;
@@ -203,11 +204,11 @@ private:
     TabHandOver m_handOver;
     std::shared_ptr<TermSession> m_main;
     TabGroups m_groups;
-    QPointer<SessionContext> m_activeContext;
     QUuid m_currentID;
     int m_stripRevision = 0;
     std::optional<QUuid> m_renamingID;
     QHash<QUuid, std::shared_ptr<TermSession>> m_sessions;
+    // The session last shown or whose window last became key: current() when no key window shows one.
     std::weak_ptr<TermSession> m_lastActive;
     QPointer<QWidget> m_mainWindow;
     bool m_keyObserver = false;

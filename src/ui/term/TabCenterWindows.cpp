@@ -20,7 +20,7 @@ void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& sessi
     if (!session->isMain()) {
         QWidget* host = pendingTabHost;
         const std::shared_ptr<TermSession> hostSession =
-            (host && host != window && host->isVisible()) ? sessionFor(host) : nullptr;
+            (host && host != window && host->isVisible()) ? this->session(host) : nullptr;
         if (hostSession) {
             // Joins the host's group, right after the host in the strip, exactly over the host window.
             pendingTabHost.clear();
@@ -82,8 +82,8 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
 
 bool TabCenter::selectedWindow(const QWidget& window) const
 {
-    const std::shared_ptr<TermSession> session = sessionFor(&window);
-    return session && m_groups.isSelected(session->id());
+    const std::shared_ptr<TermSession> shown = session(&window);
+    return shown && m_groups.isSelected(shown->id());
 }
 
 void TabCenter::newWindow()
@@ -185,7 +185,7 @@ void TabCenter::installKeyObserver()
 
 void TabCenter::windowActivated(QWidget* window)
 {
-    const std::shared_ptr<TermSession> active = sessionFor(window);
+    const std::shared_ptr<TermSession> active = session(window);
     if (!active)
         return;
     // The manager may hand the keyboard to a window that is about to go (when another one is hidden,

@@ -113,7 +113,7 @@ struct KeyboardOwner : AppTest::LaunchFixture {
     std::shared_ptr<TermSession> shownSession() const
     {
         QWidget* key = QApplication::activeWindow();
-        return key ? app->tabs().sessionFor(key) : nullptr;
+        return key ? app->tabs().session(key) : nullptr;
     }
 
     static bool ranIn(const TermSession& session, const QString& line)

@@ -255,7 +255,7 @@ TEST_F(QuorTermAppTest, SwitchingTabsKeepsTheFrameUnderAWindowManager)
             << step << ": the shown tab is at "
             << (shown ? WindowManagerRun::screenPosition(shown->winId()).value_or(QPoint(-1, -1)).x() : -1);
         EXPECT_EQ(shown->size(), QSize(1000, 640)) << step;
-        tabs.select(tabs.sessionFor(shown) == tab ? tabs.mainSession()->id() : tab->id());
+        tabs.select(tabs.session(shown) == tab ? tabs.mainSession()->id() : tab->id());
         TestLoop::spin(200); // the manager maps and places the window
     }
     tabs.closeTab(tab->id());
@@ -358,7 +358,7 @@ TEST_F(QuorTermAppTest, ASettingsFileThatCannotBeWrittenIsToldInAToast)
     QuorTermApp app(o);
     blocked.set(QStringLiteral("quorFX"), false);
     EXPECT_TRUE(TestLoop::waitUntil([&] {
-        return app.tabs().activeContext().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
+        return app.tabs().current()->ctx().toast().value_or(QString()).contains(QStringLiteral("Settings not saved"));
     }));
     EXPECT_FALSE(blocked.boolValue(QStringLiteral("quorFX"))); // still holds for the session
 }

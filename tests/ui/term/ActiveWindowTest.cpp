@@ -65,7 +65,9 @@ TEST(ActiveWindow, TheRegistryHearsOfEachWindowTheWindowSystemFocuses)
     ShellTest::ScopedEnv shell("SHELL", "/bin/sh");
     QTemporaryDir dir;
     Defaults settings(dir.filePath(QStringLiteral("settings.json")));
-    ActiveWindow system;
+    // The window system's focus news, with the application in the background, where the registry's current
+    // session is the one it last heard of.
+    ActiveWindow system({.applicationActive = [] { return false; }, .window = {}});
     TabCenter center{settings, system};
     struct Tab {
         std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
@@ -80,7 +82,7 @@ TEST(ActiveWindow, TheRegistryHearsOfEachWindowTheWindowSystemFocuses)
     }
     for (const Tab* focused : {&tabs[0], &tabs[1], &tabs[0]}) {
         emit qGuiApp->focusWindowChanged(focused->window.windowHandle());
-        EXPECT_EQ(center.lastActive(), focused->session);
+        EXPECT_EQ(center.current(), focused->session);
     }
     for (Tab& tab : tabs)
         center.close(*tab.session);

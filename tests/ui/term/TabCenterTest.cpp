@@ -173,7 +173,7 @@ TEST_F(Registry, SelectingTabsWrapsAroundTheGroup)
         SCOPED_TRACE(step.delta);
         center.selectTab(step.delta);
         EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), step.expected->session->id());
-        EXPECT_EQ(center.lastActive(), step.expected->session);
+        EXPECT_EQ(center.current(), step.expected->session) << "the tab shown, before it has the keyboard";
         activation.activate(step.expected->window.get()); // the others leave once it has the keyboard
         for (Tab* t : {&a, &b, &c})
             EXPECT_TRUE(TestApp::waitUntil([&] { return t->window->isVisible() == (t == step.expected); }))
@@ -197,7 +197,8 @@ TEST_F(Registry, AMemberMadeActiveBecomesTheSelectedOne)
     activation.activate(a.window.get());
     EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
     EXPECT_TRUE(TestApp::waitUntil([&] { return !b.window->isVisible(); }));
-    EXPECT_EQ(center.lastActive(), a.session);
+    activation.background();
+    EXPECT_EQ(center.current(), a.session) << "the last active one";
 }
 
 // The window manager hands the keyboard to the window a new tab replaces (when another one is hidden),
@@ -215,8 +216,9 @@ TEST_F(Registry, TheWindowANewTabReplacesCannotTakeTheSelectionBack)
         EXPECT_EQ(center.selectedIn(center.groupID(*b.session)), b.session->id()) << afterHiding;
         EXPECT_TRUE(TestApp::waitUntil([&] { return !a.window->isVisible(); })) << afterHiding;
         EXPECT_TRUE(b.window->isVisible()) << afterHiding;
-        EXPECT_NE(center.lastActive(), a.session) << afterHiding;
         EXPECT_EQ(center.current(), b.session) << afterHiding; // a new tab opens beside the one in front
+        activation.background();
+        EXPECT_EQ(center.current(), b.session) << afterHiding << ": still the last active one";
         center.close(*a.session);
         center.close(*b.session);
     }
@@ -289,7 +291,7 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
     EXPECT_EQ(center.currentID(), mainTab.session->id());
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx());
 
     activation.activate(a.window.get());
     activation.background();
@@ -301,22 +303,22 @@ TEST_F(Registry, TheCurrentSessionIsTheActiveWindowsThenTheLastActiveThenTheMain
     flush();
     EXPECT_EQ(center.current(), mainTab.session);
     EXPECT_EQ(center.currentID(), mainTab.session->id());
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx());
 }
 
-TEST_F(Registry, TheFocusedContextIsTheMainOnesUntilATabIsNamedAndAfterItGoes)
+TEST_F(Registry, TheFocusedTabsModelIsTheCurrentSessionsAndNeverAClosedOnes)
 {
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx());
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx());
     {
         Tab a;
         open(a);
         activation.activate(a.window.get());
         flush();
-        EXPECT_EQ(&center.activeContext(), &a.session->ctx());
+        EXPECT_EQ(center.shells().focused(), &a.session->ctx());
         center.close(*a.session);
     }
     flush();
-    EXPECT_EQ(&center.activeContext(), &mainTab.session->ctx()) << "a closed tab's context is never handed out";
+    EXPECT_EQ(center.shells().focused(), &mainTab.session->ctx()) << "a closed tab's context is never handed out";
 }
 
 TEST_F(Registry, ALastActiveSessionWhoseViewIsGoneDoesNotCount)
@@ -414,7 +416,7 @@ TEST_F(Registry, DigitsSelectTabsOfTheCurrentGroup)
     for (const Case& row : {Case{1, &a}, Case{3, &c}, Case{2, &b}, Case{9, &c}, Case{4, &c}, Case{0, &c}}) {
         SCOPED_TRACE(row.digit);
         center.selectTabNumber(row.digit);
-        activation.activate(center.window(*center.lastActive()));
+        activation.activate(center.window(*center.current())); // the one shown, or the one still key
         EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), row.expected->session->id());
         for (Tab* t : {&a, &b, &c})
             EXPECT_TRUE(TestApp::waitUntil([&] { return t->window->isVisible() == (t == row.expected); }));
