@@ -1,4 +1,4 @@
-#include "ui/app/CommandPalette.h"
+#include "ui/commands/CommandPalette.h"
 
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"

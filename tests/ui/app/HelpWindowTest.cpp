@@ -1,4 +1,4 @@
-#include "ui/app/HelpWindow.h"
+#include "ui/help/HelpWindow.h"
 
 #include "core/app/HelpBook.h"
 #include "core/app/HelpNav.h"

@@ -4,9 +4,9 @@
 #include "platform/Defaults.h"
 #include "support/TestLoop.h"
 #include "support/UpdateFeedServer.h"
-#include "ui/app/CheckForUpdatesMenuItem.h"
-#include "ui/app/UpdateAlert.h"
-#include "ui/app/UpdateSettingsSection.h"
+#include "ui/help/CheckForUpdatesMenuItem.h"
+#include "ui/help/UpdateAlert.h"
+#include "ui/settings/UpdateSettingsSection.h"
 #include "ui/term/support/ShellTestSupport.h"
 
 #include <QAbstractButton>
