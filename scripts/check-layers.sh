@@ -26,7 +26,7 @@ ROOMS = {
     "core": ["base", "widgetkit", "drawer", "system", "network", "shell", "theme", "term", "ambient", "chat",
              "media", "app"],
     "ui": ["kit", "widgetkit", "theme", "render", "term", "intro", "sessionlog", "tabs", "drawer", "shell",
-           "network", "system", "ambient", "chat", "media", "app"],
+           "network", "system", "ambient", "chat", "media", "chrome", "help", "settings", "commands", "window", "app"],
 }
 # Which layers each layer may include.
 BELOW = {"vt": [], "platform": [], "core": ["platform"], "ui": ["platform", "vt", "core"]}

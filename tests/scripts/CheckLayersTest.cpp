@@ -53,11 +53,16 @@ TEST(CheckLayers, JudgesAnIncludeByTheFileItNames)
          "core/base includes core/theme, which is not below it"},
         {"up a room of ui by a relative path", "ui/kit/Probe.cpp", "\"../term/WindowKeyboard.h\"",
          "ui/kit includes ui/term, which is not below it"},
+        {"the window's bars into the window", "ui/chrome/Probe.cpp", "\"ui/window/ContentView.h\"",
+         "ui/chrome includes ui/window, which is not below it"},
+        {"the commands into the application", "ui/commands/Probe.cpp", "\"ui/app/QuorTermApp.h\"",
+         "ui/commands includes ui/app, which is not below it"},
         {"out of src/", "core/base/Probe.cpp", "\"../../../tests/support/TestLoop.h\"", "climbs out of src/"},
         {"a widgets header in quotes in core", "core/base/Probe.cpp", "\"QtWidgets/QWidget\"",
          "core includes no QtWidgets or OpenGL"},
         {"down a room by a relative path", "ui/tabs/Probe.cpp", "\"../kit/ChromeStyle.h\"", nullptr},
         {"down a layer by a relative path", "ui/kit/Probe.cpp", "\"../../core/base/Csv.h\"", nullptr},
+        {"the window into its bars and commands", "ui/window/Probe.cpp", "\"ui/commands/AppMenus.h\"", nullptr},
         {"beside itself", "core/base/Probe.cpp", "\"Blanks.h\"", nullptr},
     };
     for (const Case& c : cases) {

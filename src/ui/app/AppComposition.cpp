@@ -8,11 +8,11 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "platform/PlatformServices.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/MainWindow.h"
 #include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/WindowKeyboard.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 //                                             └─ TabWindow ─── ContentView  └─ WindowParts: title bar, strip, drawer,
 //                                                                              bars, overlays, menus
 #include "ui/app/AppTerminalParts.h"
-#include "ui/app/WindowContext.h"
-#include "ui/app/WindowParts.h"
 #include "ui/tabs/TabWindow.h"
+#include "ui/window/WindowContext.h"
+#include "ui/window/WindowParts.h"
 
 #include <QObject>
 #include <memory>

@@ -24,14 +24,11 @@
 #include "platform/NetworkManagerRadio.h"
 #include "platform/X11VisibilityWatch.h"
 #include "ui/app/AppComposition.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/HelpWindow.h"
-#include "ui/app/MainWindow.h"
-#include "ui/app/QuitShortcut.h"
-#include "ui/app/SettingsWindow.h"
 #include "ui/app/ThemeFollower.h"
-#include "ui/app/WindowParts.h"
+#include "ui/commands/QuitShortcut.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/kit/ThemedPopup.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/tabs/TabStrip.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/ActiveWindow.h"
@@ -39,6 +36,9 @@
 #include "ui/term/TermSession.h"
 #include "ui/theme/ThemeEditorWindow.h"
 #include "ui/widgetkit/WindowVisibility.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>

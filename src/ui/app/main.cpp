@@ -5,11 +5,11 @@
 #include "platform/Defaults.h"
 #include "platform/LogHandler.h"
 #include "platform/PlatformServices.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QuitSignals.h"
 #include "ui/app/QuorTermApp.h"
-#include "ui/app/UpdateAlert.h"
+#include "ui/help/UpdateAlert.h"
 #include "ui/render/GlSupport.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,17 +16,17 @@
 #include "platform/ScreenLockSignals.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestSessionLog.h"
-#include "ui/app/AppFooter.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/MainWindow.h"
-#include "ui/app/OverlayLayer.h"
-#include "ui/app/StatusBar.h"
-#include "ui/app/TitleBar.h"
+#include "ui/chrome/AppFooter.h"
+#include "ui/chrome/StatusBar.h"
+#include "ui/chrome/TitleBar.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/sessionlog/LoggingTerminalView.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/OverlayLayer.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 // must still have the size the metainfo states.
 #include "AppTestSupport.h"
 #include "core/drawer/WidgetSlot.h"
-#include "ui/app/MainWindow.h"
 #include "ui/term/TabCenter.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

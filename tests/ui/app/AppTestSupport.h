@@ -19,13 +19,13 @@
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
-#include "ui/app/WindowContext.h"
 #include "ui/intro/JackInController.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/term/support/ShellTestSupport.h"
+#include "ui/window/WindowContext.h"
 
 #include <QClipboard>
 #include <QDir>

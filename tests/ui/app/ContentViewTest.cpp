@@ -1,12 +1,12 @@
-#include "ui/app/ContentView.h"
+#include "ui/window/ContentView.h"
 
 #include "AppTestSupport.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "core/shell/PerformanceMods.h"
 #include "support/AllWidgetKinds.h"
-#include "ui/app/MainPane.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/theme/Scanlines.h"
+#include "ui/window/MainPane.h"
 
 #include <QApplication>
 #include <QDir>

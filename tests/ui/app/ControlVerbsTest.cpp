@@ -5,10 +5,10 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/MainPane.h"
-#include "ui/app/MainWindow.h"
 #include "ui/term/TabCenter.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainPane.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,8 +8,6 @@
 #include "core/drawer/DrawerWindowState.h"
 #include "support/IrcPeer.h"
 #include "support/WindowManagerRun.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/GrokBotWidget.h"
 #include "ui/chat/IrcSessionPane.h"
@@ -22,6 +20,8 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,12 +9,9 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "support/WindowManagerRun.h"
-#include "ui/app/CommandPalette.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/MainPane.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/GrokBotWidget.h"
+#include "ui/commands/CommandPalette.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/OptionChips.h"
 #include "ui/drawer/PullTab.h"
@@ -27,6 +24,9 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/term/WindowKeyboard.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainPane.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

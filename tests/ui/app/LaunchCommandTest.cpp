@@ -3,13 +3,13 @@
 #include "core/app/SingleInstance.h"
 #include "core/base/AppIdentity.h"
 #include "core/term/ShellSetup.h"
-#include "ui/app/AppFooter.h"
-#include "ui/app/MainPane.h"
-#include "ui/app/MainWindow.h"
-#include "ui/app/StatusBar.h"
-#include "ui/app/TitleBar.h"
+#include "ui/chrome/AppFooter.h"
+#include "ui/chrome/StatusBar.h"
+#include "ui/chrome/TitleBar.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
+#include "ui/window/MainPane.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "ui/app/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include "AppTestSupport.h"
 #include "core/shell/LocalCwd.h"
 #include "support/PlainLabels.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/MainPane.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainPane.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,14 +16,11 @@
 #include "core/theme/ThemeCatalog.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/AppComposition.h"
-#include "ui/app/ContentView.h"
-#include "ui/app/HelpWindow.h"
-#include "ui/app/MainPane.h"
-#include "ui/app/MainWindow.h"
-#include "ui/app/SettingsWindow.h"
 #include "ui/chat/IrcWidget.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/network/NetSection.h"
 #include "ui/sessionlog/LoggingButton.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/system/SystemStatsWidget.h"
 #include "ui/tabs/TabStrip.h"
 #include "ui/tabs/TabWindow.h"
@@ -31,6 +28,9 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ThemeEditorWindow.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainPane.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

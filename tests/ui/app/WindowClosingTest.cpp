@@ -5,17 +5,17 @@
 #include "core/app/ShortcutTable.h"
 #include "core/app/SingleInstance.h"
 #include "support/WindowManagerRun.h"
-#include "ui/app/HelpWindow.h"
-#include "ui/app/MainWindow.h"
 #include "ui/app/QuorTermApp.h"
-#include "ui/app/SettingsWindow.h"
-#include "ui/app/TitleBar.h"
+#include "ui/chrome/TitleBar.h"
+#include "ui/help/HelpWindow.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/CloseConfirmation.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
 #include "ui/theme/ThemeEditorWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -17,7 +17,7 @@
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "support/TestSessionLog.h"
-#include "ui/app/AppMenus.h"
+#include "ui/commands/AppMenus.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/ShellBridge.h"

@@ -5,7 +5,7 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/ambient/CipherDropWidget.h"
-#include "ui/app/AboutPanel.h"
+#include "ui/help/AboutPanel.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/network/PingGridWidget.h"

@@ -103,7 +103,7 @@ TEST_F(PickerFixture, TypingNarrowsTheCardsAndResetsTheHighlight)
     makeWith({WidgetSlot(WidgetKind(u"cam"))});
     open(0);
     show();
-    EXPECT_EQ(picker->selection(), int(allWidgetKinds().size()) - 1);
+    EXPECT_EQ(picker->selection(), int(allWidgetKinds().indexOf(WidgetKind(u"cam"))));
     QTest::keyClicks(picker->searchField(), QStringLiteral("matrix"));
     EXPECT_EQ(picker->selection(), 0);
     ASSERT_FALSE(picker->results().isEmpty());
