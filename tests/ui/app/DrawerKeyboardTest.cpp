@@ -413,10 +413,8 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
     }
 
     // A second terminal window, opened with its keys.
-    XdoTool::key(QStringLiteral("ctrl+shift+n"));
-    TabWindow* second = nullptr;
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return (second = shownTabWindows().value(0)) != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(second, TestLoop::windowWaitMs));
+    TabWindow* second = openByKeys(QStringLiteral("ctrl+shift+n"));
+    ASSERT_NE(second, nullptr);
     {
         SCOPED_TRACE("a second window");
         slotToSlot(second, QStringLiteral("SECOND"));

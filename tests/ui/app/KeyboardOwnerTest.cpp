@@ -110,10 +110,9 @@ TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
     TermSession& first = *app->tabs().mainSession();
     ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
 
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     const std::shared_ptr<TermSession> second = app->tabs().all().last();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shownTabWindows().first(), TestLoop::windowWaitMs));
     ASSERT_TRUE(processStarted(*second));
 
     const auto clickChip = [&](const TermSession& target) {
@@ -166,10 +165,9 @@ TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
         << "the Grok panel never took its key";
     XdoTool::click(ask);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return ask->hasFocus(); }, lineWaitMs));
-    XdoTool::key(QStringLiteral("ctrl+shift+n"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+n")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     const std::shared_ptr<TermSession> fresh = app->tabs().all().last();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shownTabWindows().first(), TestLoop::windowWaitMs));
     ASSERT_TRUE(processStarted(*fresh));
     EXPECT_TRUE(typeInto(*fresh, QStringLiteral("echo fresh"))) << "the keyboard is on " << focusName();
     EXPECT_TRUE(ask->text().isEmpty()) << "the question field got \"" << ask->text().toStdString() << "\"";
@@ -295,7 +293,7 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
         drawer.set(i, *allWidgetRules().find(QString::fromLatin1(kinds[i])));
     TermSession& mainSession = *app->tabs().mainSession();
     // A second tab, so the strip shows its chips.
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     const QUuid secondID = app->tabs().all().last()->id();
     app->tabs().select(mainSession.id());
@@ -649,7 +647,7 @@ TEST_F(KeyboardOwner, DoubleClickingATabChipSelectsItsOldName)
     MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& mainSession = *app->tabs().mainSession();
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     app->tabs().select(mainSession.id());
     ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));

@@ -62,6 +62,23 @@ struct LiveApp : LaunchFixture {
     // A key for the Grok panel, so its question field opens; nothing is ever sent.
     bool giveGrokAKey() const { return keychain.set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")); }
 
+    // Presses `chord` (a new window or tab) and returns the window it opens once the window manager has
+    // made it active, else null. A window is shown before the manager maps and focuses it: a key sent in
+    // between, or another window activated, loses the keyboard to it a moment later.
+    static TabWindow* openByKeys(const QString& chord)
+    {
+        const QList<TabWindow*> before = shownTabWindows();
+        XdoTool::key(chord);
+        TabWindow* opened = nullptr;
+        const bool shown = TestLoop::waitUntil([&] {
+            for (TabWindow* window : shownTabWindows())
+                if (!before.contains(window))
+                    opened = window;
+            return opened != nullptr;
+        });
+        return shown && QTest::qWaitForWindowActive(opened, TestLoop::windowWaitMs) ? opened : nullptr;
+    }
+
     // Waits until the session's terminal has started its process.
     static bool processStarted(const TermSession& session)
     {

@@ -126,11 +126,9 @@ struct WindowClosing : AppTest::LiveApp {
     // Ctrl+Shift+T: a second tab, over the main window, in front.
     TabWindow* openTabByKeys()
     {
-        XdoTool::key(QStringLiteral("ctrl+shift+t"));
-        if (!TestLoop::waitUntil([this] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }))
-            return nullptr;
-        TabWindow* tab = shownTabWindows().first();
-        return QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs) ? tab : nullptr;
+        TabWindow* tab = openByKeys(QStringLiteral("ctrl+shift+t"));
+        const auto two = [this] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; };
+        return tab && TestLoop::waitUntil(two) ? tab : nullptr;
     }
 
     // Starts `command` in the session's shell and waits until it holds the terminal.
@@ -218,13 +216,11 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
     const Case cases[] = {
         {"a tab window, with two of them open",
          [](QuorTermApp&) -> QWidget* {
-             for (int i = 0; i < 2; ++i) {
-                 const qsizetype before = shownTabWindows().size();
-                 XdoTool::key(QStringLiteral("ctrl+shift+n"));
-                 if (!TestLoop::waitUntil([&] { return shownTabWindows().size() == before + 1; }))
+             TabWindow* last = nullptr;
+             for (int i = 0; i < 2; ++i)
+                 if (!(last = openByKeys(QStringLiteral("ctrl+shift+n"))))
                      return nullptr;
-             }
-             return shownTabWindows().last();
+             return shownTabWindows().size() == 2 ? last : nullptr;
          }},
         {"the settings window",
          [](QuorTermApp& app) -> QWidget* {
@@ -573,9 +569,9 @@ TEST_F(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
     const qint64 less = session.view()->foregroundGroup();
 
     // A second window, then the main one closed by the window manager: it only hides, and nobody asks.
-    XdoTool::key(QStringLiteral("ctrl+shift+n"));
-    ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
-    const QPointer<TabWindow> tab = shownTabWindows().first();
+    const QPointer<TabWindow> tab = openByKeys(QStringLiteral("ctrl+shift+n"));
+    ASSERT_FALSE(tab.isNull());
+    ASSERT_EQ(shownTabWindows().size(), 1);
     BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
                   [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
     main->activateWindow();
@@ -721,8 +717,9 @@ TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithAComma
         MainWindow* main = launch(o);
         ASSERT_NE(main, nullptr);
         const std::shared_ptr<TermSession> session = app->tabs().mainSession();
-        XdoTool::key(QStringLiteral("ctrl+shift+n"));
-        ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+        // A second window, in front and active before the main one is picked again.
+        ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+n")), nullptr);
+        ASSERT_EQ(shownTabWindows().size(), 1);
         if (c.commandEnds) {
             // Return in the main window ends the command; its window goes with it.
             main->activateWindow();
