@@ -20,6 +20,13 @@ inline bool inChild()
     return qEnvironmentVariableIsSet("QUORTERM_WM_CHILD");
 }
 
+// "Suite.Name" of the test that runs now.
+inline QString currentTest()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name()) : QString();
+}
+
 // What is missing to run under a window manager; empty when everything is there.
 inline QString missingTools()
 {
@@ -120,9 +127,12 @@ inline void moveByManager(WId window, QPoint to)
 
 } // namespace WindowManagerRun
 
-// The body of a test that runs under a window manager; the outer run starts the child.
+// The body of a test that runs under a window manager; the outer run starts the child. The names must be
+// the test's own: under others the child would run no test and pass.
 #define QUORTERM_UNDER_WINDOW_MANAGER(suite, name)                                                                     \
     if (!WindowManagerRun::inChild()) {                                                                                \
+        ASSERT_EQ(WindowManagerRun::currentTest(), QStringLiteral(#suite "." #name))                                   \
+            << "QUORTERM_UNDER_WINDOW_MANAGER names another test";                                                     \
         const QString missing = WindowManagerRun::missingTools();                                                      \
         if (!missing.isEmpty())                                                                                        \
             GTEST_SKIP() << "needs " << missing.toStdString() << " (scripts/install-deps.sh installs them)";           \

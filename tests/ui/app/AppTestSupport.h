@@ -28,27 +28,14 @@
 #include "ui/window/WindowContext.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace AppTest {
-
-// Every test of one run shares one keyring, and so the one xAI key account: a test that sets the key
-// holds this lock until its tear-down has taken the key away, so that another test's tear-down never
-// takes it from under it.
-inline std::unique_ptr<QLockFile> lockGrokKey()
-{
-    auto lock = std::make_unique<QLockFile>(QDir::home().filePath(QStringLiteral(".quorterm-test-xai-key.lock")));
-    lock->setStaleLockTime(0);
-    lock->tryLock(600000);
-    return lock;
-}
 
 // Settings and data folders of the test's own. Tests of one run share a home folder, and a setting one
 // stores (Idle-Zero, the prompt style) or an integration folder one rewrites would reach the others.

@@ -1,15 +1,11 @@
 // Where the keyboard goes after clicks in the drawer, with real clicks and keys under a window manager.
-#include "AppTestSupport.h"
-#include "XdoTool.h"
-#include "core/base/AppIdentity.h"
-#include "core/base/Keychain.h"
+#include "LiveAppFixture.h"
 #include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "support/IrcPeer.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/QuorTermApp.h"
-#include "ui/chat/GrokBotWidget.h"
 #include "ui/chat/IrcSessionPane.h"
 #include "ui/chat/IrcWidget.h"
 #include "ui/drawer/SlotSettingsEditor.h"
@@ -28,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,39 +31,34 @@
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
-struct DrawerKeyboard : AppTest::LaunchFixture {
-    std::unique_ptr<QuorTermApp> app;
-    std::unique_ptr<QLockFile> grokKey;
+struct DrawerKeyboard : AppTest::LiveApp {
+    SlotView* slot(int index) const { return slotIn(app->mainWindow(), index); }
 
-    // The keyring the application uses: the platform's, under this copy's service.
-    static Keychain appKeychain() { return Keychain(Keychain::platformStores(), AppIdentity::keychainService()); }
-
-    void TearDown() override
+    static IrcSessionPane* ircPane(const QWidget* window, int index)
     {
-        if (WindowManagerRun::inChild()) {
-            appKeychain().set(GrokBotWidget::keyAccount, std::nullopt);
-            grokKey.reset();
-        }
+        SlotView* view = slotIn(window, index);
+        return view ? view->findChild<IrcSessionPane*>() : nullptr;
     }
 
-    MainWindow* launch()
+    // Slot `index` an IRC client of `peer` as `nick`, for #quorterm.
+    void ircSlot(int index, const IrcPeer& peer, const char* nick) const
     {
-        app = std::make_unique<QuorTermApp>(options());
-        app->launch();
-        MainWindow* main = app->mainWindow();
-        if (!QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs))
-            return nullptr;
-        if (!app->drawer().isOpen())
-            app->drawer().toggle();
-        return main;
+        app->drawer().set(index, *allWidgetRules().find(QStringLiteral("irc")));
+        app->drawer().setConfig(index, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                        {QStringLiteral("port"), QString::number(peer.port())},
+                                        {QStringLiteral("tls"), QStringLiteral("off")},
+                                        {QStringLiteral("nick"), QString::fromLatin1(nick)},
+                                        {QStringLiteral("channels"), QStringLiteral("#quorterm")}});
     }
 
-    SlotView* slot(int index) const
+    // A click on the connect button of the main window's IRC slot `index`; whether it joined #quorterm.
+    bool joinsByClick(int index) const
     {
-        for (SlotView* view : app->mainWindow()->findChildren<SlotView*>())
-            if (view->index() == index && view->isVisible())
-                return view;
-        return nullptr;
+        XdoTool::click(ircPane(app->mainWindow(), index)->connectButton());
+        return TestLoop::waitUntil([&] {
+            const std::shared_ptr<IrcSession>& s = ircPane(app->mainWindow(), index)->session();
+            return s && s->joined().contains(QStringLiteral("#quorterm"));
+        });
     }
 
     template <typename T> T* shown() const
@@ -79,27 +69,6 @@ struct DrawerKeyboard : AppTest::LaunchFixture {
         return nullptr;
     }
 };
-
-QLineEdit* fieldWithPlaceholder(const QWidget* in, const QString& start)
-{
-    for (QLineEdit* field : in->findChildren<QLineEdit*>())
-        if (field->placeholderText().startsWith(start))
-            return field;
-    return nullptr;
-}
-
-// Waits until a panel that slides or fades in stands still, so a click lands where it is drawn.
-bool settled(const QWidget* widget)
-{
-    QPoint last(-100000, -100000);
-    return TestLoop::waitUntil([&] {
-        const QPoint now = widget->mapToGlobal(QPoint());
-        const bool still = now == last;
-        last = now;
-        TestLoop::spin(100); // the poll interval
-        return still;
-    });
-}
 
 QLineEdit* firstShownField(const QWidget* in)
 {
@@ -114,11 +83,9 @@ QLineEdit* firstShownField(const QWidget* in)
 TEST_F(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(DrawerKeyboard, OneClickInASlotsTextFieldKeepsTheKeyboard)
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
-    // A key in the test's own keyring, so the question field is open; nothing is ever sent.
-    grokKey = AppTest::lockGrokKey();
-    ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
+    ASSERT_TRUE(giveGrokAKey());
     DrawerModel& drawer = app->drawer();
     DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     while (drawer.slotCount() < 3)
@@ -227,11 +194,10 @@ TEST_F(DrawerKeyboard, ALedgerJumpGivesTheKeyboardToTheTerminal)
     if (!AppTest::hasZsh())
         GTEST_SKIP() << "needs zsh";
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     app->drawer().set(0, *allWidgetRules().find(QStringLiteral("ledger")));
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     ASSERT_TRUE(AppTest::type(session, "true"));
     ASSERT_TRUE(AppTest::type(session, "false"));
     QAbstractButton* row = nullptr;
@@ -243,8 +209,7 @@ TEST_F(DrawerKeyboard, ALedgerJumpGivesTheKeyboardToTheTerminal)
     }));
     XdoTool::click(row);
     EXPECT_TRUE(TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, 10000))
-        << "the keyboard is on "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        << "the keyboard is on " << focusName();
     // What the user types next runs in the shell.
     const qsizetype before = session.ctx().tracker().records().size();
     XdoTool::type(QStringLiteral("echo typed"));
@@ -270,18 +235,6 @@ const SlotView* slotViewOf(const QWidget* widget)
     return nullptr;
 }
 
-// The drawer scrolls when its slots need more height than the window has: a user scrolls a slot into view
-// before clicking in it, and so does the test.
-void reveal(QWidget* widget)
-{
-    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
-            area->ensureWidgetVisible(widget, 0, 0);
-            break;
-        }
-    TestLoop::flush();
-}
-
 bool hasRow(const IrcSession& session, const QString& text)
 {
     for (const IrcTranscriptRow& row : session.rows())
@@ -300,37 +253,22 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
     IrcPeer peer;
     ASSERT_EQ(peer.start(), QString());
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
-    grokKey = AppTest::lockGrokKey();
-    ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
+    ASSERT_TRUE(giveGrokAKey());
     DrawerModel& drawer = app->drawer();
     DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     while (drawer.slotCount() < 3)
         drawer.addSlot();
-    const auto irc = [&](int index, const char* nick) {
-        drawer.set(index, *allWidgetRules().find(QStringLiteral("irc")));
-        drawer.setConfig(index, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                                 {QStringLiteral("port"), QString::number(peer.port())},
-                                 {QStringLiteral("tls"), QStringLiteral("off")},
-                                 {QStringLiteral("nick"), QString::fromLatin1(nick)},
-                                 {QStringLiteral("channels"), QStringLiteral("#quorterm")}});
-    };
-    irc(0, "one");
-    irc(1, "two");
+    ircSlot(0, peer, "one");
+    ircSlot(1, peer, "two");
     drawer.set(2, *allWidgetRules().find(QStringLiteral("grok")));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(0) && slot(1) && slot(2); }));
     ASSERT_TRUE(settled(slot(2)));
-    const auto pane = [&](int index) { return slot(index)->findChild<IrcSessionPane*>(); };
+    const auto pane = [&](int index) { return ircPane(main, index); };
     ASSERT_TRUE(pane(0) && pane(1));
-    for (int index : {0, 1}) {
-        XdoTool::click(pane(index)->connectButton());
-        ASSERT_TRUE(TestLoop::waitUntil([&] {
-            const std::shared_ptr<IrcSession>& s = pane(index)->session();
-            return s && s->joined().contains(QStringLiteral("#quorterm"));
-        })) << "slot "
-            << index + 1 << " joined no channel";
-    }
+    for (int index : {0, 1})
+        ASSERT_TRUE(joinsByClick(index)) << "slot " << index + 1 << " joined no channel";
     IrcSession& one = *pane(0)->session();
     IrcSession& two = *pane(1)->session();
     QLineEdit* field1 = pane(0)->input();
@@ -339,7 +277,6 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     ASSERT_TRUE(ask && TestLoop::waitUntil([&] { return ask->isEnabled(); }));
 
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     ASSERT_TRUE(AppTest::type(session, "true"));
     const qsizetype commands = session.ctx().tracker().records().size();
     state.focusTerminal();
@@ -409,18 +346,6 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlot)
     EXPECT_EQ(session.ctx().tracker().records().size(), commands);
 }
 
-namespace {
-
-SlotView* slotIn(const QWidget* window, int index)
-{
-    for (SlotView* view : window->findChildren<SlotView*>())
-        if (view->index() == index && view->isVisible())
-            return view;
-    return nullptr;
-}
-
-} // namespace
-
 // The same route in a second terminal window, and in the main window after it was minimised and shown
 // again: one click in another slot's field takes what follows, Return included.
 TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
@@ -431,44 +356,24 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
     IrcPeer peer;
     ASSERT_EQ(peer.start(), QString());
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     while (drawer.slotCount() < 2)
         drawer.addSlot();
-    const auto irc = [&](int index, const char* nick) {
-        drawer.set(index, *allWidgetRules().find(QStringLiteral("irc")));
-        drawer.setConfig(index, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                                 {QStringLiteral("port"), QString::number(peer.port())},
-                                 {QStringLiteral("tls"), QStringLiteral("off")},
-                                 {QStringLiteral("nick"), QString::fromLatin1(nick)},
-                                 {QStringLiteral("channels"), QStringLiteral("#quorterm")}});
-    };
-    irc(0, "one");
-    irc(1, "two");
+    ircSlot(0, peer, "one");
+    ircSlot(1, peer, "two");
     ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1); }));
     ASSERT_TRUE(settled(slotIn(main, 1)));
-    const auto pane = [&](const QWidget* window, int index) {
-        SlotView* view = slotIn(window, index);
-        return view ? view->findChild<IrcSessionPane*>() : nullptr;
-    };
-    for (int index : {0, 1}) {
-        XdoTool::click(pane(main, index)->connectButton());
-        ASSERT_TRUE(TestLoop::waitUntil([&] {
-            const std::shared_ptr<IrcSession>& s = pane(main, index)->session();
-            return s && s->joined().contains(QStringLiteral("#quorterm"));
-        })) << "slot "
-            << index + 1 << " joined no channel";
-    }
-    TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    for (int index : {0, 1})
+        ASSERT_TRUE(joinsByClick(index)) << "slot " << index + 1 << " joined no channel";
 
     const auto slotToSlot = [&](QWidget* window, const QString& word) {
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return pane(window, 0) && pane(window, 1); }))
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return ircPane(window, 0) && ircPane(window, 1); }))
             << "the window shows no IRC slots";
         ASSERT_TRUE(settled(slotIn(window, 1)));
-        IrcSessionPane* first = pane(window, 0);
-        IrcSessionPane* second = pane(window, 1);
+        IrcSessionPane* first = ircPane(window, 0);
+        IrcSessionPane* second = ircPane(window, 1);
         ASSERT_TRUE(TestLoop::waitUntil([&] { return first->session() && second->session(); }));
         IrcSession& one = *first->session();
         QLineEdit* field1 = first->input();
@@ -508,15 +413,8 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
     }
 
     // A second terminal window, opened with its keys.
-    XdoTool::key(QStringLiteral("ctrl+shift+n"));
-    TabWindow* second = nullptr;
-    ASSERT_TRUE(TestLoop::waitUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
-                second = tab;
-        return second != nullptr;
-    }));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(second, TestLoop::windowWaitMs));
+    TabWindow* second = openByKeys(QStringLiteral("ctrl+shift+n"));
+    ASSERT_NE(second, nullptr);
     {
         SCOPED_TRACE("a second window");
         slotToSlot(second, QStringLiteral("SECOND"));

@@ -1,16 +1,12 @@
 // Where the keyboard goes after a switch of tabs, a new window, a button or the drawer's edge tab: real
 // clicks and keys through the X server under a window manager, and the proof is a line the user types
 // that runs in the shell of the tab on show.
-#include "AppTestSupport.h"
-#include "XdoTool.h"
+#include "LiveAppFixture.h"
 #include "core/app/ShortcutTable.h"
-#include "core/base/AppIdentity.h"
-#include "core/base/Keychain.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/QuorTermApp.h"
-#include "ui/chat/GrokBotWidget.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/OptionChips.h"
@@ -30,7 +26,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,7 +33,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -52,52 +46,13 @@ namespace {
 
 constexpr int lineWaitMs = 20000;
 
-std::string focusName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return "nothing";
-    return std::string(focus->metaObject()->className()) + " \"" + focus->objectName().toStdString() + "\" in " +
-           focus->window()->objectName().toStdString();
-}
-
-struct KeyboardOwner : AppTest::LaunchFixture {
+struct KeyboardOwner : AppTest::LiveApp {
     ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
-    std::unique_ptr<QuorTermApp> app;
-    std::unique_ptr<QLockFile> grokKey;
 
-    static Keychain appKeychain() { return Keychain(Keychain::platformStores(), AppIdentity::keychainService()); }
-
-    void TearDown() override
+    void SetUp() override
     {
-        if (WindowManagerRun::inChild()) {
-            appKeychain().set(GrokBotWidget::keyAccount, std::nullopt);
-            grokKey.reset();
-        }
-    }
-
-    MainWindow* launch()
-    {
-        app = std::make_unique<QuorTermApp>(options());
-        app->launch();
-        MainWindow* main = app->mainWindow();
-        if (!QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs))
-            return nullptr;
-        if (!app->drawer().isOpen())
-            app->drawer().toggle();
-        TermSession& session = *app->tabs().mainSession();
-        if (!TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }))
-            return nullptr;
-        return main;
-    }
-
-    static QList<TabWindow*> shownTabWindows()
-    {
-        QList<TabWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
-                out << tab;
-        return out;
+        if (!AppTest::hasZsh())
+            GTEST_SKIP() << "needs zsh";
     }
 
     // The session the registry has now that it did not have `before`.
@@ -139,37 +94,6 @@ struct KeyboardOwner : AppTest::LaunchFixture {
                 return chip;
         return nullptr;
     }
-
-    static SlotView* slotIn(const QWidget* window, int index)
-    {
-        for (SlotView* view : window->findChildren<SlotView*>())
-            if (view->index() == index && view->isVisible())
-                return view;
-        return nullptr;
-    }
-
-    // Waits until the window stands still on screen, so a click lands where it is drawn.
-    static bool settled(const QWidget* widget)
-    {
-        QPoint last(-100000, -100000);
-        return TestLoop::waitUntil([&] {
-            const QPoint now = widget->mapToGlobal(QPoint());
-            const bool still = now == last;
-            last = now;
-            TestLoop::spin(100);
-            return still;
-        });
-    }
-
-    static void reveal(QWidget* widget)
-    {
-        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                area->ensureWidgetVisible(widget, 0, 0);
-                break;
-            }
-        TestLoop::flush();
-    }
 };
 
 } // namespace
@@ -179,21 +103,17 @@ struct KeyboardOwner : AppTest::LaunchFixture {
 TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
-    grokKey = AppTest::lockGrokKey();
-    ASSERT_TRUE(appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key")));
+    ASSERT_TRUE(giveGrokAKey());
     app->drawer().set(0, *allWidgetRules().find(QStringLiteral("grok")));
     TermSession& first = *app->tabs().mainSession();
     ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
 
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     const std::shared_ptr<TermSession> second = app->tabs().all().last();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shownTabWindows().first(), TestLoop::windowWaitMs));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return second->view() && second->view()->childPid() > 0; }));
+    ASSERT_TRUE(processStarted(*second));
 
     const auto clickChip = [&](const TermSession& target) {
         QWidget* window = QApplication::activeWindow();
@@ -234,34 +154,21 @@ TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
     SlotView* grok = nullptr;
     ASSERT_TRUE(TestLoop::waitUntil([&] { return (grok = slotIn(main, 0)) != nullptr; }));
     ASSERT_TRUE(settled(grok));
-    // The field asks a question once the panel has read the key. On a loaded keyring that first read can
-    // come back empty; the key is set again and the panel told, as saving it in the slot's settings does.
+    // The field asks a question once the panel has read the key.
     QLineEdit* ask = nullptr;
-    QElapsedTimer sinceSet;
-    sinceSet.start();
     ASSERT_TRUE(TestLoop::waitUntil(
         [&] {
-            for (QLineEdit* field : grok->findChildren<QLineEdit*>())
-                if (field->placeholderText().startsWith(QStringLiteral("Ask Grok")))
-                    ask = field;
-            if (ask && ask->isEnabled())
-                return true;
-            if (sinceSet.elapsed() > 3000) {
-                appKeychain().set(GrokBotWidget::keyAccount, QStringLiteral("xai-test-key"));
-                emit app->drawer().quorTermSecretsChanged();
-                sinceSet.restart();
-            }
-            return false;
+            ask = fieldWithPlaceholder(grok, QStringLiteral("Ask Grok"));
+            return ask && ask->isEnabled();
         },
         60000))
         << "the Grok panel never took its key";
     XdoTool::click(ask);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return ask->hasFocus(); }, lineWaitMs));
-    XdoTool::key(QStringLiteral("ctrl+shift+n"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+n")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     const std::shared_ptr<TermSession> fresh = app->tabs().all().last();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shownTabWindows().first(), TestLoop::windowWaitMs));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return fresh->view() && fresh->view()->childPid() > 0; }));
+    ASSERT_TRUE(processStarted(*fresh));
     EXPECT_TRUE(typeInto(*fresh, QStringLiteral("echo fresh"))) << "the keyboard is on " << focusName();
     EXPECT_TRUE(ask->text().isEmpty()) << "the question field got \"" << ask->text().toStdString() << "\"";
 }
@@ -271,9 +178,7 @@ TEST_F(KeyboardOwner, EverySwitchGivesTheShownTabsTerminalTheKeyboard)
 TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     DrawerWindowState& state = app->mainWindow()->content()->drawerState();
@@ -332,9 +237,7 @@ TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
 TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     TermSession& session = *app->tabs().mainSession();
@@ -375,12 +278,10 @@ TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
 TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
     // Two copies in the clipboard's history, so it shows entries to put back.
     ASSERT_TRUE(
         AppTest::addToClipboardHistory({QStringLiteral("swept older copy"), QStringLiteral("swept newer copy")}));
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     DrawerWindowState& state = app->mainWindow()->content()->drawerState();
@@ -392,7 +293,7 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
         drawer.set(i, *allWidgetRules().find(QString::fromLatin1(kinds[i])));
     TermSession& mainSession = *app->tabs().mainSession();
     // A second tab, so the strip shows its chips.
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     const QUuid secondID = app->tabs().all().last()->id();
     app->tabs().select(mainSession.id());
@@ -539,9 +440,7 @@ TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
 TEST_F(KeyboardOwner, TheLibrarysLabelAndBlankStripLeaveTheKeyboard)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, TheLibrarysLabelAndBlankStripLeaveTheKeyboard)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& session = *app->tabs().mainSession();
     ChipStrip* strip = nullptr;
@@ -581,9 +480,7 @@ TEST_F(KeyboardOwner, TheLibrarysLabelAndBlankStripLeaveTheKeyboard)
 TEST_F(KeyboardOwner, AMenuClosedAnyWayGivesTheKeyboardBack)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AMenuClosedAnyWayGivesTheKeyboardBack)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& session = *app->tabs().mainSession();
     QMenuBar* bar = main->findChild<QMenuBar*>();
@@ -646,9 +543,7 @@ TEST_F(KeyboardOwner, AMenuClosedAnyWayGivesTheKeyboardBack)
 TEST_F(KeyboardOwner, TheSettingsSheetsChipsActAndTheKeyboardStaysInTheSheet)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, TheSettingsSheetsChipsActAndTheKeyboardStaysInTheSheet)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     TermSession& session = *app->tabs().mainSession();
@@ -720,9 +615,7 @@ TEST_F(KeyboardOwner, TheSettingsSheetsChipsActAndTheKeyboardStaysInTheSheet)
 TEST_F(KeyboardOwner, EscapeDisarmsALibraryChipAndReachesNoShell)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EscapeDisarmsALibraryChipAndReachesNoShell)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerWindowState& drawer = main->content()->drawerState();
     TermSession& session = *app->tabs().mainSession();
@@ -751,12 +644,10 @@ TEST_F(KeyboardOwner, EscapeDisarmsALibraryChipAndReachesNoShell)
 TEST_F(KeyboardOwner, DoubleClickingATabChipSelectsItsOldName)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, DoubleClickingATabChipSelectsItsOldName)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& mainSession = *app->tabs().mainSession();
-    XdoTool::key(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }));
     app->tabs().select(mainSession.id());
     ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
@@ -783,9 +674,7 @@ TEST_F(KeyboardOwner, DoubleClickingATabChipSelectsItsOldName)
 TEST_F(KeyboardOwner, RestartShellActsAndTheNextLineRuns)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, RestartShellActsAndTheNextLineRuns)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& session = *app->tabs().mainSession();
     MainPane& pane = *main->mainPane();
@@ -811,9 +700,7 @@ TEST_F(KeyboardOwner, RestartShellActsAndTheNextLineRuns)
 TEST_F(KeyboardOwner, AltAloneAndEveryAltLetterReachTheProgramNotTheMenuBar)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AltAloneAndEveryAltLetterReachTheProgramNotTheMenuBar)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     ASSERT_NE(main->findChild<QMenuBar*>(), nullptr) << "the menus this is about";
     TermSession& session = *app->tabs().mainSession();
@@ -849,16 +736,6 @@ TEST_F(KeyboardOwner, AltAloneAndEveryAltLetterReachTheProgramNotTheMenuBar)
 
 namespace {
 
-// A person's click: press, a tenth of a second, release.
-void humanClick(const QWidget* widget, std::optional<QPoint> at = std::nullopt, int button = 1)
-{
-    const QPoint global = widget->mapToGlobal(at.value_or(widget->rect().center()));
-    const QString b = QString::number(button);
-    XdoTool::run({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                  QString::number(global.y()), QStringLiteral("mousedown"), b, QStringLiteral("sleep"),
-                  QStringLiteral("0.1"), QStringLiteral("mouseup"), b});
-}
-
 // The chord of a menu command as xdotool names it ("ctrl+shift+p").
 QString chordOf(const QString& command)
 {
@@ -878,9 +755,7 @@ ContentView* rootOf(const QWidget* window)
 TEST_F(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& first = *app->tabs().mainSession();
     DrawerWindowState& mainState = main->content()->drawerState();
@@ -923,7 +798,7 @@ TEST_F(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
             ASSERT_TRUE(settled(slot));
             // The bare header left of the title: the slot takes the keyboard.
             const QRect title = slot->titleButton()->geometry();
-            humanClick(slot, QPoint(title.left() - 16, title.center().y()));
+            XdoTool::click(slot, QPoint(title.left() - 16, title.center().y()));
             ASSERT_TRUE(TestLoop::waitUntil([&] { return mainState.keyFocusSlot() == std::optional<int>(0); }));
         }
 
@@ -969,9 +844,7 @@ TEST_F(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
 TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& first = *app->tabs().mainSession();
     ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();
@@ -987,7 +860,7 @@ TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
             return nullptr;
         return tab;
     };
-    const auto byCross = [](TabChip* chip) { humanClick(chip->closeButton()); };
+    const auto byCross = [](TabChip* chip) { XdoTool::click(chip->closeButton()); };
     // The menu runs a loop of its own until it closes: its item is clicked from a timer in that loop.
     const auto byMenu = [](TabChip* chip) {
         QTimer poll;
@@ -1000,15 +873,11 @@ TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
                 if (action->text() == QStringLiteral("Close Tab")) {
                     poll.stop();
                     const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                    QProcess::startDetached(QStringLiteral("xdotool"),
-                                            {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(at.x()), QString::number(at.y()),
-                                             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
-                                             QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")});
+                    QProcess::startDetached(QStringLiteral("xdotool"), XdoTool::clickArgs(at));
                 }
         });
         poll.start();
-        humanClick(chip, std::nullopt, 3);
+        XdoTool::click(chip, std::nullopt, 1, 3); // the right button
         EXPECT_TRUE(
             TestLoop::waitUntil([&] { return !poll.isActive() && !QApplication::activePopupWidget(); }, lineWaitMs))
             << "the menu never showed Close Tab";
@@ -1053,9 +922,7 @@ TEST_F(KeyboardOwner, ClosingABackgroundTabLeavesTheKeyboardWithTheShownTab)
 TEST_F(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
-    if (!AppTest::hasZsh())
-        GTEST_SKIP() << "needs zsh";
-    MainWindow* main = launch();
+    MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     TermSession& first = *app->tabs().mainSession();
     ASSERT_TRUE(typeInto(first, QStringLiteral("echo start"))) << "the keyboard is on " << focusName();

@@ -1,7 +1,6 @@
 // Quitting, closing windows and tabs, bringing windows back and to the front: real keys and clicks
 // through the X server, under a window manager.
-#include "AppTestSupport.h"
-#include "XdoTool.h"
+#include "LiveAppFixture.h"
 #include "core/app/ShortcutTable.h"
 #include "core/app/SingleInstance.h"
 #include "support/WindowManagerRun.h"
@@ -123,41 +122,19 @@ bool processAlive(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
-struct WindowClosing : AppTest::LaunchFixture {
-    std::unique_ptr<QuorTermApp> app;
-
-    MainWindow* launch(QuorTermApp::Options o)
-    {
-        app = std::make_unique<QuorTermApp>(o);
-        app->launch();
-        MainWindow* main = app->mainWindow();
-        return QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs) ? main : nullptr;
-    }
-
-    // The tab windows on screen.
-    static QList<TabWindow*> shownTabWindows()
-    {
-        QList<TabWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* tab = qobject_cast<TabWindow*>(w); tab && tab->isVisible())
-                out << tab;
-        return out;
-    }
-
+struct WindowClosing : AppTest::LiveApp {
     // Ctrl+Shift+T: a second tab, over the main window, in front.
     TabWindow* openTabByKeys()
     {
-        XdoTool::key(QStringLiteral("ctrl+shift+t"));
-        if (!TestLoop::waitUntil([this] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; }))
-            return nullptr;
-        TabWindow* tab = shownTabWindows().first();
-        return QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs) ? tab : nullptr;
+        TabWindow* tab = openByKeys(QStringLiteral("ctrl+shift+t"));
+        const auto two = [this] { return app->tabs().all().size() == 2 && shownTabWindows().size() == 1; };
+        return tab && TestLoop::waitUntil(two) ? tab : nullptr;
     }
 
     // Starts `command` in the session's shell and waits until it holds the terminal.
     static bool runInForeground(TermSession& session, const QByteArray& command, const QString& program)
     {
-        if (!TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }))
+        if (!processStarted(session))
             return false;
         session.view()->sendInput(command + "\r");
         return TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == program; });
@@ -239,13 +216,11 @@ TEST_F(WindowClosing, QuitClosesEveryWindowFromAnyWindow)
     const Case cases[] = {
         {"a tab window, with two of them open",
          [](QuorTermApp&) -> QWidget* {
-             for (int i = 0; i < 2; ++i) {
-                 const qsizetype before = shownTabWindows().size();
-                 XdoTool::key(QStringLiteral("ctrl+shift+n"));
-                 if (!TestLoop::waitUntil([&] { return shownTabWindows().size() == before + 1; }))
+             TabWindow* last = nullptr;
+             for (int i = 0; i < 2; ++i)
+                 if (!(last = openByKeys(QStringLiteral("ctrl+shift+n"))))
                      return nullptr;
-             }
-             return shownTabWindows().last();
+             return shownTabWindows().size() == 2 ? last : nullptr;
          }},
         {"the settings window",
          [](QuorTermApp& app) -> QWidget* {
@@ -395,7 +370,7 @@ TEST_F(WindowClosing, ATabAtItsPromptClosesWithoutAQuestion)
     TabCenter& tabs = app->tabs();
     TabWindow* tab = openTabByKeys();
     ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->session()->view() && tab->session()->view()->childPid() > 0; }));
+    ASSERT_TRUE(processStarted(*tab->session()));
     BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName), [](QMessageBox* asked) { asked->reject(); });
     XdoTool::key(QStringLiteral("ctrl+shift+w"));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return tabs.all().size() == 1; }));
@@ -456,7 +431,7 @@ TEST_F(WindowClosing, AMoveClickedInTheMenuLeavesTheMovedTabInFrontTakingTheTypi
     TabWindow* moved = openTabByKeys();
     ASSERT_NE(moved, nullptr);
     TermSession& session = *moved->session();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
+    ASSERT_TRUE(processStarted(session));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
 
     auto* bar = moved->findChild<TitleBar*>();
@@ -504,7 +479,6 @@ TEST_F(WindowClosing, NotNowLeavesThePromptAsItWas)
     QTemporaryDir out;
     ASSERT_NE(launch(options()), nullptr);
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     const auto prompt = [&](const char* name) {
         const QString path = out.filePath(QString::fromLatin1(name));
         QFile::remove(path);
@@ -589,16 +563,15 @@ TEST_F(WindowClosing, ClosingTheLastWindowAsksAboutHiddenOnesWhileItIsOnScreen)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     XdoTool::type(QStringLiteral("less /etc/services"));
     XdoTool::key(QStringLiteral("Return"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == QStringLiteral("less"); }));
     const qint64 less = session.view()->foregroundGroup();
 
     // A second window, then the main one closed by the window manager: it only hides, and nobody asks.
-    XdoTool::key(QStringLiteral("ctrl+shift+n"));
-    ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
-    const QPointer<TabWindow> tab = shownTabWindows().first();
+    const QPointer<TabWindow> tab = openByKeys(QStringLiteral("ctrl+shift+n"));
+    ASSERT_FALSE(tab.isNull());
+    ASSERT_EQ(shownTabWindows().size(), 1);
     BoxAnswer box(QString::fromLatin1(CloseConfirmation::dialogName),
                   [](QMessageBox*) { XdoTool::key(QStringLiteral("Escape")); });
     main->activateWindow();
@@ -663,7 +636,6 @@ TEST_F(WindowClosing, AnEndedCommandWindowBringsBackTheBusyHiddenMainWindow)
     MainWindow* main = launch(o);
     ASSERT_NE(main, nullptr);
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view() && session.view()->childPid() > 0; }));
     XdoTool::type(QStringLiteral("vim"));
     XdoTool::key(QStringLiteral("Return"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session.view()->foregroundProgram() == QStringLiteral("vim"); }));
@@ -745,9 +717,9 @@ TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithAComma
         MainWindow* main = launch(o);
         ASSERT_NE(main, nullptr);
         const std::shared_ptr<TermSession> session = app->tabs().mainSession();
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->childPid() > 0; }));
-        XdoTool::key(QStringLiteral("ctrl+shift+n"));
-        ASSERT_TRUE(TestLoop::waitUntil([] { return shownTabWindows().size() == 1; }));
+        // A second window, in front and active before the main one is picked again.
+        ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+n")), nullptr);
+        ASSERT_EQ(shownTabWindows().size(), 1);
         if (c.commandEnds) {
             // Return in the main window ends the command; its window goes with it.
             main->activateWindow();
@@ -770,8 +742,7 @@ TEST_F(WindowClosing, APlainLaterStartGivesALoginShellAfterAFirstStartWithAComma
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(TestLoop::waitUntil([&] { return window->isVisible() && QApplication::activeWindow() == window; }));
         EXPECT_TRUE(shell->command().isEmpty());
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return shell->view() && shell->view()->childPid() > 0; }))
-            << "no shell runs in the window that came";
+        ASSERT_TRUE(processStarted(*shell)) << "no shell runs in the window that came";
         EXPECT_EQ(argv0(shell->view()->childPid()), QStringLiteral("-sh"));
         if (!c.commandEnds) {
             EXPECT_GT(session->ctx().shellPID(), 0) << "the command was left alone";

@@ -241,7 +241,7 @@ void pressKeys(const QStringList& keys)
 
 TEST_F(WindowPartsTest, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(WindowParts, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
+    QUORTERM_UNDER_WINDOW_MANAGER(WindowPartsTest, ThePickerTakesTheTypedSearchFromTheRealKeyboard)
     QuorTermApp app(options());
     app.launch();
     MainWindow* window = app.mainWindow();
