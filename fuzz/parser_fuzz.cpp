@@ -70,12 +70,12 @@ public:
         log += final;
     }
 
-    void oscDispatch(std::string_view payload) override
+    void oscDispatch(std::string_view payload, vt::StringEnd end) override
     {
         require(payload.size() <= vt::Parser::kMaxStringBytes);
         for (unsigned char c : payload)
             require(c >= 0x20 && c != 0x7F);
-        event(U'O');
+        event(end == vt::StringEnd::bel ? U'B' : U'O'); // the answer's terminator must not depend on the cut
         log.append(payload.begin(), payload.end());
     }
 

@@ -747,7 +747,7 @@ size_t Parser::oscString(const uint8_t* p, size_t i, size_t n)
         return n;
     const uint8_t b = p[end];
     if (b == kBel) {
-        oscEnd(true);
+        oscEnd(true, StringEnd::bel);
         m_state = State::Ground;
     } else if (b == kEsc) {
         oscEnd(true);
@@ -773,10 +773,10 @@ void Parser::oscPut(const uint8_t* p, size_t n)
     m_osc.append(reinterpret_cast<const char*>(p), n);
 }
 
-void Parser::oscEnd(bool dispatch)
+void Parser::oscEnd(bool dispatch, StringEnd end)
 {
     if (dispatch && !m_oscOverflow)
-        m_handler.oscDispatch(m_osc);
+        m_handler.oscDispatch(m_osc, end);
     m_oscOverflow = false;
     // Keep a small buffer for the next string; give back what one large string took.
     if (m_osc.capacity() > 4096)

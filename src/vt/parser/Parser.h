@@ -38,6 +38,10 @@ struct Intermediates {
     bool empty() const { return count == 0; }
 };
 
+// What ended an OSC string. xterm answers a query with the terminator it was asked with, and programs
+// that wait for BEL read no further than it.
+enum class StringEnd : uint8_t { st, bel };
+
 class ParserHandler {
 public:
     virtual ~ParserHandler() = default;
@@ -51,8 +55,9 @@ public:
     virtual void escDispatch(const Intermediates& im, uint8_t final) = 0;
     // prefix is the private marker byte ('?', '>', '<', '=') or 0.
     virtual void csiDispatch(char prefix, const CsiParams& params, const Intermediates& im, uint8_t final) = 0;
-    // The whole OSC string between "ESC ]" and BEL or ST, e.g. "133;A" or "0;title".
-    virtual void oscDispatch(std::string_view payload) = 0;
+    // The whole OSC string between "ESC ]" and BEL or ST, e.g. "133;A" or "0;title", and which of the two
+    // ended it.
+    virtual void oscDispatch(std::string_view payload, StringEnd end) = 0;
     // A device control string without parameters that asks for an answer (DECRQSS "$q", XTGETTCAP
     // "+q"): its intermediate and final byte and the data up to ST. Other DCS strings are consumed unseen.
     virtual void dcsDispatch(const Intermediates& im, uint8_t final, std::string_view data);
@@ -112,7 +117,7 @@ private:
     void param(uint8_t b);
     void csiDispatch(uint8_t final);
     void escDispatch(uint8_t final);
-    void oscEnd(bool dispatch);
+    void oscEnd(bool dispatch, StringEnd end = StringEnd::st);
     void dcsStart(uint8_t final);
     void oscPut(const uint8_t* p, size_t n);
 

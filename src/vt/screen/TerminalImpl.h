@@ -51,7 +51,7 @@ struct Terminal::Impl final : ParserHandler {
     void execute(uint8_t control) override;
     void escDispatch(const Intermediates& im, uint8_t final) override;
     void csiDispatch(char prefix, const CsiParams& params, const Intermediates& im, uint8_t final) override;
-    void oscDispatch(std::string_view payload) override;
+    void oscDispatch(std::string_view payload, StringEnd end) override;
     void dcsDispatch(const Intermediates& im, uint8_t final, std::string_view data) override;
 
     // ---- printing (TerminalPrint.cpp) ----
@@ -124,9 +124,10 @@ struct Terminal::Impl final : ParserHandler {
 
     // ---- OSC and colours (TerminalOsc.cpp) ----
     void setTitle(std::string_view title, bool notify);
-    void oscPalette(std::string_view body);
+    // Answers end with `terminator`, the query's own.
+    void oscPalette(std::string_view body, std::string_view terminator);
     void oscPaletteReset(std::string_view body);
-    void oscDynamicColor(int code, std::string_view body);
+    void oscDynamicColor(int code, std::string_view body, std::string_view terminator);
     void oscHyperlink(std::string_view body);
     uint16_t linkId(std::string_view params, std::string_view uri);
     void collectLinks();

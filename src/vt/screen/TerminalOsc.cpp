@@ -34,8 +34,9 @@ std::string_view nextField(std::string_view& rest)
 
 } // namespace
 
-void Terminal::Impl::oscDispatch(std::string_view payload)
+void Terminal::Impl::oscDispatch(std::string_view payload, StringEnd end)
 {
+    const std::string_view terminator = end == StringEnd::bel ? "\a" : "\x1b\\";
     m_lastChar = 0;
     m_clusterPrev = 0;
     const size_t semi = payload.find(';');
@@ -55,7 +56,7 @@ void Terminal::Impl::oscDispatch(std::string_view payload)
         setTitle(body, true);
         break;
     case 4:
-        oscPalette(body);
+        oscPalette(body, terminator);
         break;
     case 8:
         oscHyperlink(body);
@@ -65,7 +66,7 @@ void Terminal::Impl::oscDispatch(std::string_view payload)
     case 12:
     case 17:
     case 19:
-        oscDynamicColor(*code, body);
+        oscDynamicColor(*code, body, terminator);
         break;
     case 104:
         oscPaletteReset(body);
@@ -106,7 +107,7 @@ void Terminal::Impl::setTitle(std::string_view title, bool notify)
         m_events->titleReceived(m_title);
 }
 
-void Terminal::Impl::oscPalette(std::string_view body)
+void Terminal::Impl::oscPalette(std::string_view body, std::string_view terminator)
 {
     // "i;spec;i;spec..." where spec "?" asks for the current value
     while (!body.empty()) {
@@ -116,7 +117,7 @@ void Terminal::Impl::oscPalette(std::string_view body)
             continue;
         if (spec == "?") {
             reply("\x1b]4;" + std::to_string(*index) + ";" + ColorText::format(m_palette.live.indexed[size_t(*index)]) +
-                  "\x1b\\");
+                  std::string(terminator));
         } else if (const auto c = ColorText::parse(spec)) {
             m_palette.live.indexed[size_t(*index)] = *c;
             touchAll();
@@ -138,7 +139,7 @@ void Terminal::Impl::oscPaletteReset(std::string_view body)
     touchAll();
 }
 
-void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
+void Terminal::Impl::oscDynamicColor(int code, std::string_view body, std::string_view terminator)
 {
     // Several values in one sequence address the following codes in turn (10;fg;bg), as far as 19. The
     // pointer and Tektronix colours (13-16, 18) are not kept: they are passed over.
@@ -149,7 +150,7 @@ void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
             std::optional<Rgb>& target = code == 17 ? live.highlight : live.highlightText;
             if (spec == "?")
                 reply("\x1b]" + std::to_string(code) + ";" +
-                      ColorText::format(target.value_or(code == 17 ? live.fg : live.bg)) + "\x1b\\");
+                      ColorText::format(target.value_or(code == 17 ? live.fg : live.bg)) + std::string(terminator));
             else if (const auto c = ColorText::parse(spec))
                 target = *c;
             continue;
@@ -158,7 +159,7 @@ void Terminal::Impl::oscDynamicColor(int code, std::string_view body)
             continue;
         Rgb& target = code == 10 ? live.fg : code == 11 ? live.bg : live.cursor;
         if (spec == "?") {
-            reply("\x1b]" + std::to_string(code) + ";" + ColorText::format(target) + "\x1b\\");
+            reply("\x1b]" + std::to_string(code) + ";" + ColorText::format(target) + std::string(terminator));
         } else if (const auto c = ColorText::parse(spec)) {
             target = *c;
             touchAll();

@@ -70,9 +70,9 @@ public:
         events.push_back(e);
     }
 
-    void oscDispatch(std::string_view payload) override
+    void oscDispatch(std::string_view payload, vt::StringEnd end) override
     {
-        std::string e = "osc:";
+        std::string e = end == vt::StringEnd::bel ? "osc(BEL):" : "osc:";
         for (unsigned char c : payload) {
             if (c >= 0x20 && c < 0x7F) {
                 e += static_cast<char>(c);
@@ -286,14 +286,14 @@ const std::vector<Case>& cases()
         {"CSI between text", "ab\x1B[1mcd", {"print:ab", "csi:|1||m", "print:cd"}},
 
         // OSC
-        {"OSC ended by BEL", "\x1B]0;title\a", {"osc:0;title"}},
+        {"OSC ended by BEL", "\x1B]0;title\a", {"osc(BEL):0;title"}},
         {"OSC ended by ST", "\x1B]0;title\x1B\\", {"osc:0;title"}},
-        {"OSC empty", "\x1B]\a", {"osc:"}},
-        {"OSC keeps UTF-8 bytes", "\x1B]2;t\xC3\xA9\xFF\a", {"osc:2;t\\xC3\\xA9\\xFF"}},
+        {"OSC empty", "\x1B]\a", {"osc(BEL):"}},
+        {"OSC keeps UTF-8 bytes", "\x1B]2;t\xC3\xA9\xFF\a", {"osc(BEL):2;t\\xC3\\xA9\\xFF"}},
         {"OSC ignores C0 and DEL",
          "\x1B]0;a\x01\x7F"
          "b\r\a",
-         {"osc:0;ab"}},
+         {"osc(BEL):0;ab"}},
         {"OSC ended by ESC of a new sequence", "\x1B]0;a\x1B[m", {"osc:0;a", "csi:|||m"}},
         {"OSC aborted by CAN", "\x1B]0;ti\x18tle\a", {"print:tle", "exec:07"}},
         {"OSC aborted by SUB",
@@ -304,7 +304,7 @@ const std::vector<Case>& cases()
         {"OSC 8 link around text",
          "\x1B]8;;http://x\x1B\\link\x1B]8;;\x1B\\",
          {"osc:8;;http://x", "print:link", "osc:8;;"}},
-        {"OSC 133 marks", "\x1B]133;A\a$ \x1B]133;B\a", {"osc:133;A", "print:$ ", "osc:133;B"}},
+        {"OSC 133 marks", "\x1B]133;A\a$ \x1B]133;B\a", {"osc(BEL):133;A", "print:$ ", "osc(BEL):133;B"}},
 
         // DCS, SOS, PM, APC
         {"DCS request ignored", "\x1BP$qm\x1B\\X", {"print:X"}},
@@ -440,7 +440,7 @@ TEST(Parser, OscAtTheLimitIsDispatched)
         void execute(uint8_t) override {}
         void escDispatch(const vt::Intermediates&, uint8_t) override {}
         void csiDispatch(char, const vt::CsiParams&, const vt::Intermediates&, uint8_t) override {}
-        void oscDispatch(std::string_view p) override { sizes.push_back(p.size()); }
+        void oscDispatch(std::string_view p, vt::StringEnd) override { sizes.push_back(p.size()); }
     };
     const std::string payload(vt::Parser::kMaxStringBytes, 'x');
     for (const char* end : {"\a", "\x1B\\"}) {

@@ -55,8 +55,8 @@ TEST(ScreenOsc, PaletteSetAndQuery)
     EXPECT_EQ(t.term.paletteColor(255), (Rgb{238, 238, 238})) << "index 300 is refused";
     t << "\x1b]4;1;#ff8000;2;?;1;?\a";
     ASSERT_EQ(t.replies.size(), 2u);
-    EXPECT_EQ(t.replies[0], "\x1b]4;2;rgb:0000/cdcd/0000\x1b\\");
-    EXPECT_EQ(t.replies[1], "\x1b]4;1;rgb:ffff/8080/0000\x1b\\");
+    EXPECT_EQ(t.replies[0], "\x1b]4;2;rgb:0000/cdcd/0000\a");
+    EXPECT_EQ(t.replies[1], "\x1b]4;1;rgb:ffff/8080/0000\a");
 }
 
 TEST(ScreenOsc, EveryColourFormXParseColorTakesWithXtermsScaling)
@@ -129,6 +129,41 @@ TEST(ScreenOsc, OneSequenceAsksForSeveralColours)
               (std::vector<std::string>{"\x1b]17;rgb:ffff/0000/0000\x1b\\", "\x1b]17;rgb:0000/0000/0000\x1b\\"}));
 }
 
+TEST(ScreenOsc, AnAnswerEndsAsItsQueryEnded)
+{
+    // xterm answers with the terminator it was asked with; a program that asked with BEL reads up to BEL.
+    struct Case {
+        const char* query;
+        const char* answer; // before its terminator
+    };
+    const Case cases[] = {
+        {"\x1b]4;1;?", "\x1b]4;1;rgb:cdcd/0000/0000"}, {"\x1b]10;?", "\x1b]10;rgb:0101/0101/0101"},
+        {"\x1b]11;?", "\x1b]11;rgb:0202/0202/0202"},   {"\x1b]12;?", "\x1b]12;rgb:0303/0303/0303"},
+        {"\x1b]17;?", "\x1b]17;rgb:0101/0101/0101"},   {"\x1b]19;?", "\x1b]19;rgb:0202/0202/0202"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string end : {"\a", "\x1b\\"}) {
+            const std::string query = c.query + end;
+            // Whole, and cut before the terminator and inside ST, as a slow pipe delivers it.
+            for (size_t cut : {query.size(), query.size() - end.size(), query.size() - 1}) {
+                TestTerminal t(10, 2);
+                t.term.setDefaultForeground({1, 1, 1});
+                t.term.setDefaultBackground({2, 2, 2});
+                t.term.setCursorColor({3, 3, 3});
+                t << query.substr(0, cut);
+                t << query.substr(cut);
+                EXPECT_EQ(t.replies, std::vector<std::string>{c.answer + end})
+                    << c.query + 1 << (end == "\a" ? " BEL" : " ST") << ", cut at " << cut;
+            }
+        }
+    }
+    TestTerminal t(10, 2);
+    t << "\x1b]4;1;?\a\x1b]4;2;?\x1b\\";
+    EXPECT_EQ(t.replies,
+              (std::vector<std::string>{"\x1b]4;1;rgb:cdcd/0000/0000\a", "\x1b]4;2;rgb:0000/cdcd/0000\x1b\\"}))
+        << "each answer takes its own query's end";
+}
+
 TEST(ScreenOsc, DefaultPaletteIsXterms)
 {
     vt::Terminal t(10, 2);
@@ -161,9 +196,8 @@ TEST(ScreenOsc, DynamicColoursSetQueryAndReset)
     t.term.setDefaultBackground({2, 2, 2});
     t.term.setCursorColor({3, 3, 3});
     t << "\x1b]10;?\a\x1b]11;?\a\x1b]12;?\a";
-    EXPECT_EQ(t.replies,
-              (std::vector<std::string>{"\x1b]10;rgb:0101/0101/0101\x1b\\", "\x1b]11;rgb:0202/0202/0202\x1b\\",
-                                        "\x1b]12;rgb:0303/0303/0303\x1b\\"}));
+    EXPECT_EQ(t.replies, (std::vector<std::string>{"\x1b]10;rgb:0101/0101/0101\a", "\x1b]11;rgb:0202/0202/0202\a",
+                                                   "\x1b]12;rgb:0303/0303/0303\a"}));
     t << "\x1b]10;#ff0000\a\x1b]11;rgb:00/ff/00\a\x1b]12;#00f\a";
     EXPECT_EQ(t.term.defaultForeground(), (Rgb{255, 0, 0}));
     EXPECT_EQ(t.term.defaultBackground(), (Rgb{0, 255, 0}));
