@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static CommandTracker tracker;
     static qint64 row = 0;
-    tracker.handle(*event, row++, QDateTime::fromSecsSinceEpoch(row));
+    const qint64 at = row++;
+    tracker.handle(*event, at, QDateTime::fromSecsSinceEpoch(at));
     for (const CommandRecord& record : tracker.records())
         require(Graphemes::count(record.command) <= 4 * CommandRedactor::maxLength);
     return 0;
