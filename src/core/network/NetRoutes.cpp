@@ -1,7 +1,8 @@
 #include "core/network/NetRoutes.h"
 
+#include "core/base/SmallFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <arpa/inet.h>
 #include <cstring>
@@ -11,16 +12,6 @@ namespace {
 
 constexpr unsigned routeUp = 0x1;      // RTF_UP
 constexpr unsigned routeGateway = 0x2; // RTF_GATEWAY
-constexpr qint64 maxFileBytes = 4 << 20;
-
-QString readSmall(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(maxFileBytes));
-}
-
 // The kernel writes each address as its 32-bit value in host order, so the bytes go back as they were.
 QString dotted(quint32 value)
 {
@@ -72,7 +63,7 @@ RouteTable parse(const QString& procNetRoute)
 
 RouteTable read(const QString& root)
 {
-    return parse(readSmall(QDir(root).filePath(QStringLiteral("proc/net/route"))));
+    return parse(SmallFile::text(QDir(root).filePath(QStringLiteral("proc/net/route"))));
 }
 
 QMap<QString, NetIface::Kind> kinds(const QString& root)
@@ -84,7 +75,7 @@ QMap<QString, NetIface::Kind> kinds(const QString& root)
         if (QFileInfo(iface.filePath(QStringLiteral("wireless"))).isDir() ||
             QFileInfo::exists(iface.filePath(QStringLiteral("phy80211"))))
             result.insert(name, NetIface::Kind::wifi);
-        else if (readSmall(iface.filePath(QStringLiteral("type"))).trimmed() == u"1" &&
+        else if (SmallFile::text(iface.filePath(QStringLiteral("type"))).trimmed() == u"1" &&
                  QFileInfo::exists(iface.filePath(QStringLiteral("device"))))
             result.insert(name, NetIface::Kind::ethernet);
     }

@@ -1,7 +1,8 @@
 #include "core/system/IfStats.h"
 
+#include "core/base/SmallFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -9,21 +10,6 @@
 #include <sys/socket.h>
 
 namespace IfStats {
-
-namespace {
-
-// /proc and /sys files are small; anything larger than this is not what it claims to be.
-constexpr qint64 maxFileBytes = 4 << 20;
-
-QString readSmall(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(maxFileBytes));
-}
-
-} // namespace
 
 QMap<QString, IfCounters> parseDev(const QString& text)
 {
@@ -69,12 +55,12 @@ std::uint64_t parseSpeed(const QString& text)
 QMap<QString, IfCounters> read(const QString& root)
 {
     const QDir base(root);
-    QMap<QString, IfCounters> result = parseDev(readSmall(base.filePath(QStringLiteral("proc/net/dev"))));
+    QMap<QString, IfCounters> result = parseDev(SmallFile::text(base.filePath(QStringLiteral("proc/net/dev"))));
     for (auto it = result.begin(); it != result.end(); ++it) {
         // A name that could climb out of the folder is not an interface name.
         if (it.key().contains(u'/') || it.key().startsWith(u'.'))
             continue;
-        it->baud = parseSpeed(readSmall(base.filePath(QStringLiteral("sys/class/net/%1/speed").arg(it.key()))));
+        it->baud = parseSpeed(SmallFile::text(base.filePath(QStringLiteral("sys/class/net/%1/speed").arg(it.key()))));
     }
     return result;
 }

@@ -1,10 +1,11 @@
 #include "core/system/PowerProbe.h"
 
+#include "core/base/SmallFile.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFile>
 #include <cmath>
 
 namespace PowerProbe {
@@ -13,10 +14,7 @@ namespace {
 
 QString attribute(const QString& folder, const char* name)
 {
-    QFile file(folder + u'/' + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(256)).trimmed();
+    return SmallFile::text(folder + u'/' + QLatin1String(name), 256).trimmed();
 }
 
 std::optional<qint64> number(const QString& folder, const char* name)

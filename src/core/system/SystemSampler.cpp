@@ -1,6 +1,7 @@
 #include "core/system/SystemSampler.h"
 
-#include <QFile>
+#include "core/base/SmallFile.h"
+
 #include <QList>
 #include <algorithm>
 #include <ctime>
@@ -12,14 +13,8 @@ namespace {
 
 constexpr double gib = 1024.0 * 1024.0 * 1024.0;
 
-QByteArray readSmall(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // /proc files report size 0; the lines wanted sit at the top.
-    return file.read(64 * 1024);
-}
+// The lines wanted sit at the top.
+constexpr qint64 statBytes = 64 * 1024;
 
 QString under(const QString& root, const char* path)
 {
@@ -72,7 +67,7 @@ std::optional<SystemSampler::Ticks> SystemSampler::parseStat(const QByteArray& s
 
 std::optional<SystemSampler::Ticks> SystemSampler::readTicks(const QString& root)
 {
-    return parseStat(readSmall(under(root, "/proc/stat")));
+    return parseStat(SmallFile::read(under(root, "/proc/stat"), statBytes));
 }
 
 std::optional<SystemSampler::Ticks> SystemSampler::steps(const Ticks& a, const Ticks& b)
@@ -208,5 +203,5 @@ SystemSampler::Memory SystemSampler::parseMeminfo(const QByteArray& meminfo, dou
 
 SystemSampler::Memory SystemSampler::memory() const
 {
-    return parseMeminfo(readSmall(under(m_root, "/proc/meminfo")), physicalMemoryGiB());
+    return parseMeminfo(SmallFile::read(under(m_root, "/proc/meminfo"), statBytes), physicalMemoryGiB());
 }
