@@ -115,6 +115,9 @@ public:
     // of a style on. Empty for an index outside the list.
     QString displayTitle(int index) const;
 
+    // A widget secret in the keyring was written or removed: tells every widget of the drawer.
+    void noteSecretsChanged() { emit quorTermSecretsChanged(); }
+
 signals:
     void openChanged(bool isOpen);
     void slotsChanged();

@@ -162,7 +162,7 @@ bool SlotSettingsForm::save()
             const bool stored = keychain && (keeper ? keeper->save(*keychain, secret, m_values)
                                                     : keychain->set(*keychainAccount(setting), secret));
             if (stored) {
-                emit m_drawer.quorTermSecretsChanged();
+                m_drawer.noteSecretsChanged();
             } else {
                 m_errors.insert(setting.key, keeper ? keeper->saveFailed : secretSaveFailed);
                 writeFailed = true;
@@ -191,7 +191,7 @@ void SlotSettingsForm::removeSecret(const WidgetSetting& setting)
         m_env.keychain->set(*account, std::nullopt);
     }
     m_values.insert(setting.key, QString());
-    emit m_drawer.quorTermSecretsChanged();
+    m_drawer.noteSecretsChanged();
     emit changed();
 }
 

@@ -359,7 +359,7 @@ TEST_F(GrokBot, WithoutAKeyNothingIsSent)
 
     // The slot form saves a key and announces it: the widget takes it up at once.
     ASSERT_TRUE(keychain.set(GrokBotWidget::keyAccount, key));
-    emit drawer->quorTermSecretsChanged();
+    drawer->noteSecretsChanged();
     EXPECT_TRUE(widget->hasKey());
     EXPECT_TRUE(widget->keyNotice()->isHidden());
     EXPECT_EQ(widget->field()->placeholderText(), "Ask Grok\u2026");
