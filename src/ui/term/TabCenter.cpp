@@ -41,8 +41,8 @@ TabCenter::TabCenter(Defaults& defaults, ActiveWindow& activeWindow, std::shared
       m_main(main ? std::move(main) : std::make_shared<TermSession>(true)), m_groups(m_main->id()),
       m_shellSetup(defaults, &m_shells)
 {
-    m_currentID = m_main->id();
-    m_sessions.insert(m_currentID, m_main);
+    m_announcedID = m_main->id();
+    m_sessions.insert(m_announcedID, m_main);
 }
 
 TabCenter::~TabCenter()
@@ -210,11 +210,16 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
     bump();
 }
 
+QUuid TabCenter::currentID() const
+{
+    return current()->id();
+}
+
 void TabCenter::refreshCurrent()
 {
     const std::shared_ptr<TermSession> now = current();
-    if (m_currentID != now->id()) {
-        m_currentID = now->id();
+    if (m_announcedID != now->id()) {
+        m_announcedID = now->id();
         emit currentIDChanged();
     }
 }
@@ -284,10 +289,10 @@ void TabCenter::newTab()
         host = m_mainWindow;
     // A tab window asked for a moment ago may not be on screen yet (a GL view sets up first): it is the
     // host all the same. Only a window the user hid brings the main window back.
-    pendingTabHost = (host && !hiddenByUs(*host)) ? host : nullptr;
-    if (!pendingTabHost) {
+    m_pendingTabHost = (host && !hiddenByUs(*host)) ? host : nullptr;
+    if (!m_pendingTabHost) {
         requestMainWindow();
-        pendingTabHost = m_mainWindow.data();
+        m_pendingTabHost = m_mainWindow.data();
     }
     m_pendingCwd = now->ctx().cwd();
     m_pendingCommand.clear();
@@ -390,7 +395,7 @@ void TabCenter::close(TermSession& session)
     hangUp(session);
     if (wasSelected && neighbour)
         show(*neighbour, frame);
-    if (m_currentID == id)
+    if (m_announcedID == id)
         refreshCurrent();
     bump();
 }

@@ -57,13 +57,15 @@ public:
     ~TabCenter() override;
 
     // ---- published ----
-    const QUuid& currentID() const { return m_currentID; }
+    QUuid currentID() const;
     int stripRevision() const { return m_stripRevision; }
     const std::optional<QUuid>& renamingID() const { return m_renamingID; }
     void setRenamingID(const std::optional<QUuid>& id);
 
-    // The window whose group the next adopted tab window joins; none: a group of its own.
-    QPointer<QWidget> pendingTabHost;
+    // The window whose group the next adopted tab window joins; none: a group of its own. Set by a new
+    // tab's request, taken by the window that adopts it.
+    QWidget* pendingTabHost() const { return m_pendingTabHost; }
+    void setPendingTabHost(QWidget* host) { m_pendingTabHost = host; }
     // The main window, and bringing it back: mainWindowRequested() when someone listens (the
     // application), else the window is shown.
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
@@ -73,8 +75,7 @@ public:
     // ---- look-ups ----
     // The session the user works in, never none: the key window's while the application is active (a
     // key window showing no session, such as the settings, does not count), else the one last shown or
-    // made key while its view lives, else the main one. Asked afresh each time; currentID() is its id
-    // as of the last refreshCurrent().
+    // made key while its view lives, else the main one. Asked afresh each time, as is currentID(), its id.
     std::shared_ptr<TermSession> current() const;
     // The session of the main window, made with the registry and never closed.
     const std::shared_ptr<TermSession>& mainSession() const { return m_main; }
@@ -204,7 +205,8 @@ private:
     TabHandOver m_handOver;
     std::shared_ptr<TermSession> m_main;
     TabGroups m_groups;
-    QUuid m_currentID;
+    QUuid m_announcedID; // as last announced by currentIDChanged()
+    QPointer<QWidget> m_pendingTabHost;
     int m_stripRevision = 0;
     std::optional<QUuid> m_renamingID;
     QHash<QUuid, std::shared_ptr<TermSession>> m_sessions;

@@ -57,11 +57,11 @@ struct Strip : ::testing::Test {
         auto session = std::make_shared<TermSession>(false);
         QWidget* host = windows.back().get();
         windows.push_back(std::make_unique<QWidget>());
-        center.pendingTabHost = host;
+        center.setPendingTabHost(host);
         center.registerSession(session);
         center.adopt(windows.back().get(), session);
         center.rename(session->id(), name);
-        center.pendingTabHost = nullptr;
+        center.setPendingTabHost(nullptr);
         flush();
         return session;
     }

@@ -49,7 +49,7 @@ struct Registry : ::testing::Test {
     // A tab window opened from the window `host` (none: a group of its own), as a new tab window is.
     void open(Tab& tab, QWidget* host = nullptr)
     {
-        center.pendingTabHost = host;
+        center.setPendingTabHost(host);
         center.registerSession(tab.session);
         center.adopt(tab.window.get(), tab.session);
         if (!host)
@@ -103,7 +103,7 @@ TEST_F(Registry, ANewTabOpensOverTheCurrentWindowInItsDirectory)
     QObject::connect(&center, &TabCenter::tabRequested, [&](const QUuid& id) { requests << id; });
 
     center.newTab();
-    EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
+    EXPECT_EQ(center.pendingTabHost(), mainTab.window.get());
     EXPECT_EQ(center.pendingCwd(), QStringLiteral("/tmp"));
     EXPECT_EQ(requests.size(), 1);
     center.registerSession(mainTab.session); // the main session never takes the pending directory
@@ -133,7 +133,7 @@ TEST_F(Registry, ANewTabWithNoWindowOnScreenBringsTheMainWindowBack)
     });
     center.newTab();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(center.pendingTabHost, mainTab.window.get());
+    EXPECT_EQ(center.pendingTabHost(), mainTab.window.get());
 }
 
 TEST_F(Registry, ANewTabAskedBeforeTheLastOneShowsOpensOverThatOne)
@@ -152,7 +152,7 @@ TEST_F(Registry, ANewTabAskedBeforeTheLastOneShowsOpensOverThatOne)
 
     center.newTab();
     EXPECT_EQ(mainAsked, 0);
-    EXPECT_EQ(center.pendingTabHost, tab.window.get());
+    EXPECT_EQ(center.pendingTabHost(), tab.window.get());
 }
 
 TEST_F(Registry, SelectingTabsWrapsAroundTheGroup)
@@ -375,12 +375,12 @@ TEST_F(Registry, ANewWindowAlwaysFoundsAGroupOfItsOwn)
     Tab a;
     open(a);
     a.session->ctx().setCwd(QStringLiteral("/srv"));
-    center.pendingTabHost = a.window.get();
+    center.setPendingTabHost(a.window.get());
     QList<QUuid> requests;
     const auto opening = QObject::connect(&center, &TabCenter::tabRequested, [&](const QUuid& id) { requests << id; });
     center.newWindow();
     EXPECT_EQ(requests.size(), 1);
-    EXPECT_EQ(center.pendingTabHost, nullptr);
+    EXPECT_EQ(center.pendingTabHost(), nullptr);
     EXPECT_EQ(center.pendingCwd(), QStringLiteral("/srv"));
 
     Tab b;
@@ -400,7 +400,7 @@ TEST_F(Registry, AHiddenHostLeavesThePendingHostForLater)
     hidden.window->hide();
     open(b, hidden.window.get());
     EXPECT_EQ(center.groupID(*b.session), b.session->id());
-    EXPECT_EQ(center.pendingTabHost, hidden.window.get());
+    EXPECT_EQ(center.pendingTabHost(), hidden.window.get());
 }
 
 TEST_F(Registry, DigitsSelectTabsOfTheCurrentGroup)
