@@ -114,7 +114,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     connect(&drawer, &DrawerModel::openChanged, this, &ContentView::layoutDrawer);
     // The window the user looks at says why hack mode did not come on.
     connect(&drawer, &DrawerModel::panicFailed, this, [this](const QString& message) {
-        if (showsOverlays())
+        if (showsPanicFailure())
             m_session->ctx().showToast(QStringLiteral("✗ ") + message, panicFailedToastSeconds);
     });
     connect(&m_session->ctx(), &SessionContext::quorControl, this, &ContentView::perform);
@@ -181,7 +181,7 @@ bool ContentView::widgetsRun() const
     return m_widgetsRun;
 }
 
-bool ContentView::showsOverlays() const
+bool ContentView::showsPanicFailure() const
 {
     TabCenter& tabs = m_context.tabs;
     return tabs.currentID() == m_session->id() || tabs.all().size() == 1;

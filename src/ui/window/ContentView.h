@@ -60,9 +60,9 @@ public:
     bool shellAlive() const;
     bool idle() const;
     bool widgetsRun() const;
-    // Whether this is the window that speaks for the whole drawer (a hack mode that could not start): it
-    // shows the current session, or there is only one session.
-    bool showsOverlays() const;
+    // Whether this window tells the user that hack mode could not start (the drawer is every window's):
+    // it shows the current session, or there is only one session.
+    bool showsPanicFailure() const;
     // Closes the picker, the slot settings and the palette, and gives the keyboard back to the terminal.
     void closeOverlays();
 

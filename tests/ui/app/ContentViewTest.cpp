@@ -140,7 +140,7 @@ TEST_F(ContentViewTest, HackModeThatCannotStartSaysWhyInAToast)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->window() == &root; }));
     activation.activate(&root); // the window the user looks at
     TestLoop::flush();
-    ASSERT_TRUE(root.showsOverlays());
+    ASSERT_TRUE(root.showsPanicFailure());
     drawer.togglePanic();
     EXPECT_FALSE(drawer.panicOn());
     const std::optional<QString> toast = session->ctx().toast();
