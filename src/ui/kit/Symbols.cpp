@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -80,7 +81,19 @@ QFont fontFor(qreal points, bool bold)
 
 QString Symbols::glyph(const QString& name)
 {
-    return table().value(name, QStringLiteral("◆"));
+    const auto it = table().constFind(name);
+    if (it != table().constEnd())
+        return *it;
+    if (!pictured(name)) {
+        // A misspelt name would otherwise draw as a diamond without a word; the warning reaches stderr,
+        // which the start-up test holds empty.
+        static QSet<QString> reported;
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            qWarning("QuorTerm: no symbol named \"%s\"", qUtf8Printable(name));
+        }
+    }
+    return QStringLiteral("◆");
 }
 
 bool Symbols::known(const QString& name)

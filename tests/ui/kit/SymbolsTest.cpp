@@ -57,3 +57,17 @@ TEST(Symbols, EverySymbolDrawsWithTheProjectsFonts)
         }
     }
 }
+
+// A misspelt name draws as the diamond; it must not do so without a word.
+TEST(Symbols, AnUnknownNameIsReportedOnce)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+    EXPECT_EQ(Symbols::glyph(QStringLiteral("no.such.symbol.spelt")), QStringLiteral("◆"));
+    Symbols::glyph(QStringLiteral("no.such.symbol.spelt"));
+    Symbols::glyph(QStringLiteral("cpu"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("QuorTerm: no symbol named \"no.such.symbol.spelt\"")});
+}
