@@ -18,12 +18,12 @@ void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& sessi
     m_windowOf.insert(id, window);
     m_keyboardOf.insert(id, keyboard);
     if (!session->isMain()) {
-        QWidget* host = pendingTabHost;
+        QWidget* host = m_pendingTabHost;
         const std::shared_ptr<TermSession> hostSession =
             (host && host != window && host->isVisible()) ? this->session(host) : nullptr;
         if (hostSession) {
             // Joins the host's group, right after the host in the strip, exactly over the host window.
-            pendingTabHost.clear();
+            m_pendingTabHost.clear();
             m_groups.joinAfter(id, hostSession->id());
             show(*session, host->geometry());
         } else {
@@ -94,7 +94,7 @@ void TabCenter::newWindow()
 void TabCenter::newWindow(const std::optional<QString>& cwd, const QStringList& command,
                           const std::optional<QStringList>& environment, bool hold)
 {
-    pendingTabHost.clear();
+    m_pendingTabHost.clear();
     m_pendingCwd = cwd.value_or(current()->ctx().cwd());
     m_pendingCommand = command;
     m_pendingEnvironment = environment;

@@ -601,6 +601,9 @@ void PtyChild::frontLocked(pid_t group)
 
 void PtyChild::noticeAskerEndLocked()
 {
+    // The look at the rest of the group runs under the lock here, unlike askerLeaderExited(): the gate's
+    // verdict on the answer at hand must follow from it. It reads /proc only once the leader has ended
+    // while answers wait, a few small files.
     const pid_t asker = m_gate.asker();
     if (asker <= 0 || !m_watch.leaderEnded())
         return;

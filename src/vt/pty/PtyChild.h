@@ -136,7 +136,9 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_muted{false}; // set by the destructor: no callbacks from then on
 
-    mutable std::mutex m_mutex; // guards the input queue, reaping and signals to the child
+    // Guards the input and reply queues, the reply gate (and so the answers' fate), reaping and signals
+    // to the child. Taken by the owner's, the reader's and the asker's threads.
+    mutable std::mutex m_mutex;
     std::condition_variable m_reaped;
     pid_t m_child = 0; // the unreaped child (kept under m_mutex so a reaped pid is never signalled)
     std::optional<int> m_exitCode;
