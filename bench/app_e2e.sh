@@ -8,7 +8,7 @@
 #
 # Knobs (environment):
 #   APP_MODES="classic gpu"  classic: the default on a machine whose OpenGL is software (Mesa llvmpipe);
-#                            gpu: QUORTERM_ALLOW_SOFTWARE_GL=1, the GPU renderer with the glow
+#                            gpu: QUORTERM_ALLOW_SOFTWARE_GL=1, the GPU renderer with the glow; empty: no row
 #   APP_IDLE_SECONDS=30      idle CPU window
 #   APP_KEYS=30              keys for the latency
 #   APP_TABS=4               extra tabs (Ctrl+Shift+T) for the per-tab memory; 50 for the many-tabs figure
@@ -16,7 +16,7 @@
 #   APP_KEEP=1               keep the work folder (logs) after the run
 #   APP_FLOOD_MIB=512        output before the "after flood" memory
 #   APP_SLOPE_MIB=4          size of F
-#   APP_PEERS="xterm alacritty kitty"
+#   APP_PEERS="xterm alacritty kitty"   (empty: none)
 #   APP_DRAWER=open          closed: QuorTerm's widget drawer is closed (Ctrl+Shift+D) before the idle
 #                            measure, so only the terminal and the chrome count, not the animated panels
 # Uses $DISPLAY when set, else starts an Xvfb of its own for every row, so that no row sees what the last
@@ -36,14 +36,14 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$build/quorterm
 gen=$build/bench/gen_loads
-modes=${APP_MODES:-classic gpu}
+modes=${APP_MODES-classic gpu} # set and empty: no QuorTerm row
 idleSeconds=${APP_IDLE_SECONDS:-30}
 keys=${APP_KEYS:-30}
 tabs=${APP_TABS:-4}
 starts=${APP_STARTS:-5}
 floodMiB=${APP_FLOOD_MIB:-512}
 slopeMiB=${APP_SLOPE_MIB:-4}
-peers=${APP_PEERS:-xterm alacritty kitty}
+peers=${APP_PEERS-xterm alacritty kitty} # set and empty: no peer
 drawer=${APP_DRAWER:-open}
 for tool in "$exe" "$gen"; do [ -x "$tool" ] || { echo "app_e2e: $tool is not built" >&2; exit 1; }; done
 command -v xdotool >/dev/null || { echo "app_e2e: needs xdotool" >&2; exit 1; }
@@ -137,8 +137,8 @@ report=$work/report.md
 
 # Seconds from starting the terminal until its child's first output is on screen (median of $starts).
 first_output() { # terminal
-    local child="{child}"
-    case $1 in
+    local term=$1 child="{child}"
+    case $term in
     quorterm) set -- "$exe" -e sh -c "$child" ;;
     xterm) set -- xterm -fa "DejaVu Sans Mono" -fs 12 -geometry 120x40 -e sh -c "$child" ;;
     alacritty) set -- alacritty -o window.dimensions.columns=120 -o window.dimensions.lines=40 -e sh -c "$child" ;;
@@ -146,7 +146,7 @@ first_output() { # terminal
     esac
     local -a bare=()
     # QuorTerm's runs alternate with the bare Qt window's, the floor of the same run (in the log).
-    [ "$1" = quorterm ] && [ -x "$build/bench/bare_window" ] && bare=(--bare "$build/bench/bare_window")
+    [ "$term" = quorterm ] && [ -x "$build/bench/bare_window" ] && bare=(--bare "$build/bench/bare_window")
     python3 "$here/first_output.py" "$starts" "${bare[@]}" -- "$@" 2>>"$work/first_output.log" |
         tee -a "$work/first_output.log" | sed -n 's/^median \([0-9.]*\) s.*/\1 s/p'
 }

@@ -58,6 +58,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+ownDisplay=
+[ -n "${DISPLAY:-}" ] || ownDisplay=1
 bench_own_display "$work" e2e
 
 # A clean home for every program of the run: no user configuration skews a peer.
@@ -354,7 +356,13 @@ fi
 
 if [ "${E2E_APP:-1}" != 0 ] && [ -x "$here/app_e2e.sh" ]; then
     echo
-    "$here/app_e2e.sh" "$build" || failed+=(app_e2e.sh)
+    # On a display of the run's own, the whole program's rows get theirs, one each, as when run alone:
+    # none starts on a screen that the loads' terminals still leave windows on.
+    if [ -n "$ownDisplay" ]; then
+        env -u DISPLAY "$here/app_e2e.sh" "$build" || failed+=(app_e2e.sh)
+    else
+        "$here/app_e2e.sh" "$build" || failed+=(app_e2e.sh)
+    fi
 fi
 if [ ${#failed[@]} -gt 0 ]; then
     echo "e2e: failed: ${failed[*]}" >&2

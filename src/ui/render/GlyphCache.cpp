@@ -124,7 +124,7 @@ void GlyphCache::release()
     m_single.clear();
     m_clusters.clear();
     m_order.clear();
-    m_oldest = 0;
+    m_bytes = 0;
 }
 
 void GlyphCache::configure(const GlyphRasterizer& raster)
@@ -132,10 +132,7 @@ void GlyphCache::configure(const GlyphRasterizer& raster)
     if (raster.key() == m_rasterKey)
         return;
     m_rasterKey = raster.key();
-    m_single.clear();
-    m_clusters.clear();
-    m_order.clear();
-    m_oldest = 0;
+    release();
 }
 
 const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32_t cp, const QString& cluster,
@@ -146,45 +143,37 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
         const quint64 key = bits | (cp & 0x1fffff);
         if (auto it = m_single.constFind(key); it != m_single.constEnd())
             return *it;
-        Glyph g = render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells);
-        remember(Key{QString(), key});
-        return *m_single.insert(key, g);
+        return keep(Key{QString(), key}, render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells));
     }
     Key key{cluster, bits};
     if (auto it = m_clusters.constFind(key); it != m_clusters.constEnd())
         return *it;
-    Glyph g = render(raster, 0, cluster, style, color, cells);
-    remember(key);
-    return *m_clusters.insert(key, g);
+    return keep(key, render(raster, 0, cluster, style, color, cells));
 }
 
-void GlyphCache::makeRoom()
+const GlyphCache::Glyph& GlyphCache::keep(const Key& key, const Glyph& glyph)
 {
-    if (m_order.size() < size_t(kMaxEntries))
-        return;
-    // Full: the glyph kept longest goes (remember() gives its place in the ring to the next). One at a
-    // time, so the heap takes back what it gave a moment ago instead of growing and shrinking.
-    const Key& gone = m_order[m_oldest];
-    if (gone.cluster.isEmpty())
-        m_single.remove(gone.bits);
-    else
-        m_clusters.remove(gone);
-}
-
-void GlyphCache::remember(Key key)
-{
-    if (m_order.size() < size_t(kMaxEntries)) {
-        m_order.push_back(std::move(key));
-        return;
+    const qsizetype bytes = glyph.image.sizeInBytes() + key.cluster.size() * qsizetype(sizeof(QChar)) + kOverhead;
+    // The newest one stays even alone over the bound: it is about to be drawn.
+    while (!m_order.empty() && m_bytes + bytes > m_maxBytes) {
+        const Kept& gone = m_order.front();
+        if (gone.key.cluster.isEmpty())
+            m_single.remove(gone.key.bits);
+        else
+            m_clusters.remove(gone.key);
+        m_bytes -= gone.bytes;
+        m_order.pop_front();
     }
-    m_order[m_oldest] = std::move(key);
-    m_oldest = (m_oldest + 1) % m_order.size();
+    m_bytes += bytes;
+    m_order.push_back(Kept{key, bytes});
+    if (key.cluster.isEmpty())
+        return *m_single.insert(key.bits, glyph);
+    return *m_clusters.insert(key, glyph);
 }
 
 GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style,
                                      QRgb color, int cells)
 {
-    makeRoom();
     const bool single = cp != 0;
     GlyphCoverageCache* coverage = single ? m_coverage : nullptr;
     Glyph g;

@@ -13,8 +13,8 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <deque>
 #include <list>
-#include <vector>
 
 class GlyphRasterizer;
 
@@ -159,8 +159,9 @@ public:
 
     // Colour glyphs come from and go to `colours`, coverage of inked ones from and to `coverage`, when
     // given; they must outlive the cache.
-    explicit GlyphCache(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr)
-        : m_colours(colours), m_coverage(coverage)
+    explicit GlyphCache(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr,
+                        qsizetype maxBytes = kMaxBytes)
+        : m_colours(colours), m_coverage(coverage), m_maxBytes(maxBytes)
     {
     }
 
@@ -173,12 +174,18 @@ public:
                        int cells);
 
     qsizetype size() const { return m_single.size() + m_clusters.size(); }
+    // What the kept glyphs take: their pixels and what keeping each costs besides.
+    qsizetype bytes() const { return m_bytes; }
+    qsizetype maxBytes() const { return m_maxBytes; }
     // Forgets every picture (a view out of sight); the font and metrics stay.
     void release();
 
-    // Beyond this the glyph kept longest makes room for the next (a flood of 24-bit colours, or of
-    // more distinct characters than this, keeps missing either way).
-    static constexpr qsizetype kMaxEntries = 8192;
+    // The cache grows with the glyphs a view shows, up to this many bytes; beyond, the glyphs kept
+    // longest make room for the next. Room for every CJK ideograph of a 12 pt face at scale 1 in one
+    // ink: a page of mixed scripts keeps hitting, only a flood of 24-bit colours keeps missing.
+    static constexpr qsizetype kMaxBytes = 64 << 20;
+    // What a kept glyph costs besides its pixels: its image's header and the index's entries.
+    static constexpr qsizetype kOverhead = 256;
 
 private:
     // Glyphs of one code point are keyed by a number: no string is built to find them.
@@ -189,16 +196,22 @@ private:
     };
     friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.cluster, k.bits); }
 
+    struct Kept {
+        Key key;
+        qsizetype bytes = 0;
+    };
+
     // `cp` is the text's one code point, or 0 for a cluster.
     Glyph render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style, QRgb color, int cells);
-    void makeRoom(); // when full, drops the glyph kept longest
-    void remember(Key key);
+    // Keeps `glyph` under `key`, after dropping the glyphs kept longest that leave no room for it.
+    const Glyph& keep(const Key& key, const Glyph& glyph);
 
     ColourGlyphCache* m_colours = nullptr;
     GlyphCoverageCache* m_coverage = nullptr;
+    qsizetype m_maxBytes = kMaxBytes;
     QString m_rasterKey;
     QHash<quint64, Glyph> m_single;
     QHash<Key, Glyph> m_clusters;
-    std::vector<Key> m_order; // ring of keys in the order they came
-    size_t m_oldest = 0;
+    std::deque<Kept> m_order; // in the order they came
+    qsizetype m_bytes = 0;
 };

@@ -41,7 +41,9 @@ TEST(GlyphCache, AColourGlyphIsRasterisedOnceForEveryInkAndView)
     ColourGlyphCache colours;
     const GlyphRasterizer first = rasterizer();
     const GlyphRasterizer second = rasterizer();
-    GlyphCache a(&colours);
+    // The first view's cache small, so that a few thousand glyphs push the emoji out of it.
+    constexpr qsizetype smallCache = 256 << 10;
+    GlyphCache a(&colours, nullptr, smallCache);
     GlyphCache b(&colours);
     a.configure(first);
     b.configure(second);
@@ -58,9 +60,10 @@ TEST(GlyphCache, AColourGlyphIsRasterisedOnceForEveryInkAndView)
     }
     EXPECT_EQ(colours.count(), 4);
 
-    for (char32_t cp = 0x4e00; cp < 0x4e00 + char32_t(GlyphCache::kMaxEntries); ++cp)
+    for (char32_t cp = 0x4e00; cp < 0x4e00 + 2000; ++cp)
         a.glyph(first, cp, QString(), 0, qRgb(255, 255, 255), 2);
-    EXPECT_LE(a.size(), GlyphCache::kMaxEntries);
+    EXPECT_LE(a.bytes(), smallCache);
+    EXPECT_LT(a.size(), 2000);
     const uint64_t drawn = first.rasterizations();
     EXPECT_FALSE(glyphOf(a, first, emoji[0], qRgb(255, 0, 0)).isNull());
     EXPECT_EQ(first.rasterizations(), drawn) << "the emoji left the view's cache but not the shared one";
@@ -70,6 +73,28 @@ TEST(GlyphCache, AColourGlyphIsRasterisedOnceForEveryInkAndView)
     const GlyphAtlas::Entry e = atlas.text(U'\U0001F600', QString(), 0, 2);
     EXPECT_EQ(e.mode, GlyphAtlas::Colour);
     EXPECT_EQ(colours.count(), 4);
+}
+
+// A page of mixed scripts shows every CJK ideograph, more glyphs than a cache of a fixed count held:
+// the second pass over them draws none from the font again, and the cache stays within its bytes.
+TEST(GlyphCache, KeepsEveryIdeographOfAPageOfMixedScripts)
+{
+    const GlyphRasterizer raster = rasterizer();
+    GlyphCache cache;
+    cache.configure(raster);
+    constexpr char32_t first = 0x4e00, last = 0x9fff;
+    for (char32_t cp = first; cp <= last; ++cp)
+        cache.glyph(raster, cp, QString(), 0, qRgb(230, 230, 230), 2);
+    const uint64_t drawn = raster.rasterizations();
+    for (char32_t cp = first; cp <= last; ++cp)
+        cache.glyph(raster, cp, QString(), 0, qRgb(230, 230, 230), 2);
+    EXPECT_EQ(raster.rasterizations(), drawn);
+    EXPECT_EQ(cache.size(), qsizetype(last - first + 1));
+    EXPECT_LE(cache.bytes(), cache.maxBytes());
+
+    cache.release();
+    EXPECT_EQ(cache.size(), 0);
+    EXPECT_EQ(cache.bytes(), 0);
 }
 
 // Inked glyphs are not shared: each ink is its own picture, and a colour face drawn in a mix with
