@@ -3,6 +3,7 @@
 #include "core/app/ChromeText.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeStore.h"
+#include "platform/X11MapState.h"
 #include "ui/chrome/ChromeTheme.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
@@ -80,7 +81,12 @@ TitleBar::TitleBar(ThemeStore& themes, SessionContext& session, QWidget* parent)
     // Through the window's own close, so the main window hides and a tab window ends as it would by the
     // window manager's close.
     connect(m_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
-    connect(m_minimise, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+    // Minimised as the window manager's own button does: brought back through the manager, then hidden and
+    // shown again by its tab group, the window comes up on screen, not as an icon.
+    connect(m_minimise, &QAbstractButton::clicked, this, [this] {
+        window()->showMinimized();
+        X11MapState::comeUpNormal(window()->windowHandle());
+    });
     placeButtons();
     ChromeTheme::follow(themes, this, [this, &themes] {
         m_theme = themes.theme();
