@@ -217,11 +217,13 @@ QSize NetSection::minimumSizeHint() const
     const qreal lh = lineHeight(f());
     qreal h = 4 + lh;
     if (m_model) {
-        NetIface tallest;
-        tallest.kind = NetIface::Kind::wifi;
-        tallest.rssi = -60;
-        tallest.noise = -90;
-        h += spacing + card(nullptr, 0, 200, tallest) + spacing + lh + connsHeight(maxConns());
+        // The tallest card of the interfaces this machine has now (a Wi-Fi card's lines only with one),
+        // or the line saying there is none.
+        const QList<NetIface>& ifaces = m_model->ifaces();
+        qreal tallest = ifaces.isEmpty() ? lh : 0;
+        for (const NetIface& iface : ifaces)
+            tallest = std::max(tallest, card(nullptr, 0, 200, iface));
+        h += spacing + tallest + (ifaces.size() > 1 ? spacing + lh : 0) + connsHeight(maxConns());
     }
     return {120, int(std::ceil(h))};
 }

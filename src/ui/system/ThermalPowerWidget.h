@@ -22,9 +22,6 @@ public:
 
     // Shows a reading as a poll does.
     void present(const PowerReading& reading);
-    // Room for the most lines a reading has (a battery with its drain and time left), whatever shows
-    // now, so the first reading fits the slot it is given.
-    QSize minimumSizeHint() const override;
 
     const std::optional<PowerReading>& reading() const { return m_reading; }
     bool showsWaiting() const;
