@@ -217,11 +217,18 @@ QSize NetSection::minimumSizeHint() const
     const qreal lh = lineHeight(f());
     qreal h = 4 + lh;
     if (m_model) {
-        // The tallest card of the interfaces this machine has now (a Wi-Fi card's lines only with one),
-        // or the line saying there is none.
-        const QList<NetIface>& ifaces = m_model->ifaces();
-        qreal tallest = ifaces.isEmpty() ? lh : 0;
-        for (const NetIface& iface : ifaces)
+        // The tallest card of the interfaces this machine has (a Wi-Fi card's lines only with one); before
+        // the first sample, room for a Wi-Fi card and the line counting others.
+        QList<NetIface> ifaces = m_model->ifaces();
+        if (ifaces.isEmpty()) {
+            NetIface wifi;
+            wifi.kind = NetIface::Kind::wifi;
+            wifi.rssi = -60;
+            wifi.noise = -90;
+            ifaces = {wifi, wifi};
+        }
+        qreal tallest = 0;
+        for (const NetIface& iface : std::as_const(ifaces))
             tallest = std::max(tallest, card(nullptr, 0, 200, iface));
         h += spacing + tallest + (ifaces.size() > 1 ? spacing + lh : 0) + connsHeight(maxConns());
     }

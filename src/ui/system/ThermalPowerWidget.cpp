@@ -141,6 +141,21 @@ void ThermalPowerWidget::refresh()
     m_lines->set(m_reading ? ThermalPowerRows::lines(*m_reading) : QList<Line>(), context().widgetPanelScale);
 }
 
+QSize ThermalPowerWidget::minimumSizeHint() const
+{
+    if (m_reading)
+        return {0, m_lines->sizeHint().height()};
+    PowerReading full;
+    full.hasBattery = true;
+    full.percent = 100;
+    full.watts = -1;
+    full.minutesLeft = 60;
+    const qreal line =
+        QFontMetricsF(ChromeStyle::mono(11 * std::max(context().widgetPanelScale, 1.0), QFont::Bold)).height();
+    const auto count = qreal(ThermalPowerRows::lines(full).size());
+    return {0, int(std::ceil(count * line + (count - 1) * ThermalLines::spacing))};
+}
+
 WidgetKindRow ThermalPowerWidget::kindRow()
 {
     return widgetKindRow<ThermalPowerWidget>({.id = "thermal",

@@ -22,6 +22,9 @@ public:
 
     // Shows a reading as a poll does.
     void present(const PowerReading& reading);
+    // The lines of the reading on show (no battery lines on a machine without one); before the first
+    // reading, room for the most lines a reading has, so it fits the slot it is given.
+    QSize minimumSizeHint() const override;
 
     const std::optional<PowerReading>& reading() const { return m_reading; }
     bool showsWaiting() const;
