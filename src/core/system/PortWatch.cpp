@@ -4,6 +4,7 @@
 #include "core/base/Run.h"
 #include "core/base/StrictDecode.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -65,9 +66,24 @@ char escapedByte(QChar c)
     }
 }
 
-} // namespace
+// The name the kernel keeps for process `pid`, whole (up to 15 bytes); empty when it cannot be read.
+QByteArray kernelName(const QString& pid)
+{
+    bool numeric = false;
+    pid.toLongLong(&numeric);
+    if (!numeric)
+        return {};
+    QFile file(QStringLiteral("/proc/") + pid + QStringLiteral("/comm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray name = file.read(64);
+    if (name.endsWith('\n'))
+        name.chop(1);
+    return name;
+}
 
-QString lsofName(const QString& field)
+// The bytes lsof's escaped command field stands for.
+QByteArray lsofBytes(const QString& field)
 {
     QByteArray bytes;
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -92,6 +108,14 @@ QString lsofName(const QString& field)
             i += length - 1;
         }
     }
+    return bytes;
+}
+
+} // namespace
+
+QString lsofName(const QString& field)
+{
+    QByteArray bytes = lsofBytes(field);
     // lsof cuts a name after a few columns, maybe inside a character: the piece left of it is no text.
     qsizetype end = bytes.size();
     qsizetype lead = end;
@@ -104,6 +128,16 @@ QString lsofName(const QString& field)
             bytes.truncate(lead - 1);
     }
     return shownName(QString::fromUtf8(bytes));
+}
+
+QString lsofName(const QString& field, const QByteArray& whole)
+{
+    // lsof keeps nine columns of its escaped text, and never splits an escape of four: a shorter field
+    // is the whole name. A longer one is cut, and the kernel's copy is whole where it begins the same.
+    constexpr qsizetype uncut = 9 - 4;
+    if (field.size() > uncut && whole.size() > 0 && whole.startsWith(lsofBytes(field)))
+        return shownName(QString::fromUtf8(whole));
+    return lsofName(field);
 }
 
 Command lsofCommand(const QString& path)
@@ -164,7 +198,7 @@ PortList fromLsof(const Output& run)
         const QStringList f = fields(lines[i]);
         if (f.size() < 10)
             continue;
-        rows << PortRow{f[f.size() - 2], lsofName(f[0]), f[1]};
+        rows << PortRow{f[f.size() - 2], lsofName(f[0], kernelName(f[1])), f[1]};
     }
     return {true, finish(rows), {}};
 }

@@ -59,6 +59,9 @@ QList<PortRow> finish(const QList<PortRow>& rows);
 // A command name as lsof escapes it ("\xe2\x80", "^[", "\x20", "\\") back to its text, then cleaned as any
 // outside text; a character lsof cut in two is dropped, and a name left empty is "?".
 QString lsofName(const QString& field);
+// The same for a field lsof may have cut short, with `whole` the name the kernel keeps for its process:
+// that one when it begins as the field does.
+QString lsofName(const QString& field, const QByteArray& whole);
 // ss's local address in lsof's form: any-address becomes "*", interface scopes are dropped.
 QString lsofAddress(const QString& ssAddress);
 

@@ -34,6 +34,16 @@ void SlotColumn::setGeometry(const QRect& rect)
     QLayout::setGeometry(rect);
     const QRect area = contentsRect();
     const QList<QLayoutItem*> items = shownItems();
+    QList<QWidget*> shown;
+    for (const QLayoutItem* item : items)
+        shown << item->widget();
+    if (rect != m_shared || shown != m_sharedSlots) {
+        m_shared = rect;
+        m_sharedSlots = shown;
+        for (QWidget* widget : std::as_const(shown))
+            if (auto* view = qobject_cast<SlotView*>(widget))
+                view->remeasure();
+    }
     QList<SlotHeights::Need> needs;
     for (const QLayoutItem* item : items) {
         if (const auto* view = qobject_cast<const SlotView*>(item->widget()))

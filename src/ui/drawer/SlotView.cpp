@@ -333,15 +333,15 @@ void SlotView::setHostContext(bool widgetsActive, double panelScale)
     m_panelScale = panelScale;
     pushContext();
     if (rescaled)
-        measureWidget();
+        measureWidget(true);
 }
 
-void SlotView::measureWidget()
+void SlotView::measureWidget(bool fresh)
 {
     // A widget may ask for its least height by hint or by a minimum set on it; either binds the layout.
-    const int least =
-        m_widget ? std::max({widgetMinimumHeight, m_widget->minimumSizeHint().height(), m_widget->minimumHeight()})
-                 : widgetMinimumHeight;
+    int least = m_widget
+                    ? std::max({widgetMinimumHeight, m_widget->minimumSizeHint().height(), m_widget->minimumHeight()})
+                    : widgetMinimumHeight;
     const int preferred = m_widget ? std::max(least, m_widget->sizeHint().height()) : least;
     QList<int> steps;
     if (m_widget)
@@ -350,6 +350,10 @@ void SlotView::measureWidget()
             if (step <= preferred && (steps.isEmpty() || step > steps.last()))
                 steps << step;
         }
+    // Between shares the heights are held, so the panel keeps its place while its content changes;
+    // only a least height that grew (what must show) is taken at once.
+    if (!fresh && least <= m_widgetMinimum)
+        return;
     if (least == m_widgetMinimum && preferred == m_widgetPreferred && steps == m_widgetSteps)
         return;
     m_widgetMinimum = least;
@@ -379,7 +383,7 @@ void SlotView::rebuildWidget()
     m_column->addWidget(m_widget, 1);
     m_built = true;
     pushContext();
-    measureWidget();
+    measureWidget(true);
     m_overlay->raise();
     if (replacing)
         fadeIn(m_widget);

@@ -51,15 +51,19 @@ public:
     void setSession(SessionContext* session);
 
     // The least height a slot gives its widget: this, or more for a widget whose must-show rows need
-    // more. Its least, preferred and row heights are taken again whenever the widget's change (its
-    // content or settings grew), so what must show is never cut; the drawer's column gives the slots
-    // height by them (SlotHeights), and widgets with more to show than fits drop whole rows, counted.
+    // more. Its least, preferred and row heights are taken when the drawer shares its height anew
+    // (remeasure()), and in between only when the least grows, so what must show is never cut and a
+    // panel keeps its place while its content changes. The drawer's column gives the slots height by
+    // them (SlotHeights), and widgets with more to show than fits drop whole rows, counted.
     static constexpr int widgetMinimumHeight = 64;
     QSize minimumSizeHint() const override;
     // Everything the widget has to show.
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
     SlotHeights::Need heightNeed() const;
+    // Takes the widget's heights as they are now, lower ones too: the drawer shares its height anew (a
+    // slot came or went, the drawer was resized).
+    void remeasure() { measureWidget(true); }
 
     const QUuid& slotID() const { return m_slotID; }
     int index() const { return m_index; }
@@ -106,7 +110,8 @@ private:
     void refreshHeader();
     void refreshOverlay();
     void pushContext();
-    void measureWidget();
+    // `fresh`: take the widget's heights as they are; else only where they grew.
+    void measureWidget(bool fresh = false);
     // The header, the gap under it and the margins.
     int frameHeight() const;
     void backWidget();

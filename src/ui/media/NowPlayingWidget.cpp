@@ -399,7 +399,11 @@ void NowPlayingWidget::build()
     m_notice->clear();
     for (QLabel* l : {m_artist, m_album})
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its two lines are kept when a title takes one, so the controls under it stay where they were.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_title->setText(QStringLiteral("X\nX"));
+    m_title->setFixedHeight(m_title->sizeHint().height());
+    m_title->clear();
     for (QLabel* l : {m_player, m_title, m_artist, m_album, m_state, m_message, m_notice})
         info->addWidget(l);
     info->addStretch(1);

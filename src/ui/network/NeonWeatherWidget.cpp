@@ -8,6 +8,7 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,9 @@ NeonWeatherWidget::NeonWeatherWidget(const CyberTheme& theme, QWidget* parent, s
 void NeonWeatherWidget::schedule()
 {
     const WeatherClient::Settings s = settings();
-    m_poller->poll(s.refreshMinutes * 60.0, context().widgetsActive, s.pollKey(),
+    const double period = s.refreshMinutes * 60.0;
+    // A new period alone keeps the cycle: the next wait is the one that changes.
+    m_poller->poll(m_offline ? std::min(retrySeconds, period) : period, context().widgetsActive, s.pollKey(),
                    [this](Poller::Done done) { fetch(std::move(done)); });
     update();
 }
@@ -60,6 +63,7 @@ void NeonWeatherWidget::fetch(std::function<void()> done)
                                  done();
                                  return;
                              }
+                             m_offline = !reading;
                              if (!reading) {
                                  m_error = QStringLiteral("weather offline");
                              } else {
@@ -77,7 +81,7 @@ void NeonWeatherWidget::fetch(std::function<void()> done)
                                      m_days = *reading->days;
                                  m_error.reset();
                              }
-                             update();
+                             schedule(); // the wait before the next fetch follows m_offline
                              emit fetched();
                              done();
                          });

@@ -1,6 +1,7 @@
 #pragma once
 // The drawer widget of kind "weather": the current conditions and a three-day outlook for one place,
-// fetched from the forecast service once on start and then every refresh period while shown.
+// fetched from the forecast service once on start and then every refresh period while shown; while the
+// service cannot be reached, again each minute, so a server that comes back is seen soon.
 #include "core/network/WeatherClient.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/WidgetKindRow.h"
@@ -19,6 +20,9 @@ public:
                                std::optional<QUrl> host = std::nullopt);
     // The kind this widget is the view of, for the application's list of kinds.
     static WidgetKindRow kindRow();
+
+    // Seconds between tries while the service is offline (the refresh period when that is shorter).
+    static constexpr double retrySeconds = 60;
 
     static QStringList icon(int code) { return WeatherClient::icon(code); }
     static QString label(int code) { return WeatherClient::label(code); }
@@ -57,4 +61,5 @@ private:
     QList<WeatherClient::Day> m_days;
     QString m_readingKey;
     std::optional<QString> m_error;
+    bool m_offline = false; // the last fetch found the service unreachable
 };

@@ -217,11 +217,20 @@ QSize NetSection::minimumSizeHint() const
     const qreal lh = lineHeight(f());
     qreal h = 4 + lh;
     if (m_model) {
-        NetIface tallest;
-        tallest.kind = NetIface::Kind::wifi;
-        tallest.rssi = -60;
-        tallest.noise = -90;
-        h += spacing + card(nullptr, 0, 200, tallest) + spacing + lh + connsHeight(maxConns());
+        // The tallest card of the interfaces this machine has (a Wi-Fi card's lines only with one); before
+        // the first sample, room for a Wi-Fi card and the line counting others.
+        QList<NetIface> ifaces = m_model->ifaces();
+        if (ifaces.isEmpty()) {
+            NetIface wifi;
+            wifi.kind = NetIface::Kind::wifi;
+            wifi.rssi = -60;
+            wifi.noise = -90;
+            ifaces = {wifi, wifi};
+        }
+        qreal tallest = 0;
+        for (const NetIface& iface : std::as_const(ifaces))
+            tallest = std::max(tallest, card(nullptr, 0, 200, iface));
+        h += spacing + tallest + (ifaces.size() > 1 ? spacing + lh : 0) + connsHeight(maxConns());
     }
     return {120, int(std::ceil(h))};
 }

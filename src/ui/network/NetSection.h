@@ -34,8 +34,9 @@ public:
     int shownConnections() const { return m_shownConns; }
     int maxConns() const;
 
-    // The whole section; at least the heading, the tallest card, a "+N more" line and every row of the
-    // connection list, whatever the model holds, so the slot that shows it keeps its height.
+    // The whole section; at least the heading, the tallest card of the interfaces there are (before the
+    // first sample a Wi-Fi card's), a "+N more" line when there is more than one, and every row of the
+    // connection list.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The interface cards left out for want of height.

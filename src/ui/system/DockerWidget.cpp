@@ -1,7 +1,7 @@
 #include "ui/system/DockerWidget.h"
 
+#include "ui/widgetkit/LineList.h"
 #include "ui/widgetkit/Poller.h"
-#include "ui/widgetkit/TailLines.h"
 #include "ui/widgetkit/WidgetMessage.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 
 DockerWidget::DockerWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(new Poller(this)),
-      m_note(new WidgetMessage(theme, QString(), std::nullopt, this)), m_lines(new TailLines({}, {}, lineHeight, this))
+      m_note(new WidgetMessage(theme, QString(), std::nullopt, this)), m_lines(new LineList(lineHeight, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +56,26 @@ QStringList DockerWidget::shownLines() const
 {
     if (m_lines->isHidden())
         return {};
-    return TailLines::visible(m_lines->lines(), TailLines::rowsFor(m_lines->height(), lineHeight));
+    return m_lines->shownLines();
+}
+
+QString DockerWidget::moreText() const
+{
+    return m_lines->isHidden() ? QString() : m_lines->moreText();
+}
+
+QList<QRectF> DockerWidget::paintedRows() const
+{
+    QList<QRectF> out;
+    if (!m_lines->isHidden())
+        for (const QRectF& row : m_lines->paintedRows())
+            out << row.translated(m_lines->pos());
+    return out;
+}
+
+QList<int> DockerWidget::rowSteps() const
+{
+    return m_lines->isHidden() ? QList<int>() : partSteps(*m_lines, m_lines->rowSteps());
 }
 
 void DockerWidget::refresh()
@@ -67,6 +86,7 @@ void DockerWidget::refresh()
     m_note->setVisible(m_message.has_value());
     const QColor primary = t.primaryColor();
     m_lines->setColor([primary](int, int) { return primary; });
+    m_lines->setMoreColor(CyberTheme::color(t.fg, 0.5));
     m_lines->setLines(m_message ? QStringList() : m_rows);
     m_lines->setVisible(!m_message.has_value());
 }

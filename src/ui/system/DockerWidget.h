@@ -10,7 +10,7 @@
 #include <optional>
 
 class Poller;
-class TailLines;
+class LineList;
 class WidgetMessage;
 
 class DockerWidget : public CyberWidget {
@@ -31,6 +31,10 @@ public:
     const QStringList& rows() const { return m_rows; }
     std::optional<QString> message() const { return m_message; }
     QStringList shownLines() const;
+    // "+N more" for the containers left out at the panel's height; empty when all show.
+    QString moreText() const;
+    QList<QRectF> paintedRows() const override;
+    QList<int> rowSteps() const override;
     const Poller& poller() const { return *m_poller; }
 
 protected:
@@ -43,7 +47,7 @@ private:
 
     Poller* m_poller;
     WidgetMessage* m_note;
-    TailLines* m_lines;
+    LineList* m_lines;
     QStringList m_rows;
     std::optional<QString> m_message;
 };

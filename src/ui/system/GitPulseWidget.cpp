@@ -8,7 +8,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/ElidedLine.h"
-#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/LineList.h"
 #include "ui/widgetkit/WidgetMessage.h"
 
 #include <QFileInfo>
@@ -20,7 +20,7 @@
 GitPulseWidget::GitPulseWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(this), m_path(new ElidedLine(Qt::ElideLeft, WidgetFonts::small(), this)),
       m_message(new WidgetMessage(theme, notRepoText, std::nullopt, this)), m_repo(new QWidget(this)),
-      m_branchLabel(new QLabel(m_repo)), m_count(new QLabel(m_repo)), m_lines(new TailLines({}, {}, 14, m_repo))
+      m_branchLabel(new QLabel(m_repo)), m_count(new QLabel(m_repo)), m_lines(new LineList(14, m_repo))
 {
     m_branchLabel->setTextFormat(Qt::PlainText);
     m_branchLabel->setFont(ChromeStyle::mono(13, QFont::Bold));
@@ -73,6 +73,30 @@ QColor GitPulseWidget::countColor() const
 bool GitPulseWidget::showsMessage() const
 {
     return !m_message->isHidden();
+}
+
+QStringList GitPulseWidget::shownLines() const
+{
+    return m_repo->isHidden() ? QStringList() : m_lines->shownLines();
+}
+
+QString GitPulseWidget::moreText() const
+{
+    return m_repo->isHidden() ? QString() : m_lines->moreText();
+}
+
+QList<QRectF> GitPulseWidget::paintedRows() const
+{
+    QList<QRectF> out;
+    if (!m_repo->isHidden())
+        for (const QRectF& row : m_lines->paintedRows())
+            out << row.translated(m_lines->mapTo(this, QPoint(0, 0)));
+    return out;
+}
+
+QList<int> GitPulseWidget::rowSteps() const
+{
+    return m_repo->isHidden() ? QList<int>() : partSteps(*m_lines, m_lines->rowSteps());
 }
 
 void GitPulseWidget::themeChanged()
@@ -188,6 +212,7 @@ void GitPulseWidget::render()
     const QColor fg = t.fgColor();
     const QColor dim = CyberTheme::color(t.fg, 0.7);
     m_lines->setColor([fg, dim](int index, int) { return index == 0 ? fg : dim; });
+    m_lines->setMoreColor(CyberTheme::color(t.fg, 0.5));
     m_lines->setLines(m_commits);
 }
 

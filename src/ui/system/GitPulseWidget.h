@@ -15,7 +15,7 @@
 
 class ElidedLine;
 class QLabel;
-class TailLines;
+class LineList;
 class WidgetMessage;
 
 class GitPulseWidget : public CyberWidget {
@@ -39,6 +39,11 @@ public:
     QString countText() const;
     QColor countColor() const;
     bool showsMessage() const;
+    // The commits on show at the panel's height, newest first, and the line counting the others.
+    QStringList shownLines() const;
+    QString moreText() const;
+    QList<QRectF> paintedRows() const override;
+    QList<int> rowSteps() const override;
     const Poller& poller() const { return m_poller; }
 
 signals:
@@ -73,5 +78,5 @@ private:
     QWidget* m_repo;
     QLabel* m_branchLabel;
     QLabel* m_count;
-    TailLines* m_lines;
+    LineList* m_lines;
 };

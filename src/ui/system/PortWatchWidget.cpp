@@ -3,7 +3,7 @@
 #include "core/base/Run.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/widgetkit/TailLines.h"
+#include "ui/widgetkit/LineList.h"
 #include "ui/widgetkit/WidgetMessage.h"
 
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ PortWatchWidget::PortWatchWidget(const CyberTheme& theme, Finder finder, QWidget
     : CyberWidget(theme, parent), m_finder(std::move(finder)), m_poller(this),
       m_portHead(head(QStringLiteral("PORT"), this)), m_procHead(head(QStringLiteral("PROCESS"), this)),
       m_pidHead(head(QStringLiteral("PID"), this)), m_message(new WidgetMessage(theme, {}, std::nullopt, this)),
-      m_lines(new TailLines({}, {}, 14, this))
+      m_lines(new LineList(14, this))
 {
     m_portHead->setFixedWidth(120);
     auto* header = new QHBoxLayout;
@@ -59,6 +59,29 @@ PortWatchWidget::PortWatchWidget(const CyberTheme& theme, Finder finder, QWidget
 QStringList PortWatchWidget::lineTexts() const
 {
     return m_lines->lines();
+}
+
+QStringList PortWatchWidget::shownLines() const
+{
+    return m_lines->isHidden() ? QStringList() : m_lines->shownLines();
+}
+
+QString PortWatchWidget::moreText() const
+{
+    return m_lines->isHidden() ? QString() : m_lines->moreText();
+}
+
+QList<QRectF> PortWatchWidget::paintedRows() const
+{
+    QList<QRectF> out;
+    for (const QRectF& row : m_lines->paintedRows())
+        out << row.translated(m_lines->pos());
+    return out;
+}
+
+QList<int> PortWatchWidget::rowSteps() const
+{
+    return partSteps(*m_lines, m_lines->rowSteps());
 }
 
 QString PortWatchWidget::messageText() const
@@ -122,6 +145,7 @@ void PortWatchWidget::render()
         lines << PortWatch::rowText(row);
     const QColor primary = t.primaryColor();
     m_lines->setColor([primary](int, int) { return primary; });
+    m_lines->setMoreColor(CyberTheme::color(t.fg, 0.5));
     m_lines->setLines(lines);
 }
 

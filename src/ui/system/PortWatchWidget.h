@@ -11,7 +11,7 @@
 #include <optional>
 
 class QLabel;
-class TailLines;
+class LineList;
 class WidgetMessage;
 
 class PortWatchWidget : public CyberWidget {
@@ -32,6 +32,11 @@ public:
     const PortList& list() const { return m_list; }
     bool loaded() const { return m_loaded; }
     QStringList lineTexts() const;
+    // The rows on show at the panel's height, first ones first, and the line counting the others.
+    QStringList shownLines() const;
+    QString moreText() const;
+    QList<QRectF> paintedRows() const override;
+    QList<int> rowSteps() const override;
     // The empty-list or unavailable text when one shows, else empty.
     QString messageText() const;
     int refreshes() const { return m_refreshes; }
@@ -59,5 +64,5 @@ private:
     QLabel* m_procHead;
     QLabel* m_pidHead;
     WidgetMessage* m_message;
-    TailLines* m_lines;
+    LineList* m_lines;
 };

@@ -143,6 +143,8 @@ void ThermalPowerWidget::refresh()
 
 QSize ThermalPowerWidget::minimumSizeHint() const
 {
+    if (m_reading)
+        return {0, m_lines->sizeHint().height()};
     PowerReading full;
     full.hasBattery = true;
     full.percent = 100;

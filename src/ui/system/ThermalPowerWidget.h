@@ -22,8 +22,8 @@ public:
 
     // Shows a reading as a poll does.
     void present(const PowerReading& reading);
-    // Room for the most lines a reading has (a battery with its drain and time left), whatever shows
-    // now, so the first reading fits the slot it is given.
+    // The lines of the reading on show (no battery lines on a machine without one); before the first
+    // reading, room for the most lines a reading has, so it fits the slot it is given.
     QSize minimumSizeHint() const override;
 
     const std::optional<PowerReading>& reading() const { return m_reading; }

@@ -205,6 +205,30 @@ TEST(PortWatch, ReadsLsofsEscapedNamesAsCleanText)
         EXPECT_EQ(PortWatch::lsofName(QString::fromUtf8(c.field)), c.shown) << c.field;
 }
 
+// lsof cuts a name to nine columns; the process's whole name is taken only where it begins the same.
+TEST(PortWatch, TakesTheWholeNameOfANameLsofCut)
+{
+    struct Case {
+        const char* field;
+        QByteArray whole;
+        QString shown;
+    };
+    const Case cases[] = {
+        {R"(\xe2\x80)",
+         "\xe2\x80\xae"
+         "cn.evil",
+         QStringLiteral("cn.evil")},
+        {"a-listen", "a-listener-name", QStringLiteral("a-listener-name")},
+        // Another process by now, or none: what lsof printed.
+        {"a-listen", "bash", QStringLiteral("a-listen")},
+        {R"(\xe2\x80)", "", QStringLiteral("?")},
+        // Short enough to be whole: never replaced.
+        {"node", "node-helper", QStringLiteral("node")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortWatch::lsofName(QString::fromUtf8(c.field), c.whole), c.shown) << c.field;
+}
+
 // Real listeners with hostile names, as real lsof prints them.
 TEST(PortWatch, AHostileListenerNameShowsCleaned)
 {
@@ -217,10 +241,11 @@ TEST(PortWatch, AHostileListenerNameShowsCleaned)
     const Case cases[] = {
         {"\x1b[31mnc", QStringLiteral("nc")},
         {"a b\\x", QStringLiteral("a b\\x")},
-        // lsof keeps nine columns, here the escapes of two bytes of three: no character of the name is left.
+        // lsof keeps nine columns, here the escapes of two bytes of three: the kernel's copy is whole.
         {"\xe2\x80\xae"
          "cn.evil",
-         QStringLiteral("?")},
+         QStringLiteral("cn.evil")},
+        {"a-listener-name", QStringLiteral("a-listener-name")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

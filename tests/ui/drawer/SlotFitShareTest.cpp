@@ -1,23 +1,42 @@
-// Panels with real content side by side, as a user sets the drawer up: three, four and five slots beside
-// 1320×820, 1320×995 and 885×600 windows. The height goes to the slots whose rows are hidden, no list
-// shows only its count, and nothing moves while what the panels show changes.
+// Panels of every kind with real content side by side, as a user sets the drawer up on a desktop machine
+// (no battery, Ethernet only, fourteen listening ports, a repository with eight commits, a player whose
+// titles are long and short): three, four and five slots beside 1320×820, 1320×995 and 885×600 windows.
+// The height goes to the slots whose rows are hidden, no list shows only its count or keeps room for what
+// the machine does not have, and nothing moves while what the panels show changes.
+#include "../system/SystemUiSupport.h"
 #include "DrawerUiSupport.h"
 #include "SlotFitSupport.h"
+#include "core/media/NowPlaying.h"
 #include "core/network/PulseModel.h"
+#include "core/shell/SessionContext.h"
+#include "core/system/PortWatch.h"
+#include "core/system/ProcessSampler.h"
+#include "platform/PlayerBus.h"
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
 #include "ui/chat/NightCityWireWidget.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/media/NowPlayingWidget.h"
 #include "ui/network/CertExpiryWidget.h"
 #include "ui/network/PingGridWidget.h"
 #include "ui/network/PulseWidget.h"
+#include "ui/system/DockerWidget.h"
+#include "ui/system/GitPulseWidget.h"
+#include "ui/system/PortWatchWidget.h"
+#include "ui/system/ProcessesWidget.h"
+#include "ui/system/SystemStatsWidget.h"
+#include "ui/system/ThermalPowerWidget.h"
 
 #include <QAbstractButton>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,10 +94,98 @@ const QStringList buddies{QStringLiteral("NEON_SAMURAI"), QStringLiteral("ghost-
 const QStringList zones{QStringLiteral("LONDON"),   QStringLiteral("TOKYO"),     QStringLiteral("DENVER"),
                         QStringLiteral("AUCKLAND"), QStringLiteral("KATHMANDU"), QStringLiteral("NEW YORK")};
 
-// The panels of the trials, in the order their slots are taken from.
+// Fourteen ports this machine listens on, for as long as the tests run.
+QStringList listeners()
+{
+    static const auto servers = [] {
+        auto out = std::make_shared<std::vector<std::unique_ptr<QTcpServer>>>();
+        for (int i = 0; i < 14; ++i) {
+            out->push_back(std::make_unique<QTcpServer>());
+            out->back()->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        }
+        return out;
+    }();
+    QStringList out;
+    for (const auto& server : *servers)
+        out << QStringLiteral("127.0.0.1:%1").arg(server->serverPort());
+    return out;
+}
+
+// A repository with eight commits, the shell's folder in every trial.
+const QString& repository()
+{
+    static QTemporaryDir dir;
+    static const QString repo = [] {
+        const QString path = dir.filePath(QStringLiteral("repo"));
+        QStringList subjects;
+        for (int i = 1; i <= 8; ++i)
+            subjects << QStringLiteral("change number %1 of the drawer").arg(i);
+        SystemUi::makeRepo(path, subjects);
+        return path;
+    }();
+    return repo;
+}
+
+// A music player whose tracks have a long title (two lines in a slot) and a short one, by turns.
+struct Player final : PlayerBus {
+    std::atomic_bool longTitle = true;
+    QStringList running() override { return {QStringLiteral("org.mpris.MediaPlayer2.mpv")}; }
+    QStringList startable() override { return {}; }
+    PlayerAnswer read(const QString&) override
+    {
+        const QString title =
+            longTitle ? QStringLiteral("Midnight Drive Through The Neon Rain Of Night City") : QStringLiteral("Dusk");
+        return {
+            QStringLiteral("Playing"),
+            {{QStringLiteral("xesam:title"), title},
+             {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Synth Rider")}},
+             {QStringLiteral("xesam:album"), QStringLiteral("Neon Nights")},
+             {QStringLiteral("mpris:length"), qlonglong(240'000'000)},
+             {QStringLiteral("mpris:trackid"), longTitle ? QStringLiteral("/track/1") : QStringLiteral("/track/2")}},
+            30'000'000,
+            {}};
+    }
+    PlayerIdentity identify(const QString&) override { return {QStringLiteral("mpv"), true, {}}; }
+    PlayerBusError call(const QString&, const QString&) override { return {}; }
+    PlayerBusError playFirstPlaylist(const QString&) override { return {}; }
+    bool start(const QString&) override { return false; }
+    void raise(const QString&) override {}
+};
+
+// A now-playing model of its own that goes with the panel.
+struct OwnPlayer : QObject {
+    using QObject::QObject;
+    Player bus;
+    NowPlaying model{bus, NowPlaying::Config{}};
+};
+
+// The player's next track, read as a poll reads it.
+void nextTrack(NowPlaying& model)
+{
+    bool read = false;
+    const QMetaObject::Connection link = QObject::connect(&model, &NowPlaying::refreshed, [&read] { read = true; });
+    model.refresh(QStringLiteral("auto"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return read; }));
+    QObject::disconnect(link);
+}
+
+// Lets a panel run until its poll has refreshed it once, as on a machine where the drawer is open.
+template <typename W> void refreshOnce(W& w)
+{
+    const int before = w.refreshes();
+    WidgetContext context = w.context();
+    context.widgetsActive = true;
+    w.setContext(context);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return w.refreshes() > before; }, 20000)) << w.metaObject()->className();
+    context.widgetsActive = false;
+    w.setContext(context);
+}
+
+// The panels of the trials, in the order their slots are taken from: the lists first, then every other
+// kind of the application.
 QList<Panel> panels()
 {
-    return {
+    QList<Panel> out{
         {QStringLiteral("pulse"),
          {{QStringLiteral("hosts"), loopback(6).join(QStringLiteral(", "))}},
          as<PulseWidget>([](PulseWidget& w) { pulseRounds(w, 20); }),
@@ -126,7 +233,89 @@ QList<Panel> panels()
          as<WorldClocksWidget>([](WorldClocksWidget& w) { w.tick(); }),
          [](CyberWidget&) { return zones; }},
         {QStringLiteral("cipherdrop"), {}, {}, as<CipherDropWidget>([](CipherDropWidget& w) { w.advance(); })},
+        {QStringLiteral("ports"),
+         {},
+         as<PortWatchWidget>([](PortWatchWidget& w) {
+             ASSERT_EQ(listeners().size(), 14);
+             refreshOnce(w);
+         }),
+         {},
+         [](CyberWidget& panel) {
+             QStringList addresses;
+             for (const QString& line : qobject_cast<PortWatchWidget*>(&panel)->lineTexts())
+                 addresses << line.left(18).trimmed();
+             return addresses;
+         }},
+        {QStringLiteral("git"),
+         {},
+         as<GitPulseWidget>([](GitPulseWidget& w) { refreshOnce(w); }),
+         {},
+         [](CyberWidget& panel) {
+             QStringList hashes;
+             for (const QString& commit : qobject_cast<GitPulseWidget*>(&panel)->commits())
+                 hashes << commit.section(u' ', 0, 0);
+             return hashes;
+         }},
+        {QStringLiteral("thermal"), {}, as<ThermalPowerWidget>([](ThermalPowerWidget& w) {
+             // A desktop: thermal sensors, mains power, no battery.
+             PowerReading reading;
+             reading.onAC = true;
+             w.present(reading);
+         })},
+        {QStringLiteral("stats"), {}, as<SystemStatsWidget>([](SystemStatsWidget& w) {
+             w.present(
+                 {QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5)), 0.17, 0.013, {6.2, 15.5}, QStringLiteral("desktop")});
+             NetModel* model = w.context().services.network;
+             ASSERT_TRUE(model);
+             model->attach();
+             for (int i = 0; i < 8; ++i)
+                 model->tick();
+             ASSERT_TRUE(TestLoop::waitUntil([&] { return model->resolvingCount() == 0; }));
+             model->detach();
+         })},
+        {QStringLiteral("procs"), {}, as<ProcessesWidget>([](ProcessesWidget& w) {
+             ProcessSampler::Sampler sampler;
+             sampler.sample();
+             w.present(sampler.sample());
+         })},
+        {QStringLiteral("docker"),
+         {},
+         as<DockerWidget>([](DockerWidget& w) {
+             QString out;
+             for (int i = 1; i <= 9; ++i)
+                 out += QStringLiteral("service-%1\tUp %1 hours (healthy)\n").arg(i);
+             w.present(DockerList::read(QStringLiteral("/usr/bin/docker"), {out, true}));
+         }),
+         {},
+         [](CyberWidget&) {
+             QStringList names;
+             for (int i = 1; i <= 9; ++i)
+                 names << QStringLiteral("service-%1 ").arg(i);
+             return names;
+         }},
+        {QStringLiteral("nowplaying"),
+         {},
+         as<NowPlayingWidget>([](NowPlayingWidget& w) {
+             auto* own = new OwnPlayer(&w);
+             own->setObjectName(QStringLiteral("ownPlayer"));
+             WidgetContext context = w.context();
+             context.services.nowPlaying = &own->model;
+             w.setContext(context);
+             nextTrack(own->model);
+         }),
+         as<NowPlayingWidget>([](NowPlayingWidget& w) {
+             // No meta-object of its own: found by name.
+             auto* own = static_cast<OwnPlayer*>(w.findChild<QObject*>(QStringLiteral("ownPlayer")));
+             ASSERT_TRUE(own);
+             own->bus.longTitle = !own->bus.longTitle;
+             nextTrack(own->model);
+         })},
     };
+    // Every other kind as a new slot of it shows itself on this machine.
+    for (const WidgetKind& kind : allWidgetKinds())
+        if (std::none_of(out.begin(), out.end(), [&](const Panel& p) { return p.kind == kind.rawValue(); }))
+            out << Panel{kind.rawValue(), {}};
+    return out;
 }
 
 // The drawer beside the terminal of each window (title bar, tab strip, status bar and footer taken off).
@@ -147,12 +336,14 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.count << " slots from " << panels()[c.first].kind.toStdString() << " beside " << c.window.name;
 }
 
+// Each window and count with every kind in some trial: the slots of one trial follow those of the last.
 std::vector<Case> cases()
 {
     std::vector<Case> out;
+    const auto kinds = int(panels().size());
     for (const Window& window : windows)
         for (int count : {3, 4, 5})
-            for (int first = 0; first < int(panels().size()); ++first)
+            for (int first = 0; first < kinds; first += count)
                 out.push_back({window, count, first});
     return out;
 }
@@ -160,6 +351,8 @@ std::vector<Case> cases()
 struct Laid {
     QList<Panel> chosen;
     DrawerUi::Model model;
+    SessionContext session;
+    SlotFitSupport::Network network{false};
     std::unique_ptr<WidgetDrawer> drawer;
 
     static QList<Panel> pick(const Case& c)
@@ -182,14 +375,24 @@ struct Laid {
     {
         for (int i = 0; i < chosen.size(); ++i)
             model.drawer.setConfig(i, chosen[i].config);
-        drawer = std::make_unique<WidgetDrawer>(model.window, fitViews(), DrawerUi::theme());
+        session.setCwd(repository());
+        session.setCwdFromOSC(true);
+        for (int i = 0; i < 12; ++i)
+            DrawerUi::runCommand(session.tracker(), QStringLiteral("make -j8 test-%1").arg(i), i % 4 ? 0 : 2, 3.5 * i,
+                                 10 * i);
+        WidgetServices services;
+        services.network = &network.model;
+        drawer = std::make_unique<WidgetDrawer>(model.window, fitViews(), DrawerUi::theme(), nullptr, services);
+        drawer->setSession(&session);
         drawer->setWidgetsActive(false);
-        drawer->resize(c.window.drawer);
+        // Tall enough for every slot to be on show while the panels read what this machine has.
+        drawer->resize(c.window.drawer.width(), 4000);
         drawer->show();
         TestLoop::flush();
         for (int i = 0; i < chosen.size(); ++i)
             if (chosen[i].feed)
                 chosen[i].feed(*panel(i));
+        drawer->resize(c.window.drawer);
         // A panel whose least height grew is measured again by its slot, and the drawer laid out anew.
         for (int i = 0; i < 4; ++i)
             TestLoop::flush();

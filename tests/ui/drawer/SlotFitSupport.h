@@ -1,7 +1,9 @@
 #pragma once
 // What the fit tests share: the application's views with the wire on a fixed half hour and the cipher
 // drop on a seeded bag (what a slot has to fit is the same on every run), a feed for one kind of panel,
-// and whether a text is on show.
+// whether a text is on show, and a machine's network.
+#include "core/network/NetModel.h"
+#include "platform/WifiRadio.h"
 #include "support/AllWidgetKinds.h"
 #include "support/DrawnText.h"
 #include "ui/ambient/CipherDropWidget.h"
@@ -37,6 +39,76 @@ inline bool showsText(CyberWidget& panel, const QString& text)
 // A cipher drop's own random source, which goes with it.
 struct SeededRandom : QObject {
     QRandomGenerator random{7};
+};
+
+// A machine's network as the stats panel's section reads it: a wired default link, on a laptop Wi-Fi on
+// standby beside it, and a handful of connections, on a clock that moves a second at each sample.
+struct Network {
+    struct Radio : WifiRadio {
+        std::optional<WifiReading> read(const QString&, bool) override
+        {
+            return WifiReading{-70, -90, 36, 2, 433.3, std::nullopt};
+        }
+    };
+    // `wifi`: a laptop's Wi-Fi card beside the wire; without it the machine has Ethernet only.
+    explicit Network(bool withWifi = true) : wifi(withWifi) {}
+
+    bool wifi;
+    QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
+    QMap<QString, IfCounters> counters =
+        wifi ? QMap<QString, IfCounters>{{QStringLiteral("eth0"), {}}, {QStringLiteral("wlan0"), {}}}
+             : QMap<QString, IfCounters>{{QStringLiteral("eth0"), {}}};
+    Radio radio;
+    NetModel model{sources()};
+
+    NetModel::Sources sources()
+    {
+        NetModel::Sources s;
+        s.counters = [this] {
+            IfCounters& e = counters[QStringLiteral("eth0")];
+            e.ibytes += 180'000;
+            e.obytes += 40'000;
+            e.ipk += 140;
+            e.opk += 60;
+            e.baud = 1'000'000'000;
+            if (wifi)
+                counters[QStringLiteral("wlan0")].ierr = 3;
+            return counters;
+        };
+        s.addresses = [this] {
+            QMap<QString, QString> out{{QStringLiteral("eth0"), QStringLiteral("10.0.0.5")}};
+            if (wifi)
+                out.insert(QStringLiteral("wlan0"), QStringLiteral("192.168.1.20"));
+            return out;
+        };
+        s.kinds = [this] {
+            QMap<QString, NetIface::Kind> out{{QStringLiteral("eth0"), NetIface::Kind::ethernet}};
+            if (wifi)
+                out.insert(QStringLiteral("wlan0"), NetIface::Kind::wifi);
+            return out;
+        };
+        s.routes = [] {
+            return RouteTable{QStringLiteral("eth0"), {{QStringLiteral("eth0"), QStringLiteral("10.0.0.1")}}};
+        };
+        s.radio = &radio;
+        s.clock = [this] {
+            clock = clock.addSecs(1);
+            return clock;
+        };
+        s.connections = [](QObject*, int, std::function<void(QList<NetConn>)> done) {
+            done({{QStringLiteral("firefox-esr"), 4102, QStringLiteral("eth0"), QStringLiteral("10.0.0.21"),
+                   QStringLiteral("443"), QStringLiteral("Established"), 900000},
+                  {QStringLiteral("ssh"), 2210, QStringLiteral("eth0"), QStringLiteral("10.0.0.9"),
+                   QStringLiteral("22"), QStringLiteral("Established"), 52000},
+                  {QStringLiteral("quorterm-helper-daemon"), 77, QStringLiteral("eth0"),
+                   QStringLiteral("fd00:1234:5678:9abc:def0:1234:5678:9abc"), QStringLiteral("8443"),
+                   QStringLiteral("CloseWait"), 1200},
+                  {QStringLiteral("curl"), 812, QStringLiteral("eth0"), QStringLiteral("10.0.0.7"),
+                   QStringLiteral("80"), QStringLiteral("TimeWait"), 0}});
+        };
+        s.lookUp = [](const QString& address) { return address; };
+        return s;
+    }
 };
 
 inline const WidgetViews& fitViews()

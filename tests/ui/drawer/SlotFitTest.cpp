@@ -108,64 +108,7 @@ struct OwnPlayer : QObject {
 
 const QString noSpotify = QStringLiteral("Spotify isn't installed");
 
-// A laptop's network as the stats panel's section reads it: a wired default link, Wi-Fi on standby and
-// a handful of connections, on a clock that moves a second at each sample.
-struct Network {
-    struct Radio : WifiRadio {
-        std::optional<WifiReading> read(const QString&, bool) override
-        {
-            return WifiReading{-70, -90, 36, 2, 433.3, std::nullopt};
-        }
-    };
-    QDateTime clock = QDateTime(QDate(2026, 12, 9), QTime(21, 4, 5));
-    QMap<QString, IfCounters> counters{{QStringLiteral("eth0"), {}}, {QStringLiteral("wlan0"), {}}};
-    Radio radio;
-    NetModel model{sources()};
-
-    NetModel::Sources sources()
-    {
-        NetModel::Sources s;
-        s.counters = [this] {
-            IfCounters& e = counters[QStringLiteral("eth0")];
-            e.ibytes += 180'000;
-            e.obytes += 40'000;
-            e.ipk += 140;
-            e.opk += 60;
-            e.baud = 1'000'000'000;
-            counters[QStringLiteral("wlan0")].ierr = 3;
-            return counters;
-        };
-        s.addresses = [] {
-            return QMap<QString, QString>{{QStringLiteral("eth0"), QStringLiteral("10.0.0.5")},
-                                          {QStringLiteral("wlan0"), QStringLiteral("192.168.1.20")}};
-        };
-        s.kinds = [] {
-            return QMap<QString, NetIface::Kind>{{QStringLiteral("eth0"), NetIface::Kind::ethernet},
-                                                 {QStringLiteral("wlan0"), NetIface::Kind::wifi}};
-        };
-        s.routes = [] {
-            return RouteTable{QStringLiteral("eth0"), {{QStringLiteral("eth0"), QStringLiteral("10.0.0.1")}}};
-        };
-        s.radio = &radio;
-        s.clock = [this] {
-            clock = clock.addSecs(1);
-            return clock;
-        };
-        s.connections = [](QObject*, int, std::function<void(QList<NetConn>)> done) {
-            done({{QStringLiteral("firefox-esr"), 4102, QStringLiteral("eth0"), QStringLiteral("10.0.0.21"),
-                   QStringLiteral("443"), QStringLiteral("Established"), 900000},
-                  {QStringLiteral("ssh"), 2210, QStringLiteral("eth0"), QStringLiteral("10.0.0.9"),
-                   QStringLiteral("22"), QStringLiteral("Established"), 52000},
-                  {QStringLiteral("quorterm-helper-daemon"), 77, QStringLiteral("eth0"),
-                   QStringLiteral("fd00:1234:5678:9abc:def0:1234:5678:9abc"), QStringLiteral("8443"),
-                   QStringLiteral("CloseWait"), 1200},
-                  {QStringLiteral("curl"), 812, QStringLiteral("eth0"), QStringLiteral("10.0.0.7"),
-                   QStringLiteral("80"), QStringLiteral("TimeWait"), 0}});
-        };
-        s.lookUp = [](const QString& address) { return address; };
-        return s;
-    }
-};
+using SlotFitSupport::Network;
 
 // Realistic content for the kinds that show nothing telling without it, by kind id; every other kind is
 // laid out as a new slot of it shows itself.

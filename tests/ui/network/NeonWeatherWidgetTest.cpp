@@ -10,6 +10,7 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -225,4 +226,33 @@ TEST(NeonWeatherWidget, Picture)
     TestLoop::flush();
     Screenshot::expectMatches(w.shown->frame->grab().toImage(), QStringLiteral("weather"),
                               QStringLiteral("ui-network"));
+}
+
+// The service is down, then back: the widget tries again within a minute, not only when its settings
+// are saved, and shows the reading; once it has one it waits its refresh period again.
+TEST(NeonWeatherWidget, TriesAgainSoonAfterTheServiceComesBack)
+{
+    Weather w({{"refresh", "30"}});
+    w.response = {503, {}};
+    ASSERT_TRUE(w.waitFetches(1));
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("weather offline"));
+    const auto sleep = [&]() -> QTimer* {
+        for (QTimer* timer : w.widget()->poller().findChildren<QTimer*>())
+            if (timer->isActive())
+                return timer;
+        return nullptr;
+    };
+    QTimer* next = sleep();
+    ASSERT_TRUE(next) << "no further try is planned";
+    EXPECT_LE(next->interval(), int(NeonWeatherWidget::retrySeconds * 1000));
+
+    // Back up: the planned try, brought forward, finds it.
+    w.response = {200, fixture("forecast.json")};
+    next->start(0);
+    ASSERT_TRUE(w.waitFetches(2));
+    EXPECT_EQ(w.widget()->lines().at(1), QStringLiteral("42°F"));
+    EXPECT_EQ(w.widget()->error(), std::nullopt);
+    next = sleep();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->interval(), 30 * 60 * 1000);
 }

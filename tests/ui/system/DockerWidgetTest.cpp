@@ -48,3 +48,25 @@ TEST(DockerWidget, RefreshesWhileActive)
         EXPECT_EQ(widget.message(), DockerList::notInstalled);
     }
 }
+
+// More containers than the panel holds: the first show and the last row there is room for counts the
+// others.
+TEST(DockerWidget, ShowsTheFirstContainersAndCountsTheRest)
+{
+    DockerWidget widget(DrawerUi::theme());
+    widget.setContext(DrawerUi::context(false));
+    widget.resize(340, 100);
+    widget.show();
+    QString out;
+    for (int i = 1; i <= 9; ++i)
+        out += QStringLiteral("box%1\tUp %1 hours\n").arg(i);
+    widget.present(DockerList::read(QStringLiteral("/usr/bin/docker"), {out, true}));
+    TestLoop::flush();
+    const QStringList lines = widget.shownLines();
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_LT(lines.size(), 9);
+    EXPECT_EQ(lines, widget.rows().mid(0, lines.size()));
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("box1 "))) << lines.first().toStdString();
+    EXPECT_EQ(widget.moreText(), QStringLiteral("+%1 more").arg(9 - lines.size()));
+    EXPECT_EQ(widget.rowSteps().size(), 8);
+}

@@ -212,3 +212,35 @@ TEST(GitPulseWidget, Picture)
     }
     qputenv("HOME", oldHome);
 }
+
+// Eight commits in a short panel: the newest show, and the last row there is room for counts the
+// older ones.
+TEST(GitPulseWidget, ShowsTheNewestCommitsAndCountsTheRest)
+{
+    QTemporaryDir tmp;
+    const QString repo = tmp.filePath(QStringLiteral("repo"));
+    QStringList subjects;
+    for (int i = 1; i <= 8; ++i)
+        subjects << QStringLiteral("change %1").arg(i);
+    SystemUi::makeRepo(repo, subjects);
+    Shown shown(repo);
+    ASSERT_TRUE(shown.refreshed());
+    GitPulseWidget& w = *shown.widget;
+    ASSERT_EQ(w.commits().size(), 8);
+    for (int height : {130, 100}) {
+        shown.frame->resize(340, height);
+        TestLoop::flush();
+        SCOPED_TRACE(height);
+        const QStringList lines = w.shownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        ASSERT_LT(lines.size(), 8);
+        EXPECT_TRUE(lines.first().contains(QStringLiteral(" change 8 "))) << lines.first().toStdString();
+        EXPECT_EQ(lines, w.commits().mid(0, lines.size()));
+        EXPECT_EQ(w.moreText(), QStringLiteral("+%1 more").arg(8 - lines.size()));
+    }
+    shown.frame->resize(340, w.sizeHint().height() + 20);
+    TestLoop::flush();
+    EXPECT_EQ(w.shownLines(), w.commits());
+    EXPECT_TRUE(w.moreText().isEmpty());
+    EXPECT_EQ(w.rowSteps().last(), w.sizeHint().height());
+}

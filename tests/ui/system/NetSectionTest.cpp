@@ -363,3 +363,37 @@ TEST(NetSection, PictureInTheStatisticsWidget)
                               QStringLiteral("ui-system"));
     QLocale::setDefault(locale);
 }
+
+// A machine with Ethernet only keeps no room for a Wi-Fi card: the section's least height is its own
+// card's, and at that height the card shows.
+TEST(NetSection, KeepsRoomOnlyForTheInterfacesThisMachineHas)
+{
+    struct Case {
+        const char* name;
+        QMap<QString, Kind> kinds;
+        int least = 0;
+    };
+    Case cases[] = {
+        {"ethernet only", {{"eth0", Kind::ethernet}}},
+        {"ethernet and wi-fi", {{"eth0", Kind::ethernet}, {"wlan0", Kind::wifi}}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.counters.clear();
+        for (const QString& name : c.kinds.keys())
+            m.counters.insert(name, {});
+        NetModel::Sources sources = m.sources();
+        sources.kinds = [kinds = c.kinds] { return kinds; };
+        NetModel model(sources);
+        NetSection section(DrawerUi::theme(), {}, model);
+        model.attach();
+        model.tick();
+        model.detach();
+        ASSERT_EQ(model.ifaces().size(), c.kinds.size());
+        c.least = section.minimumSizeHint().height();
+        section.resize(360, c.least);
+        EXPECT_EQ(section.hiddenCards(), int(c.kinds.size()) - 1);
+    }
+    EXPECT_LT(cases[0].least, cases[1].least);
+}

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -124,4 +125,46 @@ TEST(PortWatchWidget, Picture)
     Shown shown(new PortWatchWidget(DrawerUi::theme(), printing(PortWatch::Tool::lsof, fixture("lsof-listen.txt"))));
     ASSERT_TRUE(shown.refreshed());
     Screenshot::expectMatches(shown.frame->grab().toImage(), QStringLiteral("port-watch"), QStringLiteral("ui-system"));
+}
+
+// Fourteen real listeners in a short panel: the first rows show, the last row there is room for counts
+// the others, and the drawer is told the height at which each next row shows.
+TEST(PortWatchWidget, ShowsItsFirstRowsAndCountsTheRest)
+{
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    for (int i = 0; i < 14; ++i) {
+        servers.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(servers.back()->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    }
+    Shown shown(new PortWatchWidget(DrawerUi::theme()));
+    ASSERT_TRUE(shown.refreshed());
+    PortWatchWidget& w = *shown.widget;
+    const QStringList all = w.lineTexts();
+    ASSERT_GE(all.size(), 14);
+
+    struct Case {
+        int height;
+        bool allShow;
+    };
+    for (const Case& c : {Case{120, false}, Case{60, false}, Case{w.sizeHint().height() + 20, true}}) {
+        shown.frame->resize(340, c.height);
+        TestLoop::flush();
+        const QStringList lines = w.shownLines();
+        SCOPED_TRACE(c.height);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines, all.mid(0, lines.size()));
+        if (c.allShow) {
+            EXPECT_EQ(lines.size(), all.size());
+            EXPECT_TRUE(w.moreText().isEmpty()) << w.moreText().toStdString();
+        } else {
+            EXPECT_EQ(w.moreText(), QStringLiteral("+%1 more").arg(all.size() - lines.size()));
+        }
+    }
+    // One step a row, from the panel's least height to every row.
+    const QList<int> steps = w.rowSteps();
+    ASSERT_EQ(steps.size(), all.size() - 1);
+    EXPECT_EQ(steps.first(), w.minimumSizeHint().height());
+    EXPECT_EQ(steps.last(), w.sizeHint().height());
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i] - steps[i - 1], 14);
 }

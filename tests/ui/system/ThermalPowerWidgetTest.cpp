@@ -2,8 +2,10 @@
 
 #include "../drawer/DrawerUiSupport.h"
 #include "support/AllWidgetKinds.h"
+#include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/Poller.h"
 
+#include <QFontMetrics>
 #include <QTimer>
 
 TEST(ThermalPowerWidget, IsTheViewOfThermal)
@@ -51,4 +53,33 @@ TEST(ThermalPowerWidget, ColoursByRole)
     EXPECT_EQ(widget.toneColor(Tone::alert), theme.alertColor());
     EXPECT_EQ(widget.toneColor(Tone::dim), CyberTheme::color(theme.fg, 0.7));
     EXPECT_EQ(widget.toneColor(Tone::faint), CyberTheme::color(theme.fg, 0.5));
+}
+
+// A machine without a battery keeps no room for a battery's lines: its least and preferred heights are
+// those of what it shows.
+TEST(ThermalPowerWidget, KeepsRoomOnlyForWhatThisMachineShows)
+{
+    ThermalPowerWidget widget(DrawerUi::theme());
+    widget.setContext(DrawerUi::context(false));
+    widget.resize(340, 300);
+    widget.show();
+    PowerReading desktop;
+    desktop.thermalSensors = true;
+    widget.present(desktop);
+    TestLoop::flush();
+    const int bare = widget.minimumSizeHint().height();
+    EXPECT_EQ(widget.sizeHint().height(), bare);
+
+    PowerReading laptop = desktop;
+    laptop.hasBattery = true;
+    laptop.percent = 57;
+    laptop.watts = -12.5;
+    laptop.minutesLeft = 143;
+    widget.present(laptop);
+    TestLoop::flush();
+    const int battery = widget.minimumSizeHint().height();
+    EXPECT_GT(battery, bare);
+    EXPECT_EQ(ThermalPowerRows::lines(laptop).size(), ThermalPowerRows::lines(desktop).size() + 2);
+    // Two more lines of the same font, at least.
+    EXPECT_GE(battery - bare, 2 * QFontMetrics(WidgetFonts::mono()).height());
 }
