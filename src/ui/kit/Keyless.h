@@ -41,9 +41,13 @@ protected:
                 painter.setRenderHint(QPainter::Antialiasing);
                 QColor ring = this->palette().color(QPalette::Highlight);
                 ring.setAlpha(255);
-                painter.setPen(QPen(ring, 2));
                 painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(ring, 2));
                 painter.drawRoundedRect(QRectF(this->rect()).adjusted(1, 1, -1, -1), 3, 3);
+                // A dark line inside it, so the ring shows on a control filled with the same colour (a
+                // chosen chip).
+                painter.setPen(QPen(this->palette().color(QPalette::Window), 1));
+                painter.drawRoundedRect(QRectF(this->rect()).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
             }
         return handled;
     }
