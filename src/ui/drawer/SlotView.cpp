@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -630,14 +631,21 @@ bool SlotView::focusNextPrevChild(bool next)
         return QWidget::focusNextPrevChild(next);
     const qsizetype to = at + (next ? 1 : -1);
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const auto go = [reason](QWidget* stop) {
+        stop->setFocus(reason);
+        // The drawer and a widget's list scroll when they hold more than fits: the control comes into view.
+        for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                area->ensureWidgetVisible(stop);
+    };
     if (to >= 0 && to < stops.size()) {
-        stops[to]->setFocus(reason);
+        go(stops[to]);
         return true;
     }
     SlotView* other = neighbour(next);
     if (!other)
         return QWidget::focusNextPrevChild(next);
-    (next ? other : other->tabStops().last())->setFocus(reason);
+    go(next ? other : other->tabStops().last());
     return true;
 }
 
