@@ -31,6 +31,23 @@ void FloatingPanel::setPanelSize(const QSize& size)
     setFixedSize(size + QSize(2 * glowRadius, 2 * glowRadius));
 }
 
+bool FloatingPanel::focusNextPrevChild(bool next)
+{
+    QWidget* from = window()->focusWidget();
+    if (!from || !isAncestorOf(from))
+        from = this;
+    // The window's focus chain is a ring: round it once at most.
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
+            w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 void FloatingPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -31,6 +31,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Tab goes round the panel's own fields and controls, as in a dialog, never out to the window behind.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     CyberTheme m_theme;

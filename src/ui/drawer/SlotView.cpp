@@ -26,7 +26,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -573,6 +576,81 @@ void SlotView::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->ignore();
+}
+
+void SlotView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A slot whose widget takes typing hands the keyboard to its field; one reached backwards from its own
+    // controls keeps it, or Shift+Tab could never leave.
+    if (event->reason() == Qt::BacktabFocusReason || !m_keeper)
+        return;
+    // Once the keeper has heard of the slot taking it, or it would note the slot as the place.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* field = typingField(); field && hasFocus() && m_keeper)
+            m_keeper->give(*field);
+    });
+}
+
+QWidget* SlotView::typingField()
+{
+    for (QWidget* stop : tabStops())
+        if (stop != this && m_widget && m_widget->isAncestorOf(stop) && stop->testAttribute(Qt::WA_InputMethodEnabled))
+            return stop;
+    return nullptr;
+}
+
+QList<QWidget*> SlotView::tabStops()
+{
+    // The window's focus chain is a ring in the order widgets were made; a widget built anew (its kind
+    // changed) joins it at the end, still before the ring comes round to this slot again.
+    QList<QWidget*> stops{this};
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
+            w->isEnabled())
+            stops << w;
+    return stops;
+}
+
+SlotView* SlotView::neighbour(bool next)
+{
+    if (!parentWidget())
+        return nullptr;
+    QList<SlotView*> shown;
+    for (SlotView* view : parentWidget()->findChildren<SlotView*>(Qt::FindDirectChildrenOnly))
+        if (view->isVisible())
+            shown << view;
+    std::sort(shown.begin(), shown.end(), [](const SlotView* a, const SlotView* b) { return a->index() < b->index(); });
+    const qsizetype at = shown.indexOf(this);
+    if (at < 0)
+        return nullptr;
+    return shown[(at + (next ? 1 : -1) + shown.size()) % shown.size()];
+}
+
+bool SlotView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops = tabStops();
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = at + (next ? 1 : -1);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const auto go = [reason](QWidget* stop) {
+        stop->setFocus(reason);
+        // The drawer and a widget's list scroll when they hold more than fits: the control comes into view.
+        for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                area->ensureWidgetVisible(stop);
+    };
+    if (to >= 0 && to < stops.size()) {
+        go(stops[to]);
+        return true;
+    }
+    SlotView* other = neighbour(next);
+    if (!other)
+        return QWidget::focusNextPrevChild(next);
+    go(next ? other : other->tabStops().last());
+    return true;
 }
 
 void SlotView::mousePressEvent(QMouseEvent* event)

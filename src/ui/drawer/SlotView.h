@@ -95,6 +95,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // Tab goes through the slot's own controls, the header's first, then on to the next slot round the
+    // drawer, where Escape still leads back to the terminal.
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -103,6 +107,12 @@ protected:
 
 private:
     bool hasSlot() const;
+    // The widget's first field that takes typing (a chat's message field), if it shows one.
+    QWidget* typingField();
+    // What Tab stops at in this slot, in order: the slot itself, then its controls and fields.
+    QList<QWidget*> tabStops();
+    // The slot after (or before) this one in the drawer, round from the last to the first.
+    SlotView* neighbour(bool next);
     // The slot view the widget lies in, if any.
     static SlotView* slotHolding(QWidget* widget);
     void focusMoved(QWidget* old, QWidget* now);

@@ -289,6 +289,8 @@ void QuorSettingsView::applyTheme()
     m_theme = m_services.themes.theme();
     QPalette backdrop = widget()->palette();
     backdrop.setColor(QPalette::Window, m_theme.bgColor());
+    // The ring of the control the keyboard is on.
+    backdrop.setColor(QPalette::Highlight, CyberTheme::color(m_theme.primary, 0.5));
     widget()->setPalette(backdrop);
     for (GroupBox* box : widget()->findChildren<GroupBox*>(Qt::FindDirectChildrenOnly))
         box->setColors(m_theme.panelColor(), m_theme.lineColor());

@@ -98,9 +98,10 @@ void WindowKeyboard::place()
     QWidget* target = home();
     if (!target || !target->isVisible())
         return;
-    // A field inside the place keeps it.
+    // A field inside the place keeps it, and so does a control tabbed to there.
     const QWidget* now = focus();
-    if (now && (now == target || target->isAncestorOf(now)) && !qobject_cast<const QAbstractButton*>(now))
+    if (now && (now == target || target->isAncestorOf(now)) &&
+        (!qobject_cast<const QAbstractButton*>(now) || !(now->focusPolicy() & Qt::ClickFocus)))
         return;
     target->setFocus(Qt::OtherFocusReason);
 }
@@ -112,7 +113,10 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
     if (!from && !to)
         return;
     if (to) {
-        if (qobject_cast<QAbstractButton*>(now) || qobject_cast<QMenuBar*>(now)) {
+        // A button takes the keyboard by Tab alone; one that got it under a pressed mouse button was
+        // clicked.
+        const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;
+        if ((qobject_cast<QAbstractButton*>(now) && clicked) || qobject_cast<QMenuBar*>(now)) {
             // A button acts, a menu closed by Escape leaves its bar: the keyboard goes back where it was.
             put();
         } else if (from) {

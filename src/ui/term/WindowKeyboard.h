@@ -3,9 +3,9 @@
 // root view: it knows the window's terminal, remembers the place the user last gave the keyboard to in
 // that window (a slot, a field, an open panel; the terminal when nothing else claimed it) and puts the
 // keyboard back there whenever the window becomes key, and whenever that place goes away (a panel
-// closed, the drawer hid its slot), never while a mouse button is down. A button or the menu bar never
-// becomes the place: the keyboard goes back to where it was. It is the one object that follows Qt's focus
-// changes for its window; the window's parts ask it, and hear from it, instead of reading the
+// closed, the drawer hid its slot), never while a mouse button is down. A clicked button or the menu bar
+// never becomes the place: the keyboard goes back to where it was; a control tabbed to keeps it. It is the one object
+// that follows Qt's focus changes for its window; the window's parts ask it, and hear from it, instead of reading the
 // application's focus. Main thread only.
 #include <QObject>
 #include <QPointer>

@@ -289,6 +289,8 @@ void ContentView::applyTheme()
     m_theme = m_themes.theme();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, m_theme.bgColor());
+    // The ring of the control the keyboard is on, and a field's selection.
+    palette.setColor(QPalette::Highlight, CyberTheme::color(m_theme.primary, 0.5));
     setPalette(palette);
     m_mainPane->apply(m_theme, m_themes.fontSize(), m_idle);
     m_pullTab->setTheme(m_theme);

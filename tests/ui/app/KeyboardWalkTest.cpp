@@ -1,0 +1,267 @@
+// Every control of the drawer reached and used from the keyboard alone, as a user without a mouse does:
+// Ctrl+Shift+F<n> into a slot, Tab and Shift+Tab to a control, Space or Return on it, the arrows within a
+// chip group; real keys under a window manager, and what each one changed.
+#include "LiveAppFixture.h"
+#include "core/ambient/IncomingCall.h"
+#include "core/chat/IrcSession.h"
+#include "core/drawer/DrawerModel.h"
+#include "core/drawer/DrawerWindowState.h"
+#include "support/IrcPeer.h"
+#include "ui/ambient/IncomingCallWidget.h"
+#include "ui/chat/IrcSessionPane.h"
+#include "ui/drawer/OptionChips.h"
+#include "ui/drawer/SlotSettingsEditor.h"
+#include "ui/drawer/SlotView.h"
+#include "ui/kit/OutlineButton.h"
+#include "ui/shell/CommandLedgerWidget.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+[[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
+
+struct KeyboardWalk : AppTest::LiveApp {
+    SlotView* slot(int index) const { return slotIn(app->mainWindow(), index); }
+    DrawerWindowState& state() const { return app->mainWindow()->content()->drawerState(); }
+
+    // Makes slot `index` a `kind` with `config`, with the keyboard back in the terminal.
+    bool place(int index, const QString& kind, const WidgetConfig& config = {})
+    {
+        app->drawer().set(index, *allWidgetRules().find(kind));
+        app->drawer().setConfig(index, config);
+        state().focusTerminal();
+        return TestLoop::waitUntil([&] {
+            return slot(index) && slot(index)->widgetKind().id() == kind && slot(index)->widget() &&
+                   app->mainWindow()->terminal()->hasFocus();
+        });
+    }
+
+    // Ctrl+Shift+F<n>: the keyboard goes into slot n.
+    bool focusSlot(int index) const
+    {
+        XdoTool::key(QStringLiteral("ctrl+shift+F%1").arg(index + 1));
+        return TestLoop::waitUntil([&] { return slot(index) && slot(index)->holdsKeyboard(); }, 10000);
+    }
+
+    // Presses `key` until the keyboard is on `target`, at most `limit` times, as a user who watches the
+    // focus ring; whether it got there.
+    static bool pressUntil(const QString& key, const std::function<QWidget*()>& target, int limit = 24)
+    {
+        for (int i = 0; i < limit; ++i) {
+            const QWidget* before = QApplication::focusWidget();
+            XdoTool::key(key);
+            TestLoop::waitUntil([&] { return QApplication::focusWidget() != before; }, 1500);
+            TestLoop::spin(50); // the keeper has its turn
+            if (QWidget* now = target(); now && QApplication::focusWidget() == now)
+                return true;
+        }
+        return false;
+    }
+
+    // Tab forwards, else Shift+Tab backwards (out of a slot's field to its header).
+    static bool tabTo(const std::function<QWidget*()>& target)
+    {
+        return pressUntil(QStringLiteral("Tab"), target) || pressUntil(QStringLiteral("shift+Tab"), target);
+    }
+
+    SlotSettingsEditor* sheet() const
+    {
+        for (auto* panel : app->mainWindow()->findChildren<SlotSettingsEditor*>())
+            if (panel->isVisible())
+                return panel;
+        return nullptr;
+    }
+};
+
+QAbstractButton* buttonWithText(const QWidget* in, const QString& text)
+{
+    if (!in)
+        return nullptr;
+    for (QAbstractButton* button : in->findChildren<QAbstractButton*>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// Every kind with a choice among chips: its settings sheet is opened from the slot's gear, a chip is
+// chosen with the arrows and Space, and Save stores it, without the mouse.
+TEST_F(KeyboardWalk, EverySettingsSheetIsUsedFromTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, EverySettingsSheetIsUsedFromTheKeyboard)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    struct Case {
+        QString kind;
+        QString key;
+        QString from;
+        QString to;
+    };
+    QList<Case> cases;
+    for (const WidgetKind& kind : app->drawer().rules().kinds())
+        for (const WidgetSetting& setting : app->drawer().rules().settings(kind))
+            if (setting.options.size() >= 2) {
+                cases.append({kind.id(), setting.key, setting.options[0], setting.options[1]});
+                break;
+            }
+    ASSERT_GE(cases.size(), 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString() + " " + c.key.toStdString());
+        ASSERT_TRUE(place(0, c.kind, {{c.key, c.from}}));
+        ASSERT_TRUE(settled(slot(0)));
+        ASSERT_TRUE(focusSlot(0)) << focusName();
+        ASSERT_TRUE(tabTo([&] { return slot(0)->gearButton(); })) << "the gear was never reached; at " << focusName();
+        XdoTool::key(QStringLiteral("space"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return sheet() && sheet()->chips(c.key); }, 10000));
+        ASSERT_TRUE(settled(sheet()));
+        const auto chip = [&](const QString& option) -> QWidget* {
+            return sheet() && sheet()->chips(c.key) ? sheet()->chips(c.key)->chip(option) : nullptr;
+        };
+        ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), [&] { return chip(c.from); }))
+            << "the chips were never reached; at " << focusName();
+        ASSERT_TRUE(pressUntil(
+            QStringLiteral("Right"), [&] { return chip(c.to); }, 1))
+            << "Right left the chip group; at " << focusName();
+        XdoTool::key(QStringLiteral("space"));
+        ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), [&] { return sheet() ? sheet()->saveButton() : nullptr; }))
+            << "Save was never reached; at " << focusName();
+        XdoTool::key(QStringLiteral("Return"));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return !sheet(); }, 10000)) << "the sheet stayed open";
+        EXPECT_EQ(app->drawer().slotList()[0].config.value(c.key).toStdString(), c.to.toStdString());
+        if (sheet())
+            XdoTool::key(QStringLiteral("Escape"));
+    }
+}
+
+// The buttons inside widgets: each reached by Tab from its focused slot and pressed by Space or Return.
+TEST_F(KeyboardWalk, EveryWidgetButtonIsUsedFromTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, EveryWidgetButtonIsUsedFromTheKeyboard)
+    IrcPeer peer;
+    ASSERT_EQ(peer.start(), QString());
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    while (drawer.slotCount() < 2)
+        drawer.addSlot();
+    const auto irc = [&](const char* nick) {
+        return WidgetConfig{{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                            {QStringLiteral("port"), QString::number(peer.port())},
+                            {QStringLiteral("tls"), QStringLiteral("off")},
+                            {QStringLiteral("nick"), QString::fromLatin1(nick)},
+                            {QStringLiteral("channels"), QStringLiteral("#quorterm")}};
+    };
+    const auto pane = [&](int index) { return slot(index) ? slot(index)->findChild<IrcSessionPane*>() : nullptr; };
+    const auto joined = [&](int index) {
+        const std::shared_ptr<IrcSession> s = pane(index) ? pane(index)->session() : nullptr;
+        return s && s->joined().contains(QStringLiteral("#quorterm"));
+    };
+    const auto heard = [&](int index, const QString& text) {
+        const std::shared_ptr<IrcSession> s = pane(index) ? pane(index)->session() : nullptr;
+        if (s)
+            for (const IrcTranscriptRow& row : s->rows())
+                if (row.text.contains(text))
+                    return true;
+        return false;
+    };
+    const auto call = [&] { return slot(0) ? qobject_cast<IncomingCallWidget*>(slot(0)->widget()) : nullptr; };
+    const auto ledger = [&] { return slot(0) ? qobject_cast<CommandLedgerWidget*>(slot(0)->widget()) : nullptr; };
+
+    struct Case {
+        const char* name;
+        int slot;
+        std::function<bool()> setup;
+        std::function<QWidget*()> target;
+        const char* key;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"a clipboard history row, by Return", 0,
+         [&] {
+             return AppTest::addToClipboardHistory({QStringLiteral("walk-older"), QStringLiteral("walk-newer")}) &&
+                    place(0, QStringLiteral("clipboard"));
+         },
+         [&] { return buttonWithText(slot(0), QStringLiteral("walk-older")); }, "Return",
+         [] { return QGuiApplication::clipboard()->text() == QStringLiteral("walk-older"); }},
+        {"the call's Answer, by Space", 0,
+         [&] {
+             if (!place(0, QStringLiteral("call")))
+                 return false;
+             call()->reset(IncomingCall::tracing);
+             return true;
+         },
+         [&]() -> QWidget* { return call() ? call()->answerButton() : nullptr; }, "space",
+         [&] { return call() && call()->call().state == IncomingCall::answered; }},
+        {"the call's Decline, by Return", 0,
+         [&] {
+             if (!place(0, QStringLiteral("call")))
+                 return false;
+             call()->reset(IncomingCall::tracing);
+             return true;
+         },
+         [&]() -> QWidget* { return call() ? call()->declineButton() : nullptr; }, "Return",
+         [&] { return call() && call()->call().state == IncomingCall::declined; }},
+        {"the ledger's Hide text, by Space", 0, [&] { return place(0, QStringLiteral("ledger")); },
+         [&]() -> QWidget* { return ledger() ? ledger()->hideButton() : nullptr; }, "space",
+         [&] { return ledger() && ledger()->hideButton()->text() == QStringLiteral("Show text"); }},
+        {"the listening IRC slot's CONNECT, by Space", 1, [&] { return place(1, QStringLiteral("irc"), irc("two")); },
+         [&]() -> QWidget* { return pane(1) ? pane(1)->connectButton() : nullptr; }, "space",
+         [&] { return joined(1); }},
+        {"the first IRC slot's CONNECT, by Return", 0, [&] { return place(0, QStringLiteral("irc"), irc("one")); },
+         [&]() -> QWidget* { return pane(0) ? pane(0)->connectButton() : nullptr; }, "Return",
+         [&] { return joined(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.setup());
+        ASSERT_TRUE(settled(slot(c.slot)));
+        ASSERT_TRUE(focusSlot(c.slot)) << focusName();
+        ASSERT_TRUE(tabTo(c.target)) << "never reached; at " << focusName();
+        XdoTool::key(QString::fromLatin1(c.key));
+        EXPECT_TRUE(TestLoop::waitUntil(c.done, 15000)) << "pressed, but nothing happened; at " << focusName();
+    }
+
+    // A slot with a field hands the keyboard to it: the message goes to the channel, the shell sees none.
+    ASSERT_TRUE(joined(0) && joined(1));
+    state().focusTerminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }));
+    ASSERT_TRUE(focusSlot(0));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return pane(0)->input()->hasFocus(); }, 5000)) << focusName();
+    XdoTool::type(QStringLiteral("typed without a mouse"));
+    XdoTool::key(QStringLiteral("Return"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return heard(1, QStringLiteral("typed without a mouse")); }, 15000))
+        << "the other slot heard nothing; the field holds \"" << pane(0)->input()->text().toStdString() << "\"";
+    // Escape leaves to the terminal.
+    XdoTool::key(QStringLiteral("Escape"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, 5000)) << focusName();
+}
+
+// A click never gives a control the keyboard; Tab does, and the keeper leaves it there.
+TEST_F(KeyboardWalk, AClickLeavesTheKeyboardWhereTabPutsIt)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, AClickLeavesTheKeyboardWhereTabPutsIt)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(place(0, QStringLiteral("ledger")));
+    ASSERT_TRUE(settled(slot(0)));
+    CommandLedgerWidget* widget = qobject_cast<CommandLedgerWidget*>(slot(0)->widget());
+    ASSERT_NE(widget, nullptr);
+    XdoTool::click(widget->hideButton());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return widget->hideButton()->text() == QStringLiteral("Show text"); }));
+    TestLoop::spin(300);
+    EXPECT_TRUE(main->terminal()->hasFocus()) << focusName();
+
+    ASSERT_TRUE(focusSlot(0));
+    ASSERT_TRUE(tabTo([&] { return widget->hideButton(); })) << focusName();
+    TestLoop::spin(500); // whatever the keeper does, it has done
+    EXPECT_TRUE(widget->hideButton()->hasFocus()) << focusName();
+}
