@@ -286,7 +286,16 @@ private:
     vt::AbsRow m_firstRow, m_liveTop;
     vt::AbsRow m_snapTop;
     bool m_fullRedraw = true;
-    int m_lastCursorRow = -1;
+    // The cursor as the last frame drew it: a change of any of these repaints its row.
+    struct DrawnCursor {
+        int row = -1;
+        int column = 0;
+        bool visible = true;
+        vt::CursorShape shape = vt::CursorShape::Block;
+        bool blinking = true;
+        bool operator==(const DrawnCursor&) const = default;
+    };
+    DrawnCursor m_drawnCursor;
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
     QRect m_painting;    // the area a paint in progress draws

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -340,3 +342,54 @@ TEST(TerminalView, ManySmallWritesWakeTheGuiOncePerFrameAndTheLastBytesShow)
     EXPECT_LE(counter.notices, view.framesDrawn() + 2) << chunks << " reads, " << view.framesDrawn() << " frames";
     EXPECT_GT(view.framesDrawn(), 0);
 }
+
+// vim with a bar in insert mode and a block in normal mode: on Escape it hides the cursor, then in a later
+// write changes its shape and shows it again where it was. Neither write touches the cursor's row, yet
+// each changes how that row is drawn.
+TEST(TerminalView, ACursorHiddenOrReshapedOnItsOwnRowIsRepainted)
+{
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } log;
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.setFocus();
+    // Insert mode, as vim left it after `i`: a blinking bar at the top left, the mode on the last row.
+    view.feed("\x1b[H\x1b[2Jhello world\r\nsecond\x1b[10;1H\x1b[1m-- INSERT --\x1b[m\x1b[5 q\x1b[1;1H\x1b[?25h");
+    ASSERT_TRUE(TestApp::settle(view));
+    view.installEventFilter(&log);
+    // Escape, in the two writes vim makes of it.
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"the cursor hidden", "\x1b[10;1H\x1b[K\x1b[1;1H\x1b[?25l\x1b[10;13H^[\x1b[1;1H"},
+        {"a steady block shown again", "\x1b[10;13H  \x1b[1;1H\x1b[2 q\x1b[10;23H1,1\x1b[11CAll\x1b[1;1H\x1b[?25h"},
+    };
+    const QRect cursorCell(0, 0, view.cellWidth(), view.cellHeight());
+    for (const Case& c : cases) {
+        // Whatever was asked before is painted first, outside the log.
+        QCoreApplication::processEvents();
+        view.repaint();
+        log.painted = QRegion();
+        view.feed(c.bytes);
+        ASSERT_TRUE(TestApp::settle(view)) << c.what;
+        EXPECT_TRUE(TestApp::waitUntil([&] { return QRegion(cursorCell).subtracted(log.painted).isEmpty(); }, 2000))
+            << c.what;
+    }
+    view.withTerminal([](const vt::Terminal& t) {
+        EXPECT_TRUE(t.cursor().visible);
+        EXPECT_EQ(t.cursor().shape, vt::CursorShape::Block);
+    });
+}
+
