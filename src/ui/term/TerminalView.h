@@ -138,6 +138,9 @@ public:
     void setOutputCapHandler(std::function<void()> handler);
     // Runs before typed, composed or pasted input goes to the child; the input is still sent.
     void setWillSendUserInput(std::function<void()> hook);
+    // Whether the window takes one of ShortcutTable's chords now (given its command); without it every
+    // one is the window's. A chord the window does not take is the program's, as xterm sends it.
+    void setChordTaken(std::function<bool(const QString& command)> taken) { m_chordTaken = std::move(taken); }
 
     // The user activated a link: an OSC 8 hyperlink (click) or a URL in the text (Ctrl+click).
     // `params` are the OSC 8 parameters (empty for detected URLs). Default: the desktop opens it.
@@ -217,6 +220,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    // The command of a ShortcutTable chord the window takes now; none for any other key.
+    std::optional<QString> windowChord(const QKeyEvent* e) const;
 
     // Typed or pasted input: the will-send hook, then the child.
     void sendUserInput(const std::string& bytes);
@@ -270,6 +275,7 @@ private:
     std::mutex& m_mutex;
     vt::Terminal* const m_terminal;
     std::function<void()> m_willSend;
+    std::function<bool(const QString&)> m_chordTaken;
 
     // GUI-thread state
     std::unique_ptr<GlyphAtlasStore> m_ownAtlases; // when none was handed in

@@ -148,7 +148,7 @@ bool TerminalView::event(QEvent* e)
         // The program's own chords go to their shortcuts. Any other Ctrl or Alt chord is the shell's, even
         // when a window-wide shortcut or a menu mnemonic would take it; Alt pressed alone never hands the
         // keyboard to the menu bar.
-        if (ShortcutTable::command(k->keyCombination())) {
+        if (windowChord(k)) {
             e->ignore();
             return true;
         }
@@ -169,6 +169,14 @@ bool TerminalView::event(QEvent* e)
     if (e->type() == QEvent::Hide && !isVisible())
         m_renderer.glyphs().release();
     return QWidget::event(e);
+}
+
+std::optional<QString> TerminalView::windowChord(const QKeyEvent* e) const
+{
+    std::optional<QString> command = ShortcutTable::command(e->keyCombination());
+    if (command && m_chordTaken && !m_chordTaken(*command))
+        return std::nullopt;
+    return command;
 }
 
 bool TerminalView::focusNextPrevChild(bool)
@@ -205,7 +213,7 @@ void TerminalView::keyPressEvent(QKeyEvent* e)
         return scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
     // A program chord whose shortcut did not fire (its window was not the active one yet) is never the
     // shell's: the window takes it.
-    if (ShortcutTable::command(e->keyCombination())) {
+    if (windowChord(e)) {
         e->ignore();
         return;
     }
