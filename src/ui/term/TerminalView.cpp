@@ -698,6 +698,10 @@ void TerminalView::copySnapshot()
         }
     }
     m_drawnCursor = cursor;
+    // The underline of a hovered link goes with the text under it.
+    if (m_hover.row >= 0 && (full || std::any_of(changed.begin(), changed.end(),
+                                                 [&](int i) { return i >= m_hover.row && i <= m_hover.lastRow; })))
+        setHover({});
     updateScrollBar();
     updateCursorBlink();
 }
@@ -742,9 +746,10 @@ ClassicRenderer::Overlay TerminalView::overlay() const
     o.focused = hasFocus();
     o.cursorOn = m_cursorOn;
     o.preedit = m_preedit;
-    o.linkRow = m_hoverRow;
-    o.linkFrom = m_hoverFrom;
-    o.linkTo = m_hoverTo;
+    o.linkRow = m_hover.row;
+    o.linkFrom = m_hover.from;
+    o.linkLastRow = m_hover.lastRow;
+    o.linkTo = m_hover.to;
     return o;
 }
 

@@ -264,8 +264,19 @@ private:
     void paste(bool primary);
     void pasteText(const QString& text);
     bool openLinkAt(const vt::CellPos& cell, bool urls);
-    std::optional<std::pair<int, int>> linkColumnsAt(const vt::CellPos& cell, bool urls, QString* text,
-                                                     QMap<QString, QString>* params) const;
+    // A link's first and last cell; a plain URL may run on over soft-wrapped rows.
+    struct LinkExtent {
+        vt::CellPos first, last;
+    };
+    std::optional<LinkExtent> linkAt(const vt::CellPos& cell, bool urls, QString* text,
+                                     QMap<QString, QString>* params) const;
+    // The hovered link in rows on view: from column `from` of `row` to column `to` of `lastRow`.
+    struct Hover {
+        int row = -1, from = 0, lastRow = -1, to = -1;
+        bool operator==(const Hover&) const = default;
+    };
+    Hover hoverOf(const LinkExtent& link) const;
+    void setHover(const Hover& hover);
     void scrollBy(int lines);
     void snapToBottom();
 
@@ -328,5 +339,5 @@ private:
     qint64 m_lastDoubleClickMs = -1'000'000;
     QPoint m_lastReportCell{-1, -1};
     int m_wheelRemainder = 0;
-    int m_hoverRow = -1, m_hoverFrom = 0, m_hoverTo = -1;
+    Hover m_hover;
 };
