@@ -4,10 +4,15 @@
 #include "ui/term/FramePacer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QRegion>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -393,3 +398,55 @@ TEST(TerminalView, ACursorHiddenOrReshapedOnItsOwnRowIsRepainted)
     });
 }
 
+// tmux 3.3 gives a terminal 24-bit colour when it knows it by the name XTVERSION answers, or by an RGB
+// flag in its terminfo entry; neither holds for QuorTerm's name and xterm-256color, so the README gives
+// the line that turns it on. A real tmux in the view, with and without that line.
+TEST(TerminalView, TmuxKeepsTrueColourWithTheReadmesSetting)
+{
+    const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
+    if (tmux.isEmpty())
+        GTEST_SKIP() << "no tmux on this machine";
+    QFile readme(QStringLiteral(QUORTERM_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    static const QRegularExpression settingRe(QStringLiteral("^ +(set -as terminal-features .*)$"),
+                                              QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch setting = settingRe.match(QString::fromUtf8(readme.readAll()));
+    ASSERT_TRUE(setting.hasMatch()) << "the README's tmux line";
+
+    struct Case {
+        const char* what;
+        QString config;
+        bool rgb;
+    };
+    const Case cases[] = {
+        {"tmux on its own", QString(), false},
+        {"with the README's line", setting.captured(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString conf = dir.filePath(QStringLiteral("tmux.conf")), socket = dir.filePath(QStringLiteral("s"));
+        QFile file(conf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.config.toUtf8() + "\n");
+        file.close();
+        TerminalView view;
+        view.resize(view.sizeForCells(80, 24));
+        ASSERT_TRUE(view.startChild(tmux, {"-S", socket, "-f", conf, "new-session", "/bin/sh"},
+                                    TestApp::childEnvironment(), "tmux", dir.path()));
+        auto features = [&] {
+            QProcess query;
+            query.start(tmux, {"-S", socket, "display-message", "-p", "#{client_termfeatures}"});
+            query.waitForFinished(20000);
+            return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+        };
+        // tmux asks the terminal who it is as the client attaches; "title" is among the features from then.
+        QString got;
+        EXPECT_TRUE(TestApp::waitUntil([&] { return (got = features()).contains(QStringLiteral("title")); }))
+            << got.toStdString();
+        EXPECT_EQ(got.split(u',').contains(QStringLiteral("RGB")), c.rgb) << got.toStdString();
+        QProcess::execute(tmux, {"-S", socket, "kill-server"});
+        EXPECT_TRUE(TestApp::waitUntil([&] { return view.childPid() == 0; }));
+    }
+}
