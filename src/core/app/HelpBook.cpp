@@ -113,10 +113,11 @@ HelpSection shortcuts()
                 Heading{s("About ") + tabDigit(1) + s(" … ") + tabDigit(9)},
                 Text{s("QuorTerm takes ") + tabDigit(1) + s(" … ") + tabDigit(9) +
                      s(" only when the window has more than one tab and that tab exists (") + tabDigit(9) +
-                     s(" always means the last tab); otherwise the key goes to the terminal as before. "
-                       "Old terminals sent control codes for some of these keys (") +
-                     tabDigit(2) + s(", ") + tabDigit(3) + s(" … ") + tabDigit(8) +
-                     s("), so if you rely on them, keep that window to one tab. When your desktop binds ") +
+                     s(" always means the last tab); otherwise the key goes to the program in the terminal "
+                       "as xterm sends it (") +
+                     tabDigit(1) +
+                     s(" sends ESC [1;5P), so a program that reads these keys gets them in a window "
+                       "with one tab. When your desktop binds ") +
                      tabDigit(1) + s(" … ") + tabDigit(9) +
                      s(" itself "
                        "(for example to switch workspaces, set in your desktop's keyboard settings), the desktop takes "
@@ -353,6 +354,7 @@ const std::vector<HelpSection::Shortcut>& otherShortcuts()
         {key(clearTerminal), s("Clear the terminal and scrollback")},
         {key(biggerText) + s(" / ") + key(smallerText), s("Bigger / smaller text")},
         {key(previousPrompt) + s(" / ") + key(nextPrompt), s("Jump to the previous / next prompt")},
+        {s("Ctrl+Shift+Home / Ctrl+Shift+End"), s("Scroll to the top / bottom of the scrollback")},
         {key(copyLastOutput), s("Copy the last command's output")},
         {key(restartShell), s("Restart the shell")},
         {key(sessionLogging), s("Session logging on / off")},

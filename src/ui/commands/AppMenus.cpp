@@ -126,7 +126,7 @@ QMenu* AppMenus::menu(const QString& title) const
 
 void AppMenus::buildFile()
 {
-    QMenu* file = m_bar->addMenu(s("&File"));
+    QMenu* file = m_bar->addMenu(s("File"));
     file->setObjectName(QStringLiteral("File"));
     for (const QString& command : {ShortcutTable::newTab, ShortcutTable::newWindow, ShortcutTable::closeTab})
         if (QAction* shared = TabShortcuts::action(m_window, command))
@@ -292,7 +292,7 @@ void AppMenus::buildWindow()
 
 void AppMenus::buildHelp()
 {
-    QMenu* help = m_bar->addMenu(s("&Help"));
+    QMenu* help = m_bar->addMenu(s("Help"));
     const auto showHelp = [show = m_hooks.showHelp](const QString& section) {
         return [show, section] {
             if (show)

@@ -1,5 +1,6 @@
 #include "ui/drawer/SlotView.h"
 
+#include "core/base/OutsideText.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "core/drawer/SlotKeys.h"
@@ -496,7 +497,8 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
             const WidgetKindRules& rules = m_drawer.rules().of(kind);
             if (rules.category() != category)
                 continue;
-            QAction* action = menu->addAction(ChipStrip::capitalizedTitle(rules.title()));
+            // "THERMAL & POWER": the "&" is text, not a mnemonic.
+            QAction* action = menu->addAction(OutsideText::forButton(ChipStrip::capitalizedTitle(rules.title())));
             action->setIcon(Symbols::icon(rules.symbol(), menu->palette().color(QPalette::Text)));
             connect(action, &QAction::triggered, this, [this, index, kind] { m_state.set(index, kind); });
         }

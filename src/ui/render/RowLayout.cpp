@@ -163,12 +163,15 @@ void overlay(const ScreenSnapshot& snap, const ViewOverlay& overlay, const CellM
 {
     out.clear();
     const int rowCount = int(snap.rows.size());
-    if (overlay.linkRow >= 0 && overlay.linkRow < rowCount) {
-        const SnapshotRow& row = snap.rows[size_t(overlay.linkRow)];
-        const int from = std::max(0, overlay.linkFrom), to = std::min(int(row.cells.size()) - 1, overlay.linkTo);
+    const int lastLinkRow = std::min(std::max(overlay.linkRow, overlay.linkLastRow), rowCount - 1);
+    for (int r = overlay.linkRow; r >= 0 && r <= lastLinkRow; ++r) {
+        const SnapshotRow& row = snap.rows[size_t(r)];
+        const int from = r == overlay.linkRow ? std::max(0, overlay.linkFrom) : 0;
+        const int to =
+            r == lastLinkRow ? std::min(int(row.cells.size()) - 1, overlay.linkTo) : int(row.cells.size()) - 1;
         for (int col = from; col <= to; ++col)
-            fill(out, overlay.linkRow, col * m.cellWidth, overlay.linkRow * m.cellHeight + m.underlineY, m.cellWidth,
-                 m.lineWidth, opaque(row.cells[size_t(col)].fg));
+            fill(out, r, col * m.cellWidth, r * m.cellHeight + m.underlineY, m.cellWidth, m.lineWidth,
+                 opaque(row.cells[size_t(col)].fg));
     }
     if (snap.cursorRow < 0 || snap.cursorRow >= rowCount)
         return;

@@ -30,8 +30,11 @@ struct ViewOverlay {
     bool focused = false;
     bool cursorOn = true; // false in the off phase of a blinking cursor
     QString preedit;      // input method text being composed, drawn at the cursor
-    int linkRow = -1;     // a hovered link: row index and columns [linkFrom, linkTo]
+    // A hovered link: from column linkFrom of row index linkRow to column linkTo of row linkLastRow (the
+    // rows between whole); a linkLastRow before linkRow means the link's one row.
+    int linkRow = -1;
     int linkFrom = 0;
+    int linkLastRow = -1;
     int linkTo = -1;
 };
 

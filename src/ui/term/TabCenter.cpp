@@ -195,6 +195,11 @@ void TabCenter::registerSession(const std::shared_ptr<TermSession>& session)
     m_groups.add(id);
     m_sessions.insert(id, session);
     installKeyObserver();
+    if (TerminalView* view = session->view())
+        view->setChordTaken([this, weak = std::weak_ptr<TermSession>(session)](const QString& command) {
+            const std::shared_ptr<TermSession> s = weak.lock();
+            return !s || takesChord(*s, command);
+        });
     if (!m_cwdWatch.contains(id)) {
         const std::weak_ptr<TermSession> weak = session;
         m_cwdWatch.insert(id, connect(&session->ctx(), &SessionContext::cwdChanged, this, [this, weak] {
@@ -332,6 +337,12 @@ void TabCenter::selectTabNumber(int digit)
     const QList<std::shared_ptr<TermSession>> list = members(groupID(*current()));
     if (const std::optional<int> at = TabSwitch::index(digit, int(list.size())))
         show(*list[*at]);
+}
+
+bool TabCenter::takesChord(const TermSession& session, const QString& command) const
+{
+    const qsizetype at = TabSwitch::menuTitles().indexOf(command);
+    return at < 0 || TabSwitch::index(int(at) + 1, int(members(groupID(session)).size())).has_value();
 }
 
 void TabCenter::closeTab(const QUuid& id)

@@ -114,6 +114,9 @@ public:
     // The numbered tab items: digit 1 to 8 by position in the current group, 9 the last; nothing when
     // the group has no such tab.
     void selectTabNumber(int digit);
+    // Whether the window of `session` takes the chord of ShortcutTable's `command` now: a tab digit only
+    // when the window has more than one tab and that tab exists, every other chord always.
+    bool takesChord(const TermSession& session, const QString& command) const;
     // A chip's close: the main window hides; any other tab's window closes.
     void closeTab(const QUuid& id);
     // A command window's command ended: its window closes, as the user did not. Where that would end the

@@ -675,26 +675,33 @@ void TerminalView::copySnapshot()
         m_snap.cursorBlinking = cs.blinking;
     }
     m_fullRedraw = false;
+    const DrawnCursor cursor{m_snap.cursorRow, m_snap.cursorColumn, m_snap.cursorVisible, m_snap.cursorShape,
+                             m_snap.cursorBlinking};
     if (gpuDraws()) {
         if (full)
             m_gpu->markAll();
         for (int i : changed)
             m_gpu->markRow(i);
-        if (full || !changed.empty() || m_lastCursorRow != m_snap.cursorRow)
+        if (full || !changed.empty() || cursor != m_drawnCursor)
             m_gpu->requestFrame();
     } else if (full) {
         updateUnpainted(rect());
     } else {
         for (int i : changed)
             updateUnpainted(rowRect(i));
-        if (m_lastCursorRow != m_snap.cursorRow) {
-            if (m_lastCursorRow >= 0)
-                updateUnpainted(rowRect(m_lastCursorRow));
-            if (m_snap.cursorRow >= 0)
-                updateUnpainted(rowRect(m_snap.cursorRow));
+        // A cursor shown again, or given another shape or blink, on the row it was on changes no cell.
+        if (cursor != m_drawnCursor) {
+            if (m_drawnCursor.row >= 0)
+                updateUnpainted(rowRect(m_drawnCursor.row));
+            if (cursor.row >= 0 && cursor.row != m_drawnCursor.row)
+                updateUnpainted(rowRect(cursor.row));
         }
     }
-    m_lastCursorRow = m_snap.cursorRow;
+    m_drawnCursor = cursor;
+    // The underline of a hovered link goes with the text under it.
+    if (m_hover.row >= 0 && (full || std::any_of(changed.begin(), changed.end(),
+                                                 [&](int i) { return i >= m_hover.row && i <= m_hover.lastRow; })))
+        setHover({});
     updateScrollBar();
     updateCursorBlink();
 }
@@ -739,9 +746,10 @@ ClassicRenderer::Overlay TerminalView::overlay() const
     o.focused = hasFocus();
     o.cursorOn = m_cursorOn;
     o.preedit = m_preedit;
-    o.linkRow = m_hoverRow;
-    o.linkFrom = m_hoverFrom;
-    o.linkTo = m_hoverTo;
+    o.linkRow = m_hover.row;
+    o.linkFrom = m_hover.from;
+    o.linkLastRow = m_hover.lastRow;
+    o.linkTo = m_hover.to;
     return o;
 }
 

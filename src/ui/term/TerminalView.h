@@ -138,6 +138,9 @@ public:
     void setOutputCapHandler(std::function<void()> handler);
     // Runs before typed, composed or pasted input goes to the child; the input is still sent.
     void setWillSendUserInput(std::function<void()> hook);
+    // Whether the window takes one of ShortcutTable's chords now (given its command); without it every
+    // one is the window's. A chord the window does not take is the program's, as xterm sends it.
+    void setChordTaken(std::function<bool(const QString& command)> taken) { m_chordTaken = std::move(taken); }
 
     // The user activated a link: an OSC 8 hyperlink (click) or a URL in the text (Ctrl+click).
     // `params` are the OSC 8 parameters (empty for detected URLs). Default: the desktop opens it.
@@ -217,6 +220,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    // The command of a ShortcutTable chord the window takes now; none for any other key.
+    std::optional<QString> windowChord(const QKeyEvent* e) const;
 
     // Typed or pasted input: the will-send hook, then the child.
     void sendUserInput(const std::string& bytes);
@@ -259,8 +264,19 @@ private:
     void paste(bool primary);
     void pasteText(const QString& text);
     bool openLinkAt(const vt::CellPos& cell, bool urls);
-    std::optional<std::pair<int, int>> linkColumnsAt(const vt::CellPos& cell, bool urls, QString* text,
-                                                     QMap<QString, QString>* params) const;
+    // A link's first and last cell; a plain URL may run on over soft-wrapped rows.
+    struct LinkExtent {
+        vt::CellPos first, last;
+    };
+    std::optional<LinkExtent> linkAt(const vt::CellPos& cell, bool urls, QString* text,
+                                     QMap<QString, QString>* params) const;
+    // The hovered link in rows on view: from column `from` of `row` to column `to` of `lastRow`.
+    struct Hover {
+        int row = -1, from = 0, lastRow = -1, to = -1;
+        bool operator==(const Hover&) const = default;
+    };
+    Hover hoverOf(const LinkExtent& link) const;
+    void setHover(const Hover& hover);
     void scrollBy(int lines);
     void snapToBottom();
 
@@ -270,6 +286,7 @@ private:
     std::mutex& m_mutex;
     vt::Terminal* const m_terminal;
     std::function<void()> m_willSend;
+    std::function<bool(const QString&)> m_chordTaken;
 
     // GUI-thread state
     std::unique_ptr<GlyphAtlasStore> m_ownAtlases; // when none was handed in
@@ -286,7 +303,16 @@ private:
     vt::AbsRow m_firstRow, m_liveTop;
     vt::AbsRow m_snapTop;
     bool m_fullRedraw = true;
-    int m_lastCursorRow = -1;
+    // The cursor as the last frame drew it: a change of any of these repaints its row.
+    struct DrawnCursor {
+        int row = -1;
+        int column = 0;
+        bool visible = true;
+        vt::CursorShape shape = vt::CursorShape::Block;
+        bool blinking = true;
+        bool operator==(const DrawnCursor&) const = default;
+    };
+    DrawnCursor m_drawnCursor;
     QElapsedTimer m_clock;
     QTimer m_frameTimer;
     QRect m_painting;    // the area a paint in progress draws
@@ -313,5 +339,5 @@ private:
     qint64 m_lastDoubleClickMs = -1'000'000;
     QPoint m_lastReportCell{-1, -1};
     int m_wheelRemainder = 0;
-    int m_hoverRow = -1, m_hoverFrom = 0, m_hoverTo = -1;
+    Hover m_hover;
 };

@@ -148,7 +148,7 @@ bool TerminalView::event(QEvent* e)
         // The program's own chords go to their shortcuts. Any other Ctrl or Alt chord is the shell's, even
         // when a window-wide shortcut or a menu mnemonic would take it; Alt pressed alone never hands the
         // keyboard to the menu bar.
-        if (ShortcutTable::command(k->keyCombination())) {
+        if (windowChord(k)) {
             e->ignore();
             return true;
         }
@@ -169,6 +169,14 @@ bool TerminalView::event(QEvent* e)
     if (e->type() == QEvent::Hide && !isVisible())
         m_renderer.glyphs().release();
     return QWidget::event(e);
+}
+
+std::optional<QString> TerminalView::windowChord(const QKeyEvent* e) const
+{
+    std::optional<QString> command = ShortcutTable::command(e->keyCombination());
+    if (command && m_chordTaken && !m_chordTaken(*command))
+        return std::nullopt;
+    return command;
 }
 
 bool TerminalView::focusNextPrevChild(bool)
@@ -205,7 +213,7 @@ void TerminalView::keyPressEvent(QKeyEvent* e)
         return scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
     // A program chord whose shortcut did not fire (its window was not the active one yet) is never the
     // shell's: the window takes it.
-    if (ShortcutTable::command(e->keyCombination())) {
+    if (windowChord(e)) {
         e->ignore();
         return;
     }
@@ -423,20 +431,34 @@ void TerminalView::mouseMoveEvent(QMouseEvent* e)
         return;
     }
     // Hovering an OSC 8 link underlines it (and a URL too while Ctrl is held).
-    QString text;
-    const auto cols = linkColumnsAt(cellAt(pos), e->modifiers() & Qt::ControlModifier, &text, nullptr);
-    const int row = cols ? screenRowAt(pos) : -1;
-    const int from = cols ? cols->first : 0, to = cols ? cols->second : -1;
-    if (row != m_hoverRow || from != m_hoverFrom || to != m_hoverTo) {
-        if (m_hoverRow >= 0)
-            updateRow(m_hoverRow);
-        m_hoverRow = row;
-        m_hoverFrom = from;
-        m_hoverTo = to;
-        if (row >= 0)
+    const auto link = linkAt(cellAt(pos), e->modifiers() & Qt::ControlModifier, nullptr, nullptr);
+    setHover(link ? hoverOf(*link) : Hover{});
+}
+
+TerminalView::Hover TerminalView::hoverOf(const LinkExtent& link) const
+{
+    // In rows on view; a link that starts above the top or ends below the bottom is cut there.
+    const int rowCount = int(m_snap.rows.size());
+    const int64_t first = link.first.row - m_snapTop, last = link.last.row - m_snapTop;
+    if (last < 0 || first >= rowCount)
+        return {};
+    Hover h;
+    h.row = int(std::max<int64_t>(first, 0));
+    h.from = first < 0 ? 0 : link.first.col.value;
+    h.lastRow = int(std::min<int64_t>(last, rowCount - 1));
+    h.to = last >= rowCount ? m_snap.columns - 1 : link.last.col.value;
+    return h;
+}
+
+void TerminalView::setHover(const Hover& hover)
+{
+    if (hover == m_hover)
+        return;
+    for (const Hover* h : {static_cast<const Hover*>(&m_hover), &hover})
+        for (int row = h->row; row >= 0 && row <= h->lastRow; ++row)
             updateRow(row);
-        setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    }
+    m_hover = hover;
+    setCursor(hover.row >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* e)
@@ -575,8 +597,8 @@ void TerminalView::pasteText(const QString& text)
                                               modesNow().bracketedPaste));
 }
 
-std::optional<std::pair<int, int>> TerminalView::linkColumnsAt(const vt::CellPos& cell, bool urls, QString* text,
-                                                               QMap<QString, QString>* params) const
+std::optional<TerminalView::LinkExtent> TerminalView::linkAt(const vt::CellPos& cell, bool urls, QString* text,
+                                                             QMap<QString, QString>* params) const
 {
     std::lock_guard lock(m_mutex);
     const vt::Terminal& t = *m_terminal;
@@ -596,26 +618,35 @@ std::optional<std::pair<int, int>> TerminalView::linkColumnsAt(const vt::CellPos
             *text = QString::fromStdString(link->uri);
         if (params)
             *params = Links::parseParams(link->params);
-        return std::pair{from, to};
+        return LinkExtent{{cell.row, vt::Column(from)}, {cell.row, vt::Column(to)}};
     }
     if (!urls)
         return std::nullopt;
-    // Build the row's text with a column for every UTF-16 unit, to map the match back to cells.
+    // A plain URL may run on over soft-wrapped rows: match in the whole line they make (up to a bound),
+    // with the cell of every UTF-16 unit to map the match back.
+    constexpr int kMostRows = 64;
+    vt::AbsRow first = cell.row, last = cell.row;
+    while (cell.row - first < kMostRows && first > t.firstRow() && t.rowWrapped(first - 1))
+        first = first - 1;
+    while (last - cell.row < kMostRows && t.rowWrapped(last))
+        last = last + 1;
     QString line;
-    std::vector<int> colOf;
-    const std::vector<vt::Cell> cells = t.rowCells(cell.row);
-    for (int c = 0; c < int(cells.size()); ++c) {
-        if (cells[size_t(c)].spacer())
-            continue;
-        const char32_t cp = cells[size_t(c)].cp ? cells[size_t(c)].cp : U' ';
-        const QString s = QString::fromUcs4(&cp, 1);
-        line += s;
-        for (int k = 0; k < s.size(); ++k)
-            colOf.push_back(c);
+    std::vector<vt::CellPos> cellOf;
+    for (vt::AbsRow row = first; row <= last; row = row + 1) {
+        const std::vector<vt::Cell> cells = t.rowCells(row);
+        for (int c = 0; c < int(cells.size()); ++c) {
+            if (cells[size_t(c)].spacer())
+                continue;
+            const char32_t cp = cells[size_t(c)].cp ? cells[size_t(c)].cp : U' ';
+            const QString s = QString::fromUcs4(&cp, 1);
+            line += s;
+            for (int k = 0; k < s.size(); ++k)
+                cellOf.push_back({row, vt::Column(c)});
+        }
     }
     qsizetype index = -1;
-    for (qsizetype i = 0; i < qsizetype(colOf.size()); ++i)
-        if (colOf[size_t(i)] == col) {
+    for (qsizetype i = 0; i < qsizetype(cellOf.size()); ++i)
+        if (cellOf[size_t(i)].row == cell.row && cellOf[size_t(i)].col.value == col) {
             index = i;
             break;
         }
@@ -628,14 +659,14 @@ std::optional<std::pair<int, int>> TerminalView::linkColumnsAt(const vt::CellPos
         *text = span->url;
     if (params)
         params->clear();
-    return std::pair{colOf[size_t(span->from)], colOf[size_t(span->to - 1)]};
+    return LinkExtent{cellOf[size_t(span->from)], cellOf[size_t(span->to - 1)]};
 }
 
 bool TerminalView::openLinkAt(const vt::CellPos& cell, bool urls)
 {
     QString text;
     QMap<QString, QString> params;
-    if (!linkColumnsAt(cell, urls, &text, &params) || text.isEmpty())
+    if (!linkAt(cell, urls, &text, &params) || text.isEmpty())
         return false;
     openLink(text, params);
     return true;

@@ -52,8 +52,9 @@ int modifierBits(Mods mods)
 
 } // namespace
 
-std::string MouseEncoder::encode(const MouseEvent& ev, MouseTracking tracking, bool sgr)
+std::string MouseEncoder::encode(const MouseEvent& ev, MouseTracking tracking, MouseFormat format)
 {
+    const bool sgr = format == MouseFormat::Sgr;
     if (tracking == MouseTracking::None || buttonCode(ev.button) < 0)
         return {};
 
@@ -91,6 +92,8 @@ std::string MouseEncoder::encode(const MouseEvent& ev, MouseTracking tracking, b
         return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x) + ";" + std::to_string(y) +
                (ev.action == MouseAction::Release ? 'm' : 'M');
     }
+    if (format == MouseFormat::Urxvt)
+        return "\x1b[" + std::to_string(32 + code) + ";" + std::to_string(x) + ";" + std::to_string(y) + "M";
     if (x > kLegacyMaxCoordinate || y > kLegacyMaxCoordinate)
         return {};
     std::string out = "\x1b[M";

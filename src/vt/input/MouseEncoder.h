@@ -1,6 +1,6 @@
 #pragma once
 // Mouse and focus reports for the child, as xterm sends them for modes 1000/1002/1003 (which events
-// are reported) with the legacy X10 byte encoding or SGR 1006 (how they are written).
+// are reported) with the legacy X10 byte encoding, SGR 1006 or urxvt 1015 (how they are written).
 #include "vt/input/Modifiers.h"
 #include "vt/screen/Terminal.h"
 
@@ -22,6 +22,9 @@ enum class MouseButton : uint8_t {
 
 enum class MouseAction : uint8_t { Press, Release, Motion };
 
+// How a report is written: X10's bytes, SGR's CSI < b;x;y M/m, or urxvt's CSI b+32;x;y M.
+enum class MouseFormat : uint8_t { X10, Sgr, Urxvt };
+
 struct MouseEvent {
     MouseAction action = MouseAction::Press;
     MouseButton button = MouseButton::Left; // for Motion: the button held, or None
@@ -38,10 +41,13 @@ public:
 
     // The report for an event, or empty when the mode does not report it. The view sends Motion only
     // when the pointer enters another cell; wheel buttons have no release.
-    static std::string encode(const MouseEvent& event, MouseTracking tracking, bool sgr);
+    static std::string encode(const MouseEvent& event, MouseTracking tracking, MouseFormat format);
     static std::string encode(const MouseEvent& event, const Modes& modes)
     {
-        return encode(event, modes.mouse, modes.sgrMouse);
+        const MouseFormat format = modes.sgrMouse     ? MouseFormat::Sgr
+                                   : modes.urxvtMouse ? MouseFormat::Urxvt
+                                                      : MouseFormat::X10;
+        return encode(event, modes.mouse, format);
     }
 
     // CSI I on focus in, CSI O on focus out; the caller checks Modes::focusReporting.

@@ -49,6 +49,7 @@ struct Modes {
     bool bracketedPaste = false;     // (2004)
     bool focusReporting = false;     // (1004)
     bool sgrMouse = false;           // (1006)
+    bool urxvtMouse = false;         // (1015) decimal reports; SGR's win when both are on
     bool synchronizedOutput = false; // (2026)
     bool graphemeClusters =
         true; // (2027) a cluster takes one place: its code points' width (at most 2), 2 for an emoji

@@ -144,6 +144,9 @@ void Terminal::Impl::csiDispatch(char prefix, const CsiParams& p, const Intermed
         case 'n':
             deviceStatus('?', p);
             break;
+        case 'm':
+            queryKeyModifiers(p);
+            break;
         case 'J':
             eraseInDisplay(p.get(0, 0), true); // DECSED
             break;

@@ -137,6 +137,7 @@ struct Terminal::Impl final : ParserHandler {
     void reply(std::string_view bytes);
     void deviceAttributes(char prefix, const CsiParams& params);
     void deviceStatus(char prefix, const CsiParams& params);
+    void queryKeyModifiers(const CsiParams& params); // XTQMODKEYS
     void terminalParameters(const CsiParams& params);
     void requestMode(char prefix, const CsiParams& params);
     void windowOps(const CsiParams& params);

@@ -87,6 +87,9 @@ void Terminal::Impl::setDecMode(int mode, bool on)
     case 1006:
         m_modes.sgrMouse = on;
         break;
+    case 1015:
+        m_modes.urxvtMouse = on;
+        break;
     case 2004:
         m_modes.bracketedPaste = on;
         break;

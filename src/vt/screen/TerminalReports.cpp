@@ -139,9 +139,21 @@ void Terminal::Impl::deviceStatus(char prefix, const CsiParams& params)
     } else if (prefix == 0 && ps == 6) {
         reply("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "R");
     } else if (prefix == '?' && ps == 6) {
-        // A VT220-class terminal has no pages: xterm adds the page number from VT420 on.
-        reply("\x1b[?" + std::to_string(row) + ";" + std::to_string(col) + "R");
+        // DECXCPR: xterm adds the page, always the first.
+        reply("\x1b[?" + std::to_string(row) + ";" + std::to_string(col) + ";1R");
     }
+}
+
+void Terminal::Impl::queryKeyModifiers(const CsiParams& params)
+{
+    // XTQMODKEYS, answered in the form that sets the option (XTMODKEYS). Keys are encoded as xterm's
+    // defaults have them and a program cannot change that: modifyCursorKeys and modifyFunctionKeys 2,
+    // modifyKeyboard, modifyKeypadKeys and modifyOtherKeys 0.
+    const int pp = params.get(0, -1);
+    if (params.count != 1 || pp < 0 || pp > 4)
+        return;
+    const int value = pp == 1 || pp == 2 ? 2 : 0;
+    reply("\x1b[>" + std::to_string(pp) + ";" + std::to_string(value) + "m");
 }
 
 // DECREQTPARM: programs written for the VT100 still ask, and wait for the answer. We report no
@@ -214,6 +226,9 @@ void Terminal::Impl::requestMode(char prefix, const CsiParams& params)
             break;
         case 1006:
             status = state(m_modes.sgrMouse);
+            break;
+        case 1015:
+            status = state(m_modes.urxvtMouse);
             break;
         case 2004:
             status = state(m_modes.bracketedPaste);

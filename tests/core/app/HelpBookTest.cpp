@@ -91,8 +91,8 @@ TEST(HelpBook, PlainTextJoinsEveryKindOfBlock)
 TEST(HelpBook, TablesAndComposedItems)
 {
     EXPECT_EQ(HelpBook::tabShortcuts().size(), 10u);
-    // Copy and paste (the terminal's own chords) are listed too.
-    EXPECT_EQ(HelpBook::otherShortcuts().size(), 20u);
+    // Copy and paste and the scrollback's ends (the terminal's own chords) are listed too.
+    EXPECT_EQ(HelpBook::otherShortcuts().size(), 21u);
     EXPECT_EQ(HelpBook::otherShortcuts().front().keys, QStringLiteral("Ctrl+Shift+C / Ctrl+Shift+V"));
     ASSERT_EQ(HelpBook::newThemes().size(), 20);
     ASSERT_EQ(HelpBook::newPromptStyles().size(), 8u);

@@ -1,5 +1,6 @@
 // The reports the integration sends, read back through the program's own parser.
 #include "ZshSession.h"
+#include "core/shell/LocalCwd.h"
 #include "core/shell/ShellPrinters.h"
 #include "core/term/ShellSetup.h"
 
@@ -198,10 +199,36 @@ TEST(ZshReports, SshCommandReportsItsHostWhileItRuns)
         expected.push_back(ShellEvent::outputStart());
         expected.push_back(ShellEvent::commandEnd(0));
         if (c.host)
-            expected.push_back(ShellEvent::ssh(std::nullopt)); // the session is over
+            expected.push_back(ShellEvent::ssh(std::nullopt));   // the session is over
+        expected.push_back(ShellEvent::cwd(canonicalHome(zsh))); // whatever the remote shell said
         expected.push_back(ShellEvent::promptStart());
         expected.push_back(ShellEvent::inputStart());
         EXPECT_EQ(zsh.events(from), expected);
+    }
+}
+
+// A remote shell that names its folder with a local host name moves the terminal's folder: once the
+// session is over the shell says where it is again, though its own folder did not change.
+TEST(ZshReports, TheDirectoryIsReportedAgainAfterAnSshSession)
+{
+    ZshSession zsh;
+    // Stands in for ssh: the remote shell's report, then its exit.
+    zsh.writeUserFile(".zshrc", "ssh() { printf '\\e]7;file://%s/var/log\\a' \"$REMOTE_HOST\" }\n");
+    ASSERT_TRUE(zsh.start());
+    ASSERT_TRUE(zsh.waitForPrompts(1));
+    ASSERT_TRUE(zsh.run("cd /tmp"));
+    const QString tmp = QString::fromStdString(std::filesystem::canonical("/tmp").string());
+    for (const QString& host : {QStringLiteral("localhost"), LocalCwd::hostName(), QString()}) {
+        SCOPED_TRACE(host.toStdString());
+        ASSERT_TRUE(zsh.run("REMOTE_HOST=" + host.toStdString()));
+        const size_t from = zsh.reportCount();
+        ASSERT_TRUE(zsh.run("ssh web-01"));
+        EXPECT_EQ(zsh.events(from),
+                  (std::vector<ShellEvent>{ShellEvent::currentCommand(QStringLiteral("ssh web-01")),
+                                           ShellEvent::ssh(QStringLiteral("web-01")), ShellEvent::outputStart(),
+                                           ShellEvent::cwd(QStringLiteral("/var/log")), ShellEvent::commandEnd(0),
+                                           ShellEvent::ssh(std::nullopt), ShellEvent::cwd(tmp),
+                                           ShellEvent::promptStart(), ShellEvent::inputStart()}));
     }
 }
 

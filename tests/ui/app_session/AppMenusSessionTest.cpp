@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -346,4 +347,14 @@ TEST_F(AppMenusSession, NewTabOpensATabAndTheTabItemsFollowTheGroup)
     ASSERT_TRUE(resetName->isEnabled());
     resetName->trigger();
     EXPECT_EQ(tab->customName(), std::nullopt);
+}
+
+// Alt does not open the menus, so no title or item shows a mnemonic underline.
+TEST_F(AppMenusSession, NoMenuShowsAMnemonic)
+{
+    for (QAction* a : host->menus->menuBar()->actions())
+        EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+    for (QMenu* m : host->menus->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
 }

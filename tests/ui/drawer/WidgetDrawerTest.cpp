@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDropEvent>
 #include <QGraphicsEffect>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -321,6 +322,10 @@ TEST_F(Drawer, HeaderButtonsAndTheContextMenu)
             remove = action;
     }
     EXPECT_EQ(labels.mid(0, 2), (QStringList{"[Useful]", "Sys Stats"}));
+    // Alt opens no menu: no item shows a mnemonic underline, "&" in a title included.
+    for (QAction* action : menu->actions())
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+    EXPECT_TRUE(labels.contains("Thermal && Power"));
     EXPECT_TRUE(labels.contains("[Eye Candy]"));
     EXPECT_TRUE(labels.contains("[Fun]"));
     EXPECT_EQ(labels.mid(labels.size() - 4),

@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "TestApp.h"
+#include "core/app/HelpBook.h"
 #include "core/shell/SessionContext.h"
 #include "platform/Defaults.h"
 #include "support/TestLoop.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -534,4 +537,52 @@ TEST_F(Registry, HidingTheMainWindowWhileAnotherTabIsShownLeavesThatTab)
     EXPECT_EQ(center.selectedIn(center.groupID(*a.session)), a.session->id());
     EXPECT_TRUE(a.window->isVisible());
     EXPECT_TRUE(TestApp::waitUntil([&] { return !b.window->isVisible(); }));
+}
+
+// Ctrl+F1 … Ctrl+F9 are the window's only when it has more than one tab and that tab exists, as Help
+// says; otherwise the program in the terminal reads what xterm sends for them.
+TEST_F(Registry, TabDigitChordsAreTheWindowsOnlyWhenThatTabExists)
+{
+    const QString help = HelpBook::allText();
+    EXPECT_TRUE(help.contains("Ctrl+F1 … Ctrl+F9 only when the window has more than one tab and that tab exists"));
+    EXPECT_TRUE(help.contains("goes to the program in the terminal as xterm sends it (Ctrl+F1 sends ESC [1;5P)"));
+    EXPECT_TRUE(help.contains("Ctrl+Shift+Home / Ctrl+Shift+End Scroll to the top / bottom of the scrollback"));
+    EXPECT_FALSE(help.contains("control codes"));
+    // xterm's bytes for Ctrl+F1 … Ctrl+F9, as hex.
+    const char* const xterm[9] = {"1b5b313b3550",   "1b5b313b3551",   "1b5b313b3552",
+                                  "1b5b313b3553",   "1b5b31353b357e", "1b5b31373b357e",
+                                  "1b5b31383b357e", "1b5b31393b357e", "1b5b32303b357e"};
+    for (int tabCount = 1; tabCount <= 3; ++tabCount) {
+        // The first tab of a window with `tabCount` tabs reads its keys in a child that prints them as hex.
+        std::vector<std::unique_ptr<Tab>> tabs;
+        for (int i = 0; i < tabCount; ++i) {
+            tabs.push_back(std::make_unique<Tab>());
+            open(*tabs.back(), i == 0 ? nullptr : tabs[size_t(i) - 1]->window.get());
+        }
+        TerminalView& view = *tabs.front()->view;
+        const QString script = QStringLiteral("stty raw -echo; printf READY; while :; do "
+                                              "dd bs=256 count=1 2>/dev/null | od -An -v -tx1 | tr -d ' \\n'; done");
+        ASSERT_TRUE(view.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/"));
+        ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("READY"); }));
+        view.feed("\x1b[H\x1b[2J");
+        for (int digit = 1; digit <= 9; ++digit) {
+            SCOPED_TRACE(QStringLiteral("%1 tabs, Ctrl+F%2").arg(tabCount).arg(digit).toStdString());
+            const bool taken = tabCount > 1 && (digit == 9 || digit <= tabCount);
+            const auto key = Qt::Key(Qt::Key_F1 + digit - 1);
+            QKeyEvent over(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(&view, &over);
+            EXPECT_EQ(over.isAccepted(), !taken); // an ignored override lets the window's shortcut run
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(&view, &press);
+            // A plain key after it: the read shows whatever the chord sent in front of it.
+            QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QCoreApplication::sendEvent(&view, &x);
+            const QString want = QString::fromLatin1(taken ? "" : xterm[digit - 1]) + QStringLiteral("78");
+            EXPECT_TRUE(TestApp::waitUntil([&] { return view.screenText().remove('\n') == want; }, 5000))
+                << want.toStdString() << " " << view.screenText().toStdString();
+            view.feed("\x1b[H\x1b[2J");
+        }
+        for (auto& tab : tabs)
+            center.close(*tab->session);
+    }
 }

@@ -6,13 +6,16 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -382,4 +385,55 @@ TEST(TerminalViewInput, LinksOpenThroughTheOverridableRequest)
     EXPECT_EQ(view.opened[0].second, (QMap<QString, QString>{{"id", "7"}, {"x", "y"}}));
     EXPECT_EQ(view.opened[1].first, "https://qt.io/x");
     EXPECT_TRUE(view.opened[1].second.isEmpty());
+}
+
+// A URL longer than a row is one link over the rows it wraps onto: hovering any of them with Ctrl
+// underlines all of it, a Ctrl+click on any of them opens all of it, and the underline goes with the text.
+TEST(TerminalViewInput, AWrappedUrlIsOneLinkOnEveryRowItTakes)
+{
+    class Recorder : public TerminalView {
+    public:
+        void openLink(const QString& text, const QMap<QString, QString>&) override { opened << text; }
+        QStringList opened;
+    };
+    Recorder view;
+    view.resize(view.sizeForCells(40, 6));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString url = QStringLiteral("https://example.com/") + QString(60, u'b') + QStringLiteral("/end");
+    view.feed("\x1b[?25l$ echo\r\n" + url.toLatin1() + "\r\n$ "); // no blinking cursor in the pictures
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage plain = view.grab().toImage();
+    auto rowImage = [&](const QImage& image, int row) {
+        return image.copy(0, row * view.cellHeight(), 40 * view.cellWidth(), view.cellHeight());
+    };
+    auto move = [&](QPoint pos, Qt::KeyboardModifiers mods) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(view.mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                      mods);
+        QCoreApplication::sendEvent(&view, &e);
+    };
+    // The URL takes rows 1 and 2 whole and 4 columns of row 3.
+    struct Case {
+        int col, row;
+    };
+    for (const Case& c : {Case{5, 1}, Case{10, 2}, Case{1, 3}}) {
+        SCOPED_TRACE(c.row);
+        move(cellCenter(view, c.col, c.row), Qt::ControlModifier);
+        const QImage hovered = view.grab().toImage();
+        for (int row = 0; row < 5; ++row)
+            EXPECT_EQ(rowImage(hovered, row) != rowImage(plain, row), row >= 1 && row <= 3) << "row " << row;
+        // Past the URL's end on its last row nothing is underlined.
+        const QRect after(5 * view.cellWidth(), 3 * view.cellHeight(), 30 * view.cellWidth(), view.cellHeight());
+        EXPECT_EQ(hovered.copy(after), plain.copy(after));
+        mouse(view, QEvent::MouseButtonPress, cellCenter(view, c.col, c.row), Qt::LeftButton, Qt::ControlModifier);
+        mouse(view, QEvent::MouseButtonRelease, cellCenter(view, c.col, c.row), Qt::LeftButton, Qt::ControlModifier);
+    }
+    EXPECT_EQ(view.opened, QStringList({url, url, url}));
+
+    // Cleared under a still mouse: no underline is left, as after the mouse leaves the link.
+    view.feed("\x1b[H\x1b[2J");
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage cleared = view.grab().toImage();
+    move(cellCenter(view, 10, 2), Qt::NoModifier);
+    EXPECT_EQ(cleared, view.grab().toImage());
 }

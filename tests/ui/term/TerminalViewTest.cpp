@@ -4,8 +4,15 @@
 #include "ui/term/FramePacer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QProcess>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -339,4 +346,107 @@ TEST(TerminalView, ManySmallWritesWakeTheGuiOncePerFrameAndTheLastBytesShow)
     // Each notice is followed by a frame before the next can be posted; the child's exit is one more.
     EXPECT_LE(counter.notices, view.framesDrawn() + 2) << chunks << " reads, " << view.framesDrawn() << " frames";
     EXPECT_GT(view.framesDrawn(), 0);
+}
+
+// vim with a bar in insert mode and a block in normal mode: on Escape it hides the cursor, then in a later
+// write changes its shape and shows it again where it was. Neither write touches the cursor's row, yet
+// each changes how that row is drawn.
+TEST(TerminalView, ACursorHiddenOrReshapedOnItsOwnRowIsRepainted)
+{
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } log;
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.setFocus();
+    // Insert mode, as vim left it after `i`: a blinking bar at the top left, the mode on the last row.
+    view.feed("\x1b[H\x1b[2Jhello world\r\nsecond\x1b[10;1H\x1b[1m-- INSERT --\x1b[m\x1b[5 q\x1b[1;1H\x1b[?25h");
+    ASSERT_TRUE(TestApp::settle(view));
+    view.installEventFilter(&log);
+    // Escape, in the two writes vim makes of it.
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"the cursor hidden", "\x1b[10;1H\x1b[K\x1b[1;1H\x1b[?25l\x1b[10;13H^[\x1b[1;1H"},
+        {"a steady block shown again", "\x1b[10;13H  \x1b[1;1H\x1b[2 q\x1b[10;23H1,1\x1b[11CAll\x1b[1;1H\x1b[?25h"},
+    };
+    const QRect cursorCell(0, 0, view.cellWidth(), view.cellHeight());
+    for (const Case& c : cases) {
+        // Whatever was asked before is painted first, outside the log.
+        QCoreApplication::processEvents();
+        view.repaint();
+        log.painted = QRegion();
+        view.feed(c.bytes);
+        ASSERT_TRUE(TestApp::settle(view)) << c.what;
+        EXPECT_TRUE(TestApp::waitUntil([&] { return QRegion(cursorCell).subtracted(log.painted).isEmpty(); }, 2000))
+            << c.what;
+    }
+    view.withTerminal([](const vt::Terminal& t) {
+        EXPECT_TRUE(t.cursor().visible);
+        EXPECT_EQ(t.cursor().shape, vt::CursorShape::Block);
+    });
+}
+
+// tmux 3.3 gives a terminal 24-bit colour when it knows it by the name XTVERSION answers, or by an RGB
+// flag in its terminfo entry; neither holds for QuorTerm's name and xterm-256color, so the README gives
+// the line that turns it on. A real tmux in the view, with and without that line.
+TEST(TerminalView, TmuxKeepsTrueColourWithTheReadmesSetting)
+{
+    const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
+    if (tmux.isEmpty())
+        GTEST_SKIP() << "no tmux on this machine";
+    QFile readme(QStringLiteral(QUORTERM_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    static const QRegularExpression settingRe(QStringLiteral("^ +(set -as terminal-features .*)$"),
+                                              QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch setting = settingRe.match(QString::fromUtf8(readme.readAll()));
+    ASSERT_TRUE(setting.hasMatch()) << "the README's tmux line";
+
+    struct Case {
+        const char* what;
+        QString config;
+        bool rgb;
+    };
+    const Case cases[] = {
+        {"tmux on its own", QString(), false},
+        {"with the README's line", setting.captured(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString conf = dir.filePath(QStringLiteral("tmux.conf")), socket = dir.filePath(QStringLiteral("s"));
+        QFile file(conf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.config.toUtf8() + "\n");
+        file.close();
+        TerminalView view;
+        view.resize(view.sizeForCells(80, 24));
+        ASSERT_TRUE(view.startChild(tmux, {"-S", socket, "-f", conf, "new-session", "/bin/sh"},
+                                    TestApp::childEnvironment(), "tmux", dir.path()));
+        auto features = [&] {
+            QProcess query;
+            query.start(tmux, {"-S", socket, "display-message", "-p", "#{client_termfeatures}"});
+            query.waitForFinished(20000);
+            return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+        };
+        // tmux asks the terminal who it is as the client attaches; "title" is among the features from then.
+        QString got;
+        EXPECT_TRUE(TestApp::waitUntil([&] { return (got = features()).contains(QStringLiteral("title")); }))
+            << got.toStdString();
+        EXPECT_EQ(got.split(u',').contains(QStringLiteral("RGB")), c.rgb) << got.toStdString();
+        QProcess::execute(tmux, {"-S", socket, "kill-server"});
+        EXPECT_TRUE(TestApp::waitUntil([&] { return view.childPid() == 0; }));
+    }
 }

@@ -125,6 +125,7 @@ TEST(ScreenModes, DecPrivateModesSetAndReset)
         {1003, [](const vt::Terminal& t) { return t.modes().mouse == vt::MouseTracking::Any; }},
         {1004, [](const vt::Terminal& t) { return t.modes().focusReporting; }},
         {1006, [](const vt::Terminal& t) { return t.modes().sgrMouse; }},
+        {1015, [](const vt::Terminal& t) { return t.modes().urxvtMouse; }},
         {2004, [](const vt::Terminal& t) { return t.modes().bracketedPaste; }},
         {2026, [](const vt::Terminal& t) { return t.modes().synchronizedOutput; }},
     };

@@ -124,6 +124,7 @@ std::string modesText(const Modes& m)
     flag(m.bracketedPaste, fresh.bracketedPaste, "bracketed-paste");
     flag(m.focusReporting, fresh.focusReporting, "focus");
     flag(m.sgrMouse, fresh.sgrMouse, "sgr-mouse");
+    flag(m.urxvtMouse, fresh.urxvtMouse, "urxvt-mouse");
     flag(m.synchronizedOutput, fresh.synchronizedOutput, "sync-output");
     flag(m.graphemeClusters, fresh.graphemeClusters, "grapheme-clusters");
     static constexpr const char* kMouse[] = {"none", "click", "drag", "any"};
