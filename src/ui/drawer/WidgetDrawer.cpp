@@ -15,8 +15,10 @@
 #include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -72,6 +74,8 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const C
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
     m_keyFocus = drawer.keyFocusSlot();
+    // The fields of the slots' widgets are their own; the drag of a kind over them is seen before they see it.
+    qApp->installEventFilter(this);
     syncSlots();
     setTheme(theme);
 }
@@ -178,6 +182,32 @@ void WidgetDrawer::syncSlots()
     syncFocus(); // syncs every view with its index and focus
 }
 
+bool WidgetDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    SlotView* slot = nullptr;
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && !slot; w = w->parentWidget())
+        slot = qobject_cast<SlotView*>(w);
+    if (!slot || !m_order.contains(slot))
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::DragLeave) {
+        QCoreApplication::sendEvent(slot, event); // its drop mark goes; it comes back if the drag reaches it
+        return false;
+    }
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!drag->mimeData() || !m_drawer.rules().find(drag->mimeData()->text()))
+        return QWidget::eventFilter(watched, event);
+    // A kind dropped anywhere on a slot places it there; a field under the pointer never types its name.
+    if (type == QEvent::DragMove)
+        drag->acceptProposedAction();
+    else
+        QCoreApplication::sendEvent(slot, event);
+    return true;
+}
+
 void WidgetDrawer::syncFocus()
 {
     const std::optional<int> keyFocus = m_state.keyFocusSlot();
@@ -190,17 +220,19 @@ void WidgetDrawer::syncFocus()
     for (int i = 0; i < m_order.size(); ++i) {
         m_order[i]->sync(i, i == m_state.focusedSlot());
         if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
-            m_order[i]->setFocus(Qt::OtherFocusReason);
+            m_keyboard->give(*m_order[i]);
     }
     if (keyFocus != m_keyFocus) {
         const bool released = m_keyFocus && !keyFocus;
         m_keyFocus = keyFocus;
-        if (released) {
-            for (SlotView* view : std::as_const(m_order))
-                if (view->holdsKeyboard())
-                    m_keyboard->focus()->clearFocus();
-            emit keyboardReleased();
-        }
+        // Released by a command (Escape, Focus Terminal) while a slot still has the keyboard: it goes to
+        // the terminal. A slot the keyboard already left (a menu, the drawer shut, another field) has
+        // nothing to give; the keeper brings the keyboard back to it when that passes.
+        bool held = false;
+        for (const SlotView* view : std::as_const(m_order))
+            held = held || view->holdsKeyboard();
+        if (released && held)
+            m_keyboard->toTerminal();
     }
 }
 

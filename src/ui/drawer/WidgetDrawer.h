@@ -59,11 +59,9 @@ public:
     QList<SlotView*> slotViews() const;
     SlotView* slotView(int index) const;
 
-signals:
-    // A slot gave the keyboard up; the window hands it back to its terminal.
-    void keyboardReleased();
-
 protected:
+    // A kind's chip dragged over a field inside a slot is for the slot, not text for the field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
