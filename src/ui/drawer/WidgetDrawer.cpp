@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -187,14 +188,21 @@ bool WidgetDrawer::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
         return QWidget::eventFilter(watched, event);
+    // What it hands on to a slot comes back through here.
+    if (m_handingDrag || qobject_cast<SlotView*>(watched))
+        return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     SlotView* slot = nullptr;
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && !slot; w = w->parentWidget())
         slot = qobject_cast<SlotView*>(w);
     if (!slot || !m_order.contains(slot))
         return QWidget::eventFilter(watched, event);
+    const auto handOn = [&] {
+        const QScopedValueRollback<bool> handing(m_handingDrag, true);
+        QCoreApplication::sendEvent(slot, event);
+    };
     if (type == QEvent::DragLeave) {
-        QCoreApplication::sendEvent(slot, event); // its drop mark goes; it comes back if the drag reaches it
+        handOn(); // its drop mark goes; it comes back if the drag reaches it
         return false;
     }
     auto* drag = static_cast<QDropEvent*>(event);
@@ -204,7 +212,7 @@ bool WidgetDrawer::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::DragMove)
         drag->acceptProposedAction();
     else
-        QCoreApplication::sendEvent(slot, event);
+        handOn();
     return true;
 }
 

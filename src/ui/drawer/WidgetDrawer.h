@@ -90,4 +90,5 @@ private:
     QHash<QUuid, SlotView*> m_views;
     QList<SlotView*> m_order;
     QPointer<WindowKeyboard> m_keyboard; // the window's, which may go first
+    bool m_handingDrag = false;          // a drag event on its way to a slot
 };

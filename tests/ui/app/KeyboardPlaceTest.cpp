@@ -146,6 +146,8 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
     struct Event {
         const char* name;
         std::function<void()> pass;
+        // A click outside the place: a modal panel (the palette, a settings sheet) closes on it.
+        bool clicksOutside = false;
     };
     const Event events[] = {
         {"a tab switch away and back",
@@ -189,7 +191,8 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
              ASSERT_TRUE(TestLoop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
              XdoTool::key(QStringLiteral("Escape"));
              ASSERT_TRUE(TestLoop::waitUntil([] { return !QApplication::activePopupWidget(); }));
-         }},
+         },
+         true},
         {"the window deactivated and activated",
          [&] {
              other.show();
@@ -205,6 +208,7 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
         const char* name;
         std::function<QLineEdit*()> enter;
         std::function<void()> leave;
+        bool modal = false;
     };
     const auto chip = [&] { return chipOf(main, session.id()); };
     const Place places[] = {
@@ -243,7 +247,8 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
          [&] {
              main->content()->closeOverlays();
              TestLoop::waitUntil([&] { return !shownIn<CommandPalette>(main); });
-         }},
+         },
+         true},
         {"a slot's settings sheet field",
          [&]() -> QLineEdit* {
              if (auto* sheet = shownIn<SlotSettingsEditor>(main))
@@ -259,7 +264,8 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
          [&] {
              main->content()->closeOverlays();
              TestLoop::waitUntil([&] { return !shownIn<SlotSettingsEditor>(main); });
-         }},
+         },
+         true},
         {"the tab's rename field",
          [&]() -> QLineEdit* {
              if (auto* field = chip() ? chip()->findChild<QLineEdit*>() : nullptr)
@@ -281,6 +287,8 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
     for (int p = firstPlace; p <= lastPlace; ++p) {
         const Place& place = places[p];
         for (const Event& event : events) {
+            if (place.modal && event.clicksOutside)
+                continue;
             SCOPED_TRACE(std::string(place.name) + ", " + event.name);
             if (!main->isActiveWindow()) {
                 ASSERT_TRUE(activate(main));
