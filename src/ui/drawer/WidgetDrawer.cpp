@@ -15,12 +15,9 @@
 #include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -75,8 +72,6 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const C
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
     m_keyFocus = drawer.keyFocusSlot();
-    // The fields of the slots' widgets are their own; the drag of a kind over them is seen before they see it.
-    qApp->installEventFilter(this);
     syncSlots();
     setTheme(theme);
 }
@@ -181,39 +176,6 @@ void WidgetDrawer::syncSlots()
     m_order = order;
     syncHeader();
     syncFocus(); // syncs every view with its index and focus
-}
-
-bool WidgetDrawer::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
-        return QWidget::eventFilter(watched, event);
-    // What it hands on to a slot comes back through here.
-    if (m_handingDrag || qobject_cast<SlotView*>(watched))
-        return QWidget::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    SlotView* slot = nullptr;
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && !slot; w = w->parentWidget())
-        slot = qobject_cast<SlotView*>(w);
-    if (!slot || !m_order.contains(slot))
-        return QWidget::eventFilter(watched, event);
-    const auto handOn = [&] {
-        const QScopedValueRollback<bool> handing(m_handingDrag, true);
-        QCoreApplication::sendEvent(slot, event);
-    };
-    if (type == QEvent::DragLeave) {
-        handOn(); // its drop mark goes; it comes back if the drag reaches it
-        return false;
-    }
-    auto* drag = static_cast<QDropEvent*>(event);
-    if (!drag->mimeData() || !m_drawer.rules().find(drag->mimeData()->text()))
-        return QWidget::eventFilter(watched, event);
-    // A kind dropped anywhere on a slot places it there; a field under the pointer never types its name.
-    if (type == QEvent::DragMove)
-        drag->acceptProposedAction();
-    else
-        handOn();
-    return true;
 }
 
 void WidgetDrawer::syncFocus()

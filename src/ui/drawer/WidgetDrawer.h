@@ -60,8 +60,6 @@ public:
     SlotView* slotView(int index) const;
 
 protected:
-    // A kind's chip dragged over a field inside a slot is for the slot, not text for the field.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
