@@ -314,6 +314,11 @@ void GrokBotWidget::readKey()
     refresh();
 }
 
+QWidget* GrokBotWidget::typingField() const
+{
+    return m_field;
+}
+
 void GrokBotWidget::send()
 {
     const QString question = m_field->text().trimmed();

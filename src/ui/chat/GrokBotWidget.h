@@ -59,6 +59,7 @@ public:
     bool askingConsent() const { return m_askConsent; }
 
     QLineEdit* field() const { return m_field; }
+    QWidget* typingField() const override;
     QPushButton* screenButton() const { return m_screen; }
     OutlineButton* sendButton() const { return m_send; }
     QLabel* keyNotice() const { return m_keyNotice; }

@@ -5,6 +5,7 @@
 #include "core/chat/IrcSession.h"
 #include "ui/chat/IrcSessionPane.h"
 
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -61,6 +62,11 @@ void IrcWidget::showEvent(QShowEvent* event)
     CyberWidget::showEvent(event);
     if (!event->spontaneous() && m_session)
         m_session->updateConfig(IrcConfig::resolve(context().widgetConfig));
+}
+
+QWidget* IrcWidget::typingField() const
+{
+    return m_pane ? m_pane->input() : nullptr;
 }
 
 QSize IrcWidget::sizeHint() const

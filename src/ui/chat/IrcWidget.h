@@ -19,6 +19,7 @@ public:
     ~IrcWidget() override;
 
     IrcSessionPane* pane() const { return m_pane; }
+    QWidget* typingField() const override;
     const std::shared_ptr<IrcSession>& ircSession() const { return m_session; }
 
     QSize sizeHint() const override;

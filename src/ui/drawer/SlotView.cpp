@@ -253,6 +253,7 @@ SlotView::SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberThem
     connect(&drawer, &DrawerWindowState::armedChanged, this, &SlotView::refreshOverlay);
     m_keeper = &keyboard;
     m_focusLink = connect(&keyboard, &WindowKeyboard::moved, this, &SlotView::focusMoved);
+    connect(&keyboard, &WindowKeyboard::pressed, this, &SlotView::pressedOn);
 }
 
 SlotView::~SlotView()
@@ -657,12 +658,32 @@ bool SlotView::focusNextPrevChild(bool next)
 
 void SlotView::mousePressEvent(QMouseEvent* event)
 {
-    // Only clicks that no button of the header or of the widget took come here.
+    // Only clicks that no button of the header or of the widget took come here: they select the slot.
+    // Where typing goes after a click is pressedOn's.
     if (hasSlot())
         m_state.setFocusedSlot(m_index);
-    if (event->button() == Qt::LeftButton && !holdsKeyboard())
-        setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
+}
+
+void SlotView::pressedOn(QWidget* widget)
+{
+    if (!widget || !m_keeper || !hasSlot() || !(widget == this || isAncestorOf(widget)))
+        return;
+    // A button acts, and what takes a click's keyboard itself (a field) takes it as Qt gives it.
+    for (const QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (qobject_cast<const QAbstractButton*>(w) || (w->focusPolicy() & Qt::ClickFocus))
+            return;
+    if (!m_widget)
+        return;
+    // A chat panel: a click anywhere on it (its transcript, its bare parts) is for its message field.
+    if (QWidget* field = m_widget->typingField(); field && field->isVisible() && field->isEnabled()) {
+        m_keeper->give(*field);
+        return;
+    }
+    // A panel driven by the slot's keys: the slot takes the keyboard. Any other panel takes no keys, and
+    // the keyboard stays where the user was typing.
+    if (m_widget->usesSlotKeys() && !holdsKeyboard())
+        m_keeper->give(*this);
 }
 
 void SlotView::contextMenuEvent(QContextMenuEvent* event)

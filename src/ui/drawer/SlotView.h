@@ -116,6 +116,8 @@ private:
     // The slot view the widget lies in, if any.
     static SlotView* slotHolding(QWidget* widget);
     void focusMoved(QWidget* old, QWidget* now);
+    // A mouse button went down on `widget` of the window: where typing goes when it is in this slot.
+    void pressedOn(QWidget* widget);
     void rebuildWidget();
     void refreshHeader();
     void refreshOverlay();

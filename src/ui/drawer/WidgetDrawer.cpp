@@ -190,17 +190,19 @@ void WidgetDrawer::syncFocus()
     for (int i = 0; i < m_order.size(); ++i) {
         m_order[i]->sync(i, i == m_state.focusedSlot());
         if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
-            m_order[i]->setFocus(Qt::OtherFocusReason);
+            m_keyboard->give(*m_order[i]);
     }
     if (keyFocus != m_keyFocus) {
         const bool released = m_keyFocus && !keyFocus;
         m_keyFocus = keyFocus;
-        if (released) {
-            for (SlotView* view : std::as_const(m_order))
-                if (view->holdsKeyboard())
-                    m_keyboard->focus()->clearFocus();
-            emit keyboardReleased();
-        }
+        // Released by a command (Escape, Focus Terminal) while a slot still has the keyboard: it goes to
+        // the terminal. A slot the keyboard already left (a menu, the drawer shut, another field) has
+        // nothing to give; the keeper brings the keyboard back to it when that passes.
+        bool held = false;
+        for (const SlotView* view : std::as_const(m_order))
+            held = held || view->holdsKeyboard();
+        if (released && held)
+            m_keyboard->toTerminal();
     }
 }
 

@@ -59,10 +59,6 @@ public:
     QList<SlotView*> slotViews() const;
     SlotView* slotView(int index) const;
 
-signals:
-    // A slot gave the keyboard up; the window hands it back to its terminal.
-    void keyboardReleased();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -92,4 +88,5 @@ private:
     QHash<QUuid, SlotView*> m_views;
     QList<SlotView*> m_order;
     QPointer<WindowKeyboard> m_keyboard; // the window's, which may go first
+    bool m_handingDrag = false;          // a drag event on its way to a slot
 };

@@ -35,6 +35,8 @@ public:
     NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, AudioViz* mic, Defaults& defaults, Clock clock,
                      QWidget* parent = nullptr);
     ~NowPlayingWidget() override;
+    // Space and the arrows of its slot drive the player.
+    bool usesSlotKeys() const override { return true; }
 
     // "%d:%02d" of whole seconds, 0 for negative or non-finite values: 3725 reads "62:05".
     static QString t(double seconds);

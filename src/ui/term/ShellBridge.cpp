@@ -241,8 +241,9 @@ void ShellBridge::onLedgerJump(const QVariant& row)
     window->raise();
     window->activateWindow();
     // The user wants to read or act on that output: the keyboard goes with the eyes.
-    m_tv->setFocus(Qt::OtherFocusReason);
     const std::shared_ptr<TermSession> session = m_session.lock();
     if (WindowKeyboard* keyboard = m_tabs && session ? m_tabs->keyboard(*session) : nullptr)
         keyboard->toTerminal();
+    else
+        m_tv->setFocus(Qt::OtherFocusReason); // a view shown without a window of the program's
 }

@@ -66,9 +66,10 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     w->show();
     w->raise();
     w->activateWindow();
-    // Whatever had the keyboard before, the tab shown takes it in its terminal.
+    // The tab shown takes the keyboard where its user left it (its terminal unless a field or a panel of
+    // that window had it).
     if (WindowKeyboard* keeper = keyboard(session))
-        keeper->toTerminal();
+        keeper->put();
 
     m_groups.select(session.id());
     // Hiding the others at once left no window to take keys until the window manager had mapped and

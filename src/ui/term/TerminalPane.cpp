@@ -198,8 +198,15 @@ void TerminalPane::launchShell(TerminalView& view, TermSession& session, const Q
                              : view.startChild(command.constFirst(), command.mid(1), env, command.constFirst(), cwd);
     ctx.setShellPID(qint32(view.childPid()));
     ctx.setShellExitCode(std::nullopt);
-    if (started && view.isVisible())
-        view.setFocus(Qt::OtherFocusReason);
+    if (started && view.isVisible()) {
+        // The window's keeper puts the keyboard back where its user left it: the new shell's view when
+        // that was the terminal.
+        const auto* pane = qobject_cast<const TerminalPane*>(view.parentWidget());
+        if (WindowKeyboard* keeper = pane ? pane->m_tabs.keyboard(session) : nullptr)
+            keeper->put();
+        else
+            view.setFocus(Qt::OtherFocusReason); // a view shown without a window of the program's
+    }
     session.setThemeID(themeID);
 
     session.setRestartAction(

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <utility>
 
@@ -19,8 +20,31 @@ WindowKeyboard::WindowKeyboard(const ActiveWindow& activeWindow, QObject* parent
 
 WindowKeyboard::WindowKeyboard(QObject* parent) : QObject(parent)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         connect(qApp, &QApplication::focusChanged, this, &WindowKeyboard::focusChanged);
+        qApp->installEventFilter(this);
+    }
+}
+
+bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::Show)
+        return false;
+    if (type == QEvent::Show) {
+        // The place shown again (the drawer opened, its tab shown, a panel laid out anew): the keyboard
+        // that waited in the terminal goes back to it.
+        if (m_home && watched == m_home.data())
+            put();
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* press = static_cast<const QMouseEvent*>(event);
+    if (widget && inWindow(widget) && press->timestamp() != m_pressedAt) {
+        m_pressedAt = press->timestamp();
+        emit pressed(widget);
+    }
+    return false;
 }
 
 void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal)
@@ -73,6 +97,12 @@ void WindowKeyboard::give(QWidget& place)
 void WindowKeyboard::toTerminal()
 {
     m_home = nullptr;
+    if (!terminal()) {
+        // A drawer shown alone: the keyboard only leaves the slot that had it.
+        if (QWidget* now = focus(); now && now->hasFocus())
+            now->clearFocus();
+        return;
+    }
     put();
 }
 
@@ -121,9 +151,10 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
             put();
         } else if (from) {
             if (!old->isVisible()) {
-                // The place it left went away (a closed panel, a slot the drawer hid) and Qt handed it
-                // on to whatever came next: back to the terminal.
-                toTerminal();
+                // The place it left was hidden (a closed panel, the drawer shut, a slot re-measured) and
+                // Qt handed it on to whatever came next: the place stays, and the terminal keeps the
+                // keyboard until it shows again.
+                put();
             } else if (now == terminal()) {
                 m_home = nullptr;
             } else if (!m_home || !m_home->isVisible() || !(m_home == now || m_home->isAncestorOf(now))) {

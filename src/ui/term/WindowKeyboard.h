@@ -2,11 +2,14 @@
 // Where one window's keyboard belongs, and putting it there. Every terminal window has one, made with its
 // root view: it knows the window's terminal, remembers the place the user last gave the keyboard to in
 // that window (a slot, a field, an open panel; the terminal when nothing else claimed it) and puts the
-// keyboard back there whenever the window becomes key, and whenever that place goes away (a panel
-// closed, the drawer hid its slot), never while a mouse button is down. A clicked button or the menu bar
-// never becomes the place: the keyboard goes back to where it was; a control tabbed to keeps it. It is the one object
-// that follows Qt's focus changes for its window; the window's parts ask it, and hear from it, instead of reading the
-// application's focus. Main thread only.
+// keyboard back there after anything passes: the window becoming key again, a menu or the menu bar
+// letting go, the place shown again after it was hidden (the drawer closed and opened, a tab shown
+// again, a panel re-measured). While the place is hidden the terminal has the keyboard; only when the
+// place is gone (deleted: a panel closed, a slot removed) or the user gives the keyboard elsewhere does
+// the place change. Never while a mouse button is down. A clicked button or the menu bar never becomes
+// the place; a control tabbed to keeps the keyboard. It is the one object that follows Qt's focus changes for its
+// window and the one that moves its keyboard; the window's parts ask it, and hear from it, instead of reading the
+// application's focus or setting it themselves. Main thread only.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +38,8 @@ public:
 
     // The keyboard belongs to `place` (a panel that opened, a slot chosen by a command); it goes there.
     void give(QWidget& place);
-    // The keyboard belongs to the terminal again; it goes there.
+    // The keyboard belongs to the terminal again; it goes there (with no terminal, it leaves the window's
+    // widgets).
     void toTerminal();
     // Puts the keyboard where it belongs, on the next turn of the event loop (once whatever moved it
     // meanwhile is done).
@@ -44,6 +48,12 @@ public:
 signals:
     // The keyboard moved to, from or within this window.
     void moved(QWidget* old, QWidget* now);
+    // A mouse button went down on `widget` of this window (the deepest widget under the pointer, whether
+    // or not it takes the press), so a part can tell a click on it from a click elsewhere.
+    void pressed(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // How often a put waits for the mouse button to come up.
@@ -58,4 +68,6 @@ private:
     // None: the terminal.
     QPointer<QWidget> m_home;
     bool m_queued = false;
+    // The press last reported: Qt hands an unused press on to each parent in turn.
+    quint64 m_pressedAt = 0;
 };

@@ -47,6 +47,12 @@ public:
     // height with the rows its settings make (not with what it shows now) to its preferred height. The
     // drawer gives height by them. None: the panel shows more at every height up to its preferred one.
     virtual QList<int> rowSteps() const { return {}; }
+    // Where a click on the panel's body sends typing: a chat's message field (none: the panel takes no
+    // typing, and a click leaves the keyboard where it was).
+    virtual QWidget* typingField() const { return nullptr; }
+    // The panel listens for the keys its slot forwards (Space and the arrows): a click on it gives its
+    // slot the keyboard. Otherwise the slot would only swallow what the user types next.
+    virtual bool usesSlotKeys() const { return false; }
 
 protected:
     CyberWidget(const CyberTheme& theme, Defaults* ownDefaults, QWidget* parent);

@@ -51,7 +51,6 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     QObject::connect(divider, &DrawerDivider::dragEnded, &view, &ContentView::dividerReleased);
     QObject::connect(divider, &DrawerDivider::doubleClicked, &view, &ContentView::dividerDoubleClicked);
     QObject::connect(&view, &ContentView::widgetsRunChanged, drawer, &WidgetDrawer::setWidgetsActive);
-    QObject::connect(drawer, &WidgetDrawer::keyboardReleased, &view.keyboard(), &WindowKeyboard::toTerminal);
     QObject::connect(&view, &ContentView::drawerWidthChanged, divider,
                      [divider, &view](double width) { divider->setWidths(width, view.width()); });
     followTheme(store, column, [divider, drawer, &store] {

@@ -796,9 +796,8 @@ TEST_F(KeyboardOwner, APanelOrAKeyboardSlotStaysInTheWindowItWasOpenedIn)
             SlotView* slot = nullptr;
             ASSERT_TRUE(TestLoop::waitUntil([&] { return (slot = slotIn(main, 0)) != nullptr; }));
             ASSERT_TRUE(settled(slot));
-            // The bare header left of the title: the slot takes the keyboard.
-            const QRect title = slot->titleButton()->geometry();
-            XdoTool::click(slot, QPoint(title.left() - 16, title.center().y()));
+            // Its Focus Slot chord: the slot takes the keyboard.
+            XdoTool::key(QStringLiteral("ctrl+shift+F1"));
             ASSERT_TRUE(TestLoop::waitUntil([&] { return mainState.keyFocusSlot() == std::optional<int>(0); }));
         }
 

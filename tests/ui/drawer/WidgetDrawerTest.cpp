@@ -128,11 +128,25 @@ TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
     EXPECT_EQ(otherWindow.keyFocusSlot(), std::nullopt) << "the other window's keyboard stays where it was";
 }
 
-TEST_F(Drawer, ClickingASlotSelectsIt)
+// A panel that takes no keys only loses what the user types next if its slot takes the keyboard; one that
+// Space and the arrows drive gets it.
+TEST_F(Drawer, ClickingASlotSelectsItAndOnlyAKeyedPanelTakesTheKeyboard)
 {
-    QTest::mouseClick(slot(2), Qt::LeftButton, Qt::NoModifier, QPoint(slot(2)->width() / 2, slot(2)->height() - 12));
+    const auto clickBody = [&] {
+        // The bare header, left of the title.
+        const QRect title = slot(2)->titleButton()->geometry();
+        QTest::mouseClick(slot(2), Qt::LeftButton, Qt::NoModifier, QPoint(title.left() - 16, title.center().y()));
+    };
+    const std::optional<int> before = window.keyFocusSlot();
+    clickBody();
     EXPECT_EQ(window.focusedSlot(), 2);
-    EXPECT_EQ(window.keyFocusSlot(), 2);
+    TestLoop::spin(100);
+    EXPECT_EQ(window.keyFocusSlot(), before);
+
+    window.set(2, WidgetKind(u"nowplaying"));
+    ASSERT_TRUE(slot(2)->widget() && slot(2)->widget()->usesSlotKeys());
+    clickBody();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return window.keyFocusSlot() == std::optional<int>(2); }));
 }
 
 TEST_F(Drawer, AnArmedKindOverlaysEverySlotAndAClickPlacesIt)
