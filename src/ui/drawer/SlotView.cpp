@@ -595,12 +595,10 @@ void SlotView::focusInEvent(QFocusEvent* event)
     });
 }
 
-QWidget* SlotView::typingField()
+QWidget* SlotView::typingField() const
 {
-    for (QWidget* stop : tabStops())
-        if (stop != this && m_widget && m_widget->isAncestorOf(stop) && stop->testAttribute(Qt::WA_InputMethodEnabled))
-            return stop;
-    return nullptr;
+    QWidget* field = m_widget ? m_widget->typingField() : nullptr;
+    return field && field->isVisible() && field->isEnabled() ? field : nullptr;
 }
 
 QList<QWidget*> SlotView::tabStops()
@@ -676,7 +674,7 @@ void SlotView::pressedOn(QWidget* widget)
     if (!m_widget)
         return;
     // A chat panel: a click anywhere on it (its transcript, its bare parts) is for its message field.
-    if (QWidget* field = m_widget->typingField(); field && field->isVisible() && field->isEnabled()) {
+    if (QWidget* field = typingField()) {
         m_keeper->give(*field);
         return;
     }

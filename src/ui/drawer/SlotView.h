@@ -107,8 +107,8 @@ protected:
 
 private:
     bool hasSlot() const;
-    // The widget's first field that takes typing (a chat's message field), if it shows one.
-    QWidget* typingField();
+    // The widget's field that takes typing (a chat's message field), while it can.
+    QWidget* typingField() const;
     // What Tab stops at in this slot, in order: the slot itself, then its controls and fields.
     QList<QWidget*> tabStops();
     // The slot after (or before) this one in the drawer, round from the last to the first.
