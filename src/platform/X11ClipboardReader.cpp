@@ -55,9 +55,9 @@ X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hin
     m_clock.start();
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        // An incremental transfer that stalled still gives what came.
+        // An incremental transfer that stalled still gives what came, told apart from a text cut at the bound.
         if (m_step == Step::incremental && !m_text.isEmpty())
-            finish({Look::Outcome::text, m_text.decoded(m_latin1), true});
+            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, true});
         else
             finish({Look::Outcome::timedOut, {}, false});
     });
