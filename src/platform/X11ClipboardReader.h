@@ -30,8 +30,8 @@ public:
         Outcome outcome = Outcome::none;
         QString text; // the prefix read, for `text`
         bool cut = false;
-        // The owner fell silent (or dripped past the look's time) in the middle of an incremental transfer:
-        // `text` is what came before, cut short by the owner and not by the bound.
+        // The owner fell silent in the middle of an incremental transfer: `text` is what came before, cut
+        // short by the owner and not by the bound.
         bool silent = false;
     };
     enum class Selection { clipboard, primary };

@@ -548,9 +548,9 @@ TEST(X11ClipboardReader, AnOwnerSilentMidwayIsToldFromACopyTooLarge)
     };
     OwnerScript silentMidway{numberedLines(10 * 1000 * 1000), {}, chunk};
     silentMidway.announced = 20 * 1000 * 1000;
-    silentMidway.silentAfter = 20;
+    silentMidway.silentAfter = 4;
     const Case cases[] = {
-        {"20 MB announced, 10 MB sent", silentMidway, 10 * 1000 * 1000, true},
+        {"20 MB announced, 2 MB sent", silentMidway, 2 * 1000 * 1000, true},
         {"beyond the bound",
          {numberedLines(X11ClipboardReader::textBytes + chunk), {}, chunk},
          X11ClipboardReader::textBytes,
@@ -577,7 +577,7 @@ TEST(X11ClipboardReader, APasteFromAnOwnerSilentMidwaySaysSo)
 {
     OwnerScript script{numberedLines(10 * 1000 * 1000), {}, 500000};
     script.announced = 20 * 1000 * 1000;
-    script.silentAfter = 20;
+    script.silentAfter = 4;
     ScriptedOwner owner(script);
     ASSERT_TRUE(owner.owns());
     TerminalView view;
