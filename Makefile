@@ -2,6 +2,7 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_TSAN ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
@@ -12,7 +13,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build program run test bench sanitize fuzz bless format clean install package
+.PHONY: all deps configure build program run test bench sanitize sanitize-threads fuzz bless format clean install package
 
 all: build
 
@@ -51,6 +52,13 @@ bench: build
 sanitize: deps
 	@BUILD_ASAN=$(BUILD_ASAN) JOBS=$(JOBS) scripts/sanitize.sh
 
+# The suites whose code runs on several threads (the pty and its replies, the pump, the clipboard
+# reader) with ThreadSanitizer.
+sanitize-threads: deps
+	@SANITIZE=thread BUILD_ASAN=$(BUILD_TSAN) JOBS=$(JOBS) \
+		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|ClipboardWatcher)([.[]|$$)' \
+		scripts/sanitize.sh vt_tests ui_term_tests ui_clipboard_tests
+
 # The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -67,4 +75,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

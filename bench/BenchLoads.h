@@ -163,4 +163,15 @@ inline std::string linkFlood(size_t bytes)
     return s;
 }
 
+// Uniformly random bytes, as `cat` of a binary or of /dev/urandom sends: invalid UTF-8, C0 and C1 controls
+// and escape sequences with random parameters.
+inline std::string randomBytes(size_t bytes)
+{
+    std::mt19937 rng(7);
+    std::string s(bytes, '\0');
+    for (char& c : s)
+        c = char(rng() & 0xFF);
+    return s;
+}
+
 } // namespace benchloads

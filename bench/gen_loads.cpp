@@ -28,6 +28,8 @@ std::string make(const std::string& name, size_t bytes)
         return benchloads::scrollRegion(bytes);
     if (name == "cursor_motion")
         return benchloads::cursorMotion(bytes);
+    if (name == "binary")
+        return benchloads::randomBytes(bytes);
     return {};
 }
 

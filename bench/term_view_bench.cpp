@@ -9,6 +9,10 @@
 // Renderers (default: classic):
 //   --gpu                  the GPU (OpenGL) renderer
 //   --glow                 the GPU renderer with the neon glow pass
+// The GUI thread's pulse (a flood against the idle control, `-- sleep N`, on the same machine):
+//   --stalls               a 5 ms timer on the GUI thread: its worst gap less 5 ms (what a window
+//                          manager's ping waits for), the gaps over 100 ms, and the most CPU the
+//                          thread spent between two beats, which the machine's load does not inflate
 // Frame time instead of throughput:
 //   --redraw COLSxROWS     a full screen of coloured text, redrawn --frames times (default 200);
 //                          prints the time from the redraw request to the frame on screen
@@ -106,7 +110,7 @@ int main(int argc, char** argv)
     const QStringList options = dashes >= 0 ? command.mid(0, dashes) : command;
     command = dashes >= 0 ? command.mid(dashes + 1) : QStringList();
     double quitAfter = 0;
-    bool focus = false, empty = false, gpu = false, glow = false;
+    bool focus = false, empty = false, gpu = false, glow = false, stalls = false;
     QSize redraw;
     int redrawFrames = 200;
     for (qsizetype i = 0; i < options.size(); ++i) {
@@ -114,6 +118,8 @@ int main(int argc, char** argv)
             quitAfter = options[++i].toDouble();
         else if (options[i] == "--focus")
             focus = true;
+        else if (options[i] == "--stalls")
+            stalls = true;
         else if (options[i] == "--empty")
             empty = true;
         else if (options[i] == "--gpu")
@@ -224,6 +230,25 @@ int main(int argc, char** argv)
         view.requestRedraw();
     });
 
+    QElapsedTimer pulse;
+    double worstGap = 0, worstCpu = 0, cpuAt = threadCpuSeconds();
+    int over100 = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double gap = double(pulse.nsecsElapsed()) / 1e6 - 5;
+        pulse.start();
+        worstGap = std::max(worstGap, gap);
+        over100 += gap > 100;
+        const double cpu = threadCpuSeconds();
+        worstCpu = std::max(worstCpu, (cpu - cpuAt) * 1000);
+        cpuAt = cpu;
+    });
+    if (stalls) {
+        pulse.start();
+        beat.start(5);
+    }
+
     QStringList env = TerminalView::defaultEnvironment("xterm-256color", true);
     env << "PATH=" + qEnvironmentVariable("PATH", "/usr/bin:/bin");
     clock.start();
@@ -240,5 +265,8 @@ int main(int argc, char** argv)
         "term_view_bench: %.3f s elapsed, %.2f MiB, %.1f MiB/s, %d frames, exit %s, %s, GUI thread %.3f s CPU\n",
         seconds, mib, seconds > 0 ? mib / seconds : 0.0, frames,
         exitCode ? qPrintable(QString::number(*exitCode)) : "?", renderer, guiCpu);
+    if (stalls)
+        std::printf("term_view_bench: worst stall %.1f ms, %d over 100 ms, worst cpu between beats %.1f ms\n", worstGap,
+                    over100, worstCpu);
     return 0;
 }

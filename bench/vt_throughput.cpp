@@ -1,4 +1,4 @@
-// Engine throughput on six generated loads, side by side with Debian's libvterm fed the same bytes.
+// Engine throughput on seven generated loads, side by side with Debian's libvterm fed the same bytes.
 // Both are fed in 64 KiB reads, the size the pty reader hands the parser. Output is bytes/s (MiB/s).
 #include "BenchLoads.h"
 #include "vt/screen/Terminal.h"
@@ -35,10 +35,11 @@ const Load* loads()
         {"scroll_region", benchloads::scrollRegion(kLoadBytes)},
         {"cursor_motion", benchloads::cursorMotion(kLoadBytes)},
         {"link_flood", benchloads::linkFlood(kLoadBytes)},
+        {"binary", benchloads::randomBytes(kLoadBytes)},
     };
     return all;
 }
-constexpr int kLoadCount = 6;
+constexpr int kLoadCount = 7;
 
 template <typename Feed> void feedInReads(const std::string& bytes, Feed&& feed)
 {

@@ -31,6 +31,11 @@ run_one() {
         panel_*) family=tools; seeddir=panels ;;
         log_*) seeddir=logtail ;;
         clipboard_*) family=clipboard; seeddir=clipboard ;;
+        http_*) family=http; seeddir=http ;;
+        drawer_*) family=json; seeddir=drawer ;;
+        net_*) family=tools; seeddir=net ;;
+        cert_*) family=none; seeddir=cert ;;
+        cover_*) family=none; seeddir=art ;;
     esac
     local seeds=() dict=()
     [ -d "$root/fuzz/seeds/$seeddir" ] && seeds=("$root/fuzz/seeds/$seeddir")

@@ -55,11 +55,14 @@ X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hin
     m_clock.start();
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        // An incremental transfer that stalled still gives what came.
-        if (m_step == Step::incremental && !m_text.isEmpty())
-            finish({Look::Outcome::text, m_text.decoded(m_latin1), true});
-        else
+        // An incremental transfer that stalled still gives what came. Before the look's own time is up the
+        // owner fell silent; at that time it was still sending a copy too long to read in it.
+        if (m_step == Step::incremental && !m_text.isEmpty()) {
+            const bool silent = m_clock.elapsed() - m_lookStarted < lookLimitMs;
+            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, silent});
+        } else {
             finish({Look::Outcome::timedOut, {}, false});
+        }
     });
     m_drainSweep.setInterval(timeLimitMs / 4);
     connect(&m_drainSweep, &QTimer::timeout, this, &X11ClipboardReader::sweepDrained);

@@ -30,6 +30,9 @@ public:
         Outcome outcome = Outcome::none;
         QString text; // the prefix read, for `text`
         bool cut = false;
+        // The owner fell silent in the middle of an incremental transfer: `text` is what came before, cut
+        // short by the owner and not by the bound.
+        bool silent = false;
     };
     enum class Selection { clipboard, primary };
     // Told the offered type names, with the data of the concealed hint type when one is offered; true

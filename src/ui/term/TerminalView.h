@@ -197,7 +197,8 @@ signals:
     void directoryChanged(const std::optional<QString>& directory);
     void childExited(std::optional<int> exitCode);
     void bellRang();
-    // A paste found the clipboard (or the primary selection) held by a program that did not answer.
+    // A paste found the clipboard (or the primary selection) held by a program that did not answer, or that
+    // fell silent in the middle of its transfer.
     void pasteUnanswered();
     // A paste found a copy larger than the reader keeps; a part of it would be a wrong paste, so none is made.
     void pasteTooLarge();

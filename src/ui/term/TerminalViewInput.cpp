@@ -571,7 +571,10 @@ void TerminalView::paste(bool primary)
     if (!(primary ? cb->ownsSelection() : cb->ownsClipboard())) {
         if (!m_pasteReader) {
             m_pasteReader = X11ClipboardReader::open({}, {}, [this](const X11ClipboardReader::Look& look) {
-                if (look.outcome == X11ClipboardReader::Look::Outcome::text && look.cut)
+                // A part is never pasted: it would run or save the wrong text.
+                if (look.outcome == X11ClipboardReader::Look::Outcome::text && look.silent)
+                    emit pasteUnanswered();
+                else if (look.outcome == X11ClipboardReader::Look::Outcome::text && look.cut)
                     emit pasteTooLarge();
                 else if (look.outcome == X11ClipboardReader::Look::Outcome::text)
                     pasteText(look.text);

@@ -7,6 +7,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "platform/X11ClipboardReader.h"
 #include "support/TestLoop.h"
+#include "ui/term/TerminalView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -531,6 +533,63 @@ TEST(X11ClipboardReader, AnEndlessTransferIsLetGo)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return reader->draining() == 0; }, 60000)) << owner.chunks() << " chunks";
     EXPECT_LE(qsizetype(owner.chunks()) * chunk,
               X11ClipboardReader::textBytes + X11ClipboardReader::limits.drainBytes + 2 * chunk);
+}
+
+// An owner that announces more than it sends and falls silent midway is told apart from a copy larger than
+// the bound: both end cut, only the first because of its owner.
+TEST(X11ClipboardReader, AnOwnerSilentMidwayIsToldFromACopyTooLarge)
+{
+    const qsizetype chunk = 500000;
+    struct Case {
+        const char* name;
+        OwnerScript script;
+        qsizetype kept;
+        bool silent;
+    };
+    OwnerScript silentMidway{numberedLines(10 * 1000 * 1000), {}, chunk};
+    silentMidway.announced = 20 * 1000 * 1000;
+    silentMidway.silentAfter = 4;
+    const Case cases[] = {
+        {"20 MB announced, 2 MB sent", silentMidway, 2 * 1000 * 1000, true},
+        {"beyond the bound",
+         {numberedLines(X11ClipboardReader::textBytes + chunk), {}, chunk},
+         X11ClipboardReader::textBytes,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<X11ClipboardReader::Look> look;
+        const auto reader = X11ClipboardReader::open({}, {}, [&](const X11ClipboardReader::Look& l) { look = l; });
+        ASSERT_TRUE(reader);
+        ScriptedOwner owner(c.script);
+        ASSERT_TRUE(owner.owns());
+        reader->read();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return look.has_value(); }, 60000));
+        EXPECT_EQ(look->outcome, X11ClipboardReader::Look::Outcome::text);
+        EXPECT_TRUE(look->cut);
+        EXPECT_EQ(look->silent, c.silent);
+        EXPECT_EQ(look->text.size(), c.kept);
+    }
+}
+
+// A paste from that owner pastes nothing and says the owner fell silent, not that the copy is too large.
+TEST(X11ClipboardReader, APasteFromAnOwnerSilentMidwaySaysSo)
+{
+    OwnerScript script{numberedLines(10 * 1000 * 1000), {}, 500000};
+    script.announced = 20 * 1000 * 1000;
+    script.silentAfter = 4;
+    ScriptedOwner owner(script);
+    ASSERT_TRUE(owner.owns());
+    TerminalView view;
+    QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
+    QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+    int sent = 0;
+    view.setWillSendUserInput([&] { ++sent; });
+    view.pasteClipboard();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
+    EXPECT_EQ(unanswered.size(), 1);
+    EXPECT_EQ(tooLarge.size(), 0);
+    EXPECT_EQ(sent, 0);
 }
 
 // A transfer given up while its owner still holds the clipboard is drained; once a newer copy has replaced
