@@ -9,6 +9,7 @@
 #include "core/term/RenderSettings.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/chrome/ResizeEdges.h"
@@ -424,7 +425,7 @@ void ContentView::perform(const QuorCommand& command)
             return;
         }
         m_themes.setThemeID(theme->id);
-        ctx.showToast(QStringLiteral("Theme: ") + theme->name, 2);
+        ctx.showToast(QStringLiteral("Theme: ") + ThemeName::shown(*theme), 2);
         return;
     }
     case Kind::prompt:
