@@ -147,10 +147,11 @@ void StatusBar::applyTheme()
     m_smaller->setColor(fg80);
     m_larger->setColor(fg80);
     m_commands->setColor(fg80);
-    m_addPane->setColor(m_theme.secondaryColor());
+    const QColor secondary = CyberTheme::color(StatusLine::secondaryButtonColor(m_theme));
+    m_addPane->setColor(secondary);
     m_widgets->setColor(m_theme.primaryColor());
-    m_themeMenu->setColor(m_theme.secondaryColor());
-    m_shellMenu->setColor(m_theme.secondaryColor());
+    m_themeMenu->setColor(secondary);
+    m_shellMenu->setColor(secondary);
     refresh();
 }
 
