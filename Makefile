@@ -31,7 +31,8 @@ build: configure
 program: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quorterm quorterm_install_data
 
-run: build
+# The program alone: a first window should not wait for every test and benchmark to build.
+run: program
 	@scripts/run.sh $(BUILD)/quorterm
 
 test: build

@@ -43,14 +43,25 @@ PACKAGES=(
     unicode-data python3
 )
 
+echo "install-deps: checking ${#PACKAGES[@]} Debian packages (build, run, tests)..."
+# One question to dpkg for them all: asked one at a time they took some ten silent seconds. It names
+# each installed package with its state; a package it has never heard of is simply not listed.
+declare -A installed=()
+while read -r name status; do
+    if [[ "$status" == *"ok installed" ]]; then
+        installed["$name"]=1
+    fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    if [ -z "${installed[$p]:-}" ]; then
         missing+=("$p")
     fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all present"
     exit 0
 fi
 

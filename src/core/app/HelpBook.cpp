@@ -368,7 +368,7 @@ const std::vector<HelpSection::Shortcut>& otherShortcuts()
         {key(switchSlot(1)) + s(" … ") + key(switchSlot(5)), s("Switch the widget in slot 1 … 5")},
         {key(hackPanic), s("Hack Mode panic")},
         {key(toggleGlow), s("Neon glow on / off")},
-        {key(settings), s("Settings")},
+        {key(settings), s("Settings (no longer Ctrl+Shift+U: input methods type a character by its code with it)")},
         {key(help), s("This help")},
         {key(quit), s("Quit QuorTerm")},
     };

@@ -8,6 +8,7 @@
 #include "core/term/ShellSetup.h"
 #include "core/theme/PromptStyle.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 
@@ -39,7 +40,7 @@ void addThemes(QList<Cmd>& out, ThemeStore& themes)
     const QString current = themes.themeID();
     const ThemeCatalog& catalog = themes.catalog();
     const auto add = [&](const CyberTheme& theme, bool builtIn) {
-        QString title = s("Theme: ") + theme.name;
+        QString title = s("Theme: ") + ThemeName::shown(theme);
         if (builtIn && catalog.isModified(theme.id))
             title += s("  ● modified");
         const bool active = theme.id == current;

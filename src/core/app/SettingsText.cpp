@@ -4,6 +4,7 @@
 #include "core/term/JackInIntro.h"
 #include "core/theme/CanonicalOrder.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeName.h"
 
 namespace SettingsText {
 
@@ -39,7 +40,7 @@ QString hazardExplanation(const QString& fieldText, const QString& computerName,
 QString currentThemeLine(const CyberTheme& theme, const ThemeCatalog& catalog)
 {
     const bool edited = ThemeCatalog::original(theme.id) && catalog.isModified(theme.id);
-    return theme.name + (edited ? modifiedMark : QString());
+    return ThemeName::shown(theme) + (edited ? modifiedMark : QString());
 }
 
 QString modifiedThemesLine(const QHash<QString, CyberTheme>& overrides)

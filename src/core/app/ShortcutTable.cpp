@@ -44,7 +44,8 @@ const QList<Entry>& entries()
         out.append({
             {mainWindow, QKeySequence(command | Qt::Key_M)},
             {help, QKeySequence(command | Qt::Key_I)},
-            {settings, QKeySequence(command | Qt::Key_U)},
+            // Not Ctrl+Shift+U: GTK's and IBus's input methods take it to type a character by its code.
+            {settings, QKeySequence(command | Qt::Key_S)},
             {quit, QKeySequence(command | Qt::Key_Q)},
             {toggleWidgetDrawer, QKeySequence(command | Qt::Key_B)},
             {switchFocusedWidget, QKeySequence(command | Qt::Key_E)},

@@ -2,6 +2,7 @@
 
 #include "core/base/Graphemes.h"
 #include "core/base/TimelineEpoch.h"
+#include "core/theme/CyberTheme.h"
 
 #include <cmath>
 
@@ -92,6 +93,17 @@ QString shuffleTitle(bool on)
 QString hackModeTitle(bool on)
 {
     return on ? QStringLiteral("Hack Mode: ON") : QStringLiteral("Hack Mode");
+}
+
+std::uint32_t secondaryButtonColor(const CyberTheme& theme)
+{
+    constexpr int steps = 20;
+    for (int i = 0; i <= steps; ++i) {
+        const std::uint32_t lifted = CyberTheme::mix(theme.secondary, theme.fg, double(i) / steps);
+        if (CyberTheme::contrast(lifted, theme.panel) >= minButtonContrast)
+            return lifted;
+    }
+    return CyberTheme::readable({theme.fg}, theme.panel, minButtonContrast);
 }
 
 } // namespace StatusLine

@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <optional>
+
+struct CyberTheme;
 
 namespace StatusLine {
 
@@ -51,5 +54,12 @@ int msToNextSecond(const QDateTime& now);
 QString fontSizeText(double points);
 QString shuffleTitle(bool on);
 QString hackModeTitle(bool on);
+
+// Contrast (WCAG 2) a button's label needs on the bar's panel.
+inline constexpr double minButtonContrast = 4.5;
+// The colour of the buttons in the second accent (Add Pane, Theme, Shell). Some themes' second accent is
+// their first one darkened (Green Rain's #008F11 beside #00FF41): on the panel it reads as that button
+// disabled. Such an accent is lifted toward the text colour until it stands out enough; others stay.
+std::uint32_t secondaryButtonColor(const CyberTheme& theme);
 
 } // namespace StatusLine

@@ -10,11 +10,6 @@ constexpr char16_t esc = 0x1B;
 constexpr char16_t bel = 0x07;
 constexpr char16_t st = 0x9C; // C1 string terminator
 
-bool isBidiControl(char32_t c)
-{
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
-}
-
 bool isBreak(char16_t c)
 {
     return c == u'\t' || c == u'\n' || c == 0x0B || c == 0x0C || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -78,6 +73,11 @@ qsizetype skipSequence(QStringView text, qsizetype i)
 }
 
 } // namespace
+
+bool isBidiControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
 
 bool isControl(char32_t c)
 {

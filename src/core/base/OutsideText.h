@@ -28,6 +28,10 @@ QString withoutEscapes(QStringView text);
 // text shows as written and no peer can give the widget a keyboard shortcut.
 QString forButton(QStringView text);
 
+// The bidi embeddings, overrides and isolates and the direction marks that clean() drops: invisible, they
+// reorder the text around them ("\u202Etxt.exe" reads "exe.txt").
+bool isBidiControl(char32_t c);
+
 // Control and format characters (Unicode Cc and Cf): the class a feed title drops, the bidi controls
 // and zero-width characters among them.
 bool isControl(char32_t c);

@@ -1,6 +1,7 @@
 #include "core/shell/TabName.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 
 namespace TabName {
 
@@ -9,11 +10,14 @@ std::optional<QString> clean(const std::optional<QString>& name)
     if (!name)
         return std::nullopt;
 
-    QString text = *name;
-    for (QChar& ch : text) {
+    QString text;
+    text.reserve(name->size());
+    for (const QChar ch : *name) {
         const char16_t unit = ch.unicode();
         if (unit <= 0x1F || (unit >= 0x7F && unit <= 0x9F))
-            ch = u' ';
+            text += u' ';
+        else if (!OutsideText::isBidiControl(unit)) // an override would reorder the rest of the tab's title
+            text += ch;
     }
     const QString joined = text.simplified();
     if (joined.isEmpty())

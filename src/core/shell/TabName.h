@@ -8,9 +8,9 @@ namespace TabName {
 
 inline constexpr qsizetype maxLength = 40; // characters
 
-// Control characters become blanks, white space runs collapse to one blank and the ends are trimmed; a
-// name longer than maxLength keeps its first maxLength - 1 characters and gains "…". None when nothing
-// printable is left.
+// Control characters become blanks, bidi controls (OutsideText::isBidiControl) go, white space runs collapse to one
+// blank and the ends are trimmed; a name longer than maxLength keeps its first maxLength - 1 characters and gains "…".
+// None when nothing printable is left.
 std::optional<QString> clean(const std::optional<QString>& name);
 
 // What a tab shows: the user's name when it has one, else the automatic title.

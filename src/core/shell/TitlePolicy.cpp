@@ -2,14 +2,16 @@
 
 #include "core/base/Blanks.h"
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 
 namespace TitlePolicy {
 
 namespace {
 
+// A program names its own window: a direction override would show "vim \u202Etxt.exe" as "vim exe.txt".
 bool isControl(char16_t unit)
 {
-    return unit <= 0x1F || (unit >= 0x7F && unit <= 0x9F);
+    return unit <= 0x1F || (unit >= 0x7F && unit <= 0x9F) || OutsideText::isBidiControl(unit);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/base/Graphemes.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,15 @@ QString noOutputToast(bool integrationEnabled)
 {
     return integrationEnabled ? QStringLiteral("No finished command output yet")
                               : QStringLiteral("Copy Last Output needs shell integration (Shell menu)");
+}
+
+qint64 jumpTop(const QList<CommandRecord>& records, qint64 row, qint64 firstRow)
+{
+    // Newest first: after a clear, an older record may name the same row for text that is gone.
+    for (auto it = records.crbegin(); it != records.crend(); ++it)
+        if (it->outputRow.value_or(it->promptRow) == row && it->promptRow <= row)
+            return std::max(it->promptRow, std::min(firstRow, row));
+    return row;
 }
 
 std::optional<qint64> integerRow(const QVariant& row)

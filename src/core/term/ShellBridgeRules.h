@@ -48,6 +48,11 @@ QString noOutputToast(bool integrationEnabled);
 // The row of a ledger jump: only a value that holds an integer names a row.
 std::optional<qint64> integerRow(const QVariant& row);
 
+// Where a ledger jump to `row` (a command's first output row, or its prompt row when it printed nothing)
+// puts the top of the view: the prompt row of the record it names, so the command line shows above its
+// output; no higher than `firstRow`, the oldest row the terminal keeps. `row` itself when no record names it.
+qint64 jumpTop(const QList<CommandRecord>& records, qint64 row, qint64 firstRow);
+
 // A prompt drawn at `promptRow` at or above a finished command's rows means the screen was cleared or
 // the cursor sent back over them: the command's rows now hold other text.
 bool overwrittenBy(const CommandRecord& record, qint64 promptRow);

@@ -4,6 +4,7 @@
 #include "core/theme/CanonicalOrder.h"
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeDialogs.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ bool confirmDelete(const Env& env, const CyberTheme& theme, ThemeStore& themes)
 {
     if (theme.isBuiltIn)
         return false;
-    if (!confirmed(env, QStringLiteral("Delete \u201C%1\u201D?").arg(theme.name),
+    if (!confirmed(env, QStringLiteral("Delete \u201C%1\u201D?").arg(ThemeName::shown(theme)),
                    QStringLiteral("The theme file is moved out of your Themes folder for good. Built-in themes are "
                                   "not affected."),
                    QStringLiteral("Delete")))

@@ -4,6 +4,7 @@
 #include "core/shell/PromptCharPolicy.h"
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeDialogs.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 
 #include <QFileInfo>
@@ -134,7 +135,7 @@ void ThemeEditor::saveOverride()
     // Nothing edited: no override to write, so the built-in is not marked modified and needs no restore.
     if (m_draft == catalog().theme(m_draft.id)) {
         adoptSaved(m_draft);
-        setStatus(QStringLiteral("No edits to save \u2014 \u201C") + m_draft.name +
+        setStatus(QStringLiteral("No edits to save \u2014 \u201C") + ThemeName::shown(m_draft) +
                       QStringLiteral("\u201D is unchanged"),
                   false);
         return;
@@ -145,7 +146,7 @@ void ThemeEditor::saveOverride()
     }
     const CyberTheme stored = catalog().theme(m_draft.id);
     adoptSaved(stored);
-    setStatus(QStringLiteral("Saved your edits to built-in \u201C") + stored.name +
+    setStatus(QStringLiteral("Saved your edits to built-in \u201C") + ThemeName::shown(stored) +
                   QStringLiteral("\u201D (original kept \u2014 Restore Default to undo)"),
               false);
 }
@@ -170,7 +171,7 @@ void ThemeEditor::save(bool asCopy)
         saved = catalog().find(theme.id).value_or(theme);
     }
     adoptSaved(saved);
-    setStatus(asCopy ? QStringLiteral("Duplicated as \u201C") + saved.name + QStringLiteral("\u201D")
+    setStatus(asCopy ? QStringLiteral("Duplicated as \u201C") + ThemeName::shown(saved) + QStringLiteral("\u201D")
                      : QStringLiteral("Saved ") + fileNameOrID(saved),
               false);
 }
@@ -200,7 +201,7 @@ void ThemeEditor::rename()
     if (wasActive)
         m_themes.setThemeID(result.id);
     m_themes.bumpRevision();
-    setStatus(QStringLiteral("Renamed to ") + result.name, false);
+    setStatus(QStringLiteral("Renamed to ") + ThemeName::shown(result), false);
 }
 
 void ThemeEditor::deleteTheme()

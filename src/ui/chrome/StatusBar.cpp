@@ -7,6 +7,7 @@
 #include "core/term/RenderSettings.h"
 #include "core/term/SessionLog.h"
 #include "core/theme/Favorites.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/chrome/ChromeTheme.h"
 #include "ui/chrome/ShellStatusLine.h"
@@ -146,10 +147,11 @@ void StatusBar::applyTheme()
     m_smaller->setColor(fg80);
     m_larger->setColor(fg80);
     m_commands->setColor(fg80);
-    m_addPane->setColor(m_theme.secondaryColor());
+    const QColor secondary = CyberTheme::color(StatusLine::secondaryButtonColor(m_theme));
+    m_addPane->setColor(secondary);
     m_widgets->setColor(m_theme.primaryColor());
-    m_themeMenu->setColor(m_theme.secondaryColor());
-    m_shellMenu->setColor(m_theme.secondaryColor());
+    m_themeMenu->setColor(secondary);
+    m_shellMenu->setColor(secondary);
     refresh();
 }
 
@@ -159,7 +161,7 @@ void StatusBar::refresh()
         StatusLine::shellState(m_alive, m_session ? m_session->programName() : SessionContext::defaultProgramName);
     m_shellState->setText(state.text);
     ChromeStyle::setTextColor(m_shellState, m_alive ? m_theme.okColor() : m_theme.alertColor());
-    m_themeName->setText(StatusLine::themeLabel(m_theme.name));
+    m_themeName->setText(StatusLine::themeLabel(ThemeName::shown(m_theme)));
     m_fontSize->setText(StatusLine::fontSizeText(m_themes.fontSize()));
 
     const bool shuffle = m_drawer.shuffle();

@@ -1,5 +1,6 @@
 #include "ui/drawer/WidgetPicker.h"
 
+#include "core/base/Blanks.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "ui/kit/ChromeStyle.h"
@@ -157,7 +158,7 @@ WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, i
     column->addWidget(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_query = text;
-        m_sel = 0;
+        m_sel = firstPick();
         rebuild();
     });
 
@@ -201,6 +202,23 @@ QList<WidgetKind> WidgetPicker::results() const
         if (m_drawer.rules().of(kind).matches(m_query))
             kinds << kind;
     return kinds;
+}
+
+int WidgetPicker::firstPick() const
+{
+    // "clock" also matches SYS STATS by its description ("Clock + live CPU"), listed before WORLD CLOCKS:
+    // a kind the user names by its title wins, the whole title first.
+    const QString typed = trimmedBlanks(m_query);
+    const QList<WidgetKind> kinds = results();
+    if (typed.isEmpty())
+        return 0;
+    for (const bool whole : {true, false})
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString& title = m_drawer.rules().of(kinds[i]).title();
+            if (whole ? title.compare(typed, Qt::CaseInsensitive) == 0 : title.contains(typed, Qt::CaseInsensitive))
+                return i;
+        }
+    return 0;
 }
 
 QStringList WidgetPicker::headers() const

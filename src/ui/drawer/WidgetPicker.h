@@ -37,6 +37,9 @@ public:
     QList<WidgetKind> results() const;
     // Index into results() of the highlighted card.
     int selection() const { return m_sel; }
+    // Where the highlight starts for a new query: the kind whose title is the query, else the first whose
+    // title holds it, else the first result.
+    int firstPick() const;
     QLineEdit* searchField() const { return m_search; }
     // The category headings shown now, in order.
     QStringList headers() const;

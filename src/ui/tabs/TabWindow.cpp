@@ -3,6 +3,7 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/kit/HiddenWindowStore.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/tabs/TabShortcuts.h"
 #include "ui/tabs/TabStrip.h"
 #include "ui/term/CommandGutter.h"
@@ -84,7 +85,7 @@ TabWindow::TabWindow(TabCenter& tabs, const ContentFactory& content)
     : m_tabs(tabs), m_session(std::make_shared<TermSession>(false))
 {
     setObjectName(QStringLiteral("quorterm-tab"));
-    setMinimumHeight(minHeight);
+    setMinimumHeight(ScreenFit::bounded(QSize(0, minHeight), *this).height());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const Content made = content ? content(m_session) : Content();

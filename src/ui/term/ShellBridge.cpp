@@ -235,7 +235,7 @@ void ShellBridge::onLedgerJump(const QVariant& row)
     const qint64 firstRow = m_tv->withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
     if (*absolute < firstRow)
         return; // evicted: the row would land on other text
-    m_tv->scrollToAbsoluteRow(*absolute);
+    m_tv->scrollToAbsoluteRow(ShellBridgeRules::jumpTop(model().tracker().records(), *absolute, firstRow));
     QWidget* window = m_tv->window();
     window->show();
     window->raise();

@@ -1,6 +1,7 @@
 #include "ui/theme/ThemeListRow.h"
 
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeName.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/theme/FavoriteContextMenu.h"
@@ -80,7 +81,7 @@ public:
     QSize sizeHint() const override
     {
         const ThemeListRow::Look look = m_row.currentLook();
-        const QString& name = m_row.theme().name;
+        const QString name = ThemeName::shown(m_row.theme());
         qreal width = kStripW + kSpacing + widthOf(nameFont(look.boldName), name);
         if (look.modified)
             width += kSpacing + widthOf(markFont(), ThemeListRow::modifiedMark);
@@ -169,7 +170,8 @@ ThemeListRow::Shown ThemeListRow::shownFor(const CyberTheme& th, const Look& loo
     // The name matters most: while it does not fit whole, "editing" goes first, then "modified"; only
     // then is the name cut. A mark shows whole or not at all, and so does the active badge.
     const QFont font = nameFont(look.boldName);
-    const qreal nameWidth = widthOf(font, th.name);
+    const QString name = ThemeName::shown(th);
+    const qreal nameWidth = widthOf(font, name);
     Shown shown{QString(), look.modified ? modifiedMark : QString(), look.editing};
     const auto tailWidth = [&] {
         qreal tail = kSpacing + kMinSpacer;
@@ -185,7 +187,7 @@ ThemeListRow::Shown ThemeListRow::shownFor(const CyberTheme& th, const Look& loo
         shown.editing = false;
     if (!shown.modifiedMark.isEmpty() && room - tailWidth() < nameWidth)
         shown.modifiedMark.clear();
-    shown.name = QFontMetricsF(font).elidedText(th.name, Qt::ElideRight, std::max<qreal>(0, room - tailWidth()));
+    shown.name = QFontMetricsF(font).elidedText(name, Qt::ElideRight, std::max<qreal>(0, room - tailWidth()));
     return shown;
 }
 
@@ -225,7 +227,7 @@ ThemeListRow::ThemeListRow(const CyberTheme& th, bool active, bool editing, cons
     m_slot = new FavoriteSlot(th.id, Favorites::Kind::theme, FavoriteSlot::defaultBackground, favs, catalog, this);
     m_button = new RowButton(*this);
     m_button->setChecked(active);
-    m_button->setAccessibleName(th.name);
+    m_button->setAccessibleName(ThemeName::shown(th));
     m_button->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_slot, 0, Qt::AlignVCenter);
     row->addWidget(m_button, 1, Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "core/theme/ThemeCatalog.h"
 #include "core/theme/ThemeDialogs.h"
 #include "core/theme/ThemeLibrary.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/theme/EntryMenu.h"
 #include "ui/theme/FavoriteCurrentMenuItem.h"
@@ -92,7 +93,7 @@ QList<MenuEntry> ThemeMenuItems::entries() const
 
 MenuEntry ThemeMenuItems::item(const CyberTheme& theme, bool favorite) const
 {
-    QString title = theme.name;
+    QString title = ThemeName::shown(theme);
     if (theme.isBuiltIn && m_env.library.catalog().isModified(theme.id))
         title += kModified;
     return MenuEntry::toggle(FavoriteMark::menuTitle(title, favorite), themePrefix + theme.id,

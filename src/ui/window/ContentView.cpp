@@ -9,12 +9,14 @@
 #include "core/term/RenderSettings.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
+#include "core/theme/ThemeName.h"
 #include "core/theme/ThemeStore.h"
 #include "platform/Defaults.h"
 #include "ui/chrome/ResizeEdges.h"
 #include "ui/commands/SessionActions.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
@@ -29,6 +31,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -50,7 +53,7 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
     WindowParts* parts = context.parts;
     // Only the height has a floor: the width is what the terminal and the bars need, and the open
     // drawer's fixed width on top, so a half-screen tile fits while the drawer is closed.
-    setMinimumHeight(int(minHeight));
+    fitScreen();
     setAutoFillBackground(true);
     m_idleZeroOn = PerformanceMods::isOn(PerformanceMods::idleZero(), context.defaults);
     m_locked = context.screenLock.locked();
@@ -341,11 +344,27 @@ void ContentView::watchWindow()
     }
     QWindow* handle = top->windowHandle();
     if (handle && handle != m_watchedHandle) {
-        if (m_watchedHandle)
+        if (m_watchedHandle) {
             m_watchedHandle->removeEventFilter(this);
+            if (auto* old = qobject_cast<QWindow*>(m_watchedHandle.data()))
+                disconnect(old, &QWindow::screenChanged, this, nullptr);
+        }
         m_watchedHandle = handle;
         handle->installEventFilter(this);
+        connect(handle, &QWindow::screenChanged, this, [this] { fitScreen(); });
     }
+    fitScreen();
+}
+
+void ContentView::fitScreen()
+{
+    setMinimumHeight(ScreenFit::bounded(QSize(0, int(minHeight)), *this).height());
+    updateGeometry();
+}
+
+QSize ContentView::minimumSizeHint() const
+{
+    return ScreenFit::bounded(QWidget::minimumSizeHint(), *this);
 }
 
 void ContentView::showEvent(QShowEvent* event)
@@ -426,7 +445,7 @@ void ContentView::perform(const QuorCommand& command)
             return;
         }
         m_themes.setThemeID(theme->id);
-        ctx.showToast(QStringLiteral("Theme: ") + theme->name, 2);
+        ctx.showToast(QStringLiteral("Theme: ") + ThemeName::shown(*theme), 2);
         return;
     }
     case Kind::prompt:

@@ -76,6 +76,9 @@ public:
     // Carries out a verb as if this view's session had posted it.
     void perform(const QuorCommand& command);
 
+    // What the terminal, the bars and the open drawer need, but no more than the screen holds.
+    QSize minimumSizeHint() const override;
+
 signals:
     // The window's first frame is on screen with the shell's first output (or the shell has printed
     // nothing for a while): what that frame did not need may start.
@@ -93,6 +96,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The height floor, within the screen the window is on.
+    void fitScreen();
     void applyTheme();
     void refreshWindowState();
     void recompute();

@@ -92,7 +92,7 @@ TEST(ShortcutTable, MovedChordsAsTheMenusShowThem)
         {ShortcutTable::mainWindow, "Ctrl+Shift+M"},
         {ShortcutTable::focusTerminal, "Ctrl+Shift+F"},
         {ShortcutTable::help, "Ctrl+Shift+I"},
-        {ShortcutTable::settings, "Ctrl+Shift+U"},
+        {ShortcutTable::settings, "Ctrl+Shift+S"},
         {ShortcutTable::focusedWidgetSettings, "Ctrl+Shift+J"},
         {ShortcutTable::biggerText, "Ctrl+Shift+F12"},
         {ShortcutTable::smallerText, "Ctrl+Shift+F11"},
@@ -105,6 +105,8 @@ TEST(ShortcutTable, MovedChordsAsTheMenusShowThem)
     };
     for (const Case& row : cases)
         EXPECT_EQ(ShortcutTable::text(row.command), row.text) << row.command.toStdString();
+    // Input methods take Ctrl+Shift+U (GTK's and IBus's Unicode entry): the window never sees it.
+    EXPECT_EQ(ShortcutTable::command(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_U), std::nullopt);
     // The terminal's own copy and paste stay free.
     for (const QKeyCombination own :
          {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_V})

@@ -1,6 +1,8 @@
 #include "core/app/StatusLine.h"
 
 #include "core/base/TimelineEpoch.h"
+#include "core/theme/CyberTheme.h"
+#include "core/theme/ThemeCatalog.h"
 
 #include <QTimeZone>
 #include <cmath>
@@ -140,4 +142,26 @@ TEST(StatusLine, SecondsTickOnTheEpochsBoundaries)
     for (const Case& c : {Case{0, 1000}, Case{1, 999}, Case{999, 1}, Case{86'400'250, 750}, Case{-250, 250}}) {
         EXPECT_EQ(StatusLine::msToNextSecond(timelineEpoch().addMSecs(c.msAfterEpoch)), c.wait) << c.msAfterEpoch;
     }
+}
+
+TEST(StatusLine, SecondAccentButtonsStandOutOnEveryBuiltInTheme)
+{
+    for (const CyberTheme& theme : ThemeCatalog::originals()) {
+        SCOPED_TRACE(theme.id.toStdString());
+        const std::uint32_t colour = StatusLine::secondaryButtonColor(theme);
+        EXPECT_GE(CyberTheme::contrast(colour, theme.panel), StatusLine::minButtonContrast);
+        if (CyberTheme::contrast(theme.secondary, theme.panel) >= StatusLine::minButtonContrast) {
+            EXPECT_EQ(colour, theme.secondary); // a legible accent is worn as the theme has it
+        }
+    }
+    const CyberTheme rain = *ThemeCatalog::original(QStringLiteral("matrix"));
+    EXPECT_NE(StatusLine::secondaryButtonColor(rain), rain.secondary);
+}
+
+TEST(StatusLine, SecondAccentButtonsOnAPanelLikeTheirText)
+{
+    CyberTheme theme = *ThemeCatalog::original(QStringLiteral("matrix"));
+    theme.fg = theme.panel; // nothing between accent and text stands out: white or black does
+    const std::uint32_t colour = StatusLine::secondaryButtonColor(theme);
+    EXPECT_GE(CyberTheme::contrast(colour, theme.panel), StatusLine::minButtonContrast);
 }

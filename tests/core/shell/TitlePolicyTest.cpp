@@ -24,6 +24,13 @@ TEST(TitlePolicy, Sanitize)
         {"300 letters", QString(300, u'b'), QString(200, u'b') + QChar(0x2026)},
         {"201 characters", letters200 + u'z', letters200 + QChar(0x2026)},
         {"only controls", QStringLiteral("\u001B\u0007"), QString()},
+        {"direction override goes", QStringLiteral("vim \u202Etxt.exe\u202C notes"),
+         QStringLiteral("vim txt.exe notes")},
+        {"embeddings, isolates and marks go", QStringLiteral("\u202Ba\u202C\u2066b\u2069\u200E\u200Fc\u061C"),
+         QStringLiteral("abc")},
+        {"blanks revealed by dropped overrides go", QStringLiteral("\u202E title \u202C"), QStringLiteral("title")},
+        {"letters of right-to-left scripts stay", QStringLiteral("\u05E9\u05DC\u05D5\u05DD vim"),
+         QStringLiteral("\u05E9\u05DC\u05D5\u05DD vim")},
         {"empty", QString(), QString()},
     };
     for (const Case& row : cases) {

@@ -112,6 +112,36 @@ TEST(ShellBridgeRules, DescribeGivesVerbAndArguments)
     EXPECT_EQ(ShellBridgeRules::describe(QuorCommand::hack()), "hack");
 }
 
+TEST(ShellBridgeRules, ALedgerJumpShowsTheCommandLineAboveItsOutput)
+{
+    CommandRecord twoLinePrompt = finished(2, 20, 0); // output 21
+    twoLinePrompt.outputRow = 23;                     // a prompt of two rows and a command of two
+    CommandRecord silent = finished(3, 30, 0);
+    silent.outputRow.reset(); // printed nothing: the ledger names its prompt row
+    const QList<CommandRecord> records{finished(1, 10, 0), twoLinePrompt, silent};
+    struct Case {
+        const char* what;
+        qint64 row;
+        qint64 firstRow;
+        qint64 top;
+    };
+    const Case cases[] = {
+        {"the prompt row, not the output's first", 11, 0, 10},
+        {"a command of several rows shows whole", 23, 0, 20},
+        {"a command without output", 30, 0, 30},
+        {"the prompt's rows evicted: the oldest kept", 23, 22, 22},
+        {"no record names the row", 15, 0, 15},
+        {"a record's prompt row is not its jump row", 20, 0, 20},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellBridgeRules::jumpTop(records, c.row, c.firstRow), c.top) << c.what;
+
+    // After a clear a newer command may start where an older one did: the newest names the row.
+    CommandRecord older = finished(4, 5, 0);
+    older.outputRow = 11;
+    EXPECT_EQ(ShellBridgeRules::jumpTop({older, finished(1, 10, 0)}, 11, 0), 10);
+}
+
 TEST(ShellBridgeRules, APromptDrawnOverACommandsRowsMakesItStale)
 {
     const CommandRecord record = finished(1, 10, 0); // prompt 10, output 11, end 12

@@ -120,6 +120,41 @@ TEST_F(PickerFixture, TypingNarrowsTheCardsAndResetsTheHighlight)
     EXPECT_LT(picker->headers().size(), 3); // a category with nothing left shows no heading
 }
 
+TEST_F(PickerFixture, AKindNamedInItsTitleIsHighlightedFirstAndReturnTakesIt)
+{
+    struct Case {
+        QString typed;
+        QString title; // the kind Return should give the slot
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("clock"), QStringLiteral("WORLD CLOCKS")}, // SYS STATS's description holds it too
+        {QStringLiteral("  Clock "), QStringLiteral("WORLD CLOCKS")},
+        {QStringLiteral("sys stats"), QStringLiteral("SYS STATS")},
+        {QStringLiteral("world clocks"), QStringLiteral("WORLD CLOCKS")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        picker.reset();
+        makeWith({WidgetSlot(WidgetKind(u"weather"))});
+        open(0);
+        show();
+        QTest::keyClicks(picker->searchField(), c.typed);
+        const QList<WidgetKind> results = picker->results();
+        ASSERT_GE(picker->selection(), 0);
+        ASSERT_LT(picker->selection(), results.size());
+        EXPECT_EQ(kindRules(results.at(picker->selection())).title(), c.title);
+        key(Qt::Key_Return);
+        ASSERT_EQ(kinds().size(), 1);
+        EXPECT_EQ(kindRules(kinds().at(0)).title(), c.title);
+    }
+    // The fault this guards: a kind listed earlier matches "clock" in its description.
+    picker.reset();
+    makeWith({WidgetSlot(WidgetKind(u"weather"))});
+    open(0);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("clock"));
+    EXPECT_GT(picker->selection(), 0);
+}
+
 TEST_F(PickerFixture, LeftAndRightNeverMoveTheCaret)
 {
     makeWith({WidgetSlot(WidgetKind(u"stats"))});

@@ -324,6 +324,17 @@ TEST_F(Bridged, LedgerJumpsScrollOnlyTheirOwnTerminal)
     EXPECT_EQ(view.snapshot().topRow, target);
 }
 
+TEST_F(Bridged, ALedgerJumpShowsTheCommandLineNotOnlyItsOutput)
+{
+    runCommand("make", "built\r\n", 0);
+    const CommandRecord record = tracker().records().back();
+    ASSERT_TRUE(record.outputRow);
+    ASSERT_LT(record.promptRow, *record.outputRow);
+    send(filler(200));                                      // the command scrolls far off the screen
+    emit ctx().quorLedgerJump(QVariant(*record.outputRow)); // the row the ledger sends
+    EXPECT_EQ(view.snapshot().topRow, record.promptRow);
+}
+
 TEST_F(Bridged, OtherReportsNeverReachTheMainThread)
 {
     MetaCallCounter counter;

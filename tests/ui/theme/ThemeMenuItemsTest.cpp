@@ -224,6 +224,17 @@ TEST_F(ThemeMenuTest, EditedBuiltInsAreMarkedAndTheRestoreEntriesFollowTheOverri
     EXPECT_FALSE(idsOf(section(entries, QStringLiteral("Built-in"))).contains(QStringLiteral("matrix")));
 }
 
+TEST_F(ThemeMenuTest, AThemeNameWithControlsAndOverridesShowsOnOneLineInWrittenOrder)
+{
+    // As JSON escapes: a line break, ESC [31m and a right-to-left override.
+    putTheme(QStringLiteral("evil.quortheme"), QStringLiteral("evil"),
+             QStringLiteral(R"(Evil\n\u001b[31mX \u202eEMAN)"));
+    library->reload();
+    ASSERT_TRUE(catalog().find(QStringLiteral("evil")));
+    EXPECT_EQ(catalog().find(QStringLiteral("evil"))->name, QStringLiteral("Evil\n\u001B[31mX \u202EEMAN"));
+    EXPECT_TRUE(outline(menu->entries()).contains(QStringLiteral("Evil X EMAN [ ]")));
+}
+
 TEST_F(ThemeMenuTest, AnOverrideEqualToItsBuiltInStillCountsAsModified)
 {
     ASSERT_TRUE(library->saveOverride(*ThemeCatalog::original(QStringLiteral("synthwave"))));
