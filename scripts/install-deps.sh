@@ -19,6 +19,8 @@ PACKAGES=(
     # other programs on the clipboard (one that owns it and never answers)
     openbox xdotool xclip xsel python3-xlib
     zsh vttest vim less bsdutils procps dialog
+    # tmux inside the terminal: its colour detection, with the README's line
+    tmux
     # the system widgets' tools: ports, git, the ARP table, ping (tests ping 127.0.0.1 only)
     lsof iproute2 git net-tools iputils-ping
     # the glitch pet: the user's idle time (XScreenSaver extension); covered windows (xcb); the globe

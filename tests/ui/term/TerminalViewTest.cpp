@@ -405,7 +405,7 @@ TEST(TerminalView, TmuxKeepsTrueColourWithTheReadmesSetting)
 {
     const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
     if (tmux.isEmpty())
-        GTEST_SKIP() << "no tmux on this machine";
+        GTEST_SKIP() << "no tmux on this machine (scripts/install-deps.sh installs it)";
     QFile readme(QStringLiteral(QUORTERM_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     static const QRegularExpression settingRe(QStringLiteral("^ +(set -as terminal-features .*)$"),
