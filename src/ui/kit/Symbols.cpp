@@ -84,7 +84,7 @@ QString Symbols::glyph(const QString& name)
     const auto it = table().constFind(name);
     if (it != table().constEnd())
         return *it;
-    if (!pictured(name)) {
+    if (!name.isEmpty() && !pictured(name)) {
         // A misspelt name would otherwise draw as a diamond without a word; the warning reaches stderr,
         // which the start-up test holds empty.
         static QSet<QString> reported;

@@ -12,8 +12,8 @@
 
 namespace Symbols {
 
-// The glyph a name stands for; "◆" for an unknown name (reported once as a warning) or one drawn as a
-// picture.
+// The glyph a name stands for; "◆" for an unknown name (reported once as a warning, unless empty: no
+// symbol asked for) or one drawn as a picture.
 QString glyph(const QString& name);
 bool known(const QString& name);
 // Whether the name is drawn from its picture rather than a glyph.

@@ -321,6 +321,17 @@ TEST_F(AppMenusSession, EveryChordBelongsToExactlyOneAction)
     EXPECT_NE(host->drawer.isOpen(), open);
 }
 
+// Alt does not open the menus, so no title or item shows a mnemonic underline.
+TEST_F(AppMenusSession, NoMenuShowsAMnemonic)
+{
+    for (QAction* a : host->menus->menuBar()->actions())
+        EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+    for (QMenu* m : host->menus->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+}
+
+// Last of the suite: it leaves a second tab current, and every case starts from the main one.
 TEST_F(AppMenusSession, NewTabOpensATabAndTheTabItemsFollowTheGroup)
 {
     QAction* resetName = host->menus->action(QStringLiteral("Reset Tab Name"));
@@ -347,14 +358,4 @@ TEST_F(AppMenusSession, NewTabOpensATabAndTheTabItemsFollowTheGroup)
     ASSERT_TRUE(resetName->isEnabled());
     resetName->trigger();
     EXPECT_EQ(tab->customName(), std::nullopt);
-}
-
-// Alt does not open the menus, so no title or item shows a mnemonic underline.
-TEST_F(AppMenusSession, NoMenuShowsAMnemonic)
-{
-    for (QAction* a : host->menus->menuBar()->actions())
-        EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
-    for (QMenu* m : host->menus->menuBar()->findChildren<QMenu*>())
-        for (QAction* a : m->actions())
-            EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
 }

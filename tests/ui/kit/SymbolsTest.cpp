@@ -68,6 +68,7 @@ TEST(Symbols, AnUnknownNameIsReportedOnce)
     EXPECT_EQ(Symbols::glyph(QStringLiteral("no.such.symbol.spelt")), QStringLiteral("◆"));
     Symbols::glyph(QStringLiteral("no.such.symbol.spelt"));
     Symbols::glyph(QStringLiteral("cpu"));
+    Symbols::glyph(QString()); // no symbol asked for
     qInstallMessageHandler(previous);
     EXPECT_EQ(messages, QStringList{QStringLiteral("QuorTerm: no symbol named \"no.such.symbol.spelt\"")});
 }

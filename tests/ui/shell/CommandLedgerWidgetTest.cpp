@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
@@ -155,6 +156,12 @@ TEST(CommandLedgerWidget, ListsARealSessionsCommandsAndJumpsToTheirOutput)
 
     QTest::mouseClick(ledger.rowButtons()[2], Qt::LeftButton);
     EXPECT_FALSE(pane.view()->followsOutput());
-    EXPECT_EQ(pane.view()->snapshot().topRow, target.row);
+    // The command line shows above its output: the view's top is the record's prompt row.
+    const QList<CommandRecord>& records = session->ctx().tracker().records();
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const CommandRecord& r) { return r.id == target.id; });
+    ASSERT_NE(record, records.end());
+    EXPECT_LT(record->promptRow, target.row);
+    EXPECT_EQ(pane.view()->snapshot().topRow, record->promptRow);
     EXPECT_TRUE(pane.view()->bufferText().contains("ledger-target"));
 }
