@@ -150,8 +150,17 @@ int NetModel::shownConnections() const
     return rows;
 }
 
+const QMap<QString, NetIface::Kind>& NetModel::kinds()
+{
+    if (!m_kindsRead && m_sources.kinds)
+        m_kinds = m_sources.kinds();
+    m_kindsRead = true;
+    return m_kinds;
+}
+
 void NetModel::networkChanged()
 {
+    m_kindsRead = true;
     if (m_sources.kinds)
         m_kinds = m_sources.kinds();
     if (m_sources.routes)

@@ -73,6 +73,9 @@ public:
 
     const QList<NetIface>& ifaces() const { return m_ifaces; }
     const QList<NetConn>& conns() const { return m_conns; }
+    // The machine's interfaces by kind: as the last attach or link change read them, before that read now
+    // (a few small files), so a section makes room for the cards it will have before its first sample.
+    const QMap<QString, NetIface::Kind>& kinds();
     const QDateTime& updated() const { return m_updated; }
     const QString& ssidState() const { return m_ssidState; }
     // The host name known for an address, else the address.
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<LinkWatch> m_watch;
     bool m_watchStarted = false;
     QMap<QString, NetIface::Kind> m_kinds;
+    bool m_kindsRead = false;
     RouteTable m_routes;
     QDateTime m_lastConnPoll;
     struct Radio {

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 
 namespace PowerProbe {
@@ -123,7 +124,21 @@ std::optional<QVariantMap> properties(const QDBusConnection& bus, const QString&
     return map;
 }
 
+// A battery that runs the machine, not a mouse's or a headset's.
+bool isSystemBattery(const QString& folder)
+{
+    return attribute(folder, "type") == u"Battery" && attribute(folder, "scope") != u"Device";
+}
+
 } // namespace
+
+bool hasBattery(const QString& root)
+{
+    const QDir dir(sysClass(root, "/sys/class/power_supply"));
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const QString& name) { return isSystemBattery(dir.filePath(name)); });
+}
 
 Supply sysfs(const QString& root)
 {
@@ -134,11 +149,10 @@ Supply sysfs(const QString& root)
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString folder = dir.filePath(name);
         const QString type = attribute(folder, "type");
-        if (type == u"Mains" || type == u"USB") {
+        if (type == u"Mains" || type == u"USB")
             adapterOnline = adapterOnline.value_or(false) || attribute(folder, "online") == u"1";
-        } else if (type == u"Battery" && battery.isEmpty() && attribute(folder, "scope") != u"Device") {
+        else if (battery.isEmpty() && isSystemBattery(folder))
             battery = folder;
-        }
     }
     if (!battery.isEmpty()) {
         supply.source = describeBattery(battery, adapterOnline);

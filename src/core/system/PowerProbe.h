@@ -23,6 +23,8 @@ struct Supply {
 // The first system battery (by name) and whether any adapter is online. With adapters none online means
 // battery power; without any, a battery that is not discharging means mains.
 Supply sysfs(const QString& root);
+// Sysfs lists a system battery: a few small files, cheap enough for the main thread.
+bool hasBattery(const QString& root);
 // UPower's display device, when it is a present battery.
 std::optional<Supply> upower(const QDBusConnection& bus);
 // 0 nominal, 1 fair (a passive trip reached), 2 serious (a hot trip), 3 critical; the worst zone wins.

@@ -218,14 +218,24 @@ QSize NetSection::minimumSizeHint() const
     qreal h = 4 + lh;
     if (m_model) {
         // The tallest card of the interfaces this machine has (a Wi-Fi card's lines only with one); before
-        // the first sample, room for a Wi-Fi card and the line counting others.
+        // the first sample, those of the interfaces it knows of, or one wired card where it knows none
+        // (the default route's link is shown all the same).
         QList<NetIface> ifaces = m_model->ifaces();
         if (ifaces.isEmpty()) {
-            NetIface wifi;
-            wifi.kind = NetIface::Kind::wifi;
-            wifi.rssi = -60;
-            wifi.noise = -90;
-            ifaces = {wifi, wifi};
+            for (const NetIface::Kind kind : m_model->kinds()) {
+                NetIface likely;
+                likely.kind = kind;
+                if (kind == NetIface::Kind::wifi) {
+                    likely.rssi = -60;
+                    likely.noise = -90;
+                }
+                ifaces << likely;
+            }
+            if (ifaces.isEmpty()) {
+                NetIface wired;
+                wired.kind = NetIface::Kind::ethernet;
+                ifaces << wired;
+            }
         }
         qreal tallest = 0;
         for (const NetIface& iface : std::as_const(ifaces))

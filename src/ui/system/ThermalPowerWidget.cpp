@@ -38,12 +38,14 @@ public:
         return QFontMetricsF(line.kind == Line::Kind::note ? WidgetFonts::small() : font(true)).height();
     }
 
-    QSize sizeHint() const override
+    QSize sizeHint() const override { return {int(labelColumn() + 120), heightOf(m_lines)}; }
+
+    int heightOf(const QList<Line>& lines) const
     {
         qreal h = 0;
-        for (const Line& line : m_lines)
+        for (const Line& line : lines)
             h += lineHeight(line) + spacing;
-        return {int(labelColumn() + 120), int(std::ceil(std::max<qreal>(h - spacing, 0)))};
+        return int(std::ceil(std::max<qreal>(h - spacing, 0)));
     }
 
 protected:
@@ -94,7 +96,12 @@ private:
 };
 
 ThermalPowerWidget::ThermalPowerWidget(const CyberTheme& theme, QWidget* parent)
-    : CyberWidget(theme, parent), m_poller(new Poller(this)),
+    : ThermalPowerWidget(theme, QStringLiteral("/"), parent)
+{
+}
+
+ThermalPowerWidget::ThermalPowerWidget(const CyberTheme& theme, const QString& root, QWidget* parent)
+    : CyberWidget(theme, parent), m_root(root), m_hasBattery(PowerProbe::hasBattery(root)), m_poller(new Poller(this)),
       m_waiting(new WidgetMessage(theme, ThermalPowerRows::waiting, std::nullopt, this)),
       m_lines(new ThermalLines(*this))
 {
@@ -114,7 +121,7 @@ void ThermalPowerWidget::contextChanged()
     refresh();
     m_poller->poll(ThermalPowerRows::period, context().widgetsActive, QString(), [this](Poller::Done done) {
         Run::offMain<PowerReading>(
-            this, [] { return PowerProbe::read(); },
+            this, [root = m_root] { return PowerProbe::read(root, QDBusConnection::systemBus()); },
             [this, done](PowerReading reading) {
                 present(reading);
                 done();
@@ -145,15 +152,15 @@ QSize ThermalPowerWidget::minimumSizeHint() const
 {
     if (m_reading)
         return {0, m_lines->sizeHint().height()};
-    PowerReading full;
-    full.hasBattery = true;
-    full.percent = 100;
-    full.watts = -1;
-    full.minutesLeft = 60;
-    const qreal line =
-        QFontMetricsF(ChromeStyle::mono(11 * std::max(context().widgetPanelScale, 1.0), QFont::Bold)).height();
-    const auto count = qreal(ThermalPowerRows::lines(full).size());
-    return {0, int(std::ceil(count * line + (count - 1) * ThermalLines::spacing))};
+    // The lines this machine's reading will have, with every battery line where it has a battery.
+    PowerReading likely;
+    if (m_hasBattery) {
+        likely.hasBattery = true;
+        likely.percent = 100;
+        likely.watts = -1;
+        likely.minutesLeft = 60;
+    }
+    return {0, m_lines->heightOf(ThermalPowerRows::lines(likely))};
 }
 
 WidgetKindRow ThermalPowerWidget::kindRow()

@@ -7,6 +7,7 @@
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/WidgetKindRow.h"
 
+#include <QString>
 #include <optional>
 
 class Poller;
@@ -17,13 +18,16 @@ class ThermalPowerWidget : public CyberWidget {
     Q_OBJECT
 public:
     explicit ThermalPowerWidget(const CyberTheme& theme, QWidget* parent = nullptr);
+    // `root`: the machine it reads, "/" on a real one; tests hand in trees of their own.
+    ThermalPowerWidget(const CyberTheme& theme, const QString& root, QWidget* parent = nullptr);
     // The kind this widget is the view of, for the application's list of kinds.
     static WidgetKindRow kindRow();
 
     // Shows a reading as a poll does.
     void present(const PowerReading& reading);
     // The lines of the reading on show (no battery lines on a machine without one); before the first
-    // reading, room for the most lines a reading has, so it fits the slot it is given.
+    // reading, those a reading of this machine has (battery lines only where it has a battery), so the
+    // slot it is first given fits it.
     QSize minimumSizeHint() const override;
 
     const std::optional<PowerReading>& reading() const { return m_reading; }
@@ -37,6 +41,9 @@ protected:
 private:
     void refresh();
 
+    QString m_root;
+    // Known at once, so the first layout keeps no room for a battery the machine lacks.
+    bool m_hasBattery;
     Poller* m_poller;
     WidgetMessage* m_waiting;
     ThermalLines* m_lines;

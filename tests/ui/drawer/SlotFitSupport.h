@@ -1,17 +1,21 @@
 #pragma once
 // What the fit tests share: the application's views with the wire on a fixed half hour and the cipher
 // drop on a seeded bag (what a slot has to fit is the same on every run), a feed for one kind of panel,
-// whether a text is on show, and a machine's network.
+// whether a text is on show, a machine's network and a laptop's power supply.
 #include "core/network/NetModel.h"
 #include "platform/WifiRadio.h"
 #include "support/AllWidgetKinds.h"
 #include "support/DrawnText.h"
 #include "ui/ambient/CipherDropWidget.h"
 #include "ui/chat/NightCityWireWidget.h"
+#include "ui/system/ThermalPowerWidget.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/WidgetViews.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
@@ -111,6 +115,22 @@ struct Network {
     }
 };
 
+// A laptop's /sys: one system battery, as the fit tests' power readings have. The widget learns from it
+// what it will show before its first reading, so the host machine's own battery changes nothing.
+inline const QString& laptopRoot()
+{
+    static const QTemporaryDir dir;
+    static const QString root = [] {
+        const QString folder = dir.filePath(QStringLiteral("sys/class/power_supply/BAT0"));
+        QDir().mkpath(folder);
+        QFile type(folder + QStringLiteral("/type"));
+        if (type.open(QIODevice::WriteOnly))
+            type.write("Battery\n");
+        return dir.path();
+    }();
+    return root;
+}
+
 inline const WidgetViews& fitViews()
 {
     static const WidgetViews views = [] {
@@ -120,6 +140,10 @@ inline const WidgetViews& fitViews()
                 row.view = [](const CyberTheme& theme) -> std::unique_ptr<CyberWidget> {
                     return std::make_unique<NightCityWireWidget>(
                         theme, [] { return QDateTime(QDate(2026, 3, 14), QTime(21, 10), QTimeZone::utc()); }, nullptr);
+                };
+            if (row.rules.kind == WidgetKind(QStringLiteral("thermal")))
+                row.view = [](const CyberTheme& theme) -> std::unique_ptr<CyberWidget> {
+                    return std::make_unique<ThermalPowerWidget>(theme, laptopRoot());
                 };
             if (row.rules.kind == WidgetKind(QStringLiteral("cipherdrop")))
                 row.view = [](const CyberTheme& theme) -> std::unique_ptr<CyberWidget> {

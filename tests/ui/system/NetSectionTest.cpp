@@ -397,3 +397,34 @@ TEST(NetSection, KeepsRoomOnlyForTheInterfacesThisMachineHas)
     }
     EXPECT_LT(cases[0].least, cases[1].least);
 }
+
+// Before its first sample the section already keeps only the room of the interfaces this machine has, so
+// the drawer, which shares heights before any sample arrives, gives an Ethernet-only machine no Wi-Fi room.
+TEST(NetSection, KnowsTheInterfacesBeforeTheFirstSample)
+{
+    struct Case {
+        const char* name;
+        QMap<QString, Kind> kinds;
+    };
+    const Case cases[] = {
+        {"ethernet only", {{"eth0", Kind::ethernet}}},
+        {"ethernet and wi-fi", {{"eth0", Kind::ethernet}, {"wlan0", Kind::wifi}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.counters.clear();
+        for (const QString& name : c.kinds.keys())
+            m.counters.insert(name, {});
+        NetModel::Sources sources = m.sources();
+        sources.kinds = [kinds = c.kinds] { return kinds; };
+        NetModel model(sources);
+        NetSection section(DrawerUi::theme(), {}, model);
+        const int before = section.minimumSizeHint().height();
+        model.attach();
+        model.tick();
+        model.detach();
+        ASSERT_EQ(model.ifaces().size(), c.kinds.size());
+        EXPECT_EQ(section.minimumSizeHint().height(), before);
+    }
+}

@@ -5,7 +5,10 @@
 #include "ui/kit/WidgetFonts.h"
 #include "ui/widgetkit/Poller.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QTimer>
 
 TEST(ThermalPowerWidget, IsTheViewOfThermal)
@@ -82,4 +85,42 @@ TEST(ThermalPowerWidget, KeepsRoomOnlyForWhatThisMachineShows)
     EXPECT_EQ(ThermalPowerRows::lines(laptop).size(), ThermalPowerRows::lines(desktop).size() + 2);
     // Two more lines of the same font, at least.
     EXPECT_GE(battery - bare, 2 * QFontMetrics(WidgetFonts::mono()).height());
+}
+
+// Before its first reading the widget keeps the room this machine's reading takes: a machine without a
+// battery gets the compact height at once, as the drawer shares heights before any reading arrives.
+TEST(ThermalPowerWidget, KnowsWhetherThereIsABatteryBeforeTheFirstReading)
+{
+    struct Case {
+        const char* name;
+        const char* supply; // type of the one power supply under the root
+        bool battery;
+        int least = 0;
+    };
+    Case cases[] = {{"desktop", "Mains", false}, {"laptop", "Battery", true}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("sys/class/power_supply/supply0"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile type(folder + QStringLiteral("/type"));
+        ASSERT_TRUE(type.open(QIODevice::WriteOnly));
+        type.write(QByteArray(c.supply) + '\n');
+        type.close();
+
+        ThermalPowerWidget widget(DrawerUi::theme(), root.path());
+        widget.setContext(DrawerUi::context(false));
+        c.least = widget.minimumSizeHint().height();
+
+        PowerReading reading;
+        reading.hasBattery = c.battery;
+        if (c.battery) {
+            reading.percent = 57;
+            reading.watts = -12.5;
+            reading.minutesLeft = 143;
+        }
+        widget.present(reading);
+        EXPECT_EQ(widget.minimumSizeHint().height(), c.least);
+    }
+    EXPECT_LT(cases[0].least, cases[1].least);
 }
