@@ -77,9 +77,11 @@ bool WindowKeyboard::holds(const QWidget& area) const
 
 QWidget* WindowKeyboard::home() const
 {
-    if (m_home && m_home->isVisible() && inWindow(m_home))
+    const bool held = m_panel && m_panel->isVisible() && inWindow(m_panel);
+    if (m_home && m_home->isVisible() && inWindow(m_home) &&
+        (!held || m_home == m_panel || m_panel->isAncestorOf(m_home)))
         return m_home;
-    return terminal();
+    return held ? m_panel.data() : terminal();
 }
 
 bool WindowKeyboard::inWindow(const QWidget* widget) const
@@ -91,6 +93,12 @@ bool WindowKeyboard::inWindow(const QWidget* widget) const
 void WindowKeyboard::give(QWidget& place)
 {
     m_home = &place;
+    put();
+}
+
+void WindowKeyboard::hold(QWidget& panel)
+{
+    m_panel = &panel;
     put();
 }
 
