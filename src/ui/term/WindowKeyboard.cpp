@@ -141,7 +141,11 @@ void WindowKeyboard::place()
     if (now && (now == target || target->isAncestorOf(now)) &&
         (!qobject_cast<const QAbstractButton*>(now) || !(now->focusPolicy() & Qt::ClickFocus)))
         return;
+    // Its own move is no choice of the user's: the terminal standing in for a hidden place leaves the
+    // place as it is.
+    m_placing = true;
     target->setFocus(Qt::OtherFocusReason);
+    m_placing = false;
 }
 
 void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
@@ -150,7 +154,7 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
     const bool to = inWindow(now);
     if (!from && !to)
         return;
-    if (to) {
+    if (to && !m_placing) {
         // A button takes the keyboard by Tab alone; one that got it under a pressed mouse button was
         // clicked.
         const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;

@@ -71,6 +71,7 @@ private:
     QPointer<QWidget> m_home;
     QPointer<QWidget> m_panel;
     bool m_queued = false;
+    bool m_placing = false;
     // The press last reported: Qt hands an unused press on to each parent in turn.
     quint64 m_pressedAt = 0;
 };
