@@ -195,10 +195,11 @@ void WidgetDrawer::syncFocus()
     if (keyFocus != m_keyFocus) {
         const bool released = m_keyFocus && !keyFocus;
         m_keyFocus = keyFocus;
-        // Released by a command (Escape, Focus Terminal) while a slot still has the keyboard: it goes to
-        // the terminal. A slot the keyboard already left (a menu, the drawer shut, another field) has
-        // nothing to give; the keeper brings the keyboard back to it when that passes.
-        bool held = false;
+        // Released by a command (Escape, Focus Terminal) while a slot still has the keyboard, or while the
+        // keyboard is nowhere (the control that had it went with its widget): it goes to the terminal. A
+        // slot the keyboard already left (a menu, the drawer shut, another field) has nothing to give; the
+        // keeper brings the keyboard back to it when that passes.
+        bool held = !m_keyboard->focus();
         for (const SlotView* view : std::as_const(m_order))
             held = held || view->holdsKeyboard();
         if (released && held)

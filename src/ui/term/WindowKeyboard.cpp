@@ -77,9 +77,11 @@ bool WindowKeyboard::holds(const QWidget& area) const
 
 QWidget* WindowKeyboard::home() const
 {
-    if (m_home && m_home->isVisible() && inWindow(m_home))
+    const bool held = m_panel && m_panel->isVisible() && inWindow(m_panel);
+    if (m_home && m_home->isVisible() && inWindow(m_home) &&
+        (!held || m_home == m_panel || m_panel->isAncestorOf(m_home)))
         return m_home;
-    return terminal();
+    return held ? m_panel.data() : terminal();
 }
 
 bool WindowKeyboard::inWindow(const QWidget* widget) const
@@ -91,6 +93,12 @@ bool WindowKeyboard::inWindow(const QWidget* widget) const
 void WindowKeyboard::give(QWidget& place)
 {
     m_home = &place;
+    put();
+}
+
+void WindowKeyboard::hold(QWidget& panel)
+{
+    m_panel = &panel;
     put();
 }
 
@@ -133,7 +141,11 @@ void WindowKeyboard::place()
     if (now && (now == target || target->isAncestorOf(now)) &&
         (!qobject_cast<const QAbstractButton*>(now) || !(now->focusPolicy() & Qt::ClickFocus)))
         return;
+    // Its own move is no choice of the user's: the terminal standing in for a hidden place leaves the
+    // place as it is.
+    m_placing = true;
     target->setFocus(Qt::OtherFocusReason);
+    m_placing = false;
 }
 
 void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
@@ -142,7 +154,7 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
     const bool to = inWindow(now);
     if (!from && !to)
         return;
-    if (to) {
+    if (to && !m_placing) {
         // A button takes the keyboard by Tab alone; one that got it under a pressed mouse button was
         // clicked.
         const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;

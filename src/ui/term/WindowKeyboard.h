@@ -39,8 +39,10 @@ public:
     // The keyboard belongs to `place` (a panel that opened, a slot chosen by a command); it goes there.
     void give(QWidget& place);
     // The keyboard belongs to the terminal again; it goes there (with no terminal, it leaves the window's
-    // widgets).
+    // widgets). Not while a panel holds it: then once the panel closes.
     void toTerminal();
+    // An open panel of the window (the palette, a settings sheet) holds the keyboard until it closes.
+    void hold(QWidget& panel);
     // Puts the keyboard where it belongs, on the next turn of the event loop (once whatever moved it
     // meanwhile is done).
     void put();
@@ -67,7 +69,9 @@ private:
     std::function<QWidget*()> m_terminal;
     // None: the terminal.
     QPointer<QWidget> m_home;
+    QPointer<QWidget> m_panel;
     bool m_queued = false;
+    bool m_placing = false;
     // The press last reported: Qt hands an unused press on to each parent in turn.
     quint64 m_pressedAt = 0;
 };

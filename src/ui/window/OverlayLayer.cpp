@@ -103,7 +103,10 @@ void OverlayLayer::refresh()
     // field the user is typing in.
     if (made) {
         m_panel->show();
-        // A panel that put the keyboard in its own field on showing keeps it there.
+        // A panel that put the keyboard in its own field on showing keeps it there, and keeps it until it
+        // closes: giving the keyboard to the terminal (the main window shown again) would only pull it
+        // out for a moment, long enough to lose a key.
+        m_view.keyboard().hold(*m_panel);
         m_view.keyboard().give(*m_panel);
     }
 }
