@@ -79,6 +79,9 @@ TEST_F(MinimisedTab, ATabMinimisedFromItsTitleBarComesBackWhenChosenAgain)
         ASSERT_TRUE(settled(minimise));
         XdoTool::click(minimise);
         ASSERT_TRUE(TestLoop::waitUntil([&] { return second->isMinimized(); }));
+        // Qt says minimised as soon as it asks; the window manager has done it once the window has lost the
+        // keyboard. Activated before that, the request would overtake the minimise and be lost.
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !second->isActiveWindow(); }));
         // Brought back through the window manager, as its window list or a task bar does.
         XdoTool::run({QStringLiteral("windowactivate"), QString::number(second->winId())});
         ASSERT_TRUE(QTest::qWaitForWindowActive(second, TestLoop::windowWaitMs));
