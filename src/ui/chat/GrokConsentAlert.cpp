@@ -65,6 +65,7 @@ bool run(QWidget* parent, const CyberTheme* theme)
     share->setAutoDefault(false);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    // A dialog window of its own, outside any terminal window's keeper: its safe answer starts with the keyboard.
     cancel->setFocus();
     // Once the modal loop runs, Cancel has the keyboard focus whatever the window system chose.
     QTimer::singleShot(0, cancel, [cancel] { cancel->setFocus(); });

@@ -10,6 +10,7 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,8 +21,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -99,9 +100,9 @@ PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerWindowState& 
 }
 
 CommandPalette::CommandPalette(ThemeStore& themes, DrawerWindowState& drawer, TabCenter& tabs, SessionLog& log,
-                               std::function<void()> close, QWidget* parent)
+                               std::function<void()> close, WindowKeyboard& keyboard, QWidget* parent)
     : QWidget(parent), m_themes(themes), m_drawer(drawer), m_log(log), m_tabs(tabs), m_close(std::move(close)),
-      m_theme(themes.theme())
+      m_keyboard(&keyboard), m_theme(themes.theme())
 {
     setFixedSize(paletteWidth, paletteHeight);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -259,7 +260,8 @@ void CommandPalette::paintEvent(QPaintEvent*)
 void CommandPalette::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+    if (!std::exchange(m_opened, true) && m_keyboard)
+        m_keyboard->give(*m_field);
 }
 
 void CommandPalette::applyTheme()

@@ -17,6 +17,7 @@ class QListWidget;
 class SessionLog;
 class TabCenter;
 class ThemeStore;
+class WindowKeyboard;
 
 class CommandPalette : public QWidget {
     Q_OBJECT
@@ -28,8 +29,9 @@ public:
     // The palette's models, with the menus' terminal actions on `tabs`' current session.
     static PaletteCommands::Env env(ThemeStore& themes, DrawerWindowState& drawer, SessionLog& log, TabCenter& tabs);
 
+    // `keyboard` is its window's keeper, which gives the query field the keyboard as the palette opens.
     CommandPalette(ThemeStore& themes, DrawerWindowState& drawer, TabCenter& tabs, SessionLog& log,
-                   std::function<void()> close, QWidget* parent = nullptr);
+                   std::function<void()> close, WindowKeyboard& keyboard, QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the list scrolls).
     void fitTo(const QSize& available);
@@ -62,6 +64,8 @@ private:
     SessionLog& m_log;
     TabCenter& m_tabs;
     std::function<void()> m_close;
+    QPointer<WindowKeyboard> m_keyboard;
+    bool m_opened = false;
     CyberTheme m_theme;
     QLineEdit* m_field = nullptr;
     QListWidget* m_list = nullptr;

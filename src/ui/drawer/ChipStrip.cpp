@@ -2,12 +2,14 @@
 
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
+#include "ui/drawer/SlotView.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,32 @@ QFont chipFont()
     static const QFont font = ChromeStyle::mono(10, QFont::Medium);
     return font;
 }
+
+// While a chip is dragged, only a slot takes it. A text field on the way (IRC's message field) would take
+// the kind's name as text; refused there, the drag goes on up to the slot around the field.
+class SlotsOnly : public QObject {
+public:
+    explicit SlotsOnly(const QObject& source) : m_source(source) { qApp->installEventFilter(this); }
+    ~SlotsOnly() override { qApp->removeEventFilter(this); }
+    SlotsOnly(const SlotsOnly&) = delete;
+    SlotsOnly& operator=(const SlotsOnly&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window hears of the drag first and finds the widget under it: only widgets are refused.
+        if (event->type() != QEvent::DragEnter || !watched->isWidgetType() || qobject_cast<SlotView*>(watched))
+            return false;
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        if (enter->source() != &m_source)
+            return false;
+        enter->ignore();
+        return true;
+    }
+
+private:
+    const QObject& m_source;
+};
 
 // Scrolls sideways with either wheel, without showing a bar.
 class SidewaysScroll : public Keyless<QScrollArea> {
@@ -131,6 +159,7 @@ void WidgetChip::mouseMoveEvent(QMouseEvent* event)
     data->setText(payload());
     drag->setMimeData(data);
     drag->setPixmap(grab());
+    const SlotsOnly slotsOnly(*this);
     drag->exec(Qt::CopyAction);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The widget library at the top of the drawer: one chip per kind in a sideways-scrolling row. A click
 // arms the chip's kind (again: disarms it) for the next slot clicked; a chip dragged onto a slot carries
-// its kind's raw value as plain text. It only writes its window's armed kind (DrawerWindowState); the slots place.
+// its kind's raw value as plain text, and only a slot takes it (never a text field inside one). It only
+// writes its window's armed kind (DrawerWindowState); the slots place.
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetKind.h"
 #include "core/widgetkit/WidgetRules.h"

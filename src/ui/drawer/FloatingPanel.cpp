@@ -41,6 +41,7 @@ bool FloatingPanel::focusNextPrevChild(bool next)
          w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
         if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
             w->isEnabled()) {
+            // A Tab move, as Qt's own chain makes one: the keeper leaves a control tabbed to alone.
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

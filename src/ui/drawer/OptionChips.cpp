@@ -6,8 +6,10 @@
 #include "ui/kit/Keyless.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +78,7 @@ OptionChips::OptionChips(const CyberTheme& theme, const QStringList& options,
             if (m_pick)
                 m_pick(option);
         });
+        chip->installEventFilter(this);
         m_chips << chip;
     }
     setSelected(selected);
@@ -129,6 +132,29 @@ QSize OptionChips::minimumSizeHint() const
         widest = std::max(widest, chip->sizeHint().width());
     // One row: the height the chips need comes from heightForWidth once the width is known.
     return {widest, heightForWidth(std::numeric_limits<int>::max() / 2)};
+}
+
+bool OptionChips::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const qsizetype at = m_chips.indexOf(qobject_cast<QAbstractButton*>(watched));
+    if (at < 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    int step = 0;
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+        step = -1;
+    else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+        step = 1;
+    if (!step)
+        return QWidget::eventFilter(watched, event);
+    // The arrows go along the group and stop at its ends; Tab is the way out of it. A move along the group
+    // is a Tab move, which the keeper leaves alone.
+    const qsizetype to = std::clamp<qsizetype>(at + step, 0, m_chips.size() - 1);
+    if (to != at)
+        m_chips[to]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void OptionChips::resizeEvent(QResizeEvent*)

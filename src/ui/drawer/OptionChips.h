@@ -28,6 +28,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // The arrows move within the group.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

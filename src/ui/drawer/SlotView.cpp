@@ -382,6 +382,10 @@ void SlotView::rebuildWidget()
     m_widget = m_views.view(m_kind, m_theme).release();
     m_widget->setParent(this);
     m_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(m_widget, &CyberWidget::typingStarted, this, [this](QWidget* field) {
+        if (field && m_keeper)
+            m_keeper->give(*field);
+    });
     backWidget();
     if (m_session)
         m_widget->setSession(m_session);
@@ -637,6 +641,8 @@ bool SlotView::focusNextPrevChild(bool next)
     const qsizetype to = at + (next ? 1 : -1);
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     const auto go = [reason](QWidget* stop) {
+        // A Tab move within the slots, as Qt's own focus chain makes one: the keeper leaves a control
+        // tabbed to alone.
         stop->setFocus(reason);
         // The drawer and a widget's list scroll when they hold more than fits: the control comes into view.
         for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget())

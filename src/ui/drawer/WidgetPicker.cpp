@@ -7,6 +7,7 @@
 #include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -121,8 +123,9 @@ private:
 } // namespace
 
 WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
-                           QWidget* parent)
-    : FloatingPanel(theme, parent), m_state(drawer), m_drawer(drawer.model()), m_slot(slot), m_close(std::move(close))
+                           WindowKeyboard& keyboard, QWidget* parent)
+    : FloatingPanel(theme, parent), m_state(drawer), m_drawer(drawer.model()), m_slot(slot), m_close(std::move(close)),
+      m_keyboard(&keyboard)
 {
     setPanelSize(panelSize);
     if (m_drawer.contains(slot))
@@ -356,9 +359,9 @@ bool WidgetPicker::eventFilter(QObject* watched, QEvent* event)
 void WidgetPicker::showEvent(QShowEvent* event)
 {
     FloatingPanel::showEvent(event);
-    // After the panel is on screen: the typing focus, and the opening highlight scrolled into view.
-    QTimer::singleShot(0, this, [this] {
-        m_search->setFocus(Qt::OtherFocusReason);
-        setSelection(m_sel);
-    });
+    // The search field is where the user types as the picker opens.
+    if (!std::exchange(m_opened, true) && m_keyboard)
+        m_keyboard->give(*m_search);
+    // After the panel is on screen: the opening highlight scrolled into view.
+    QTimer::singleShot(0, this, [this] { setSelection(m_sel); });
 }

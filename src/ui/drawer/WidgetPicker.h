@@ -9,6 +9,7 @@
 #include "core/widgetkit/WidgetKind.h"
 #include "ui/drawer/FloatingPanel.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class WindowKeyboard;
 
 class WidgetPicker : public FloatingPanel {
     Q_OBJECT
@@ -26,8 +28,9 @@ public:
     static constexpr QSize panelSize{620, 500};
     static constexpr int columns = 3;
 
+    // `keyboard` is its window's keeper, which gives the search field the keyboard as the picker opens.
     WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
-                 QWidget* parent = nullptr);
+                 WindowKeyboard& keyboard, QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the cards scroll).
     void fitTo(const QSize& available) override;
@@ -66,6 +69,8 @@ private:
     int m_slot;
     std::optional<QUuid> m_slotID;
     std::function<void()> m_close;
+    QPointer<WindowKeyboard> m_keyboard;
+    bool m_opened = false;
     QString m_query;
     int m_sel = 0;
     QLineEdit* m_search = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -48,8 +50,9 @@ private:
 
 } // namespace
 
-TabChip::TabChip(TabCenter& tabs, const TabCenter::StripItem& item, const TabStripPalette& palette, QWidget* parent)
-    : QWidget(parent), m_tabs(tabs), m_item(item), m_palette(palette)
+TabChip::TabChip(TabCenter& tabs, const TabCenter::StripItem& item, const TabStripPalette& palette,
+                 std::weak_ptr<TermSession> host, QWidget* parent)
+    : QWidget(parent), m_tabs(tabs), m_item(item), m_palette(palette), m_host(std::move(host))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
@@ -174,11 +177,14 @@ void TabChip::syncEditing()
         });
         m_field->installEventFilter(this);
         m_field->show();
-        // Focus once the field is on screen, a turn later, with the old name selected: typing replaces it.
-        QTimer::singleShot(0, m_field, [field = m_field] {
-            field->setFocus(Qt::OtherFocusReason);
-            field->selectAll();
-        });
+        // The old name selected: typing replaces it.
+        m_field->selectAll();
+        const std::shared_ptr<TermSession> host = m_host.lock();
+        if (WindowKeyboard* keyboard = host ? m_tabs.keyboard(*host) : nullptr)
+            keyboard->give(*m_field);
+        else
+            // A strip whose window has no keeper (a window of tabs built alone): the field takes it itself.
+            QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
     } else {
         m_field->deleteLater();
         m_field = nullptr;

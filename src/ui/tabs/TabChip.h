@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QMenu;
 
@@ -25,8 +26,10 @@ public:
     static constexpr int fieldMinWidth = 80;
     static constexpr qsizetype draftLimit = 40; // characters the field accepts
 
+    // `host` is the session of the window the chip is shown in: that window's keeper gives the rename
+    // field the keyboard.
     TabChip(TabCenter& tabs, const TabCenter::StripItem& item, const TabStripPalette& palette,
-            QWidget* parent = nullptr);
+            std::weak_ptr<TermSession> host = {}, QWidget* parent = nullptr);
 
     void setItem(const TabCenter::StripItem& item, const TabStripPalette& palette);
     const TabCenter::StripItem& item() const { return m_item; }
@@ -65,6 +68,7 @@ private:
     TabCenter& m_tabs;
     TabCenter::StripItem m_item;
     TabStripPalette m_palette;
+    std::weak_ptr<TermSession> m_host;
     bool m_hover = false;
     QPointer<QLineEdit> m_field;
     QAbstractButton* m_close = nullptr;

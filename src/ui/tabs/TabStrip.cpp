@@ -140,7 +140,7 @@ void TabStrip::rebuild()
         if (chip)
             chip->setItem(item, m_palette);
         else
-            chip = new TabChip(m_tabs, item, m_palette, m_row);
+            chip = new TabChip(m_tabs, item, m_palette, m_session, m_row);
         // Only a chip out of place moves: re-inserting every chip would lay the row out anew each time.
         if (m_chipLayout->indexOf(chip) != i) {
             m_chipLayout->removeWidget(chip);

@@ -54,6 +54,10 @@ public:
     // slot the keyboard. Otherwise the slot would only swallow what the user types next.
     virtual bool usesSlotKeys() const { return false; }
 
+signals:
+    // The widget opened `field` for the user to type into now (a rename): its slot gives it the keyboard.
+    void typingStarted(QWidget* field);
+
 protected:
     CyberWidget(const CyberTheme& theme, Defaults* ownDefaults, QWidget* parent);
 

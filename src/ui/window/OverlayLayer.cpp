@@ -80,19 +80,26 @@ void OverlayLayer::refresh()
         const auto close = [view = &m_view] { view->closeOverlays(); };
         const CyberTheme theme = m_view.themes().theme();
         if (kind == 'p')
-            m_panel = new WidgetPicker(theme, drawer, slot, close, this);
+            m_panel = new WidgetPicker(theme, drawer, slot, close, m_view.keyboard(), this);
         else if (kind == 's')
             m_panel = new SlotSettingsEditor(
                 theme, drawer.model(), slot, close,
                 {.keychain = m_keychain, .locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
-            m_panel =
-                new CommandPalette(m_view.themes(), drawer, m_view.context().tabs, m_view.context().log, close, this);
+            m_panel = new CommandPalette(m_view.themes(), drawer, m_view.context().tabs, m_view.context().log, close,
+                                         m_view.keyboard(), this);
         else
             m_panel = nullptr;
         made = m_panel != nullptr;
-        if (m_panel)
+        if (m_panel) {
             m_panel->installEventFilter(this);
+            // The panel holds the keyboard until it closes: giving it to the terminal (the main window
+            // shown again) would only pull it out for a moment, long enough to lose a key. Before it
+            // shows: a panel that gives its own field the keyboard as it shows does so after this, and the
+            // field is the place.
+            m_view.keyboard().hold(*m_panel);
+            m_view.keyboard().give(*m_panel);
+        }
     }
     setVisible(m_panel != nullptr);
     if (m_panel) {
@@ -101,14 +108,8 @@ void OverlayLayer::refresh()
     }
     // Only a new panel takes the keyboard: a refresh for an unrelated change must not pull it out of the
     // field the user is typing in.
-    if (made) {
+    if (made)
         m_panel->show();
-        // A panel that put the keyboard in its own field on showing keeps it there, and keeps it until it
-        // closes: giving the keyboard to the terminal (the main window shown again) would only pull it
-        // out for a moment, long enough to lose a key.
-        m_view.keyboard().hold(*m_panel);
-        m_view.keyboard().give(*m_panel);
-    }
 }
 
 void OverlayLayer::resizeEvent(QResizeEvent* event)

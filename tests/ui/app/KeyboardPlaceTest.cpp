@@ -432,18 +432,19 @@ TEST_F(KeyboardPlace, AClickOnAPanelNeverSendsTypingAstray)
 }
 
 // A library chip dropped on a text field of a slot places its kind and types nothing into the field.
-// Disabled: the field still takes the kind's name as text (a known fault, still open).
-TEST_F(KeyboardPlace, DISABLED_ALibraryChipDroppedOnAFieldPlacesItsKind)
+TEST_F(KeyboardPlace, ALibraryChipDroppedOnAFieldPlacesItsKind)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardPlace, DISABLED_ALibraryChipDroppedOnAFieldPlacesItsKind)
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardPlace, ALibraryChipDroppedOnAFieldPlacesItsKind)
     MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
     DrawerModel& drawer = app->drawer();
     // A library chip dragged onto IRC's message field: the kind takes the slot, the field gets no text.
     drawer.set(0, *allWidgetRules().find(QStringLiteral("irc")));
     QLineEdit* field = nullptr;
-    ASSERT_TRUE(TestLoop::waitUntil(
-        [&] { return (field = fieldWithPlaceholder(slotIn(main, 0), QStringLiteral("message "))); }));
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        const SlotView* slot = slotIn(main, 0);
+        return slot && (field = fieldWithPlaceholder(slot, QStringLiteral("message ")));
+    }));
     ASSERT_TRUE(settled(slotIn(main, 0)));
     ChipStrip* strip = main->findChild<ChipStrip*>();
     ASSERT_NE(strip, nullptr);

@@ -41,3 +41,29 @@ TEST(OptionChips, WrapIntoRowsSixPixelsApart)
     const QRect second = chips.chip("option-1")->geometry();
     EXPECT_EQ(second.left() - first.right() - 1, 6);
 }
+
+// The arrows move along the group and stop at its ends.
+TEST(OptionChips, ArrowsMoveWithinTheGroupAndStopAtItsEnds)
+{
+    OptionChips chips(PanelTest::theme(), {"a", "b", "c"}, {}, QStringLiteral("a"), {});
+    chips.resize(300, 40);
+    chips.show();
+    struct Case {
+        const char* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"a", Qt::Key_Right, {}, "b"}, {"b", Qt::Key_Down, {}, "c"}, {"c", Qt::Key_Right, {}, "c"},
+        {"c", Qt::Key_Down, {}, "c"},  {"c", Qt::Key_Left, {}, "b"}, {"b", Qt::Key_Up, {}, "a"},
+        {"a", Qt::Key_Left, {}, "a"},  {"a", Qt::Key_Up, {}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        chips.chip(c.from)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(chips.focusWidget(), chips.chip(c.from));
+        QTest::keyClick(chips.chip(c.from), c.key, c.modifiers);
+        EXPECT_EQ(chips.focusWidget(), chips.chip(c.to));
+    }
+}

@@ -2,6 +2,7 @@
 #include "ui/drawer/WidgetPicker.h"
 
 #include "PanelTestSupport.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +14,14 @@ namespace {
 [[maybe_unused]] auto* const kApp = ::testing::AddGlobalTestEnvironment(new TestLoop::AppEnvironment<QApplication>);
 
 struct PickerFixture : PanelTest::DrawerWorld {
+    // The keeper of the picker's own window: the picker is shown alone.
+    WindowKeyboard keyboard;
     std::unique_ptr<WidgetPicker> picker;
 
     WidgetPicker& open(int slot)
     {
-        picker = std::make_unique<WidgetPicker>(PanelTest::theme(), *window, slot, closer());
+        picker = std::make_unique<WidgetPicker>(PanelTest::theme(), *window, slot, closer(), keyboard);
+        keyboard.attach(*picker, {});
         return *picker;
     }
 
