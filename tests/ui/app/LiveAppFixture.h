@@ -18,9 +18,13 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <memory>
@@ -134,6 +138,27 @@ struct LiveApp : LaunchFixture {
                 break;
             }
         TestLoop::flush();
+    }
+
+    // The mean brightness (0 to 1) of `area` as the screen shows it: read from the root window, so a window
+    // that is not mapped, or mapped but never drawn on the screen, counts as what lies under it, whatever its
+    // own image holds.
+    static double screenMean(const QRect& area)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect shown = area.intersected(screen->geometry());
+        if (shown.isEmpty())
+            return 0;
+        const QImage shot = screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        double sum = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+            }
+        return sum / (3.0 * 255.0 * shot.width() * shot.height());
     }
 
     // Where the keyboard is, for a failure's message.

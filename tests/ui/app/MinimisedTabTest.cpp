@@ -4,32 +4,8 @@
 #include "ui/tabs/TabChip.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 namespace {
-
-// The mean brightness (0 to 1) of `area` as the screen shows it: read from the root window, so a window
-// that is not mapped, or mapped as an icon, counts as what lies under it.
-double screenMean(const QRect& area)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect shown = area.intersected(screen->geometry());
-    if (shown.isEmpty())
-        return 0;
-    const QImage shot = screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb pixel = shot.pixel(x, y);
-            sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
-        }
-    return sum / (3.0 * 255.0 * shot.width() * shot.height());
-}
 
 TabChip* chipFor(const QWidget* window, const TermSession& session)
 {
