@@ -31,6 +31,7 @@ X window id, `tab.work` a folder for files; `tab.xdotool(...)` types or clicks a
 import contextlib
 import ctypes
 import ctypes.util
+import math
 import os
 import random
 import shutil
@@ -383,7 +384,7 @@ def load():
 def row(name, figures, average):
     return "| %s | %.1f | %.0f | %.1f | %d | %d of %d | %d | %s |" % (
         name, figures["seconds"], figures["worst"], figures["median"], figures["gaps"], figures["late_seconds"],
-        max(1, round(figures["seconds"])), figures["pings"], average)
+        max(1, math.ceil(figures["seconds"])), figures["pings"], average)
 
 
 def main():
