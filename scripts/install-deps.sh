@@ -10,6 +10,8 @@ PACKAGES=(
     qt6-positioning-dev libqt6positioning6-plugins
     # the engine's grapheme-cluster boundaries (UAX #29)
     libutf8proc-dev
+    # the code points the installed faces have
+    libfontconfig-dev
     # run time: the SVG image plugin that reads resources/icons
     libqt6svg6
     # tests and benchmarks

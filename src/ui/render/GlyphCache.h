@@ -15,6 +15,7 @@
 #include <QString>
 #include <deque>
 #include <list>
+#include <memory>
 
 class GlyphRasterizer;
 
@@ -180,6 +181,16 @@ public:
     // Forgets every picture (a view out of sight); the font and metrics stay.
     void release();
 
+    // Whether some installed face draws `cp`; one no face draws is drawn as U+FFFD. The faces' character
+    // sets (and, for scripts that must be shaped, their layouts) are read once, at the first code point
+    // past ASCII: asking the fonts for each code point is dear for a script no face draws (every
+    // installed face is opened and closed again, each time), and a flood of random bytes shows
+    // thousands of such code points.
+    bool drawable(char32_t cp);
+    // How many times the installed faces' character sets were read.
+    qsizetype fontLookups() const { return m_fontLookups; }
+    static constexpr char32_t kReplacement = 0xFFFD;
+
     // The cache grows with the glyphs a view shows, up to this many bytes; beyond, the glyphs kept
     // longest make room for the next. Room for every CJK ideograph of a 12 pt face at scale 1 in one
     // ink: a page of mixed scripts keeps hitting, only a flood of 24-bit colours keeps missing.
@@ -214,4 +225,7 @@ private:
     QHash<Key, Glyph> m_clusters;
     std::deque<Kept> m_order; // in the order they came
     qsizetype m_bytes = 0;
+    struct Faces; // what the installed faces have, together
+    std::shared_ptr<const Faces> m_faces;
+    qsizetype m_fontLookups = 0;
 };

@@ -89,12 +89,67 @@ TEST(GlyphCache, KeepsEveryIdeographOfAPageOfMixedScripts)
     for (char32_t cp = first; cp <= last; ++cp)
         cache.glyph(raster, cp, QString(), 0, qRgb(230, 230, 230), 2);
     EXPECT_EQ(raster.rasterizations(), drawn);
-    EXPECT_EQ(cache.size(), qsizetype(last - first + 1));
+    // The ideographs no installed face has share the replacement's picture.
+    qsizetype pictures = 0;
+    bool replaced = false;
+    for (char32_t cp = first; cp <= last; ++cp) {
+        if (cache.drawable(cp))
+            ++pictures;
+        else
+            replaced = true;
+    }
+    EXPECT_EQ(cache.size(), pictures + (replaced ? 1 : 0));
+    EXPECT_GT(pictures, (last - first + 1) * 9 / 10);
     EXPECT_LE(cache.bytes(), cache.maxBytes());
 
     cache.release();
     EXPECT_EQ(cache.size(), 0);
     EXPECT_EQ(cache.bytes(), 0);
+}
+
+// A flood of random bytes shows thousands of code points no installed face has: each is drawn as the
+// replacement character, the faces are read once for all of them, and the replacement's picture is
+// drawn from the font once per ink. A code point some face has is drawn with that face.
+TEST(GlyphCache, ACodePointNoFaceHasIsDrawnAsTheReplacement)
+{
+    const GlyphRasterizer raster = rasterizer();
+    GlyphCache cache;
+    cache.configure(raster);
+    constexpr QRgb ink = qRgb(200, 200, 200);
+    struct Case {
+        char32_t cp;
+        int cells;
+        bool drawable;
+    };
+    // Unassigned, private use of the last plane, a noncharacter; then Latin, box drawing, an ideograph.
+    const Case cases[] = {{0x0378, 1, false}, {0x10fffd, 1, false}, {0xfdd0, 1, false},
+                          {0x00e9, 1, true},  {0x2500, 1, true},    {0x6f22, 2, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(cache.drawable(c.cp), c.drawable) << std::hex << uint(c.cp);
+        const QImage drawn = cache.glyph(raster, c.cp, QString(), 0, ink, c.cells).image;
+        const QImage asReplacement =
+            raster.rasterize(QString(QChar(GlyphCache::kReplacement)), 0, ink, c.cells, nullptr);
+        ASSERT_FALSE(drawn.isNull()) << std::hex << uint(c.cp);
+        if (c.drawable) {
+            EXPECT_EQ(drawn, raster.rasterize(QString::fromUcs4(&c.cp, 1), 0, ink, c.cells, nullptr))
+                << std::hex << uint(c.cp);
+            EXPECT_NE(drawn, asReplacement) << std::hex << uint(c.cp);
+        } else {
+            EXPECT_EQ(drawn, asReplacement) << std::hex << uint(c.cp);
+        }
+    }
+
+    // Thousands more no face has (the rest of the last plane's private use), in two inks.
+    const uint64_t before = raster.rasterizations();
+    for (char32_t cp = 0x100000; cp < 0x100000 + 3000; ++cp)
+        for (const QRgb other : {qRgb(255, 0, 0), qRgb(0, 0, 255)})
+            EXPECT_FALSE(cache.glyph(raster, cp, QString(), 0, other, 1).isNull());
+    EXPECT_EQ(raster.rasterizations(), before + 2) << "the replacement once per ink";
+    // A cluster on such a base goes with it.
+    const QString cluster = QString::fromUcs4(U"\U00100001\u0301", 2);
+    EXPECT_EQ(cache.glyph(raster, 0x100001, cluster, 0, ink, 1).image,
+              cache.glyph(raster, GlyphCache::kReplacement, QString(), 0, ink, 1).image);
+    EXPECT_EQ(cache.fontLookups(), 1);
 }
 
 // Inked glyphs are not shared: each ink is its own picture, and a colour face drawn in a mix with
