@@ -44,6 +44,11 @@ done
 if [ -x "$build/bench/term_view_bench" ]; then
     stage "end to end (bench/e2e.sh)" "$root/bench/e2e.sh" "$build"
 fi
+# The window's thread under floods of odd bytes, beside the idle window in the same minutes.
+if [ -x "$build/quorterm" ]; then
+    stage "window stalls (bench/window_stall.py)" python3 "$root/bench/window_stall.py" "$build" \
+        text binary wide combining controls
+fi
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then
