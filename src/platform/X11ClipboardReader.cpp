@@ -63,7 +63,7 @@ private:
     // Of `selection`, those whose owner is no longer `owner`: a newer copy replaced what they carry.
     void dropDrained(unsigned int selection, unsigned int owner);
     void heard(); // the owner answered: it has another time limit for the next answer
-    void finish(const Look& look);
+    void finish(Look look);
     void endLook();
     // Tells the reader's side how many transfers are drained.
     void counted() { m_drainingCount.store(int(m_draining.size())); }
@@ -112,10 +112,7 @@ private:
 std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open(QString hintType, Concealed concealed, Done done,
                                                              QObject* parent)
 {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const QByteArray name = displayName();
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    xcb_connection_t* connection = openDisplay();
     if (!connection)
         return nullptr;
     std::unique_ptr<X11ClipboardReader> reader(new X11ClipboardReader(std::move(done), parent));
@@ -135,6 +132,19 @@ std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open(QString hintType, C
     reader->m_thread.setObjectName(QStringLiteral("quorterm-clipboard"));
     reader->m_thread.start();
     return reader;
+}
+
+xcb_connection_t* X11ClipboardReader::openDisplay()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const QByteArray name = displayName();
+    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (connection && xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return connection;
 }
 
 X11ClipboardReader::X11ClipboardReader(Done done, QObject* parent) : QObject(parent), m_done(std::move(done)) {}
@@ -186,9 +196,9 @@ X11ClipboardReader::Worker::Worker(xcb_connection_t* connection, QString hintTyp
         // owner fell silent; at that time it was still sending a copy too long to read in it.
         if (m_step == Step::incremental && !m_text.isEmpty()) {
             const bool silent = m_clock.elapsed() - m_lookStarted < lookLimitMs;
-            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, silent});
+            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, silent, {}});
         } else {
-            finish({Look::Outcome::timedOut, {}, false});
+            finish({Look::Outcome::timedOut, {}, false, false, {}});
         }
     });
     m_drainSweep.setInterval(timeLimitMs / 4);
@@ -408,7 +418,7 @@ void X11ClipboardReader::Worker::readHint()
 void X11ClipboardReader::Worker::readTextUnless(const QMap<QString, QByteArray>& contents)
 {
     if (m_concealed && m_concealed(contents)) {
-        finish({Look::Outcome::concealed, {}, false});
+        finish({Look::Outcome::concealed, {}, false, false, {}});
         return;
     }
     if (!m_textTarget) {
@@ -438,7 +448,7 @@ void X11ClipboardReader::Worker::readText()
     m_text.whole(static_cast<const char*>(xcb_get_property_value(reply.reply)),
                  xcb_get_property_value_length(reply.reply), reply->bytes_after);
     xcb_delete_property(m_connection, m_window, m_property);
-    finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut()});
+    finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut(), false, {}});
 }
 
 void X11ClipboardReader::Worker::readChunk()
@@ -460,10 +470,10 @@ void X11ClipboardReader::Worker::readChunk()
         break;
     case Then::ended:
         m_step = Step::idle; // over: nothing left to take to its end
-        finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut()});
+        finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut(), false, {}});
         break;
     case Then::enough: // the look ends now and the rest of the transfer is deleted unread
-        finish({Look::Outcome::text, m_text.decoded(m_latin1), true});
+        finish({Look::Outcome::text, m_text.decoded(m_latin1), true, false, {}});
         break;
     }
 }
@@ -559,8 +569,10 @@ void X11ClipboardReader::Worker::heard()
     m_deadline.start(int(std::max<qint64>(0, ClipboardTransfer::deadline(m_lookStarted, now, limits) - now)));
 }
 
-void X11ClipboardReader::Worker::finish(const Look& look)
+void X11ClipboardReader::Worker::finish(Look look)
 {
+    if (look.outcome == Look::Outcome::text && !look.cut)
+        look.utf8 = m_latin1 ? look.text.toUtf8() : m_text.bytes();
     endLook();
     m_done(m_look, look);
 }

@@ -32,6 +32,8 @@ public:
         // The owner fell silent in the middle of an incremental transfer: `text` is what came before, cut
         // short by the owner and not by the bound.
         bool silent = false;
+        // The text as UTF-8, for a `text` read whole: a paste hands these bytes on as they came.
+        QByteArray utf8;
     };
     enum class Selection { clipboard, primary };
     // Told the offered type names, with the data of the concealed hint type when one is offered; true
@@ -52,6 +54,8 @@ public:
     static std::unique_ptr<X11ClipboardReader> open(QString hintType, Concealed concealed, Done done,
                                                     QObject* parent = nullptr);
     ~X11ClipboardReader() override;
+    // A display connection of its own, to the display Qt's connection went to; none off X.
+    static xcb_connection_t* openDisplay();
 
     // Starts a look, giving up one still under way (its owner has lost the selection to a newer copy, or
     // has not answered). Its end is told to `done`, from the event loop.
