@@ -172,9 +172,11 @@ class Probe:
 CASES = {}
 
 
-def case(name, about):
+def case(name, about, slots=()):
+    """SLOTS: the drawer's slot kinds the case needs shown (the default drawer otherwise)."""
     def add(fn):
         CASES[name] = (fn, about)
+        fn.slots = tuple(slots)
         return fn
 
     return add
@@ -264,6 +266,175 @@ def control_flood(tab):
         tab.run("cat %s" % path)
 
 
+# ------------------------------------------------------------------------------- copies and pastes
+
+OWNER = os.path.join(HERE, "..", "tests", "fixtures", "term", "clipboard-owner.py")
+
+
+def numbered_lines(path, size, one_line=False):
+    """PATH holding SIZE bytes: numbered lines, or one line of letters."""
+    with open(path, "wb") as f:
+        if one_line:
+            block = b"abcdefghijklmnopqrstuvwxyz0123456789" * 29127
+            while size > 0:
+                f.write(block[:size])
+                size -= len(block)
+            return
+        line, written = 0, 0
+        while written < size:
+            piece = b"".join(b"line %d of a large copy, for the window's stall\n" % (line + i) for i in range(1000))
+            piece = piece[:size - written]
+            f.write(piece)
+            written += len(piece)
+            line += 1000
+
+
+class Owners:
+    """Programs that own the clipboard for a case, ended with it."""
+
+    def __init__(self):
+        self.started = []
+
+    def xclip(self, path):
+        """xclip holds PATH's bytes on the clipboard (it serves them in increments, as large copies go)."""
+        p = subprocess.Popen(["xclip", "-i", "-selection", "clipboard", "-quiet", path],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.started.append(p)
+        time.sleep(1.0)  # it owns the clipboard once it has read its input
+        return p
+
+    def script(self, *args):
+        """tests/fixtures/term/clipboard-owner.py ARGS: an owner as hostile as the case needs."""
+        p = subprocess.Popen([OWNER] + [str(a) for a in args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        p.stdout.readline()  # "owning"
+        self.started.append(p)
+        return p
+
+    def close(self):
+        for p in self.started:
+            p.kill()
+            p.wait()
+
+
+@contextlib.contextmanager
+def owners():
+    o = Owners()
+    try:
+        yield o
+    finally:
+        o.close()
+
+
+def paste(tab):
+    tab.xdotool("key", "--window", tab.window, "ctrl+shift+v")
+
+
+def idle(seconds):
+    time.sleep(seconds)
+
+
+def swallow(tab, size):
+    """Runs a reader of SIZE bytes of the tab's input in the background: a paste goes somewhere quietly.
+    Returns a thread that ends with it."""
+    line = "stty raw -echo; head -c %d >/dev/null; stty sane" % size
+    t = threading.Thread(target=tab.run, args=(line, 120), daemon=True)
+    t.start()
+    time.sleep(0.5)
+    return t
+
+
+@case("copy-history", "a 12 MB history row clicked, then read by xclip once a second", slots=("clipboard",))
+def copy_history(tab):
+    path = os.path.join(tab.work, "history.copy")
+    numbered_lines(path, 12 * 1000 * 1000)
+    with owners() as o:
+        o.xclip(path)
+        time.sleep(4)  # the history reads it
+    tab.run("printf 'small copy' | xclip -i -selection clipboard")  # the row clicked is not the newest
+    time.sleep(2)
+    width = int(subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(tab.window)], capture_output=True,
+                               text=True).stdout.split("WIDTH=")[1].split()[0])
+    with tab.measured():
+        # The clipboard slot is the drawer's only one; its second row is the large copy.
+        tab.xdotool("mousemove", "--window", tab.window, width - 285, 196, "mousedown", "1", "sleep", "0.1",
+                    "mouseup", "1")
+        for _ in range(5):
+            time.sleep(1)
+            subprocess.run("xclip -o -selection clipboard | wc -c >/dev/null", shell=True)
+        idle(1)
+
+
+@case("copy-oneline", "a 20 MB one-line copy by xclip, the clipboard slot shown", slots=("clipboard",))
+def copy_oneline(tab):
+    path = os.path.join(tab.work, "oneline.copy")
+    numbered_lines(path, 20 * 1000 * 1000, one_line=True)
+    with owners() as o, tab.measured():
+        o.xclip(path)
+        idle(5)
+
+
+@case("copy-paste", "a 9.9 MB paste of a copy xclip holds")
+def copy_paste(tab):
+    path = os.path.join(tab.work, "paste.copy")
+    size = 9900000
+    numbered_lines(path, size)
+    with owners() as o:
+        o.xclip(path)
+        reader = swallow(tab, size)
+        with tab.measured():
+            paste(tab)
+            reader.join(60)
+            idle(1)
+
+
+@case("copy-refused", "a paste of a 17 MiB copy, refused as too large")
+def copy_refused(tab):
+    path = os.path.join(tab.work, "refused.copy")
+    numbered_lines(path, 17 * 1024 * 1024)
+    with owners() as o:
+        o.xclip(path)
+        with tab.measured():
+            paste(tab)
+            idle(4)
+
+
+@case("incr-liar", "a paste from an owner that announces 1 KB and sends 30 MB", slots=("clipboard",))
+def incr_liar(tab):
+    path = os.path.join(tab.work, "liar.copy")
+    numbered_lines(path, 30 * 1000 * 1000)
+    with owners() as o:
+        with tab.measured():
+            o.script("text", path, "CLIPBOARD", 262144, 1024)
+            paste(tab)
+            idle(5)
+
+
+@case("incr-endless", "a paste from an owner whose increments never end", slots=("clipboard",))
+def incr_endless(tab):
+    with owners() as o:
+        with tab.measured():
+            o.script("endless", "CLIPBOARD", 262144)
+            paste(tab)
+            idle(12)
+
+
+@case("incr-ten", "ten owners in one second, each sending 30 MB in increments, each pasted",
+      slots=("clipboard",))
+def incr_ten(tab):
+    path = os.path.join(tab.work, "ten.copy")
+    numbered_lines(path, 30 * 1000 * 1000)
+    with owners() as o:
+        with tab.measured():
+            for i in range(10):
+                if i % 2:
+                    o.script("endless", "CLIPBOARD", 262144)
+                else:
+                    o.script("text", path, "CLIPBOARD", 262144)
+                paste(tab)
+                time.sleep(0.1)
+            idle(8)
+
+
 # ------------------------------------------------------------------------------------------- the tab
 
 
@@ -271,7 +442,7 @@ class Tab:
     """The program, its window and the shell loop in its tab. Command lines reach the loop through a
     fifo; each line's end is written to a second one."""
 
-    def __init__(self, build, work):
+    def __init__(self, build, work, slots=()):
         self.work = work
         self.log = open(os.path.join(work, "quorterm.log"), "ab")
         self.commands = os.path.join(work, "commands")
@@ -285,6 +456,13 @@ class Tab:
                          ("XDG_RUNTIME_DIR", "run")):
             env[key] = os.path.join(home, sub)
             os.makedirs(env[key], mode=0o700, exist_ok=True)
+        if slots:
+            # The drawer's slot list as the program keeps it: JSON text under "slots".
+            import json
+            listed = json.dumps([{"kind": k, "pinned": False, "config": {}} for k in slots], separators=(",", ":"))
+            os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "QuorTerm"), exist_ok=True)
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "QuorTerm", "QuorTerm.json"), "w") as f:
+                json.dump({"slots": listed}, f)
         loop = ("exec 3<>'%s'; while IFS= read -r line <&3; do eval \"$line\"; echo $? >'%s'; done"
                 % (self.commands, self.ends))
         self.process = subprocess.Popen([os.path.join(build, "quorterm"), "-e", "sh", "-c", loop], env=env,
@@ -411,7 +589,10 @@ def main():
     tab = None
     try:
         own_display(work, started)
-        tab = Tab(build, work)
+        slots = []
+        for name in names:
+            slots += [k for k in CASES[name][0].slots if k not in slots]
+        tab = Tab(build, work, slots)
         print("Window stalls: pings every %d ms, %s MiB floods, display %s" % (
             PROBE_EVERY * 1000, os.environ.get("STALL_MIB", "100"), os.environ["DISPLAY"]))
         print()

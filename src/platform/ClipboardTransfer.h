@@ -48,6 +48,8 @@ public:
     bool isEmpty() const { return m_kept.isEmpty(); }
     // The text kept; a cut one ends at its last whole UTF-8 sequence.
     QString decoded(bool latin1) const;
+    // The bytes kept, as the owner sent them.
+    const QByteArray& bytes() const { return m_kept; }
 
 private:
     void keep(const char* data, qsizetype length, qsizetype after);

@@ -1,8 +1,10 @@
 #include "platform/X11ClipboardReader.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -31,26 +33,161 @@ QByteArray displayName();
 
 } // namespace
 
+class X11ClipboardReader::Worker : public QObject {
+public:
+    using Ended = std::function<void(quint64 look, const Look& result)>;
+
+    Worker(xcb_connection_t* connection, QString hintType, Concealed concealed, Ended done,
+           std::atomic<int>& drainingCount);
+    ~Worker() override;
+    bool setUp();
+    void read(Selection selection, quint64 look);
+    void giveUp() { endLook(); }
+
+private:
+    enum class Step { idle, targets, hint, text, incremental };
+
+    bool reading() const { return m_step != Step::idle; }
+    void pump();
+    void handle(const void* event); // an xcb_generic_event_t
+    void ask(unsigned int target, Step step);
+    void readTargets();
+    void readHint();
+    void readTextUnless(const QMap<QString, QByteArray>& contents);
+    void readText();
+    void readChunk();
+    void drain(unsigned int window);
+    void drainChunk(unsigned int window);
+    void sweepDrained();
+    unsigned int ownerOf(unsigned int selection) const;
+    // Of `selection`, those whose owner is no longer `owner`: a newer copy replaced what they carry.
+    void dropDrained(unsigned int selection, unsigned int owner);
+    void heard(); // the owner answered: it has another time limit for the next answer
+    void finish(Look look);
+    void endLook();
+    // Tells the reader's side how many transfers are drained.
+    void counted() { m_drainingCount.store(int(m_draining.size())); }
+
+    xcb_connection_t* m_connection;
+    QString m_hintType;
+    Concealed m_concealed;
+    Ended m_done;
+    std::atomic<int>& m_drainingCount;
+    quint64 m_look = 0; // the look under way, as the reader numbered it
+    QSocketNotifier* m_notifier = nullptr;
+    // Children, so that they move to the worker's thread with it.
+    QTimer m_deadline{this};
+    QTimer m_drainSweep{this};
+    QTimer m_resume{this}; // the rest of the server's events, after the reader's other work
+    QElapsedTimer m_clock;
+    qint64 m_lookStarted = 0;
+    bool m_pumping = false;
+    bool m_broken = false;
+
+    unsigned int m_root = 0;
+    unsigned int m_window = 0; // the requestor window of the look under way: a fresh one for each look
+    unsigned int m_clipboard = 0;
+    unsigned int m_primary = 0;
+    unsigned int m_selection = 0; // of the look under way
+    unsigned int m_owner = 0;     // of the selection when the look began
+    bool m_replaced = false;      // a newer copy replaced what the look under way reads
+    unsigned int m_targets = 0;
+    unsigned int m_incr = 0;
+    unsigned int m_property = 0;
+    unsigned int m_hint = 0;
+    unsigned int m_textTarget = 0;
+    bool m_latin1 = false;
+    Step m_step = Step::idle;
+    QStringList m_offered;
+    ClipboardTransfer::Text m_text{limits.textBytes};
+    struct Drained {
+        unsigned int window;
+        unsigned int selection;
+        unsigned int owner;
+        ClipboardTransfer::Drain drain;
+    };
+    QList<Drained> m_draining;
+};
+
 std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open(QString hintType, Concealed concealed, Done done,
                                                              QObject* parent)
+{
+    xcb_connection_t* connection = openDisplay();
+    if (!connection)
+        return nullptr;
+    std::unique_ptr<X11ClipboardReader> reader(new X11ClipboardReader(std::move(done), parent));
+    X11ClipboardReader* self = reader.get();
+    auto worker = std::make_unique<Worker>(
+        connection, std::move(hintType), std::move(concealed),
+        [self](quint64 look, const Look& result) {
+            QMetaObject::invokeMethod(
+                self, [self, look, result] { self->heard(look, result); }, Qt::QueuedConnection);
+        },
+        reader->m_drainingCount);
+    if (!worker->setUp())
+        return nullptr;
+    reader->m_worker = worker.release();
+    reader->m_worker->moveToThread(&reader->m_thread);
+    connect(&reader->m_thread, &QThread::finished, reader->m_worker, &QObject::deleteLater);
+    reader->m_thread.setObjectName(QStringLiteral("quorterm-clipboard"));
+    reader->m_thread.start();
+    return reader;
+}
+
+xcb_connection_t* X11ClipboardReader::openDisplay()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     const QByteArray name = displayName();
     xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
-    if (!connection)
+    if (connection && xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
         return nullptr;
-    std::unique_ptr<X11ClipboardReader> reader(
-        new X11ClipboardReader(connection, std::move(hintType), std::move(concealed), std::move(done), parent));
-    if (!reader->setUp())
-        return nullptr;
-    return reader;
+    }
+    return connection;
 }
 
-X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hintType, Concealed concealed, Done done,
-                                       QObject* parent)
-    : QObject(parent), m_connection(connection), m_hintType(std::move(hintType)), m_concealed(std::move(concealed)),
-      m_done(std::move(done))
+X11ClipboardReader::X11ClipboardReader(Done done, QObject* parent) : QObject(parent), m_done(std::move(done)) {}
+
+X11ClipboardReader::~X11ClipboardReader()
+{
+    // The worker goes with its thread, between two of its slices.
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void X11ClipboardReader::read(Selection selection)
+{
+    const quint64 look = ++m_look;
+    m_reading = true;
+    Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, selection, look] { worker->read(selection, look); }, Qt::QueuedConnection);
+}
+
+void X11ClipboardReader::giveUp()
+{
+    if (!m_reading)
+        return;
+    ++m_look;
+    m_reading = false;
+    Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->giveUp(); }, Qt::QueuedConnection);
+}
+
+void X11ClipboardReader::heard(quint64 look, const Look& result)
+{
+    if (look != m_look)
+        return; // a newer look gave it up
+    m_reading = false;
+    m_done(result);
+}
+
+X11ClipboardReader::Worker::Worker(xcb_connection_t* connection, QString hintType, Concealed concealed, Ended done,
+                                   std::atomic<int>& drainingCount)
+    : m_connection(connection), m_hintType(std::move(hintType)), m_concealed(std::move(concealed)),
+      m_done(std::move(done)), m_drainingCount(drainingCount)
 {
     m_clock.start();
     m_deadline.setSingleShot(true);
@@ -59,16 +196,16 @@ X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hin
         // owner fell silent; at that time it was still sending a copy too long to read in it.
         if (m_step == Step::incremental && !m_text.isEmpty()) {
             const bool silent = m_clock.elapsed() - m_lookStarted < lookLimitMs;
-            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, silent});
+            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, silent, {}});
         } else {
-            finish({Look::Outcome::timedOut, {}, false});
+            finish({Look::Outcome::timedOut, {}, false, false, {}});
         }
     });
     m_drainSweep.setInterval(timeLimitMs / 4);
-    connect(&m_drainSweep, &QTimer::timeout, this, &X11ClipboardReader::sweepDrained);
+    connect(&m_drainSweep, &QTimer::timeout, this, &Worker::sweepDrained);
     m_resume.setSingleShot(true);
     m_resume.setInterval(0);
-    connect(&m_resume, &QTimer::timeout, this, &X11ClipboardReader::pump);
+    connect(&m_resume, &QTimer::timeout, this, &Worker::pump);
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         // Told by Qt's own connection; the owner is asked again, as the news may be of the owner a look
         // already reads.
@@ -86,13 +223,14 @@ X11ClipboardReader::X11ClipboardReader(xcb_connection_t* connection, QString hin
     }
 }
 
-X11ClipboardReader::~X11ClipboardReader()
+X11ClipboardReader::Worker::~Worker()
 {
     delete m_notifier;
+    m_notifier = nullptr;
     xcb_disconnect(m_connection);
 }
 
-bool X11ClipboardReader::setUp()
+bool X11ClipboardReader::Worker::setUp()
 {
     if (xcb_connection_has_error(m_connection))
         return false;
@@ -109,14 +247,15 @@ bool X11ClipboardReader::setUp()
     m_hint = m_concealed ? intern(m_connection, m_hintType.toUtf8().constData()) : xcb_atom_t(XCB_ATOM_NONE);
     if (!m_clipboard || !m_targets || !m_incr || !m_property || (m_concealed && !m_hint))
         return false;
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11ClipboardReader::pump);
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &Worker::pump);
     return true;
 }
 
-void X11ClipboardReader::read(Selection selection)
+void X11ClipboardReader::Worker::read(Selection selection, quint64 look)
 {
     endLook();
+    m_look = look;
     if (m_broken || xcb_connection_has_error(m_connection)) {
         m_broken = true;
         QTimer::singleShot(0, this, [this] { finish({}); });
@@ -138,7 +277,7 @@ void X11ClipboardReader::read(Selection selection)
     ask(m_targets, Step::targets);
 }
 
-void X11ClipboardReader::ask(unsigned int target, Step step)
+void X11ClipboardReader::Worker::ask(unsigned int target, Step step)
 {
     m_step = step;
     xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
@@ -148,7 +287,7 @@ void X11ClipboardReader::ask(unsigned int target, Step step)
 
 // Everything the server sent so far, also what a reply wait put in the queue without waking the notifier;
 // an owner that keeps sending gets a slice at a time, and the window's other work runs in between.
-void X11ClipboardReader::pump()
+void X11ClipboardReader::Worker::pump()
 {
     if (m_pumping)
         return;
@@ -172,7 +311,7 @@ void X11ClipboardReader::pump()
     }
 }
 
-void X11ClipboardReader::handle(const void* generic)
+void X11ClipboardReader::Worker::handle(const void* generic)
 {
     const auto* event = static_cast<const xcb_generic_event_t*>(generic);
     switch (event->response_type & 0x7F) {
@@ -221,7 +360,7 @@ void X11ClipboardReader::handle(const void* generic)
     }
 }
 
-void X11ClipboardReader::readTargets()
+void X11ClipboardReader::Worker::readTargets()
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 1, m_window, m_property, XCB_ATOM_ANY, 0, maxTargets), nullptr)};
@@ -260,7 +399,7 @@ void X11ClipboardReader::readTargets()
     readTextUnless(contents);
 }
 
-void X11ClipboardReader::readHint()
+void X11ClipboardReader::Worker::readHint()
 {
     QByteArray hint;
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
@@ -276,10 +415,10 @@ void X11ClipboardReader::readHint()
 }
 
 // Contents marked private are never read; anything else is, when a text type is offered.
-void X11ClipboardReader::readTextUnless(const QMap<QString, QByteArray>& contents)
+void X11ClipboardReader::Worker::readTextUnless(const QMap<QString, QByteArray>& contents)
 {
     if (m_concealed && m_concealed(contents)) {
-        finish({Look::Outcome::concealed, {}, false});
+        finish({Look::Outcome::concealed, {}, false, false, {}});
         return;
     }
     if (!m_textTarget) {
@@ -289,7 +428,7 @@ void X11ClipboardReader::readTextUnless(const QMap<QString, QByteArray>& content
     ask(m_textTarget, Step::text);
 }
 
-void X11ClipboardReader::readText()
+void X11ClipboardReader::Worker::readText()
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection,
@@ -309,10 +448,10 @@ void X11ClipboardReader::readText()
     m_text.whole(static_cast<const char*>(xcb_get_property_value(reply.reply)),
                  xcb_get_property_value_length(reply.reply), reply->bytes_after);
     xcb_delete_property(m_connection, m_window, m_property);
-    finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut()});
+    finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut(), false, {}});
 }
 
-void X11ClipboardReader::readChunk()
+void X11ClipboardReader::Worker::readChunk()
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection,
@@ -331,27 +470,28 @@ void X11ClipboardReader::readChunk()
         break;
     case Then::ended:
         m_step = Step::idle; // over: nothing left to take to its end
-        finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut()});
+        finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut(), false, {}});
         break;
     case Then::enough: // the look ends now and the rest of the transfer is deleted unread
-        finish({Look::Outcome::text, m_text.decoded(m_latin1), true});
+        finish({Look::Outcome::text, m_text.decoded(m_latin1), true, false, {}});
         break;
     }
 }
 
 // The owner of a transfer this reader no longer reads waits for each chunk to be deleted: it is, until the
 // empty one, until the drain's bounds, or until the owner falls silent for an answer's time limit.
-void X11ClipboardReader::drain(unsigned int window)
+void X11ClipboardReader::Worker::drain(unsigned int window)
 {
     while (m_draining.size() >= drainedTransfers)
         xcb_destroy_window(m_connection, m_draining.takeFirst().window);
     m_draining << Drained{window, m_selection, m_owner, ClipboardTransfer::Drain(m_clock.elapsed())};
+    counted();
     xcb_flush(m_connection);
     if (!m_drainSweep.isActive())
         m_drainSweep.start();
 }
 
-void X11ClipboardReader::drainChunk(unsigned int window)
+void X11ClipboardReader::Worker::drainChunk(unsigned int window)
 {
     const auto it =
         std::find_if(m_draining.begin(), m_draining.end(), [window](const Drained& d) { return d.window == window; });
@@ -364,11 +504,12 @@ void X11ClipboardReader::drainChunk(unsigned int window)
     if (!reply || !it->drain.chunk(reply->bytes_after, m_clock.elapsed(), limits)) {
         xcb_destroy_window(m_connection, window);
         m_draining.erase(it);
+        counted();
     }
     xcb_flush(m_connection);
 }
 
-void X11ClipboardReader::sweepDrained()
+void X11ClipboardReader::Worker::sweepDrained()
 {
     const qint64 now = m_clock.elapsed();
     for (qsizetype i = m_draining.size() - 1; i >= 0; --i) {
@@ -377,19 +518,20 @@ void X11ClipboardReader::sweepDrained()
             m_draining.removeAt(i);
         }
     }
+    counted();
     xcb_flush(m_connection);
     if (m_draining.isEmpty())
         m_drainSweep.stop();
 }
 
-unsigned int X11ClipboardReader::ownerOf(unsigned int selection) const
+unsigned int X11ClipboardReader::Worker::ownerOf(unsigned int selection) const
 {
     const Freed<xcb_get_selection_owner_reply_t> reply{
         xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr)};
     return reply ? reply->owner : xcb_window_t(XCB_NONE);
 }
 
-void X11ClipboardReader::dropDrained(unsigned int selection, unsigned int owner)
+void X11ClipboardReader::Worker::dropDrained(unsigned int selection, unsigned int owner)
 {
     for (qsizetype i = m_draining.size() - 1; i >= 0; --i) {
         if (m_draining[i].selection == selection && m_draining[i].owner != owner) {
@@ -397,10 +539,11 @@ void X11ClipboardReader::dropDrained(unsigned int selection, unsigned int owner)
             m_draining.removeAt(i);
         }
     }
+    counted();
     xcb_flush(m_connection);
 }
 
-void X11ClipboardReader::endLook()
+void X11ClipboardReader::Worker::endLook()
 {
     m_deadline.stop();
     const bool transferOpen = m_step == Step::incremental;
@@ -418,7 +561,7 @@ void X11ClipboardReader::endLook()
     }
 }
 
-void X11ClipboardReader::heard()
+void X11ClipboardReader::Worker::heard()
 {
     if (m_step == Step::idle)
         return;
@@ -426,10 +569,12 @@ void X11ClipboardReader::heard()
     m_deadline.start(int(std::max<qint64>(0, ClipboardTransfer::deadline(m_lookStarted, now, limits) - now)));
 }
 
-void X11ClipboardReader::finish(const Look& look)
+void X11ClipboardReader::Worker::finish(Look look)
 {
+    if (look.outcome == Look::Outcome::text && !look.cut)
+        look.utf8 = m_latin1 ? look.text.toUtf8() : m_text.bytes();
     endLook();
-    m_done(look);
+    m_done(m_look, look);
 }
 
 // Xlib's macros (None, Bool, Status...) collide with Qt's names, so its header comes last.

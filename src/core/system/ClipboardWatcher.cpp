@@ -50,10 +50,14 @@ void ClipboardWatcher::tick()
     if (m_changes == m_lastCount || !m_clipboard)
         return;
     m_lastCount = m_changes;
-    if (m_reader) {
+    // The application's own copy is at hand; asked for through the display, the window's thread would
+    // serve it to the history's own reader.
+    if (m_reader && !m_clipboard->ownsClipboard()) {
         m_reader->read();
         return;
     }
+    if (m_reader)
+        m_reader->giveUp(); // what it reads was replaced by this copy
     // Elsewhere the clipboard is the application's own or the window system answers for its owner.
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data || PasteboardPrivacy::shouldSkip(*data) || !data->hasText())

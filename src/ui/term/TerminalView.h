@@ -264,6 +264,7 @@ private:
     // Another program's clipboard is read without waiting on it; the text goes to the child when it comes.
     void paste(bool primary);
     void pasteText(const QString& text);
+    void pasteUtf8(const QByteArray& utf8);
     bool openLinkAt(const vt::CellPos& cell, bool urls);
     // A link's first and last cell; a plain URL may run on over soft-wrapped rows.
     struct LinkExtent {

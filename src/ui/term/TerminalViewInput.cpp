@@ -577,7 +577,7 @@ void TerminalView::paste(bool primary)
                 else if (look.outcome == X11ClipboardReader::Look::Outcome::text && look.cut)
                     emit pasteTooLarge();
                 else if (look.outcome == X11ClipboardReader::Look::Outcome::text)
-                    pasteText(look.text);
+                    pasteUtf8(look.utf8);
                 else if (look.outcome == X11ClipboardReader::Look::Outcome::timedOut)
                     emit pasteUnanswered();
             });
@@ -593,9 +593,13 @@ void TerminalView::paste(bool primary)
 
 void TerminalView::pasteText(const QString& text)
 {
-    if (text.isEmpty())
+    pasteUtf8(text.toUtf8());
+}
+
+void TerminalView::pasteUtf8(const QByteArray& utf8)
+{
+    if (utf8.isEmpty())
         return;
-    const QByteArray utf8 = text.toUtf8();
     sendUserInput(vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())),
                                               modesNow().bracketedPaste));
 }

@@ -607,7 +607,7 @@ TEST(X11ClipboardReader, ATransferANewerCopyReplacedIsNotDrained)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 2; }));
     // Read again while the owner still holds it (a second paste): the first transfer is drained.
     reader->read();
-    EXPECT_EQ(reader->draining(), 1);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return reader->draining() == 1; }));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 4; }));
     ASSERT_TRUE(reader->reading());
 
@@ -619,11 +619,75 @@ TEST(X11ClipboardReader, ATransferANewerCopyReplacedIsNotDrained)
     clipboard().setText(QStringLiteral("newer"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return changes > 0; }));
     QObject::disconnect(counting);
-    EXPECT_EQ(reader->draining(), 0);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return reader->draining() == 0; }));
     reader->read(); // as the next look after the change does
-    EXPECT_EQ(reader->draining(), 0);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return look.has_value(); }));
     EXPECT_EQ(look->text, QStringLiteral("newer"));
+    EXPECT_EQ(reader->draining(), 0); // the look gave up under way was not drained either
+}
+
+// The reader's work never holds the window's thread: while it reads a copy of megabytes, or an owner that
+// never ends, it waits inside its own work for the window's loop to handle an event queued to it, and sees
+// it handled. On the window's thread that event could only run once the wait was over.
+TEST(X11ClipboardReader, ReadsWhileTheWindowsLoopKeepsTurning)
+{
+    const qsizetype chunk = 500000;
+    struct Case {
+        const char* name;
+        OwnerScript script;
+        qsizetype kept;
+    };
+    OwnerScript endless{numberedLines(chunk * 3), {}, chunk};
+    endless.announced = 1 << 30;
+    endless.endless = true;
+    const Case cases[] = {
+        {"16 MB in one piece", {numberedLines(16 * 1000 * 1000)}, 16 * 1000 * 1000},
+        {"16 MB in increments", {numberedLines(16 * 1000 * 1000), {}, chunk}, 16 * 1000 * 1000},
+        {"increments that never end", endless, X11ClipboardReader::textBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> turned{false};
+        std::atomic<bool> seen{false};
+        QObject window;
+        // Asked before the text is read: the reader's thread queues an event to the window's and waits for it.
+        const auto concealed = [&](const QMap<QString, QByteArray>&) {
+            QMetaObject::invokeMethod(
+                &window, [&] { turned = true; }, Qt::QueuedConnection);
+            for (int i = 0; i < 2000 && !turned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            seen = turned.load();
+            return false;
+        };
+        std::optional<X11ClipboardReader::Look> look;
+        const auto reader = X11ClipboardReader::open(PasteboardPrivacy::concealedHintType, concealed,
+                                                     [&](const X11ClipboardReader::Look& l) { look = l; });
+        ASSERT_TRUE(reader);
+        ScriptedOwner owner(c.script);
+        ASSERT_TRUE(owner.owns());
+        reader->read();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return look.has_value(); }, 60000));
+        EXPECT_TRUE(seen) << "the reader held the window's loop";
+        EXPECT_EQ(look->outcome, X11ClipboardReader::Look::Outcome::text);
+        EXPECT_EQ(look->text.size(), c.kept);
+    }
+}
+
+// A paste of a copy beyond the bound pastes nothing and says so; an owner silent midway is not that.
+TEST(X11ClipboardReader, APasteBeyondTheBoundSaysItIsTooLarge)
+{
+    ScriptedOwner owner(OwnerScript{numberedLines(X11ClipboardReader::textBytes + 1000000), {}, 500000});
+    ASSERT_TRUE(owner.owns());
+    TerminalView view;
+    QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
+    QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+    int sent = 0;
+    view.setWillSendUserInput([&] { ++sent; });
+    view.pasteClipboard();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
+    EXPECT_EQ(tooLarge.size(), 1);
+    EXPECT_EQ(unanswered.size(), 0);
+    EXPECT_EQ(sent, 0);
 }
 
 // A copy of millions of characters is counted off the window's thread: the loop turns while it is.
