@@ -8,6 +8,10 @@ class LinkWatch : public QObject {
 public:
     using QObject::QObject;
 
+    // Whether changes will be told: a watch that could not start tells none, and whoever keeps what it
+    // read then reads it again each time instead.
+    virtual bool isWatching() const { return true; }
+
 signals:
     void changed();
 };

@@ -13,6 +13,7 @@ public:
     ~NetlinkLinkWatch() override;
 
     bool isOpen() const { return m_fd >= 0; }
+    bool isWatching() const override { return isOpen(); }
 
 private:
     void drain();

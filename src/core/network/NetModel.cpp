@@ -38,7 +38,8 @@ QString reverseName(const QString& address)
 NetModel::Sources NetModel::Sources::system(WifiRadio* radio, std::function<bool()> visible, const QString& root)
 {
     Sources s;
-    s.counters = [root] { return IfStats::read(root); };
+    s.counters = [root] { return IfStats::counters(root); };
+    s.linkSpeed = [root](const QString& name) { return IfStats::linkSpeed(name, root); };
     s.addresses = [] { return IfStats::addresses(); };
     s.kinds = [root] { return NetRoutes::kinds(root); };
     s.routes = [root] { return NetRoutes::read(root); };
@@ -160,6 +161,8 @@ const QMap<QString, NetIface::Kind>& NetModel::kinds()
 
 void NetModel::networkChanged()
 {
+    m_addressesRead = false;
+    m_speeds.clear();
     m_kindsRead = true;
     if (m_sources.kinds)
         m_kinds = m_sources.kinds();
@@ -214,7 +217,13 @@ void NetModel::tick()
         return;
     const QDateTime at = now();
     const QMap<QString, IfCounters> counters = m_sources.counters ? m_sources.counters() : QMap<QString, IfCounters>{};
-    const QMap<QString, QString> addresses = m_sources.addresses ? m_sources.addresses() : QMap<QString, QString>{};
+    // Addresses come and go with the links, which the watch tells of; without one they are read each time.
+    const bool watched = m_watch && m_watch->isWatching();
+    if (!watched || !m_addressesRead) {
+        m_addresses = m_sources.addresses ? m_sources.addresses() : QMap<QString, QString>{};
+        m_addressesRead = watched;
+    }
+    const QMap<QString, QString>& addresses = m_addresses;
     const double dt = std::max(double(m_prevAt.msecsTo(at)) / 1000.0, minInterval);
 
     QList<NetIface> list;
@@ -239,6 +248,12 @@ void NetModel::tick()
         f.totalIn = c->ibytes;
         f.totalOut = c->obytes;
         f.baud = c->baud;
+        if (m_sources.linkSpeed) {
+            auto speed = m_speeds.constFind(name);
+            if (speed == m_speeds.cend())
+                speed = m_speeds.insert(name, m_sources.linkSpeed(name));
+            f.baud = *speed;
+        }
         if (const auto p = m_prev.constFind(name); p != m_prev.cend()) {
             f.inRate = perSecond(c->ibytes, p->ibytes, dt);
             f.outRate = perSecond(c->obytes, p->obytes, dt);
@@ -283,6 +298,9 @@ void NetModel::tick()
         list.append(f);
     }
     sort(list);
+    // An interface that went is read afresh if it comes back.
+    for (auto it = m_speeds.begin(); it != m_speeds.end();)
+        it = counters.contains(it.key()) ? std::next(it) : m_speeds.erase(it);
     m_prev = counters;
     m_prevAt = at;
     m_ifaces = list;

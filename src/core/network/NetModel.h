@@ -40,6 +40,9 @@ public:
         std::function<QMap<QString, QString>()> addresses;
         std::function<QMap<QString, NetIface::Kind>()> kinds;
         std::function<RouteTable()> routes;
+        // One interface's link speed in bits per second, read when the interface comes and again after
+        // a link change. Absent: the speeds come with the counters.
+        std::function<std::uint64_t(const QString& name)> linkSpeed;
         // Made once, at the first attach; its changed() reads kinds and routes again.
         std::function<std::unique_ptr<LinkWatch>()> watch;
         WifiRadio* radio = nullptr; // none: no radio readings
@@ -83,7 +86,7 @@ public:
 
     // One sample; the timer calls it every second.
     void tick();
-    // Kinds and routes read again: what a link change does.
+    // Kinds, routes, addresses and link speeds read again: what a link change does.
     void networkChanged();
     void pollConnections();
     void resolve(const QString& address);
@@ -115,6 +118,10 @@ private:
     QString m_ssidState = QStringLiteral("off");
     QMap<QString, QString> m_names;
     QMap<QString, IfCounters> m_prev;
+    // What only a link change changes, kept between samples while the watch tells of changes.
+    QMap<QString, QString> m_addresses;
+    bool m_addressesRead = false;
+    QMap<QString, std::uint64_t> m_speeds;
     QDateTime m_prevAt;
     struct History {
         QList<double> i;

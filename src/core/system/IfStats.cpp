@@ -52,16 +52,24 @@ std::uint64_t parseSpeed(const QString& text)
     return std::uint64_t(megabits) * 1'000'000u;
 }
 
+QMap<QString, IfCounters> counters(const QString& root)
+{
+    return parseDev(SmallFile::text(QDir(root).filePath(QStringLiteral("proc/net/dev"))));
+}
+
+std::uint64_t linkSpeed(const QString& name, const QString& root)
+{
+    // A name that could climb out of the folder is not an interface name.
+    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
+        return 0;
+    return parseSpeed(SmallFile::text(QDir(root).filePath(QStringLiteral("sys/class/net/%1/speed").arg(name))));
+}
+
 QMap<QString, IfCounters> read(const QString& root)
 {
-    const QDir base(root);
-    QMap<QString, IfCounters> result = parseDev(SmallFile::text(base.filePath(QStringLiteral("proc/net/dev"))));
-    for (auto it = result.begin(); it != result.end(); ++it) {
-        // A name that could climb out of the folder is not an interface name.
-        if (it.key().contains(u'/') || it.key().startsWith(u'.'))
-            continue;
-        it->baud = parseSpeed(SmallFile::text(base.filePath(QStringLiteral("sys/class/net/%1/speed").arg(it.key()))));
-    }
+    QMap<QString, IfCounters> result = counters(root);
+    for (auto it = result.begin(); it != result.end(); ++it)
+        it->baud = linkSpeed(it.key(), root);
     return result;
 }
 

@@ -27,6 +27,12 @@ namespace IfStats {
 // sys/class/net/IF/speed (megabits; -1 or unreadable is none). Empty when the table cannot be read.
 QMap<QString, IfCounters> read(const QString& root = QStringLiteral("/"));
 
+// The same table without the link speeds: one file, for a reader that keeps the speeds it has read.
+QMap<QString, IfCounters> counters(const QString& root = QStringLiteral("/"));
+
+// One interface's link speed from sys/class/net/IF/speed under `root`, as read() gives it.
+std::uint64_t linkSpeed(const QString& name, const QString& root = QStringLiteral("/"));
+
 // The counters of a /proc/net/dev text without link speeds; lines of any other shape are skipped.
 QMap<QString, IfCounters> parseDev(const QString& text);
 

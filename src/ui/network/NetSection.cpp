@@ -101,16 +101,57 @@ NetSection::NetSection(const CyberTheme& theme, const WidgetConfig& config, NetM
     // Between its least height and its whole one: a short slot drops interface cards, never the list.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(&model, &NetModel::changed, this, [this] {
-        // Once a second while attached: scrolling or a slot's new height is seen by the next sample. The
-        // drawer is laid out again only when the section's whole height changes (an interface comes or
-        // goes).
+        // Once a second while attached: scrolling or a slot's new height is seen by the next sample. A
+        // sample that changes nothing shown but the time repaints the heading alone; the drawer is laid
+        // out again only when the section's whole height changes (an interface comes or goes).
+        Shown shown = shownNow();
+        if (shown == m_shown) {
+            followConns();
+            update(headingRect());
+            return;
+        }
+        m_shown = std::move(shown);
         const int before = m_heights.value(width(), -1);
-        m_heights.clear();
+        contentChanged();
         followConns();
         if (wholeHeight(width()) != before)
             updateGeometry();
         update();
     });
+}
+
+void NetSection::contentChanged()
+{
+    m_heights.clear();
+    m_laid.reset();
+}
+
+const NetSection::Laid& NetSection::laidOut() const
+{
+    if (!m_laid || m_laid->first != size())
+        m_laid.emplace(size(), draw(nullptr, width(), height()));
+    return m_laid->second;
+}
+
+NetSection::Shown NetSection::shownNow() const
+{
+    Shown shown;
+    if (!m_model)
+        return shown;
+    shown.ifaces = m_model->ifaces();
+    shown.ssidState = m_model->ssidState();
+    const QList<NetConn>& conns = m_model->conns();
+    shown.conns << QString::number(conns.size());
+    for (qsizetype i = 0; i < std::min<qsizetype>(maxConns(), conns.size()); ++i) {
+        const NetConn& c = conns[i];
+        shown.conns << c.app + u'|' + m_model->display(c.remote) + u'|' + c.port + u'|' + c.state;
+    }
+    return shown;
+}
+
+QRect NetSection::headingRect() const
+{
+    return QRect(0, 0, width(), int(std::ceil(4 + lineHeight(f()))));
 }
 
 void NetSection::defaultChanged(const QString& key)
@@ -152,7 +193,7 @@ void NetSection::followConns()
 {
     int rows = 0;
     if (m_attached && maxConns() >= 1) {
-        const std::optional<qreal> top = draw(nullptr, width(), height()).connsTop;
+        const std::optional<qreal> top = laidOut().connsTop;
         if (top && visibleRegion().intersects(QRect(0, int(*top), width(), std::max(1, height() - int(*top)))))
             rows = maxConns();
     }
@@ -196,7 +237,8 @@ void NetSection::hideEvent(QHideEvent* event)
 
 void NetSection::contextChanged()
 {
-    m_heights.clear();
+    contentChanged();
+    m_shown.reset();
     if (m_onScreen) {
         follow(context().widgetsActive);
         followConns(); // the list's length may have changed
@@ -208,7 +250,7 @@ void NetSection::contextChanged()
 
 void NetSection::themeChanged()
 {
-    m_heights.clear();
+    contentChanged();
     update();
 }
 
@@ -267,7 +309,7 @@ QSize NetSection::sizeHint() const
 
 int NetSection::hiddenCards() const
 {
-    return draw(nullptr, width(), height()).hiddenCards;
+    return laidOut().hiddenCards;
 }
 
 qreal NetSection::connsHeight(int rows) const
@@ -296,7 +338,7 @@ NetSection::Laid NetSection::draw(QPainter* p, qreal width, qreal height) const
         p->fillRect(QRectF(0, 0, width, 1), t.lineColor());
     y += 4;
     text(p, QRectF(0, y, width, lh), fb(), t.primaryColor(), QStringLiteral("NET"));
-    if (m_model) {
+    if (m_model && p) {
         const QString upd =
             QStringLiteral("upd ") +
             ClockStyle::string(m_model->updated(), ClockStyle::is24h(defaults()), true, QTimeZone::systemTimeZone());

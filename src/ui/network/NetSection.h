@@ -64,6 +64,19 @@ private:
         int hiddenCards = 0;
     };
     Laid draw(QPainter* p, qreal width, qreal height) const;
+    // draw() without a painter at the section's size, kept until the content or the size changes.
+    const Laid& laidOut() const;
+    void contentChanged();
+    // What the section shows of the model but the update time: a sample that changes nothing of it
+    // repaints the heading alone.
+    struct Shown {
+        QList<NetIface> ifaces;
+        QStringList conns; // the heading's count and the rows
+        QString ssidState;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownNow() const;
+    QRect headingRect() const;
     qreal connsHeight(int rows) const;
     int wholeHeight(int width) const;
     qreal card(QPainter* p, qreal y, qreal width, const NetIface& iface) const;
@@ -76,4 +89,6 @@ private:
     // The default card's glow, blurred again only when its size or colour changes.
     mutable NeonShadow::Cache m_glow;
     mutable QHash<int, int> m_heights; // height for a width, while the content stays
+    mutable std::optional<std::pair<QSize, Laid>> m_laid;
+    std::optional<Shown> m_shown; // at the last sample that changed it
 };

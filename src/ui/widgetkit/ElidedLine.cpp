@@ -25,6 +25,9 @@ void ElidedLine::setText(const QString& text)
 
 void ElidedLine::setColor(const QColor& color)
 {
+    // Panels set it again with every sample.
+    if (color == m_color)
+        return;
     m_color = color;
     update();
 }

@@ -27,6 +27,12 @@ struct FakeRadio : WifiRadio {
     }
 };
 
+// A watch that may have failed to start.
+struct ScriptedWatch : LinkWatch {
+    const bool* watching = nullptr;
+    bool isWatching() const override { return *watching; }
+};
+
 // A machine whose counters, addresses, routes and clock the test moves by hand.
 struct Scripted {
     QMap<QString, IfCounters> counters;
@@ -41,19 +47,31 @@ struct Scripted {
     QList<int> rows; // of each poll
     QList<std::function<void(QList<NetConn>)>> pending;
     LinkWatch* watch = nullptr;
+    bool watching = true;
+    QMap<QString, std::uint64_t> speeds;
+    QMap<QString, int> speedReads;
+    int addressReads = 0;
 
     NetModel::Sources sources()
     {
         NetModel::Sources s;
         s.counters = [this] { return counters; };
-        s.addresses = [this] { return addresses; };
+        s.addresses = [this] {
+            ++addressReads;
+            return addresses;
+        };
+        s.linkSpeed = [this](const QString& name) {
+            ++speedReads[name];
+            return speeds.value(name);
+        };
         s.kinds = [this] {
             ++kindReads;
             return kinds;
         };
         s.routes = [this] { return routes; };
         s.watch = [this] {
-            auto w = std::make_unique<LinkWatch>();
+            auto w = std::make_unique<ScriptedWatch>();
+            w->watching = &watching;
             watch = w.get();
             return w;
         };
@@ -186,6 +204,79 @@ TEST(NetModel, ListsKindsRecordedAndThePrimaryInDefaultEthernetNameOrder)
     EXPECT_EQ(model.ifaces()[0].kind, Kind::other);
     EXPECT_EQ(model.ifaces()[0].gateway, "10.8.0.1");
     model.detach();
+}
+
+// A sample reads the counters only: the link speeds when an interface comes (or comes back), and the
+// speeds and addresses again after the watch tells of a link change, or each time without a working watch.
+TEST(NetModel, LinkSpeedsAndAddressesAreReadWhenTheLinksChangeOnly)
+{
+    struct Case {
+        const char* what;
+        bool watching;
+        std::function<void(Scripted&, NetModel&)> act;
+        int eth0Reads;
+        int wlan0Reads;
+        int addressReads;
+        std::uint64_t eth0Baud;
+    };
+    const auto ticks = [](int n) {
+        return [n](Scripted& m, NetModel& model) {
+            for (int i = 0; i < n; ++i) {
+                m.advance(1);
+                m.counters["eth0"].ibytes += 100;
+                model.tick();
+            }
+        };
+    };
+    const auto linkChange = [](Scripted& m, NetModel& model) {
+        m.speeds["eth0"] = 100'000'000;
+        emit m.watch->changed();
+        model.tick();
+    };
+    const auto wlanComes = [](Scripted& m, NetModel& model) {
+        m.kinds["wlan0"] = Kind::wifi;
+        m.addresses["wlan0"] = "192.168.1.20";
+        m.counters["wlan0"] = bytes(0, 0);
+        emit m.watch->changed();
+        model.tick();
+    };
+    const auto eth0GoesAndComesBack = [](Scripted& m, NetModel& model) {
+        const IfCounters kept = m.counters.take("eth0");
+        model.tick();
+        EXPECT_TRUE(model.ifaces().isEmpty());
+        m.counters["eth0"] = kept;
+        model.tick();
+    };
+    const Case cases[] = {
+        {"samples", true, ticks(5), 1, 0, 1, 1'000'000'000},
+        {"a link change", true, linkChange, 2, 0, 2, 100'000'000},
+        {"an interface comes", true, wlanComes, 2, 1, 2, 1'000'000'000},
+        {"an interface goes and comes back", true, eth0GoesAndComesBack, 2, 0, 1, 1'000'000'000},
+        {"samples without a working watch", false, ticks(5), 1, 0, 6, 1'000'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted m;
+        m.watching = c.watching;
+        m.kinds = {{"eth0", Kind::ethernet}};
+        m.addresses = {{"eth0", "10.0.0.5"}};
+        m.counters = {{"eth0", bytes(0, 0)}};
+        m.speeds = {{"eth0", 1'000'000'000}};
+        NetModel model(m.sources());
+        model.attach();
+        ASSERT_NE(m.watch, nullptr);
+        c.act(m, model);
+        EXPECT_EQ(m.speedReads.value("eth0"), c.eth0Reads);
+        EXPECT_EQ(m.speedReads.value("wlan0"), c.wlan0Reads);
+        EXPECT_EQ(m.addressReads, c.addressReads);
+        ASSERT_FALSE(model.ifaces().isEmpty());
+        for (const NetIface& f : model.ifaces()) {
+            if (f.name == "eth0") {
+                EXPECT_EQ(f.baud, c.eth0Baud);
+            }
+        }
+        model.detach();
+    }
 }
 
 TEST(NetModel, SortOrderTable)

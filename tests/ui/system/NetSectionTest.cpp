@@ -9,10 +9,12 @@
 #include "support/WindowManagerRun.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/network/NetSparkline.h"
 #include "ui/system/SystemStatsWidget.h"
 
 #include <QLocale>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -268,6 +270,66 @@ TEST(NetSection, ASampleOfTheSameHeightLaysNothingOut)
     sample();
     EXPECT_GT(layouts.count, 0);
     EXPECT_LT(section->height(), height);
+}
+
+// Each sample moves the update time in the heading; the cards and the list are painted again only when
+// what they show changed.
+TEST(NetSection, ASampleThatChangesNothingShownRepaintsTheHeadingAlone)
+{
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Machine&)> change;
+        bool onlyHeading;
+    };
+    const Case cases[] = {
+        {"nothing but the time", [](Machine&) {}, true},
+        {"traffic", [](Machine& m) { m.counters["eth0"].ibytes += 4096; }, false},
+        {"a connection",
+         [](Machine& m) {
+             m.conns = {{"ssh", 2210, "eth0", "10.0.0.9", "22", "Established", 5}};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        NetModel model(m.sources());
+        auto* stats = new SystemStatsWidget(DrawerUi::theme(), &NetSection::forStats);
+        stats->setContext(onModel(model, true));
+        std::unique_ptr<QWidget> frame(SystemUi::framed(stats, {360, 900}));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get(), TestLoop::windowWaitMs));
+        auto* section = qobject_cast<NetSection*>(stats->extra());
+        ASSERT_NE(section, nullptr);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return model.users() == 1; }));
+        // A minute of quiet fills the graphs with the same zeros, so they stop changing too; the
+        // connection poll (every 3 s) finds the same list.
+        for (int i = 0; i <= NetModel::historyLimit; ++i) {
+            m.clock = m.clock.addSecs(1);
+            model.tick();
+        }
+        TestLoop::flush();
+        Painted painted;
+        section->installEventFilter(&painted);
+        c.change(m);
+        m.clock = m.clock.addSecs(3);
+        model.tick();
+        TestLoop::flush();
+        const QRect heading(0, 0, section->width(), 4 + QFontMetrics(ChromeStyle::mono(10)).height() + 1);
+        ASSERT_FALSE(painted.region.isEmpty()) << "the update time changed";
+        EXPECT_EQ(heading.contains(painted.region.boundingRect()), c.onlyHeading)
+            << painted.region.boundingRect().height();
+        section->removeEventFilter(&painted);
+    }
 }
 
 TEST(NetSection, AsksForTheNetworkNameExactlyWhenTheSettingIsOn)
