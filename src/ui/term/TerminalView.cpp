@@ -10,6 +10,7 @@
 #include "vt/pty/PtyChild.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QPaintEvent>
@@ -140,6 +141,7 @@ void TerminalView::sendUserInput(const std::string& bytes)
     }
     snapToBottom();
     m_pump->write(bytes);
+    settleBackingStore();
 }
 
 void TerminalView::feed(const QByteArray& bytes)
@@ -614,8 +616,22 @@ void TerminalView::onFrameTimer()
     takeFrame();
     // A typed key's echo is painted and sent to the display now, in the output's event, rather than
     // on the repaint request's later turn of the event loop behind whatever else is queued.
-    if (echo && !m_frameArea.isEmpty() && m_painting.isNull() && isVisible())
+    if (echo && !m_frameArea.isEmpty() && m_painting.isNull() && isVisible()) {
         repaint(m_frameArea);
+        QMetaObject::invokeMethod(this, &TerminalView::settleBackingStore, Qt::QueuedConnection);
+    }
+}
+
+void TerminalView::settleBackingStore()
+{
+    // X11's shared-memory backing store waits for the display (a round trip) before it paints over pixels
+    // the display may still be reading from an earlier flush. Waiting here, after a flush or while the
+    // shell answers a key, keeps that wait off the path of the next echo.
+    QBackingStore* store = backingStore();
+    if (!store || !isVisible() || gpuDraws())
+        return;
+    store->beginPaint(QRegion(QRect(mapTo(window(), QPoint()), size())));
+    store->endPaint();
 }
 
 void TerminalView::takeFrame()
