@@ -13,6 +13,7 @@
 #include <QBackingStore>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -626,9 +627,11 @@ void TerminalView::settleBackingStore()
 {
     // X11's shared-memory backing store waits for the display (a round trip) before it paints over pixels
     // the display may still be reading from an earlier flush. Waiting here, after a flush or while the
-    // shell answers a key, keeps that wait off the path of the next echo.
+    // shell answers a key, keeps that wait off the path of the next echo. Other platforms' stores may
+    // take a new buffer at every paint: they are left alone.
+    static const bool x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
     QBackingStore* store = backingStore();
-    if (!store || !isVisible() || gpuDraws())
+    if (!x11 || !store || !isVisible() || gpuDraws())
         return;
     store->beginPaint(QRegion(QRect(mapTo(window(), QPoint()), size())));
     store->endPaint();
