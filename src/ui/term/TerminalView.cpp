@@ -10,8 +10,10 @@
 #include "vt/pty/PtyChild.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -140,6 +142,7 @@ void TerminalView::sendUserInput(const std::string& bytes)
     }
     snapToBottom();
     m_pump->write(bytes);
+    settleBackingStore();
 }
 
 void TerminalView::feed(const QByteArray& bytes)
@@ -614,8 +617,24 @@ void TerminalView::onFrameTimer()
     takeFrame();
     // A typed key's echo is painted and sent to the display now, in the output's event, rather than
     // on the repaint request's later turn of the event loop behind whatever else is queued.
-    if (echo && !m_frameArea.isEmpty() && m_painting.isNull() && isVisible())
+    if (echo && !m_frameArea.isEmpty() && m_painting.isNull() && isVisible()) {
         repaint(m_frameArea);
+        QMetaObject::invokeMethod(this, &TerminalView::settleBackingStore, Qt::QueuedConnection);
+    }
+}
+
+void TerminalView::settleBackingStore()
+{
+    // X11's shared-memory backing store waits for the display (a round trip) before it paints over pixels
+    // the display may still be reading from an earlier flush. Waiting here, after a flush or while the
+    // shell answers a key, keeps that wait off the path of the next echo. Other platforms' stores may
+    // take a new buffer at every paint: they are left alone.
+    static const bool x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+    QBackingStore* store = backingStore();
+    if (!x11 || !store || !isVisible() || gpuDraws())
+        return;
+    store->beginPaint(QRegion(QRect(mapTo(window(), QPoint()), size())));
+    store->endPaint();
 }
 
 void TerminalView::takeFrame()

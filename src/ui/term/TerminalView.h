@@ -237,6 +237,7 @@ private:
     void takeFrame();
     bool synchronizedOutputHeld() const;
     void copySnapshot();
+    void settleBackingStore();
     void updateUnpainted(const QRect& area);
     void updateScrollBar();
     void updateCursorBlink();

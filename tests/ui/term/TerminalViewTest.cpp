@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,6 +292,32 @@ TEST(TerminalView, TheEchoOfTypedInputIsPaintedInTheOutputEvent)
         EXPECT_EQ(paints > before, c.paintedAtOnce) << c.what;
         ASSERT_TRUE(TestApp::settle(view));
     }
+}
+
+// After an echo is sent to the display the view waits for the display there and then, off the path of
+// the next key's echo; that wait paints nothing and keeps every pixel of the window as it was.
+TEST(TerminalView, WaitingForTheDisplayAfterAnEchoKeepsTheWindowsPixels)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.feed("$ ");
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage before = view.screen()->grabWindow(view.winId()).toImage();
+    std::this_thread::sleep_for(std::chrono::milliseconds(FramePacer::kDisplayIntervalMs + 5));
+    view.sendInput("x");
+    view.feed("x");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the echo, then the wait it queues
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(TestApp::settle(view));
+    const QImage after = view.screen()->grabWindow(view.winId()).toImage();
+    ASSERT_EQ(after.size(), before.size());
+    // The echo's cell changed; every row below the prompt's is as it was.
+    EXPECT_NE(after, before);
+    const int rowBelow = view.sizeForCells(40, 1).height();
+    EXPECT_EQ(after.copy(0, rowBelow, after.width(), after.height() - rowBelow),
+              before.copy(0, rowBelow, before.width(), before.height() - rowBelow));
 }
 
 // Output parsed while the window is being shown is in the window's first frame, not in a frame of its
