@@ -10,6 +10,7 @@
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -33,12 +34,15 @@ struct PaletteView : ::testing::Test {
     TabCenter tabs{defaults, activeWindow};
     TestSessionLog log{defaults};
     int closed = 0;
+    // The keeper of the palette's own window: the palette is shown alone.
+    WindowKeyboard keyboard;
     std::unique_ptr<CommandPalette> palette;
 
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawerState, tabs, log.log, [this] { ++closed; });
+        palette = std::make_unique<CommandPalette>(themes, drawerState, tabs, log.log, [this] { ++closed; }, keyboard);
+        keyboard.attach(*palette, {});
         palette->show();
         palette->field()->setFocus();
     }
