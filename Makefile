@@ -54,11 +54,11 @@ sanitize: deps
 	@BUILD_ASAN=$(BUILD_ASAN) JOBS=$(JOBS) scripts/sanitize.sh
 
 # The suites whose code runs on several threads (the pty and its replies, the pump, the clipboard
-# reader) with ThreadSanitizer.
+# reader and its bookkeeping) with ThreadSanitizer.
 sanitize-threads: deps
 	@SANITIZE=thread BUILD_ASAN=$(BUILD_TSAN) JOBS=$(JOBS) \
-		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|ClipboardWatcher)([.[]|$$)' \
-		scripts/sanitize.sh vt_tests ui_term_tests ui_clipboard_tests
+		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|ClipboardWatcher|ClipboardTransfer)([.[]|$$)' \
+		scripts/sanitize.sh vt_tests ui_term_tests ui_clipboard_tests platform_tests
 
 # The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.
 fuzz: deps

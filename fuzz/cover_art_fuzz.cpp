@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUp();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QStringList lines = NowPlaying::ascii(QImage::fromData(bytes), NowPlaying::artCols, NowPlaying::artRows);
+    const QImage image = NowPlaying::artImage(bytes);
+    require(qint64(image.width()) * image.height() <= NowPlaying::artMaxPixels);
+    const QStringList lines = NowPlaying::ascii(image, NowPlaying::artCols, NowPlaying::artRows);
     require(lines.isEmpty() || lines.size() == NowPlaying::artRows);
     for (const QString& line : lines) {
         require(line.size() == NowPlaying::artCols);

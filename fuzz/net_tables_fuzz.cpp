@@ -2,6 +2,7 @@
 // connection list reads it where the kernel's socket table cannot be read, /proc/net/route, /proc/net/dev
 // and an interface's speed file. The first byte picks the reader (`s`, `r`, `d`, `e`); the rest is the
 // table. None may crash or hang, and what each keeps follows its own rules.
+#include "FuzzReaders.h"
 #include "core/network/NetConnections.h"
 #include "core/network/NetRoutes.h"
 #include "core/system/IfStats.h"
@@ -12,20 +13,11 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-QString text(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes);
-}
+using FuzzReaders::require;
+using FuzzReaders::text;
 
 // One row per process, remote host and port, busiest first, never a row without a peer.
 void connections(const QByteArray& bytes)
@@ -76,12 +68,7 @@ void speed(const QByteArray& bytes)
     require(IfStats::parseSpeed(text(bytes)) % 1000000 == 0);
 }
 
-struct Reader {
-    char letter;
-    void (*read)(const QByteArray&);
-};
-
-const Reader readers[] = {
+const FuzzReaders::Reader readers[] = {
     {'s', connections},
     {'r', routes},
     {'d', devices},
@@ -92,12 +79,6 @@ const Reader readers[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const Reader* reader = &readers[data[0] % std::size(readers)];
-    for (const Reader& r : readers)
-        if (r.letter == char(data[0]))
-            reader = &r;
-    reader->read(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    FuzzReaders::pick(readers, data, size);
     return 0;
 }

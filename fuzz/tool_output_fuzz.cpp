@@ -4,6 +4,7 @@
 // start's single-instance request; an ssh configuration with its includes. The first byte picks the
 // reader (a letter, so seed files read as what they hold); the rest is the answer. None may crash or hang,
 // and what each keeps stays within its own rules.
+#include "FuzzReaders.h"
 #include "core/ambient/GlobeTrace.h"
 #include "core/app/CommandLine.h"
 #include "core/chat/GrokChat.h"
@@ -20,7 +21,6 @@
 #include "core/system/ProcessList.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -29,20 +29,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void require(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-QString text(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes);
-}
+using FuzzReaders::require;
+using FuzzReaders::text;
 
 void weather(const QByteArray& body)
 {
@@ -192,10 +183,7 @@ void request(const QByteArray& bytes)
 
 QTemporaryDir& home()
 {
-    static int argc = 1;
-    static char name[] = "tool_output_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    FuzzReaders::application("tool_output_fuzz");
     static QTemporaryDir dir;
     return dir;
 }
@@ -217,12 +205,7 @@ void sshConfig(const QByteArray& bytes)
     require(QSet<QString>(hosts.begin(), hosts.end()).size() == hosts.size());
 }
 
-struct Reader {
-    char letter;
-    void (*read)(const QByteArray&);
-};
-
-const Reader readers[] = {
+const FuzzReaders::Reader readers[] = {
     {'w', weather},
     {'p', places},
     {'a', chat},
@@ -245,13 +228,7 @@ const Reader readers[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
     (void)home();
-    const Reader* reader = &readers[data[0] % std::size(readers)];
-    for (const Reader& r : readers)
-        if (r.letter == char(data[0]))
-            reader = &r;
-    reader->read(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    FuzzReaders::pick(readers, data, size);
     return 0;
 }

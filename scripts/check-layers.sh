@@ -36,6 +36,7 @@ CORE_GUI_VALUES = {"QColor", "QImage", "QKeySequence"}
 # The rest of QtGui that core uses, by file, with the reason it stays there.
 CORE_GUI_USES = {
     ("core/media/NowPlayingArt.cpp", "QPainter"): "scales cover art into a QImage; no window",
+    ("core/media/NowPlayingArt.cpp", "QImageReader"): "reads a cover's announced size before decoding it",
     ("core/system/ClipboardWatcher.cpp", "QClipboard"): "the clipboard widget's watcher reads the system clipboard",
     ("core/term/ShellSetup.cpp", "QFontDatabase"): "the prompt's glyph choice asks whether a font is installed",
     ("core/term/ShellSetup.cpp", "QGuiApplication"): "the font question needs the application",

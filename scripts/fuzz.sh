@@ -30,6 +30,7 @@ run_one() {
         tool_*) family=tools; seeddir=tools ;;
         panel_*) family=tools; seeddir=panels ;;
         log_*) seeddir=logtail ;;
+        clipboard_events_*) family=none; seeddir=clipboard-events ;;
         clipboard_*) family=clipboard; seeddir=clipboard ;;
         http_*) family=http; seeddir=http ;;
         drawer_*) family=json; seeddir=drawer ;;
@@ -40,7 +41,12 @@ run_one() {
     local seeds=() dict=()
     [ -d "$root/fuzz/seeds/$seeddir" ] && seeds=("$root/fuzz/seeds/$seeddir")
     [ -f "$root/fuzz/$family.dict" ] && dict=("-dict=$root/fuzz/$family.dict")
-    "$fuzzer" -max_total_time="$seconds" -timeout="$timeout" -print_final_stats=1 "${dict[@]}" \
+    # The clipboard reader's events come from a real X server: a display of its own for each run.
+    local display=()
+    case "$name" in
+        clipboard_events_*) display=(xvfb-run -a -s "-nolisten tcp") ;;
+    esac
+    "${display[@]}" "$fuzzer" -max_total_time="$seconds" -timeout="$timeout" -print_final_stats=1 "${dict[@]}" \
         -artifact_prefix="$root/fuzz/corpus/$name-" "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1
 }
 

@@ -110,9 +110,14 @@ public:
     static QString readError(const PlayerBusError& error);
     // `rows` lines of `cols` characters, darkest " " to lightest "@"; empty for an empty image or grid.
     static QStringList ascii(const QImage& image, int cols, int rows);
+    // The picture in a cover's bytes; none when they hold no picture, or one of more than artMaxPixels.
+    static QImage artImage(const QByteArray& bytes);
 
     static constexpr int artCols = 28;
     static constexpr int artRows = 12;
+    // A few dozen bytes can announce a picture of a hundred megabytes and seconds of scaling; no cover
+    // is near this.
+    static constexpr qint64 artMaxPixels = 4096 * 4096;
 
 signals:
     void changed();

@@ -2,8 +2,10 @@
 // with a time-out), decoded and reduced to character art beside the players' worker, never on it.
 #include "core/media/NowPlaying.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,6 +44,21 @@ QStringList NowPlaying::ascii(const QImage& image, int cols, int rows)
     return lines;
 }
 
+QImage NowPlaying::artImage(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size a picture announces is checked before it is decoded; a format that cannot tell it first is
+    // checked once decoded.
+    const auto tooLarge = [](QSize size) { return qint64(size.width()) * size.height() > artMaxPixels; };
+    if (tooLarge(reader.size()))
+        return {};
+    QImage image = reader.read();
+    return tooLarge(image.size()) ? QImage() : image;
+}
+
 void NowPlaying::acceptArt(const QString& id, const QStringList& lines)
 {
     // A late picture of a track no longer chosen is dropped.
@@ -53,7 +70,7 @@ void NowPlaying::acceptArt(const QString& id, const QStringList& lines)
 void NowPlaying::decodeArt(const QString& id, QByteArray bytes)
 {
     m_artPool.start([this, id, bytes = std::move(bytes)] {
-        const QStringList lines = ascii(QImage::fromData(bytes), artCols, artRows);
+        const QStringList lines = ascii(artImage(bytes), artCols, artRows);
         onOwner([this, id, lines] { acceptArt(id, lines); });
     });
 }
@@ -71,8 +88,7 @@ void NowPlaying::fetchArt(const QString& id, const QString& address)
             // Regular files only: a fifo or a device would never end.
             if (info.isFile() && info.size() <= cap && file.open(QIODevice::ReadOnly))
                 bytes = file.read(cap + 1);
-            const QStringList lines =
-                bytes.size() > cap ? QStringList() : ascii(QImage::fromData(bytes), artCols, artRows);
+            const QStringList lines = bytes.size() > cap ? QStringList() : ascii(artImage(bytes), artCols, artRows);
             onOwner([this, id, lines] { acceptArt(id, lines); });
         });
         return;

@@ -1,6 +1,7 @@
 #include "core/media/NowPlaying.h"
 #include "platform/MprisPlayerBus.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -170,6 +171,35 @@ TEST(NowPlayingRules, DrawsArtAsCharacters)
             half.setPixelColor(x, y, Qt::white);
     const QStringList lines = NowPlaying::ascii(half, 4, 2);
     EXPECT_EQ(lines, (QStringList{"@@@@", "    "}));
+}
+
+// A 33-byte GIF announcing 65534 x 510 pixels took seconds to decode and scale into 127 MB.
+TEST(NowPlayingRules, ArtThatAnnouncesAHugePictureIsNotDecoded)
+{
+    auto encoded = [](int width, int height, const char* format) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize size; // of the picture read, 0 x 0 for none
+    } cases[] = {
+        {"huge GIF", QByteArray::fromBase64("R0lGODlh/v/+AYArAP8AAP//JywAAAAAAgACCAACjAA7"), QSize(0, 0)},
+        {"huge PNG", encoded(4097, 4096, "PNG"), QSize(0, 0)},
+        {"large PNG", encoded(4096, 4096, "PNG"), QSize(4096, 4096)},
+        {"small PNG", encoded(64, 32, "PNG"), QSize(64, 32)},
+        {"not a picture", QByteArray("hello"), QSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        const QImage image = NowPlaying::artImage(c.bytes);
+        EXPECT_EQ(image.size(), c.size) << c.name;
+    }
 }
 
 } // namespace

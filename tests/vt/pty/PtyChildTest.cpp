@@ -197,8 +197,8 @@ TEST(PtyChild, ChildGetsExactlyTheGivenEnvironment)
     ::setenv("QUORTERM_TEST_LEAK", "leaked", 1);
     const std::vector<std::string> env{
         "FOO=bar", "SPACES=a b  c", "EMPTY=", "PATH=/usr/bin:/bin", "HOME=/", "UNICODE=\xc3\xa9t\xc3\xa9"};
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     // The trailing ':' keeps sh from replacing itself with sleep, so sh's own environment is read.
     ASSERT_TRUE(startSh(child, "echo READY; sleep 100; :", env)) << child.lastError();
@@ -210,8 +210,8 @@ TEST(PtyChild, ChildGetsExactlyTheGivenEnvironment)
 TEST(PtyChild, ChildGetsArgvZeroAndArguments)
 {
     TempDir home;
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     const std::vector<std::string> args{"-c", "echo READY; sleep 100; :", "first", "second arg", ""};
     ASSERT_TRUE(
@@ -290,8 +290,8 @@ TEST(PtyChild, ReportsExitCodeOnceAndPidBecomesZero)
 
 TEST(PtyChild, FailedExecIsShownOnTheTerminalAndExitsWith127)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(child.start("/nonexistent/program", {}, baseEnv(), "program", "/", 80, 24)) << child.lastError();
     ASSERT_TRUE(rec.waitForExit());
@@ -309,8 +309,8 @@ TEST(PtyChild, StartFailsWithoutAnExecutable)
 
 TEST(PtyChild, OutputArrivesCompleteAndInOrderBeforeTheExit)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "seq 1 100000")) << child.lastError();
     ASSERT_TRUE(rec.waitForExit());
@@ -325,8 +325,8 @@ TEST(PtyChild, OutputArrivesCompleteAndInOrderBeforeTheExit)
 
 TEST(PtyChild, LargeInputIsDeliveredInOrder)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     // Raw mode without echo: cat's output is exactly its input.
     ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; exec cat")) << child.lastError();
@@ -352,8 +352,8 @@ TEST(PtyChild, LargeInputIsDeliveredInOrder)
 
 TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; sleep 100; :")) << child.lastError();
     ASSERT_TRUE(rec.waitForText("READY"));
@@ -369,8 +369,8 @@ TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
 // queueing at the cap, and what the user types is kept, in a queue that goes before them.
 TEST(PtyChild, RepliesToAChildThatNeverReadsAreCappedButTypingIsKept)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; sleep 100; :")) << child.lastError();
     ASSERT_TRUE(rec.waitForText("READY"));
@@ -398,8 +398,8 @@ TEST(PtyChild, TypedInputGoesAheadOfWaitingReplies)
 {
     const std::string flag = "/tmp/quorterm-pty-go-" + std::to_string(::getpid());
     std::remove(flag.c_str());
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "stty raw -echo; printf READY; while [ ! -e " + flag +
                                    " ]; do sleep 0.05; done; exec perl -e '$n=0; while (sysread(STDIN, $b, 65536)) "
@@ -609,8 +609,8 @@ TEST(PtyChild, AProgramThatReadsItsAnswersGetsEveryOne)
 
 TEST(PtyChild, ResizeIsSeenByTheChild)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "stty size; read x; stty size; read y; stty size; sleep 100; :")) << child.lastError();
     ASSERT_TRUE(rec.waitForText("24 80\r\n"));
@@ -677,8 +677,8 @@ TEST(PtyChild, NoDescriptorsLeakIntoTheChild)
     ASSERT_TRUE(startSh(other, "echo READY; sleep 100; :"));
     ASSERT_TRUE(otherRec.waitForText("READY"));
 
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     // ls runs as sh's child and lists sh's descriptors.
     ASSERT_TRUE(startSh(child, "ls -1 /proc/$$/fd; echo END")) << child.lastError();
@@ -691,8 +691,8 @@ TEST(PtyChild, NoDescriptorsLeakIntoTheChild)
 
 TEST(PtyChild, ChildLeadsASessionWithThePtyAsControllingTerminal)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "tty; echo READY; sleep 100; :")) << child.lastError();
     ASSERT_TRUE(rec.waitForText("READY"));
@@ -721,8 +721,8 @@ TEST(PtyChild, ChildStartsWithDefaultSignalHandling)
     sigaddset(&block, SIGTERM);
     ::pthread_sigmask(SIG_BLOCK, &block, &oldMask);
 
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     // Builtins only: sh blocks signals for a moment whenever it forks, so it must not fork here.
     bool started = startSh(child, "printf READY; read x; :");
@@ -745,8 +745,8 @@ TEST(PtyChild, ChildStartsWithDefaultSignalHandling)
 
 TEST(PtyChild, CloseDuringHeavyOutputDoesNotHang)
 {
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
     PtyChild child;
-    Recorder rec;
     rec.attach(child);
     ASSERT_TRUE(startSh(child, "yes 0123456789abcdefghijklmnopqrstuvwxyz")) << child.lastError();
     ASSERT_TRUE(rec.waitFor([](const std::string& out) { return out.size() > (4u << 20); }));
