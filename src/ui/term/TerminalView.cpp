@@ -50,7 +50,6 @@ TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     TerminalPump* pump = m_pump.get();
     connect(pump, &TerminalPump::outputReady, this, &TerminalView::onOutputEvent);
     connect(pump, &TerminalPump::titleChanged, this, &TerminalView::titleChanged);
-    connect(pump, &TerminalPump::directoryChanged, this, &TerminalView::directoryChanged);
     connect(pump, &TerminalPump::childExited, this, &TerminalView::childExited);
     connect(pump, &TerminalPump::bellRang, this, &TerminalView::bellRang);
 

@@ -15,8 +15,9 @@
 //
 // Threads: the escape-sequence observers and the raw-output tap run on the thread that parsed the
 // bytes (the reader thread for child output, the caller's thread for feed() and releaseOutput()).
-// Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged,
-// directoryChanged and childExited reach their receivers in the order the child produced them.
+// Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged and
+// childExited reach their receivers in the order the child produced them. Directory reports (OSC 7) go
+// to escape observers only: the shell bridge is their one reader.
 #include "ui/render/ClassicRenderer.h"
 #include "ui/render/ScreenSnapshot.h"
 #include "ui/term/TerminalPump.h"
@@ -193,8 +194,6 @@ public:
 
 signals:
     void titleChanged(const QString& title);
-    // An OSC 7 report as sent (normally "file://host/path"; Links::pathFromOsc7 takes it apart).
-    void directoryChanged(const std::optional<QString>& directory);
     void childExited(std::optional<int> exitCode);
     void bellRang();
     // A paste found the clipboard (or the primary selection) held by a program that did not answer, or that
