@@ -19,6 +19,7 @@
 // childExited reach their receivers in the order the child produced them. Directory reports (OSC 7) go
 // to escape observers only: the shell bridge is their one reader.
 #include "ui/render/ClassicRenderer.h"
+#include "ui/render/GlyphRasterizer.h"
 #include "ui/render/ScreenSnapshot.h"
 #include "ui/term/TerminalPump.h"
 #include "vt/screen/Terminal.h"
@@ -248,6 +249,7 @@ private:
     void updateRow(int index); // repaints one row on the active renderer
     ClassicRenderer::Overlay overlay() const;
     bool gpuDraws() const { return m_gpu && !m_covered; } // else this view paints its text itself
+    void setRasterFont();                                 // the rasteriser to this view's font and scale
     void syncPixelRatio();
     void dropGoneCovers();
     void onGpuFailed(const QString& error);
@@ -291,6 +293,7 @@ private:
     // GUI-thread state
     std::unique_ptr<GlyphAtlasStore> m_ownAtlases; // when none was handed in
     GlyphAtlasStore* m_atlases = nullptr;
+    GlyphRasterizer m_raster; // in the view's font and scale; both renderers draw with it
     ClassicRenderer m_renderer;
     std::unique_ptr<GpuRenderer> m_gpu; // the GPU surface while it draws
     QList<QPointer<QObject>> m_covers;  // widgets over the text area (setCoveredBy)
