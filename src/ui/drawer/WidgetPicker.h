@@ -26,7 +26,7 @@ public:
     static constexpr QSize panelSize{620, 500};
     static constexpr int columns = 3;
 
-    WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
+    WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawerState, int slot, std::function<void()> close,
                  QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the cards scroll).
@@ -61,7 +61,7 @@ private:
     void setSelection(int index);
     void move(int delta);
 
-    DrawerWindowState& m_state;
+    DrawerWindowState& m_drawerState;
     DrawerModel& m_drawer;
     int m_slot;
     std::optional<QUuid> m_slotID;
