@@ -25,9 +25,9 @@ QString s(const char* utf8)
 }
 
 // Runs a drawer operation on the next turn of the event loop, when the palette is gone.
-std::function<void()> later(DrawerWindowState& drawer, std::function<void(DrawerWindowState&)> operation)
+std::function<void()> later(DrawerWindowState& drawerState, std::function<void(DrawerWindowState&)> operation)
 {
-    return [target = QPointer<DrawerWindowState>(&drawer), operation = std::move(operation)] {
+    return [target = QPointer<DrawerWindowState>(&drawerState), operation = std::move(operation)] {
         QTimer::singleShot(0, target.data(), [target, operation] {
             if (target)
                 operation(*target);
@@ -75,7 +75,7 @@ QString capitalized(const QString& title)
 
 QList<Cmd> all(const Env& env)
 {
-    DrawerWindowState* w = &env.drawer;
+    DrawerWindowState* w = &env.drawerState;
     DrawerModel& drawer = w->model();
     DrawerModel* d = &drawer;
     const QList<WidgetSlot>& slotsNow = drawer.slotList();

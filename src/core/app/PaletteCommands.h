@@ -23,7 +23,7 @@ struct Cmd {
 
 struct Env {
     // The drawer as the palette's window has it.
-    DrawerWindowState& drawer;
+    DrawerWindowState& drawerState;
     ThemeStore& themes;
     SessionLog& log;
     // The integration switch and the prompt style, over the registry's shells.

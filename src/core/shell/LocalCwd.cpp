@@ -23,6 +23,13 @@ bool holdsControlCharacter(const QString& text)
     return false;
 }
 
+std::optional<QString> acceptable(const QString& path)
+{
+    if (!path.startsWith(u'/') || holdsControlCharacter(path) || Graphemes::count(path) > maxPathLength)
+        return std::nullopt;
+    return path;
+}
+
 } // namespace
 
 QString hostName()
@@ -72,12 +79,14 @@ std::optional<QString> path(const QString& osc7Payload, const QString& localHost
         return std::nullopt;
 
     const QString raw = rest.mid(slash);
-    const QString decoded = StrictDecode::percent(raw).value_or(raw);
-    if (!decoded.startsWith(u'/') || holdsControlCharacter(decoded))
-        return std::nullopt;
-    if (Graphemes::count(decoded) > maxPathLength)
-        return std::nullopt;
-    return decoded;
+    return acceptable(StrictDecode::percent(raw).value_or(raw));
+}
+
+std::optional<QString> reportedPath(const QString& report, const QString& localHostName)
+{
+    if (report.startsWith(u'/'))
+        return acceptable(report);
+    return path(report, localHostName);
 }
 
 } // namespace LocalCwd

@@ -21,4 +21,8 @@ bool isLocal(const QString& host, const QString& localHostName);
 // for this machine or the path is not acceptable.
 std::optional<QString> path(const QString& osc7Payload, const QString& localHostName);
 
+// Any directory report: a "file://" URL as path() takes it, or an absolute path sent bare, which is taken
+// as it is (no decoding) under the same limits. The one reader of OSC 7 payloads.
+std::optional<QString> reportedPath(const QString& report, const QString& localHostName);
+
 } // namespace LocalCwd

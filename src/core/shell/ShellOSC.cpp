@@ -183,7 +183,7 @@ std::optional<ShellEvent> parse(qint64 code, const QString& payload, const QStri
 {
     switch (code) {
     case 7:
-        if (auto path = LocalCwd::path(payload, localHostName))
+        if (auto path = LocalCwd::reportedPath(payload, localHostName))
             return ShellEvent::cwd(*path);
         return std::nullopt;
     case 133:

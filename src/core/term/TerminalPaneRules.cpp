@@ -2,7 +2,6 @@
 
 #include "core/base/Blanks.h"
 #include "core/base/Graphemes.h"
-#include "core/shell/LocalCwd.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -81,20 +80,6 @@ QString workingDirectory(const QString& cwd, const QString& home)
     if (!cwd.isEmpty() && QFileInfo(cwd).isDir())
         return cwd;
     return home;
-}
-
-std::optional<QString> reportedDirectory(const std::optional<QString>& report, const QString& localHostName)
-{
-    if (!report)
-        return std::nullopt;
-    std::optional<QString> path;
-    if (report->startsWith(QLatin1String("file://")))
-        path = LocalCwd::path(*report, localHostName);
-    else if (report->startsWith(u'/'))
-        path = *report;
-    if (!path || !QFileInfo(*path).isDir())
-        return std::nullopt;
-    return path;
 }
 
 QString textContext(const std::optional<QString>& selection, const QString& buffer)

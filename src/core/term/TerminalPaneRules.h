@@ -51,10 +51,6 @@ QString loginArgv0(const QString& shell);
 // `cwd` when it names an existing directory, else `home`.
 QString workingDirectory(const QString& cwd, const QString& home);
 
-// The local directory a directory report names: a "file://" URL of this host or an absolute path,
-// and only when that directory exists; none otherwise.
-std::optional<QString> reportedDirectory(const std::optional<QString>& report, const QString& localHostName);
-
 // With a non-empty selection its last contextSelectionLength characters; else the last contextLines
 // lines of `buffer` that hold more than blanks, each trimmed of spaces and tabs, joined by line feeds.
 QString textContext(const std::optional<QString>& selection, const QString& buffer);

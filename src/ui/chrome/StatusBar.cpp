@@ -40,7 +40,7 @@ QLabel* chromeLabel(QWidget* parent)
 } // namespace
 
 StatusBar::StatusBar(const Models& models, QWidget* parent)
-    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawer.model()), m_state(models.drawer),
+    : QWidget(parent), m_themes(models.themes), m_drawer(models.drawerState.model()), m_drawerState(models.drawerState),
       m_session(&models.session), m_theme(models.themes.theme())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -84,7 +84,8 @@ StatusBar::StatusBar(const Models& models, QWidget* parent)
     sizeRow->addWidget(m_larger);
 
     m_commands = new OutlineButton(
-        QStringLiteral("Commands"), QStringLiteral("command"), {}, [state = &m_state] { state->openPalette(); }, this);
+        QStringLiteral("Commands"), QStringLiteral("command"), {},
+        [drawerState = &m_drawerState] { drawerState->openPalette(); }, this);
     m_addPane = new OutlineButton(
         QStringLiteral("Add Pane"), QStringLiteral("plus.rectangle"), {}, [&drawer] { drawer.addSlot(); }, this);
     m_widgets = new OutlineButton(

@@ -37,7 +37,7 @@ public:
     struct Models {
         ThemeStore& themes;
         // The drawer as the bar's window has it.
-        DrawerWindowState& drawer;
+        DrawerWindowState& drawerState;
         SessionContext& session;
         ThemeLibrary& library;
         Favorites& favorites;
@@ -92,7 +92,7 @@ private:
 
     ThemeStore& m_themes;
     DrawerModel& m_drawer;
-    DrawerWindowState& m_state;
+    DrawerWindowState& m_drawerState;
     QPointer<SessionContext> m_session;
     CyberTheme m_theme;
     bool m_alive = true;

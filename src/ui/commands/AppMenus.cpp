@@ -59,8 +59,8 @@ AppMenus* AppMenus::install(QWidget& window, const Context& context)
 
 AppMenus::AppMenus(QWidget& window, QMenuBar* bar, const Context& context)
     : QObject(bar), m_window(window), m_bar(bar), m_themes(context.themes), m_favorites(context.favorites),
-      m_drawer(context.drawer.model()), m_state(context.drawer), m_tabs(&context.tabs), m_log(context.log),
-      m_updater(context.updater), m_hooks(context)
+      m_drawer(context.drawerState.model()), m_drawerState(context.drawerState), m_tabs(&context.tabs),
+      m_log(context.log), m_updater(context.updater), m_hooks(context)
 {
     buildFile();
     buildWidgets();
@@ -141,7 +141,7 @@ void AppMenus::buildWidgets()
 {
     QMenu* widgets = m_bar->addMenu(s("Widgets"));
     DrawerModel* d = &m_drawer;
-    DrawerWindowState* w = &m_state;
+    DrawerWindowState* w = &m_drawerState;
     add(widgets, ShortcutTable::toggleWidgetDrawer, [d] { d->toggle(); });
     add(widgets, ShortcutTable::switchFocusedWidget, [w] { w->openPicker(std::nullopt); });
     add(widgets, ShortcutTable::focusedWidgetSettings, [w] { w->openSettings(w->focusedSlot()); });
@@ -259,7 +259,7 @@ void AppMenus::buildWindow()
 {
     QMenu* window = m_bar->addMenu(s("Window"));
     TabCenter* tabs = m_tabs;
-    DrawerWindowState* w = &m_state;
+    DrawerWindowState* w = &m_drawerState;
     std::function<void()> showMain = m_hooks.showMainWindow;
     add(window, ShortcutTable::mainWindow, [tabs, w, showMain] {
         if (showMain)

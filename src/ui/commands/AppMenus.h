@@ -33,7 +33,7 @@ public:
         ThemeLibrary& library;
         Favorites& favorites;
         // The drawer as the menus' window has it.
-        DrawerWindowState& drawer;
+        DrawerWindowState& drawerState;
         TabCenter& tabs;
         SessionLog& log;
         UpdaterCenter& updater;
@@ -81,7 +81,7 @@ private:
     ThemeStore& m_themes;
     Favorites& m_favorites;
     DrawerModel& m_drawer;
-    DrawerWindowState& m_state;
+    DrawerWindowState& m_drawerState;
     TabCenter* m_tabs;
     SessionLog& m_log;
     UpdaterCenter& m_updater;

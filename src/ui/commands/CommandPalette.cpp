@@ -83,11 +83,11 @@ private:
 
 } // namespace
 
-PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerWindowState& drawer, SessionLog& log,
+PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerWindowState& drawerState, SessionLog& log,
                                          TabCenter& tabs)
 {
     TabCenter* t = &tabs;
-    return {drawer,
+    return {drawerState,
             themes,
             log,
             t->shellSetup(),
@@ -99,10 +99,10 @@ PaletteCommands::Env CommandPalette::env(ThemeStore& themes, DrawerWindowState& 
             [t] { TerminalFocus::refocus(*t); }};
 }
 
-CommandPalette::CommandPalette(ThemeStore& themes, DrawerWindowState& drawer, TabCenter& tabs, SessionLog& log,
+CommandPalette::CommandPalette(ThemeStore& themes, DrawerWindowState& drawerState, TabCenter& tabs, SessionLog& log,
                                std::function<void()> close, WindowKeyboard& keyboard, QWidget* parent)
-    : QWidget(parent), m_themes(themes), m_drawer(drawer), m_log(log), m_tabs(tabs), m_close(std::move(close)),
-      m_keyboard(&keyboard), m_theme(themes.theme())
+    : QWidget(parent), m_themes(themes), m_drawerState(drawerState), m_log(log), m_tabs(tabs),
+      m_close(std::move(close)), m_keyboard(&keyboard), m_theme(themes.theme())
 {
     setFixedSize(paletteWidth, paletteHeight);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -178,7 +178,7 @@ void CommandPalette::setQuery(const QString& query)
 
 QList<PaletteCommands::Cmd> CommandPalette::results() const
 {
-    return PaletteCommands::results(PaletteCommands::all(env(m_themes, m_drawer, m_log, m_tabs)), query());
+    return PaletteCommands::results(PaletteCommands::all(env(m_themes, m_drawerState, m_log, m_tabs)), query());
 }
 
 void CommandPalette::run()

@@ -27,10 +27,11 @@ public:
     static inline const QString placeholder = QStringLiteral("Type a command…  e.g. “slot 2 radar”");
 
     // The palette's models, with the menus' terminal actions on `tabs`' current session.
-    static PaletteCommands::Env env(ThemeStore& themes, DrawerWindowState& drawer, SessionLog& log, TabCenter& tabs);
+    static PaletteCommands::Env env(ThemeStore& themes, DrawerWindowState& drawerState, SessionLog& log,
+                                    TabCenter& tabs);
 
     // `keyboard` is its window's keeper, which gives the query field the keyboard as the palette opens.
-    CommandPalette(ThemeStore& themes, DrawerWindowState& drawer, TabCenter& tabs, SessionLog& log,
+    CommandPalette(ThemeStore& themes, DrawerWindowState& drawerState, TabCenter& tabs, SessionLog& log,
                    std::function<void()> close, WindowKeyboard& keyboard, QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the list scrolls).
@@ -60,7 +61,7 @@ private:
     void applyTheme();
 
     ThemeStore& m_themes;
-    DrawerWindowState& m_drawer;
+    DrawerWindowState& m_drawerState;
     SessionLog& m_log;
     TabCenter& m_tabs;
     std::function<void()> m_close;

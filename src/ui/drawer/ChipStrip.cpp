@@ -79,8 +79,8 @@ protected:
 
 // --- chip --------------------------------------------------------------------------------------------
 
-WidgetChip::WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
-    : Keyless(parent), m_drawer(drawer), m_kind(kind), m_theme(theme)
+WidgetChip::WidgetChip(DrawerWindowState& drawerState, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
+    : Keyless(parent), m_drawerState(drawerState), m_kind(kind), m_theme(theme)
 {
     setText(ChipStrip::capitalizedTitle(rules().title()));
     setFont(chipFont());
@@ -88,17 +88,17 @@ WidgetChip::WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTh
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(rules().blurb() + QStringLiteral(" — click, then click a slot (or drag onto a slot)"));
     connect(this, &QAbstractButton::clicked, this,
-            [this] { m_drawer.setArmed(isSelected() ? std::nullopt : std::optional<WidgetKind>(m_kind)); });
+            [this] { m_drawerState.setArmed(isSelected() ? std::nullopt : std::optional<WidgetKind>(m_kind)); });
 }
 
 const WidgetKindRules& WidgetChip::rules() const
 {
-    return m_drawer.model().rules().of(m_kind);
+    return m_drawerState.model().rules().of(m_kind);
 }
 
 bool WidgetChip::isSelected() const
 {
-    return m_drawer.armed() == m_kind;
+    return m_drawerState.armed() == m_kind;
 }
 
 void WidgetChip::setTheme(const CyberTheme& theme)
@@ -165,9 +165,10 @@ void WidgetChip::mouseMoveEvent(QMouseEvent* event)
 
 // --- strip -------------------------------------------------------------------------------------------
 
-ChipStrip::ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget* parent)
-    : Keyless(parent), m_drawer(drawer), m_theme(theme), m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)),
-      m_hint(new QLabel(this)), m_scroll(new SidewaysScroll(this))
+ChipStrip::ChipStrip(DrawerWindowState& drawerState, const CyberTheme& theme, QWidget* parent)
+    : Keyless(parent), m_drawerState(drawerState), m_theme(theme),
+      m_title(new QLabel(QStringLiteral("WIDGET LIBRARY"), this)), m_hint(new QLabel(this)),
+      m_scroll(new SidewaysScroll(this))
 {
     m_title->setFont(ChromeStyle::chrome());
     m_hint->setFont(ChromeStyle::mono(10));
@@ -185,8 +186,8 @@ ChipStrip::ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget
     chips->setContentsMargins(0, 1, 0, 1);
     chips->setSpacing(5);
     int chipHeight = 0;
-    for (const WidgetKind& kind : drawer.model().rules().kinds()) {
-        auto* chip = new WidgetChip(drawer, kind, theme, row);
+    for (const WidgetKind& kind : drawerState.model().rules().kinds()) {
+        auto* chip = new WidgetChip(drawerState, kind, theme, row);
         chip->setObjectName(kind.rawValue());
         chips->addWidget(chip, 0, Qt::AlignVCenter);
         chipHeight = std::max(chipHeight, chip->sizeHint().height());
@@ -211,9 +212,9 @@ ChipStrip::ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget
     // the terminal's.
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escape->setContext(Qt::WindowShortcut);
-    connect(m_escape, &QShortcut::activated, this, [this] { m_drawer.setArmed(std::nullopt); });
+    connect(m_escape, &QShortcut::activated, this, [this] { m_drawerState.setArmed(std::nullopt); });
 
-    connect(&drawer, &DrawerWindowState::armedChanged, this, &ChipStrip::restyle);
+    connect(&drawerState, &DrawerWindowState::armedChanged, this, &ChipStrip::restyle);
     restyle();
 }
 
@@ -257,7 +258,7 @@ QString ChipStrip::capitalizedTitle(const QString& title)
 
 void ChipStrip::restyle()
 {
-    const bool armed = m_drawer.armed().has_value();
+    const bool armed = m_drawerState.armed().has_value();
     m_escape->setEnabled(armed);
     m_hint->setText(armed ? armedHint : idleHint);
     ChromeStyle::setTextColor(m_hint, armed ? m_theme.okColor() : CyberTheme::color(m_theme.fg, 0.5));

@@ -20,7 +20,7 @@ class QShortcut;
 class WidgetChip : public Keyless<QAbstractButton> {
     Q_OBJECT
 public:
-    WidgetChip(DrawerWindowState& drawer, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
+    WidgetChip(DrawerWindowState& drawerState, WidgetKind kind, const CyberTheme& theme, QWidget* parent = nullptr);
 
     WidgetKind kind() const { return m_kind; }
     // The kind's row in the drawer's table: its texts and symbol.
@@ -38,7 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    DrawerWindowState& m_drawer;
+    DrawerWindowState& m_drawerState;
     WidgetKind m_kind;
     CyberTheme m_theme;
     QPoint m_pressAt;
@@ -50,7 +50,7 @@ public:
     static inline const QString idleHint = QStringLiteral("scroll ↔ · click chip → slot, or drag");
     static inline const QString armedHint = QStringLiteral("now click a slot  (esc: cancel)");
 
-    ChipStrip(DrawerWindowState& drawer, const CyberTheme& theme, QWidget* parent = nullptr);
+    ChipStrip(DrawerWindowState& drawerState, const CyberTheme& theme, QWidget* parent = nullptr);
 
     void setTheme(const CyberTheme& theme);
 
@@ -69,7 +69,7 @@ protected:
 private:
     void restyle();
 
-    DrawerWindowState& m_drawer;
+    DrawerWindowState& m_drawerState;
     CyberTheme m_theme;
     QLabel* m_title;
     QLabel* m_hint;

@@ -197,9 +197,9 @@ private:
     CyberTheme m_theme;
 };
 
-SlotView::SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+SlotView::SlotView(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
                    WindowKeyboard& keyboard, QWidget* parent, const WidgetServices& services)
-    : QWidget(parent), m_state(drawer), m_drawer(drawer.model()), m_theme(theme), m_slotID(slotID),
+    : QWidget(parent), m_drawerState(drawerState), m_drawer(drawerState.model()), m_theme(theme), m_slotID(slotID),
       m_services(services),
 
       m_views(std::move(views)), m_column(new QVBoxLayout(this)), m_badge(new SlotBadge(this)),
@@ -222,15 +222,15 @@ SlotView::SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberThem
     m_keyboard->hide();
     // Only its symbol when the header is short of space.
     m_switch->setCollapsible(QStringLiteral("Switch widget"));
-    connect(m_switch, &QAbstractButton::clicked, this, [this] { m_state.openPicker(m_index); });
-    connect(m_title, &QAbstractButton::clicked, this, [this] { m_state.openPicker(m_index); });
-    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_state.openSettings(m_index); });
+    connect(m_switch, &QAbstractButton::clicked, this, [this] { m_drawerState.openPicker(m_index); });
+    connect(m_title, &QAbstractButton::clicked, this, [this] { m_drawerState.openPicker(m_index); });
+    connect(m_gear, &QAbstractButton::clicked, this, [this] { m_drawerState.openSettings(m_index); });
     m_gear->setToolTip(QStringLiteral("Widget settings"));
     connect(m_pin, &QAbstractButton::clicked, this, &SlotView::flipPin);
     connect(m_overlay, &QAbstractButton::clicked, this, [this] {
-        if (const auto kind = m_state.armed()) {
-            m_state.set(m_index, *kind);
-            m_state.setArmed(std::nullopt);
+        if (const auto kind = m_drawerState.armed()) {
+            m_drawerState.set(m_index, *kind);
+            m_drawerState.setArmed(std::nullopt);
         }
     });
 
@@ -250,7 +250,7 @@ SlotView::SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberThem
     m_column->addLayout(header);
     m_overlay->hide();
 
-    connect(&drawer, &DrawerWindowState::armedChanged, this, &SlotView::refreshOverlay);
+    connect(&drawerState, &DrawerWindowState::armedChanged, this, &SlotView::refreshOverlay);
     m_keeper = &keyboard;
     m_focusLink = connect(&keyboard, &WindowKeyboard::moved, this, &SlotView::focusMoved);
     connect(&keyboard, &WindowKeyboard::pressed, this, &SlotView::pressedOn);
@@ -443,7 +443,7 @@ void SlotView::refreshHeader()
 
 void SlotView::refreshOverlay()
 {
-    const auto armed = m_state.armed();
+    const auto armed = m_drawerState.armed();
     if (armed) {
         m_overlay->set(m_drawer.rules().of(*armed), m_index, m_theme);
         m_overlay->setGeometry(rect().adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom));
@@ -505,15 +505,15 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
             // "THERMAL & POWER": the "&" is text, not a mnemonic.
             QAction* action = menu->addAction(OutsideText::forButton(ChipStrip::capitalizedTitle(rules.title())));
             action->setIcon(Symbols::icon(rules.symbol(), menu->palette().color(QPalette::Text)));
-            connect(action, &QAction::triggered, this, [this, index, kind] { m_state.set(index, kind); });
+            connect(action, &QAction::triggered, this, [this, index, kind] { m_drawerState.set(index, kind); });
         }
     }
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Open Widget Picker…")), &QAction::triggered, this,
-            [this, index] { m_state.openPicker(index); });
+            [this, index] { m_drawerState.openPicker(index); });
     if (!m_drawer.rules().settings(slot.kind).isEmpty())
         connect(menu->addAction(QStringLiteral("Widget Settings…")), &QAction::triggered, this,
-                [this, index] { m_state.openSettings(index); });
+                [this, index] { m_drawerState.openSettings(index); });
     connect(menu->addAction(slot.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered, this,
             &SlotView::flipPin);
     QAction* remove = menu->addAction(QStringLiteral("Remove Slot"));
@@ -578,7 +578,7 @@ void SlotView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        m_state.focusTerminal();
+        m_drawerState.focusTerminal();
         event->accept();
         return;
     }
@@ -665,7 +665,7 @@ void SlotView::mousePressEvent(QMouseEvent* event)
     // Only clicks that no button of the header or of the widget took come here: they select the slot.
     // Where typing goes after a click is pressedOn's.
     if (hasSlot())
-        m_state.setFocusedSlot(m_index);
+        m_drawerState.setFocusedSlot(m_index);
     QWidget::mousePressEvent(event);
 }
 
@@ -721,16 +721,16 @@ void SlotView::focusMoved(QWidget* old, QWidget* now)
         return; // from one of its own fields to another is not leaving the slot
     if (is) {
         if (hasSlot()) {
-            m_state.setFocusedSlot(m_index);
-            m_state.setKeyFocusSlot(m_index);
+            m_drawerState.setFocusedSlot(m_index);
+            m_drawerState.setKeyFocusSlot(m_index);
         }
     } else {
         // A menu or another window taking the keyboard for a moment is not the user leaving the slot.
         const bool passing = !now || now->window() != window();
         // Nor is a click into another slot: that slot claims the keyboard itself, and clearing it here
         // first would hand it to the terminal in between.
-        if (!passing && !slotHolding(now) && m_state.keyFocusSlot() == m_index)
-            m_state.setKeyFocusSlot(std::nullopt);
+        if (!passing && !slotHolding(now) && m_drawerState.keyFocusSlot() == m_index)
+            m_drawerState.setKeyFocusSlot(std::nullopt);
     }
     refreshHeader();
 }
@@ -759,7 +759,7 @@ void SlotView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    m_state.set(m_index, *kind);
-    m_state.setArmed(std::nullopt);
+    m_drawerState.set(m_index, *kind);
+    m_drawerState.setArmed(std::nullopt);
     event->acceptProposedAction();
 }

@@ -38,7 +38,7 @@ class SlotView : public QWidget {
 public:
     // The slot's widget is made by `views`; `services` reach it through its context. `keyboard` keeps
     // the keyboard of the window the slot is in.
-    SlotView(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
+    SlotView(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, const QUuid& slotID,
              WindowKeyboard& keyboard, QWidget* parent = nullptr, const WidgetServices& services = {});
     ~SlotView() override;
 
@@ -130,7 +130,7 @@ private:
     void flipPin();
     static void fadeIn(QWidget* widget);
 
-    DrawerWindowState& m_state;
+    DrawerWindowState& m_drawerState;
     DrawerModel& m_drawer;
     CyberTheme m_theme;
     QUuid m_slotID;

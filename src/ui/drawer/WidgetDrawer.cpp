@@ -22,11 +22,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent,
+WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, QWidget* parent,
                            const WidgetServices& services, WindowKeyboard* keyboard)
-    : QWidget(parent), m_state(drawer), m_drawer(drawer.model()), m_theme(theme), m_services(services),
+    : QWidget(parent), m_drawerState(drawerState), m_drawer(drawerState.model()), m_theme(theme), m_services(services),
       m_kindViews(std::move(views)), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
-      m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawer, theme, this)),
+      m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawerState, theme, this)),
       m_scroll(new Keyless<QScrollArea>(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
 {
     m_keyboard = keyboard;
@@ -68,10 +68,10 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const C
     column->addWidget(m_scroll, 1);
 
     connect(&m_drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
-    connect(&drawer, &DrawerWindowState::focusChanged, this, &WidgetDrawer::syncFocus);
+    connect(&drawerState, &DrawerWindowState::focusChanged, this, &WidgetDrawer::syncFocus);
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
-    m_keyFocus = drawer.keyFocusSlot();
+    m_keyFocus = drawerState.keyFocusSlot();
     syncSlots();
     setTheme(theme);
 }
@@ -154,7 +154,7 @@ void WidgetDrawer::syncSlots()
     for (const WidgetSlot& slot : slotList) {
         SlotView* view = m_views.take(slot.id);
         if (!view) {
-            view = new SlotView(m_state, m_kindViews, m_theme, slot.id, *m_keyboard, m_list, m_services);
+            view = new SlotView(m_drawerState, m_kindViews, m_theme, slot.id, *m_keyboard, m_list, m_services);
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);
@@ -180,7 +180,7 @@ void WidgetDrawer::syncSlots()
 
 void WidgetDrawer::syncFocus()
 {
-    const std::optional<int> keyFocus = m_state.keyFocusSlot();
+    const std::optional<int> keyFocus = m_drawerState.keyFocusSlot();
     // While a click moves the keyboard from one slot to another, the slot it reached selects itself before
     // the model names it: the keyboard is not pulled back to the slot the model still names.
     bool inAnotherSlot = false;
@@ -188,7 +188,7 @@ void WidgetDrawer::syncFocus()
         inAnotherSlot = inAnotherSlot || (keyFocus != i && m_order[i]->holdsKeyboard());
     const bool claim = keyFocus != m_keyFocus || !inAnotherSlot;
     for (int i = 0; i < m_order.size(); ++i) {
-        m_order[i]->sync(i, i == m_state.focusedSlot());
+        m_order[i]->sync(i, i == m_drawerState.focusedSlot());
         if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
             m_keyboard->give(*m_order[i]);
     }

@@ -33,7 +33,7 @@ public:
     // Every slot's widget is made by `views` and gets `services` in its context, with the drawer's own
     // slot keys. `keyboard` keeps the keyboard of the window the drawer is in (none: the drawer follows
     // its window's focus with a keeper of its own).
-    WidgetDrawer(DrawerWindowState& drawer, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
+    WidgetDrawer(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
                  const WidgetServices& services = {}, WindowKeyboard* keyboard = nullptr);
     ~WidgetDrawer() override;
 
@@ -47,7 +47,7 @@ public:
     void setSession(SessionContext* session);
 
     DrawerModel& drawer() const { return m_drawer; }
-    DrawerWindowState& state() const { return m_state; }
+    DrawerWindowState& drawerState() const { return m_drawerState; }
     bool widgetsActive() const { return m_widgetsActive; }
     double panelScale() const { return m_panelScale; }
     QString countText() const;
@@ -68,7 +68,7 @@ private:
     void syncFocus();
     void syncHeader();
 
-    DrawerWindowState& m_state;
+    DrawerWindowState& m_drawerState;
     DrawerModel& m_drawer;
     CyberTheme m_theme;
     bool m_widgetsActive = true;

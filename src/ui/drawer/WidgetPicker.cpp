@@ -122,10 +122,10 @@ private:
 
 } // namespace
 
-WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
-                           WindowKeyboard& keyboard, QWidget* parent)
-    : FloatingPanel(theme, parent), m_state(drawer), m_drawer(drawer.model()), m_slot(slot), m_close(std::move(close)),
-      m_keyboard(&keyboard)
+WidgetPicker::WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawerState, int slot,
+                           std::function<void()> close, WindowKeyboard& keyboard, QWidget* parent)
+    : FloatingPanel(theme, parent), m_drawerState(drawerState), m_drawer(drawerState.model()), m_slot(slot),
+      m_close(std::move(close)), m_keyboard(&keyboard)
 {
     setPanelSize(panelSize);
     if (m_drawer.contains(slot))
@@ -318,7 +318,7 @@ void WidgetPicker::choose(WidgetKind kind)
 {
     // By id: if slots moved while the panel was open, the kind still goes to the slot it was opened for.
     if (m_slotID)
-        m_state.set(*m_slotID, kind);
+        m_drawerState.set(*m_slotID, kind);
     if (m_close)
         m_close();
 }

@@ -29,7 +29,7 @@ public:
     static constexpr int columns = 3;
 
     // `keyboard` is its window's keeper, which gives the search field the keyboard as the picker opens.
-    WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawer, int slot, std::function<void()> close,
+    WidgetPicker(const CyberTheme& theme, DrawerWindowState& drawerState, int slot, std::function<void()> close,
                  WindowKeyboard& keyboard, QWidget* parent = nullptr);
 
     // Its fixed size, or the area's where that is smaller (the cards scroll).
@@ -64,7 +64,7 @@ private:
     void setSelection(int index);
     void move(int delta);
 
-    DrawerWindowState& m_state;
+    DrawerWindowState& m_drawerState;
     DrawerModel& m_drawer;
     int m_slot;
     std::optional<QUuid> m_slotID;

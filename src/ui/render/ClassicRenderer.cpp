@@ -4,12 +4,6 @@
 
 #include <QPainter>
 
-void ClassicRenderer::setFont(const QFont& font, qreal dpr)
-{
-    m_raster.setFont(font, dpr);
-    m_glyphs.configure(m_raster);
-}
-
 void ClassicRenderer::paintRows(QPainter& p, const ScreenSnapshot& snap, int first, int last, int width,
                                 const Overlay& overlay)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The QPainter renderer: paints the rows of a ScreenSnapshot as RowLayout lays them out, glyphs from a
-// glyph cache and box drawing as geometry.
+// glyph cache and box drawing as geometry. Its rasteriser belongs to the view, which hands the same one
+// to the GPU renderer, so both draw in one font and scale.
 #include "ui/render/GlyphCache.h"
 #include "ui/render/GlyphRasterizer.h"
 #include "ui/render/RowLayout.h"
@@ -18,15 +19,16 @@ public:
     using Metrics = CellMetrics;
     using Overlay = ViewOverlay;
 
-    // Colour glyphs come from and go to `colours`, coverage of inked ones from and to `coverage`, when
-    // given (shared by the program's views); they must outlive the renderer.
-    explicit ClassicRenderer(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr)
-        : m_glyphs(colours, coverage)
+    // Glyphs are drawn by `raster`. Colour glyphs come from and go to `colours`, coverage of inked ones
+    // from and to `coverage`, when given (shared by the program's views). All must outlive the renderer.
+    explicit ClassicRenderer(const GlyphRasterizer& raster, ColourGlyphCache* colours = nullptr,
+                             GlyphCoverageCache* coverage = nullptr)
+        : m_raster(raster), m_glyphs(colours, coverage)
     {
     }
 
-    // Fixes the font; the metrics come from it (cells are whole logical pixels).
-    void setFont(const QFont& font, qreal dpr);
+    // The rasteriser's font or scale changed: pictures made before are not drawn again.
+    void rasterizerChanged() { m_glyphs.configure(m_raster); }
     const Metrics& metrics() const { return m_raster.metrics(); }
     const QFont& font() const { return m_raster.font(); }
     // The width of input method text in the font, in logical pixels.
@@ -38,14 +40,13 @@ public:
 
     GlyphCache& glyphs() { return m_glyphs; }
     const GlyphCache& glyphs() const { return m_glyphs; }
-    const GlyphRasterizer& rasterizer() const { return m_raster; }
     qreal devicePixelRatio() const { return m_raster.devicePixelRatio(); }
 
 private:
     void paintOps(QPainter& p, const ScreenSnapshot& snap, const std::vector<DrawOp>& ops, const Overlay& overlay);
     void paintGlyph(QPainter& p, const ScreenSnapshot& snap, const DrawOp& op);
 
-    GlyphRasterizer m_raster;
+    const GlyphRasterizer& m_raster;
     GlyphCache m_glyphs;
     std::vector<DrawOp> m_ops; // reused from row to row
 };

@@ -1,7 +1,6 @@
 #include "ui/term/Links.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace Links {
 
@@ -61,25 +60,6 @@ QMap<QString, QString> parseParams(std::string_view params)
         out.insert(piece.left(eq), piece.mid(eq + 1));
     }
     return out;
-}
-
-std::optional<QString> pathFromOsc7(const QString& report, QString* host)
-{
-    if (host)
-        host->clear();
-    if (report.startsWith(u'/'))
-        return report;
-    if (!report.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
-        return std::nullopt;
-    const qsizetype slash = report.indexOf(u'/', 7);
-    if (slash < 0)
-        return std::nullopt;
-    if (host)
-        *host = report.mid(7, slash - 7);
-    const QString path = QUrl::fromPercentEncoding(report.mid(slash).toUtf8());
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return std::nullopt;
-    return path;
 }
 
 } // namespace Links

@@ -26,8 +26,4 @@ std::optional<Span> urlAt(const QString& line, qsizetype index);
 // OSC 8 parameters "key=value:key=value" as a map; pieces without "=" are ignored.
 QMap<QString, QString> parseParams(std::string_view params);
 
-// The path of an OSC 7 report "file://host/path" (percent-decoded); `host` receives the host part.
-// A report that is already a path ("/...") is returned as it is. Anything else gives nothing.
-std::optional<QString> pathFromOsc7(const QString& report, QString* host = nullptr);
-
 } // namespace Links

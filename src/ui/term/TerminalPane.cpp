@@ -1,6 +1,5 @@
 #include "ui/term/TerminalPane.h"
 
-#include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/TitlePolicy.h"
 #include "core/term/ShellPath.h"
@@ -44,7 +43,6 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
 
     // The process delegate: the view delivers these on the GUI thread, in the order the child caused them.
     connect(view, &TerminalView::titleChanged, this, &TerminalPane::onTitle);
-    connect(view, &TerminalView::directoryChanged, this, &TerminalPane::onDirectory);
     connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
     connect(view, &TerminalView::pasteUnanswered, this,
             [this] { m_session->ctx().showToast(Rules::pasteUnansweredToast, Rules::pasteUnansweredToastSeconds); });
@@ -280,16 +278,6 @@ void TerminalPane::onChildExited(std::optional<int> code)
     // A command's window ends with it, as x-terminal-emulator callers expect, unless it was asked to hold.
     if (!m_session->command().isEmpty() && !m_session->holdsCommand())
         QTimer::singleShot(0, &m_tabs, [&tabs = m_tabs, id = m_session->id()] { tabs.commandEnded(id); });
-}
-
-void TerminalPane::onDirectory(const std::optional<QString>& report)
-{
-    const std::optional<QString> path = Rules::reportedDirectory(report, LocalCwd::hostName());
-    if (!path)
-        return;
-    SessionContext& ctx = m_session->ctx();
-    ctx.setCwdFromOSC(true);
-    ctx.setCwd(*path); // a repeated report publishes nothing
 }
 
 void TerminalPane::onTitle(const QString& title)

@@ -2,7 +2,7 @@
 // The view of one session's terminal, and the life of that session's shell: it makes the terminal view,
 // wires it to the session, the tab registry and a new shell bridge, keeps colours and font in step with
 // the theme, waits until the view is shown in a window and wide enough, then starts the login shell
-// with the program's environment. It follows the shell's title and directory reports, writes the exit
+// with the program's environment. It follows the shell's title (its bridge, the directory), writes the exit
 // banner when the shell ends and restarts the shell on request (SIGHUP, then SIGKILL 0.6 s later for a
 // shell that does not go). The same view, bridge and scrollback serve every shell of the session.
 //

@@ -245,15 +245,6 @@ void TerminalPump::dispatchReports(std::vector<vt::OscReport>& reports)
                     (*fn)(r);
             }
     }
-    for (const vt::OscReport& r : reports) {
-        if (r.code != 7)
-            continue;
-        std::optional<QString> dir;
-        if (!r.payload.empty())
-            dir = QString::fromUtf8(r.payload.data(), qsizetype(r.payload.size()));
-        QMetaObject::invokeMethod(
-            this, [this, dir] { emit directoryChanged(dir); }, Qt::QueuedConnection);
-    }
     reports.clear();
 }
 

@@ -94,7 +94,6 @@ public:
 signals:
     void outputReady();
     void titleChanged(const QString& title);
-    void directoryChanged(const std::optional<QString>& directory);
     void childExited(std::optional<int> exitCode);
     void bellRang();
 

@@ -39,7 +39,7 @@ TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
       m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
       m_atlases(atlases ? atlases : m_ownAtlases.get()),
-      m_renderer(&m_atlases->colourGlyphs(), &m_atlases->glyphCoverage())
+      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -52,7 +52,6 @@ TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     TerminalPump* pump = m_pump.get();
     connect(pump, &TerminalPump::outputReady, this, &TerminalView::onOutputEvent);
     connect(pump, &TerminalPump::titleChanged, this, &TerminalView::titleChanged);
-    connect(pump, &TerminalPump::directoryChanged, this, &TerminalView::directoryChanged);
     connect(pump, &TerminalPump::childExited, this, &TerminalView::childExited);
     connect(pump, &TerminalPump::bellRang, this, &TerminalView::bellRang);
 
@@ -274,7 +273,7 @@ QString TerminalView::setGpuRenderer(bool on)
     if (!setupFailure.isEmpty())
         return setupFailure;
     m_gpu = std::make_unique<GpuRenderer>(
-        m_renderer.rasterizer(), m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
+        m_raster, m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
     m_gpu->setGeometry(textArea());
     connect(m_gpu.get(), &GpuRenderer::frameRendered, this, [this] {
@@ -439,7 +438,7 @@ void TerminalView::updateRow(int index)
 void TerminalView::applyFont()
 {
     m_dpr = devicePixelRatioF();
-    m_renderer.setFont(font(), m_dpr);
+    setRasterFont();
     updateGeometry();
     relayout();
     requestRedraw();
@@ -772,11 +771,17 @@ ClassicRenderer::Overlay TerminalView::overlay() const
     return o;
 }
 
+void TerminalView::setRasterFont()
+{
+    m_raster.setFont(font(), m_dpr);
+    m_renderer.rasterizerChanged();
+}
+
 void TerminalView::syncPixelRatio()
 {
     if (!qFuzzyCompare(devicePixelRatioF(), m_dpr)) { // moved to a screen of another scale
         m_dpr = devicePixelRatioF();
-        m_renderer.setFont(font(), m_dpr);
+        setRasterFont();
         if (m_gpu)
             m_gpu->markAll();
     }

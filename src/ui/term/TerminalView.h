@@ -15,9 +15,11 @@
 //
 // Threads: the escape-sequence observers and the raw-output tap run on the thread that parsed the
 // bytes (the reader thread for child output, the caller's thread for feed() and releaseOutput()).
-// Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged,
-// directoryChanged and childExited reach their receivers in the order the child produced them.
+// Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged and
+// childExited reach their receivers in the order the child produced them. Directory reports (OSC 7) go
+// to escape observers only: the shell bridge is their one reader.
 #include "ui/render/ClassicRenderer.h"
+#include "ui/render/GlyphRasterizer.h"
 #include "ui/render/ScreenSnapshot.h"
 #include "ui/term/TerminalPump.h"
 #include "vt/screen/Terminal.h"
@@ -193,8 +195,6 @@ public:
 
 signals:
     void titleChanged(const QString& title);
-    // An OSC 7 report as sent (normally "file://host/path"; Links::pathFromOsc7 takes it apart).
-    void directoryChanged(const std::optional<QString>& directory);
     void childExited(std::optional<int> exitCode);
     void bellRang();
     // A paste found the clipboard (or the primary selection) held by a program that did not answer, or that
@@ -250,6 +250,7 @@ private:
     void updateRow(int index); // repaints one row on the active renderer
     ClassicRenderer::Overlay overlay() const;
     bool gpuDraws() const { return m_gpu && !m_covered; } // else this view paints its text itself
+    void setRasterFont();                                 // the rasteriser to this view's font and scale
     void syncPixelRatio();
     void dropGoneCovers();
     void onGpuFailed(const QString& error);
@@ -294,6 +295,7 @@ private:
     // GUI-thread state
     std::unique_ptr<GlyphAtlasStore> m_ownAtlases; // when none was handed in
     GlyphAtlasStore* m_atlases = nullptr;
+    GlyphRasterizer m_raster; // in the view's font and scale; both renderers draw with it
     ClassicRenderer m_renderer;
     std::unique_ptr<GpuRenderer> m_gpu; // the GPU surface while it draws
     QList<QPointer<QObject>> m_covers;  // widgets over the text area (setCoveredBy)

@@ -54,19 +54,19 @@ void OverlayLayer::keepFocus(QWidget*, QWidget* now)
 
 void OverlayLayer::refresh()
 {
-    DrawerWindowState& drawer = m_view.drawerState();
+    DrawerWindowState& drawerState = m_view.drawerState();
     char kind = 0;
     int slot = -1;
     // The window's own panels: the overlays stack picker, settings, palette from the bottom up; the top
     // one is what shows.
-    if (drawer.paletteOpen()) {
+    if (drawerState.paletteOpen()) {
         kind = 'c';
-    } else if (drawer.settingsSlot()) {
+    } else if (drawerState.settingsSlot()) {
         kind = 's';
-        slot = *drawer.settingsSlot();
-    } else if (drawer.pickerSlot()) {
+        slot = *drawerState.settingsSlot();
+    } else if (drawerState.pickerSlot()) {
         kind = 'p';
-        slot = *drawer.pickerSlot();
+        slot = *drawerState.pickerSlot();
     }
     bool made = false;
     if (kind != m_kind || slot != m_slot || (kind && !m_panel)) {
@@ -80,14 +80,14 @@ void OverlayLayer::refresh()
         const auto close = [view = &m_view] { view->closeOverlays(); };
         const CyberTheme theme = m_view.themes().theme();
         if (kind == 'p')
-            m_panel = new WidgetPicker(theme, drawer, slot, close, m_view.keyboard(), this);
+            m_panel = new WidgetPicker(theme, drawerState, slot, close, m_view.keyboard(), this);
         else if (kind == 's')
             m_panel = new SlotSettingsEditor(
-                theme, drawer.model(), slot, close,
+                theme, drawerState.model(), slot, close,
                 {.keychain = m_keychain, .locationSource = m_view.context().platform.locationSource}, this);
         else if (kind == 'c')
-            m_panel = new CommandPalette(m_view.themes(), drawer, m_view.context().tabs, m_view.context().log, close,
-                                         m_view.keyboard(), this);
+            m_panel = new CommandPalette(m_view.themes(), drawerState, m_view.context().tabs, m_view.context().log,
+                                         close, m_view.keyboard(), this);
         else
             m_panel = nullptr;
         made = m_panel != nullptr;

@@ -96,3 +96,27 @@ TEST(LocalCwd, PathWithoutALocalNameAcceptsOnlyLoopback)
     EXPECT_EQ(LocalCwd::path(QStringLiteral("file://localhost/tmp"), QString()), QStringLiteral("/tmp"));
     EXPECT_EQ(LocalCwd::path(QStringLiteral("file://studio/tmp"), QString()), std::nullopt);
 }
+
+TEST(LocalCwd, AReportedBarePathIsTakenAsSentUnderTheSameLimits)
+{
+    const QString host = QStringLiteral("studio");
+    struct Row {
+        const char* name;
+        QString report;
+        std::optional<QString> expected;
+    };
+    const Row rows[] = {
+        {"bare path", QStringLiteral("/srv/a%20b"), QStringLiteral("/srv/a%20b")},
+        {"local URL", QStringLiteral("file://studio/srv/a%20b"), QStringLiteral("/srv/a b")},
+        {"remote URL", QStringLiteral("file://elsewhere/srv"), std::nullopt},
+        {"relative", QStringLiteral("srv"), std::nullopt},
+        {"control character", QStringLiteral("/srv/\x01"), std::nullopt},
+        {"too long", u'/' + QString(LocalCwd::maxPathLength, u'a'), std::nullopt},
+        {"longest", u'/' + QString(LocalCwd::maxPathLength - 1, u'a'),
+         u'/' + QString(LocalCwd::maxPathLength - 1, u'a')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LocalCwd::reportedPath(row.report, host), row.expected);
+    }
+}

@@ -326,7 +326,9 @@ TEST(ShellOSC, DirectoryReportsForThisMachineOnly)
                      {"empty host", "file:///tmp", ShellEvent::cwd("/tmp")},
                      {"own name in other case", "file://STUDIO.lan/srv", ShellEvent::cwd("/srv")},
                      {"another host", "file://elsewhere/tmp", std::nullopt},
-                     {"not a file URL", "/tmp", std::nullopt},
+                     {"bare absolute path", "/tmp", ShellEvent::cwd("/tmp")},
+                     {"relative path", "tmp", std::nullopt},
+                     {"another scheme", "http://localhost/tmp", std::nullopt},
                  });
 }
 

@@ -95,35 +95,6 @@ TEST(TerminalPaneRules, ACommandKeepsItsCallersEnvironmentButTheTerminalsOwnEntr
                            "LANG=de_DE.UTF-8", "EMPTY=", "A=b=c"}));
 }
 
-TEST(TerminalPaneRules, DirectoryReportsNameExistingLocalDirectoriesOnly)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath("plain");
-    QFile(file).open(QIODevice::WriteOnly);
-    const QString host = QStringLiteral("myhost");
-    struct Case {
-        const char* name;
-        std::optional<QString> report;
-        std::optional<QString> expected;
-    };
-    const Case cases[] = {
-        {"none", std::nullopt, std::nullopt},
-        {"local URL", "file://myhost" + dir.path(), dir.path()},
-        {"empty host", "file://" + dir.path(), dir.path()},
-        {"other host", "file://elsewhere" + dir.path(), std::nullopt},
-        {"bare path", dir.path(), dir.path()},
-        {"a file", "file://myhost" + file, std::nullopt},
-        {"missing", dir.filePath("gone"), std::nullopt},
-        {"relative", QStringLiteral("tmp"), std::nullopt},
-        {"empty", QString(), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Rules::reportedDirectory(c.report, host), c.expected);
-    }
-}
-
 TEST(TerminalPaneRules, TextContextIsTheSelectionTailOrTheLastSixtyLines)
 {
     QString selection;

@@ -1,16 +1,16 @@
 #include "ui/render/GlyphAtlas.h"
 
-#include "ui/render/ClassicRenderer.h"
 #include "ui/render/GlyphAtlasStore.h"
+#include "ui/render/GlyphRasterizer.h"
 
 #include <QFont>
 #include <gtest/gtest.h>
 
 namespace {
 
-ClassicRenderer renderer(qreal dpr = 1.0)
+GlyphRasterizer rasterizer(qreal dpr = 1.0)
 {
-    ClassicRenderer r;
+    GlyphRasterizer r;
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setPointSizeF(12);
     r.setFont(f, dpr);
@@ -27,7 +27,7 @@ QImage pictureOf(const GlyphAtlas& atlas, const GlyphAtlas::Entry& e)
 
 TEST(GlyphAtlas, PreloadsPrintableAsciiAndReusesEntries)
 {
-    const ClassicRenderer r = renderer();
+    const GlyphRasterizer r = rasterizer();
     GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     EXPECT_EQ(atlas.entryCount(), 0x7e - 0x20);
     const GlyphAtlas::Entry a = atlas.text(U'A', QString(), 0, 1);
@@ -46,14 +46,13 @@ TEST(GlyphAtlas, PreloadsPrintableAsciiAndReusesEntries)
 
 TEST(GlyphAtlas, KeepsGlyphCoverageExactlyAsTheClassicRendererRasterisesIt)
 {
-    ClassicRenderer r = renderer();
+    GlyphRasterizer r = rasterizer();
     GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     for (char32_t cp : {U'g', U'W', U'@', U'_', U'\u03bb', U'\u6f22'}) {
         const int cells = cp == U'\u6f22' ? 2 : 1;
         const GlyphAtlas::Entry e = atlas.text(cp, QString(), 0, cells);
         QPoint offset;
-        const QImage classic =
-            r.rasterizer().rasterize(QString::fromUcs4(&cp, 1), 0, qRgb(255, 255, 255), cells, &offset);
+        const QImage classic = r.rasterize(QString::fromUcs4(&cp, 1), 0, qRgb(255, 255, 255), cells, &offset);
         // Stored: the inked part only, placed where it sits in the classic picture.
         const QRect stored(QPoint(e.dx, e.dy) - offset, QSize(e.w, e.h));
         ASSERT_TRUE(classic.rect().contains(stored)) << "U+" << std::hex << uint32_t(cp);
@@ -74,7 +73,7 @@ TEST(GlyphAtlas, KeepsGlyphCoverageExactlyAsTheClassicRendererRasterisesIt)
 
 TEST(GlyphAtlas, TellsColourGlyphsFromMonochromeOnes)
 {
-    const ClassicRenderer r = renderer();
+    const GlyphRasterizer r = rasterizer();
     GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     struct Case {
         const char* text;
@@ -102,7 +101,7 @@ TEST(GlyphAtlas, TellsColourGlyphsFromMonochromeOnes)
 
 TEST(GlyphAtlas, SendsOnlyNewRowsAndGrowsWhenFull)
 {
-    const ClassicRenderer r = renderer();
+    const GlyphRasterizer r = rasterizer();
     GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     uint64_t sent = 0;
     EXPECT_TRUE(atlas.changesSince(sent).resized) << "the first upload is the whole image";
@@ -128,7 +127,7 @@ TEST(GlyphAtlas, SendsOnlyNewRowsAndGrowsWhenFull)
 // and a view that comes late gets everything.
 TEST(GlyphAtlas, EachTextureTakesWhatItLacks)
 {
-    const ClassicRenderer r = renderer();
+    const GlyphRasterizer r = rasterizer();
     GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
     uint64_t first = 0;
     uint64_t second = 0;
@@ -154,7 +153,7 @@ TEST(GlyphAtlas, EachTextureTakesWhatItLacks)
 
 TEST(GlyphAtlas, StartsOverWhenFullAtTheLargestSize)
 {
-    const ClassicRenderer r = renderer();
+    const GlyphRasterizer r = rasterizer();
     GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 256); // 256 x 256 at most
     const uint32_t generation = atlas.generation();
     GlyphAtlas::Entry last;

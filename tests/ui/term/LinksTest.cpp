@@ -44,27 +44,3 @@ TEST(Links, Osc8ParametersBecomeAMap)
               (QMap<QString, QString>{{"id", "42"}, {"foo", "bar=baz"}}));
     EXPECT_TRUE(Links::parseParams("").isEmpty());
 }
-
-TEST(Links, Osc7ReportsGiveTheirPath)
-{
-    struct Case {
-        QString report;
-        std::optional<QString> path;
-        QString host;
-    };
-    const Case cases[] = {
-        {"file://box/home/me", "/home/me", "box"},
-        {"file:///tmp", "/tmp", ""},
-        {"file://box/with%20space/%C3%BC", "/with space/ü", "box"},
-        {"/already/a/path", "/already/a/path", ""},
-        {"file://hostonly", std::nullopt, ""},
-        {"http://box/x", std::nullopt, ""},
-        {"relative/dir", std::nullopt, ""},
-        {"file://box/a%00b", std::nullopt, "box"},
-    };
-    for (const Case& c : cases) {
-        QString host = "unchanged";
-        EXPECT_EQ(Links::pathFromOsc7(c.report, &host), c.path) << c.report.toStdString();
-        EXPECT_EQ(host, c.host) << c.report.toStdString();
-    }
-}

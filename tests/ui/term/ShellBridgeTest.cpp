@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -261,6 +263,51 @@ TEST_F(Bridged, DirectoryReportsMoveTheSessionOnlyToExistingDirectories)
                                     QByteArray("file://elsewhere.example/tmp"), QByteArray("file:///no/such/dir")})
         send(osc("7;" + other));
     EXPECT_EQ(ctx().cwd(), dir.path());
+}
+
+TEST_F(Bridged, EveryFormOfDirectoryReportReachesTheSessionByOneRoute)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    for (const char* sub : {"start", "to", "with space", "bad%zz", "with%20space"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(sub)));
+    QFile(dir.filePath("plain")).open(QIODevice::WriteOnly);
+    const QByteArray host = LocalCwd::hostName().toUtf8();
+    const QByteArray at = root.toUtf8();
+
+    struct Case {
+        const char* name;
+        QByteArray payload;   // after "7;"
+        const char* expected; // under the folder; nullptr: the session stays where it was
+    };
+    const Case cases[] = {
+        {"this host", "file://" + host + at + "/to", "to"},
+        {"this host in capitals", "file://" + host.toUpper() + at + "/to", "to"},
+        {"localhost", "file://localhost" + at + "/to", "to"},
+        {"empty host", "file://" + at + "/to", "to"},
+        {"percent escapes are decoded", "file://localhost" + at + "/with%20space", "with space"},
+        {"a malformed escape is kept as sent", "file://localhost" + at + "/bad%zz", "bad%zz"},
+        {"bare absolute path", at + "/to", "to"},
+        {"a bare path is not decoded", at + "/with%20space", "with%20space"},
+        {"another host", "file://elsewhere.example" + at + "/to", nullptr},
+        {"no path after the host", "file://localhost", nullptr},
+        {"another scheme", "http://localhost" + at + "/to", nullptr},
+        {"scheme in capitals", "FILE://localhost" + at + "/to", nullptr},
+        {"relative path", "to", nullptr},
+        {"empty", "", nullptr},
+        {"a control character", "file://localhost" + at + "/to%01", nullptr},
+        {"a regular file", "file://localhost" + at + "/plain", nullptr},
+        {"a missing directory", at + "/gone", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx().setCwd(dir.filePath(QStringLiteral("start")));
+        ctx().setCwdFromOSC(false);
+        send(osc("7;" + c.payload));
+        EXPECT_EQ(ctx().cwd(), dir.filePath(QString::fromUtf8(c.expected ? c.expected : "start")));
+        EXPECT_EQ(ctx().cwdFromOSC(), c.expected != nullptr);
+    }
 }
 
 TEST_F(Bridged, ControlVerbsGoOutWithTheirSessionAndRefusalsOnlyLog)

@@ -16,8 +16,6 @@ TEST(TerminalPump, OutputIsParsedAndAnnouncedOnceInOrderWithoutAView)
     TerminalPump pump;
     QStringList heard;
     QObject::connect(&pump, &TerminalPump::titleChanged, [&](const QString& t) { heard << "title " + t; });
-    QObject::connect(&pump, &TerminalPump::directoryChanged,
-                     [&](const std::optional<QString>& d) { heard << "dir " + d.value_or("none"); });
     int ready = 0;
     QObject::connect(&pump, &TerminalPump::outputReady, [&] { ++ready; });
     std::vector<int> codes;
@@ -30,7 +28,7 @@ TEST(TerminalPump, OutputIsParsedAndAnnouncedOnceInOrderWithoutAView)
     EXPECT_TRUE(pump.outputPending());
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(heard, (QStringList{"title one", "dir file://h/tmp"}));
+    EXPECT_EQ(heard, (QStringList{"title one"})) << "a directory report goes to observers only";
     EXPECT_EQ(ready, 1) << "one notice for any number of chunks";
     EXPECT_EQ(pump.takeOutput(), std::string_view("\x1b]2;one\x07\x1b]7;file://h/tmp\x07hello world").size());
     EXPECT_FALSE(pump.outputPending());

@@ -101,20 +101,21 @@ TEST(TerminalViewObserver, AnObserverMayRemoveItself)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(TerminalViewObserver, DirectoryAndTitleReachTheDelegateSignals)
+TEST(TerminalViewObserver, TitlesReachTheDelegateSignalAndDirectoriesTheObservers)
 {
     TerminalView view;
-    std::vector<std::optional<QString>> dirs;
+    std::vector<std::string> dirs;
+    view.addEscapeObserver([&](const vt::OscReport& r) {
+        if (r.code == 7)
+            dirs.emplace_back(r.payload.data(), r.payload.size());
+    });
     QStringList titles;
-    QObject::connect(&view, &TerminalView::directoryChanged,
-                     [&](const std::optional<QString>& d) { dirs.push_back(d); });
     QObject::connect(&view, &TerminalView::titleChanged, [&](const QString& t) { titles << t; });
     view.feed("\x1b]7;file://box/home/u%20v\x07\x1b]2;hello\x07\x1b]7;\x07\x1b]0;world\x07");
-    // Both signals are queued to the GUI thread, even for feed().
-    EXPECT_TRUE(dirs.empty());
-    ASSERT_TRUE(TestApp::waitUntil([&] { return dirs.size() == 2 && titles.size() == 2; }));
-    EXPECT_EQ(dirs[0], QString("file://box/home/u%20v"));
-    EXPECT_EQ(dirs[1], std::nullopt);
+    // Titles are queued to the GUI thread, even for feed(); observers see reports as they are parsed.
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_EQ(dirs, (std::vector<std::string>{"file://box/home/u%20v", ""}));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return titles.size() == 2; }));
     EXPECT_EQ(titles, (QStringList{"hello", "world"}));
 }
 
