@@ -49,9 +49,11 @@ package: program
 bench: build
 	@scripts/bench.sh $(BUILD)
 
-# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh).
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh), then the
+# threaded suites with ThreadSanitizer.
 sanitize: deps
 	@BUILD_ASAN=$(BUILD_ASAN) JOBS=$(JOBS) scripts/sanitize.sh
+	@$(MAKE) --no-print-directory sanitize-threads
 
 # The suites whose code runs on several threads (the pty and its replies, the pump, the clipboard
 # reader and its bookkeeping) with ThreadSanitizer.
