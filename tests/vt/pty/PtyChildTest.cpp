@@ -539,7 +539,7 @@ TEST(PtyChild, AfterAFloodOfQueriesOrNoiseTheNextCommandRunsExactly)
         std::string command;
     };
     // A sanitizer's build parses far more slowly: a tenth of the noise still crosses every path.
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const std::string noise = "head -c 10000000 /dev/urandom";
 #else
     const std::string noise = "head -c 100000000 /dev/urandom";
