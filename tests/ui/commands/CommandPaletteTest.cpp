@@ -41,7 +41,8 @@ struct PaletteView : ::testing::Test {
     void SetUp() override
     {
         drawer.setSlotList({WidgetSlot(WidgetKind(u"stats")), WidgetSlot(WidgetKind(u"radar"))});
-        palette = std::make_unique<CommandPalette>(themes, drawerState, tabs, log.log, [this] { ++closed; }, keyboard);
+        palette = std::make_unique<CommandPalette>(
+            themes, drawerState, tabs, log.log, [this] { ++closed; }, keyboard);
         keyboard.attach(*palette, {});
         palette->show();
         palette->field()->setFocus();
