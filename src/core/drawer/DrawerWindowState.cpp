@@ -149,6 +149,7 @@ void DrawerWindowState::focus(int index)
     m_model.openDrawer();
     setFocusedSlot(index);
     setKeyFocusSlot(index);
+    emit focusAsked(index);
 }
 
 void DrawerWindowState::focusTerminal()

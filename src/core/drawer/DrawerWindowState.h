@@ -64,6 +64,9 @@ public:
 signals:
     // focusedSlot or keyFocusSlot
     void focusChanged();
+    // `focus` was asked for slot `index`, whether or not it already had the keyboard: a slot that has it
+    // on one of its controls hands it to its widget's field again.
+    void focusAsked(int index);
     // pickerSlot, settingsSlot or paletteOpen
     void panelsChanged();
     void armedChanged();

@@ -696,6 +696,14 @@ void SlotView::contextMenuEvent(QContextMenuEvent* event)
     menu->exec(event->globalPos());
 }
 
+void SlotView::refocus()
+{
+    // A slot that does not have the keyboard yet gets it from the drawer, and hands it on as it arrives.
+    QWidget* field = typingField();
+    if (field && m_keeper && holdsKeyboard() && !field->hasFocus())
+        m_keeper->give(*field);
+}
+
 bool SlotView::holdsKeyboard() const
 {
     return m_keeper && m_keeper->holds(*this);

@@ -71,6 +71,9 @@ public:
     bool isDropTarget() const { return m_dropTarget; }
     // The keyboard is in this slot: on the frame or on one of its widget's fields.
     bool holdsKeyboard() const;
+    // The slot was focused by a command: a widget that takes typing gets it in its field, even from a
+    // control of the slot tabbed to before (where the next letters would press that control).
+    void refocus();
     CyberWidget* widget() const { return m_widget; }
     WidgetKind widgetKind() const { return m_kind; }
 

@@ -69,6 +69,10 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WidgetViews views, co
 
     connect(&m_drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
     connect(&drawerState, &DrawerWindowState::focusChanged, this, &WidgetDrawer::syncFocus);
+    connect(&drawerState, &DrawerWindowState::focusAsked, this, [this](int index) {
+        if (index >= 0 && index < m_order.size())
+            m_order[index]->refocus();
+    });
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
     m_keyFocus = drawerState.keyFocusSlot();

@@ -230,6 +230,12 @@ TEST_F(KeyboardWalk, EveryWidgetButtonIsUsedFromTheKeyboard)
         EXPECT_TRUE(TestLoop::waitUntil(c.done, 15000)) << "pressed, but nothing happened; at " << focusName();
     }
 
+    // Focused again from one of its controls (CONNECT, just pressed), a slot with a field hands the keyboard
+    // to it: the next letters are typed there and press nothing.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return pane(0) && pane(0)->connectButton()->hasFocus(); })) << focusName();
+    XdoTool::key(QStringLiteral("ctrl+shift+F1"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return pane(0)->input()->hasFocus(); }, 5000)) << focusName();
+
     // A slot with a field hands the keyboard to it: the message goes to the channel, the shell sees none.
     ASSERT_TRUE(joined(0) && joined(1));
     state().focusTerminal();
