@@ -572,26 +572,39 @@ TEST(X11ClipboardReader, AnOwnerSilentMidwayIsToldFromACopyTooLarge)
     }
 }
 
-// A paste from that owner pastes nothing and says the owner fell silent, not that the copy is too large.
-TEST(X11ClipboardReader, APasteFromAnOwnerSilentMidwaySaysSo)
+// A paste that cannot be had pastes nothing and says why: the owner fell silent midway, or the copy is
+// beyond the bound; neither is taken for the other.
+TEST(X11ClipboardReader, APasteThatCannotBeHadSaysWhy)
 {
-    OwnerScript script{numberedLines(10 * 1000 * 1000), {}, 500000};
-    script.announced = 20 * 1000 * 1000;
-    script.silentAfter = 4;
-    ScriptedOwner owner(script);
-    ASSERT_TRUE(owner.owns());
-    TerminalView view;
-    QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
-    QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
-    int sent = 0;
-    view.setWillSendUserInput([&] { ++sent; });
-    view.pasteClipboard();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
-    EXPECT_EQ(unanswered.size(), 1);
-    EXPECT_EQ(tooLarge.size(), 0);
-    EXPECT_EQ(sent, 0);
+    struct Case {
+        const char* name;
+        OwnerScript script;
+        bool silent; // else too large
+    };
+    OwnerScript silentMidway{numberedLines(10 * 1000 * 1000), {}, 500000};
+    silentMidway.announced = 20 * 1000 * 1000;
+    silentMidway.silentAfter = 4;
+    const Case cases[] = {
+        {"an owner silent midway", silentMidway, true},
+        {"a copy beyond the bound", OwnerScript{numberedLines(X11ClipboardReader::textBytes + 1000000), {}, 500000},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedOwner owner(c.script);
+        ASSERT_TRUE(owner.owns());
+        TerminalView view;
+        QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
+        QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+        int sent = 0;
+        view.setWillSendUserInput([&] { ++sent; });
+        view.pasteClipboard();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
+        EXPECT_EQ(unanswered.size(), c.silent ? 1 : 0);
+        EXPECT_EQ(tooLarge.size(), c.silent ? 0 : 1);
+        EXPECT_EQ(sent, 0);
+    }
 }
-
 // A transfer given up while its owner still holds the clipboard is drained; once a newer copy has replaced
 // it, neither it nor the transfer of a look that the newer copy gave up is.
 TEST(X11ClipboardReader, ATransferANewerCopyReplacedIsNotDrained)
@@ -671,23 +684,6 @@ TEST(X11ClipboardReader, ReadsWhileTheWindowsLoopKeepsTurning)
         EXPECT_EQ(look->outcome, X11ClipboardReader::Look::Outcome::text);
         EXPECT_EQ(look->text.size(), c.kept);
     }
-}
-
-// A paste of a copy beyond the bound pastes nothing and says so; an owner silent midway is not that.
-TEST(X11ClipboardReader, APasteBeyondTheBoundSaysItIsTooLarge)
-{
-    ScriptedOwner owner(OwnerScript{numberedLines(X11ClipboardReader::textBytes + 1000000), {}, 500000});
-    ASSERT_TRUE(owner.owns());
-    TerminalView view;
-    QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
-    QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
-    int sent = 0;
-    view.setWillSendUserInput([&] { ++sent; });
-    view.pasteClipboard();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
-    EXPECT_EQ(tooLarge.size(), 1);
-    EXPECT_EQ(unanswered.size(), 0);
-    EXPECT_EQ(sent, 0);
 }
 
 // A copy of millions of characters is counted off the window's thread: the loop turns while it is.
