@@ -62,6 +62,17 @@ struct Machine {
         };
         return s;
     }
+
+    // The sources of a machine that has only `kinds`' interfaces, no traffic on them yet.
+    NetModel::Sources only(const QMap<QString, Kind>& kinds)
+    {
+        counters.clear();
+        for (const QString& name : kinds.keys())
+            counters.insert(name, {});
+        NetModel::Sources s = sources();
+        s.kinds = [kinds] { return kinds; };
+        return s;
+    }
 };
 
 // A slot's context in the program, whose shared objects carry the network model.
@@ -442,12 +453,7 @@ TEST(NetSection, KeepsRoomOnlyForTheInterfacesThisMachineHas)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.counters.clear();
-        for (const QString& name : c.kinds.keys())
-            m.counters.insert(name, {});
-        NetModel::Sources sources = m.sources();
-        sources.kinds = [kinds = c.kinds] { return kinds; };
-        NetModel model(sources);
+        NetModel model(m.only(c.kinds));
         NetSection section(DrawerUi::theme(), {}, model);
         model.attach();
         model.tick();
@@ -475,12 +481,7 @@ TEST(NetSection, KnowsTheInterfacesBeforeTheFirstSample)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.counters.clear();
-        for (const QString& name : c.kinds.keys())
-            m.counters.insert(name, {});
-        NetModel::Sources sources = m.sources();
-        sources.kinds = [kinds = c.kinds] { return kinds; };
-        NetModel model(sources);
+        NetModel model(m.only(c.kinds));
         NetSection section(DrawerUi::theme(), {}, model);
         const int before = section.minimumSizeHint().height();
         model.attach();
