@@ -282,10 +282,10 @@ def numbered_lines(path, size, one_line=False):
             return
         line, written = 0, 0
         while written < size:
-            piece = b"".join(b"line %d of a large copy, for the window's stall\n" % (line + i) for i in range(1000))
-            piece = piece[:size - written]
-            f.write(piece)
-            written += len(piece)
+            block = b"".join(b"line %d of a large copy, for the window's stall\n" % (line + i) for i in range(1000))
+            block = block[:size - written]
+            f.write(block)
+            written += len(block)
             line += 1000
 
 

@@ -202,7 +202,7 @@ private:
     QList<Request> m_requests;
 };
 
-// Bytes of a property: a piece of the input, repeated to reach larger sizes.
+// Bytes of a property: a run of the input, repeated to reach larger sizes.
 QByteArray payload(Input& in, uint8_t format)
 {
     const qsizetype length = qsizetype(in.byte());
@@ -292,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             owner.notify(in, r, false);
             break;
         }
-        case 7: { // a text in one piece, answered
+        case 7: { // a text whole, answered
             const xcb_atom_t type = op & 0x10 ? d.atoms[3] : d.atoms[2];
             owner.put(in, r, type, 8, payload(in, 8), false);
             owner.notify(in, r, false);

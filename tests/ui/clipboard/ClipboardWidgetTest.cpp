@@ -654,7 +654,7 @@ TEST(X11ClipboardReader, ReadsWhileTheWindowsLoopKeepsTurning)
     endless.announced = 1 << 30;
     endless.endless = true;
     const Case cases[] = {
-        {"16 MB in one piece", {numberedLines(16 * 1000 * 1000)}, 16 * 1000 * 1000},
+        {"16 MB whole", {numberedLines(16 * 1000 * 1000)}, 16 * 1000 * 1000},
         {"16 MB in increments", {numberedLines(16 * 1000 * 1000), {}, chunk}, 16 * 1000 * 1000},
         {"increments that never end", endless, X11ClipboardReader::textBytes},
     };
