@@ -226,11 +226,13 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
 {
     const quint64 bits = quint64(style & 3) << 21 | quint64(cells & 3) << 23 | quint64(color & 0xffffffu) << 25;
     if (cluster.isEmpty()) {
-        if (!drawable(cp))
-            cp = kReplacement;
         const quint64 key = bits | (cp & 0x1fffff);
         if (auto it = m_single.constFind(key); it != m_single.constEnd())
             return *it;
+        // Only a glyph not kept yet is checked: the ones drawn every frame never are. A code point no face
+        // has is kept once, as the replacement.
+        if (cp != kReplacement && !drawable(cp))
+            return glyph(raster, kReplacement, QString(), style, color, cells);
         return keep(Key{QString(), key}, render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells));
     }
     Key key{cluster, bits};
