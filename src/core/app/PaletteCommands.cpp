@@ -64,15 +64,6 @@ QString chord(const QString& command)
 
 } // namespace
 
-QString capitalized(const QString& title)
-{
-    QStringList words = title.split(QLatin1Char(' '));
-    for (QString& word : words)
-        if (!word.isEmpty())
-            word = word.left(1).toUpper() + word.mid(1).toLower();
-    return words.join(QLatin1Char(' '));
-}
-
 QList<Cmd> all(const Env& env)
 {
     DrawerWindowState* w = &env.drawerState;
@@ -84,7 +75,7 @@ QList<Cmd> all(const Env& env)
 
     for (int index = 0; index < slotsNow.size(); ++index)
         for (const WidgetKind& kind : kinds.kinds())
-            out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + capitalized(kinds.of(kind).title()),
+            out.append({s("Set slot ") + QString::number(index + 1) + s(" to ") + kinds.of(kind).capitalizedTitle(),
                         kinds.of(kind).symbol(), false, [w, index, kind] { w->set(index, kind); }});
 
     out.append({drawer.panicOn() ? s("Hack Mode Panic: restore widgets") : s("Hack Mode Panic: all slots Busy Mode"),
@@ -102,7 +93,7 @@ QList<Cmd> all(const Env& env)
                 }});
     for (int index = 0; index < slotsNow.size(); ++index)
         out.append({s("Focus slot ") + QString::number(index + 1) + s(" (") +
-                        capitalized(kinds.of(slotsNow[index].kind).title()) + s(")") +
+                        kinds.of(slotsNow[index].kind).capitalizedTitle() + s(")") +
                         chord(ShortcutTable::focusSlot(index + 1)),
                     s("rectangle.righthalf.inset.filled"), false,
                     later(*w, [index](DrawerWindowState& m) { m.focus(index); })});
@@ -160,7 +151,7 @@ QList<Cmd> all(const Env& env)
     for (int index = 0; index < slotsNow.size(); ++index)
         if (!drawer.rules().settings(slotsNow[index].kind).isEmpty())
             out.append({s("Settings for slot ") + QString::number(index + 1) + s(" (") +
-                            capitalized(kinds.of(slotsNow[index].kind).title()) + s(")"),
+                            kinds.of(slotsNow[index].kind).capitalizedTitle() + s(")"),
                         s("gearshape"), false, later(*w, [index](DrawerWindowState& m) { m.openSettings(index); })});
 
     addThemes(out, env.themes);

@@ -38,9 +38,6 @@ struct Env {
     std::function<void()> refocus;
 };
 
-// Each word's first letter upper-cased, the rest lower-cased: "SYS STATS" -> "Sys Stats".
-QString capitalized(const QString& title);
-
 // The whole list, in order. Drawer operations of the focus and settings entries are deferred to the
 // next turn of the event loop, so they run after the palette has closed.
 QList<Cmd> all(const Env& env);

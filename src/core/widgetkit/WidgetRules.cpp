@@ -2,6 +2,15 @@
 
 #include "core/base/Blanks.h"
 
+QString WidgetKindRules::capitalizedTitle() const
+{
+    QStringList words = info.title.split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
 bool WidgetKindRules::matches(const QString& query) const
 {
     const QString needle = trimmedBlanks(query);

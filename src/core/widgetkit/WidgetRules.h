@@ -69,6 +69,9 @@ struct WidgetKindRules {
     WidgetCategory category() const { return info.category; }
     const QString& symbol() const { return info.symbol; }
     const QString& blurb() const { return info.blurb; }
+    // The title as chips, menus and the palette show it: each word's first letter upper-cased, the rest
+    // lower-cased ("SYS STATS" -> "Sys Stats").
+    QString capitalizedTitle() const;
     // The picker's search: a query trimmed of spaces and tabs matches when empty, or when the title, the
     // blurb, the category's raw value or the id contains it, ignoring case. The symbol is not searched.
     bool matches(const QString& query) const;

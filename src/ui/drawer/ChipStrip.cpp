@@ -82,7 +82,7 @@ protected:
 WidgetChip::WidgetChip(DrawerWindowState& drawerState, WidgetKind kind, const CyberTheme& theme, QWidget* parent)
     : Keyless(parent), m_drawerState(drawerState), m_kind(kind), m_theme(theme)
 {
-    setText(ChipStrip::capitalizedTitle(rules().title()));
+    setText(rules().capitalizedTitle());
     setFont(chipFont());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -242,18 +242,6 @@ QString ChipStrip::hint() const
 QColor ChipStrip::hintColor() const
 {
     return m_hint->palette().color(QPalette::WindowText);
-}
-
-QString ChipStrip::capitalizedTitle(const QString& title)
-{
-    QString text = title.toLower();
-    bool wordStart = true;
-    for (QChar& c : text) {
-        if (wordStart && c.isLetter())
-            c = c.toUpper();
-        wordStart = c.isSpace();
-    }
-    return text;
 }
 
 void ChipStrip::restyle()

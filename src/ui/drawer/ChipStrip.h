@@ -60,9 +60,6 @@ public:
     QColor hintColor() const;
     QScrollArea* chipRow() const { return m_scroll; }
 
-    // "SYS STATS" as "Sys Stats": the chips' and the slot menu's label of a kind.
-    static QString capitalizedTitle(const QString& title);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

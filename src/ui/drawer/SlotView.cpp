@@ -503,7 +503,7 @@ std::unique_ptr<QMenu> SlotView::makeContextMenu()
             if (rules.category() != category)
                 continue;
             // "THERMAL & POWER": the "&" is text, not a mnemonic.
-            QAction* action = menu->addAction(OutsideText::forButton(ChipStrip::capitalizedTitle(rules.title())));
+            QAction* action = menu->addAction(OutsideText::forButton(rules.capitalizedTitle()));
             action->setIcon(Symbols::icon(rules.symbol(), menu->palette().color(QPalette::Text)));
             connect(action, &QAction::triggered, this, [this, index, kind] { m_drawerState.set(index, kind); });
         }

@@ -64,16 +64,6 @@ struct Palette : ::testing::Test {
 
 } // namespace
 
-TEST(PaletteCommands, CapitalizesEachWord)
-{
-    struct Case {
-        QString in, out;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"SYS STATS", "Sys Stats"}, {"RADAR SWEEP", "Radar Sweep"}, {"", ""}, {"a  b", "A  B"}, {"ÉTÉ", "Été"}})
-        EXPECT_EQ(PaletteCommands::capitalized(c.in), c.out) << c.in.toStdString();
-}
-
 TEST_F(Palette, EmptyQueryListsEverythingInOrder)
 {
     const QList<PaletteCommands::Cmd> all = PaletteCommands::all(env);
@@ -83,8 +73,7 @@ TEST_F(Palette, EmptyQueryListsEverythingInOrder)
         withSettings += drawer.rules().settings(slot.kind).isEmpty() ? 0 : 1;
     const qsizetype prompts = 2 + qsizetype(PromptStyle::allCases().size());
     EXPECT_EQ(all.size(), 2 * kinds + 18 + 2 + prompts + withSettings + catalog.all().size());
-    EXPECT_EQ(all.front().id,
-              "Set slot 1 to " + PaletteCommands::capitalized(kindRules(allWidgetKinds().front()).title()));
+    EXPECT_EQ(all.front().id, "Set slot 1 to " + kindRules(allWidgetKinds().front()).capitalizedTitle());
     EXPECT_EQ(ids(QString()).size(), all.size());
     EXPECT_EQ(ids(QStringLiteral("   ")).size(), all.size());
 }

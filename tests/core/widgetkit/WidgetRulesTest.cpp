@@ -19,6 +19,18 @@ WidgetKindRules statsWithAChoice()
             }};
 }
 
+TEST(WidgetRules, ATitleIsShownWithEachWordCapitalized)
+{
+    struct Case {
+        QString in, out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"SYS STATS", "Sys Stats"}, {"RADAR SWEEP", "Radar Sweep"}, {"", ""}, {"a  b", "A  B"}, {"ÉTÉ", "Été"}}) {
+        const WidgetKindRules rules{.info = {.title = c.in}};
+        EXPECT_EQ(rules.capitalizedTitle(), c.out) << c.in.toStdString();
+    }
+}
+
 TEST(WidgetRules, AKindOutsideTheTableReadsAsItsFirstKind)
 {
     const WidgetRules rules({statsWithAChoice()});
