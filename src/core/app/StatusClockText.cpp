@@ -38,6 +38,7 @@ StatusClockTick::StatusClockTick(QObject* parent) : QObject(parent)
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { emit tick(QDateTime::currentDateTime()); });
+    // Universal time: the clock converts it to its zone, and a local date would look the zone up again.
+    connect(m_timer, &QTimer::timeout, this, [this] { emit tick(QDateTime::currentDateTimeUtc()); });
     m_timer->start();
 }

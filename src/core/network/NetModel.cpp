@@ -46,7 +46,9 @@ NetModel::Sources NetModel::Sources::system(WifiRadio* radio, std::function<bool
     s.watch = [] { return std::make_unique<NetlinkLinkWatch>(); };
     s.radio = radio;
     s.visible = std::move(visible);
-    s.clock = [] { return QDateTime::currentDateTime(); };
+    // Universal time: the sample's intervals are then plain arithmetic, with no look at the zone (a stat of
+    // the zone file each time); the "upd" line converts to the zone when it shows the time.
+    s.clock = [] { return QDateTime::currentDateTimeUtc(); };
     // The rows a list shows keep their sockets from poll to poll: each owner is searched for once.
     s.connections = [owners = std::make_shared<TcpSockets::OwnerCache>()](QObject* context, int rows,
                                                                           std::function<void(QList<NetConn>)> done) {
@@ -73,7 +75,7 @@ NetModel::~NetModel() = default;
 
 QDateTime NetModel::now() const
 {
-    return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTime();
+    return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc();
 }
 
 void NetModel::attach()

@@ -100,7 +100,7 @@ QDateTime entry(const QDateTime& now, double interval, double tolerance)
 {
     const double seconds = double(timelineEpoch().msecsTo(now)) / 1000.0 + tolerance;
     const double steps = std::floor(seconds / interval);
-    return timelineEpoch().addMSecs(qint64(std::llround(steps * interval * 1000.0))).toLocalTime();
+    return timelineEpoch().addMSecs(qint64(std::llround(steps * interval * 1000.0)));
 }
 
 qint64 untilNext(const QDateTime& now, const QDateTime& current, double interval)

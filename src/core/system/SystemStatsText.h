@@ -43,6 +43,7 @@ QString dateLine(const QDateTime& now);
 
 // The timeline's entry for `now`: the latest whole multiple of `interval` seconds from the timeline
 // epoch, reached `tolerance` seconds early so that a timer that fires a little early still lands on it.
+// In universal time, as the arithmetic on it then needs no look at the zone.
 QDateTime entry(const QDateTime& now, double interval, double tolerance);
 // Milliseconds from `now` to the entry after `current`.
 qint64 untilNext(const QDateTime& now, const QDateTime& current, double interval);

@@ -151,9 +151,10 @@ void SystemStatsWidget::sync()
 void SystemStatsWidget::sample()
 {
     const double every = interval();
-    const QDateTime now = QDateTime::currentDateTime();
+    // Universal time for the arithmetic; the zone is looked up once, for the time and date shown.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime entry = SystemStatsText::entry(now, every, tolerance(every));
-    m_figures.now = entry;
+    m_figures.now = entry.toLocalTime();
     m_figures.cpu = m_sampler.cpu();
     m_figures.mem = m_sampler.memory();
     if (SystemStatsText::showsSelfCPU(context().widgetConfig))

@@ -105,6 +105,17 @@ TEST(StatusClock, TwelveAndTwentyFourHourTexts)
     EXPECT_EQ(StatusClockText::tooltip, QStringLiteral("Widgets \u25B8 Use 24-Hour Clock"));
 }
 
+// The shared tick hands out universal time: the text is the clock's zone's, whatever the date's own.
+TEST(StatusClock, AUniversalDateShowsInTheClocksZone)
+{
+    const QTimeZone east(3 * 3600);
+    const QDateTime universal(QDate(2026, 7, 1), QTime(22, 15), QTimeZone::utc());
+    EXPECT_EQ(StatusClockText::text(universal, true, east), QStringLiteral("01:15"));
+    StatusClockState state(true, universal.addSecs(-60), east);
+    EXPECT_TRUE(state.tick(universal));
+    EXPECT_EQ(state.text(), QStringLiteral("01:15"));
+}
+
 TEST(StatusClock, TextChangesOnceAMinuteAndAtOnceForANewStyle)
 {
     const QTimeZone utc = QTimeZone::utc();

@@ -9,7 +9,9 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTimer>
+#include <ctime>
 
 namespace {
 
@@ -242,4 +244,36 @@ TEST(SystemStatsWidget, TheClocksGlowFollowsTheTime)
     ticking.present(later);
     fresh.present(later);
     EXPECT_EQ(ticking.grab().toImage(), fresh.grab().toImage());
+}
+
+// The samples are timed in universal time; what they show is still the local time and date, in whatever
+// zone the process is in when they are taken. East of the date line and far west of it, one of the two
+// has another date than universal time at any hour.
+TEST(SystemStatsWidget, ShowsTheLocalDateOfEachSampleInTheCurrentZone)
+{
+    const QByteArray hadZone = qgetenv("TZ");
+    const bool hadOne = qEnvironmentVariableIsSet("TZ");
+    struct Case {
+        const char* zone; // POSIX: the offset is west of Greenwich
+        int offsetSeconds;
+    };
+    for (const Case& c : {Case{"XYZ-14", 14 * 3600}, Case{"XYZ+12", -12 * 3600}}) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        tzset();
+        SystemStatsWidget widget(DrawerUi::theme());
+        widget.setContext(DrawerUi::context(true, {{SystemStatsText::refreshKey, QStringLiteral("0,5")}}));
+        widget.show();
+        const QDateTime shown = widget.figures().now;
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return widget.figures().now > shown; }));
+        const QDateTime sample = widget.figures().now;
+        EXPECT_EQ(sample.offsetFromUtc(), c.offsetSeconds);
+        const QDateTime there = QDateTime::fromMSecsSinceEpoch(sample.toMSecsSinceEpoch(), QTimeZone(c.offsetSeconds));
+        EXPECT_EQ(widget.dateText(), SystemStatsText::dateLine(there));
+    }
+    if (hadOne)
+        qputenv("TZ", hadZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
