@@ -3,6 +3,7 @@
 #include "core/base/Graphemes.h"
 #include "core/base/OutsideText.h"
 #include "core/system/PasteboardPrivacy.h"
+#include "platform/ClipboardOffer.h"
 #include "platform/X11ClipboardReader.h"
 
 #include <QClipboard>
@@ -175,7 +176,7 @@ void ClipboardWatcher::keepWithinBound()
 void ClipboardWatcher::copy(const QString& text)
 {
     if (m_clipboard)
-        m_clipboard->setText(text, QClipboard::Clipboard);
+        ClipboardOffer::put(*m_clipboard, text);
 }
 
 bool ClipboardWatcher::looksSecret(const QString& text)

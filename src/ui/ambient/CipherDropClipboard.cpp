@@ -1,5 +1,7 @@
 #include "ui/ambient/CipherDropClipboard.h"
 
+#include "platform/ClipboardOffer.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -10,8 +12,7 @@ void copy(const QString& text)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    clipboard->clear(QClipboard::Clipboard);
-    clipboard->setText(text, QClipboard::Clipboard);
+    ClipboardOffer::put(*clipboard, text);
 }
 
 } // namespace CipherDropClipboard

@@ -5,6 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/shell/ShellOSC.h"
 #include "core/term/ShellSetup.h"
+#include "platform/ClipboardOffer.h"
 #include "platform/Defaults.h"
 #include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
@@ -192,8 +193,7 @@ void ShellBridge::copyLastOutput()
 {
     if (const std::optional<QString> text = lastOutput()) {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(*text);
+        ClipboardOffer::put(*clipboard, *text);
         model().showToast(ShellBridgeRules::copiedToast(*text), ShellBridgeRules::copiedToastSeconds);
         return;
     }

@@ -1,5 +1,6 @@
 // TerminalView: keyboard, input method, mouse, selection and clipboard.
 #include "core/app/ShortcutTable.h"
+#include "platform/ClipboardOffer.h"
 #include "platform/X11ClipboardReader.h"
 #include "ui/term/Links.h"
 #include "ui/term/SelectionRules.h"
@@ -557,7 +558,7 @@ void TerminalView::copySelectionTo(bool primary)
         if (cb->supportsSelection())
             cb->setText(*text, QClipboard::Selection);
     } else {
-        cb->setText(*text, QClipboard::Clipboard);
+        ClipboardOffer::put(*cb, *text);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/system/ClipboardWatcher.h"
 #include "core/system/PasteboardPrivacy.h"
 #include "core/theme/ThemeCatalog.h"
+#include "platform/ClipboardOffer.h"
 #include "platform/X11ClipboardReader.h"
 #include "support/TestLoop.h"
 #include "ui/term/TerminalView.h"
@@ -18,12 +19,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -750,6 +753,11 @@ TEST(ClipboardWidget, ShowsTheHistoryAndCopiesAnEntryBack)
     EXPECT_EQ(widget->rowColor(1), theme().primaryColor());
 }
 
+bool hasXclip()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty();
+}
+
 // Another program reads the clipboard as a user's would; the loop keeps turning meanwhile, so this process
 // answers when it owns the clipboard. Empty when xclip does not finish.
 QByteArray readByXclip()
@@ -777,7 +785,7 @@ QByteArray readByXclip()
 // a click on its entry puts all of it back.
 TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+    if (!hasXclip())
         GTEST_SKIP() << "xclip is not installed";
     const QByteArray text = numberedLines(7300000);
     ClipboardWatcher watcher(&clipboard());
@@ -810,6 +818,74 @@ TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
     EXPECT_TRUE(putBack == text);
     owner.kill();
     owner.waitForFinished();
+}
+
+// The program's copy of 12 MB is served without the window's thread: another program reads all of it while
+// that thread is held and its loop never turns.
+TEST(ClipboardOffer, ALargeCopyIsServedWhileTheWindowsThreadIsHeld)
+{
+    if (!hasXclip())
+        GTEST_SKIP() << "xclip is not installed";
+    const QByteArray text = numberedLines(12 * 1000 * 1000);
+    ClipboardOffer::put(clipboard(), QString::fromUtf8(text));
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    // Waits on this thread: no event of the window's connection is handled meanwhile.
+    const bool finished = xclip.waitForFinished(60000);
+    if (!finished) {
+        xclip.kill();
+        xclip.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the reader was not served";
+    const QByteArray read = xclip.readAllStandardOutput();
+    EXPECT_EQ(read.size(), text.size());
+    EXPECT_TRUE(read == text);
+}
+
+// Once a large copy of the program's has been read, a later copy wins the clipboard by any route: the
+// program's own again, a copy Qt makes itself (as a text field's), another program's.
+TEST(ClipboardOffer, ALaterCopyWinsTheClipboardByAnyRoute)
+{
+    if (!hasXclip())
+        GTEST_SKIP() << "xclip is not installed";
+    const QByteArray large = numberedLines(7300000);
+    // A shown window: Qt's connection has seen events with times, as in the running program, and takes the
+    // clipboard with the latest of them.
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QProcess other;
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> copy;
+    };
+    const Case cases[] = {
+        {"the program's copy", [](const QString& text) { ClipboardOffer::put(clipboard(), text); }},
+        {"a copy Qt makes", [](const QString& text) { clipboard().setText(text, QClipboard::Clipboard); }},
+        {"another program's",
+         [&other](const QString& text) {
+             other.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                                   QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+             ASSERT_TRUE(other.waitForStarted());
+             other.write(text.toUtf8());
+             other.closeWriteChannel();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardOffer::put(clipboard(), QString::fromUtf8(large));
+        const QByteArray read = readByXclip();
+        EXPECT_EQ(read.size(), large.size());
+        EXPECT_TRUE(read == large);
+
+        const QString newer = QStringLiteral("newer copy: %1").arg(QString::fromUtf8(c.name));
+        c.copy(newer);
+        // Another program's copy is taken once xclip has read its input.
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return readByXclip() == newer.toUtf8(); }));
+        other.kill();
+        other.waitForFinished();
+    }
 }
 
 // The history's memory is bounded: past its bound in all, the oldest long entry is cut, and says so, also

@@ -1,0 +1,37 @@
+#pragma once
+// Holds a text on the X clipboard and serves it to every program that reads it, on a thread and a display
+// connection of its own: a copy of megabytes, read again and again, never holds the window's thread. Large
+// texts go out in increments, each after the reader deleted the one before; a reader that stops deleting
+// is let go after a time, and only a few transfers are served at once. The text is held until another
+// program takes the clipboard.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <memory>
+
+class X11ClipboardOwner : public QObject {
+    Q_OBJECT
+public:
+    // Bytes of one increment, and of a text sent in one piece at most.
+    static constexpr qsizetype chunkBytes = 256 * 1024;
+    // Transfers served at once; beyond, the oldest is dropped.
+    static constexpr int transfers = 8;
+    // A transfer whose reader deleted no increment for this long is dropped.
+    static constexpr int stalledMs = 10000;
+
+    // None where the application does not run on an X display.
+    static std::unique_ptr<X11ClipboardOwner> open(QObject* parent = nullptr);
+    ~X11ClipboardOwner() override;
+
+    // Takes the clipboard at once; the text is made ready on the owner's thread.
+    void offer(const QString& text);
+
+private:
+    class Worker; // the display work, on `m_thread`
+
+    explicit X11ClipboardOwner(QObject* parent);
+
+    QThread m_thread;
+    Worker* m_worker = nullptr; // deleted on its thread as that ends
+};
