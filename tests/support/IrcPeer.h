@@ -2,6 +2,7 @@
 // A real IRC server for the tests: a private ngircd on 127.0.0.1 at free ports (plain, and TLS with a
 // self-signed certificate made for the test), run in the foreground by the test itself from a temporary
 // configuration. stop() and start() again keep the ports, as a server that restarts.
+#include "support/ListeningPort.h"
 #include "support/UpdateFeedServer.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <unistd.h>
@@ -35,14 +35,18 @@ public:
             return QStringLiteral("no temporary folder");
         if (!QFile::exists(binary))
             return binary + QStringLiteral(" is missing: install ngircd (scripts/install-deps.sh)");
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        // A port found free may be taken by a test beside this one before ngircd binds it: then ngircd runs
+        // without it (or ends), and the ports are chosen again.
+        for (int attempt = 0; attempt < 8; ++attempt) {
             if (!m_portsFixed && attempt == 0 && m_preferredPort != 0 && isFree(m_preferredPort) &&
                 isFree(m_preferredPort + 1)) {
                 m_port = m_preferredPort;
                 m_tlsPort = m_preferredPort + 1;
             } else if (!m_portsFixed) {
                 m_port = freePort();
-                m_tlsPort = freePort();
+                do
+                    m_tlsPort = freePort();
+                while (m_tlsPort == m_port);
             }
             writeConfig();
             m_server = new QProcess;
@@ -50,7 +54,8 @@ public:
             m_server->start(binary, {QStringLiteral("-n"), QStringLiteral("-f"), path(QStringLiteral("ngircd.conf"))});
             if (!m_server->waitForStarted(10000))
                 return QStringLiteral("ngircd did not start: ") + m_server->errorString();
-            if (waitListening()) {
+            const Listening listening = waitListening();
+            if (listening == Listening::yes) {
                 m_portsFixed = true;
                 return {};
             }
@@ -58,7 +63,7 @@ public:
             stop();
             if (m_portsFixed) // a restart must keep its ports: wait for them to come free
                 QThread::msleep(200);
-            else if (attempt > 0 && !log.contains(QStringLiteral("Address already in use")) &&
+            else if (listening == Listening::ended && !log.contains(QStringLiteral("Address already in use")) &&
                      !log.contains(QStringLiteral("bind")))
                 return QStringLiteral("ngircd failed: ") + log;
         }
@@ -117,24 +122,28 @@ private:
         file.write(text);
     }
 
-    bool waitListening()
+    enum class Listening { yes, portTaken, ended };
+
+    // Until ngircd itself listens on both ports; a port another process listens on is not waited for.
+    Listening waitListening()
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
             if (m_server->state() == QProcess::NotRunning)
-                return false;
+                return Listening::ended;
             bool both = true;
             for (const quint16 port : {m_port, m_tlsPort}) {
-                QTcpSocket socket;
-                socket.connectToHost(QHostAddress::LocalHost, port);
-                both = both && socket.waitForConnected(500);
+                const ListeningPort::Holder holder = ListeningPort::holder(m_server->processId(), port);
+                if (holder == ListeningPort::Holder::other)
+                    return Listening::portTaken;
+                both = both && holder == ListeningPort::Holder::process;
             }
             if (both)
-                return true;
+                return Listening::yes;
             QThread::msleep(50);
         }
-        return false;
+        return Listening::ended;
     }
 
     QTemporaryDir m_dir;

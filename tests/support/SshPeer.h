@@ -9,6 +9,8 @@
 //   wrongkey  a key the server does not know
 //   stranger  a host key that is not trusted
 // They share one control socket, so the failing ones fail only while no master of "peer" runs.
+#include "support/ListeningPort.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +18,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -215,6 +216,8 @@ private:
               true);
     }
 
+    // Until sshd itself listens on the port: a connection could reach a server of a test beside this
+    // one that took the port before sshd bound it.
     bool waitListening()
     {
         QElapsedTimer clock;
@@ -222,10 +225,11 @@ private:
         while (clock.elapsed() < 20000) {
             if (m_sshd->state() == QProcess::NotRunning)
                 return false;
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, m_port);
-            if (socket.waitForConnected(200))
+            const ListeningPort::Holder holder = ListeningPort::holder(m_sshd->processId(), m_port);
+            if (holder == ListeningPort::Holder::process)
                 return true;
+            if (holder == ListeningPort::Holder::other && m_sshd->waitForFinished(2000))
+                return false; // sshd could not bind it
             m_sshd->waitForReadyRead(50);
         }
         return false;

@@ -20,18 +20,25 @@ public:
             ADD_FAILURE() << "openssl req: " << req.readAllStandardError().toStdString();
             return;
         }
-        // A port that was free a moment ago; s_server takes it over.
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            m_port = probe.serverPort();
-        }
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                                   "-cert", cert, "-key", key, "-www"});
+        // A port that was free a moment ago; s_server takes it over, unless a test beside this one took it
+        // first: then s_server ends, and another port is tried.
         QByteArray out;
-        while (!out.contains("ACCEPT") && m_server.waitForReadyRead(10000))
-            out += m_server.readAll();
+        for (int attempt = 0; attempt < 8 && !out.contains("ACCEPT"); ++attempt) {
+            {
+                QTcpServer probe;
+                probe.listen(QHostAddress::LocalHost, 0);
+                m_port = probe.serverPort();
+            }
+            m_server.kill();
+            m_server.waitForFinished(5000);
+            m_server.setProcessChannelMode(QProcess::MergedChannels);
+            m_server.start(QStringLiteral("openssl"),
+                           {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(m_port), "-cert", cert, "-key",
+                            key, "-www"});
+            out.clear();
+            while (!out.contains("ACCEPT") && m_server.waitForReadyRead(10000))
+                out += m_server.readAll();
+        }
         if (!out.contains("ACCEPT"))
             ADD_FAILURE() << "openssl s_server did not start: " << out.toStdString();
     }

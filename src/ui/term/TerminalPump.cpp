@@ -1,5 +1,6 @@
 #include "ui/term/TerminalPump.h"
 
+#include "core/base/Run.h"
 #include "vt/pty/PtyChild.h"
 
 #include <chrono>
@@ -99,6 +100,35 @@ qint64 TerminalPump::foregroundGroup() const
 
 void TerminalPump::write(std::string_view bytes)
 {
+    if (!m_waiting.empty())
+        m_waiting.push_back(std::make_shared<Waiting>(Waiting{std::string(bytes), true}));
+    else
+        send(bytes, nullptr);
+}
+
+void TerminalPump::writeMade(std::function<std::string()> make)
+{
+    auto waiting = std::make_shared<Waiting>(Waiting{{}, false});
+    m_waiting.push_back(waiting);
+    Run::offMain<std::string>(this, std::move(make), [this, waiting](std::string bytes) {
+        waiting->bytes = std::move(bytes);
+        waiting->made = true;
+        writeWaiting();
+    });
+}
+
+void TerminalPump::writeWaiting()
+{
+    while (!m_waiting.empty() && m_waiting.front()->made) {
+        const std::shared_ptr<Waiting> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        send(next->bytes, &next->bytes);
+    }
+}
+
+// `owned`, when given, holds `bytes` and is handed on rather than copied.
+void TerminalPump::send(std::string_view bytes, std::string* owned)
+{
     {
         std::lock_guard lock(m_pacerMutex);
         m_pacer.noteInput(nowMs());
@@ -109,7 +139,10 @@ void TerminalPump::write(std::string_view bytes)
             m_earlyInput.append(bytes);
         return;
     }
-    m_pty->write(bytes);
+    if (owned)
+        m_pty->writeOwned(std::move(*owned));
+    else
+        m_pty->write(bytes);
 }
 
 void TerminalPump::resizeChild(int columns, int rows, int pixelWidth, int pixelHeight)

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,10 @@ public:
     qint64 childPid() const;
     qint64 foregroundGroup() const;     // the pty's foreground process group; 0 without one
     void write(std::string_view bytes); // to the child; before its first start, kept until it starts
+    // Input whose bytes take long to make (a paste of megabytes encoded for the child): `make` runs on a
+    // worker thread, and what is written after this call waits behind its bytes, so a key typed during
+    // the paste still reaches the child after it. GUI thread only, as write().
+    void writeMade(std::function<std::string()> make);
     void resizeChild(int columns, int rows, int pixelWidth, int pixelHeight);
     void feed(std::string_view bytes); // shown as if the child had written it (never held)
 
@@ -106,6 +111,8 @@ private:
     void bell() override;
 
     void onChildOutput(const char* data, size_t size, pid_t group);
+    void send(std::string_view bytes, std::string* owned);
+    void writeWaiting(); // the waiting input up to the first that is still being made
     void ingest(std::string_view bytes, pid_t group = 0);
     void dispatchReports(std::vector<vt::OscReport>& reports);
     void sendReplies(std::string& replies, pid_t group); // group: the program that asked, 0 for now
@@ -139,4 +146,9 @@ private:
     QString m_startError;
     bool m_childStarted = false;
     std::string m_earlyInput; // typed before the first child started
+    struct Waiting {
+        std::string bytes;
+        bool made = true;
+    };
+    std::deque<std::shared_ptr<Waiting>> m_waiting; // input behind one still being made, in order
 };

@@ -135,13 +135,25 @@ void TerminalView::sendUserInput(const std::string& bytes)
 {
     if (bytes.empty())
         return;
+    userInputGoes();
+    m_pump->write(bytes);
+    settleBackingStore();
+}
+
+void TerminalView::sendUserInputMade(std::function<std::string()> make)
+{
+    userInputGoes();
+    m_pump->writeMade(std::move(make));
+    settleBackingStore();
+}
+
+void TerminalView::userInputGoes()
+{
     if (m_willSend) {
         auto hook = m_willSend; // the hook may replace itself
         hook();
     }
     snapToBottom();
-    m_pump->write(bytes);
-    settleBackingStore();
 }
 
 void TerminalView::feed(const QByteArray& bytes)

@@ -102,6 +102,8 @@ public:
     // Ctrl+Shift+C and Ctrl+Shift+V, for the menu items that name them.
     void copySelection() { copySelectionTo(false); }
     void pasteClipboard() { paste(false); }
+    // Larger pastes (bytes, or UTF-16 units) are encoded for the child off the GUI thread.
+    static constexpr qsizetype kPasteMadeHere = 64 * 1024;
 
     int cellWidth() const { return m_renderer.metrics().cellWidth; }
     int cellHeight() const { return m_renderer.metrics().cellHeight; }
@@ -226,6 +228,9 @@ protected:
 
     // Typed or pasted input: the will-send hook, then the child.
     void sendUserInput(const std::string& bytes);
+    // The same for input made on a worker thread (a large paste); what is sent later waits behind it.
+    void sendUserInputMade(std::function<std::string()> make);
+    void userInputGoes(); // the will-send hook, and the view back at the bottom
 
 private:
     enum class SelectMode { Cell, Word, Line };

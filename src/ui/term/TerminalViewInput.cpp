@@ -594,15 +594,30 @@ void TerminalView::paste(bool primary)
 
 void TerminalView::pasteText(const QString& text)
 {
-    pasteUtf8(text.toUtf8());
+    if (text.size() <= kPasteMadeHere) {
+        pasteUtf8(text.toUtf8());
+        return;
+    }
+    const bool bracketed = modesNow().bracketedPaste;
+    sendUserInputMade([text, bracketed] {
+        const QByteArray utf8 = text.toUtf8();
+        return vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed);
+    });
 }
 
 void TerminalView::pasteUtf8(const QByteArray& utf8)
 {
     if (utf8.isEmpty())
         return;
-    sendUserInput(vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())),
-                                              modesNow().bracketedPaste));
+    const bool bracketed = modesNow().bracketedPaste;
+    if (utf8.size() <= kPasteMadeHere) {
+        sendUserInput(vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed));
+        return;
+    }
+    // The mode is the one of the moment of the paste, whenever the bytes are made.
+    sendUserInputMade([utf8, bracketed] {
+        return vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed);
+    });
 }
 
 std::optional<TerminalView::LinkExtent> TerminalView::linkAt(const vt::CellPos& cell, bool urls, QString* text,

@@ -456,6 +456,17 @@ void PtyChild::deliver(const char* data, size_t size, pid_t group)
 
 bool PtyChild::write(std::string_view bytes)
 {
+    return queueInput(bytes, nullptr);
+}
+
+bool PtyChild::writeOwned(std::string&& bytes)
+{
+    return queueInput(bytes, &bytes);
+}
+
+// `owned`, when given, holds `bytes` and may be taken over.
+bool PtyChild::queueInput(std::string_view bytes, std::string* owned)
+{
     std::lock_guard lock(m_mutex);
     if (!acceptingLocked())
         return false;
@@ -470,6 +481,11 @@ bool PtyChild::write(std::string_view bytes)
             return false;
         if (bytes.size() != before)
             m_replyTail = 0;
+        if (owned && !bytes.empty()) {
+            m_inputOffset = owned->size() - bytes.size();
+            m_input = std::move(*owned);
+            bytes = {};
+        }
     }
     m_input.append(bytes);
     if (idle && inputWaitingLocked())

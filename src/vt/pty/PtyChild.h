@@ -65,6 +65,9 @@ public:
     // Queues input for the child; never blocks. Bytes go out in order as the child reads them.
     // False (and the bytes are dropped) when no child runs.
     bool write(std::string_view bytes);
+    // The same, taking the bytes over instead of copying them when nothing waits before them: a paste
+    // of megabytes costs its caller no copy.
+    bool writeOwned(std::string&& bytes);
     // The terminal's answers to the child's queries (DA, DSR, colour reports). A child that asks and
     // never reads would make them pile up, so replies wait in a queue of their own: once
     // kMaxPendingReplies bytes wait there, further replies are dropped whole, as by a terminal that
@@ -106,6 +109,7 @@ public:
 private:
     void run();
     void deliver(const char* data, size_t size, pid_t group);
+    bool queueInput(std::string_view bytes, std::string* owned);
     bool acceptingLocked() const;
     bool inputWaitingLocked() const;
     bool writeSomeLocked(std::string_view& bytes); // false once the pty refuses input for good

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -272,6 +273,124 @@ TEST(TerminalViewInput, ACopyTooLargeToPasteWholeIsNotPastedInPart)
     ASSERT_TRUE(TestApp::waitUntil([&] { return tooLarge.size() == 1; }, 60000));
     EXPECT_EQ(sent, 0);
     QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
+}
+
+namespace {
+
+// Megabytes of lines in every shape a paste encodes: line ends of both kinds, ESC and C1 controls that a
+// bracketed paste drops, and text beyond ASCII.
+QByteArray mixedLines(qsizetype size)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "line " + QByteArray::number(i) +
+                (i % 3 ? " caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\n" : " \x1b[31mred\xc2\x85\r\n");
+    return text;
+}
+
+// Starts a child that keeps the next `count` bytes it reads in `file`, then prints DONE.
+bool keepInput(TerminalView& view, qsizetype count, const QString& file)
+{
+    const QString script =
+        QStringLiteral("stty raw -echo; printf READY; head -c %1 > '%2'; printf DONE").arg(count).arg(file);
+    return view.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/") &&
+           TestApp::waitUntil([&] { return view.screenText().contains("READY"); });
+}
+
+// Makes the program the clipboard's owner with `text`. Qt takes the selection at the time of the last
+// event it heard from the server, which may be older than another program's (xsel's) taking of it; a
+// window of its own shown brings it events of the present.
+bool ownClipboard(const QString& text)
+{
+    QWidget window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.setWindowTitle(QStringLiteral("owner"));
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->setText(text);
+    return QGuiApplication::clipboard()->ownsClipboard();
+}
+
+QByteArray kept(TerminalView& view, const QString& file)
+{
+    if (!TestApp::waitUntil([&] { return view.screenText().contains("DONE"); }, 60000))
+        return "<not all arrived>";
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<no file>");
+}
+
+} // namespace
+
+// A paste of megabytes reaches the child exactly as a small one would, bracketed or not, whether the copy
+// is the program's own or another program's.
+TEST(TerminalViewInput, ALargePasteReachesTheChildByteForByte)
+{
+    struct Case {
+        const char* name;
+        bool anotherProgram;
+        bool bracketed;
+    };
+    const Case cases[] = {
+        {"own copy", false, false},
+        {"own copy, bracketed", false, true},
+        {"another program's copy, bracketed", true, true},
+    };
+    const QByteArray text = mixedLines(3 * 1024 * 1024);
+    ASSERT_GT(text.size(), TerminalView::kPasteMadeHere);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("received"));
+        const std::string expected =
+            vt::KeyEncoder::encodePaste(std::string_view(text.constData(), size_t(text.size())), c.bracketed);
+        if (c.anotherProgram)
+            ASSERT_TRUE(ownByXsel(text));
+        else
+            ASSERT_TRUE(ownClipboard(QString::fromUtf8(text)));
+
+        TerminalView view;
+        view.resize(view.sizeForCells(40, 6));
+        ASSERT_TRUE(keepInput(view, qsizetype(expected.size()), file));
+        if (c.bracketed)
+            view.feed("\x1b[?2004h");
+        int sent = 0;
+        view.setWillSendUserInput([&] { ++sent; });
+        key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        const QByteArray received = kept(view, file);
+        EXPECT_EQ(received.size(), qsizetype(expected.size()));
+        EXPECT_TRUE(received == QByteArray::fromStdString(expected));
+        EXPECT_EQ(sent, 1);
+        if (c.anotherProgram)
+            QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
+    }
+}
+
+// What is typed, or sent by any other way, after a paste reaches the child after the paste, however long
+// the paste takes to prepare.
+TEST(TerminalViewInput, InputAfterALargePasteFollowsIt)
+{
+    const QByteArray text = mixedLines(2 * 1024 * 1024);
+    const std::string pasted =
+        vt::KeyEncoder::encodePaste(std::string_view(text.constData(), size_t(text.size())), false);
+    const QByteArray expected = QByteArray::fromStdString(pasted) + "Z" + "\x1b[I" + "tail";
+    ASSERT_TRUE(ownClipboard(QString::fromUtf8(text)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("received"));
+
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 6));
+    ASSERT_TRUE(keepInput(view, expected.size(), file));
+    view.feed("\x1b[?1004h");
+    key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    key(view, Qt::Key_Z, Qt::ShiftModifier, QStringLiteral("Z"));
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&view, &in);
+    view.sendInput("tail");
+    const QByteArray received = kept(view, file);
+    ASSERT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received.left(qsizetype(pasted.size())) == QByteArray::fromStdString(pasted));
+    EXPECT_EQ(received.mid(qsizetype(pasted.size())).toStdString(), "Z\x1b[Itail");
 }
 
 TEST(TerminalViewInput, MouseSelectsCellsWordsAndLines)
