@@ -20,10 +20,11 @@ public:
     using Overlay = ViewOverlay;
 
     // Glyphs are drawn by `raster`. Colour glyphs come from and go to `colours`, coverage of inked ones
-    // from and to `coverage`, when given (shared by the program's views). All must outlive the renderer.
+    // from and to `coverage`, and which code points some face draws from `faces`, when given (shared by
+    // the program's views). All must outlive the renderer.
     explicit ClassicRenderer(const GlyphRasterizer& raster, ColourGlyphCache* colours = nullptr,
-                             GlyphCoverageCache* coverage = nullptr)
-        : m_raster(raster), m_glyphs(colours, coverage)
+                             GlyphCoverageCache* coverage = nullptr, InstalledFaces* faces = nullptr)
+        : m_raster(raster), m_glyphs(colours, coverage, GlyphCache::kMaxBytes, faces)
     {
     }
 

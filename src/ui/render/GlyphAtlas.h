@@ -24,6 +24,7 @@
 
 class ColourGlyphCache;
 class GlyphRasterizer;
+class InstalledFaces;
 class QFont;
 
 class GlyphAtlas {
@@ -52,10 +53,13 @@ public:
 
     // Pictures of `font` at pixel ratio `dpr`, rasterised as the classic renderer does with the same
     // font; `maxTextureSize` bounds the image. The printable ASCII is placed at once. Colour glyphs
-    // come from and go to `colours` when given; it must outlive the atlas.
-    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours = nullptr);
+    // come from and go to `colours`, and which code points some face draws is asked of `faces` (else
+    // of the atlas's own), when given; they must outlive the atlas.
+    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours = nullptr,
+               InstalledFaces* faces = nullptr);
     ~GlyphAtlas();
 
+    // A code point no installed face draws is drawn as U+FFFD, and so is a cluster on such a base.
     Entry text(char32_t cp, const QString& cluster, uint8_t style, int cells);
     Entry box(char32_t cp);
     Entry underline(int style, int cells);
@@ -87,6 +91,8 @@ private:
 
     std::unique_ptr<GlyphRasterizer> m_raster; // this atlas's own, set to its font and scale
     ColourGlyphCache* m_colours = nullptr;
+    std::unique_ptr<InstalledFaces> m_ownFaces; // when none was handed in
+    InstalledFaces* m_faces = nullptr;
     qreal m_dpr = 1;
     QImage m_image;
     int m_maxHeight = kMaxHeight;

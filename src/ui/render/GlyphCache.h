@@ -7,6 +7,7 @@
 // view and atlas of the program shares, so each is rasterised once per font, size and scale. Inked
 // glyphs of one code point are kept once more as coverage in a GlyphCoverageCache, shared the same
 // way: a glyph the font has drawn once is inked again in any colour, in any view, without the font.
+#include "ui/render/InstalledFaces.h"
 #include "vt/grid/Cell.h"
 
 #include <QFont>
@@ -159,12 +160,10 @@ public:
     };
 
     // Colour glyphs come from and go to `colours`, coverage of inked ones from and to `coverage`, when
-    // given; they must outlive the cache.
+    // given; which code points some face draws is asked of `faces` (the program's), else of the
+    // cache's own. All must outlive the cache.
     explicit GlyphCache(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr,
-                        qsizetype maxBytes = kMaxBytes)
-        : m_colours(colours), m_coverage(coverage), m_maxBytes(maxBytes)
-    {
-    }
+                        qsizetype maxBytes = kMaxBytes, InstalledFaces* faces = nullptr);
 
     // Clears the cache when `raster` draws differently from before (another font, size or scale).
     void configure(const GlyphRasterizer& raster);
@@ -181,14 +180,11 @@ public:
     // Forgets every picture (a view out of sight); the font and metrics stay.
     void release();
 
-    // Whether some installed face draws `cp`; one no face draws is drawn as U+FFFD. The faces' character
-    // sets (and, for scripts that must be shaped, their layouts) are read once, at the first code point
-    // past ASCII: asking the fonts for each code point is dear for a script no face draws (every
-    // installed face is opened and closed again, each time), and a flood of random bytes shows
-    // thousands of such code points.
+    // Whether some installed face draws `cp`; one no face draws is drawn as U+FFFD.
     bool drawable(char32_t cp);
     // How many times the installed faces' character sets were read.
-    qsizetype fontLookups() const { return m_fontLookups; }
+    qsizetype fontLookups() const { return m_faces->reads(); }
+
     static constexpr char32_t kReplacement = 0xFFFD;
 
     // The cache grows with the glyphs a view shows, up to this many bytes; beyond, the glyphs kept
@@ -225,7 +221,6 @@ private:
     QHash<Key, Glyph> m_clusters;
     std::deque<Kept> m_order; // in the order they came
     qsizetype m_bytes = 0;
-    struct Faces; // what the installed faces have, together
-    std::shared_ptr<const Faces> m_faces;
-    qsizetype m_fontLookups = 0;
+    std::unique_ptr<InstalledFaces> m_ownFaces; // when none was handed in
+    InstalledFaces* m_faces = nullptr;
 };

@@ -39,7 +39,7 @@ TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
       m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
       m_atlases(atlases ? atlases : m_ownAtlases.get()),
-      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage())
+      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage(), &m_atlases->installedFaces())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);

@@ -210,3 +210,21 @@ TEST(GlyphAtlasStore, AnAtlasNoViewHoldsIsGone)
     store.atlasFor(font, 1.0, 4096);
     EXPECT_EQ(store.liveCount(), 0);
 }
+
+// A code point no installed face draws is placed once, as the replacement, and so is a cluster on it.
+TEST(GlyphAtlas, PlacesACodePointNoFaceHasAsTheReplacement)
+{
+    const GlyphRasterizer r = rasterizer();
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
+    const GlyphAtlas::Entry replacement = atlas.text(0xfffd, QString(), 0, 1);
+    ASSERT_GT(replacement.w, 0);
+    const qsizetype withReplacement = atlas.entryCount();
+    for (char32_t cp = 0x100000; cp < 0x100000 + 500; ++cp) {
+        const GlyphAtlas::Entry e = atlas.text(cp, QString(), 0, 1);
+        EXPECT_EQ(std::tie(e.u, e.v, e.w), std::tie(replacement.u, replacement.v, replacement.w));
+    }
+    const QString cluster = QString::fromUcs4(U"\U00100001\u0301", 2);
+    const GlyphAtlas::Entry marked = atlas.text(0x100001, cluster, 0, 1);
+    EXPECT_EQ(std::tie(marked.u, marked.v), std::tie(replacement.u, replacement.v));
+    EXPECT_EQ(atlas.entryCount(), withReplacement);
+}
