@@ -106,6 +106,8 @@ GlyphAtlas::Entry GlyphAtlas::find(const Key& key)
 {
     if (auto it = m_index.constFind(key); it != m_index.constEnd())
         return m_entries[size_t(*it)];
+    if ((key.bits & 0xf) == Text && !m_budget.take())
+        return Entry{};
     QPoint offset;
     const QImage picture = rasterize(key, &offset);
     std::optional<Entry> e = place(picture, offset, (key.bits & 0xf) == Text);

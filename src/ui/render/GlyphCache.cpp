@@ -162,7 +162,8 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
         // has is kept once, as the replacement.
         if (cp != kReplacement && !drawable(cp))
             return glyph(raster, kReplacement, QString(), style, color, cells);
-        return keep(Key{QString(), key}, render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells));
+        const std::optional<Glyph> drawn = render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells);
+        return drawn ? keep(Key{QString(), key}, *drawn) : m_none;
     }
     Key key{cluster, bits};
     if (auto it = m_clusters.constFind(key); it != m_clusters.constEnd())
@@ -173,7 +174,8 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
                               : cluster.at(0).unicode();
     if (!drawable(base))
         return glyph(raster, kReplacement, QString(), style, color, cells);
-    return keep(key, render(raster, 0, cluster, style, color, cells));
+    const std::optional<Glyph> drawn = render(raster, 0, cluster, style, color, cells);
+    return drawn ? keep(key, *drawn) : m_none;
 }
 
 const GlyphCache::Glyph& GlyphCache::keep(const Key& key, const Glyph& glyph)
@@ -196,8 +198,8 @@ const GlyphCache::Glyph& GlyphCache::keep(const Key& key, const Glyph& glyph)
     return *m_clusters.insert(key, glyph);
 }
 
-GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style,
-                                     QRgb color, int cells)
+std::optional<GlyphCache::Glyph> GlyphCache::render(const GlyphRasterizer& raster, char32_t cp, const QString& text,
+                                                    uint8_t style, QRgb color, int cells)
 {
     const bool single = cp != 0;
     GlyphCoverageCache* coverage = single ? m_coverage : nullptr;
@@ -209,6 +211,8 @@ GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, char32_t cp,
     if (colours)
         if (const ColourGlyphCache::Picture* kept = colours->find(raster, text, style, cells))
             return Glyph{kept->image, kept->offset};
+    if (!m_budget.take())
+        return std::nullopt;
     g.image = raster.rasterize(text, style, color, cells, &g.offset);
     if (coverage && coverage->offer(raster, cp, style, cells, g.image, g.offset, color))
         return g;

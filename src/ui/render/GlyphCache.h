@@ -7,6 +7,7 @@
 // view and atlas of the program shares, so each is rasterised once per font, size and scale. Inked
 // glyphs of one code point are kept once more as coverage in a GlyphCoverageCache, shared the same
 // way: a glyph the font has drawn once is inked again in any colour, in any view, without the font.
+#include "ui/render/GlyphBudget.h"
 #include "ui/render/InstalledFaces.h"
 #include "vt/grid/Cell.h"
 
@@ -17,6 +18,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 
 class GlyphRasterizer;
 
@@ -169,7 +171,8 @@ public:
     void configure(const GlyphRasterizer& raster);
 
     // The glyph for one cell's text (a grapheme cluster) spanning `cells` cells (1 or 2), as `raster`
-    // (the one configure() was last given) draws it.
+    // (the one configure() was last given) draws it. Past the frame's budget, a glyph the cache would
+    // have to draw from the font comes back null and is counted in deferred().
     const Glyph& glyph(const GlyphRasterizer& raster, char32_t cp, const QString& cluster, uint8_t style, QRgb color,
                        int cells);
 
@@ -186,6 +189,12 @@ public:
     qsizetype fontLookups() const { return m_faces->reads(); }
 
     static constexpr char32_t kReplacement = 0xFFFD;
+
+    // From now on at most `glyphs` glyphs are drawn from the font, none begun `nanoseconds` after this
+    // call (see GlyphBudget); a negative number of glyphs lifts the bound.
+    void limitNewGlyphs(int glyphs, qint64 nanoseconds = GlyphBudget::kFrameNs) { m_budget.limit(glyphs, nanoseconds); }
+    // Glyphs asked for since limitNewGlyphs() that were not drawn for lack of budget.
+    int deferred() const { return m_budget.deferred(); }
 
     // The cache grows with the glyphs a view shows, up to this many bytes; beyond, the glyphs kept
     // longest make room for the next. Room for every CJK ideograph of a 12 pt face at scale 1 in one
@@ -208,8 +217,9 @@ private:
         qsizetype bytes = 0;
     };
 
-    // `cp` is the text's one code point, or 0 for a cluster.
-    Glyph render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style, QRgb color, int cells);
+    // `cp` is the text's one code point, or 0 for a cluster. Nothing when the budget is spent.
+    std::optional<Glyph> render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style,
+                                QRgb color, int cells);
     // Keeps `glyph` under `key`, after dropping the glyphs kept longest that leave no room for it.
     const Glyph& keep(const Key& key, const Glyph& glyph);
 
@@ -223,4 +233,6 @@ private:
     qsizetype m_bytes = 0;
     std::unique_ptr<InstalledFaces> m_ownFaces; // when none was handed in
     InstalledFaces* m_faces = nullptr;
+    GlyphBudget m_budget;
+    const Glyph m_none; // what a deferred glyph draws
 };
