@@ -13,6 +13,8 @@ AppTerminalParts::AppTerminalParts(const ThemeCatalog& catalog, const Defaults& 
     : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro), m_tabs(tabs), m_log(log),
       m_links(links)
 {
+    // Read before the first glyph past ASCII needs it, and off the window's thread.
+    m_atlases.installedFaces().readInBackground();
 }
 
 AppTerminalParts::~AppTerminalParts() = default;

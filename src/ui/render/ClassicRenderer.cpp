@@ -3,10 +3,13 @@
 #include "ui/render/BoxDrawing.h"
 
 #include <QPainter>
+#include <algorithm>
 
 void ClassicRenderer::paintRows(QPainter& p, const ScreenSnapshot& snap, int first, int last, int width,
-                                const Overlay& overlay)
+                                const Overlay& overlay, int newGlyphs, qint64 newGlyphsNs)
 {
+    m_glyphs.limitNewGlyphs(newGlyphs, newGlyphsNs);
+    m_unfinished.clear();
     first = std::max(first, 0);
     last = std::min(last, int(snap.rows.size()) - 1);
     const Metrics& m = metrics();
@@ -18,6 +21,9 @@ void ClassicRenderer::paintRows(QPainter& p, const ScreenSnapshot& snap, int fir
     RowLayout::overlay(snap, overlay, m, preeditWidth(overlay.preedit), m_ops);
     std::erase_if(m_ops, [&](const DrawOp& op) { return op.row < first || op.row > last; });
     paintOps(p, snap, m_ops, overlay);
+    m_glyphs.limitNewGlyphs(-1);
+    std::sort(m_unfinished.begin(), m_unfinished.end()); // the overlay's come after every row's
+    m_unfinished.erase(std::unique(m_unfinished.begin(), m_unfinished.end()), m_unfinished.end());
 }
 
 void ClassicRenderer::paintOps(QPainter& p, const ScreenSnapshot& snap, const std::vector<DrawOp>& ops,
@@ -59,7 +65,13 @@ void ClassicRenderer::paintGlyph(QPainter& p, const ScreenSnapshot& snap, const 
                          QColor::fromRgb(op.color));
         return;
     }
+    const int deferred = m_glyphs.deferred();
     const GlyphCache::Glyph& g =
         m_glyphs.glyph(m_raster, op.cp, RowLayout::clusterText(snap, op), op.style, op.color, op.cells);
+    if (m_glyphs.deferred() != deferred) {
+        if (m_unfinished.empty() || m_unfinished.back() != op.row)
+            m_unfinished.push_back(op.row);
+        return;
+    }
     p.drawImage(QPoint(op.x + g.offset.x(), op.y + g.offset.y()), g.image);
 }

@@ -3,6 +3,7 @@
 #include "ui/render/BoxDrawing.h"
 #include "ui/render/GlyphCache.h"
 #include "ui/render/GlyphRasterizer.h"
+#include "ui/render/InstalledFaces.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -31,8 +32,11 @@ bool hasColour(const QImage& picture)
 
 } // namespace
 
-GlyphAtlas::GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours)
-    : m_raster(std::make_unique<GlyphRasterizer>()), m_colours(colours), m_dpr(dpr)
+GlyphAtlas::GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours,
+                       InstalledFaces* faces)
+    : m_raster(std::make_unique<GlyphRasterizer>()), m_colours(colours),
+      m_ownFaces(faces ? nullptr : std::make_unique<InstalledFaces>()), m_faces(faces ? faces : m_ownFaces.get()),
+      m_dpr(dpr)
 {
     m_raster->setFont(font, dpr);
     m_maxHeight = std::clamp(maxTextureSize, kInitialHeight, kMaxHeight);
@@ -72,6 +76,13 @@ GlyphAtlas::Entry GlyphAtlas::text(char32_t cp, const QString& cluster, uint8_t 
         m_ascii[slot] = m_index.value(key, -1) + 1; // after find(), which may have started over
         return e;
     }
+    // Marks on a base no face has go with it.
+    const char32_t base = cluster.isEmpty() ? cp
+                          : cluster.size() > 1 && cluster.at(0).isHighSurrogate()
+                              ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
+                              : cluster.at(0).unicode();
+    if (base >= 0x7f && base != GlyphCache::kReplacement && !m_faces->has(base))
+        return text(GlyphCache::kReplacement, QString(), style, cells);
     return find(Key{cluster.isEmpty() ? QString::fromUcs4(&cp, 1) : cluster,
                     quint32(Text) | quint32(style) << 4 | quint32(cells) << 8});
 }
@@ -95,6 +106,8 @@ GlyphAtlas::Entry GlyphAtlas::find(const Key& key)
 {
     if (auto it = m_index.constFind(key); it != m_index.constEnd())
         return m_entries[size_t(*it)];
+    if ((key.bits & 0xf) == Text && !m_budget.take())
+        return Entry{};
     QPoint offset;
     const QImage picture = rasterize(key, &offset);
     std::optional<Entry> e = place(picture, offset, (key.bits & 0xf) == Text);

@@ -13,6 +13,8 @@
 // Monochrome pictures are kept as coverage (white with alpha) and tinted when drawn; colour pictures
 // (emoji) are kept as they are. One atlas serves every view of the same font and scale (see
 // GlyphAtlasStore); each view keeps its own texture and sends it what changed since it last looked.
+#include "ui/render/GlyphBudget.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -24,6 +26,7 @@
 
 class ColourGlyphCache;
 class GlyphRasterizer;
+class InstalledFaces;
 class QFont;
 
 class GlyphAtlas {
@@ -52,14 +55,26 @@ public:
 
     // Pictures of `font` at pixel ratio `dpr`, rasterised as the classic renderer does with the same
     // font; `maxTextureSize` bounds the image. The printable ASCII is placed at once. Colour glyphs
-    // come from and go to `colours` when given; it must outlive the atlas.
-    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours = nullptr);
+    // come from and go to `colours`, and which code points some face draws is asked of `faces` (else
+    // of the atlas's own), when given; they must outlive the atlas.
+    GlyphAtlas(const QFont& font, qreal dpr, int maxTextureSize, ColourGlyphCache* colours = nullptr,
+               InstalledFaces* faces = nullptr);
     ~GlyphAtlas();
 
+    // A code point no installed face draws is drawn as U+FFFD, and so is a cluster on such a base.
+    // Past the budget set by limitNewGlyphs(), a glyph not placed yet is not drawn (an entry of width
+    // 0) and is counted in deferred().
     Entry text(char32_t cp, const QString& cluster, uint8_t style, int cells);
     Entry box(char32_t cp);
     Entry underline(int style, int cells);
     Entry preedit(const QString& text);
+
+    // From now on at most `glyphs` text glyphs are rasterised, none begun `nanoseconds` after this
+    // call (see GlyphBudget); a negative number of glyphs lifts the bound. Each frame sets its own:
+    // the atlas is shared by the views.
+    void limitNewGlyphs(int glyphs, qint64 nanoseconds = GlyphBudget::kFrameNs) { m_budget.limit(glyphs, nanoseconds); }
+    // Text glyphs asked for since limitNewGlyphs() that were not placed for lack of budget.
+    int deferred() const { return m_budget.deferred(); }
 
     // Raised whenever entries taken before become stale (a new font, or a full atlas that started
     // over); whoever keeps entries must take them again.
@@ -87,6 +102,9 @@ private:
 
     std::unique_ptr<GlyphRasterizer> m_raster; // this atlas's own, set to its font and scale
     ColourGlyphCache* m_colours = nullptr;
+    std::unique_ptr<InstalledFaces> m_ownFaces; // when none was handed in
+    InstalledFaces* m_faces = nullptr;
+    GlyphBudget m_budget;
     qreal m_dpr = 1;
     QImage m_image;
     int m_maxHeight = kMaxHeight;

@@ -13,7 +13,7 @@ std::shared_ptr<GlyphAtlas> GlyphAtlasStore::atlasFor(const QFont& font, qreal d
         if (kept.key == key)
             if (std::shared_ptr<GlyphAtlas> atlas = kept.atlas.lock())
                 return atlas;
-    auto atlas = std::make_shared<GlyphAtlas>(font, dpr, maxTextureSize, &m_colours);
+    auto atlas = std::make_shared<GlyphAtlas>(font, dpr, maxTextureSize, &m_colours, &m_faces);
     m_kept.push_back({key, atlas});
     return atlas;
 }

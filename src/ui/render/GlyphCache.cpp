@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <cstdlib>
-#include <fontconfig/fontconfig.h>
-#include <iterator>
 
 namespace {
 
@@ -122,86 +120,17 @@ bool GlyphCoverageCache::offer(const GlyphRasterizer& raster, char32_t cp, uint8
     return true;
 }
 
-namespace {
-
-// Scripts Qt draws only from a face whose OpenType layout names them, with the layout's tags.
-struct ShapedScript {
-    QChar::Script script;
-    const char* tags;
-};
-constexpr ShapedScript kShapedScripts[] = {
-    {QChar::Script_Syriac, "syrc"},          {QChar::Script_Thaana, "thaa"},
-    {QChar::Script_Devanagari, "deva dev2"}, {QChar::Script_Bengali, "beng bng2"},
-    {QChar::Script_Gurmukhi, "guru gur2"},   {QChar::Script_Gujarati, "gujr gjr2"},
-    {QChar::Script_Oriya, "orya ory2"},      {QChar::Script_Tamil, "taml tml2"},
-    {QChar::Script_Telugu, "telu tel2"},     {QChar::Script_Kannada, "knda knd2"},
-    {QChar::Script_Malayalam, "mlym mlm2"},  {QChar::Script_Sinhala, "sinh"},
-    {QChar::Script_Khmer, "khmr"},           {QChar::Script_Nko, "nko "},
-};
-
-} // namespace
-
-struct GlyphCache::Faces {
-    FcCharSet* all = nullptr;
-    FcCharSet* shaped[std::size(kShapedScripts)] = {};
-
-    Faces()
-    {
-        // The same configuration Qt matches fonts in.
-        all = FcCharSetCreate();
-        for (FcCharSet*& set : shaped)
-            set = FcCharSetCreate();
-        FcPattern* any = FcPatternCreate();
-        FcObjectSet* wanted = FcObjectSetBuild(FC_CHARSET, FC_CAPABILITY, nullptr);
-        if (FcFontSet* faces = FcFontList(nullptr, any, wanted)) {
-            for (int i = 0; i < faces->nfont; ++i) {
-                FcCharSet* has = nullptr;
-                if (FcPatternGetCharSet(faces->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch)
-                    continue;
-                FcCharSetMerge(all, has, nullptr);
-                FcChar8* capability = nullptr;
-                if (FcPatternGetString(faces->fonts[i], FC_CAPABILITY, 0, &capability) != FcResultMatch)
-                    continue;
-                const QByteArray layouts(reinterpret_cast<const char*>(capability));
-                for (size_t k = 0; k < std::size(kShapedScripts); ++k)
-                    for (const QByteArray& tag : QByteArray(kShapedScripts[k].tags).split(' '))
-                        if (!tag.isEmpty() && layouts.contains("otlayout:" + tag))
-                            FcCharSetMerge(shaped[k], has, nullptr);
-            }
-            FcFontSetDestroy(faces);
-        }
-        FcObjectSetDestroy(wanted);
-        FcPatternDestroy(any);
-    }
-    ~Faces()
-    {
-        FcCharSetDestroy(all);
-        for (FcCharSet* set : shaped)
-            FcCharSetDestroy(set);
-    }
-    Faces(const Faces&) = delete;
-    Faces& operator=(const Faces&) = delete;
-
-    bool has(char32_t cp) const
-    {
-        if (cp > 0x10ffff)
-            return false;
-        const QChar::Script script = QChar::script(cp);
-        for (size_t k = 0; k < std::size(kShapedScripts); ++k)
-            if (kShapedScripts[k].script == script)
-                return FcCharSetHasChar(shaped[k], FcChar32(cp));
-        return FcCharSetHasChar(all, FcChar32(cp));
-    }
-};
+GlyphCache::GlyphCache(ColourGlyphCache* colours, GlyphCoverageCache* coverage, qsizetype maxBytes,
+                       InstalledFaces* faces)
+    : m_colours(colours), m_coverage(coverage), m_maxBytes(maxBytes),
+      m_ownFaces(faces ? nullptr : std::make_unique<InstalledFaces>()), m_faces(faces ? faces : m_ownFaces.get())
+{
+}
 
 bool GlyphCache::drawable(char32_t cp)
 {
     if (cp < 0x7f)
         return true; // the text face's own
-    if (!m_faces) {
-        m_faces = std::make_shared<const Faces>();
-        ++m_fontLookups;
-    }
     return m_faces->has(cp);
 }
 
@@ -233,7 +162,8 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
         // has is kept once, as the replacement.
         if (cp != kReplacement && !drawable(cp))
             return glyph(raster, kReplacement, QString(), style, color, cells);
-        return keep(Key{QString(), key}, render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells));
+        const std::optional<Glyph> drawn = render(raster, cp, QString::fromUcs4(&cp, 1), style, color, cells);
+        return drawn ? keep(Key{QString(), key}, *drawn) : m_none;
     }
     Key key{cluster, bits};
     if (auto it = m_clusters.constFind(key); it != m_clusters.constEnd())
@@ -244,7 +174,8 @@ const GlyphCache::Glyph& GlyphCache::glyph(const GlyphRasterizer& raster, char32
                               : cluster.at(0).unicode();
     if (!drawable(base))
         return glyph(raster, kReplacement, QString(), style, color, cells);
-    return keep(key, render(raster, 0, cluster, style, color, cells));
+    const std::optional<Glyph> drawn = render(raster, 0, cluster, style, color, cells);
+    return drawn ? keep(key, *drawn) : m_none;
 }
 
 const GlyphCache::Glyph& GlyphCache::keep(const Key& key, const Glyph& glyph)
@@ -267,8 +198,8 @@ const GlyphCache::Glyph& GlyphCache::keep(const Key& key, const Glyph& glyph)
     return *m_clusters.insert(key, glyph);
 }
 
-GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style,
-                                     QRgb color, int cells)
+std::optional<GlyphCache::Glyph> GlyphCache::render(const GlyphRasterizer& raster, char32_t cp, const QString& text,
+                                                    uint8_t style, QRgb color, int cells)
 {
     const bool single = cp != 0;
     GlyphCoverageCache* coverage = single ? m_coverage : nullptr;
@@ -280,6 +211,8 @@ GlyphCache::Glyph GlyphCache::render(const GlyphRasterizer& raster, char32_t cp,
     if (colours)
         if (const ColourGlyphCache::Picture* kept = colours->find(raster, text, style, cells))
             return Glyph{kept->image, kept->offset};
+    if (!m_budget.take())
+        return std::nullopt;
     g.image = raster.rasterize(text, style, color, cells, &g.offset);
     if (coverage && coverage->offer(raster, cp, style, cells, g.image, g.offset, color))
         return g;

@@ -7,6 +7,8 @@
 // view and atlas of the program shares, so each is rasterised once per font, size and scale. Inked
 // glyphs of one code point are kept once more as coverage in a GlyphCoverageCache, shared the same
 // way: a glyph the font has drawn once is inked again in any colour, in any view, without the font.
+#include "ui/render/GlyphBudget.h"
+#include "ui/render/InstalledFaces.h"
 #include "vt/grid/Cell.h"
 
 #include <QFont>
@@ -16,6 +18,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <optional>
 
 class GlyphRasterizer;
 
@@ -159,18 +162,17 @@ public:
     };
 
     // Colour glyphs come from and go to `colours`, coverage of inked ones from and to `coverage`, when
-    // given; they must outlive the cache.
+    // given; which code points some face draws is asked of `faces` (the program's), else of the
+    // cache's own. All must outlive the cache.
     explicit GlyphCache(ColourGlyphCache* colours = nullptr, GlyphCoverageCache* coverage = nullptr,
-                        qsizetype maxBytes = kMaxBytes)
-        : m_colours(colours), m_coverage(coverage), m_maxBytes(maxBytes)
-    {
-    }
+                        qsizetype maxBytes = kMaxBytes, InstalledFaces* faces = nullptr);
 
     // Clears the cache when `raster` draws differently from before (another font, size or scale).
     void configure(const GlyphRasterizer& raster);
 
     // The glyph for one cell's text (a grapheme cluster) spanning `cells` cells (1 or 2), as `raster`
-    // (the one configure() was last given) draws it.
+    // (the one configure() was last given) draws it. Past the frame's budget, a glyph the cache would
+    // have to draw from the font comes back null and is counted in deferred().
     const Glyph& glyph(const GlyphRasterizer& raster, char32_t cp, const QString& cluster, uint8_t style, QRgb color,
                        int cells);
 
@@ -181,15 +183,18 @@ public:
     // Forgets every picture (a view out of sight); the font and metrics stay.
     void release();
 
-    // Whether some installed face draws `cp`; one no face draws is drawn as U+FFFD. The faces' character
-    // sets (and, for scripts that must be shaped, their layouts) are read once, at the first code point
-    // past ASCII: asking the fonts for each code point is dear for a script no face draws (every
-    // installed face is opened and closed again, each time), and a flood of random bytes shows
-    // thousands of such code points.
+    // Whether some installed face draws `cp`; one no face draws is drawn as U+FFFD.
     bool drawable(char32_t cp);
     // How many times the installed faces' character sets were read.
-    qsizetype fontLookups() const { return m_fontLookups; }
+    qsizetype fontLookups() const { return m_faces->reads(); }
+
     static constexpr char32_t kReplacement = 0xFFFD;
+
+    // From now on at most `glyphs` glyphs are drawn from the font, none begun `nanoseconds` after this
+    // call (see GlyphBudget); a negative number of glyphs lifts the bound.
+    void limitNewGlyphs(int glyphs, qint64 nanoseconds = GlyphBudget::kFrameNs) { m_budget.limit(glyphs, nanoseconds); }
+    // Glyphs asked for since limitNewGlyphs() that were not drawn for lack of budget.
+    int deferred() const { return m_budget.deferred(); }
 
     // The cache grows with the glyphs a view shows, up to this many bytes; beyond, the glyphs kept
     // longest make room for the next. Room for every CJK ideograph of a 12 pt face at scale 1 in one
@@ -212,8 +217,9 @@ private:
         qsizetype bytes = 0;
     };
 
-    // `cp` is the text's one code point, or 0 for a cluster.
-    Glyph render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style, QRgb color, int cells);
+    // `cp` is the text's one code point, or 0 for a cluster. Nothing when the budget is spent.
+    std::optional<Glyph> render(const GlyphRasterizer& raster, char32_t cp, const QString& text, uint8_t style,
+                                QRgb color, int cells);
     // Keeps `glyph` under `key`, after dropping the glyphs kept longest that leave no room for it.
     const Glyph& keep(const Key& key, const Glyph& glyph);
 
@@ -225,7 +231,8 @@ private:
     QHash<Key, Glyph> m_clusters;
     std::deque<Kept> m_order; // in the order they came
     qsizetype m_bytes = 0;
-    struct Faces; // what the installed faces have, together
-    std::shared_ptr<const Faces> m_faces;
-    qsizetype m_fontLookups = 0;
+    std::unique_ptr<InstalledFaces> m_ownFaces; // when none was handed in
+    InstalledFaces* m_faces = nullptr;
+    GlyphBudget m_budget;
+    const Glyph m_none; // what a deferred glyph draws
 };

@@ -1,6 +1,7 @@
 #include "ui/render/GpuRenderer.h"
 
 #include "ui/render/GlSupport.h"
+#include "ui/render/GlyphBudget.h"
 
 #include <QCoreApplication>
 #include <QHideEvent>
@@ -344,6 +345,8 @@ void GpuRenderer::buildRows()
         m_allDirty = true;
     }
     const ViewOverlay overlay = m_overlay ? m_overlay() : ViewOverlay{};
+    m_atlas->limitNewGlyphs(GlyphBudget::kFrameGlyphs);
+    std::vector<int> unfinished;
     // Two rounds at most: a full atlas starts over while the frame is being built, which makes the
     // rows built before it stale.
     for (int round = 0; round < 2; ++round) {
@@ -353,14 +356,19 @@ void GpuRenderer::buildRows()
             if (all || m_dirty[i]) {
                 if (!all)
                     m_damage |= bounds(m_rows[i]);
+                const int deferred = m_atlas->deferred();
                 m_batcher.buildRow(m_snap, int(i), overlay.selection, *m_atlas, m_rows[i]);
+                if (m_atlas->deferred() != deferred)
+                    unfinished.push_back(int(i));
                 if (!all)
                     m_damage |= bounds(m_rows[i]);
                 m_dirty[i] = 1; // to be sent
             }
         }
         m_damage |= bounds(m_overlayQuads);
+        const int deferred = m_atlas->deferred();
         m_batcher.buildOverlay(m_snap, overlay, *m_atlas, m_overlayQuads);
+        const bool overlayUnfinished = m_atlas->deferred() != deferred;
         m_damage |= bounds(m_overlayQuads);
         if (all) {
             m_allDirty = true;
@@ -368,10 +376,14 @@ void GpuRenderer::buildRows()
         }
         if (m_atlas->generation() == generation) {
             m_atlasGeneration = generation;
+            m_unfinished = std::move(unfinished);
+            m_overlayUnfinished = overlayUnfinished;
             break;
         }
         m_allDirty = true;
+        unfinished.clear();
     }
+    m_atlas->limitNewGlyphs(-1);
 }
 
 void GpuRenderer::followFont()
@@ -530,6 +542,20 @@ void GpuRenderer::renderFrame()
     buildRows();
     uploadAtlas();
     uploadRows();
+    // Rows that lacked glyphs get them in the next frames, even when no more output arrives; the
+    // window's loop turns in between. This frame still counts as drawn.
+    for (int row : m_unfinished)
+        m_dirty[size_t(row)] = 1;
+    if ((!m_unfinished.empty() || m_overlayUnfinished) && !m_framePending) {
+        m_framePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_framePending)
+                    renderFrame();
+            },
+            Qt::QueuedConnection);
+    }
 
     auto& gl = *m_context->extraFunctions();
     const QSize size = (QSizeF(this->size()) * devicePixelRatioF()).toSize();

@@ -108,6 +108,8 @@ private:
     std::vector<char> m_dirty;
     bool m_allDirty = true;
     std::vector<GpuQuad> m_overlayQuads;
+    std::vector<int> m_unfinished; // rows of the last frame that lacked glyphs
+    bool m_overlayUnfinished = false;
     uint32_t m_atlasGeneration = 0;
     // What the next frame changes (device pixels, top-left origin), for a post-processor that can
     // redraw only that; m_damageAll when it cannot be told.

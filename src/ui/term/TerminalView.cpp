@@ -39,7 +39,7 @@ TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
       m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
       m_atlases(atlases ? atlases : m_ownAtlases.get()),
-      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage())
+      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage(), &m_atlases->installedFaces())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -820,8 +820,11 @@ void TerminalView::paintEvent(QPaintEvent* e)
     }
     const int ch = cellHeight();
     const QRect r = e->rect().intersected(area);
-    if (!r.isEmpty())
+    m_unfinishedPending = false;
+    if (!r.isEmpty()) {
         m_renderer.paintRows(p, m_snap, r.top() / ch, r.bottom() / ch, area.width(), overlay());
+        repaintUnfinishedRows();
+    }
     const int used = int(m_snap.rows.size()) * ch;
     if (used < height())
         p.fillRect(QRect(0, used, area.width(), height() - used), QColor::fromRgb(m_snap.background));
@@ -842,9 +845,30 @@ void TerminalView::changeEvent(QEvent* e)
         applyFont();
 }
 
+void TerminalView::repaintUnfinishedRows()
+{
+    // Glyphs past the paint's budget come in the next paints, even when no more output arrives; the
+    // window's loop turns in between.
+    if (m_renderer.unfinishedRows().empty() || m_unfinishedPending)
+        return;
+    m_unfinishedPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, rows = m_renderer.unfinishedRows()] {
+            if (!isVisible()) {
+                m_unfinishedPending = false; // painted whole when shown
+                return;
+            }
+            for (int row : rows)
+                update(rowRect(row));
+        },
+        Qt::QueuedConnection);
+}
+
 bool TerminalView::framePending() const
 {
-    return m_pump->outputPending() || m_frameTimer.isActive() || (gpuDraws() && m_gpu->framePending());
+    return m_pump->outputPending() || m_frameTimer.isActive() || (gpuDraws() && m_gpu->framePending()) ||
+           m_unfinishedPending;
 }
 
 void TerminalView::setFastIngest(bool on)

@@ -238,6 +238,7 @@ private:
     // ---- frames (GUI thread) ----
     void onOutputEvent();
     void scheduleFrame();
+    void repaintUnfinishedRows();
     void onFrameTimer();
     void takeFrame();
     bool synchronizedOutputHeld() const;
@@ -308,6 +309,7 @@ private:
     PostProcessor* m_post = nullptr;
     QString m_gpuFailure; // a GPU surface failed after the switch: refused for the rest of its life
     ScreenSnapshot m_snap;
+    bool m_unfinishedPending = false;      // rows that lacked glyphs are to be painted again
     bool m_altScreen = false;              // as of the last frame
     std::optional<vt::AbsRow> m_scrollTop; // top row while scrolled back; none = follow output
     vt::AbsRow m_firstRow, m_liveTop;

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -209,4 +210,50 @@ TEST(GlyphAtlasStore, AnAtlasNoViewHoldsIsGone)
     font.setPointSizeF(12);
     store.atlasFor(font, 1.0, 4096);
     EXPECT_EQ(store.liveCount(), 0);
+}
+
+// Past its budget the atlas places no new glyph (an empty entry, counted) and keeps placing the ones it
+// holds.
+TEST(GlyphAtlas, PlacesAtMostItsBudgetOfNewGlyphs)
+{
+    const GlyphRasterizer r = rasterizer();
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
+    const GlyphAtlas::Entry held = atlas.text(U'\u6f22', QString(), 0, 2);
+    const qsizetype entries = atlas.entryCount();
+    constexpr qint64 kNoTimeBound = std::numeric_limits<qint64>::max();
+    atlas.limitNewGlyphs(2, kNoTimeBound);
+    EXPECT_GT(atlas.text(U'\u6f23', QString(), 0, 2).w, 0);
+    EXPECT_GT(atlas.text(U'\u6f24', QString(), 0, 2).w, 0);
+    EXPECT_EQ(atlas.text(U'\u6f25', QString(), 0, 2).w, 0);
+    EXPECT_EQ(atlas.text(U'\u6f26', QString(), 0, 2).w, 0);
+    EXPECT_EQ(atlas.deferred(), 2);
+    const GlyphAtlas::Entry again = atlas.text(U'\u6f22', QString(), 0, 2);
+    EXPECT_EQ(std::tie(again.u, again.v), std::tie(held.u, held.v));
+    EXPECT_EQ(atlas.entryCount(), entries + 2);
+    atlas.limitNewGlyphs(-1);
+    EXPECT_GT(atlas.text(U'\u6f25', QString(), 0, 2).w, 0);
+
+    // Out of time, the first glyph of a frame is still drawn: every frame moves on.
+    atlas.limitNewGlyphs(10, 0);
+    EXPECT_GT(atlas.text(U'\u6f30', QString(), 0, 2).w, 0);
+    EXPECT_EQ(atlas.text(U'\u6f31', QString(), 0, 2).w, 0);
+    EXPECT_EQ(atlas.deferred(), 1);
+}
+
+// A code point no installed face draws is placed once, as the replacement, and so is a cluster on it.
+TEST(GlyphAtlas, PlacesACodePointNoFaceHasAsTheReplacement)
+{
+    const GlyphRasterizer r = rasterizer();
+    GlyphAtlas atlas(r.font(), r.devicePixelRatio(), 4096);
+    const GlyphAtlas::Entry replacement = atlas.text(0xfffd, QString(), 0, 1);
+    ASSERT_GT(replacement.w, 0);
+    const qsizetype withReplacement = atlas.entryCount();
+    for (char32_t cp = 0x100000; cp < 0x100000 + 500; ++cp) {
+        const GlyphAtlas::Entry e = atlas.text(cp, QString(), 0, 1);
+        EXPECT_EQ(std::tie(e.u, e.v, e.w), std::tie(replacement.u, replacement.v, replacement.w));
+    }
+    const QString cluster = QString::fromUcs4(U"\U00100001\u0301", 2);
+    const GlyphAtlas::Entry marked = atlas.text(0x100001, cluster, 0, 1);
+    EXPECT_EQ(std::tie(marked.u, marked.v), std::tie(replacement.u, replacement.v));
+    EXPECT_EQ(atlas.entryCount(), withReplacement);
 }

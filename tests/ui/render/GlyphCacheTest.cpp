@@ -341,3 +341,27 @@ TEST(GlyphCoverageCache, StaysWithinItsBytesAndKeepsEachSizeAndScaleApart)
         EXPECT_NE(kept(coverage, raster, U'\u6f22'), expected);
     }
 }
+
+// The faces are read once for the program: every view's cache and every atlas handed the same faces
+// asks them, also when the read began on another thread before the first glyph past ASCII.
+TEST(GlyphCache, EveryViewAsksTheFacesReadOnceForTheProgram)
+{
+    for (const bool inBackground : {false, true}) {
+        InstalledFaces faces;
+        if (inBackground)
+            faces.readInBackground();
+        const GlyphRasterizer raster = rasterizer();
+        GlyphCache a(nullptr, nullptr, GlyphCache::kMaxBytes, &faces);
+        GlyphCache b(nullptr, nullptr, GlyphCache::kMaxBytes, &faces);
+        GlyphAtlas atlas(raster.font(), raster.devicePixelRatio(), 4096, nullptr, &faces);
+        a.configure(raster);
+        b.configure(raster);
+        for (const char32_t cp : {char32_t(0x00e9), char32_t(0x6f22), char32_t(0x10fffd)}) {
+            EXPECT_EQ(a.drawable(cp), b.drawable(cp));
+            EXPECT_EQ(a.drawable(cp), faces.has(cp));
+            atlas.text(cp, QString(), 0, 1);
+        }
+        EXPECT_FALSE(a.drawable(0x10fffd));
+        EXPECT_EQ(faces.reads(), 1) << "in background: " << inBackground;
+    }
+}

@@ -422,3 +422,54 @@ TEST(GpuRender, KeysHandedToTheGlWindowReachTheTerminal)
     QCoreApplication::sendEvent(surface, &press);
     EXPECT_EQ(typed, 1);
 }
+
+// A screenful of glyphs never drawn before is more than one frame draws from the font: the rest come
+// in the frames after it, with no more output, in either renderer.
+TEST(GpuRender, AScreenfulOfNewGlyphsIsDrawnWholeWithNoMoreOutput)
+{
+    REQUIRE_GL_WINDOWS();
+    constexpr int kColumns = 80, kRows = 20; // 800 ideographs
+    struct Case {
+        const char* renderer;
+        bool gpu;
+    };
+    const Case cases[] = {{"classic", false}, {"gpu", true}};
+    char32_t next = 0x4e00;
+    for (const Case& c : cases) {
+        TerminalView view;
+        QFont f(QStringLiteral("DejaVu Sans Mono"));
+        f.setPointSizeF(12);
+        view.setFont(f);
+        RenderFixture::applyColors(view);
+        view.resize(view.sizeForCells(kColumns, kRows + 1)); // the last row stays empty
+        view.show();
+        if (c.gpu) {
+            ASSERT_EQ(view.setGpuRenderer(true), QString());
+        }
+        ASSERT_TRUE(TestApp::settle(view));
+        QString screen = QStringLiteral("\x1b[?25l");
+        for (int row = 0; row < kRows; ++row) {
+            for (int col = 0; col < kColumns / 2; ++col, ++next)
+                screen += QString::fromUcs4(&next, 1);
+            if (row + 1 < kRows)
+                screen += QStringLiteral("\r\n");
+        }
+        view.feed(screen.toUtf8());
+        ASSERT_TRUE(TestApp::settle(view)) << c.renderer;
+        const QImage frame = view.renderedFrame().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(frame.isNull()) << c.renderer;
+        const QRgb page = frame.pixel(frame.width() - 1, frame.height() - 1);
+        const int cw = int(view.cellWidth() * frame.devicePixelRatio());
+        const int ch = int(view.cellHeight() * frame.devicePixelRatio());
+        int blank = 0;
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kColumns; col += 2) {
+                bool inked = false;
+                for (int y = row * ch; y < (row + 1) * ch && !inked; ++y)
+                    for (int x = col * cw; x < (col + 2) * cw && !inked; ++x)
+                        inked = frame.pixel(x, y) != page;
+                blank += inked ? 0 : 1;
+            }
+        EXPECT_EQ(blank, 0) << c.renderer << ": ideographs not drawn";
+    }
+}
