@@ -29,12 +29,47 @@
 #include "ui/window/WindowParts.h"
 #include "ui/window/WindowSnapshot.h"
 
+#include <QBackingStore>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace {
+
+// The window's pixels are written for the first time by its first paint, one page fault per page of a
+// buffer of several MiB. Asked for all at once beforehand, the pages cost a fraction of that, and the
+// first frame reaches the screen sooner. Where the buffer is not an image yet, or the system cannot, the
+// paint takes its pages as before.
+void prefaultBackingStore(QWidget& window)
+{
+#ifdef MADV_POPULATE_WRITE
+    QBackingStore* store = window.backingStore();
+    if (!store)
+        return;
+    store->resize(window.size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->isNull())
+        return;
+    const auto page = std::uintptr_t(4096);
+    const auto start = reinterpret_cast<std::uintptr_t>(image->constBits());
+    const auto first = start & ~(page - 1);
+    const auto end = start + std::uintptr_t(image->sizeInBytes());
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE); // a hint: failure changes nothing
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace
 
 ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent,
                          WindowKeyboard* keyboard, DrawerWindowState* drawerState)
@@ -384,6 +419,7 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
         placePullTab();
     if (watched == m_watchedHandle && event->type() == QEvent::Expose && !m_drawerQueued && m_context.parts) {
         m_drawerQueued = true;
+        prefaultBackingStore(*window());
         queueDrawer();
     }
     if (m_firstShown && (watched == m_watchedWindow || watched == m_watchedHandle)) {
