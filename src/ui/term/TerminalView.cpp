@@ -141,6 +141,7 @@ void TerminalView::sendUserInput(const std::string& bytes)
     }
     snapToBottom();
     m_pump->write(bytes);
+    emit userInputSent();
     settleBackingStore();
 }
 
@@ -620,6 +621,8 @@ void TerminalView::onFrameTimer()
         repaint(m_frameArea);
         QMetaObject::invokeMethod(this, &TerminalView::settleBackingStore, Qt::QueuedConnection);
     }
+    if (echo)
+        emit echoShown();
 }
 
 void TerminalView::settleBackingStore()
