@@ -588,8 +588,12 @@ std::optional<qint64> TerminalView::nextPromptMark()
 void TerminalView::onOutputEvent()
 {
     // The notice stays pending until the frame is drawn: output parsed meanwhile joins that frame
-    // without waking this thread again.
-    scheduleFrame();
+    // without waking this thread again, unless it answers typed input: then the frame waiting for its
+    // display-rate slot is drawn now.
+    if (m_frameTimer.isActive() && m_pump->frameAnswersInput())
+        onFrameTimer();
+    else
+        scheduleFrame();
 }
 
 void TerminalView::scheduleFrame()

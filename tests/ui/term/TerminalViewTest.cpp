@@ -295,6 +295,35 @@ TEST(TerminalView, TheEchoOfTypedInputIsPaintedInTheOutputEvent)
     }
 }
 
+// Output that came within the display-rate slot of the last frame waits for the slot; an echo that comes
+// while it waits is drawn at once, with it, rather than at the slot.
+TEST(TerminalView, AnEchoDoesNotWaitForTheSlotOfEarlierOutput)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.feed("$ ");
+    bool waiting = false;
+    for (int attempt = 0; attempt < 20 && !waiting; ++attempt) {
+        ASSERT_TRUE(TestApp::settle(view));
+        std::this_thread::sleep_for(std::chrono::milliseconds(FramePacer::kDisplayIntervalMs + 5));
+        view.feed("a"); // past the slot: drawn at once
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        view.feed("b"); // within it (unless this machine took the whole slot since)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        waiting = view.framePending();
+    }
+    ASSERT_TRUE(waiting) << "output within the slot waits for it";
+    const int before = view.framesDrawn();
+    view.sendInput("x");
+    view.feed("x");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_FALSE(view.framePending());
+    EXPECT_EQ(view.framesDrawn(), before + 1);
+    EXPECT_TRUE(view.bufferText().contains("$ abx"));
+}
+
 // Between a typed key and its echo on screen the program's frame clock holds the drawer's frames (as the
 // application wires it): a beat that came due while the shell was still answering comes after the echo.
 TEST(TerminalView, ADrawerFrameDueBeforeTheEchoComesAfterIt)
