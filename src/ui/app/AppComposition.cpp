@@ -39,7 +39,7 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_intro(std::make_unique<JackInController>(models.defaults)),
       m_terminal(models.library.catalog(), models.defaults, models.render, *m_intro, models.tabs, models.log,
-                 models.links),
+                 models.links, models.widgets.frames),
       m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views),
       m_context{models.themes, models.library, models.favorites,    models.drawer,   models.defaults,
                 *m_lockState,  models.tabs,    models.activeWindow, models.platform, m_terminal,

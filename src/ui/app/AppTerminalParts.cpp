@@ -7,11 +7,14 @@
 #include "ui/term/RendererStep.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
+#include "ui/widgetkit/FrameClock.h"
 
 AppTerminalParts::AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
-                                   JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links)
+                                   JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links,
+                                   FrameClock* frames)
     : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro), m_tabs(tabs), m_log(log),
-      m_links(links)
+      m_links(links), m_frames(frames)
 {
     // Read before the first glyph past ASCII needs it, and off the window's thread.
     m_atlases.installedFaces().readInBackground();
@@ -31,7 +34,13 @@ NeonGlowProcessor* AppTerminalParts::glow()
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    return LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases, &m_tabs.mainSession()->ctx());
+    TerminalView* view =
+        LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases, &m_tabs.mainSession()->ctx());
+    if (m_frames) {
+        QObject::connect(view, &TerminalView::userInputSent, m_frames, [frames = m_frames] { frames->hold(); });
+        QObject::connect(view, &TerminalView::echoShown, m_frames, &FrameClock::resume);
+    }
+    return view;
 }
 
 void AppTerminalParts::applyRenderer(TerminalView& view, const CyberTheme& theme, bool idle)

@@ -203,6 +203,7 @@ size_t TerminalPump::frameDrawn()
 {
     // Before the frame copies the screen: whatever is parsed from here on gets a notice of its own.
     const size_t bytes = takeOutput();
+    m_echoNoticed = false;
     std::lock_guard lock(m_pacerMutex);
     m_pacer.frameDrawn(nowMs());
     return bytes;
@@ -292,13 +293,19 @@ void TerminalPump::sendReplies(std::string& replies, pid_t group)
 void TerminalPump::markDirty(size_t bytes)
 {
     m_bytesSinceEvent.fetch_add(bytes, std::memory_order_relaxed);
+    bool answers = false;
     {
         std::lock_guard lock(m_pacerMutex);
-        m_pacer.noteOutput(bytes, nowMs());
+        const int64_t now = nowMs();
+        m_pacer.noteOutput(bytes, now);
+        answers = m_pacer.answersInput(now);
     }
     // One notice per frame: the reader never waits for the painter, and a flood costs the GUI
-    // thread one wake-up per frame at most.
-    if (!m_eventPending.exchange(true))
+    // thread one wake-up per frame at most. The first output that answers typed input gets a notice
+    // even when one is pending: the frame it joins may be waiting for its display-rate slot.
+    const bool first = !m_eventPending.exchange(true);
+    const bool echo = answers && !m_echoNoticed.exchange(true);
+    if (first || echo)
         QMetaObject::invokeMethod(
             this, [this] { emit outputReady(); }, Qt::QueuedConnection);
 }

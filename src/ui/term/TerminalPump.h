@@ -139,6 +139,7 @@ private:
     RawOutputTap m_tap;
 
     std::atomic<bool> m_eventPending{false};
+    std::atomic<bool> m_echoNoticed{false}; // a notice went for output answering input since the last frame
     std::atomic<size_t> m_bytesSinceEvent{0};
     mutable std::mutex m_pacerMutex; // guards m_pacer
     FramePacer m_pacer;

@@ -137,6 +137,7 @@ void TerminalView::sendUserInput(const std::string& bytes)
         return;
     userInputGoes();
     m_pump->write(bytes);
+    emit userInputSent();
     settleBackingStore();
 }
 
@@ -599,8 +600,12 @@ std::optional<qint64> TerminalView::nextPromptMark()
 void TerminalView::onOutputEvent()
 {
     // The notice stays pending until the frame is drawn: output parsed meanwhile joins that frame
-    // without waking this thread again.
-    scheduleFrame();
+    // without waking this thread again, unless it answers typed input: then the frame waiting for its
+    // display-rate slot is drawn now.
+    if (m_frameTimer.isActive() && m_pump->frameAnswersInput())
+        onFrameTimer();
+    else
+        scheduleFrame();
 }
 
 void TerminalView::scheduleFrame()
@@ -632,6 +637,8 @@ void TerminalView::onFrameTimer()
         repaint(m_frameArea);
         QMetaObject::invokeMethod(this, &TerminalView::settleBackingStore, Qt::QueuedConnection);
     }
+    if (echo)
+        emit echoShown();
 }
 
 void TerminalView::settleBackingStore()

@@ -204,7 +204,11 @@ signals:
     void pasteUnanswered();
     // A paste found a copy larger than the reader keeps; a part of it would be a wrong paste, so none is made.
     void pasteTooLarge();
-    void frameRendered();   // after each paint
+    void frameRendered(); // after each paint
+    // What the user typed (or pasted) went to the child; then the frame that answers it is on its way to
+    // the display. Other painting in the window can wait between the two: the echo goes first.
+    void userInputSent();
+    void echoShown();
     void rendererChanged(); // the GPU renderer went on or off
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 FrameClock::FrameClock(QObject* parent) : QObject(parent)
 {
@@ -89,6 +90,22 @@ bool FrameClock::remove(QObject* receiver)
     return removed;
 }
 
+void FrameClock::hold(int limitMs)
+{
+    m_heldUntil = m_since.elapsed() + std::max(0, limitMs);
+}
+
+void FrameClock::resume()
+{
+    if (m_heldUntil < 0)
+        return;
+    m_heldUntil = -1;
+    // On the next turn of the event loop: the echo's flush goes out before any frame is painted.
+    for (auto& [period, beat] : m_beats)
+        if (std::exchange(beat->held, false))
+            beat->timer.start(0);
+}
+
 int FrameClock::timersRunning() const
 {
     return int(std::count_if(m_beats.cbegin(), m_beats.cend(),
@@ -101,6 +118,13 @@ void FrameClock::beat(int periodMs)
     if (found == m_beats.end())
         return;
     Beat& beat = *found->second;
+    const qint64 now = m_since.elapsed();
+    if (now < m_heldUntil) {
+        beat.held = true;
+        beat.timer.start(int(m_heldUntil - now)); // the hold's limit, when nothing resumes it earlier
+        return;
+    }
+    beat.held = false;
     std::vector<Waiter> due;
     std::vector<Waiter> later;
     for (Waiter& waiter : beat.waiters) {

@@ -34,6 +34,14 @@ public:
     void waitAbout(int periodMs, int delayMs, QObject* receiver, std::function<void()> fire);
     void cancel(QObject* receiver);
 
+    // A typed key is on its way to its echo: a beat that comes due meanwhile waits until resume() (the echo
+    // is on screen) or until `limitMs` have passed, so that a frame of the drawer is never painted between a
+    // key and its echo on the one GUI thread. A held beat is not lost, it comes late; the beats after it keep
+    // their phase. Holding again extends the hold.
+    static constexpr int holdLimitMs = 20;
+    void hold(int limitMs = holdLimitMs);
+    void resume();
+
     // Timers running now: one for each period something waits on.
     int timersRunning() const;
 
@@ -45,7 +53,8 @@ private:
     };
     struct Beat {
         QTimer timer;
-        qint64 armed = 0; // the beat the timer is set for
+        qint64 armed = 0;  // the beat the timer is set for
+        bool held = false; // it came due during a hold
         std::vector<Waiter> waiters;
     };
 
@@ -56,5 +65,6 @@ private:
 
     QElapsedTimer m_since; // beat n of period p is at n * p ms
     std::map<int, std::unique_ptr<Beat>> m_beats;
-    int m_firing = 0; // the period whose waiters are being called
+    int m_firing = 0;        // the period whose waiters are being called
+    qint64 m_heldUntil = -1; // ms on m_since; -1: no hold
 };

@@ -2,6 +2,7 @@
 
 #include "TestApp.h"
 #include "ui/term/FramePacer.h"
+#include "ui/widgetkit/FrameClock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -292,6 +293,65 @@ TEST(TerminalView, TheEchoOfTypedInputIsPaintedInTheOutputEvent)
         EXPECT_EQ(paints > before, c.paintedAtOnce) << c.what;
         ASSERT_TRUE(TestApp::settle(view));
     }
+}
+
+// Output that came within the display-rate slot of the last frame waits for the slot; an echo that comes
+// while it waits is drawn at once, with it, rather than at the slot.
+TEST(TerminalView, AnEchoDoesNotWaitForTheSlotOfEarlierOutput)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.feed("$ ");
+    bool waiting = false;
+    for (int attempt = 0; attempt < 20 && !waiting; ++attempt) {
+        ASSERT_TRUE(TestApp::settle(view));
+        std::this_thread::sleep_for(std::chrono::milliseconds(FramePacer::kDisplayIntervalMs + 5));
+        view.feed("a"); // past the slot: drawn at once
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        view.feed("b"); // within it (unless this machine took the whole slot since)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        waiting = view.framePending();
+    }
+    ASSERT_TRUE(waiting) << "output within the slot waits for it";
+    const int before = view.framesDrawn();
+    view.sendInput("x");
+    view.feed("x");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_FALSE(view.framePending());
+    EXPECT_EQ(view.framesDrawn(), before + 1);
+    EXPECT_TRUE(view.bufferText().contains("$ abx"));
+}
+
+// Between a typed key and its echo on screen the program's frame clock holds the drawer's frames (as the
+// application wires it): a beat that came due while the shell was still answering comes after the echo.
+TEST(TerminalView, ADrawerFrameDueBeforeTheEchoComesAfterIt)
+{
+    TerminalView view;
+    view.resize(view.sizeForCells(40, 10));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    FrameClock clock;
+    QObject::connect(&view, &TerminalView::userInputSent, &clock, [&clock] { clock.hold(600'000); });
+    QObject::connect(&view, &TerminalView::echoShown, &clock, &FrameClock::resume);
+    // The answer comes well after the clock's next beat.
+    ASSERT_TRUE(view.startChild("/bin/sh", {"-c", "stty -echo; echo ready; read -r l; sleep 0.2; echo answered; cat"},
+                                TestApp::childEnvironment(), "sh", "/"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.bufferText().contains("ready"); }));
+    ASSERT_TRUE(TestApp::settle(view));
+    QString order; // i the key sent, p the answer painted, e the echo shown, f a drawer frame
+    QObject panel;
+    QObject::connect(&view, &TerminalView::userInputSent, [&] { order += u'i'; });
+    QObject::connect(&view, &TerminalView::frameRendered, [&] {
+        if (!order.contains(u'p') && view.bufferText().contains("answered"))
+            order += u'p';
+    });
+    QObject::connect(&view, &TerminalView::echoShown, [&] { order += u'e'; });
+    QTest::keyClick(&view, Qt::Key_Return);
+    clock.wait(10, &panel, [&] { order += u'f'; });
+    ASSERT_TRUE(TestApp::waitUntil([&] { return order.contains(u'f'); })) << order.toStdString();
+    EXPECT_EQ(order, QStringLiteral("ipef"));
 }
 
 // After an echo is sent to the display the view waits for the display there and then, off the path of

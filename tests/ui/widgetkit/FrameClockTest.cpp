@@ -202,3 +202,49 @@ TEST(Poller, ATaskOnFramesEndsItsWaitsOnTheClock)
     poller.poll(0.03, false, {}, run);
     EXPECT_EQ(clock.timersRunning(), 0) << "a stopped task waits on nothing";
 }
+
+// A key's echo goes out before the drawer's next frame: a beat that comes due while a key waits for its
+// echo is held, and comes once the echo is shown; the beats after it keep coming.
+TEST(FrameClock, ABeatDueWhileAKeyWaitsForItsEchoComesAfterTheEcho)
+{
+    UiLoop::app();
+    FrameClock clock;
+    QObject panel;
+    QString order; // f a frame, e the echo shown
+    std::function<void()> frame = [&] {
+        order += u'f';
+        clock.wait(10, &panel, frame);
+    };
+    clock.hold(600'000); // no limit ends it here: only the echo does
+    clock.wait(10, &panel, frame);
+    // Timers fire in the order they fall due: this one's is after the frame's beat (at most 15 ms away).
+    bool pastTheBeat = false;
+    QTimer::singleShot(40, Qt::PreciseTimer, &clock, [&] { pastTheBeat = true; });
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return pastTheBeat; }));
+    EXPECT_EQ(order, QString()) << "the frame waits for the echo";
+    EXPECT_EQ(clock.timersRunning(), 1) << "the held beat is not dropped";
+    order += u'e';
+    clock.resume();
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return order.size() >= 3; }));
+    EXPECT_TRUE(order.startsWith(QStringLiteral("eff"))) << order.toStdString();
+    clock.cancel(&panel);
+}
+
+// A key that is never answered (a password prompt) holds the frames no longer than the hold's limit; a
+// resume with no hold, or a second one, changes nothing.
+TEST(FrameClock, AnUnansweredKeyHoldsTheFramesUpToTheLimit)
+{
+    UiLoop::app();
+    FrameClock clock;
+    QObject panel;
+    int frames = 0;
+    clock.resume();
+    clock.hold(30);
+    clock.wait(10, &panel, [&] { ++frames; });
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return frames == 1; }));
+    clock.resume();
+    clock.resume();
+    clock.wait(10, &panel, [&] { ++frames; });
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return frames == 2; }));
+    ASSERT_TRUE(UiLoop::waitUntil([&] { return clock.timersRunning() == 0; }));
+}
