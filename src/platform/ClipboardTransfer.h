@@ -1,6 +1,6 @@
 #pragma once
 // The bookkeeping of reading an X selection, apart from the display: which text type to ask for, what
-// is kept of the owner's answers (in one piece or in increments) and when a look or a transfer that no
+// is kept of the owner's answers (whole or in increments) and when a look or a transfer that no
 // look reads any more is given up. Told the owner's answers and the time, it decides; the reader does
 // the asking. Every bound is here, so any owner can be tried against it without a display.
 #include <QByteArray>

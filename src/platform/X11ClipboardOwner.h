@@ -13,7 +13,7 @@
 class X11ClipboardOwner : public QObject {
     Q_OBJECT
 public:
-    // Bytes of one increment, and of a text sent in one piece at most.
+    // Bytes of one increment, and the most of a text sent whole.
     static constexpr qsizetype chunkBytes = 256 * 1024;
     // Transfers served at once; beyond, the oldest is dropped.
     static constexpr int transfers = 8;

@@ -9,7 +9,7 @@ TEST(ClipboardTransfer, KeepsWhatTheOwnerHandsOverUpToTheBound)
 {
     struct Case {
         const char* name;
-        QList<QByteArray> chunks; // one entry: the text in one piece; else increments, an empty one ending them
+        QList<QByteArray> chunks; // one entry: the text whole; else increments, an empty one ending them
         qsizetype bound;
         QString kept;
         bool cut;

@@ -36,7 +36,7 @@ TEST(ZshAnswers, AnswersAtThePromptAreDroppedAndTypingStays)
     const std::string left = "\x1b[D";
     struct Case {
         const char* name;
-        std::string keys; // reach the shell in one piece, then Return
+        std::string keys; // reach the shell at once, then Return
         bool vi = false;
     };
     const Case cases[] = {

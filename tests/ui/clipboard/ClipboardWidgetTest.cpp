@@ -109,13 +109,13 @@ private:
     bool m_owns = false;
 };
 
-// Another client that takes the clipboard and answers as its script says: the text in one piece or in
+// Another client that takes the clipboard and answers as its script says: the text whole or in
 // increments (each chunk written once the one before is deleted, then the empty one), each answer after
 // `delay`, announcing any size, or falling silent after some chunks. It offers UTF8_STRING only.
 struct OwnerScript {
     QByteArray text;
     std::chrono::milliseconds delay{0};
-    qsizetype chunk = 0;      // 0: the text in one piece
+    qsizetype chunk = 0;      // 0: the text whole
     qsizetype announced = -1; // the size an incremental transfer announces; -1: the text's
     int silentAfter = -1;     // chunks written before the owner stops answering; -1: never
     bool mute = false;        // reads no request at all
@@ -457,7 +457,7 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
         bool completes; // an incremental transfer the owner sees to its end
     };
     const Case cases[] = {
-        {"in one piece", {numberedLines(100000)}, numberedLines(100000), false, false},
+        {"whole", {numberedLines(100000)}, numberedLines(100000), false, false},
         {"in increments", {large, {}, 200000}, large, false, true},
         {"slowly, in increments", {numberedLines(30000), slow, 10000}, numberedLines(30000), false, true},
         {"a chunk larger than announced",
