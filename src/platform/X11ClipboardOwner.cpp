@@ -1,6 +1,7 @@
 #include "platform/X11ClipboardOwner.h"
 
 #include "platform/X11ClipboardReader.h"
+#include "platform/XcbReplies.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -11,23 +12,8 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace {
-
-template <typename Reply> struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    const Freed<xcb_intern_atom_reply_t> reply{
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr)};
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
+using XcbReplies::Freed;
+using XcbReplies::intern;
 
 class X11ClipboardOwner::Worker : public QObject {
 public:

@@ -1,5 +1,7 @@
 #include "platform/X11ClipboardReader.h"
 
+#include "platform/XcbReplies.h"
+
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,19 +17,8 @@ namespace {
 constexpr uint32_t maxTargets = 256;
 constexpr uint32_t hintBytes = 256;
 
-template <typename Reply> struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    const Freed<xcb_intern_atom_reply_t> reply{
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr)};
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using XcbReplies::Freed;
+using XcbReplies::intern;
 
 QByteArray displayName();
 
