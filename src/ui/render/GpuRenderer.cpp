@@ -177,6 +177,11 @@ void GpuRenderer::markAll()
 void GpuRenderer::requestFrame()
 {
     m_drawn = false;
+    queueFrame();
+}
+
+void GpuRenderer::queueFrame()
+{
     if (m_framePending)
         return;
     m_framePending = true;
@@ -546,16 +551,8 @@ void GpuRenderer::renderFrame()
     // window's loop turns in between. This frame still counts as drawn.
     for (int row : m_unfinished)
         m_dirty[size_t(row)] = 1;
-    if ((!m_unfinished.empty() || m_overlayUnfinished) && !m_framePending) {
-        m_framePending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_framePending)
-                    renderFrame();
-            },
-            Qt::QueuedConnection);
-    }
+    if (!m_unfinished.empty() || m_overlayUnfinished)
+        queueFrame();
 
     auto& gl = *m_context->extraFunctions();
     const QSize size = (QSizeF(this->size()) * devicePixelRatioF()).toSize();

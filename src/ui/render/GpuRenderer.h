@@ -78,6 +78,7 @@ private:
     friend class GpuSurface;
     bool initializeGl(); // makes the context and the renderer's objects; false after a failure
     void renderFrame();  // draws the frame and shows it when the window is on screen
+    void queueFrame();   // renders on a later turn of the loop, once however often it is asked
     void releaseFrames();
     void deleteFrameTargets(); // the source and shown frames; the context is current
     QImage readFrame();        // the last frame; null when there is none
