@@ -124,26 +124,33 @@ private:
 
     enum class Listening { yes, portTaken, ended };
 
-    // Until ngircd itself listens on both ports; a port another process listens on is not waited for.
+    // Until ngircd itself listens on both ports. A port another process listens on is not waited for; nor
+    // is one ngircd still lacks a while after it bound the other (it binds both as it starts, and a port
+    // some connection beside it holds fails without ending it), nor a server that never listens.
     Listening waitListening()
     {
         QElapsedTimer clock;
         clock.start();
+        qint64 oneSince = -1;
         while (clock.elapsed() < 20000) {
             if (m_server->state() == QProcess::NotRunning)
                 return Listening::ended;
-            bool both = true;
+            int held = 0;
             for (const quint16 port : {m_port, m_tlsPort}) {
                 const ListeningPort::Holder holder = ListeningPort::holder(m_server->processId(), port);
                 if (holder == ListeningPort::Holder::other)
                     return Listening::portTaken;
-                both = both && holder == ListeningPort::Holder::process;
+                held += holder == ListeningPort::Holder::process ? 1 : 0;
             }
-            if (both)
+            if (held == 2)
                 return Listening::yes;
+            if (held == 1 && oneSince < 0)
+                oneSince = clock.elapsed();
+            else if (held == 1 && clock.elapsed() - oneSince > 3000)
+                return Listening::portTaken;
             QThread::msleep(50);
         }
-        return Listening::ended;
+        return Listening::portTaken;
     }
 
     QTemporaryDir m_dir;
