@@ -5,9 +5,11 @@
 #include "core/theme/ThemeStore.h"
 #include "platform/PlatformServices.h"
 #include "ui/commands/CommandPalette.h"
+#include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetPicker.h"
+#include "ui/kit/ChromeStyle.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalView.h"
 #include "ui/term/WindowKeyboard.h"
@@ -15,6 +17,8 @@
 #include "ui/window/MainPane.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
 
 OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
@@ -22,6 +26,18 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
 {
     hide();
     m_dimmer = new Dimmer([&view] { view.closeOverlays(); }, this);
+    m_dimmer->installEventFilter(this);
+    // The title bar is left out of the layer (its mask), so it moves and activates the window; this keeps
+    // it dimmed with the rest.
+    m_titleShade = new Dimmer({}, &view);
+    m_titleShade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_titleShade->hide();
+    m_notice = new QLabel(libraryNoticeText, this);
+    m_notice->setObjectName(QStringLiteral("libraryNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setAutoFillBackground(true);
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->hide();
     // The dimmer and the panel must show over the terminals' GPU surfaces too.
     TerminalView::coverWhileShown(*this);
     connect(&view.drawerState(), &DrawerWindowState::panelsChanged, this, &OverlayLayer::refresh);
@@ -77,6 +93,7 @@ void OverlayLayer::refresh()
         }
         m_kind = kind;
         m_slot = slot;
+        m_notice->hide();
         const auto close = [view = &m_view] { view->closeOverlays(); };
         const CyberTheme theme = m_view.themes().theme();
         if (kind == 'p')
@@ -106,6 +123,7 @@ void OverlayLayer::refresh()
         raise();
         place();
     }
+    m_titleShade->setVisible(m_panel && !titleBarRect().isEmpty());
     // Only a new panel takes the keyboard: a refresh for an unrelated change must not pull it out of the
     // field the user is typing in.
     if (made)
@@ -128,6 +146,51 @@ void OverlayLayer::place()
     else if (auto* palette = qobject_cast<CommandPalette*>(m_panel.data()))
         palette->fitTo(size());
     centrePanel();
+    const QRect title = titleBarRect();
+    if (title.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(QRegion(rect()).subtracted(QRegion(title).subtracted(m_panel->geometry())));
+        m_titleShade->setGeometry(QRect(mapTo(&m_view, title.topLeft()), title.size()));
+        m_titleShade->raise();
+        raise();
+    }
+}
+
+QRect OverlayLayer::titleBarRect() const
+{
+    const QWidget* bar = m_view.titleBar();
+    if (!bar || !bar->isVisible())
+        return {};
+    return QRect(mapFromGlobal(bar->mapToGlobal(QPoint())), bar->size());
+}
+
+bool OverlayLayer::keepsPanel(const QPoint& at)
+{
+    const auto covers = [&](const QWidget* part) {
+        return part && part->isVisible() &&
+               QRect(mapFromGlobal(part->mapToGlobal(QPoint())), part->size()).contains(at);
+    };
+    // The status bar is the window's, not something outside the panel.
+    if (covers(m_view.statusBar()))
+        return true;
+    // A chip pressed to be dragged onto a slot: the slot's kind cannot change under an open panel, and
+    // closing the panel would throw away what was typed in it. A word says what to do instead.
+    const ChipStrip* library = m_view.findChild<ChipStrip*>();
+    if (!covers(library))
+        return false;
+    const CyberTheme theme = m_view.themes().theme();
+    m_notice->setFont(ChromeStyle::mono(11, QFont::Bold));
+    ChromeStyle::setTextColor(m_notice, theme.alertColor());
+    QPalette palette = m_notice->palette();
+    palette.setColor(QPalette::Window, theme.panelColor());
+    m_notice->setPalette(palette);
+    m_notice->setGeometry(QRect(mapFromGlobal(library->mapToGlobal(QPoint())), library->size()));
+    m_notice->show();
+    m_notice->raise();
+    if (m_panel)
+        m_panel->raise();
+    return true;
 }
 
 void OverlayLayer::centrePanel()
@@ -142,5 +205,9 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
     // The settings grow with their messages and status line; the panel stays centred as it does.
     if (watched == m_panel && event->type() == QEvent::Resize)
         centrePanel();
+    if (watched == m_dimmer &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        keepsPanel(static_cast<QMouseEvent*>(event)->position().toPoint() + m_dimmer->pos()))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
