@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -191,6 +193,7 @@ ChipStrip::ChipStrip(DrawerWindowState& drawerState, const CyberTheme& theme, QW
         chip->setObjectName(kind.rawValue());
         chips->addWidget(chip, 0, Qt::AlignVCenter);
         chipHeight = std::max(chipHeight, chip->sizeHint().height());
+        chip->installEventFilter(this);
         m_chips << chip;
     }
     m_scroll->setWidget(row);
@@ -232,6 +235,66 @@ WidgetChip* ChipStrip::chip(WidgetKind kind) const
         if (chip->kind() == kind)
             return chip;
     return nullptr;
+}
+
+WidgetChip* ChipStrip::tabEntry() const
+{
+    if (const auto armed = m_drawerState.armed())
+        if (WidgetChip* found = chip(*armed))
+            return found;
+    if (m_lastFocused)
+        return m_lastFocused;
+    return m_chips.isEmpty() ? nullptr : m_chips.first();
+}
+
+void ChipStrip::tabTo(WidgetChip* chip, bool forwards)
+{
+    if (!chip)
+        return;
+    // A Tab move, which the keeper leaves alone.
+    chip->setFocus(forwards ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    m_scroll->ensureWidgetVisible(chip, 8, 0);
+}
+
+bool ChipStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* from = qobject_cast<WidgetChip*>(watched);
+    if (!from || !m_chips.contains(from))
+        return Keyless::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        m_lastFocused = from;
+        return Keyless::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return Keyless::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return Keyless::eventFilter(watched, event);
+    const qsizetype at = m_chips.indexOf(from);
+    qsizetype to = at;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        to = at - 1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        to = at + 1;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = m_chips.size() - 1;
+        break;
+    default:
+        return Keyless::eventFilter(watched, event);
+    }
+    // Along the row, stopping at its ends; Tab is the way out.
+    to = std::clamp<qsizetype>(to, 0, m_chips.size() - 1);
+    if (to != at)
+        tabTo(m_chips[to], to > at);
+    return true;
 }
 
 QString ChipStrip::hint() const

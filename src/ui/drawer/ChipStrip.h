@@ -2,7 +2,8 @@
 // The widget library at the top of the drawer: one chip per kind in a sideways-scrolling row. A click
 // arms the chip's kind (again: disarms it) for the next slot clicked; a chip dragged onto a slot carries
 // its kind's raw value as plain text, and only a slot takes it (never a text field inside one). It only
-// writes its window's armed kind (DrawerWindowState); the slots place.
+// writes its window's armed kind (DrawerWindowState); the slots place. From the keyboard the chips are
+// one stop of the drawer's Tab ring, the arrows go along them, and Space or Return arms one.
 #include "core/theme/CyberTheme.h"
 #include "core/widgetkit/WidgetKind.h"
 #include "core/widgetkit/WidgetRules.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 
 class DrawerWindowState;
 class QLabel;
@@ -59,9 +61,15 @@ public:
     QString hint() const;
     QColor hintColor() const;
     QScrollArea* chipRow() const { return m_scroll; }
+    // The chip Tab stops at: the armed one, else the one last tabbed or arrowed to, else the first.
+    WidgetChip* tabEntry() const;
+    // Gives the keyboard to `chip` as a Tab move does, and scrolls it into view.
+    void tabTo(WidgetChip* chip, bool forwards);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The arrows, Home and End move within the chips.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void restyle();
@@ -73,4 +81,5 @@ private:
     QScrollArea* m_scroll;
     QShortcut* m_escape = nullptr;
     QList<WidgetChip*> m_chips;
+    QPointer<WidgetChip> m_lastFocused;
 };

@@ -582,6 +582,18 @@ void SlotView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // As the Menu key does (the window system turns that one into a context menu event itself): the
+        // menu of what holds the keyboard, this slot's unless that has one of its own.
+        QWidget* target = QApplication::focusWidget();
+        if (!target || !(target == this || isAncestorOf(target)))
+            target = this;
+        const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), event->modifiers());
+        QApplication::sendEvent(target, &menu);
+        event->accept();
+        return;
+    }
     event->ignore();
 }
 
@@ -627,9 +639,10 @@ SlotView* SlotView::neighbour(bool next)
             shown << view;
     std::sort(shown.begin(), shown.end(), [](const SlotView* a, const SlotView* b) { return a->index() < b->index(); });
     const qsizetype at = shown.indexOf(this);
-    if (at < 0)
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at < 0 || to < 0 || to >= shown.size())
         return nullptr;
-    return shown[(at + (next ? 1 : -1) + shown.size()) % shown.size()];
+    return shown[to];
 }
 
 bool SlotView::focusNextPrevChild(bool next)

@@ -91,6 +91,8 @@ public:
     std::unique_ptr<QMenu> makeContextMenu();
     // Posts quorTermSlotKey for this slot; the key press counts as handled.
     bool send(const QString& key);
+    // What Tab stops at in this slot, in order: the slot itself, then its controls and fields.
+    QList<QWidget*> tabStops();
 
 protected:
     bool event(QEvent* event) override;
@@ -100,7 +102,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     // Tab goes through the slot's own controls, the header's first, then on to the next slot round the
-    // drawer, where Escape still leads back to the terminal.
+    // drawer (and its library), where Escape still leads back to the terminal.
     bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -112,9 +114,8 @@ private:
     bool hasSlot() const;
     // The widget's field that takes typing (a chat's message field), while it can.
     QWidget* typingField() const;
-    // What Tab stops at in this slot, in order: the slot itself, then its controls and fields.
-    QList<QWidget*> tabStops();
-    // The slot after (or before) this one in the drawer, round from the last to the first.
+    // The slot after (or before) this one in the drawer; none past either end, where the drawer's ring
+    // goes on to the library.
     SlotView* neighbour(bool next);
     // The slot view the widget lies in, if any.
     static SlotView* slotHolding(QWidget* widget);

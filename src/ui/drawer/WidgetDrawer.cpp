@@ -95,6 +95,30 @@ void WidgetDrawer::setTheme(const CyberTheme& theme)
     update();
 }
 
+bool WidgetDrawer::focusNextPrevChild(bool next)
+{
+    QWidget* focus = window()->focusWidget();
+    QList<SlotView*> shown;
+    for (SlotView* view : std::as_const(m_order))
+        if (view->isVisible())
+            shown << view;
+    if (!focus || !isAncestorOf(focus))
+        return QWidget::focusNextPrevChild(next);
+    if (!m_chips->isAncestorOf(focus)) {
+        // Past the last slot's last control, or before the first slot: the library.
+        m_chips->tabTo(m_chips->tabEntry(), next);
+        return true;
+    }
+    if (shown.isEmpty())
+        return true;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    // A Tab move, which the keeper leaves alone.
+    QWidget* to = next ? shown.first() : shown.last()->tabStops().last();
+    to->setFocus(reason);
+    m_scroll->ensureWidgetVisible(to);
+    return true;
+}
+
 void WidgetDrawer::setWidgetsActive(bool active)
 {
     m_widgetsActive = active;

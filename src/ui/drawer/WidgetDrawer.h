@@ -62,6 +62,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab goes round the drawer: the library (one stop), then each slot with its controls, then back to
+    // the library.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void syncSlots();

@@ -16,6 +16,7 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -277,6 +278,13 @@ NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, A
 {
     setAttribute(Qt::WA_Hover);
     build();
+    // The keyboard coming into its slot (the slot focused, Tab through its header) is a touch as the
+    // pointer's is: the controls come back, so that Tab goes on to them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const QWidget* slot = parentWidget();
+        if (now && slot && (now == slot || slot->isAncestorOf(now)))
+            wake();
+    });
     setSources(model, mic);
     refresh();
     refreshEQ();
@@ -663,7 +671,10 @@ void NowPlayingWidget::tick()
     if (m_np)
         m_np->refresh(prefer());
     // The switch follows the time since the last touch only, not whether anything plays.
-    if (!m_showEQ && m_clock() - m_lastTouch > idleSeconds(context().widgetConfig) && snapshot() != u"controls")
+    // Never from under a control that holds the keyboard.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!m_showEQ && m_clock() - m_lastTouch > idleSeconds(context().widgetConfig) && snapshot() != u"controls" &&
+        !(focus && isAncestorOf(focus)))
         setShowEQ(true);
 }
 

@@ -9,10 +9,12 @@
 #include "support/IrcPeer.h"
 #include "ui/ambient/IncomingCallWidget.h"
 #include "ui/chat/IrcSessionPane.h"
+#include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/OptionChips.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/kit/OutlineButton.h"
+#include "ui/media/NowPlayingWidget.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
@@ -21,7 +23,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -270,4 +276,122 @@ TEST_F(KeyboardWalk, AClickLeavesTheKeyboardWhereTabPutsIt)
     ASSERT_TRUE(tabTo([&] { return widget->hideButton(); })) << focusName();
     TestLoop::spin(500); // whatever the keeper does, it has done
     EXPECT_TRUE(widget->hideButton()->hasFocus()) << focusName();
+}
+
+// The widget library is one stop of the drawer's Tab ring: reached by Tab from a slot, the arrows go along
+// its chips, Space arms one, Tab leaves for the slots, and Space on a slot's placement puts the kind there.
+TEST_F(KeyboardWalk, TheLibraryIsUsedFromTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, TheLibraryIsUsedFromTheKeyboard)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(place(0, QStringLiteral("ledger")));
+    ASSERT_TRUE(settled(slot(0)));
+    ChipStrip* strip = main->findChild<ChipStrip*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(focusSlot(0));
+    const auto onChip = []() -> QWidget* { return qobject_cast<WidgetChip*>(QApplication::focusWidget()); };
+    ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), onChip, 40))
+        << "40 Tabs never reached the library; at " << focusName();
+    const qsizetype entered = strip->chips().indexOf(qobject_cast<WidgetChip*>(QApplication::focusWidget()));
+    ASSERT_GE(entered, 0);
+    // Three chips along, one the slot does not show.
+    qsizetype at = entered;
+    for (int i = 0; i < 3 || strip->chips()[at]->payload() == QStringLiteral("ledger"); ++i) {
+        ASSERT_TRUE(pressUntil(
+            QStringLiteral("Right"), [&]() -> QWidget* { return strip->chips().value(at + 1); }, 1))
+            << "Right did not go along the library; at " << focusName();
+        ++at;
+    }
+    WidgetChip* chosen = strip->chips()[at];
+    EXPECT_GT(chosen->visibleRegion().boundingRect().width(), 0) << "the chip with the keyboard is out of view";
+    XdoTool::key(QStringLiteral("space"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return state().armed() == chosen->kind(); })) << "Space armed nothing";
+    // One Tab leaves the library for the first slot; on to its placement, and Space places.
+    ASSERT_TRUE(pressUntil(
+        QStringLiteral("Tab"), [&]() -> QWidget* { return slot(0); }, 1))
+        << "Tab stayed in the library; at " << focusName();
+    ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), [&]() -> QWidget* { return slot(0)->overlay(); }))
+        << "the placement was never reached; at " << focusName();
+    XdoTool::key(QStringLiteral("space"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app->drawer().slotList()[0].kind == chosen->kind(); }))
+        << "the slot holds " << app->drawer().slotList()[0].kind.rawValue().toStdString();
+    // Shift+Tab from the first slot goes back to the library, to the chip last used.
+    ASSERT_TRUE(focusSlot(0));
+    EXPECT_TRUE(pressUntil(
+        QStringLiteral("shift+Tab"), [&]() -> QWidget* { return chosen; }, 1))
+        << "at " << focusName();
+}
+
+// Now playing's Previous, Play, Next and Open Player, each reached by Tab from its focused slot after the
+// panel went over to its equaliser, and pressed by Space.
+TEST_F(KeyboardWalk, NowPlayingsControlsAreUsedFromTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, NowPlayingsControlsAreUsedFromTheKeyboard)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(place(0, QStringLiteral("nowplaying"), {{QStringLiteral("idle"), QStringLiteral("3")}}));
+    const auto panel = [&] { return slot(0) ? qobject_cast<NowPlayingWidget*>(slot(0)->widget()) : nullptr; };
+    ASSERT_NE(panel(), nullptr);
+    // A user who comes back after a while finds the equaliser.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return panel()->showEQ(); }, 30000));
+    for (const char* label : {"Previous", "Play", "Next", "Open Player"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(focusSlot(0)) << focusName();
+        const auto button = [&]() -> QWidget* { return buttonWithText(slot(0), QString::fromLatin1(label)); };
+        ASSERT_TRUE(tabTo(button)) << "never reached; at " << focusName();
+        QSignalSpy pressed(qobject_cast<QAbstractButton*>(button()), &QAbstractButton::clicked);
+        XdoTool::key(QStringLiteral("space"));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return pressed.count() == 1; }, 5000))
+            << "Space did not press it; at " << focusName();
+    }
+}
+
+// A slot's context menu opens from the keyboard as in any desktop program (the Menu key, Shift+F10), and
+// its items are chosen with the arrows and Return.
+TEST_F(KeyboardWalk, TheSlotMenuOpensFromTheKeyboard)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, TheSlotMenuOpensFromTheKeyboard)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(place(0, QStringLiteral("ledger")));
+    ASSERT_TRUE(settled(slot(0)));
+    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const char* chord : {"Menu", "shift+F10"}) {
+        SCOPED_TRACE(chord);
+        ASSERT_TRUE(focusSlot(0)) << focusName();
+        const bool pinned = app->drawer().slotList()[0].pinned;
+        // The menu runs a loop of its own: what the user does in it is driven from a timer, a step once the
+        // one before has shown.
+        int stage = 0;
+        QString chosen;
+        QProcess keys;
+        QTimer step;
+        step.setInterval(50);
+        QObject::connect(&step, &QTimer::timeout, [&] {
+            if (keys.state() != QProcess::NotRunning || !menu())
+                return;
+            if (stage == 0) {
+                // From the bottom: Remove Slot, then the pin's item.
+                keys.start(QStringLiteral("xdotool"),
+                           {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+                            QStringLiteral("Up"), QStringLiteral("Up")});
+                ++stage;
+            } else if (stage == 1) {
+                chosen = menu()->activeAction() ? menu()->activeAction()->text() : QString();
+                keys.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+                ++stage;
+            }
+        });
+        step.start();
+        XdoTool::key(QString::fromLatin1(chord));
+        EXPECT_TRUE(TestLoop::waitUntil(
+            [&] { return stage == 2 && !menu() && app->drawer().slotList()[0].pinned != pinned; }, 10000))
+            << "stage " << stage << "; the keyboard is on " << focusName();
+        step.stop();
+        keys.waitForFinished();
+        EXPECT_EQ(chosen, pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+        if (menu())
+            menu()->close();
+    }
 }
