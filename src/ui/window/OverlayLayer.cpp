@@ -141,10 +141,14 @@ void OverlayLayer::place()
     m_dimmer->setGeometry(rect());
     if (!m_panel)
         return;
+    // Between the title bar and the status bar, so the panel never covers the window's own chrome (a
+    // floating panel's glow is the panel's too).
+    const QSize area = panelArea().size();
+    const int glow = 2 * FloatingPanel::glowRadius;
     if (auto* floating = qobject_cast<FloatingPanel*>(m_panel.data()))
-        floating->fitTo(size());
+        floating->fitTo(area - QSize(glow, glow));
     else if (auto* palette = qobject_cast<CommandPalette*>(m_panel.data()))
-        palette->fitTo(size());
+        palette->fitTo(area);
     centrePanel();
     const QRect title = titleBarRect();
     if (title.isEmpty()) {
@@ -197,7 +201,18 @@ void OverlayLayer::centrePanel()
 {
     // At the size the panel took for this area: its size is fixed, and its size hint says nothing of it.
     const QSize size = m_panel->size();
-    m_panel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+    const QRect area = panelArea();
+    m_panel->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+QRect OverlayLayer::panelArea() const
+{
+    QRect area = rect();
+    if (const QRect title = titleBarRect(); !title.isEmpty())
+        area.setTop(title.bottom() + 1);
+    if (const QWidget* bar = m_view.statusBar(); bar && bar->isVisible())
+        area.setBottom(mapFromGlobal(bar->mapToGlobal(QPoint())).y() - 1);
+    return area.isValid() ? area : rect();
 }
 
 bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)

@@ -36,6 +36,8 @@ private:
     void centrePanel();
     // Where the dimmer gives way to the title bar, in the layer's coordinates.
     QRect titleBarRect() const;
+    // Where the panel floats: the layer less the title bar and the status bar.
+    QRect panelArea() const;
     // A press on the dimmer that closes nothing: on the status bar or the widget library.
     bool keepsPanel(const QPoint& at);
     // The panel is modal: the keyboard may not wander off to the terminal under the dimmer (a menu that
