@@ -35,15 +35,21 @@ private:
 
 // The application's one owner: made on first use as a child of its clipboard, so every copy, whichever
 // part of the program makes it, replaces the one before in the same place.
+constexpr const char* ownerName = "quorterm-clipboard-owner";
+
+X11ClipboardOwner* existingOwner(QClipboard& clipboard)
+{
+    return clipboard.findChild<X11ClipboardOwner*>(QLatin1String(ownerName), Qt::FindDirectChildrenOnly);
+}
+
 X11ClipboardOwner* ownerOf(QClipboard& clipboard)
 {
-    static const char* const name = "quorterm-clipboard-owner";
-    if (auto* existing = clipboard.findChild<X11ClipboardOwner*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+    if (auto* existing = existingOwner(clipboard))
         return existing;
     std::unique_ptr<X11ClipboardOwner> owner = X11ClipboardOwner::open(&clipboard);
     if (!owner)
         return nullptr;
-    owner->setObjectName(QLatin1String(name));
+    owner->setObjectName(QLatin1String(ownerName));
     return owner.release();
 }
 
@@ -60,6 +66,16 @@ void put(QClipboard& clipboard, const QString& text)
         return;
     }
     clipboard.setMimeData(new TextData(text), QClipboard::Clipboard);
+}
+
+std::optional<QString> held(QClipboard& clipboard)
+{
+    // A copy Qt made (a text field's) is Qt's until the owner takes the clipboard again.
+    if (clipboard.ownsClipboard())
+        return clipboard.text(QClipboard::Clipboard);
+    if (X11ClipboardOwner* owner = existingOwner(clipboard))
+        return owner->held();
+    return std::nullopt;
 }
 
 } // namespace ClipboardOffer

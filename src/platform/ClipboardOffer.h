@@ -5,9 +5,13 @@
 // it is encoded once and each request gets the same bytes.
 #include <QClipboard>
 #include <QString>
+#include <optional>
 
 namespace ClipboardOffer {
 
 void put(QClipboard& clipboard, const QString& text);
+// The text the program holds on the clipboard, while it is the program's: a paste of it takes it from
+// here rather than asking the X server for it. None when another program holds the clipboard.
+std::optional<QString> held(QClipboard& clipboard);
 
 } // namespace ClipboardOffer

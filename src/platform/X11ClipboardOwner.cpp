@@ -28,6 +28,7 @@ public:
     // From the window's thread: the text is held before the clipboard is taken, so the first request
     // already finds it; the connection may be used from any thread.
     void offer(const QString& text);
+    std::optional<QString> held();
 
 private:
     struct Transfer {
@@ -60,6 +61,7 @@ private:
 
     QMutex m_mutex; // guards the offered text, set from the window's thread
     QString m_offered;
+    bool m_holding = false; // m_offered is on the clipboard
     quint64 m_offers = 0;
 
     quint64 m_encodedOffer = 0; // of the bytes below
@@ -98,6 +100,11 @@ void X11ClipboardOwner::offer(const QString& text)
     m_worker->offer(text);
 }
 
+std::optional<QString> X11ClipboardOwner::held() const
+{
+    return m_worker->held();
+}
+
 bool X11ClipboardOwner::Worker::setUp()
 {
     if (xcb_connection_has_error(m_connection))
@@ -128,12 +135,19 @@ void X11ClipboardOwner::Worker::offer(const QString& text)
     {
         const QMutexLocker lock(&m_mutex);
         m_offered = text;
+        m_holding = true;
         ++m_offers;
     }
     // The server's time: Qt hears of the new owner with that time and takes it for its own next copy, so
     // a copy Qt makes after this one (a text field's) is not refused as older.
     xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
+}
+
+std::optional<QString> X11ClipboardOwner::Worker::held()
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_holding ? std::optional(m_offered) : std::nullopt;
 }
 
 void X11ClipboardOwner::Worker::pump()
@@ -256,6 +270,7 @@ void X11ClipboardOwner::Worker::cleared()
     if (m_offers != offers)
         return; // offered again meanwhile
     m_offered.clear();
+    m_holding = false;
     m_encoded.clear();
     m_latin1.clear();
     m_encodedOffer = ++m_offers;

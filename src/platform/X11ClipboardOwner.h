@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 class X11ClipboardOwner : public QObject {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 
     // Takes the clipboard at once; the text is made ready on the owner's thread.
     void offer(const QString& text);
+    // The text offered last, until another program takes the clipboard.
+    std::optional<QString> held() const;
 
 private:
     class Worker; // the display work, on `m_thread`

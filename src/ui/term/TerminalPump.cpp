@@ -106,10 +106,14 @@ void TerminalPump::write(std::string_view bytes)
         send(bytes, nullptr);
 }
 
-void TerminalPump::writeMade(std::function<std::string()> make)
+void TerminalPump::writeMade(std::function<std::string()> make, quint64 place)
 {
-    auto waiting = std::make_shared<Waiting>(Waiting{{}, false});
-    m_waiting.push_back(waiting);
+    std::shared_ptr<Waiting> waiting = place ? reserved(place) : std::make_shared<Waiting>(Waiting{{}, false, 0});
+    if (!waiting)
+        return;
+    if (!place)
+        m_waiting.push_back(waiting);
+    waiting->place = 0;
     Run::offMain<std::string>(this, std::move(make), [this, waiting](std::string bytes) {
         waiting->bytes = std::move(bytes);
         waiting->made = true;
@@ -117,12 +121,42 @@ void TerminalPump::writeMade(std::function<std::string()> make)
     });
 }
 
+quint64 TerminalPump::reserveInput()
+{
+    m_waiting.push_back(std::make_shared<Waiting>(Waiting{{}, false, ++m_places}));
+    return m_places;
+}
+
+void TerminalPump::writePlaced(quint64 place, std::string bytes)
+{
+    if (const std::shared_ptr<Waiting> waiting = reserved(place)) {
+        waiting->bytes = std::move(bytes);
+        waiting->made = true;
+        waiting->place = 0;
+        writeWaiting();
+    }
+}
+
+void TerminalPump::dropInput(quint64 place)
+{
+    writePlaced(place, {});
+}
+
+std::shared_ptr<TerminalPump::Waiting> TerminalPump::reserved(quint64 place) const
+{
+    for (const std::shared_ptr<Waiting>& waiting : m_waiting)
+        if (place && waiting->place == place)
+            return waiting;
+    return nullptr;
+}
+
 void TerminalPump::writeWaiting()
 {
     while (!m_waiting.empty() && m_waiting.front()->made) {
         const std::shared_ptr<Waiting> next = std::move(m_waiting.front());
         m_waiting.pop_front();
-        send(next->bytes, &next->bytes);
+        if (!next->bytes.empty())
+            send(next->bytes, &next->bytes);
     }
 }
 

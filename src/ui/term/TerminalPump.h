@@ -60,7 +60,13 @@ public:
     // Input whose bytes take long to make (a paste of megabytes encoded for the child): `make` runs on a
     // worker thread, and what is written after this call waits behind its bytes, so a key typed during
     // the paste still reaches the child after it. GUI thread only, as write().
-    void writeMade(std::function<std::string()> make);
+    // `place`, when given, is one reserveInput() kept for these bytes.
+    void writeMade(std::function<std::string()> make, quint64 place = 0);
+    // A place in the input for bytes still to come (a paste whose text is being fetched): what is written
+    // after this call waits behind it until it is filled (writePlaced, writeMade) or dropped. GUI thread only.
+    quint64 reserveInput();
+    void writePlaced(quint64 place, std::string bytes);
+    void dropInput(quint64 place);
     void resizeChild(int columns, int rows, int pixelWidth, int pixelHeight);
     void feed(std::string_view bytes); // shown as if the child had written it (never held)
 
@@ -150,6 +156,9 @@ private:
     struct Waiting {
         std::string bytes;
         bool made = true;
+        quint64 place = 0; // while reserved and not yet given its bytes
     };
+    std::shared_ptr<Waiting> reserved(quint64 place) const;
     std::deque<std::shared_ptr<Waiting>> m_waiting; // input behind one still being made, in order
+    quint64 m_places = 0;
 };

@@ -131,20 +131,25 @@ void TerminalView::sendInput(const QByteArray& bytes)
     m_pump->write(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-void TerminalView::sendUserInput(const std::string& bytes)
+void TerminalView::sendUserInput(const std::string& bytes, quint64 place)
 {
-    if (bytes.empty())
+    if (bytes.empty()) {
+        m_pump->dropInput(place);
         return;
+    }
     userInputGoes();
-    m_pump->write(bytes);
+    if (place)
+        m_pump->writePlaced(place, bytes);
+    else
+        m_pump->write(bytes);
     emit userInputSent();
     settleBackingStore();
 }
 
-void TerminalView::sendUserInputMade(std::function<std::string()> make)
+void TerminalView::sendUserInputMade(std::function<std::string()> make, quint64 place)
 {
     userInputGoes();
-    m_pump->writeMade(std::move(make));
+    m_pump->writeMade(std::move(make), place);
     settleBackingStore();
 }
 

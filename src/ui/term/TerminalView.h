@@ -230,10 +230,11 @@ protected:
     // The command of a ShortcutTable chord the window takes now; none for any other key.
     std::optional<QString> windowChord(const QKeyEvent* e) const;
 
-    // Typed or pasted input: the will-send hook, then the child.
-    void sendUserInput(const std::string& bytes);
+    // Typed or pasted input: the will-send hook, then the child. `place`, when given, is the place in
+    // the input the pump kept for it (TerminalPump::reserveInput).
+    void sendUserInput(const std::string& bytes, quint64 place = 0);
     // The same for input made on a worker thread (a large paste); what is sent later waits behind it.
-    void sendUserInputMade(std::function<std::string()> make);
+    void sendUserInputMade(std::function<std::string()> make, quint64 place = 0);
     void userInputGoes(); // the will-send hook, and the view back at the bottom
 
 private:
@@ -274,9 +275,10 @@ private:
     void updateSelection();
     void copySelectionTo(bool primary);
     // Another program's clipboard is read without waiting on it; the text goes to the child when it comes.
+    // From the moment of the paste, later input waits behind it until it is sent or refused.
     void paste(bool primary);
     void pasteText(const QString& text);
-    void pasteUtf8(const QByteArray& utf8);
+    void pasteUtf8(const QByteArray& utf8, quint64 place = 0);
     bool openLinkAt(const vt::CellPos& cell, bool urls);
     // A link's first and last cell; a plain URL may run on over soft-wrapped rows.
     struct LinkExtent {
@@ -343,6 +345,7 @@ private:
     QColor m_selectionColor;
     QString m_preedit;
     std::unique_ptr<X11ClipboardReader> m_pasteReader; // made at the first paste of another program's text
+    quint64 m_pastePlace = 0;                          // the input's place for the text it reads now
     qreal m_dpr = 1;
     QSize m_laidOut;
 

@@ -18,6 +18,8 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -567,27 +569,38 @@ void TerminalView::paste(bool primary)
     QClipboard* cb = QGuiApplication::clipboard();
     if (primary && !cb->supportsSelection())
         return;
-    // The program's own copy is at hand. Another program's is asked for and pasted when it comes: its
-    // owner may be slow or never answer, and the window must not wait for it.
-    if (!(primary ? cb->ownsSelection() : cb->ownsClipboard())) {
-        if (!m_pasteReader) {
-            m_pasteReader = X11ClipboardReader::open({}, {}, [this](const X11ClipboardReader::Look& look) {
-                // A part is never pasted: it would run or save the wrong text.
-                if (look.outcome == X11ClipboardReader::Look::Outcome::text && look.silent)
-                    emit pasteUnanswered();
-                else if (look.outcome == X11ClipboardReader::Look::Outcome::text && look.cut)
-                    emit pasteTooLarge();
-                else if (look.outcome == X11ClipboardReader::Look::Outcome::text)
-                    pasteUtf8(look.utf8);
-                else if (look.outcome == X11ClipboardReader::Look::Outcome::timedOut)
-                    emit pasteUnanswered();
-            });
-        }
-        if (m_pasteReader) {
-            m_pasteReader->read(primary ? X11ClipboardReader::Selection::primary
-                                        : X11ClipboardReader::Selection::clipboard);
-            return;
-        }
+    // The program's own copy is at hand: pasted from the text it holds, in its place among the keys.
+    if (const std::optional<QString> own =
+            primary ? (cb->ownsSelection() ? std::optional(cb->text(QClipboard::Selection)) : std::nullopt)
+                    : ClipboardOffer::held(*cb)) {
+        pasteText(*own);
+        return;
+    }
+    // Another program's is asked for and pasted when it comes: its owner may be slow or never answer, and
+    // the window must not wait for it. What is typed meanwhile waits for it, in the place kept for it.
+    if (!m_pasteReader) {
+        m_pasteReader = X11ClipboardReader::open({}, {}, [this](const X11ClipboardReader::Look& look) {
+            const quint64 place = std::exchange(m_pastePlace, 0);
+            const bool text = look.outcome == X11ClipboardReader::Look::Outcome::text;
+            // A part is never pasted: it would run or save the wrong text.
+            if (text && !look.silent && !look.cut) {
+                pasteUtf8(look.utf8, place);
+                return;
+            }
+            m_pump->dropInput(place);
+            if ((text && look.silent) || look.outcome == X11ClipboardReader::Look::Outcome::timedOut)
+                emit pasteUnanswered();
+            else if (text && look.cut)
+                emit pasteTooLarge();
+        });
+    }
+    if (m_pasteReader) {
+        // A newer look gives up the one under way, and its place.
+        m_pump->dropInput(std::exchange(m_pastePlace, 0));
+        m_pastePlace = m_pump->reserveInput();
+        m_pasteReader->read(primary ? X11ClipboardReader::Selection::primary
+                                    : X11ClipboardReader::Selection::clipboard);
+        return;
     }
     pasteText(cb->text(primary ? QClipboard::Selection : QClipboard::Clipboard));
 }
@@ -605,19 +618,24 @@ void TerminalView::pasteText(const QString& text)
     });
 }
 
-void TerminalView::pasteUtf8(const QByteArray& utf8)
+void TerminalView::pasteUtf8(const QByteArray& utf8, quint64 place)
 {
-    if (utf8.isEmpty())
+    if (utf8.isEmpty()) {
+        m_pump->dropInput(place);
         return;
+    }
     const bool bracketed = modesNow().bracketedPaste;
     if (utf8.size() <= kPasteMadeHere) {
-        sendUserInput(vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed));
+        sendUserInput(vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed),
+                      place);
         return;
     }
     // The mode is the one of the moment of the paste, whenever the bytes are made.
-    sendUserInputMade([utf8, bracketed] {
-        return vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed);
-    });
+    sendUserInputMade(
+        [utf8, bracketed] {
+            return vt::KeyEncoder::encodePaste(std::string_view(utf8.constData(), size_t(utf8.size())), bracketed);
+        },
+        place);
 }
 
 std::optional<TerminalView::LinkExtent> TerminalView::linkAt(const vt::CellPos& cell, bool urls, QString* text,

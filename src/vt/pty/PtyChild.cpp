@@ -49,6 +49,22 @@ struct winsize makeWinsize(int columns, int rows, int pixelWidth, int pixelHeigh
     return ws;
 }
 
+// Whether the tty echoes what it reads; the master answers for its other side.
+bool echoes(int master)
+{
+    struct termios tio {};
+    return master >= 0 && ::tcgetattr(master, &tio) == 0 && (tio.c_lflag & ECHO);
+}
+
+// About what the tty echoes for `bytes`: a control character may come back as two ("^C", CR LF).
+size_t echoSize(std::string_view bytes)
+{
+    size_t size = bytes.size();
+    for (const unsigned char c : bytes)
+        size += c < 0x20 || c == 0x7f ? 1 : 0;
+    return size;
+}
+
 std::string errnoText(const char* what, int err)
 {
     return std::string(what) + ": " + std::strerror(err);
@@ -342,12 +358,19 @@ void PtyChild::run()
         int n = 0;
         fds[n++] = {m_wakeRead, POLLIN, 0};
         int mi = -1, pi = -1;
+        int echoWait = -1; // ms until input held back for its echo goes on regardless
         if (masterOpen) {
             short events = POLLIN;
             {
                 std::lock_guard lock(m_mutex);
-                if (inputWaitingLocked())
-                    events |= POLLOUT;
+                if (inputWaitingLocked()) {
+                    if (!echoHeldLocked())
+                        events |= POLLOUT;
+                    else
+                        echoWait = std::max<int>(
+                            1, kEchoQuietMs -
+                                   int(std::chrono::duration_cast<milliseconds>(Clock::now() - m_echoHeard).count()));
+                }
             }
             mi = n;
             fds[n++] = {master, events, 0};
@@ -366,6 +389,8 @@ void PtyChild::run()
         } else if (!usePidfd) {
             timeout = kExitPollMs;
         }
+        if (echoWait >= 0)
+            timeout = timeout < 0 ? echoWait : std::min(timeout, echoWait);
 
         int ready = ::poll(fds, nfds_t(n), timeout);
         if (ready < 0) {
@@ -401,6 +426,7 @@ void PtyChild::run()
                         // While replies wait here, whoever sees first that their program has left
                         // (this thread, the asker thread, or the next reply) drops them.
                         std::lock_guard lock(m_mutex);
+                        echoReadLocked(size_t(got));
                         if (m_replyBytes > 0) {
                             frontLocked(group);
                             noticeAskerEndLocked();
@@ -537,8 +563,17 @@ bool PtyChild::inputWaitingLocked() const
 bool PtyChild::writeSomeLocked(std::string_view& bytes)
 {
     const int master = m_master;
+    const bool echo = echoes(master);
+    if (!echo)
+        m_echoAhead = 0;
     while (!bytes.empty()) {
-        ssize_t w = ::write(master, bytes.data(), bytes.size());
+        size_t size = bytes.size();
+        if (echo) {
+            if (m_echoAhead >= kEchoWindow)
+                return true; // the rest when its echo has room
+            size = std::min(size, kEchoWindow - m_echoAhead);
+        }
+        ssize_t w = ::write(master, bytes.data(), size);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -548,9 +583,34 @@ bool PtyChild::writeSomeLocked(std::string_view& bytes)
             clearInputLocked();
             return false;
         }
+        if (echo) {
+            if (m_echoAhead == 0)
+                m_echoHeard = Clock::now();
+            m_echoAhead += echoSize(bytes.substr(0, size_t(w)));
+        }
         bytes.remove_prefix(size_t(w));
     }
     return true;
+}
+
+bool PtyChild::echoHeldLocked()
+{
+    if (m_echoAhead < kEchoWindow)
+        return false;
+    // The tty no longer echoes, or has gone quiet: what it was to echo it has, or it will not.
+    if (!echoes(m_master) || Clock::now() - m_echoHeard >= milliseconds(kEchoQuietMs)) {
+        m_echoAhead = 0;
+        return false;
+    }
+    return true;
+}
+
+void PtyChild::echoReadLocked(size_t bytes)
+{
+    if (m_echoAhead == 0)
+        return;
+    m_echoAhead -= std::min(m_echoAhead, bytes);
+    m_echoHeard = Clock::now();
 }
 
 bool PtyChild::flushReplyLocked()
@@ -603,6 +663,7 @@ void PtyChild::clearInputLocked()
     m_replyOffset = 0;
     m_replyBytes = 0;
     m_replyTail = 0;
+    m_echoAhead = 0;
     m_gate.reset();
     m_watch.watch(0);
 }

@@ -19,6 +19,7 @@
 #include "vt/pty/ReplyGate.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,8 @@ public:
     const std::string& lastError() const { return m_error; }
 
     // write(), resize(), pendingInput() and pid() may be called from any thread.
-    // Queues input for the child; never blocks. Bytes go out in order as the child reads them.
+    // Queues input for the child; never blocks. Bytes go out in order as the child reads them and, while
+    // the tty echoes, as its echo is read.
     // False (and the bytes are dropped) when no child runs.
     bool write(std::string_view bytes);
     // The same, taking the bytes over instead of copying them when nothing waits before them: a paste
@@ -93,6 +95,13 @@ public:
 
     static constexpr int kGraceMs = 500;
     static constexpr size_t kChunk = 64 * 1024;
+    // While the tty echoes, input goes out only as fast as its echo is read: the kernel drops echo that
+    // finds the terminal's side of the pty full, so a paste written at once would show in pieces. At most
+    // this much echo is outstanding (written, not yet read); the pty holds about twice that.
+    static constexpr size_t kEchoWindow = 8 * 1024;
+    // Echo that does not come (a program that reads no input now, output stopped) holds input back for
+    // this long at most.
+    static constexpr int kEchoQuietMs = 25;
     static constexpr size_t kMaxPendingReplies = ReplyGate::kMaxWaiting;
 
     // The base environment for a shell: TERM, COLORTERM (true colour only), LANG, then those of
@@ -113,9 +122,11 @@ private:
     bool acceptingLocked() const;
     bool inputWaitingLocked() const;
     bool writeSomeLocked(std::string_view& bytes); // false once the pty refuses input for good
-    bool flushReplyLocked();                       // true when the first waiting reply went out whole
-    void frontLocked(pid_t group);                 // `group` is in front of the pty
-    void noticeAskerEndLocked();                   // looks whether the asking group has ended
+    bool echoHeldLocked();                         // input waits for the echo of what went before
+    void echoReadLocked(size_t bytes);
+    bool flushReplyLocked();       // true when the first waiting reply went out whole
+    void frontLocked(pid_t group); // `group` is in front of the pty
+    void noticeAskerEndLocked();   // looks whether the asking group has ended
     void dropRepliesLocked();
     void askerLeaderExited(pid_t group); // the asker thread saw the leader of `group` end
     void flushInputLocked();
@@ -155,6 +166,8 @@ private:
     size_t m_replyOffset = 0;
     size_t m_replyBytes = 0; // reply bytes not yet written
     size_t m_replyTail = 0;  // reply bytes written to the pty since the last typed byte (on its line)
+    size_t m_echoAhead = 0;  // echo expected of the input written and not read yet, while the tty echoes
+    std::chrono::steady_clock::time_point m_echoHeard; // the last read, or the write that began the wait
     ReplyGate m_gate;
 };
 

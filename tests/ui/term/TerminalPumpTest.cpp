@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -146,4 +147,54 @@ TEST(TerminalPump, KeysTypedBeforeTheChildStartsReachItWhole)
         return QString::fromStdString(pump.terminal().screenText());
     };
     EXPECT_TRUE(TestApp::waitUntil([&] { return screen().contains("got[echo hidpi]"); })) << screen().toStdString();
+}
+
+// A place kept in the input for bytes still to come (a paste whose text is being fetched): what is written
+// after it waits behind it, and goes on once the place is filled or given up.
+TEST(TerminalPump, InputWaitsBehindAPlaceKeptForIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TerminalPump&, quint64 first, quint64 second)> settle;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"filled",
+         [](TerminalPump& p, quint64 first, quint64 second) {
+             p.writePlaced(first, "one ");
+             p.writePlaced(second, "two ");
+         },
+         "got[one two typed]"},
+        {"filled last first",
+         [](TerminalPump& p, quint64 first, quint64 second) {
+             p.writePlaced(second, "two ");
+             p.writeMade([] { return std::string("one "); }, first);
+         },
+         "got[one two typed]"},
+        {"given up",
+         [](TerminalPump& p, quint64 first, quint64 second) {
+             p.dropInput(first);
+             p.writePlaced(second, "two ");
+             p.writePlaced(first, "late ");
+         },
+         "got[two typed]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalPump pump;
+        ASSERT_TRUE(pump.startChild("/bin/sh",
+                                    {"-c", "stty -echo; printf READY; read line; echo \"got[$line]\"; read x"},
+                                    TestApp::childEnvironment(), "sh", "/", 8, 16));
+        auto screen = [&] {
+            std::lock_guard lock(pump.mutex());
+            return QString::fromStdString(pump.terminal().screenText());
+        };
+        ASSERT_TRUE(TestApp::waitUntil([&] { return screen().contains("READY"); }));
+        const quint64 first = pump.reserveInput();
+        const quint64 second = pump.reserveInput();
+        pump.write("typed\r");
+        c.settle(pump, first, second);
+        EXPECT_TRUE(TestApp::waitUntil([&] { return screen().contains("got["); })) << screen().toStdString();
+        EXPECT_TRUE(screen().contains(c.expected)) << screen().toStdString();
+    }
 }

@@ -1,4 +1,5 @@
 #include "TestApp.h"
+#include "platform/ClipboardOffer.h"
 #include "platform/X11ClipboardReader.h"
 #include "ui/term/TerminalView.h"
 #include "vt/input/KeyEncoder.h"
@@ -6,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -391,6 +394,151 @@ TEST(TerminalViewInput, InputAfterALargePasteFollowsIt)
     ASSERT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received.left(qsizetype(pasted.size())) == QByteArray::fromStdString(pasted));
     EXPECT_EQ(received.mid(qsizetype(pasted.size())).toStdString(), "Z\x1b[Itail");
+}
+
+namespace {
+
+// Numbered lines of about `size` bytes, each ended by LF, about 70 bytes long.
+QByteArray numberedLines(qsizetype size)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "line " + QByteArray::number(i).rightJustified(6, '0') +
+                " of the numbered paste, as a user has it in a file of notes\n";
+    return text;
+}
+
+// Hands `text` to xclip, which then holds the selection as another program; true once the program no
+// longer holds a copy of its own there.
+bool ownByXclip(const QByteArray& text, bool primary)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                          primary ? QStringLiteral("primary") : QStringLiteral("clipboard")});
+    if (!xclip.waitForStarted(20000)) {
+        ADD_FAILURE() << "xclip is missing: make deps installs it";
+        return false;
+    }
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    QClipboard* cb = QGuiApplication::clipboard();
+    return xclip.waitForFinished(20000) &&
+           TestApp::waitUntil([&] { return primary ? !cb->ownsSelection() : !ClipboardOffer::held(*cb).has_value(); });
+}
+
+void clearSelections()
+{
+    QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
+    QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--primary"), QStringLiteral("--clear")});
+}
+
+} // namespace
+
+// Keys typed at a person's pace right after a paste reach the child after it, Return included, while the
+// copy is still on its way: the program's own copy (held by its clipboard owner) as well as another
+// program's, by the chord or the middle button. A mouse or focus report waits behind it as well.
+TEST(TerminalViewInput, KeysTypedRightAfterAPasteFollowItWhileTheCopyComes)
+{
+    struct Case {
+        const char* name;
+        enum { own, clipboard, primary } copy;
+    };
+    const Case cases[] = {
+        {"own copy, Ctrl+Shift+V", Case::own},
+        {"another program's copy, Ctrl+Shift+V", Case::clipboard},
+        {"another program's selection, middle button", Case::primary},
+    };
+    const QByteArray text = numberedLines(3 * 1024 * 1024);
+    const std::string pasted =
+        vt::KeyEncoder::encodePaste(std::string_view(text.constData(), size_t(text.size())), false);
+    const std::string typed = "abcdefghij\x1b[I\r";
+    const QByteArray expected = QByteArray::fromStdString(pasted + typed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.copy == Case::own)
+            ClipboardOffer::put(*QGuiApplication::clipboard(), QString::fromUtf8(text));
+        else
+            ASSERT_TRUE(ownByXclip(text, c.copy == Case::primary));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("received"));
+        TerminalView view;
+        view.resize(view.sizeForCells(40, 6));
+        ASSERT_TRUE(keepInput(view, expected.size(), file));
+        view.feed("\x1b[?1004h");
+
+        if (c.copy == Case::primary) {
+            mouse(view, QEvent::MouseButtonPress, cellCenter(view, 1, 1), Qt::MiddleButton);
+            mouse(view, QEvent::MouseButtonRelease, cellCenter(view, 1, 1), Qt::MiddleButton);
+        } else {
+            key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        for (char letter = 'a'; letter <= 'j'; ++letter) {
+            QTest::qWait(25);
+            key(view, Qt::Key_A + (letter - 'a'), Qt::NoModifier, QString(QChar(letter)));
+        }
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(&view, &in);
+        key(view, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+
+        const QByteArray received = kept(view, file);
+        ASSERT_EQ(received.size(), expected.size());
+        EXPECT_EQ(received.indexOf("abcdefghij"), qsizetype(pasted.size())) << "where the keys came";
+        EXPECT_TRUE(received.left(qsizetype(pasted.size())) == QByteArray::fromStdString(pasted));
+        EXPECT_EQ(received.mid(qsizetype(pasted.size())).toStdString(), typed);
+        if (c.copy != Case::own)
+            clearSelections();
+    }
+}
+
+// A large paste into a program that reads it while the tty echoes (cat) shows whole: every line on the
+// screen and in the output handed on to a session log, and the program gets every byte.
+TEST(TerminalViewInput, ALargePasteIntoCatIsEchoedWhole)
+{
+    const QByteArray text = numberedLines(600 * 1024);
+    const qsizetype lines = text.count('\n');
+    ClipboardOffer::put(*QGuiApplication::clipboard(), QString::fromUtf8(text));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("received"));
+
+    TerminalView view;
+    view.resize(view.sizeForCells(100, 24));
+    std::mutex mutex;
+    QByteArray tapped;
+    view.setRawOutputTap([&](const char* data, size_t size) {
+        std::lock_guard lock(mutex);
+        tapped.append(data, qsizetype(size));
+    });
+    const QString script = QStringLiteral("printf 'READY\\n'; cat > '%1'; printf DONE").arg(file);
+    ASSERT_TRUE(view.startChild("/bin/sh", {"-c", script}, TestApp::childEnvironment(), "sh", "/"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("READY"); }));
+
+    key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(TestApp::waitUntil([&] { return QFileInfo(file).size() == text.size(); }, 60000));
+    key(view, Qt::Key_D, Qt::ControlModifier, QStringLiteral("\x04"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("DONE"); }, 60000));
+    view.setRawOutputTap({});
+
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll() == text);
+    QByteArray echo = text;
+    echo.replace("\n", "\r\n");
+    const QByteArray log = tapped;
+    EXPECT_EQ(log.size(), qsizetype(7 + echo.size() + 4));
+    EXPECT_TRUE(log.contains(echo)) << "lines echoed whole: " << log.count("file of notes\r\n") << " of " << lines;
+    // Each line on a row of its own, in order.
+    const QStringList rows = view.bufferText().split('\n');
+    qsizetype shown = 0, row = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype at = rows.indexOf(QString::fromLatin1(line), row);
+        if (at >= 0) {
+            ++shown;
+            row = at + 1;
+        }
+    }
+    EXPECT_EQ(shown, lines);
 }
 
 TEST(TerminalViewInput, MouseSelectsCellsWordsAndLines)

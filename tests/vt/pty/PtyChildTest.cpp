@@ -350,6 +350,65 @@ TEST(PtyChild, LargeInputIsDeliveredInOrder)
     EXPECT_EQ(child.pendingInput(), 0u);
 }
 
+// The tty drops the echo that finds the terminal's side of the pty full. A large write into a program that
+// reads it while the tty echoes (cat) comes back whole, even to a reader that takes its time over each read
+// as a terminal parsing what it shows does, and the program gets every byte.
+TEST(PtyChild, ALargeWriteIsEchoedWholeToASlowReader)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "got").string();
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::string out;
+    PtyChild child; // goes before what its reader thread calls into
+    child.onOutput = [&](const char* data, size_t size, pid_t) {
+        {
+            std::lock_guard lock(mutex);
+            out.append(data, size);
+        }
+        heard.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto waitFor = [&](const std::string& text) {
+        std::unique_lock lock(mutex);
+        return heard.wait_for(lock, kWait, [&] { return out.find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(startSh(child, "printf READY; cat > '" + file + "'; printf DONE")) << child.lastError();
+    ASSERT_TRUE(waitFor("READY"));
+
+    std::string input, echo;
+    for (int i = 0; i < 8800; ++i) {
+        const std::string line = "line " + std::to_string(100000 + i) + " of the numbered paste, as a user has it";
+        input += line + "\n";
+        echo += line + "\r\n";
+    }
+    ASSERT_TRUE(child.write(input));
+    ASSERT_TRUE(child.write("\x04")); // end of file for cat
+    ASSERT_TRUE(waitFor("DONE"));
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(out.size(), 5 + echo.size() + 4);
+    EXPECT_TRUE(out == "READY" + echo + "DONE");
+    EXPECT_TRUE(readFile(file) == input);
+}
+
+// Echo that falls short of what input is expected to bring back (control characters echoed as they are,
+// not as "^A") holds the rest of the input back for a moment, not for good.
+TEST(PtyChild, InputGoesOnWhenLessEchoComesThanExpected)
+{
+    Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
+    PtyChild child;
+    rec.attach(child);
+    const size_t size = 16 * PtyChild::kEchoWindow;
+    ASSERT_TRUE(startSh(child, "stty -icanon -echoctl; printf READY; head -c " + std::to_string(size) +
+                                   " > /dev/null; printf DONE"))
+        << child.lastError();
+    ASSERT_TRUE(rec.waitForText("READY"));
+    ASSERT_TRUE(child.write(std::string(size, '\x01')));
+    EXPECT_TRUE(rec.waitForText("DONE"));
+    EXPECT_EQ(child.pendingInput(), 0u);
+}
+
 TEST(PtyChild, WriteNeverBlocksWhenTheChildDoesNotRead)
 {
     Recorder rec; // outlives the child, whose reader thread calls into it until the child ends
