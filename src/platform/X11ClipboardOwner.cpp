@@ -30,8 +30,8 @@ public:
         xcb_disconnect(m_connection);
     }
     bool setUp();
-    // From the window's thread: the text is held at once, and the clipboard taken on the owner's thread,
-    // so the first request already finds it.
+    // From the window's thread: the text is held before the clipboard is taken, so the first request
+    // already finds it; the connection may be used from any thread.
     void offer(const QString& text);
 
 private:
@@ -48,7 +48,6 @@ private:
     void pump();
     void request(const xcb_selection_request_event_t& request);
     void deleted(const xcb_property_notify_event_t& change);
-    void take();
     void cleared();
     void sweep();
     // The reader's window is gone (destroyed, or unknown to a request made for the transfer).
@@ -74,7 +73,6 @@ private:
     QMutex m_mutex; // guards the offered text, set from the window's thread
     QString m_offered;
     quint64 m_offers = 0;
-    quint64 m_taken = 0; // the offer the clipboard was last taken for
 
     quint64 m_encodedOffer = 0; // of the bytes below
     QByteArray m_encoded;
@@ -143,15 +141,6 @@ void X11ClipboardOwner::Worker::offer(const QString& text)
         const QMutexLocker lock(&m_mutex);
         m_offered = text;
         ++m_offers;
-    }
-    QMetaObject::invokeMethod(this, &Worker::take, Qt::QueuedConnection);
-}
-
-void X11ClipboardOwner::Worker::take()
-{
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_taken = m_offers;
     }
     // The server's time: Qt hears of the new owner with that time and takes it for its own next copy, so
     // a copy Qt makes after this one (a text field's) is not refused as older.
@@ -290,8 +279,6 @@ void X11ClipboardOwner::Worker::cleared()
     quint64 offers = 0;
     {
         const QMutexLocker lock(&m_mutex);
-        if (m_taken != m_offers)
-            return; // a newer offer takes it back
         offers = m_offers;
     }
     const Freed<xcb_get_selection_owner_reply_t> owner{
@@ -305,7 +292,6 @@ void X11ClipboardOwner::Worker::cleared()
     m_encoded.clear();
     m_latin1.clear();
     m_encodedOffer = ++m_offers;
-    m_taken = m_offers;
 }
 
 void X11ClipboardOwner::Worker::sweep()
