@@ -56,10 +56,10 @@ sanitize: deps
 	@$(MAKE) --no-print-directory sanitize-threads
 
 # The suites whose code runs on several threads (the pty and its replies, the pump, the clipboard
-# reader and its bookkeeping) with ThreadSanitizer.
+# reader and its bookkeeping, the clipboard owner) with ThreadSanitizer.
 sanitize-threads: deps
 	@SANITIZE=thread BUILD_ASAN=$(BUILD_TSAN) JOBS=$(JOBS) \
-		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|ClipboardWatcher|ClipboardTransfer)([.[]|$$)' \
+		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|X11ClipboardOwner|ClipboardOffer|ClipboardWatcher|ClipboardTransfer)([.[]|$$)' \
 		scripts/sanitize.sh vt_tests ui_term_tests ui_clipboard_tests platform_tests
 
 # The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.

@@ -8,7 +8,7 @@
 #   SANITIZE=thread TESTS='^vt_tests.PtyChild' scripts/sanitize.sh vt_tests
 #                                              ThreadSanitizer, only the test groups whose names match
 #                                              (`make sanitize-threads`: the pty, its replies, the pump
-#                                              and the clipboard reader)
+#                                              and the clipboard reader and owner)
 #
 # Knobs (environment): JOBS (default: the number of cores), SANITIZE (address,undefined or thread),
 # BUILD_ASAN (default: build-asan, or build-tsan for thread), TESTS (a regular expression for ctest -R).

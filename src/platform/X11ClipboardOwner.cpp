@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <xcb/xcb.h>
 
 using XcbReplies::Freed;
@@ -17,7 +18,11 @@ using XcbReplies::intern;
 
 class X11ClipboardOwner::Worker : public QObject {
 public:
-    explicit Worker(xcb_connection_t* connection) : m_connection(connection) { m_clock.start(); }
+    Worker(xcb_connection_t* connection, std::atomic<int>& underWay, std::atomic<quint64>& increments)
+        : m_connection(connection), m_underWay(underWay), m_increments(increments)
+    {
+        m_clock.start();
+    }
     ~Worker() override
     {
         delete m_notifier;
@@ -38,6 +43,7 @@ private:
         QByteArray data;
         qsizetype sent;
         qint64 heard;
+        uint32_t since; // the first request made for it: a later error about its window may concern it
     };
 
     void pump();
@@ -45,10 +51,16 @@ private:
     void deleted(const xcb_property_notify_event_t& change);
     void cleared();
     void sweep();
+    // The reader's window is gone (destroyed, or unknown to a request made for the transfer).
+    void windowGone(xcb_window_t window, std::optional<uint32_t> failed = std::nullopt);
+    // Ends the transfer at `index`; while its window lives and has no other transfer, its events are let go.
+    void drop(qsizetype index, bool windowLives);
     // The text in the form `target` asks for; false when it is not one of the offered types.
     bool data(xcb_atom_t target, QByteArray& out);
 
     xcb_connection_t* m_connection;
+    std::atomic<int>& m_underWay;
+    std::atomic<quint64>& m_increments;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_sweep{this};
     QElapsedTimer m_clock;
@@ -75,10 +87,10 @@ std::unique_ptr<X11ClipboardOwner> X11ClipboardOwner::open(QObject* parent)
     xcb_connection_t* connection = X11ClipboardReader::openDisplay();
     if (!connection)
         return nullptr;
-    auto worker = std::make_unique<Worker>(connection);
+    std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(parent));
+    auto worker = std::make_unique<Worker>(connection, owner->m_underWay, owner->m_increments);
     if (!worker->setUp())
         return nullptr;
-    std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(parent));
     owner->m_worker = worker.release();
     owner->m_worker->moveToThread(&owner->m_thread);
     connect(&owner->m_thread, &QThread::finished, owner->m_worker, &QObject::deleteLater);
@@ -163,8 +175,18 @@ void X11ClipboardOwner::Worker::pump()
         case XCB_SELECTION_CLEAR:
             cleared();
             break;
+        case XCB_DESTROY_NOTIFY:
+            windowGone(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
+        case 0: {
+            // A reader's window that was gone before the requests made for its transfer reached the server.
+            const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+            if (error->error_code == XCB_WINDOW)
+                windowGone(reinterpret_cast<const xcb_window_error_t*>(event)->bad_value, error->full_sequence);
+            break;
+        }
         default:
-            break; // errors (a reader's window gone) and events of no interest
+            break; // events of no interest
         }
         std::free(event);
     }
@@ -207,16 +229,29 @@ void X11ClipboardOwner::Worker::request(const xcb_selection_request_event_t& req
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
                             uint32_t(bytes.size()), bytes.constData());
     } else {
-        // In increments: each follows once the reader has deleted the one before.
-        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &events);
-        const auto size = uint32_t(std::min<qsizetype>(bytes.size(), UINT32_MAX));
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_incr, 32, 1, &size);
-        while (m_transfers.size() >= transfers)
-            m_transfers.removeFirst();
-        m_transfers << Transfer{request.requestor, property, request.target, bytes, 0, m_clock.elapsed()};
-        if (!m_sweep.isActive())
-            m_sweep.start();
+        // A newer request for the same window and property replaces an older transfer: the server hands a
+        // gone reader's window to the next program that connects, which may well ask with the same property.
+        for (qsizetype i = m_transfers.size() - 1; i >= 0; --i) {
+            if (m_transfers[i].requestor == request.requestor && m_transfers[i].property == property)
+                m_transfers.removeAt(i);
+        }
+        sweep();
+        if (m_transfers.size() >= transfers) {
+            // Refused at once: a reader left waiting would wait until it gave up.
+            property = XCB_ATOM_NONE;
+        } else {
+            // In increments: each follows once the reader has deleted the one before, until its window goes.
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            const xcb_void_cookie_t selected =
+                xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+            const auto size = uint32_t(std::min<qsizetype>(bytes.size(), UINT32_MAX));
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_incr, 32, 1, &size);
+            m_transfers << Transfer{request.requestor, property,         request.target, bytes, 0,
+                                    m_clock.elapsed(), selected.sequence};
+            if (!m_sweep.isActive())
+                m_sweep.start();
+        }
+        m_underWay = int(m_transfers.size());
     }
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -244,12 +279,10 @@ void X11ClipboardOwner::Worker::deleted(const xcb_property_notify_event_t& chang
         xcb_flush(m_connection);
         t.sent += size;
         t.heard = m_clock.elapsed();
-        if (size == 0) {
-            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-            xcb_change_window_attributes(m_connection, t.requestor, XCB_CW_EVENT_MASK, &none);
-            xcb_flush(m_connection);
-            m_transfers.removeAt(i);
-        }
+        if (size > 0)
+            ++m_increments;
+        else
+            drop(i, true);
         return;
     }
 }
@@ -281,8 +314,31 @@ void X11ClipboardOwner::Worker::sweep()
     const qint64 now = m_clock.elapsed();
     for (qsizetype i = m_transfers.size() - 1; i >= 0; --i) {
         if (now - m_transfers[i].heard >= stalledMs)
-            m_transfers.removeAt(i);
+            drop(i, true);
     }
     if (m_transfers.isEmpty())
         m_sweep.stop();
+}
+
+void X11ClipboardOwner::Worker::windowGone(xcb_window_t window, std::optional<uint32_t> failed)
+{
+    for (qsizetype i = m_transfers.size() - 1; i >= 0; --i) {
+        const Transfer& t = m_transfers[i];
+        // A transfer begun after the failed request is a newer reader's, which got the same window.
+        if (t.requestor == window && (!failed || int32_t(*failed - t.since) >= 0))
+            drop(i, false);
+    }
+}
+
+void X11ClipboardOwner::Worker::drop(qsizetype index, bool windowLives)
+{
+    const xcb_window_t window = m_transfers[index].requestor;
+    m_transfers.removeAt(index);
+    m_underWay = int(m_transfers.size());
+    if (!windowLives || std::any_of(m_transfers.cbegin(), m_transfers.cend(),
+                                    [window](const Transfer& t) { return t.requestor == window; }))
+        return;
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(m_connection);
 }
