@@ -6,6 +6,7 @@
 #include "XdoTool.h"
 #include "core/base/Keychain.h"
 #include "core/shell/FakeKeychainStore.h"
+#include "support/RootPixels.h"
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/QuorTermApp.h"
@@ -18,13 +19,9 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QList>
-#include <QPixmap>
 #include <QPoint>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <memory>
@@ -140,26 +137,10 @@ struct LiveApp : LaunchFixture {
         TestLoop::flush();
     }
 
-    // The mean brightness (0 to 1) of `area` as the screen shows it: read from the root window, so a window
-    // that is not mapped, or mapped but never drawn on the screen, counts as what lies under it, whatever its
-    // own image holds.
-    static double screenMean(const QRect& area)
-    {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect shown = area.intersected(screen->geometry());
-        if (shown.isEmpty())
-            return 0;
-        const QImage shot = screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        double sum = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QRgb pixel = shot.pixel(x, y);
-                sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
-            }
-        return sum / (3.0 * 255.0 * shot.width() * shot.height());
-    }
+    // The mean brightness (0 to 1) of `area` as the screen shows it: the X server's pixels read from the root
+    // window, so a window that is not mapped, or mapped but never drawn on the screen, or covered by another,
+    // counts as what the screen shows there, whatever its own image holds.
+    static double screenMean(const QRect& area) { return RootPixels::mean(area); }
 
     // Where the keyboard is, for a failure's message.
     static std::string focusName()
