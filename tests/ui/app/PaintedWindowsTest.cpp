@@ -2,13 +2,17 @@
 // from the root window once it is shown, on the routes where a black box was once seen (the main window
 // brought back from a tab group, the title bar's menus opened by a click, a new window, the dialogs).
 #include "LiveAppFixture.h"
+#include "core/term/RenderSettings.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/term/TerminalView.h"
+#include "ui/window/MainPane.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
@@ -122,4 +126,58 @@ TEST_F(PaintedWindows, TheMainWindowMenusAndDialogsAreDrawnOnScreen)
     TabWindow* window = openByKeys(QStringLiteral("ctrl+shift+n"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(paintedOnScreen(window)) << "new window, mean " << screenMean(window->geometry());
+}
+
+namespace {
+
+struct RendererCase {
+    const char* name;
+    TermRenderer renderer;
+    TermFX fx;
+};
+
+} // namespace
+
+// The shell's exit banner and its Restart Shell button lie over the terminal: the screen shows them with
+// either renderer, the GPU surface included.
+TEST_F(PaintedWindows, TheExitBannerIsOnScreenOnTheGpuRendererAndTheClassicOne)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheExitBannerIsOnScreenOnTheGpuRendererAndTheClassicOne)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TerminalView* view = main->terminal();
+    ASSERT_NE(view, nullptr);
+    ShellExitedBanner* banner = main->mainPane()->banner();
+    ASSERT_NE(banner, nullptr);
+    auto* button = banner->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+
+    for (const RendererCase& c : {RendererCase{"classic", TermRenderer::classic, TermFX::clean},
+                                  RendererCase{"GPU glow", TermRenderer::gpu, TermFX::glow},
+                                  RendererCase{"GPU clean", TermRenderer::gpu, TermFX::clean}}) {
+        SCOPED_TRACE(c.name);
+        app->render().setFx(c.fx);
+        app->render().setRenderer(c.renderer);
+        const bool gpu = c.renderer == TermRenderer::gpu;
+        if (!TestLoop::waitUntil([&] { return view->gpuRenderer() == gpu; })) {
+            ASSERT_TRUE(gpu) << "the classic renderer did not come back";
+            continue; // no OpenGL 3.3 on this display: nothing of the GPU renderer to judge
+        }
+        const qint64 shell = view->childPid();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        XdoTool::type(QStringLiteral("exit 3"));
+        XdoTool::key(QStringLiteral("Return"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return banner->isVisible(); })) << "the keyboard is on " << focusName();
+        EXPECT_EQ(banner->text(), QStringLiteral("[Process exited (3)]"));
+
+        // The button is filled with the theme's bright accent; the terminal under it is dark.
+        const auto buttonArea = [&] { return QRect(button->mapToGlobal(QPoint()), button->size()); };
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return screenMean(buttonArea()) > 0.3; }))
+            << "Restart Shell on screen, mean " << screenMean(buttonArea());
+
+        // Return starts a new shell and takes the banner away.
+        XdoTool::key(QStringLiteral("Return"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !banner->isVisible() && view->childPid() > 0; }));
+        ASSERT_NE(view->childPid(), shell);
+    }
 }
