@@ -19,11 +19,13 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QList>
 #include <QPoint>
 #include <QScrollArea>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -141,6 +143,26 @@ struct LiveApp : LaunchFixture {
     // window, so a window that is not mapped, or mapped but never drawn on the screen, or covered by another,
     // counts as what the screen shows there, whatever its own image holds.
     static double screenMean(const QRect& area) { return RootPixels::mean(area); }
+
+    // The share (0 to 1) of `widget`'s own pixels that the screen shows where the widget is: low while
+    // another window covers it or it is not drawn on the screen. Things that move (a clock, a blinking
+    // cursor) take a little off it.
+    static double shownShare(QWidget* widget)
+    {
+        const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = RootPixels::grab(QRect(widget->mapToGlobal(QPoint()), own.size()));
+        if (own.isNull() || screen.size() != own.size())
+            return 0;
+        constexpr int tolerance = 40;
+        qsizetype same = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = screen.pixel(x, y);
+                same += std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+                        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+            }
+        return double(same) / (double(own.width()) * own.height());
+    }
 
     // Where the keyboard is, for a failure's message.
     static std::string focusName()
