@@ -144,9 +144,10 @@ struct LiveApp : LaunchFixture {
     // counts as what the screen shows there, whatever its own image holds.
     static double screenMean(const QRect& area) { return RootPixels::mean(area); }
 
-    // The share (0 to 1) of `widget`'s own pixels that the screen shows where the widget is: low while
-    // another window covers it or it is not drawn on the screen. Things that move (a clock, a blinking
-    // cursor) take a little off it.
+    // The share (0 to 1) of `widget`'s own lit pixels (text, lines, controls: what tells one window from
+    // another, where dark grounds look alike) that the screen shows where the widget is: low while another
+    // window covers it or it is not drawn on the screen. Things that move (a clock, a blinking cursor) take
+    // a little off it.
     static double shownShare(QWidget* widget)
     {
         const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -154,14 +155,19 @@ struct LiveApp : LaunchFixture {
         if (own.isNull() || screen.size() != own.size())
             return 0;
         constexpr int tolerance = 40;
+        constexpr int litGray = 64;
+        qsizetype lit = 0;
         qsizetype same = 0;
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x) {
                 const QRgb a = own.pixel(x, y), b = screen.pixel(x, y);
+                if (qGray(a) < litGray)
+                    continue;
+                ++lit;
                 same += std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
                         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
             }
-        return double(same) / (double(own.width()) * own.height());
+        return lit == 0 ? 0 : double(same) / double(lit);
     }
 
     // Where the keyboard is, for a failure's message.
