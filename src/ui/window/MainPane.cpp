@@ -181,6 +181,8 @@ MainPane::MainPane(const std::shared_ptr<TermSession>& term, TabCenter& tabs, Te
     m_banner = new ShellExitedBanner(
         theme, [this] { restart(); }, m_area);
     m_banner->hide();
+    // A terminal's GPU surface would hide the banner and its button.
+    TerminalView::coverWhileShown(*m_banner);
 
     connect(m_pane, &TerminalPane::aliveChanged, this, [this](bool alive) {
         if (!alive)

@@ -32,7 +32,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -928,10 +927,7 @@ TEST_F(KeyboardOwner, AMainWindowShownAgainPaintsWhereItWas)
 
     // Most of the window's pixels on screen are not black: the dark themes' ground is not black.
     const auto painted = [main] {
-        QScreen* screen = main->screen();
-        if (!screen)
-            return false;
-        const QImage image = screen->grabWindow(main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image = RootPixels::grab(main->geometry());
         if (image.isNull())
             return false;
         qsizetype lit = 0;

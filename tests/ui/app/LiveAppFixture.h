@@ -6,6 +6,7 @@
 #include "XdoTool.h"
 #include "core/base/Keychain.h"
 #include "core/shell/FakeKeychainStore.h"
+#include "support/RootPixels.h"
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/QuorTermApp.h"
@@ -18,15 +19,13 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QList>
-#include <QPixmap>
 #include <QPoint>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -140,25 +139,35 @@ struct LiveApp : LaunchFixture {
         TestLoop::flush();
     }
 
-    // The mean brightness (0 to 1) of `area` as the screen shows it: read from the root window, so a window
-    // that is not mapped, or mapped but never drawn on the screen, counts as what lies under it, whatever its
-    // own image holds.
-    static double screenMean(const QRect& area)
+    // The mean brightness (0 to 1) of `area` as the screen shows it: the X server's pixels read from the root
+    // window, so a window that is not mapped, or mapped but never drawn on the screen, or covered by another,
+    // counts as what the screen shows there, whatever its own image holds.
+    static double screenMean(const QRect& area) { return RootPixels::mean(area); }
+
+    // The share (0 to 1) of `widget`'s own lit pixels (text, lines, controls: what tells one window from
+    // another, where dark grounds look alike) that the screen shows where the widget is: low while another
+    // window covers it or it is not drawn on the screen. Things that move (a clock, a blinking cursor) take
+    // a little off it.
+    static double shownShare(QWidget* widget)
     {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect shown = area.intersected(screen->geometry());
-        if (shown.isEmpty())
+        const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = RootPixels::grab(QRect(widget->mapToGlobal(QPoint()), own.size()));
+        if (own.isNull() || screen.size() != own.size())
             return 0;
-        const QImage shot = screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        double sum = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QRgb pixel = shot.pixel(x, y);
-                sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+        constexpr int tolerance = 40;
+        constexpr int litGray = 64;
+        qsizetype lit = 0;
+        qsizetype same = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = screen.pixel(x, y);
+                if (qGray(a) < litGray)
+                    continue;
+                ++lit;
+                same += std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+                        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
             }
-        return sum / (3.0 * 255.0 * shot.width() * shot.height());
+        return lit == 0 ? 0 : double(same) / double(lit);
     }
 
     // Where the keyboard is, for a failure's message.

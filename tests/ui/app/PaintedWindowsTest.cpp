@@ -2,13 +2,21 @@
 // from the root window once it is shown, on the routes where a black box was once seen (the main window
 // brought back from a tab group, the title bar's menus opened by a click, a new window, the dialogs).
 #include "LiveAppFixture.h"
+#include "core/term/RenderSettings.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/term/CloseConfirmation.h"
+#include "ui/term/TerminalView.h"
+#include "ui/window/MainPane.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,12 +27,14 @@ namespace {
 constexpr double litMean = 0.01;
 
 struct PaintedWindows : AppTest::LiveApp {
-    // Waits until `window` is shown and exposed and the screen over its area is lit.
-    static bool paintedOnScreen(const QWidget* window)
+    // Waits until `window` is shown and exposed and the screen over its area is lit and shows what the
+    // window draws.
+    static bool paintedOnScreen(QWidget* window)
     {
         return TestLoop::waitUntil([&] {
             const QWindow* handle = window->windowHandle();
-            return window->isVisible() && handle && handle->isExposed() && screenMean(window->geometry()) > litMean;
+            return window->isVisible() && handle && handle->isExposed() && screenMean(window->geometry()) > litMean &&
+                   shownShare(window) > 0.8;
         });
     }
 
@@ -80,7 +90,8 @@ TEST_F(PaintedWindows, TheMainWindowMenusAndDialogsAreDrawnOnScreen)
     // The title bar's menus, each opened by a click on its title.
     auto* bar = main->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    for (const QString& title : {QStringLiteral("File"), QStringLiteral("Widgets"), QStringLiteral("Help")}) {
+    for (const QString& title :
+         {QStringLiteral("File"), QStringLiteral("Widgets"), QStringLiteral("Window"), QStringLiteral("Help")}) {
         SCOPED_TRACE(title.toStdString());
         QAction* action = menuTitle(*bar, title);
         ASSERT_NE(action, nullptr);
@@ -88,7 +99,7 @@ TEST_F(PaintedWindows, TheMainWindowMenusAndDialogsAreDrawnOnScreen)
         XdoTool::click(bar, bar->actionGeometry(action).center());
         QMenu* menu = openPopup();
         ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(paintedOnScreen(menu)) << "mean " << screenMean(menu->geometry());
+        EXPECT_TRUE(paintedOnScreen(menu)) << "mean " << screenMean(menu->geometry()) << ", share " << shownShare(menu);
         if (title != QStringLiteral("Help")) {
             XdoTool::key(QStringLiteral("Escape"));
             ASSERT_TRUE(TestLoop::waitUntil([] { return !QApplication::activePopupWidget(); }));
@@ -122,4 +133,157 @@ TEST_F(PaintedWindows, TheMainWindowMenusAndDialogsAreDrawnOnScreen)
     TabWindow* window = openByKeys(QStringLiteral("ctrl+shift+n"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(paintedOnScreen(window)) << "new window, mean " << screenMean(window->geometry());
+}
+
+namespace {
+
+struct RendererCase {
+    const char* name;
+    TermRenderer renderer;
+    TermFX fx;
+};
+
+} // namespace
+
+// The shell's exit banner and its Restart Shell button lie over the terminal: the screen shows them with
+// either renderer, the GPU surface included.
+TEST_F(PaintedWindows, TheExitBannerIsOnScreenOnTheGpuRendererAndTheClassicOne)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheExitBannerIsOnScreenOnTheGpuRendererAndTheClassicOne)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TerminalView* view = main->terminal();
+    ASSERT_NE(view, nullptr);
+    ShellExitedBanner* banner = main->mainPane()->banner();
+    ASSERT_NE(banner, nullptr);
+    auto* button = banner->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+
+    for (const RendererCase& c : {RendererCase{"classic", TermRenderer::classic, TermFX::clean},
+                                  RendererCase{"GPU glow", TermRenderer::gpu, TermFX::glow},
+                                  RendererCase{"GPU clean", TermRenderer::gpu, TermFX::clean}}) {
+        SCOPED_TRACE(c.name);
+        app->render().setFx(c.fx);
+        app->render().setRenderer(c.renderer);
+        const bool gpu = c.renderer == TermRenderer::gpu;
+        if (!TestLoop::waitUntil([&] { return view->gpuRenderer() == gpu; })) {
+            ASSERT_TRUE(gpu) << "the classic renderer did not come back";
+            continue; // no OpenGL 3.3 on this display: nothing of the GPU renderer to judge
+        }
+        const qint64 shell = view->childPid();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        XdoTool::type(QStringLiteral("exit 3"));
+        XdoTool::key(QStringLiteral("Return"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return banner->isVisible(); })) << "the keyboard is on " << focusName();
+        EXPECT_EQ(banner->text(), QStringLiteral("[Process exited (3)]"));
+
+        // The button is filled with the theme's bright accent; the terminal under it is dark.
+        const auto buttonArea = [&] { return QRect(button->mapToGlobal(QPoint()), button->size()); };
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return screenMean(buttonArea()) > 0.3; }))
+            << "Restart Shell on screen, mean " << screenMean(buttonArea());
+
+        // Return starts a new shell and takes the banner away.
+        XdoTool::key(QStringLiteral("Return"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !banner->isVisible() && view->childPid() > 0; }));
+        ASSERT_NE(view->childPid(), shell);
+    }
+}
+
+// The main window hidden out of a tab group and shown again, five times over, with the tabs switched
+// each time: the screen shows the window the program shows, never another one over it, and the window of
+// a group that is on screen is the only one of the group mapped.
+TEST_F(PaintedWindows, TheMainWindowHiddenAndShownInAGroupIsWhatTheScreenShows)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheMainWindowHiddenAndShownInAGroupIsWhatTheScreenShows)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TabCenter& tabs = app->tabs();
+    const auto onScreen = [](QWidget* window) {
+        return TestLoop::waitUntil([&] { return window->isVisible() && shownShare(window) > 0.8; });
+    };
+    // The members of `window`'s group that are mapped.
+    const auto mappedInGroup = [&](QWidget* window) {
+        int mapped = 0;
+        for (const std::shared_ptr<TermSession>& member : tabs.members(tabs.groupID(*tabs.session(window))))
+            if (QWidget* w = tabs.window(*member); w && w->isVisible())
+                ++mapped;
+        return mapped;
+    };
+
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        TabWindow* tab = openByKeys(QStringLiteral("ctrl+shift+t"));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(onScreen(tab)) << "new tab, share " << shownShare(tab);
+
+        XdoTool::key(QStringLiteral("ctrl+Prior"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs)) << "back to the main tab";
+        EXPECT_TRUE(onScreen(main)) << "main tab, share " << shownShare(main);
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return mappedInGroup(main) == 1; }));
+
+        XdoTool::key(QStringLiteral("ctrl+shift+w"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return !main->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tab, TestLoop::windowWaitMs));
+        EXPECT_TRUE(onScreen(tab)) << "the tab in the main window's place, share " << shownShare(tab);
+
+        XdoTool::key(QStringLiteral("ctrl+shift+m"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs)) << "main window shown again";
+        EXPECT_TRUE(onScreen(main)) << "main window shown again, share " << shownShare(main) << ", mean "
+                                    << screenMean(main->geometry());
+        EXPECT_EQ(mappedInGroup(main), 1);
+    }
+}
+
+// The question before a tab with a running program closes, on its first show.
+TEST_F(PaintedWindows, TheCloseQuestionIsDrawnOnScreenTheFirstTime)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheCloseQuestionIsDrawnOnScreenTheFirstTime)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    TabWindow* tab = openByKeys(QStringLiteral("ctrl+shift+t"));
+    ASSERT_NE(tab, nullptr);
+    const std::shared_ptr<TermSession> session = app->tabs().session(tab);
+    ASSERT_TRUE(session && processStarted(*session));
+    XdoTool::type(QStringLiteral("sleep 300"));
+    XdoTool::key(QStringLiteral("Return"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return session->foregroundProgram().has_value(); }));
+
+    // The question waits in a loop of its own: it is judged, and answered, from a timer that runs there.
+    const auto shownQuestion = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String(CloseConfirmation::dialogName))
+                return qobject_cast<QMessageBox*>(w);
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    bool judged = false;
+    bool painted = false;
+    QString text;
+    double mean = 0;
+    double share = 0;
+    QElapsedTimer since;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* question = judged ? nullptr : shownQuestion();
+        if (!question)
+            return;
+        if (!since.isValid())
+            since.start();
+        const QWindow* handle = question->windowHandle();
+        mean = screenMean(question->geometry());
+        share = shownShare(question);
+        painted = handle && handle->isExposed() && mean > litMean && share > 0.8;
+        if (!painted && since.elapsed() < TestLoop::windowWaitMs)
+            return;
+        judged = true;
+        text = question->text();
+        QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    });
+    poll.start();
+    XdoTool::key(QStringLiteral("ctrl+shift+w"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return judged; }));
+    EXPECT_EQ(text, QStringLiteral("Close 1 tab?"));
+    EXPECT_TRUE(painted) << "mean " << mean << ", share " << share;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !shownQuestion(); }));
+    EXPECT_TRUE(tab->isVisible());
 }

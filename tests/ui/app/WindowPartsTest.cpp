@@ -6,6 +6,7 @@
 #include "core/network/WeatherClient.h"
 #include "core/shell/SessionContext.h"
 #include "support/LayoutSettle.h"
+#include "support/RootPixels.h"
 #include "support/WindowManagerRun.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/chrome/AppFooter.h"
@@ -37,14 +38,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -482,10 +481,7 @@ TEST_F(WindowPartsTest, PanelsAndToastsOverTheTerminalShowOverItsGpuSurface)
     const auto shownShare = [](QWidget* panel) {
         const QImage own = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint at = panel->mapToGlobal(QPoint());
-        const QImage screen = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, at.x(), at.y(), panel->width(), panel->height())
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage screen = RootPixels::grab(QRect(at, panel->size()));
         if (screen.size() != own.size())
             return 0.0;
         qsizetype same = 0;
