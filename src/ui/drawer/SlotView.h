@@ -62,7 +62,7 @@ public:
     bool hasHeightForWidth() const override { return false; }
     SlotHeights::Need heightNeed() const;
     // Takes the widget's heights as they are now, lower ones too: the drawer shares its height anew (a
-    // slot came or went, the drawer was resized).
+    // slot came or went, the drawer was resized, a panel wants another height).
     void remeasure() { measureWidget(true); }
 
     const QUuid& slotID() const { return m_slotID; }
@@ -91,6 +91,11 @@ public:
     std::unique_ptr<QMenu> makeContextMenu();
     // Posts quorTermSlotKey for this slot; the key press counts as handled.
     bool send(const QString& key);
+
+signals:
+    // The widget wants another height than the one the drawer last shared by: its data came, or it has
+    // rows more or fewer.
+    void wantsShare();
 
 protected:
     bool event(QEvent* event) override;
