@@ -5,6 +5,28 @@
 
 #include <QWidget>
 
+SlotColumn::SlotColumn(QWidget* parent) : ItemListLayout(parent)
+{
+    m_nextShare.setSingleShot(true);
+    QObject::connect(&m_nextShare, &QTimer::timeout, this, [this] {
+        m_shareAsked = true;
+        invalidate();
+    });
+}
+
+void SlotColumn::shareAgain()
+{
+    if (m_shareAsked || m_nextShare.isActive())
+        return;
+    const qint64 since = m_sinceShare.isValid() ? m_sinceShare.elapsed() : shareGapMs;
+    if (since >= shareGapMs) {
+        m_shareAsked = true;
+        invalidate();
+    } else {
+        m_nextShare.start(int(shareGapMs - since));
+    }
+}
+
 QSize SlotColumn::total(bool least) const
 {
     const QList<QLayoutItem*> items = shownItems();
@@ -37,9 +59,13 @@ void SlotColumn::setGeometry(const QRect& rect)
     QList<QWidget*> shown;
     for (const QLayoutItem* item : items)
         shown << item->widget();
-    if (rect != m_shared || shown != m_sharedSlots) {
+    if (rect != m_shared || shown != m_sharedSlots || m_shareAsked) {
         m_shared = rect;
         m_sharedSlots = shown;
+        m_shareAsked = false;
+        m_nextShare.stop();
+        m_sinceShare.start();
+        ++m_shares;
         for (QWidget* widget : std::as_const(shown))
             if (auto* view = qobject_cast<SlotView*>(widget))
                 view->remeasure();

@@ -356,9 +356,13 @@ void SlotView::measureWidget(bool fresh)
                 steps << step;
         }
     // Between shares the heights are held, so the panel keeps its place while its content changes;
-    // only a least height that grew (what must show) is taken at once.
-    if (!fresh && least <= m_widgetMinimum)
+    // only a least height that grew (what must show) is taken at once. A widget that wants another
+    // height (its first data, rows gained or lost) asks the drawer for a new share.
+    if (!fresh && least <= m_widgetMinimum) {
+        if (preferred != m_widgetPreferred || steps != m_widgetSteps)
+            emit wantsShare();
         return;
+    }
     if (least == m_widgetMinimum && preferred == m_widgetPreferred && steps == m_widgetSteps)
         return;
     m_widgetMinimum = least;

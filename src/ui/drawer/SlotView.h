@@ -62,7 +62,7 @@ public:
     bool hasHeightForWidth() const override { return false; }
     SlotHeights::Need heightNeed() const;
     // Takes the widget's heights as they are now, lower ones too: the drawer shares its height anew (a
-    // slot came or went, the drawer was resized).
+    // slot came or went, the drawer was resized, a panel wants another height).
     void remeasure() { measureWidget(true); }
 
     const QUuid& slotID() const { return m_slotID; }
@@ -93,6 +93,11 @@ public:
     bool send(const QString& key);
     // What Tab stops at in this slot, in order: the slot itself, then its controls and fields.
     QList<QWidget*> tabStops();
+
+signals:
+    // The widget wants another height than the one the drawer last shared by: its data came, or it has
+    // rows more or fewer.
+    void wantsShare();
 
 protected:
     bool event(QEvent* event) override;

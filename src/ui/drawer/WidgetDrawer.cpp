@@ -183,6 +183,7 @@ void WidgetDrawer::syncSlots()
         SlotView* view = m_views.take(slot.id);
         if (!view) {
             view = new SlotView(m_drawerState, m_kindViews, m_theme, slot.id, *m_keyboard, m_list, m_services);
+            connect(view, &SlotView::wantsShare, this, [this] { m_listLayout->shareAgain(); });
             view->setHostContext(m_widgetsActive, m_panelScale);
             if (m_session)
                 view->setSession(m_session);

@@ -109,9 +109,12 @@ void TabCenter::mergeAll()
     const QUuid group = groupID(*now);
     const bool mainShown = m_mainWindow && m_mainWindow->isVisible();
     const QUuid mainID = m_main->id();
+    // A hidden main window that is no window's tab (it stands alone in the group it founded) stays out of
+    // the merge. One hidden only because another tab of its group is shown is a tab like any other: it
+    // joins, whichever window asks.
+    const bool mainAlone = members(groupID(*m_main)).size() < 2;
     m_groups.merge(group, [&](const QUuid& id) {
-        // A hidden main window still standing in the group it founded stays out of the merge.
-        return id != now->id() && !(id == mainID && !mainShown && m_groups.groupOf(id) == id);
+        return id != now->id() && !(id == mainID && !mainShown && mainAlone && m_groups.groupOf(id) == id);
     });
     QWidget* w = window(*now);
     show(*now, w ? std::optional(w->geometry()) : std::nullopt);

@@ -9,6 +9,7 @@
 #include "core/media/NowPlaying.h"
 #include "core/network/PulseModel.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/DockerList.h"
 #include "core/system/PortWatch.h"
 #include "core/system/ProcessSampler.h"
 #include "platform/PlayerBus.h"
@@ -16,6 +17,7 @@
 #include "ui/ambient/WorldClocksWidget.h"
 #include "ui/chat/ChoombasOnlineWidget.h"
 #include "ui/chat/NightCityWireWidget.h"
+#include "ui/drawer/SlotColumn.h"
 #include "ui/drawer/SlotView.h"
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/media/NowPlayingWidget.h"
@@ -30,6 +32,7 @@
 #include "ui/system/ThermalPowerWidget.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -467,26 +470,43 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-// A panel leaves rows out only when no other slot lies blank for as long as one of them: the height goes
-// first where rows are hidden.
-TEST_P(SlotFitShare, NoRowIsHiddenBesideBlankSpace)
+// Where a panel of `drawer` leaves rows out while another slot lies blank for as long as one of them;
+// empty when none does. `names` names the slots.
+QStringList hiddenBesideBlank(const WidgetDrawer& drawer, const QStringList& names)
 {
-    Laid laid(GetParam());
-    const auto count = int(laid.chosen.size());
+    const auto count = int(drawer.slotViews().size());
     QList<int> blank;
     for (int i = 0; i < count; ++i)
-        blank << blankSpace(*laid.drawer->slotView(i));
+        blank << blankSpace(*drawer.slotView(i));
+    QStringList out;
     for (int i = 0; i < count; ++i) {
-        CyberWidget& panel = *laid.panel(i);
+        CyberWidget& panel = *drawer.slotView(i)->widget();
         const int hidden = leftOut(shownAt(panel, panel.height()));
         if (hidden == 0)
             continue;
         const int row = roomForARow(panel);
         for (int j = 0; j < count; ++j)
-            EXPECT_TRUE(j == i || blank[j] < row)
-                << nameOf(laid, i).toStdString() << " leaves " << hidden << " rows out and needs " << row
-                << " more for one, while " << nameOf(laid, j).toStdString() << " has " << blank[j] << " blank";
+            if (j != i && blank[j] >= row)
+                out << QStringLiteral("%1 leaves %2 rows out and needs %3 more for one, while %4 has %5 blank")
+                           .arg(names[i])
+                           .arg(hidden)
+                           .arg(row)
+                           .arg(names[j])
+                           .arg(blank[j]);
     }
+    return out;
+}
+
+// A panel leaves rows out only when no other slot lies blank for as long as one of them: the height goes
+// first where rows are hidden.
+TEST_P(SlotFitShare, NoRowIsHiddenBesideBlankSpace)
+{
+    Laid laid(GetParam());
+    QStringList names;
+    for (int i = 0; i < laid.chosen.size(); ++i)
+        names << nameOf(laid, i);
+    const QStringList faults = hiddenBesideBlank(*laid.drawer, names);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // Every list shows some of its rows, whatever it leaves out: never only the line that counts them.
@@ -553,5 +573,115 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trials, SlotFitShare, ::testing::ValuesIn(cases()), caseName);
+
+// The drawer laid out as the program starts, before any panel has read anything; then the panels' data
+// comes, and nobody resizes anything.
+struct LateCase {
+    const char* name;
+    Window window;
+    bool inRepository; // the shell's folder: the repository, or a folder in none
+};
+
+void PrintTo(const LateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SlotShareLate : public ::testing::TestWithParam<LateCase> {};
+
+// PORT WATCH, GIT PULSE and PROCESSES laid out before lsof, git and the process table answer: once they
+// have, the height goes where rows are hidden, without a resize.
+TEST_P(SlotShareLate, DataThatComesAfterTheFirstShareIsSharedAgain)
+{
+    const LateCase& c = GetParam();
+    QTemporaryDir outside;
+    const QList<WidgetKind> kinds{WidgetKind(u"ports"), WidgetKind(u"git"), WidgetKind(u"procs")};
+    DrawerUi::Model model(kinds);
+    SessionContext session;
+    session.setCwd(c.inRepository ? repository() : outside.path());
+    session.setCwdFromOSC(true);
+    ASSERT_EQ(listeners().size(), 14);
+    WidgetDrawer drawer(model.window, fitViews(), DrawerUi::theme());
+    drawer.setSession(&session);
+    drawer.setWidgetsActive(false);
+    drawer.resize(c.window.drawer);
+    drawer.show();
+    for (int i = 0; i < 4; ++i)
+        TestLoop::flush();
+
+    refreshOnce(*qobject_cast<PortWatchWidget*>(drawer.slotView(0)->widget()));
+    auto* git = qobject_cast<GitPulseWidget*>(drawer.slotView(1)->widget());
+    refreshOnce(*git);
+    ASSERT_EQ(git->notRepo(), !c.inRepository);
+    ProcessSampler::Sampler sampler;
+    sampler.sample();
+    qobject_cast<ProcessesWidget*>(drawer.slotView(2)->widget())->present(sampler.sample());
+
+    const QStringList names{QStringLiteral("PORT WATCH"), QStringLiteral("GIT PULSE"), QStringLiteral("PROCESSES")};
+    QStringList faults;
+    EXPECT_TRUE(TestLoop::waitUntil(
+        [&] {
+            faults = hiddenBesideBlank(drawer, names);
+            return faults.isEmpty();
+        },
+        10000))
+        << faults.join(u'\n').toStdString();
+    EXPECT_EQ(drawer.size(), c.window.drawer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SlotShareLate,
+                         ::testing::Values(LateCase{"Tall", windows[1], true}, LateCase{"Small", windows[2], true},
+                                           LateCase{"SmallOutsideARepository", windows[2], false}),
+                         [](const ::testing::TestParamInfo<LateCase>& info) { return info.param.name; });
+
+QString services(int count)
+{
+    QString out;
+    for (int i = 1; i <= count; ++i)
+        out += QStringLiteral("service-%1\tUp %1 hours (healthy)\n").arg(i);
+    return out;
+}
+
+// A list whose rows come and go many times a second has the drawer share its height again at most once a
+// second, and after the last change once more, so the list shows what it now has.
+TEST(SlotShareAgain, AtMostOnceASecondAndAfterTheLastChange)
+{
+    DrawerUi::Model model({WidgetKind(u"docker"), WidgetKind(u"clocks"), WidgetKind(u"cipherdrop")});
+    WidgetDrawer drawer(model.window, fitViews(), DrawerUi::theme());
+    drawer.setWidgetsActive(false);
+    drawer.resize(windows[2].drawer);
+    drawer.show();
+    for (int i = 0; i < 4; ++i)
+        TestLoop::flush();
+    auto* docker = qobject_cast<DockerWidget*>(drawer.slotView(0)->widget());
+    ASSERT_TRUE(docker);
+    auto* column = dynamic_cast<SlotColumn*>(drawer.slotView(0)->parentWidget()->layout());
+    ASSERT_TRUE(column);
+
+    const int before = column->shares();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 60; ++i) {
+        docker->present(DockerList::read(QStringLiteral("/usr/bin/docker"), {services(1 + i % 3), true}));
+        TestLoop::flush();
+    }
+    const qint64 took = clock.elapsed();
+    const int during = column->shares() - before;
+    EXPECT_LE(during, 2 + took / SlotColumn::shareGapMs) << during << " shares in " << took << " ms";
+
+    // A list longer than any before: posted, not yet shared.
+    const int last = column->shares();
+    docker->present(DockerList::read(QStringLiteral("/usr/bin/docker"), {services(9), true}));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return column->shares() > last; }, 10000));
+    const QStringList names{QStringLiteral("DOCKER"), QStringLiteral("CLOCKS"), QStringLiteral("CIPHER DROP")};
+    QStringList faults;
+    EXPECT_TRUE(TestLoop::waitUntil(
+        [&] {
+            faults = hiddenBesideBlank(drawer, names);
+            return faults.isEmpty();
+        },
+        10000))
+        << faults.join(u'\n').toStdString();
+}
 
 } // namespace

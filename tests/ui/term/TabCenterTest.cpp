@@ -488,6 +488,57 @@ TEST_F(Registry, AHiddenMainWindowInItsOwnGroupStaysOutOfAMerge)
     EXPECT_EQ(center.members(center.groupID(*a.session)).size(), 2);
 }
 
+// The main window with three more tabs, the last one shown (so the main window is hidden behind it), moved
+// out into a window of its own; then either window merges all windows. Every tab ends up in the merged
+// group, and no session is left in a group that shows none of its members.
+struct MergeCase {
+    const char* name;
+    int asker; // 0: the moved-out tab's window, 1: the old window's shown tab
+};
+
+struct MergeAfterMove : Registry, ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeAfterMove, KeepsEveryTabWhicheverWindowAsks)
+{
+    mainTab.window->show();
+    activation.activate(mainTab.window.get());
+    Tab etc, evil, tmp;
+    open(etc, mainTab.window.get());
+    open(evil, etc.window.get());
+    open(tmp, evil.window.get());
+    ASSERT_TRUE(TestApp::waitUntil([&] { return !mainTab.window->isVisible(); }));
+    ASSERT_EQ(center.members(center.groupID(*mainTab.session)).size(), 4);
+
+    center.moveTabToNewWindow();
+    activation.activate(tmp.window.get());
+    ASSERT_EQ(center.members(center.groupID(*tmp.session)).size(), 1);
+    ASSERT_TRUE(evil.window->isVisible());
+
+    Tab& asker = GetParam().asker == 0 ? tmp : evil;
+    activation.activate(asker.window.get());
+    center.mergeAll();
+
+    const QUuid group = center.groupID(*asker.session);
+    EXPECT_EQ(ids(center.members(group)),
+              (QList<QUuid>{mainTab.session->id(), etc.session->id(), evil.session->id(), tmp.session->id()}));
+    EXPECT_EQ(center.stripItems(*asker.session).size(), 4);
+    EXPECT_EQ(center.selectedIn(group), asker.session->id());
+    for (const std::shared_ptr<TermSession>& s : center.all()) {
+        const std::optional<QUuid> shown = center.selectedIn(center.groupID(*s));
+        EXPECT_TRUE(shown && center.members(center.groupID(*s)).contains(center.session(*shown)))
+            << "a group that shows none of its tabs";
+    }
+    for (Tab* t : {&mainTab, &etc, &evil, &tmp})
+        if (t != &asker) {
+            EXPECT_TRUE(TestApp::waitUntil([t] { return !t->window->isVisible(); }));
+        }
+    EXPECT_TRUE(asker.window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Askers, MergeAfterMove,
+                         ::testing::Values(MergeCase{"MovedOutTab", 0}, MergeCase{"OldWindow", 1}),
+                         [](const ::testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
+
 TEST_F(Registry, HidingTheSelectedMainWindowPutsItsNeighbourInItsPlace)
 {
     mainTab.window->setGeometry(50, 60, 320, 200);
