@@ -26,6 +26,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A click on the dimmer beside the panel.
+    void clickedBeside();
     void place();
     void centrePanel();
     // The panel is modal: the keyboard may not wander off to the terminal under the dimmer (a menu that
