@@ -8,7 +8,7 @@
 #   OSC 1337;CurrentCommand=<b64>  the line as typed           last preexec hook, then:
 #   OSC 133;C                      the command starts
 #   OSC 133;D;<status>             the command ended           first precmd hook, then:
-#   OSC 7;file://host/path         the directory, whenever it changed, and again after an ssh session
+#   OSC 7;file://host/path         the directory, whenever it changed, and again after every command
 #
 # and the private control channel, OSC 7717;$QUORTERM_TOKEN;<verb>[;<argument>...]: "prompt-ready" once
 # the SIGUSR1 handler is in place, "ssh" when an ssh command starts (with its host) and ends (without),
@@ -42,7 +42,7 @@ fi
 typeset -gi __quor_ran=0         # a command ran since the last prompt
 typeset -gi __quor_ready=0       # the first prompt has been set up
 typeset -gi __quor_ssh_open=0    # an ssh host was reported for the running command
-typeset -gi __quor_cwd_again=0   # the running command may report a directory of its own (a remote shell)
+typeset -gi __quor_cwd_again=0   # a command ran, and may have reported a directory of its own
 typeset -gi __quor_status=0      # status of the last command, for the prompt
 typeset -g  __quor_started=''    # when the running command started
 typeset -g  __quor_duration=''   # how long the last command took, as shown
@@ -268,8 +268,9 @@ __quor_precmd_first() {
             __quor_send ssh
         fi
     fi
-    # A remote shell may have named its folder with a local host name (localhost, this host's, none):
-    # the terminal then holds that one, so ours goes again.
+    # Any command may have reported a folder of its own: a remote shell naming its folder with a local
+    # host name (localhost, this host's, none), reached by whatever route (a function, a script, a
+    # jump host). The terminal then holds that one, so ours goes again.
     if (( __quor_cwd_again )) || [[ $PWD != $__quor_pwd_sent ]]; then
         __quor_cwd_again=0
         __quor_report_cwd
@@ -316,8 +317,7 @@ __quor_preexec() {
         __quor_send ssh "$REPLY" "${reply[@]}"
         __quor_ssh_open=1
     fi
-    local -a words=( ${(Q)${(z)${3:-$1}}} )
-    (( ${words[(I)(ssh|*/ssh|mosh|*/mosh|slogin)]} )) && __quor_cwd_again=1
+    __quor_cwd_again=1
     __quor_osc "133;C"
     __quor_ran=1
     __quor_started=${EPOCHREALTIME:-$SECONDS}

@@ -25,6 +25,7 @@ SlotSettingsForm::SlotSettingsForm(DrawerModel& drawer, int slot, Environment en
     for (const WidgetSetting& setting : settings())
         if (setting.keychainAccount)
             m_values.insert(setting.key, QString());
+    m_opened = m_values;
     if (m_env.sshHosts)
         m_hosts = m_env.sshHosts();
     else if (rules().hosts)

@@ -74,6 +74,9 @@ public:
     QString value(const QString& key) const { return m_values.value(key); }
     // Typing: the entry changes; messages stay until the next save.
     void setValue(const QString& key, const QString& text);
+    // Some entry differs from what the form opened with (a secret typed in, a look-up's answer): closing
+    // without saving would lose it.
+    bool edited() const { return m_values != m_opened; }
 
     const WidgetValidation::Messages& errors() const { return m_errors; }
     // "⚠︎ <label>: <message>" for each field with a message, in form order.
@@ -123,6 +126,7 @@ private:
     WidgetKind m_kind;
     Environment m_env;
     WidgetConfig m_values;
+    WidgetConfig m_opened;                      // m_values as the form opened
     mutable QHash<QString, bool> m_storedCache; // keyring account -> a secret is stored
     QStringList m_hosts;
     WidgetValidation::Messages m_errors;

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,6 +50,14 @@ int PulseModel::Track::silentSeconds(double interval) const
     return std::isfinite(seconds) ? roundHalfAway(seconds) : 0;
 }
 
+int PulseModel::Track::downSeconds(double now, double interval) const
+{
+    if (!silentSince)
+        return silentSeconds(interval);
+    const double seconds = now - *silentSince;
+    return std::isfinite(seconds) ? roundHalfAway(std::max(seconds, 0.0)) : 0;
+}
+
 void PulseModel::setHosts(const QStringList& hosts)
 {
     m_hosts = hosts;
@@ -60,7 +69,7 @@ void PulseModel::setHosts(const QStringList& hosts)
     }
 }
 
-QList<PulseModel::Transition> PulseModel::record(const Results& results, double interval)
+QList<PulseModel::Transition> PulseModel::record(const Results& results, double interval, std::optional<double> sentAt)
 {
     const int threshold = interval >= 5 ? 1 : 2;
     QList<Transition> transitions;
@@ -75,6 +84,8 @@ QList<PulseModel::Transition> PulseModel::record(const Results& results, double 
         while (track.samples.size() > window)
             track.samples.removeFirst();
         if (!*result) {
+            if (track.misses == 0)
+                track.silentSince = sentAt;
             ++track.misses;
             if (!track.down && track.misses >= threshold) {
                 track.down = true;
@@ -82,6 +93,7 @@ QList<PulseModel::Transition> PulseModel::record(const Results& results, double 
             }
         } else {
             track.misses = 0;
+            track.silentSince.reset();
             if (track.down) {
                 track.down = false;
                 transitions.append(Transition::cameBack(host));

@@ -15,12 +15,19 @@ public:
         QList<std::optional<double>> samples; // oldest first, at most `window`; none for a miss
         int misses = 0;                       // consecutive, since the last reply
         bool down = false;
+        // When the first unanswered ping of this run of misses went out, in seconds on the clock the
+        // cycles are recorded with; none while the host answers or when no time came with the miss.
+        std::optional<double> silentSince;
 
         bool known() const { return !samples.isEmpty(); }
         std::optional<double> now() const;
         std::optional<double> average() const;
         int lossPercent() const;
         int silentSeconds(double interval) const;
+        // How long the host has been silent at `now` (the cycles' clock): the time since its first
+        // unanswered ping, whatever the interval was meanwhile; silentSeconds(interval) for a run of
+        // misses recorded without times.
+        int downSeconds(double now, double interval) const;
 
         bool operator==(const Track&) const = default;
     };
@@ -58,7 +65,8 @@ public:
     // Tracks of hosts that stay listed keep their history; the others are dropped.
     void setHosts(const QStringList& hosts);
     // At most one transition per listed host, in list order; hosts missing from `results` are untouched.
-    QList<Transition> record(const Results& results, double interval);
+    // `sentAt`: when the cycle's pings went out, in seconds on a steady clock of the caller's.
+    QList<Transition> record(const Results& results, double interval, std::optional<double> sentAt = std::nullopt);
 
     int upCount() const;
     int downCount() const;

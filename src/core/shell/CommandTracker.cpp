@@ -64,6 +64,15 @@ std::optional<CommandRecord> CommandTracker::finish(const ShellEvent& event, qin
     return std::nullopt;
 }
 
+void CommandTracker::outputRestarted(qint64 row)
+{
+    if (!m_running || !m_running->started)
+        return;
+    CommandRecord record = *m_running;
+    record.outputRow = row;
+    setRunning(std::move(record));
+}
+
 void CommandTracker::shellEnded(std::optional<qint64> exit, const QDateTime& now)
 {
     m_pendingCommand.clear();

@@ -27,6 +27,10 @@ public:
     // Applies the event; returns the record it finished when that command ran at least `longThreshold`.
     std::optional<CommandRecord> handle(const ShellEvent& event, qint64 row, const QDateTime& now);
 
+    // The running command cleared the screen: what it printed now begins at `row`, wherever its start was
+    // reported.
+    void outputRestarted(qint64 row);
+
     // The shell itself ended: a command it was running (`exit 3`, or one cut off by the shell's death)
     // ends with the shell's status; a prompt with nothing started is dropped. Nothing runs afterwards.
     void shellEnded(std::optional<qint64> exit, const QDateTime& now);

@@ -1,5 +1,6 @@
 #include "core/shell/SessionContext.h"
 
+#include "core/base/OutsideText.h"
 #include "core/base/Run.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ void SessionContext::clearToast()
 
 QString SessionContext::displayCwd() const
 {
-    return abbreviateHome(m_cwd);
+    return OutsideText::clean(abbreviateHome(m_cwd));
 }
 
 QString SessionContext::abbreviateHome(const QString& path)

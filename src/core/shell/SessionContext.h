@@ -65,7 +65,8 @@ public:
     // Takes the toast down now (the user dismissed it); its pending timer then finds nothing to clear.
     void clearToast();
 
-    // cwd with the home folder shortened to "~".
+    // cwd with the home folder shortened to "~", cleaned as outside text: a folder's name may hold
+    // controls and direction overrides that would reorder what is shown around them.
     QString displayCwd() const;
     // A path with the home folder shown as "~".
     static QString abbreviateHome(const QString& path);

@@ -74,10 +74,18 @@ std::optional<QString> cleanOutput(const QStringList& lines)
     return text;
 }
 
-QString copiedToast(const QString& text)
+QString copiedToast(const QString& text, qint64 lostRows)
 {
     const qsizetype lines = text.split(u'\n', Qt::SkipEmptyParts).size();
-    return QStringLiteral("Copied last output (%1 lines)").arg(lines);
+    QString toast = QStringLiteral("Copied last output (%1 lines)").arg(lines);
+    if (lostRows > 0)
+        toast += QStringLiteral("; the first %1 lines are no longer in the scrollback").arg(lostRows);
+    return toast;
+}
+
+QString lostOutputToast(qint64 lostRows)
+{
+    return QStringLiteral("Nothing copied: the last output's %1 lines are no longer in the scrollback").arg(lostRows);
 }
 
 QString noOutputToast(bool integrationEnabled)
@@ -121,7 +129,8 @@ bool overwrittenBy(const CommandRecord& record, qint64 promptRow)
 {
     if (!record.finished())
         return false;
-    return record.promptRow >= promptRow || (record.endRow && *record.endRow > promptRow);
+    const qint64 first = std::min(record.promptRow, record.outputRow.value_or(record.promptRow));
+    return first >= promptRow || (record.endRow && *record.endRow > promptRow);
 }
 
 QList<Mark> visibleMarks(const QList<CommandRecord>& records, qint64 topRow, int rows, qint64 firstRow,

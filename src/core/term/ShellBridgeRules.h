@@ -20,6 +20,7 @@ inline constexpr qsizetype toastCommandLength = 40; // characters of a command s
 inline constexpr double longCommandToastSeconds = 10;
 inline constexpr double copiedToastSeconds = 3;
 inline constexpr double noOutputToastSeconds = 4;
+inline constexpr double lostRowsToastSeconds = 6; // a longer text, and one that tells of a loss
 
 // The integration's report codes. Called on the terminal's reader thread for every OSC, so it only
 // compares integers.
@@ -41,8 +42,11 @@ QString describe(const QuorCommand& command);
 // both ends; none when nothing is left.
 std::optional<QString> cleanOutput(const QStringList& lines);
 
-// "Copied last output (N lines)", N counting the non-empty lines.
-QString copiedToast(const QString& text);
+// "Copied last output (N lines)", N counting the non-empty lines; when the output's first `lostRows` rows
+// were no longer kept, followed by "; the first M lines are no longer in the scrollback".
+QString copiedToast(const QString& text, qint64 lostRows = 0);
+// Nothing of the output is kept any more, its `lostRows` rows all gone.
+QString lostOutputToast(qint64 lostRows);
 QString noOutputToast(bool integrationEnabled);
 
 // The row of a ledger jump: only a value that holds an integer names a row.
@@ -54,7 +58,8 @@ std::optional<qint64> integerRow(const QVariant& row);
 qint64 jumpTop(const QList<CommandRecord>& records, qint64 row, qint64 firstRow);
 
 // A prompt drawn at `promptRow` at or above a finished command's rows means the screen was cleared or
-// the cursor sent back over them: the command's rows now hold other text.
+// the cursor sent back over them: the command's rows now hold other text. A command that cleared the
+// screen itself begins at its output, above its prompt.
 bool overwrittenBy(const CommandRecord& record, qint64 promptRow);
 
 struct Mark {

@@ -1,6 +1,7 @@
 #include "core/term/TabTitle.h"
 
 #include "core/base/Graphemes.h"
+#include "core/base/OutsideText.h"
 
 #include <QRegularExpression>
 
@@ -43,7 +44,8 @@ QString make(const QString& terminalTitle, const std::optional<QString>& cwd, co
         const bool path = title.startsWith(u'/') || title == u"~" || title.startsWith(QStringLiteral("~/"));
         result = path ? folder(title, home, shellName) : title;
     } else if (cwd && !cwd->isEmpty()) {
-        result = folder(*cwd, home, shellName);
+        // A folder's name is anyone's: controls and direction overrides would reorder the tab's text.
+        result = OutsideText::clean(folder(*cwd, home, shellName));
     } else {
         result = shellName;
     }

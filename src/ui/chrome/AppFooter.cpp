@@ -1,6 +1,7 @@
 #include "ui/chrome/AppFooter.h"
 
 #include "core/app/ChromeText.h"
+#include "core/base/OutsideText.h"
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeStore.h"
 #include "ui/chrome/ChromeTheme.h"
@@ -44,7 +45,7 @@ void AppFooter::setToastFloats(bool floats)
 
 QString AppFooter::directoryToolTip() const
 {
-    return m_session ? m_session->cwd() : QString();
+    return m_session ? OutsideText::clean(m_session->cwd()) : QString();
 }
 
 QList<ChromeSegment> AppFooter::pieces() const

@@ -145,6 +145,7 @@ QWidget* SlotSettingsEditor::buildField(const WidgetSetting& setting, QWidget* p
         QLineEdit* field = textField(colours, block);
         field->setEchoMode(QLineEdit::Password);
         connect(field, &QLineEdit::textEdited, this, [this, key](const QString& text) { m_form->setValue(key, text); });
+        connect(field, &QLineEdit::returnPressed, this, &SlotSettingsEditor::save);
         m_inputs.insert(key, field);
         row->addWidget(field, 1);
         auto* remove = new OutlineButton(QStringLiteral("Remove"), QString(), colours.alertColor(), {}, block);

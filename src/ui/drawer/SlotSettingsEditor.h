@@ -3,7 +3,7 @@
 // schema (text fields, masked fields for secrets, option chips, the ssh host menu, a file or folder
 // chooser, the weather place look-up and location fix), with Save and Cancel. The rules live in
 // SlotSettingsForm; this draws it and forwards input. Escape, Close and Cancel run `close` without saving;
-// a successful Save stores and then runs `close`.
+// a successful Save (the button, or Return in a field) stores and then runs `close`.
 //
 // Opened stand-alone with the drawer and a slot index; the host removes it after `close`.
 #include "core/drawer/SlotSettingsForm.h"

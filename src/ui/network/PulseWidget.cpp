@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 // One run of the loop: it stops counting when the loop restarts or stops, so a cycle cut short records
@@ -228,7 +229,8 @@ private:
         if (!t.known())
             return QStringLiteral("…");
         if (t.down)
-            return QStringLiteral("UNREACHABLE · %1 s").arg(t.silentSeconds(m_owner->interval()));
+            return QStringLiteral("UNREACHABLE · %1 s")
+                .arg(t.downSeconds(PulseWidget::clockSeconds(), m_owner->interval()));
         return QStringLiteral("UP");
     }
 
@@ -548,9 +550,11 @@ void PulseWidget::pingAll(const std::shared_ptr<Run>& run, Poller::Done done)
     struct Cycle {
         PulseModel::Results results;
         qsizetype outstanding = 0;
+        double sentAt = 0;
     };
     auto state = std::make_shared<Cycle>();
     state->outstanding = run->hosts.size();
+    state->sentAt = clockSeconds();
     for (const QString& host : run->hosts) {
         const QString target = host == PulseModel::gatewayWord ? run->gateway.value_or(QString()) : host;
         Ping::once(target, run->wait, this, [this, run, state, host, done](std::optional<double> ms) {
@@ -559,19 +563,26 @@ void PulseWidget::pingAll(const std::shared_ptr<Run>& run, Poller::Done done)
                 return;
             if (run->live && m_poller.isRunning()) {
                 ++run->cycle;
-                recordCycle(state->results);
+                recordCycle(state->results, state->sentAt);
             }
             done();
         });
     }
 }
 
-void PulseWidget::recordCycle(const PulseModel::Results& results)
+double PulseWidget::clockSeconds()
+{
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void PulseWidget::recordCycle(const PulseModel::Results& results, std::optional<double> sentAt)
 {
     const WidgetConfig& config = context().widgetConfig;
     const QString alert = value(config, PulseModel::alertKey, alertToast);
     const QString bars = value(config, PulseModel::barsKey, QStringLiteral("on"));
-    const QList<PulseModel::Transition> transitions = m_model.record(results, interval());
+    const QList<PulseModel::Transition> transitions =
+        m_model.record(results, interval(), sentAt.value_or(clockSeconds()));
     if (alert != alertOff) {
         const ShellSessions* shells = context().services.shells;
         if (SessionContext* session = shells ? shells->focused() : nullptr)

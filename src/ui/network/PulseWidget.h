@@ -9,6 +9,7 @@
 #include "ui/widgetkit/WidgetKindRow.h"
 
 #include <memory>
+#include <optional>
 
 class OutlineButton;
 class QMenu;
@@ -38,8 +39,11 @@ public:
     void setPaused(bool paused);
     const Poller& poller() const { return m_poller; }
     // One cycle's results as the loop hands them over: recorded at the loop's interval, then the toasts,
-    // the beep and the bars file as the settings ask.
-    void recordCycle(const PulseModel::Results& results);
+    // the beep and the bars file as the settings ask. `sentAt` (clockSeconds()) is when its pings went
+    // out; none: now.
+    void recordCycle(const PulseModel::Results& results, std::optional<double> sentAt = std::nullopt);
+    // The steady clock the cycles are timed by, in seconds: a host's down time counts on it.
+    static double clockSeconds();
     // The cycles that recorded their results since the widget was made.
     int cycles() const { return m_cycles; }
 

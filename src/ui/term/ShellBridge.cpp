@@ -34,9 +34,10 @@ ShellBridge::ShellBridge(TerminalView* tv, const std::weak_ptr<TermSession>& ses
                 return;
             const qint64 code = report.code;
             const qint64 row = report.cursorRow.value;
+            const Clears clears{report.screenClears, report.clearedTop.value};
             QString payload = QString::fromUtf8(report.payload.data(), qsizetype(report.payload.size()));
             QMetaObject::invokeMethod(
-                this, [this, code, row, payload = std::move(payload)] { handle(code, payload, row); },
+                this, [this, code, row, clears, payload = std::move(payload)] { handle(code, payload, row, clears); },
                 Qt::QueuedConnection);
         });
     }
@@ -58,7 +59,7 @@ SessionContext& ShellBridge::model() const
     return *m_detached;
 }
 
-void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
+void ShellBridge::handle(qint64 code, const QString& payload, qint64 row, Clears clears)
 {
     const std::optional<ShellEvent> event = ShellOSC::parse(code, payload, ShellSetup::token(), LocalCwd::hostName());
     if (!event)
@@ -104,9 +105,19 @@ void ShellBridge::handle(qint64 code, const QString& payload, qint64 row)
             session->setPromptHandlerReady(true);
         qInfo("QuorTerm: native prompt handler ready (pid=%d)", int(ctx.shellPID()));
         break;
-    case Kind::inputStart:
     case Kind::outputStart:
+        m_clearsAtOutput = clears.count;
+        break;
     case Kind::commandEnd:
+        // A command that cleared the screen (`clear; make`) printed its output from the screen's top
+        // down, above or below the row its start was reported on; the rows shown before are gone.
+        if (const auto& running = ctx.tracker().running();
+            running && running->started && clears.count != m_clearsAtOutput) {
+            noteRewind(clears.top);
+            ctx.tracker().outputRestarted(clears.top);
+        }
+        break;
+    case Kind::inputStart:
     case Kind::remoteHost:
         break;
     }
@@ -166,35 +177,52 @@ void ShellBridge::longCommandFinished(const CommandRecord& record)
         QApplication::alert(m_tv->window(), 1000); // a short request, not one that stays until the user comes
 }
 
-std::optional<QString> ShellBridge::lastOutput() const
+ShellBridge::Held ShellBridge::heldOutput() const
 {
     if (!m_tv)
-        return std::nullopt;
+        return {};
     const std::optional<CommandRecord> last = model().tracker().last();
     if (!last || !last->outputRow || !last->endRow || *last->endRow < *last->outputRow || isStale(*last))
-        return std::nullopt;
-    const vt::AbsRow from(*last->outputRow);
+        return {};
+    const vt::AbsRow start(*last->outputRow);
     const vt::AbsRow to(*last->endRow);
+    Held held;
     const std::optional<QStringList> lines =
         m_tv->withTerminal([&](const vt::Terminal& t) -> std::optional<QStringList> {
-            // Rows evicted from the scrollback or cleared are gone; the alternate screen holds another
-            // program's text under the same numbers.
-            if (t.altScreenActive() || from < t.firstRow() || from >= t.endRow())
+            // The alternate screen holds another program's text under the same numbers.
+            if (t.altScreenActive())
+                return std::nullopt;
+            // Rows evicted from the scrollback are gone: the copy starts at the oldest row kept.
+            held.lostRows = std::max<int64_t>(0, std::min(to, t.firstRow()) - start);
+            const vt::AbsRow from = std::max(start, t.firstRow());
+            if (from >= to || from >= t.endRow())
                 return std::nullopt;
             const std::string text = t.text(from, std::min(to, t.endRow()), vt::TextJoin::PerRow);
             return QString::fromUtf8(text.data(), qsizetype(text.size())).split(u'\n');
         });
-    if (!lines)
-        return std::nullopt;
-    return ShellBridgeRules::cleanOutput(*lines);
+    if (lines)
+        held.text = ShellBridgeRules::cleanOutput(*lines);
+    return held;
+}
+
+std::optional<QString> ShellBridge::lastOutput() const
+{
+    return heldOutput().text;
 }
 
 void ShellBridge::copyLastOutput()
 {
-    if (const std::optional<QString> text = lastOutput()) {
+    const Held held = heldOutput();
+    if (held.text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        ClipboardOffer::put(*clipboard, *text);
-        model().showToast(ShellBridgeRules::copiedToast(*text), ShellBridgeRules::copiedToastSeconds);
+        ClipboardOffer::put(*clipboard, *held.text);
+        model().showToast(ShellBridgeRules::copiedToast(*held.text, held.lostRows),
+                          held.lostRows ? ShellBridgeRules::lostRowsToastSeconds
+                                        : ShellBridgeRules::copiedToastSeconds);
+        return;
+    }
+    if (held.lostRows) {
+        model().showToast(ShellBridgeRules::lostOutputToast(held.lostRows), ShellBridgeRules::lostRowsToastSeconds);
         return;
     }
     model().showToast(ShellBridgeRules::noOutputToast(m_shell.integrationEnabled()),

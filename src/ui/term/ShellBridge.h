@@ -46,22 +46,36 @@ public:
                 const ThemeCatalog& catalog, const ActiveWindow& activeWindow, const TabCenter* tabs = nullptr);
     ~ShellBridge() override;
 
+    // The terminal's count of clears of its whole screen and the absolute row of the screen's top at the
+    // latest one, as they stood when a report was parsed.
+    struct Clears {
+        quint64 count = 0;
+        qint64 top = 0;
+    };
+
     // Applies one report of the shell. `row` is the absolute row of the cursor when it was parsed.
-    void handle(qint64 code, const QString& payload, qint64 row);
+    void handle(qint64 code, const QString& payload, qint64 row, Clears clears);
+    void handle(qint64 code, const QString& payload, qint64 row) { handle(code, payload, row, Clears{}); }
 
     // Toasts a command of 10 s or more, unless the user is looking at this terminal, and asks for
     // attention while the application is in the background.
     void longCommandFinished(const CommandRecord& record);
 
-    // The output of the newest finished command, as long as the terminal still holds it.
+    // The output of the newest finished command, as far as the terminal still holds it: from the first
+    // row it printed after any clearing it did.
     std::optional<QString> lastOutput() const;
-    // To the clipboard, with a toast either way.
+    // To the clipboard, with a toast either way; the toast says how many of its first rows are gone.
     void copyLastOutput();
 
     // The finished commands whose prompt rows are on view.
     VisibleMarks visibleMarks() const;
 
 private:
+    struct Held {
+        std::optional<QString> text;
+        qint64 lostRows = 0; // its first rows that the terminal no longer keeps
+    };
+    Held heldOutput() const;
     SessionContext& model() const;
     void onLedgerJump(const QVariant& row);
     void restartForPromptChange();
@@ -79,6 +93,8 @@ private:
     QMetaObject::Connection m_ledgerJump;
     // Finished commands whose rows a later prompt has written over (clear, Ctrl-L, a reset).
     QSet<qint64> m_overwritten;
+    // The terminal's clear count when the running command started its output.
+    quint64 m_clearsAtOutput = 0;
     // Reports with a wrong token: any program can send them, so their log line is rationed.
     LogThrottle m_rejectedLog;
     QElapsedTimer m_clock;

@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeEditorForm.h"
 
+#include "core/base/OutsideText.h"
 #include "core/theme/Favorites.h"
 #include "core/theme/ThemeEditor.h"
 #include "core/theme/ThemeLibrary.h"
@@ -428,8 +429,10 @@ void ThemeEditorForm::refreshButtons(const CyberTheme& current)
 void ThemeEditorForm::refreshFields()
 {
     const CyberTheme& draft = m_editor.draft();
-    showText(m_name, draft.name);
-    showText(m_author, draft.author);
+    // A theme file may name its theme or author with controls and direction overrides: shown as they
+    // are, they would reorder the field's text. The draft keeps them until the field is edited.
+    showText(m_name, OutsideText::clean(draft.name));
+    showText(m_author, OutsideText::clean(draft.author));
     for (const ColorRow& row : kChromeRows)
         m_wells.value(chromeKey(row.label))->setColor(CyberTheme::color(row.path.get(draft)));
     for (const ColorRow& row : kPromptRows)

@@ -25,7 +25,7 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
     : QWidget(&view), m_view(view), m_keychain(keychain)
 {
     hide();
-    m_dimmer = new Dimmer([&view] { view.closeOverlays(); }, this);
+    m_dimmer = new Dimmer([this] { clickedBeside(); }, this);
     m_dimmer->installEventFilter(this);
     // The title bar is left out of the layer (its mask), so it moves and activates the window; this keeps
     // it dimmed with the rest.
@@ -66,6 +66,15 @@ void OverlayLayer::keepFocus(QWidget*, QWidget* now)
         back = inner && m_panel->isAncestorOf(inner) ? inner : m_panel.data();
     }
     m_view.keyboard().give(*back);
+}
+
+void OverlayLayer::clickedBeside()
+{
+    // Settings typed but not saved (a new API key) are not thrown away by a click that missed the sheet:
+    // it stays, and Save, Cancel or Escape decide.
+    if (auto* editor = qobject_cast<SlotSettingsEditor*>(m_panel.data()); editor && editor->form().edited())
+        return;
+    m_view.closeOverlays();
 }
 
 void OverlayLayer::refresh()

@@ -32,6 +32,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A click on the dimmer beside the panel.
+    void clickedBeside();
     void place();
     void centrePanel();
     // Where the dimmer gives way to the title bar, in the layer's coordinates.

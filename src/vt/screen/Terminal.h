@@ -22,6 +22,11 @@ struct OscReport {
     std::string payload; // bytes after "code;" (empty when there were none)
     Column cursorColumn;
     AbsRow cursorRow;
+    // Erases of the whole main screen so far (ED 2, ED from the home position, RIS) and the absolute row
+    // of the screen's top at the latest: what a command printed after clearing begins there, whatever
+    // row its start was reported on.
+    uint64_t screenClears = 0;
+    AbsRow clearedTop;
 };
 
 enum class CursorShape : uint8_t { Block, Underline, Bar };

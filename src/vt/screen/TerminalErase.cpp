@@ -65,6 +65,8 @@ void Terminal::Impl::eraseInDisplay(int mode, bool selective)
     };
     switch (mode) {
     case 0:
+        if (m_cursor.row == 0 && m_cursor.col == 0)
+            noteScreenCleared();
         eraseInLine(0, selective);
         for (int r = m_cursor.row + 1; r < rows; ++r)
             eraseRow(r);
@@ -75,6 +77,7 @@ void Terminal::Impl::eraseInDisplay(int mode, bool selective)
             eraseRow(r);
         break;
     case 2:
+        noteScreenCleared();
         m_cursor.pendingWrap = false;
         for (int r = 0; r < rows; ++r)
             eraseRow(r);
@@ -90,6 +93,15 @@ void Terminal::Impl::eraseInDisplay(int mode, bool selective)
     default:
         break;
     }
+}
+
+void Terminal::Impl::noteScreenCleared()
+{
+    // The alternate screen's text is another program's and never in the main buffer's rows.
+    if (altActive())
+        return;
+    ++m_screenClears;
+    m_clearedTop = m_main.topVisibleRow();
 }
 
 void Terminal::Impl::eraseChars(int n)

@@ -105,6 +105,7 @@ struct Terminal::Impl final : ParserHandler {
     void eraseInLine(int mode, bool selective = false);
     void setProtection(int ps); // DECSCA
     void eraseChars(int n);
+    void noteScreenCleared();
     void insertChars(int n);
     void deleteChars(int n);
     void insertLines(int n);
@@ -200,6 +201,9 @@ struct Terminal::Impl final : ParserHandler {
     // closes it) and the boundary state of UAX #29 that goes with it.
     char32_t m_clusterPrev = 0;
     int32_t m_clusterState = 0;
+
+    uint64_t m_screenClears = 0; // see OscReport
+    AbsRow m_clearedTop;
 
     std::string m_title;
     std::string m_iconName;

@@ -170,6 +170,7 @@ void Terminal::Impl::fullReset()
 {
     // The scrollback is the user's history and stays; the screens, modes and state start over.
     switchScreen(false, false);
+    noteScreenCleared();
     m_alt.clearAll(Cell{});
     for (int r = 0; r < m_main.rows(); ++r)
         m_main.screenRow(r).reset(m_main.columns(), Cell{});

@@ -248,6 +248,8 @@ void Terminal::Impl::observe(int code, std::string_view payload)
     report.payload = payload;
     report.cursorColumn = Column(m_cursor.col);
     report.cursorRow = m_grid->topVisibleRow() + m_cursor.row;
+    report.screenClears = m_screenClears;
+    report.clearedTop = m_clearedTop;
     m_events->escapeReport(report);
 }
 

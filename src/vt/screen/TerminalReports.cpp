@@ -139,8 +139,9 @@ void Terminal::Impl::deviceStatus(char prefix, const CsiParams& params)
     } else if (prefix == 0 && ps == 6) {
         reply("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "R");
     } else if (prefix == '?' && ps == 6) {
-        // DECXCPR: xterm adds the page, always the first.
-        reply("\x1b[?" + std::to_string(row) + ";" + std::to_string(col) + ";1R");
+        // DECXCPR. Pages belong to the VT400 and later: at the VT220 level that DA reports, xterm
+        // answers without one.
+        reply("\x1b[?" + std::to_string(row) + ";" + std::to_string(col) + "R");
     }
 }
 

@@ -153,6 +153,39 @@ TEST(PulseModel, TrackFigures)
     EXPECT_EQ(silent.silentSeconds(2.5), 8);
 }
 
+// Down 312 s at a 2 s interval, then the interval set to 10 s: the down time is the time since the first
+// unanswered ping went out, not the misses times the interval of the moment.
+TEST(PulseModel, DownTimeIsTheTimeSinceTheFirstMiss)
+{
+    const double t0 = 5000;
+    PulseModel model(QStringList{"a"});
+    model.record({{"a", 12.0}}, 2, t0 - 2);
+    double at = t0;
+    for (; at < t0 + 312; at += 2)
+        model.record({{"a", miss}}, 2, at);
+    for (int i = 0; i < 3; ++i, at += 10)
+        model.record({{"a", miss}}, 10, at);
+    const PulseModel::Track track = model.track("a");
+    ASSERT_TRUE(track.down);
+    EXPECT_EQ(track.misses, 159);
+    EXPECT_EQ(track.silentSince, t0);
+    EXPECT_EQ(track.downSeconds(t0 + 342.6, 10), 343);
+    EXPECT_EQ(track.downSeconds(t0 - 1, 10), 0) << "a clock read before the miss says nothing went by";
+
+    // A reply ends the run; the next miss starts a new one.
+    model.record({{"a", 3.0}}, 10, at);
+    EXPECT_EQ(model.track("a").silentSince, std::nullopt);
+    model.record({{"a", miss}}, 10, at + 10);
+    EXPECT_EQ(model.track("a").silentSince, at + 10);
+    EXPECT_EQ(model.track("a").downSeconds(at + 20, 10), 10);
+
+    // Misses recorded without times: the interval's arithmetic.
+    PulseModel untimed(QStringList{"b"});
+    for (int i = 0; i < 3; ++i)
+        untimed.record({{"b", miss}}, 2.5);
+    EXPECT_EQ(untimed.track("b").downSeconds(t0, 2.5), 8);
+}
+
 TEST(PulseModel, SignalBars)
 {
     struct Case {

@@ -79,6 +79,10 @@ TEST(ShellBridgeRules, CopyToastsCountNonEmptyLines)
 {
     EXPECT_EQ(ShellBridgeRules::copiedToast("alpha\n\nbeta"), "Copied last output (2 lines)");
     EXPECT_EQ(ShellBridgeRules::copiedToast("one"), "Copied last output (1 lines)");
+    EXPECT_EQ(ShellBridgeRules::copiedToast("9\n10", 8),
+              "Copied last output (2 lines); the first 8 lines are no longer in the scrollback");
+    EXPECT_EQ(ShellBridgeRules::lostOutputToast(12),
+              "Nothing copied: the last output's 12 lines are no longer in the scrollback");
     EXPECT_EQ(ShellBridgeRules::noOutputToast(true), "No finished command output yet");
     EXPECT_EQ(ShellBridgeRules::noOutputToast(false), "Copy Last Output needs shell integration (Shell menu)");
 }
@@ -152,6 +156,14 @@ TEST(ShellBridgeRules, APromptDrawnOverACommandsRowsMakesItStale)
     CommandRecord running = record;
     running.ended.reset();
     EXPECT_FALSE(ShellBridgeRules::overwrittenBy(running, 0)) << "a prompt redrawn before anything ran";
+
+    // `clear; seq 1 20` at prompt row 20: its output went from the top (row 0) to row 20.
+    CommandRecord cleared = finished(2, 20, 0);
+    cleared.outputRow = 0;
+    cleared.endRow = 20;
+    EXPECT_FALSE(ShellBridgeRules::overwrittenBy(cleared, 20)) << "the next prompt right under its output";
+    EXPECT_TRUE(ShellBridgeRules::overwrittenBy(cleared, 0)) << "Ctrl-L";
+    EXPECT_TRUE(ShellBridgeRules::overwrittenBy(cleared, 19));
 }
 
 TEST(ShellBridgeRules, VisibleMarksTakeTheNewestFinishedCommandsOnView)

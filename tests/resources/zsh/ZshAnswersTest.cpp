@@ -3,6 +3,7 @@
 #include "ZshSession.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -43,7 +44,8 @@ TEST(ZshAnswers, AnswersAtThePromptAreDroppedAndTypingStays)
         {"device attributes", "\x1b[?62;22c" + line},
         {"secondary device attributes", "\x1b[>1;10;0c" + line},
         {"cursor position", "\x1b[24;80R\x1b[1;2R" + line},
-        {"cursor position, DEC form", "\x1b[?24;80;1R" + line},
+        {"cursor position, DEC form", "\x1b[?24;80R" + line},
+        {"cursor position, DEC form with a page", "\x1b[?24;80;1R" + line},
         {"status", "\x1b[0n" + line},
         {"terminal parameters", "\x1b[2;1;1;128;128;1;0x" + line},
         {"mode reports", "\x1b[?2004;1$y\x1b[4;2$y" + line},
@@ -72,4 +74,25 @@ TEST(ZshAnswers, AnswersAtThePromptAreDroppedAndTypingStays)
         EXPECT_EQ(lastCommandLine(zsh), line) << c.name;
         EXPECT_NE(zsh.bufferText().find("\ntyped-42"), std::string::npos) << c.name << ": " << zsh.screenText();
     }
+}
+
+// A program that asks where the cursor is in the DEC form gets the answer of the VT220 that the device
+// attributes report: row and column, no page.
+TEST(ZshAnswers, TheDecCursorPositionAnswersAsTheReportedTerminal)
+{
+    ZshSession zsh;
+    ASSERT_TRUE(zsh.start());
+    ASSERT_TRUE(zsh.waitForPrompts(1)) << zsh.screenText();
+    ASSERT_TRUE(zsh.run("stty -echo; printf '\\e[c\\e[?6n'; IFS= read -rs -t 10 -d c da; IFS= read -rs -t 10 -d R r; "
+                        "stty echo; print -r -- \"da=${da#?}c xcpr=${r#?}R\""))
+        << zsh.screenText();
+    const std::string screen = zsh.screenText();
+    const size_t at = screen.find("da=[?62;");
+    ASSERT_NE(at, std::string::npos) << screen;
+    const std::string line = screen.substr(at, screen.find('\n', at) - at);
+    EXPECT_NE(line.find(" xcpr=[?"), std::string::npos) << line;
+    // "[?<row>;<column>R": two numbers, not the page a VT400 would add.
+    const std::string answer = line.substr(line.find("xcpr=[?") + 7);
+    EXPECT_EQ(std::count(answer.begin(), answer.end(), ';'), 1) << line;
+    EXPECT_TRUE(answer.ends_with(";1R")) << line; // the cursor was at the line's start
 }

@@ -5,6 +5,7 @@
 #include "core/term/ShellSetup.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ std::vector<ShellEvent> ended(std::vector<ShellEvent> events, qint64 exit)
     events.push_back(ShellEvent::commandEnd(exit));
     events.push_back(ShellEvent::promptStart());
     events.push_back(ShellEvent::inputStart());
+    return events;
+}
+
+// After every command's end the shell says where it is, unless that report is there already (a cd).
+std::vector<ShellEvent> withFolderAfterTheEnd(std::vector<ShellEvent> events, const QString& folder)
+{
+    const auto end = std::find_if(events.begin(), events.end(),
+                                  [](const ShellEvent& e) { return e.kind == ShellEvent::Kind::commandEnd; });
+    if (end != events.end() && (end + 1 == events.end() || (end + 1)->kind != ShellEvent::Kind::cwd))
+        events.insert(end + 1, ShellEvent::cwd(folder));
     return events;
 }
 
@@ -84,7 +95,7 @@ TEST(ZshReports, EachCommandReportsItsLineStartEndAndNextPrompt)
         ASSERT_TRUE(zsh.waitForPrompts(1)) << zsh.screenText();
         const size_t from = zsh.reportCount();
         ASSERT_TRUE(zsh.run(c.line)) << zsh.screenText();
-        EXPECT_EQ(zsh.events(from), c.expected);
+        EXPECT_EQ(zsh.events(from), withFolderAfterTheEnd(c.expected, canonicalHome(zsh)));
     }
 }
 
@@ -229,6 +240,32 @@ TEST(ZshReports, TheDirectoryIsReportedAgainAfterAnSshSession)
                                            ShellEvent::cwd(QStringLiteral("/var/log")), ShellEvent::commandEnd(0),
                                            ShellEvent::ssh(std::nullopt), ShellEvent::cwd(tmp),
                                            ShellEvent::promptStart(), ShellEvent::inputStart()}));
+    }
+}
+
+// Whatever reached a remote shell (a function around ssh, a script, a jump host), the folder it named is
+// replaced by the shell's own at the next prompt.
+TEST(ZshReports, TheDirectoryIsReportedAgainAfterAnyCommand)
+{
+    ZshSession zsh;
+    // A wrapper the integration cannot know for ssh: the remote shell's report, then its exit.
+    zsh.writeUserFile(".zshrc", "s() { printf '\\e]7;file://%s/etc\\a' \"$HOST\" }\n");
+    ASSERT_TRUE(zsh.start());
+    ASSERT_TRUE(zsh.waitForPrompts(1));
+    ASSERT_TRUE(zsh.run("cd /tmp"));
+    const QString tmp = QString::fromStdString(std::filesystem::canonical("/tmp").string());
+    for (const char* line : {"s web-01", "s web-01", "s web-01 | cat", "print x; s"}) {
+        SCOPED_TRACE(line);
+        const size_t from = zsh.reportCount();
+        ASSERT_TRUE(zsh.run(line));
+        const std::vector<ShellEvent> events = zsh.events(from);
+        std::vector<QString> folders;
+        for (const ShellEvent& e : events)
+            if (e.kind == ShellEvent::Kind::cwd)
+                folders.push_back(e.text);
+        EXPECT_EQ(folders, (std::vector<QString>{QStringLiteral("/etc"), tmp}));
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events[events.size() - 3], ShellEvent::cwd(tmp)) << "the shell's own folder comes last";
     }
 }
 

@@ -94,9 +94,11 @@ TEST(ZshStartup, KeptPromptStaysTheUsersWithMarksAdded)
     const size_t from = zsh.reportCount();
     ASSERT_TRUE(zsh.run("ll; myfunc"));
     EXPECT_NE(zsh.screenText().find("ALIAS-WORKS\nFUNC-WORKS\ncustom>"), std::string::npos) << zsh.screenText();
-    EXPECT_EQ(zsh.events(from), (std::vector<ShellEvent>{ShellEvent::currentCommand(QStringLiteral("ll; myfunc")),
-                                                         ShellEvent::outputStart(), ShellEvent::commandEnd(0),
-                                                         ShellEvent::promptStart(), ShellEvent::inputStart()}));
+    const QString home = QString::fromStdString(std::filesystem::canonical(zsh.home()).string());
+    EXPECT_EQ(zsh.events(from),
+              (std::vector<ShellEvent>{ShellEvent::currentCommand(QStringLiteral("ll; myfunc")),
+                                       ShellEvent::outputStart(), ShellEvent::commandEnd(0), ShellEvent::cwd(home),
+                                       ShellEvent::promptStart(), ShellEvent::inputStart()}));
     // The prompt text itself is unchanged: only the invisible marks were put around it.
     ASSERT_TRUE(zsh.run("print -r -- \"[${PROMPT//$'\\e'[^$'\\a']#$'\\a'}]\""));
     EXPECT_NE(zsh.screenText().find("[%{%}custom> %{%}]"), std::string::npos) << zsh.screenText();

@@ -147,6 +147,33 @@ TEST(PulseWidget, ToastsOnceWhenAHostGoesDownAndWhenItComesBack)
     }
 }
 
+// Down five minutes at 2 s, then pinged every 60 s: the row says how long the host has been silent, not
+// its misses times the new interval.
+TEST(PulseWidget, UnreachableCountsTheTimeSinceTheFirstMiss)
+{
+    DataHome home;
+    Pulse pulse({{"hosts", "a"}, {"interval", "2"}}, false); // the cycles are handed over by hand
+    home.serve(pulse);
+    const double start = PulseWidget::clockSeconds();
+    const double first = start - 300; // when the first unanswered ping went out
+    pulse.widget->recordCycle({{"a", 9.0}}, first - 2);
+    for (double at = first; at < start; at += 2)
+        pulse.widget->recordCycle({{"a", miss}}, at);
+    pulse.config["interval"] = QStringLiteral("60");
+    pulse.apply();
+    pulse.widget->recordCycle({{"a", miss}}, start);
+    ASSERT_TRUE(pulse.widget->model().track("a").down);
+    ASSERT_EQ(pulse.widget->model().track("a").misses, 151);
+
+    const QStringList lines = pulse.widget->shownStatusLines();
+    const double took = PulseWidget::clockSeconds() - start;
+    ASSERT_EQ(lines.size(), 1);
+    ASSERT_TRUE(lines[0].startsWith(QStringLiteral("UNREACHABLE · "))) << lines[0].toStdString();
+    const int shown = lines[0].section(u' ', 2, 2).toInt();
+    EXPECT_GE(shown, 300) << lines[0].toStdString();
+    EXPECT_LE(shown, 301 + took) << lines[0].toStdString();
+}
+
 TEST(PulseWidget, PromptBarsOffLeavesTheFileAlone)
 {
     struct Case {

@@ -160,7 +160,8 @@ TEST_F(Bridged, RowsTheTerminalNoLongerKeepsYieldNothing)
     ASSERT_GT(firstRow(), *record.endRow);
     EXPECT_EQ(bridge->lastOutput(), std::nullopt);
     bridge->copyLastOutput();
-    EXPECT_EQ(ctx().toast(), QStringLiteral("No finished command output yet"));
+    // It printed something: the toast says it is gone, not that there was nothing.
+    EXPECT_EQ(ctx().toast(), ShellBridgeRules::lostOutputToast(*record.endRow - *record.outputRow));
 
     view.scrollToAbsoluteRow(0);
     EXPECT_TRUE(bridge->visibleMarks().marks.isEmpty()) << "no mark lands on the oldest kept text";

@@ -166,3 +166,94 @@ print "$ARGV[0]:", ($got =~ /\e\[\d+;\d+R/ ? 'ok' : 'none'), "\n";
         EXPECT_EQ(session->bridge()->lastOutput(), c.output) << c.name;
     }
 }
+
+// The output of a command that cleared the screen first is copied from its first row after the clear,
+// wherever its start was reported; an output longer than the scrollback keeps what is left and says how
+// much is gone.
+TEST_F(Zsh, TheLastOutputIsCopiedWholeAfterAClear)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("lines.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QStringList numbered;
+    for (int i = 1; i <= 5000; ++i)
+        numbered << QStringLiteral("L%1").arg(i, 4, 10, QChar(u'0'));
+    file.write((numbered.join(u'\n') + u'\n').toUtf8());
+    file.close();
+
+    const auto seq = [](int from, int to) {
+        QStringList lines;
+        for (int i = from; i <= to; ++i)
+            lines << QString::number(i);
+        return lines.join(u'\n');
+    };
+    struct Case {
+        const char* name;
+        QList<QByteArray> lines; // typed one after another; the last one's output is copied
+        QString output;
+        qint64 lost = 0; // rows of the output no longer kept
+    };
+    const QList<Case> cases = {
+        {"a longer output after a shorter one, each after a clear",
+         {"clear; seq 1 8", "clear; seq 1 100"},
+         seq(1, 100)},
+        {"the same output twice, each after a clear", {"clear; seq 1 20", "clear; seq 1 20"}, seq(1, 20)},
+        {"a file longer than the screen after a clear",
+         {"clear; cat " + file.fileName().toUtf8()},
+         numbered.join(u'\n')},
+        {"a clear that is the whole command leaves nothing", {"seq 1 5", "clear"}, QString()},
+    };
+    for (const Case& c : cases) {
+        for (const QByteArray& line : c.lines)
+            ASSERT_TRUE(type(line, 60000)) << c.name << ": " << line.toStdString();
+        const std::optional<QString> copied = session->bridge()->lastOutput();
+        if (c.output.isEmpty()) {
+            EXPECT_EQ(copied, std::nullopt) << c.name;
+            session->bridge()->copyLastOutput();
+            EXPECT_EQ(ctx().toast(), QStringLiteral("No finished command output yet")) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(copied) << c.name << ":\n" << view().bufferText().right(4000).toStdString();
+        EXPECT_EQ(copied->section(u'\n', 0, 0), c.output.section(u'\n', 0, 0)) << c.name;
+        EXPECT_EQ(copied->count(u'\n'), c.output.count(u'\n')) << c.name;
+        EXPECT_EQ(*copied, c.output) << c.name;
+        session->bridge()->copyLastOutput();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.output) << c.name;
+        EXPECT_EQ(ctx().toast(), ShellBridgeRules::copiedToast(c.output)) << c.name;
+    }
+
+    // Longer than the scrollback: the rows still kept, and the toast counts the rows gone.
+    ASSERT_TRUE(type("seq 1 12000", 60000));
+    const qint64 firstKept = view().withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
+    const CommandRecord record = records().last();
+    ASSERT_TRUE(record.outputRow);
+    ASSERT_LT(*record.outputRow, firstKept) << "the output should outgrow the scrollback";
+    const qint64 lost = firstKept - *record.outputRow;
+    const std::optional<QString> copied = session->bridge()->lastOutput();
+    ASSERT_TRUE(copied) << "the rows still kept are copied";
+    EXPECT_EQ(*copied, seq(int(lost) + 1, 12000));
+    session->bridge()->copyLastOutput();
+    EXPECT_EQ(ctx().toast(), QStringLiteral("Copied last output (%1 lines); the first %2 lines are no longer in the "
+                                            "scrollback")
+                                 .arg(12000 - lost)
+                                 .arg(lost));
+}
+
+// A remote shell reached through a function of the user's names its folder; back at the local prompt
+// the tab holds the local folder again.
+TEST_F(Zsh, TheLocalFolderComesBackAfterARemoteShellByAnyRoute)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    const QString folder = QFileInfo(local.path()).canonicalFilePath();
+    ASSERT_TRUE(type("s() { printf '\\e]7;file://%s/etc\\a' \"$HOST\"; }"));
+    ASSERT_TRUE(type("cd " + folder.toUtf8()));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return ctx().cwd() == folder; })) << ctx().cwd().toStdString();
+    for (const QByteArray& line : {QByteArray("s web-01"), QByteArray("s web-01; true")}) {
+        ASSERT_TRUE(type(line)) << line.toStdString();
+        // The folder report comes before the next prompt's mark: once that is in, nothing more is due.
+        ASSERT_TRUE(TestApp::waitUntil([&] { return ctx().tracker().running().has_value(); }));
+        EXPECT_EQ(ctx().cwd(), folder) << line.toStdString();
+    }
+}

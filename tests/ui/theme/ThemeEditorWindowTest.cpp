@@ -328,6 +328,23 @@ TEST_F(ThemeEditorWindowTest, TypedFieldsEditTheDraft)
     EXPECT_EQ(form().sizeField()->text(), QStringLiteral("14"));
 }
 
+// A theme file may name its theme with a direction override: the name field shows it in the order it was
+// written, and typing on from there names the draft as shown.
+TEST_F(ThemeEditorWindowTest, TheNameFieldShowsAHostileNameInWrittenOrder)
+{
+    putTheme(QStringLiteral("evil.quortheme"), QStringLiteral("evil"), QStringLiteral("Evil\u202Eemeht\u2066 x"));
+    library->reload();
+    ASSERT_TRUE(catalog().find(QStringLiteral("evil")));
+    open(QStringLiteral("evil"));
+    ASSERT_EQ(window->editor().draft().id, QStringLiteral("evil"));
+    EXPECT_EQ(form().nameField()->text(), QStringLiteral("Evilemeht x"));
+
+    form().nameField()->end(false);
+    QTest::keyClicks(form().nameField(), QStringLiteral("y"));
+    EXPECT_EQ(window->editor().draft().name, QStringLiteral("Evilemeht xy"));
+    EXPECT_EQ(form().nameField()->text(), QStringLiteral("Evilemeht xy"));
+}
+
 TEST_F(ThemeEditorWindowTest, Picture)
 {
     open();

@@ -24,8 +24,9 @@ const ReportCase kReports[] = {
     {"cursor position at a pending wrap", "\x1b[80G*\x1b[6n", "\x1b[1;80R"},
     {"cursor position in origin mode", "\x1b[5;10r\x1b[?6h\x1b[2;3H\x1b[6n", "\x1b[2;3R"},
     {"cursor position after origin mode", "\x1b[5;10r\x1b[?6h\x1b[2;3H\x1b[?6l\x1b[6n", "\x1b[1;1R"},
-    {"dec cursor position with the page, as xterm answers", "\x1b[4;7H\x1b[?6n", "\x1b[?4;7;1R"},
-    {"dec cursor position in origin mode", "\x1b[5;10r\x1b[?6h\x1b[2;3H\x1b[?6n", "\x1b[?2;3;1R"},
+    // No page: DA reports a VT220, which has none (xterm adds one only at the VT400 level and above).
+    {"dec cursor position without a page, as the VT220 that DA reports", "\x1b[4;7H\x1b[?6n", "\x1b[?4;7R"},
+    {"dec cursor position in origin mode", "\x1b[5;10r\x1b[?6h\x1b[2;3H\x1b[?6n", "\x1b[?2;3R"},
     {"key modifier query: modifyKeyboard", "\x1b[?0m", "\x1b[>0;0m"},
     {"key modifier query: modifyCursorKeys", "\x1b[?1m", "\x1b[>1;2m"},
     {"key modifier query: modifyFunctionKeys", "\x1b[?2m", "\x1b[>2;2m"},
