@@ -5,10 +5,43 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
 #include <utility>
+
+namespace {
+
+// Keys that type nothing by themselves: holding one down is no work in the place that gets it.
+bool modifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool within(const QWidget* area, const QWidget* widget)
+{
+    return area && widget && (area == widget || area->isAncestorOf(widget));
+}
+
+} // namespace
 
 WindowKeyboard::WindowKeyboard(const ActiveWindow& activeWindow, QObject* parent) : WindowKeyboard(parent)
 {
@@ -29,19 +62,32 @@ WindowKeyboard::WindowKeyboard(QObject* parent) : QObject(parent)
 bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::Show)
-        return false;
     if (type == QEvent::Show) {
         // The place shown again (the drawer opened, its tab shown, a panel laid out anew): the keyboard
         // that waited in the terminal goes back to it.
-        if (m_home && watched == m_home.data())
+        if (m_home.widget && watched == m_home.widget.data())
             put();
         return false;
     }
+    if (type == QEvent::KeyPress) {
+        // A key typed makes the place that gets it the user's, the terminal too while it stands in for a
+        // place out of sight. Qt hands an unused key on to each parent in turn: only its first receiver.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget == QApplication::focusWidget() && inWindow(widget) &&
+            !modifierOnly(static_cast<const QKeyEvent*>(event)->key()))
+            learn(widget);
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     const auto* press = static_cast<const QMouseEvent*>(event);
     if (widget && inWindow(widget) && press->timestamp() != m_pressedAt) {
         m_pressedAt = press->timestamp();
+        // A press in the terminal makes it the place even when it has the keyboard already (standing in),
+        // which is no focus change.
+        if (inTerminal(widget))
+            learn(widget);
         emit pressed(widget);
     }
     return false;
@@ -72,16 +118,31 @@ QWidget* WindowKeyboard::focus() const
 bool WindowKeyboard::holds(const QWidget& area) const
 {
     const QWidget* now = focus();
-    return now && (now == &area || area.isAncestorOf(now)) && now->hasFocus();
+    return within(&area, now) && now->hasFocus();
+}
+
+bool WindowKeyboard::placeIn(const QWidget& area) const
+{
+    return within(&area, m_home.widget) || (holding() && within(&area, m_opener.widget));
+}
+
+bool WindowKeyboard::holding() const
+{
+    return m_held && m_panel;
+}
+
+bool WindowKeyboard::inPanel(const QWidget* widget) const
+{
+    return within(m_panel, widget);
 }
 
 QWidget* WindowKeyboard::home() const
 {
-    const bool held = m_panel && m_panel->isVisible() && inWindow(m_panel);
-    if (m_home && m_home->isVisible() && inWindow(m_home) &&
-        (!held || m_home == m_panel || m_panel->isAncestorOf(m_home)))
-        return m_home;
-    return held ? m_panel.data() : terminal();
+    QWidget* place = m_home.widget;
+    const bool shown = place && place->isVisible() && inWindow(place);
+    if (holding())
+        return shown && inPanel(place) ? place : m_panel.data();
+    return shown ? place : terminal();
 }
 
 bool WindowKeyboard::inWindow(const QWidget* widget) const
@@ -90,28 +151,90 @@ bool WindowKeyboard::inWindow(const QWidget* widget) const
     return widget && top && widget->window() == top;
 }
 
+bool WindowKeyboard::inTerminal(const QWidget* widget) const
+{
+    return within(terminal(), widget);
+}
+
+void WindowKeyboard::setPlace(QWidget* widget)
+{
+    if (!widget || inTerminal(widget)) {
+        m_home = {};
+        return;
+    }
+    if (m_home.widget != widget) {
+        // A place that goes (a panel closed, a slot's widget replaced) leaves the keyboard nowhere: it
+        // goes to the terminal, or to the panel's opener.
+        connect(widget, &QObject::destroyed, this, &WindowKeyboard::put, Qt::UniqueConnection);
+    }
+    m_home = {widget, false};
+}
+
+void WindowKeyboard::learn(QWidget* widget)
+{
+    // An open panel is modal: the window's other places wait for it to close.
+    if (holding() && !inPanel(widget))
+        return;
+    if (inTerminal(widget)) {
+        m_home = {};
+        return;
+    }
+    // A field of the place (a panel's, a slot's) is within it.
+    const QWidget* place = m_home.widget;
+    if (place && place->isVisible() && within(place, widget))
+        return;
+    setPlace(widget);
+}
+
 void WindowKeyboard::give(QWidget& place)
 {
-    m_home = &place;
-    put();
+    if (holding() && !inPanel(&place)) {
+        m_opener = {&place, false};
+        return;
+    }
+    setPlace(&place);
+    this->place(true);
 }
 
 void WindowKeyboard::hold(QWidget& panel)
 {
+    if (!holding())
+        m_opener = m_home.gone() ? Place{} : m_home;
+    m_held = true;
     m_panel = &panel;
-    put();
+    setPlace(&panel);
+    place(true);
+}
+
+void WindowKeyboard::letGo()
+{
+    if (m_held)
+        panelClosed();
+    place(true);
+}
+
+void WindowKeyboard::panelClosed()
+{
+    m_held = false;
+    m_panel = nullptr;
+    m_home = m_opener.gone() ? Place{} : m_opener;
+    m_opener = {};
 }
 
 void WindowKeyboard::toTerminal()
 {
-    m_home = nullptr;
+    if (holding()) {
+        m_opener = {};
+        return;
+    }
+    m_home = {};
     if (!terminal()) {
         // A drawer shown alone: the keyboard only leaves the slot that had it.
         if (QWidget* now = focus(); now && now->hasFocus())
             now->clearFocus();
         return;
     }
-    put();
+    place(true);
 }
 
 void WindowKeyboard::put()
@@ -125,21 +248,25 @@ void WindowKeyboard::put()
     });
 }
 
-void WindowKeyboard::place()
+void WindowKeyboard::place(bool asked)
 {
-    // Never while a mouse button is down: a pressed button that loses the keyboard drops the press, and
-    // the click would do nothing. Again once it is up.
+    if (m_held && !m_panel)
+        panelClosed(); // deleted without a word
+    // Not while a mouse button is down: a pressed button that loses the keyboard drops the press, and the
+    // click would do nothing. Again once it is up. The user's own request goes at once unless that is so.
     if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        QTimer::singleShot(releasePollMs, this, &WindowKeyboard::put);
-        return;
+        const auto* button = qobject_cast<const QAbstractButton*>(focus());
+        if (!asked || (button && button->isDown())) {
+            QTimer::singleShot(releasePollMs, this, &WindowKeyboard::put);
+            return;
+        }
     }
     QWidget* target = home();
     if (!target || !target->isVisible())
         return;
     // A field inside the place keeps it, and so does a control tabbed to there.
     const QWidget* now = focus();
-    if (now && (now == target || target->isAncestorOf(now)) &&
-        (!qobject_cast<const QAbstractButton*>(now) || !(now->focusPolicy() & Qt::ClickFocus)))
+    if (within(target, now) && (!qobject_cast<const QAbstractButton*>(now) || !(now->focusPolicy() & Qt::ClickFocus)))
         return;
     // Its own move is no choice of the user's: the terminal standing in for a hidden place leaves the
     // place as it is.
@@ -161,21 +288,22 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
         if ((qobject_cast<QAbstractButton*>(now) && clicked) || qobject_cast<QMenuBar*>(now)) {
             // A button acts, a menu closed by Escape leaves its bar: the keyboard goes back where it was.
             put();
+        } else if (holding() && !inPanel(now)) {
+            // The open panel is modal: what the user types must not reach the terminal under its dimmer.
+            put();
         } else if (from) {
             if (!old->isVisible()) {
                 // The place it left was hidden (a closed panel, the drawer shut, a slot re-measured) and
                 // Qt handed it on to whatever came next: the place stays, and the terminal keeps the
                 // keyboard until it shows again.
                 put();
-            } else if (now == terminal()) {
-                m_home = nullptr;
-            } else if (!m_home || !m_home->isVisible() || !(m_home == now || m_home->isAncestorOf(now))) {
+            } else {
                 // The user gave it to something else in the window.
-                m_home = now;
+                learn(now);
             }
         } else if (now->underMouse()) {
             // A click into a window that was not key: the clicked field, not what Qt chose on activation.
-            m_home = now == terminal() ? nullptr : now;
+            learn(now);
         }
         // Otherwise it arrived as the window became key and Qt chose a widget: the activation puts it.
     }

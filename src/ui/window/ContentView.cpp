@@ -227,8 +227,8 @@ bool ContentView::showsPanicFailure() const
 
 void ContentView::closeOverlays()
 {
+    // The layer hands the keyboard back to the place the panel was opened from.
     m_drawerState->closePanels();
-    m_keyboard->toTerminal();
 }
 
 // ---- drawer width ---------------------------------------------------------------------------------

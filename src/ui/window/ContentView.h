@@ -63,7 +63,8 @@ public:
     // Whether this window tells the user that hack mode could not start (the drawer is every window's):
     // it shows the current session, or there is only one session.
     bool showsPanicFailure() const;
-    // Closes the picker, the slot settings and the palette, and gives the keyboard back to the terminal.
+    // Closes the picker, the slot settings and the palette; the keyboard goes back to where the user was
+    // when the panel opened.
     void closeOverlays();
 
     // The drawer's width for this window: the width being dragged, else the stored one, within limits.

@@ -28,9 +28,6 @@ protected:
 private:
     void place();
     void centrePanel();
-    // The panel is modal: the keyboard may not wander off to the terminal under the dimmer (a menu that
-    // closes gives it back to where it was before), or what the user types would reach the shell.
-    void keepFocus(QWidget* old, QWidget* now);
 
     ContentView& m_view;
     const Keychain* m_keychain;
@@ -39,5 +36,4 @@ private:
     // What the panel on show is for: 'p' picker, 's' settings, 'c' palette; and its slot.
     char m_kind = 0;
     int m_slot = -1;
-    QPointer<QWidget> m_panelFocus; // the panel's last focus inside it
 };
