@@ -184,6 +184,9 @@ void WidgetDrawer::syncSlots()
 
 void WidgetDrawer::syncFocus()
 {
+    // A view that rebuilds its widget may release the keyboard as it does: the model is read after.
+    for (int i = 0; i < m_order.size(); ++i)
+        m_order[i]->sync(i, i == m_drawerState.focusedSlot());
     const std::optional<int> keyFocus = m_drawerState.keyFocusSlot();
     // While a click moves the keyboard from one slot to another, the slot it reached selects itself before
     // the model names it: the keyboard is not pulled back to the slot the model still names.
@@ -191,11 +194,9 @@ void WidgetDrawer::syncFocus()
     for (int i = 0; i < m_order.size(); ++i)
         inAnotherSlot = inAnotherSlot || (keyFocus != i && m_order[i]->holdsKeyboard());
     const bool claim = keyFocus != m_keyFocus || !inAnotherSlot;
-    for (int i = 0; i < m_order.size(); ++i) {
-        m_order[i]->sync(i, i == m_drawerState.focusedSlot());
+    for (int i = 0; i < m_order.size(); ++i)
         if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
             m_keyboard->give(*m_order[i]);
-    }
     if (keyFocus != m_keyFocus) {
         const bool released = m_keyFocus && !keyFocus;
         m_keyFocus = keyFocus;

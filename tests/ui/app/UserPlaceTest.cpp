@@ -483,3 +483,70 @@ TEST_F(UserPlace, APanelClosesBackToThePlaceItWasOpenedFrom)
             }
         }
 }
+
+// A slot's kind changed while its field holds the keyboard (a kind armed in the library, then a click on
+// the slot): the new panel's field takes it where it has one, else the terminal; never the slot's frame.
+TEST_F(UserPlace, APlaceThatGoesHandsTheKeyboardOn)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(UserPlace, APlaceThatGoesHandsTheKeyboardOn)
+    ASSERT_TRUE(start());
+    DrawerModel& drawer = app->drawer();
+    DrawerWindowState& state = main->content()->drawerState();
+    struct Case {
+        const char* name;
+        int slot;
+        const char* from;
+        const char* to;
+        const char* newField; // the placeholder of the new panel's field; none: the terminal
+    };
+    const Case cases[] = {
+        {"IRC replaced by a panel without a field", 0, "irc", "matrix", nullptr},
+        {"Grok replaced by a panel without a field", 2, "grok", "matrix", nullptr},
+        {"Grok replaced by IRC", 2, "grok", "irc", "message "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawer.set(c.slot, *allWidgetRules().find(QString::fromLatin1(c.from)));
+        QLineEdit* field = nullptr;
+        const QString placeholder = QString::fromLatin1(c.slot == 0 ? "message " : "Ask Grok");
+        ASSERT_TRUE(TestLoop::waitUntil(
+            [&] {
+                field = slotIn(main, c.slot) ? fieldWithPlaceholder(slotIn(main, c.slot), placeholder) : nullptr;
+                return field && field->isEnabled();
+            },
+            60000));
+        ASSERT_TRUE(settled(slotIn(main, c.slot)));
+        clearTerminal();
+        XdoTool::click(field);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return field->hasFocus(); }, lineWaitMs));
+        ASSERT_TRUE(typedInto(field, QStringLiteral("half")));
+
+        state.setArmed(*allWidgetRules().find(QString::fromLatin1(c.to)));
+        SlotView* slot = slotIn(main, c.slot);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return slot->overlay()->isVisible(); }));
+        XdoTool::click(slot);
+        ASSERT_TRUE(TestLoop::waitUntil(
+            [&] { return drawer.slotList()[c.slot].kind.rawValue() == QString::fromLatin1(c.to); }));
+        TestLoop::spin(300);
+        const QString next = word("gone");
+        if (c.newField) {
+            QLineEdit* fresh = nullptr;
+            ASSERT_TRUE(TestLoop::waitUntil([&] {
+                fresh = slotIn(main, c.slot)
+                            ? fieldWithPlaceholder(slotIn(main, c.slot), QString::fromLatin1(c.newField))
+                            : nullptr;
+                return fresh && fresh->isVisible();
+            }));
+            XdoTool::type(next);
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return fresh->text() == next; }, lineWaitMs))
+                << "the field holds \"" << fresh->text().toStdString() << "\"; the keyboard is on " << focusName();
+            fresh->clear();
+        } else {
+            XdoTool::type(QStringLiteral("echo ") + next);
+            XdoTool::key(QStringLiteral("Return"));
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return ranIn(*session, next); }, lineWaitMs))
+                << "the keyboard is on " << focusName();
+            EXPECT_EQ(state.keyFocusSlot(), std::nullopt);
+        }
+    }
+}
