@@ -22,18 +22,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, QWidget* parent,
-                           const WidgetServices& services, WindowKeyboard* keyboard)
+WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keyboard, WidgetViews views,
+                           const CyberTheme& theme, QWidget* parent, const WidgetServices& services)
     : QWidget(parent), m_drawerState(drawerState), m_drawer(drawerState.model()), m_theme(theme), m_services(services),
       m_kindViews(std::move(views)), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
       m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawerState, theme, this)),
       m_scroll(new Keyless<QScrollArea>(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
 {
-    m_keyboard = keyboard;
-    if (!m_keyboard) {
-        m_keyboard = new WindowKeyboard(this);
-        m_keyboard->attach(*this, [] { return nullptr; });
-    }
+    m_keyboard = &keyboard;
+    if (!keyboard.window())
+        keyboard.attach(*this, [] { return nullptr; });
     m_services.slotKeys = new SlotKeys(this);
     m_services.drawer = &m_drawer;
     m_title->setFont(ChromeStyle::chromeBig());

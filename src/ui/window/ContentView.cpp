@@ -71,10 +71,10 @@ void prefaultBackingStore(QWidget& window)
 
 } // namespace
 
-ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent,
-                         WindowKeyboard* keyboard, DrawerWindowState* drawerState)
+ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context,
+                         WindowKeyboard& keyboard, QWidget* parent, DrawerWindowState* drawerState)
     : QWidget(parent), m_session(session), m_context(context), m_themes(context.themes), m_drawer(context.drawer),
-      m_theme(context.themes.theme()), m_keyboard(keyboard ? keyboard : new WindowKeyboard(context.activeWindow)),
+      m_theme(context.themes.theme()), m_keyboard(&keyboard),
       m_drawerState(drawerState ? drawerState : new DrawerWindowState(context.drawer))
 {
     m_keyboard->setParent(this);

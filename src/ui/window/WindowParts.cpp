@@ -41,7 +41,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawerState(), views, store.theme(), column, widgets, &view.keyboard());
+    auto* drawer = new WidgetDrawer(view.drawerState(), view.keyboard(), views, store.theme(), column, widgets);
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);

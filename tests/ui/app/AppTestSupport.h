@@ -24,6 +24,7 @@
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
+#include "ui/term/WindowKeyboard.h"
 #include "ui/term/support/ShellTestSupport.h"
 #include "ui/window/WindowContext.h"
 
@@ -108,6 +109,9 @@ struct Models {
                 platform, terminal,   render,    log.log,
                 updater};
     }
+
+    // A window's keyboard keeper, owned by the root view it is handed to.
+    WindowKeyboard& keeper() { return *new WindowKeyboard(activeWindow); }
 };
 
 inline bool hasZsh()
