@@ -8,9 +8,9 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "platform/PlatformServices.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 

@@ -7,12 +7,12 @@
 #include "core/shell/SessionContext.h"
 #include "core/widgetkit/WidgetContext.h"
 #include "ui/drawer/ChipStrip.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>

@@ -8,11 +8,11 @@
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotColumn.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

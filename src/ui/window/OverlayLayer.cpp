@@ -8,9 +8,9 @@
 #include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetPicker.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainPane.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
-#include "ui/term/WindowKeyboard.h"
+#include "ui/focus/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "ui/term/WindowKeyboard.h"
+#include "ui/focus/WindowKeyboard.h"
 
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

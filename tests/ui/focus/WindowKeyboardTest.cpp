@@ -1,4 +1,4 @@
-#include "ui/term/WindowKeyboard.h"
+#include "ui/focus/WindowKeyboard.h"
 
 #include "TestApp.h"
 
