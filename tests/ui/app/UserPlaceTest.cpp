@@ -307,6 +307,9 @@ TEST_F(UserPlaceTable, ASlotFocusedByItsChord)
                   return slot && slot->hasFocus();
               },
               [this] {
+                  SlotView* slot = slotIn(main, 1);
+                  if (!slot || !slot->hasFocus())
+                      return;
                   XdoTool::key(QStringLiteral("Escape"));
                   TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, lineWaitMs);
               }});
@@ -410,8 +413,8 @@ TEST_F(UserPlace, APanelClosesBackToThePlaceItWasOpenedFrom)
         std::function<void()> close;
     };
     const auto dimmerClick = [this] {
-        // The dimmer's corner, far from the panel in its centre.
-        XdoTool::click(main->content(), QPoint(20, main->content()->height() - 60));
+        // The dimmer at the window's left edge, far from the panel in its centre.
+        XdoTool::click(main->content(), QPoint(20, main->content()->height() / 2));
     };
     const Panel panels[] = {
         {"the palette, closed by Escape",

@@ -31,8 +31,10 @@ struct Keeper : ::testing::Test {
         panel->hide();
         keyboard.attach(window, [this] { return terminal; });
         window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(TestApp::waitUntil([&] { return window.isActiveWindow(); }));
         keyboard.toTerminal();
         ASSERT_TRUE(TestApp::waitUntil([&] { return terminal->hasFocus(); }));
     }
