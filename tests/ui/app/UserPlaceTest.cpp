@@ -135,7 +135,7 @@ enum class Meanwhile { nothing, click, type, typeReturn };
 // place, unless the user worked in this window's terminal meanwhile; work in another tab is that tab's.
 class UserPlaceTable : public UserPlace {
 protected:
-    void runPlace(const Place& place)
+    void runPlace(const Place& place, std::initializer_list<Hide> hides)
     {
         ASSERT_TRUE(start());
         // A second tab to switch to and back from.
@@ -153,7 +153,6 @@ protected:
             return nullptr;
         };
 
-        const Hide hides[] = {Hide::drawer, Hide::tabSwitch, Hide::newTab};
         const Meanwhile doings[] = {Meanwhile::nothing, Meanwhile::click, Meanwhile::type, Meanwhile::typeReturn};
         const char* hideNames[] = {"the drawer toggled", "a tab switch", "a new tab"};
         const char* doingNames[] = {"nothing", "a click in the terminal", "typing in the terminal",
@@ -173,7 +172,7 @@ protected:
                     XdoTool::run(
                         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->winId())});
                 ASSERT_TRUE(backInMain());
-                QLineEdit* field = place.enter();
+                const QPointer<QLineEdit> field(place.enter());
                 ASSERT_TRUE(TestLoop::waitUntil(place.here, lineWaitMs))
                     << "the place was not reached; the keyboard is on " << focusName();
                 if (field)
@@ -269,127 +268,151 @@ protected:
                 },
                 [field] { return field() && field()->hasFocus(); }, [] {}};
     }
+
+    Place theTerminal()
+    {
+        return {"the terminal",
+                [this]() -> QLineEdit* {
+                    clearTerminal();
+                    return nullptr;
+                },
+                [this] { return main->terminal()->hasFocus(); },
+                [] {},
+                false,
+                false,
+                true};
+    }
+
+    Place ircsMessageField()
+    {
+        return slotField("IRC's message field", [this] { return ircField(); });
+    }
+
+    Place groksQuestionField()
+    {
+        return slotField("Grok's question field", [this] { return grokField(); });
+    }
+
+    Place aSlotFocusedByItsChord()
+    {
+        return {"slot 2 focused by its chord",
+                [this]() -> QLineEdit* {
+                    XdoTool::key(chordOf(ShortcutTable::focusSlot(2)));
+                    return nullptr;
+                },
+                [this] {
+                    SlotView* slot = slotIn(main, 1);
+                    return slot && slot->hasFocus();
+                },
+                [this] {
+                    SlotView* slot = slotIn(main, 1);
+                    if (!slot || !slot->hasFocus())
+                        return;
+                    XdoTool::key(QStringLiteral("Escape"));
+                    TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, lineWaitMs);
+                }};
+    }
+
+    Place thePalettesField()
+    {
+        return {"the palette's field",
+                [this]() -> QLineEdit* {
+                    XdoTool::key(chordOf(ShortcutTable::commandPalette));
+                    CommandPalette* palette = nullptr;
+                    TestLoop::waitUntil([&] { return (palette = shown<CommandPalette>()) != nullptr; });
+                    return palette ? palette->field() : nullptr;
+                },
+                [this] {
+                    CommandPalette* palette = shown<CommandPalette>();
+                    return palette && palette->field()->hasFocus();
+                },
+                [this] {
+                    XdoTool::key(QStringLiteral("Escape"));
+                    TestLoop::waitUntil([&] { return !shown<CommandPalette>(); });
+                },
+                true};
+    }
+
+    Place aSettingsSheetsField()
+    {
+        return {"a settings sheet's field",
+                [this]() -> QLineEdit* {
+                    XdoTool::click(slotIn(main, 0)->gearButton());
+                    SlotSettingsEditor* sheet = nullptr;
+                    TestLoop::waitUntil([&] { return (sheet = shown<SlotSettingsEditor>()) != nullptr; });
+                    QLineEdit* field = sheet ? sheet->input(QStringLiteral("nick")) : nullptr;
+                    if (field && settled(sheet))
+                        XdoTool::click(field);
+                    return field;
+                },
+                [this] {
+                    SlotSettingsEditor* sheet = shown<SlotSettingsEditor>();
+                    QLineEdit* field = sheet ? sheet->input(QStringLiteral("nick")) : nullptr;
+                    return field && field->hasFocus();
+                },
+                [this] {
+                    XdoTool::key(QStringLiteral("Escape"));
+                    TestLoop::waitUntil([&] { return !shown<SlotSettingsEditor>(); });
+                },
+                true};
+    }
+
+    Place aTabsRenameField()
+    {
+        const auto chip = [this]() -> TabChip* {
+            for (TabChip* c : main->findChildren<TabChip*>())
+                if (c->isVisible() && c->item().id == session->id())
+                    return c;
+            return nullptr;
+        };
+        const auto field = [chip]() -> QLineEdit* { return chip() ? chip()->findChild<QLineEdit*>() : nullptr; };
+        return {"the tab's rename field",
+                [chip, field]() -> QLineEdit* {
+                    if (QLineEdit* f = field()) {
+                        XdoTool::click(f);
+                        return f;
+                    }
+                    if (!TestLoop::waitUntil([&] { return chip() != nullptr; }) || !settled(chip()))
+                        return nullptr;
+                    XdoTool::click(chip(), QPoint(TabChip::padLeft + 4, chip()->height() / 2), 2);
+                    QLineEdit* f = nullptr;
+                    TestLoop::waitUntil([&] { return (f = field()) != nullptr; });
+                    return f;
+                },
+                [field] { return field() && field()->hasFocus(); },
+                [this] {
+                    app->tabs().setRenamingID(std::nullopt);
+                    TestLoop::flush();
+                },
+                false,
+                true};
+    }
 };
 
-TEST_F(UserPlaceTable, TheTerminal)
-{
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, TheTerminal)
-    runPlace({"the terminal",
-              [this]() -> QLineEdit* {
-                  clearTerminal();
-                  return nullptr;
-              },
-              [this] { return main->terminal()->hasFocus(); }, [] {}, false, false, true});
-}
+// Each place in two runs, so that each stays short: hidden by the drawer, and by a tab switch or a new tab.
+#define USER_PLACE_ROWS(name, place)                                                                                   \
+    TEST_F(UserPlaceTable, name##UnderTheDrawer)                                                                       \
+    {                                                                                                                  \
+        QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, name##UnderTheDrawer)                                            \
+        runPlace(place(), {Hide::drawer});                                                                             \
+    }                                                                                                                  \
+    TEST_F(UserPlaceTable, name##AcrossTabs)                                                                           \
+    {                                                                                                                  \
+        QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, name##AcrossTabs)                                                \
+        runPlace(place(), {Hide::tabSwitch, Hide::newTab});                                                            \
+    }
 
-TEST_F(UserPlaceTable, IrcsMessageField)
+USER_PLACE_ROWS(TheTerminal, theTerminal)
+USER_PLACE_ROWS(IrcsMessageField, ircsMessageField)
+USER_PLACE_ROWS(GroksQuestionField, groksQuestionField)
+USER_PLACE_ROWS(ASlotFocusedByItsChord, aSlotFocusedByItsChord)
+USER_PLACE_ROWS(ThePalettesField, thePalettesField)
+USER_PLACE_ROWS(ASettingsSheetsField, aSettingsSheetsField)
+// Every window's tab strip edits the name at once: only the drawer hides this place.
+TEST_F(UserPlaceTable, ATabsRenameFieldUnderTheDrawer)
 {
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, IrcsMessageField)
-    runPlace(slotField("IRC's message field", [this] { return ircField(); }));
-}
-
-TEST_F(UserPlaceTable, GroksQuestionField)
-{
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, GroksQuestionField)
-    runPlace(slotField("Grok's question field", [this] { return grokField(); }));
-}
-
-TEST_F(UserPlaceTable, ASlotFocusedByItsChord)
-{
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, ASlotFocusedByItsChord)
-    runPlace({"slot 2 focused by its chord",
-              [this]() -> QLineEdit* {
-                  XdoTool::key(chordOf(ShortcutTable::focusSlot(2)));
-                  return nullptr;
-              },
-              [this] {
-                  SlotView* slot = slotIn(main, 1);
-                  return slot && slot->hasFocus();
-              },
-              [this] {
-                  SlotView* slot = slotIn(main, 1);
-                  if (!slot || !slot->hasFocus())
-                      return;
-                  XdoTool::key(QStringLiteral("Escape"));
-                  TestLoop::waitUntil([&] { return main->terminal()->hasFocus(); }, lineWaitMs);
-              }});
-}
-
-TEST_F(UserPlaceTable, ThePalettesField)
-{
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, ThePalettesField)
-    runPlace({"the palette's field",
-              [this]() -> QLineEdit* {
-                  XdoTool::key(chordOf(ShortcutTable::commandPalette));
-                  CommandPalette* palette = nullptr;
-                  TestLoop::waitUntil([&] { return (palette = shown<CommandPalette>()) != nullptr; });
-                  return palette ? palette->field() : nullptr;
-              },
-              [this] {
-                  CommandPalette* palette = shown<CommandPalette>();
-                  return palette && palette->field()->hasFocus();
-              },
-              [this] {
-                  XdoTool::key(QStringLiteral("Escape"));
-                  TestLoop::waitUntil([&] { return !shown<CommandPalette>(); });
-              },
-              true});
-}
-
-TEST_F(UserPlaceTable, ASettingsSheetsField)
-{
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, ASettingsSheetsField)
-    runPlace({"a settings sheet's field",
-              [this]() -> QLineEdit* {
-                  XdoTool::click(slotIn(main, 0)->gearButton());
-                  SlotSettingsEditor* sheet = nullptr;
-                  TestLoop::waitUntil([&] { return (sheet = shown<SlotSettingsEditor>()) != nullptr; });
-                  QLineEdit* field = sheet ? sheet->input(QStringLiteral("nick")) : nullptr;
-                  if (field && settled(sheet))
-                      XdoTool::click(field);
-                  return field;
-              },
-              [this] {
-                  SlotSettingsEditor* sheet = shown<SlotSettingsEditor>();
-                  QLineEdit* field = sheet ? sheet->input(QStringLiteral("nick")) : nullptr;
-                  return field && field->hasFocus();
-              },
-              [this] {
-                  XdoTool::key(QStringLiteral("Escape"));
-                  TestLoop::waitUntil([&] { return !shown<SlotSettingsEditor>(); });
-              },
-              true});
-}
-
-TEST_F(UserPlaceTable, ATabsRenameField)
-{
-    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, ATabsRenameField)
-    const auto chip = [this]() -> TabChip* {
-        for (TabChip* c : main->findChildren<TabChip*>())
-            if (c->isVisible() && c->item().id == session->id())
-                return c;
-        return nullptr;
-    };
-    const auto field = [chip]() -> QLineEdit* { return chip() ? chip()->findChild<QLineEdit*>() : nullptr; };
-    runPlace({"the tab's rename field",
-              [chip, field]() -> QLineEdit* {
-                  if (QLineEdit* f = field()) {
-                      XdoTool::click(f);
-                      return f;
-                  }
-                  if (!TestLoop::waitUntil([&] { return chip() != nullptr; }) || !settled(chip()))
-                      return nullptr;
-                  XdoTool::click(chip(), QPoint(TabChip::padLeft + 4, chip()->height() / 2), 2);
-                  QLineEdit* f = nullptr;
-                  TestLoop::waitUntil([&] { return (f = field()) != nullptr; });
-                  return f;
-              },
-              [field] { return field() && field()->hasFocus(); },
-              [this] {
-                  app->tabs().setRenamingID(std::nullopt);
-                  TestLoop::flush();
-              },
-              false, true});
+    QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, ATabsRenameFieldUnderTheDrawer)
+    runPlace(aTabsRenameField(), {Hide::drawer});
 }
 
 // Half a line typed, a panel opened over the window and closed by Escape, by its button or by a click on
