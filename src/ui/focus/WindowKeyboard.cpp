@@ -179,7 +179,12 @@ void WindowKeyboard::learn(QWidget* widget)
         m_home = {};
         return;
     }
-    // A field of the place (a panel's, a slot's) is within it.
+    // Within an open panel, the very field: the panel comes back to it after a menu or Alt.
+    if (holding()) {
+        setPlace(widget);
+        return;
+    }
+    // A field of the place (a slot's) is within it.
     const QWidget* place = m_home.widget;
     if (place && place->isVisible() && within(place, widget))
         return;
