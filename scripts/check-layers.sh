@@ -25,7 +25,7 @@ ROOMS = {
     "platform": ["platform"],
     "core": ["base", "widgetkit", "drawer", "system", "network", "shell", "theme", "term", "ambient", "chat",
              "media", "app"],
-    "ui": ["kit", "widgetkit", "theme", "render", "term", "intro", "sessionlog", "tabs", "drawer", "shell",
+    "ui": ["kit", "focus", "widgetkit", "theme", "render", "term", "intro", "sessionlog", "tabs", "drawer", "shell",
            "network", "system", "ambient", "chat", "media", "chrome", "help", "settings", "commands", "window", "app"],
 }
 # Which layers each layer may include.

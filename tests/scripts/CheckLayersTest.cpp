@@ -51,7 +51,7 @@ TEST(CheckLayers, JudgesAnIncludeByTheFileItNames)
          "vt does not include core"},
         {"up a room by a relative path", "core/base/Probe.cpp", "\"../theme/ThemeCodec.h\"",
          "core/base includes core/theme, which is not below it"},
-        {"up a room of ui by a relative path", "ui/kit/Probe.cpp", "\"../term/WindowKeyboard.h\"",
+        {"up a room of ui by a relative path", "ui/kit/Probe.cpp", "\"../term/TabCenter.h\"",
          "ui/kit includes ui/term, which is not below it"},
         {"the window's bars into the window", "ui/chrome/Probe.cpp", "\"ui/window/ContentView.h\"",
          "ui/chrome includes ui/window, which is not below it"},

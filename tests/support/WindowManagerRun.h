@@ -89,7 +89,9 @@ inline Outcome runChild(const QString& test)
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(outer, {inner});
     Outcome out;
-    if (!run.waitForFinished(180000)) {
+    // A longer walk asks for more.
+    const int guardSeconds = qEnvironmentVariableIntValue("QUORTERM_WM_GUARD_SECONDS");
+    if (!run.waitForFinished(1000 * (guardSeconds > 0 ? guardSeconds : 180))) {
         run.kill();
         run.waitForFinished();
         out.output = QStringLiteral("the run did not end\n");

@@ -157,9 +157,6 @@ void GlitchPetWidget::beginRename()
     m_field->show();
     m_field->selectAll();
     emit typingStarted(m_field);
-    // Still at once as well, under the double-click: given by the slot's keeper alone, a turn later, the
-    // name field lost what was typed next in the window test.
-    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void GlitchPetWidget::commitName()

@@ -8,9 +8,9 @@
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "platform/PlatformServices.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/intro/JackInController.h"
 #include "ui/term/TabCenter.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 
@@ -55,14 +55,18 @@ AppComposition::~AppComposition() = default;
 
 MainWindow* AppComposition::makeMainWindow()
 {
-    return new MainWindow(m_context, new WindowKeyboard(m_context.activeWindow),
-                          new DrawerWindowState(m_context.drawer));
+    return new MainWindow(m_context, makeKeyboard(), new DrawerWindowState(m_context.drawer));
 }
 
 ContentView* AppComposition::makeRootView(const std::shared_ptr<TermSession>& session, QWidget* parent)
 {
-    return new ContentView(session, m_context, parent, new WindowKeyboard(m_context.activeWindow),
-                           new DrawerWindowState(m_context.drawer));
+    return new ContentView(session, m_context, makeKeyboard(), parent, new DrawerWindowState(m_context.drawer));
+}
+
+WindowKeyboard& AppComposition::makeKeyboard()
+{
+    // Owned by the root view it is handed to.
+    return *new WindowKeyboard(m_context.activeWindow);
 }
 
 TabWindow::ContentFactory AppComposition::rootViewFactory()

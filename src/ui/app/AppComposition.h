@@ -28,6 +28,7 @@ class JackInController;
 class LinkOpener;
 class RenderSettings;
 class TermSession;
+class WindowKeyboard;
 
 class AppComposition : public QObject {
     Q_OBJECT
@@ -68,6 +69,9 @@ public:
     TabWindow::ContentFactory rootViewFactory();
 
 private:
+    // The keeper of one window's keyboard: one to each window, handed to its root view.
+    WindowKeyboard& makeKeyboard();
+
     std::unique_ptr<ScreenLockMonitor> m_lockMonitor;
     std::unique_ptr<ScreenLockState> m_lockState;
     std::unique_ptr<AudioViz> m_eqShared;

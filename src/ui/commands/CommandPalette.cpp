@@ -5,12 +5,12 @@
 #include "core/theme/ThemeStore.h"
 #include "ui/chrome/ChromeTheme.h"
 #include "ui/commands/SessionActions.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/ChromeSymbol.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

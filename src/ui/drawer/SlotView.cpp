@@ -7,12 +7,12 @@
 #include "core/shell/SessionContext.h"
 #include "core/widgetkit/WidgetContext.h"
 #include "ui/drawer/ChipStrip.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/WidgetFonts.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/theme/NeonShadow.h"
 
 #include <QAbstractButton>
@@ -382,6 +382,10 @@ void SlotView::rebuildWidget()
 {
     // The widget's identity is its kind: a new kind starts with fresh state.
     const bool replacing = m_built;
+    // The user's place goes with the widget: the keyboard must not stay on the slot's frame, where what is
+    // typed next vanishes.
+    const bool hadPlace =
+        replacing && m_widget && m_keeper && (m_keeper->placeIn(*m_widget) || m_keeper->holds(*m_widget));
     delete m_widget;
     m_widget = m_views.view(m_kind, m_theme).release();
     m_widget->setParent(this);
@@ -400,6 +404,16 @@ void SlotView::rebuildWidget()
     m_overlay->raise();
     if (replacing)
         fadeIn(m_widget);
+    if (hadPlace) {
+        // The new widget's field where it has one; else the terminal.
+        if (QWidget* field = m_widget->typingField(); field && field->isEnabled()) {
+            m_keeper->give(*field);
+        } else {
+            if (hasSlot() && m_drawerState.keyFocusSlot() == m_index)
+                m_drawerState.focusTerminal();
+            m_keeper->toTerminal();
+        }
+    }
 }
 
 void SlotView::fadeIn(QWidget* widget)

@@ -8,11 +8,11 @@
 #include "ui/drawer/ChipStrip.h"
 #include "ui/drawer/SlotColumn.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/WidgetFonts.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,18 +22,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, QWidget* parent,
-                           const WidgetServices& services, WindowKeyboard* keyboard)
+WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keyboard, WidgetViews views,
+                           const CyberTheme& theme, QWidget* parent, const WidgetServices& services)
     : QWidget(parent), m_drawerState(drawerState), m_drawer(drawerState.model()), m_theme(theme), m_services(services),
       m_kindViews(std::move(views)), m_title(new QLabel(QStringLiteral("// WIDGET DRAWER"), this)),
       m_count(new QLabel(this)), m_badge(new QLabel(this)), m_chips(new ChipStrip(drawerState, theme, this)),
       m_scroll(new Keyless<QScrollArea>(this)), m_list(new QWidget), m_listLayout(new SlotColumn(m_list))
 {
-    m_keyboard = keyboard;
-    if (!m_keyboard) {
-        m_keyboard = new WindowKeyboard(this);
-        m_keyboard->attach(*this, [] { return nullptr; });
-    }
+    m_keyboard = &keyboard;
+    if (!keyboard.window())
+        keyboard.attach(*this, [] { return nullptr; });
     m_services.slotKeys = new SlotKeys(this);
     m_services.drawer = &m_drawer;
     m_title->setFont(ChromeStyle::chromeBig());
@@ -209,6 +207,9 @@ void WidgetDrawer::syncSlots()
 
 void WidgetDrawer::syncFocus()
 {
+    // A view that rebuilds its widget may release the keyboard as it does: the model is read after.
+    for (int i = 0; i < m_order.size(); ++i)
+        m_order[i]->sync(i, i == m_drawerState.focusedSlot());
     const std::optional<int> keyFocus = m_drawerState.keyFocusSlot();
     // While a click moves the keyboard from one slot to another, the slot it reached selects itself before
     // the model names it: the keyboard is not pulled back to the slot the model still names.
@@ -216,11 +217,9 @@ void WidgetDrawer::syncFocus()
     for (int i = 0; i < m_order.size(); ++i)
         inAnotherSlot = inAnotherSlot || (keyFocus != i && m_order[i]->holdsKeyboard());
     const bool claim = keyFocus != m_keyFocus || !inAnotherSlot;
-    for (int i = 0; i < m_order.size(); ++i) {
-        m_order[i]->sync(i, i == m_drawerState.focusedSlot());
+    for (int i = 0; i < m_order.size(); ++i)
         if (claim && keyFocus == i && !m_order[i]->holdsKeyboard())
             m_keyboard->give(*m_order[i]);
-    }
     if (keyFocus != m_keyFocus) {
         const bool released = m_keyFocus && !keyFocus;
         m_keyFocus = keyFocus;

@@ -31,10 +31,10 @@ class WidgetDrawer : public QWidget {
     Q_OBJECT
 public:
     // Every slot's widget is made by `views` and gets `services` in its context, with the drawer's own
-    // slot keys. `keyboard` keeps the keyboard of the window the drawer is in (none: the drawer follows
-    // its window's focus with a keeper of its own).
-    WidgetDrawer(DrawerWindowState& drawerState, WidgetViews views, const CyberTheme& theme, QWidget* parent = nullptr,
-                 const WidgetServices& services = {}, WindowKeyboard* keyboard = nullptr);
+    // slot keys. `keyboard` keeps the keyboard of the window the drawer is in; one not attached to a window
+    // yet (a drawer shown alone) keeps the drawer's.
+    WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keyboard, WidgetViews views, const CyberTheme& theme,
+                 QWidget* parent = nullptr, const WidgetServices& services = {});
     ~WidgetDrawer() override;
 
     void setTheme(const CyberTheme& theme);

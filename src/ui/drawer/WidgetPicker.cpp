@@ -3,11 +3,11 @@
 #include "core/base/Blanks.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
 #include "ui/kit/Symbols.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 
 #include "core/app/UpdaterCenter.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/focus/ActiveWindow.h"
 #include "ui/help/UpdateAlert.h"
-#include "ui/term/ActiveWindow.h"
 
 #include <optional>
 

@@ -2,13 +2,13 @@
 
 #include "core/base/Graphemes.h"
 #include "core/theme/CyberTheme.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/PlainToolTip.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -7,11 +7,11 @@
 #include "core/term/ShellSetup.h"
 #include "platform/ClipboardOffer.h"
 #include "platform/Defaults.h"
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QClipboard>

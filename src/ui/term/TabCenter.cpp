@@ -7,12 +7,12 @@
 #include "core/term/TabSwitch.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QMetaMethod>

@@ -1,10 +1,10 @@
 // The registry's operations on windows and window groups.
 #include "core/shell/SessionContext.h"
 #include "core/term/TabRules.h"
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QPointer>
 #include <QWidget>

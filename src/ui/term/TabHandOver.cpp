@@ -1,6 +1,6 @@
 #include "ui/term/TabHandOver.h"
 
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
 
 #include <algorithm>
 #include <utility>

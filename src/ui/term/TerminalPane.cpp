@@ -6,6 +6,7 @@
 #include "core/term/ShellSetup.h"
 #include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeStore.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/FixedPitchFont.h"
 #include "ui/render/NeonGlowProcessor.h"
@@ -14,7 +15,6 @@
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalParts.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -16,13 +16,13 @@
 #include "ui/commands/SessionActions.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/PullTab.h"
+#include "ui/focus/ActiveWindow.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ScreenFit.h"
-#include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/theme/Scanlines.h"
 #include "ui/widgetkit/WindowVisibility.h"
 #include "ui/window/MainPane.h"
@@ -71,10 +71,10 @@ void prefaultBackingStore(QWidget& window)
 
 } // namespace
 
-ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent,
-                         WindowKeyboard* keyboard, DrawerWindowState* drawerState)
+ContentView::ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context,
+                         WindowKeyboard& keyboard, QWidget* parent, DrawerWindowState* drawerState)
     : QWidget(parent), m_session(session), m_context(context), m_themes(context.themes), m_drawer(context.drawer),
-      m_theme(context.themes.theme()), m_keyboard(keyboard ? keyboard : new WindowKeyboard(context.activeWindow)),
+      m_theme(context.themes.theme()), m_keyboard(&keyboard),
       m_drawerState(drawerState ? drawerState : new DrawerWindowState(context.drawer))
 {
     m_keyboard->setParent(this);
@@ -227,8 +227,8 @@ bool ContentView::showsPanicFailure() const
 
 void ContentView::closeOverlays()
 {
+    // The layer hands the keyboard back to the place the panel was opened from.
     m_drawerState->closePanels();
-    m_keyboard->toTerminal();
 }
 
 // ---- drawer width ---------------------------------------------------------------------------------

@@ -37,10 +37,10 @@ public:
     static constexpr double minHeight = 600;
 
     // The parts around the pane come from the context's WindowParts (none: the pane alone). The window's
-    // keyboard keeper and its drawer state come from the application; a view made without them (a
-    // test's) makes its own. The view owns them.
-    ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, QWidget* parent = nullptr,
-                WindowKeyboard* keyboard = nullptr, DrawerWindowState* drawerState = nullptr);
+    // keyboard keeper and its drawer state come from the application; a view made without a drawer state
+    // (a test's) makes its own. The view owns them.
+    ContentView(const std::shared_ptr<TermSession>& session, const WindowContext& context, WindowKeyboard& keyboard,
+                QWidget* parent = nullptr, DrawerWindowState* drawerState = nullptr);
     ~ContentView() override;
 
     const std::shared_ptr<TermSession>& session() const { return m_session; }
@@ -63,7 +63,8 @@ public:
     // Whether this window tells the user that hack mode could not start (the drawer is every window's):
     // it shows the current session, or there is only one session.
     bool showsPanicFailure() const;
-    // Closes the picker, the slot settings and the palette, and gives the keyboard back to the terminal.
+    // Closes the picker, the slot settings and the palette; the keyboard goes back to where the user was
+    // when the panel opened.
     void closeOverlays();
 
     // The drawer's width for this window: the width being dragged, else the stored one, within limits.

@@ -1,13 +1,13 @@
 #include "ui/window/MainWindow.h"
 
 #include "core/drawer/DrawerWindowState.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/HiddenWindowStore.h"
 #include "ui/tabs/TabShortcuts.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainPane.h"
 #include "ui/window/WindowContext.h"
@@ -16,7 +16,7 @@
 #include <QScreen>
 #include <QWindow>
 
-MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, DrawerWindowState* drawerState,
+MainWindow::MainWindow(const WindowContext& context, WindowKeyboard& keyboard, DrawerWindowState* drawerState,
                        QWidget* parent)
     : QMainWindow(parent), m_tabs(context.tabs)
 {
@@ -24,7 +24,7 @@ MainWindow::MainWindow(const WindowContext& context, WindowKeyboard* keyboard, D
     setObjectName(identifier);
     setAttribute(Qt::WA_DeleteOnClose, false); // a close never destroys the window
 
-    m_content = new ContentView(m_tabs.mainSession(), context, this, keyboard, drawerState);
+    m_content = new ContentView(m_tabs.mainSession(), context, keyboard, this, drawerState);
     setCentralWidget(m_content);
     // A smaller screen gets a window that fits on it.
     QSize size(defaultWidth, defaultHeight);

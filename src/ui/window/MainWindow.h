@@ -22,9 +22,9 @@ public:
     inline static const QString identifier = QStringLiteral("quorterm-main");
 
     // `keyboard` and `drawerState`: the window's keyboard keeper and drawer state, from the application
-    // (none: its root view makes them).
-    explicit MainWindow(const WindowContext& context, WindowKeyboard* keyboard = nullptr,
-                        DrawerWindowState* drawerState = nullptr, QWidget* parent = nullptr);
+    // (no drawer state: its root view makes one).
+    MainWindow(const WindowContext& context, WindowKeyboard& keyboard, DrawerWindowState* drawerState = nullptr,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Brings the window back: restored when minimised, shown, raised and given the keyboard.

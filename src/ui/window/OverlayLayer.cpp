@@ -9,10 +9,10 @@
 #include "ui/drawer/FloatingPanel.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/WidgetPicker.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TerminalView.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainPane.h"
 
@@ -44,28 +44,6 @@ OverlayLayer::OverlayLayer(ContentView& view, const Keychain* keychain)
     connect(&view.drawer(), &DrawerModel::slotsChanged, this, &OverlayLayer::refresh);
     // After the root view has taken the layer in (a change of parent hides a widget).
     QTimer::singleShot(0, this, &OverlayLayer::refresh);
-    connect(&view.keyboard(), &WindowKeyboard::moved, this, &OverlayLayer::keepFocus);
-}
-
-void OverlayLayer::keepFocus(QWidget*, QWidget* now)
-{
-    if (!m_panel || !m_panel->isVisible() || !isVisible())
-        return;
-    if (now && (now == m_panel || m_panel->isAncestorOf(now))) {
-        m_panelFocus = now;
-        return;
-    }
-    // Only what moved inside this window: another window (a popup of the panel's own, a dialog) is free.
-    if (!now || now->window() != window())
-        return;
-    // Back to where it was in the panel; the panel's own focus child when that went unseen (the field
-    // took the keyboard while the window was not active).
-    QWidget* back = m_panelFocus && m_panel->isAncestorOf(m_panelFocus) ? m_panelFocus.data() : nullptr;
-    if (!back) {
-        QWidget* inner = m_panel->focusWidget();
-        back = inner && m_panel->isAncestorOf(inner) ? inner : m_panel.data();
-    }
-    m_view.keyboard().give(*back);
 }
 
 void OverlayLayer::clickedBeside()
@@ -94,7 +72,9 @@ void OverlayLayer::refresh()
         slot = *drawerState.pickerSlot();
     }
     bool made = false;
+    bool closed = false;
     if (kind != m_kind || slot != m_slot || (kind && !m_panel)) {
+        closed = m_panel != nullptr;
         if (m_panel) {
             // Its own key handler may be what closed it.
             m_panel->hide();
@@ -124,10 +104,12 @@ void OverlayLayer::refresh()
             // shows: a panel that gives its own field the keyboard as it shows does so after this, and the
             // field is the place.
             m_view.keyboard().hold(*m_panel);
-            m_view.keyboard().give(*m_panel);
         }
     }
     setVisible(m_panel != nullptr);
+    // Closed, not replaced: the keyboard goes back to where the user was when it opened.
+    if (closed && !m_panel)
+        m_view.keyboard().letGo();
     if (m_panel) {
         raise();
         place();

@@ -42,9 +42,6 @@ private:
     QRect panelArea() const;
     // A press on the dimmer that closes nothing: on the status bar or the widget library.
     bool keepsPanel(const QPoint& at);
-    // The panel is modal: the keyboard may not wander off to the terminal under the dimmer (a menu that
-    // closes gives it back to where it was before), or what the user types would reach the shell.
-    void keepFocus(QWidget* old, QWidget* now);
 
     ContentView& m_view;
     const Keychain* m_keychain;
@@ -55,5 +52,4 @@ private:
     // What the panel on show is for: 'p' picker, 's' settings, 'c' palette; and its slot.
     char m_kind = 0;
     int m_slot = -1;
-    QPointer<QWidget> m_panelFocus; // the panel's last focus inside it
 };

@@ -10,13 +10,13 @@
 #include "ui/commands/AppMenus.h"
 #include "ui/drawer/DrawerDivider.h"
 #include "ui/drawer/WidgetDrawer.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/help/AboutPanel.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/tabs/TabStrip.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalPane.h"
-#include "ui/term/WindowKeyboard.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainPane.h"
 #include "ui/window/OverlayLayer.h"
@@ -41,7 +41,7 @@ QWidget* makeDrawerColumn(ContentView& view, const WidgetServices& widgets, cons
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* divider = new DrawerDivider(store.theme(), view.drawerWidth(), view.width(), column);
-    auto* drawer = new WidgetDrawer(view.drawerState(), views, store.theme(), column, widgets, &view.keyboard());
+    auto* drawer = new WidgetDrawer(view.drawerState(), view.keyboard(), views, store.theme(), column, widgets);
     drawer->setSession(&view.session()->ctx());
     drawer->setWidgetsActive(view.widgetsRun());
     row->addWidget(divider);

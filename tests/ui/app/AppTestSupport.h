@@ -19,8 +19,9 @@
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
+#include "ui/focus/ActiveWindow.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/intro/JackInController.h"
-#include "ui/term/ActiveWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"
@@ -108,6 +109,9 @@ struct Models {
                 platform, terminal,   render,    log.log,
                 updater};
     }
+
+    // A window's keyboard keeper, owned by the root view it is handed to.
+    WindowKeyboard& keeper() { return *new WindowKeyboard(activeWindow); }
 };
 
 inline bool hasZsh()

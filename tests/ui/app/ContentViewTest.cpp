@@ -29,7 +29,7 @@ struct ContentViewTest : ::testing::Test {
     {
         models.themes.setThemeID(QStringLiteral("matrix")); // a theme with scanlines
         ASSERT_GT(models.themes.theme().scanlines, Scanlines::threshold);
-        view = std::make_unique<ContentView>(session, models.context());
+        view = std::make_unique<ContentView>(session, models.context(), models.keeper());
         view->resize(1100, 700);
     }
     void TearDown() override { view.reset(); }
@@ -134,7 +134,7 @@ TEST_F(ContentViewTest, HackModeThatCannotStartSaysWhyInAToast)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("blocked.json")));
     Defaults blocked(dir.filePath(QStringLiteral("blocked.json")));
     DrawerModel drawer(blocked, allWidgetRules());
-    ContentView root(session, models.context(&drawer));
+    ContentView root(session, models.context(&drawer), models.keeper());
     root.resize(1100, 700);
     root.show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return session->view() && session->view()->window() == &root; }));

@@ -32,7 +32,7 @@ struct ControlVerbs : ::testing::Test {
     {
         if (!AppTest::hasZsh())
             GTEST_SKIP() << "zsh is not installed";
-        window = std::make_unique<MainWindow>(models->context());
+        window = std::make_unique<MainWindow>(models->context(), models->keeper());
         window->show();
         ASSERT_TRUE(TestLoop::waitUntil([&] { return main.promptHandlerReady(); }, 30000))
             << "the integration never reported its prompt handler:\n"
@@ -171,7 +171,7 @@ TEST_F(ControlVerbs, ASnapOntoASymbolicLinkIsRefusedAndItsTargetKept)
 TEST_F(ControlVerbs, ATabsVerbsActInItsOwnWindowOnly)
 {
     auto tab = std::make_shared<TermSession>(false);
-    auto tabRoot = std::make_unique<ContentView>(tab, models->context());
+    auto tabRoot = std::make_unique<ContentView>(tab, models->context(), models->keeper());
     tabRoot->resize(1000, 640);
     tabRoot->show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return tab->promptHandlerReady(); }, 30000));

@@ -24,7 +24,7 @@ struct MainWindowTest : ::testing::Test {
     AppTest::PrivateFolders folders;
     ShellTest::ScopedEnv shell{"SHELL", "/bin/sh"};
     AppTest::Models models;
-    MainWindow w{models.context()};
+    MainWindow w{models.context(), models.keeper()};
     TerminalView& view() { return *w.terminal(); }
 };
 

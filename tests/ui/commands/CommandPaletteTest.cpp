@@ -7,10 +7,10 @@
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "support/TestSessionLog.h"
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
-#include "ui/term/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QLineEdit>

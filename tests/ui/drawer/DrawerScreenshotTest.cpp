@@ -24,7 +24,7 @@ TEST(DrawerScreenshot, LedgerAndStats)
     DrawerUi::runCommand(ctx.tracker(), "git push", 128, 1.2, 80);
     DrawerUi::runCommand(ctx.tracker(), "ls -la", 0, 0.04, 90);
 
-    WidgetDrawer drawer(model.window, allWidgetViews(), DrawerUi::theme());
+    WidgetDrawer drawer(model.window, model.keyboard, allWidgetViews(), DrawerUi::theme());
     drawer.setSession(&ctx);
     // Live figures and the date's spelling differ from run to run; the picture shows fixed ones.
     const QLocale locale;
@@ -60,7 +60,8 @@ TEST(DrawerScreenshot, HackModeFiveBusyFeeds)
     ASSERT_TRUE(model.panicOn());
 
     DrawerWindowState window(model);
-    WidgetDrawer drawer(window, allWidgetViews(), DrawerUi::theme());
+    WindowKeyboard keyboard;
+    WidgetDrawer drawer(window, keyboard, allWidgetViews(), DrawerUi::theme());
     drawer.setWidgetsActive(false);
     drawer.resize(370, 1100);
     drawer.show();

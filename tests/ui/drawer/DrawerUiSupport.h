@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
+#include "ui/focus/WindowKeyboard.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -56,8 +57,9 @@ struct Model {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     DrawerModel drawer{defaults, allWidgetRules(), localEnvironment()};
-    // One window's state of it.
+    // One window's state of it, and the keeper of its keyboard.
     DrawerWindowState window{drawer};
+    WindowKeyboard keyboard;
 
     explicit Model(const QList<WidgetKind>& kinds = {WidgetKind(u"stats"), WidgetKind(u"clocks"),
                                                      WidgetKind(u"ledger")})

@@ -24,7 +24,7 @@ TEST(PanicMode, EverySlotRunsABusyFeedOfItsOwnStyle)
     QList<WidgetSlot> slotList = model.drawer.slotList();
     slotList[3].config = {{QStringLiteral("hosts"), QStringLiteral("127.0.0.1")}};
     model.drawer.setSlotList(slotList);
-    WidgetDrawer view(model.window, allWidgetViews(), DrawerUi::theme());
+    WidgetDrawer view(model.window, model.keyboard, allWidgetViews(), DrawerUi::theme());
     view.resize(370, 1100);
     view.show();
     TestLoop::flush();

@@ -385,7 +385,8 @@ struct Laid {
                                  10 * i);
         WidgetServices services;
         services.network = &network.model;
-        drawer = std::make_unique<WidgetDrawer>(model.window, fitViews(), DrawerUi::theme(), nullptr, services);
+        drawer = std::make_unique<WidgetDrawer>(model.window, model.keyboard, fitViews(), DrawerUi::theme(), nullptr,
+                                                services);
         drawer->setSession(&session);
         drawer->setWidgetsActive(false);
         // Tall enough for every slot to be on show while the panels read what this machine has.

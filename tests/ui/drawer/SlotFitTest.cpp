@@ -489,7 +489,8 @@ struct Laid {
                 i % 5 ? 0 : 23, 12.5 * i, 10 * i);
         WidgetServices services;
         services.network = &network.model;
-        drawer = std::make_unique<WidgetDrawer>(model.window, fitViews(), DrawerUi::theme(), nullptr, services);
+        drawer = std::make_unique<WidgetDrawer>(model.window, model.keyboard, fitViews(), DrawerUi::theme(), nullptr,
+                                                services);
         drawer->setSession(&session);
         drawer->setWidgetsActive(false);
         drawer->resize(size);
@@ -568,7 +569,7 @@ TEST(SlotFitHeights, ContentDoesNotMoveSlots)
         DrawerUi::Model model(QList<WidgetKind>(layout.count, WidgetKind(u"cert")));
         for (int i = 0; i < layout.count; ++i)
             model.drawer.setConfig(i, {{QStringLiteral("domains"), domains.join(u' ')}});
-        WidgetDrawer drawer(model.window, allWidgetViews(), DrawerUi::theme());
+        WidgetDrawer drawer(model.window, model.keyboard, allWidgetViews(), DrawerUi::theme());
         drawer.setWidgetsActive(false);
         drawer.resize(layout.size);
         drawer.show();
@@ -599,7 +600,7 @@ TEST_P(SlotFitContent, WhatTheWidgetShowsMovesNoSlot)
     Network network;
     WidgetServices services;
     services.network = &network.model;
-    WidgetDrawer drawer(model.window, fitViews(), DrawerUi::theme(), nullptr, services);
+    WidgetDrawer drawer(model.window, model.keyboard, fitViews(), DrawerUi::theme(), nullptr, services);
     drawer.setWidgetsActive(false);
     drawer.resize(oneTallSlot.size);
     drawer.show();

@@ -34,7 +34,7 @@ struct Drawer : ::testing::Test {
     void SetUp() override { make(); }
     void make()
     {
-        view = std::make_unique<WidgetDrawer>(window, allWidgetViews(), DrawerUi::theme());
+        view = std::make_unique<WidgetDrawer>(window, model.keyboard, allWidgetViews(), DrawerUi::theme());
         view->resize(370, 720);
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -112,7 +112,8 @@ TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
 {
     // Every window's drawer shows the same model: a key pressed in one must not drive another's widget.
     DrawerWindowState otherWindow(drawer);
-    WidgetDrawer other(otherWindow, allWidgetViews(), DrawerUi::theme());
+    WindowKeyboard otherKeyboard;
+    WidgetDrawer other(otherWindow, otherKeyboard, allWidgetViews(), DrawerUi::theme());
     ASSERT_TRUE(other.slotView(1) && other.slotView(1)->widget());
     int heard = 0;
     int heardElsewhere = 0;

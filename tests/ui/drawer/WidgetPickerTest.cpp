@@ -2,7 +2,7 @@
 #include "ui/drawer/WidgetPicker.h"
 
 #include "PanelTestSupport.h"
-#include "ui/term/WindowKeyboard.h"
+#include "ui/focus/WindowKeyboard.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -303,7 +303,7 @@ TEST(BeatGridWidget, TheDrawerHandsTwoGridsOneSharedSource)
     AudioDoubles audio;
     const auto viz = audio.make();
     DrawerUi::Model model({WidgetKind(u"beatgrid"), WidgetKind(u"beatgrid")});
-    WidgetDrawer drawer(model.window, allWidgetViews(), theme(), nullptr, WidgetServices{viz.get()});
+    WidgetDrawer drawer(model.window, model.keyboard, allWidgetViews(), theme(), nullptr, WidgetServices{viz.get()});
     drawer.resize(370, 720);
     drawer.show();
     TestLoop::flush();

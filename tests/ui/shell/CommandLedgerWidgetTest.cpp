@@ -5,7 +5,7 @@
 #include "core/shell/SessionContext.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"

@@ -200,7 +200,8 @@ TEST(NetSection, TheDefaultDrawerScrollsToTheConnectionsUnderTheWheel)
     DrawerUi::Model drawerModel({WidgetKind(u"stats"), WidgetKind(u"busy"), WidgetKind(u"matrix")});
     WidgetServices services;
     services.network = &model;
-    WidgetDrawer drawer(drawerModel.window, allWidgetViews(), DrawerUi::theme(), nullptr, services);
+    WidgetDrawer drawer(drawerModel.window, drawerModel.keyboard, allWidgetViews(), DrawerUi::theme(), nullptr,
+                        services);
     drawer.setWidgetsActive(true);
     drawer.resize(370, 732);
     drawer.move(100, 20);
@@ -420,7 +421,8 @@ TEST(NetSection, PictureInTheStatisticsWidget)
     drawerModel.drawer.setSlotList({WidgetSlot(WidgetKind(u"stats"), false, {{"ssid", "on"}})});
     WidgetServices services;
     services.network = &model;
-    WidgetDrawer drawer(drawerModel.window, allWidgetViews(), DrawerUi::theme(), nullptr, services);
+    WidgetDrawer drawer(drawerModel.window, drawerModel.keyboard, allWidgetViews(), DrawerUi::theme(), nullptr,
+                        services);
     const QLocale locale;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     drawer.setWidgetsActive(false);

@@ -12,7 +12,7 @@
 TEST(SystemWidgetsScreenshot, StatsThermalAndProcesses)
 {
     DrawerUi::Model model({WidgetKind(u"stats"), WidgetKind(u"thermal"), WidgetKind(u"procs")});
-    WidgetDrawer drawer(model.window, allWidgetViews(), DrawerUi::theme());
+    WidgetDrawer drawer(model.window, model.keyboard, allWidgetViews(), DrawerUi::theme());
     // Paused, so that nothing live replaces the fixed figures; the date in one spelling everywhere.
     const QLocale locale;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

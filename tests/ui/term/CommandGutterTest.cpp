@@ -6,7 +6,7 @@
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
 #include "ui/term/ShellBridge.h"
 #include "ui/term/TermSession.h"
 #include "ui/term/TerminalView.h"

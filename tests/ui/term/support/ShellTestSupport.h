@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the session tests: the shell integration's reports as bytes, captured log lines, a scoped
 // environment variable and a stand-in for the window system's key window.
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/term/ActiveWindow.h"
+#include "ui/focus/ActiveWindow.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,0 +1,316 @@
+#include "ui/focus/WindowKeyboard.h"
+
+#include "ui/focus/ActiveWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+// Keys that type nothing by themselves: holding one down is no work in the place that gets it.
+bool modifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool within(const QWidget* area, const QWidget* widget)
+{
+    return area && widget && (area == widget || area->isAncestorOf(widget));
+}
+
+} // namespace
+
+WindowKeyboard::WindowKeyboard(const ActiveWindow& activeWindow, QObject* parent) : WindowKeyboard(parent)
+{
+    connect(&activeWindow, &ActiveWindow::changed, this, [this](QWidget* key) {
+        if (key && key == window())
+            put();
+    });
+}
+
+WindowKeyboard::WindowKeyboard(QObject* parent) : QObject(parent)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(qApp, &QApplication::focusChanged, this, &WindowKeyboard::focusChanged);
+        qApp->installEventFilter(this);
+    }
+}
+
+bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show) {
+        // The place shown again (the drawer opened, its tab shown, a panel laid out anew): the keyboard
+        // that waited in the terminal goes back to it.
+        if (m_home.widget && watched == m_home.widget.data())
+            put();
+        return false;
+    }
+    if (type == QEvent::KeyPress) {
+        // A key typed makes the place that gets it the user's, the terminal too while it stands in for a
+        // place out of sight. Qt hands an unused key on to each parent in turn: only its first receiver.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget == QApplication::focusWidget() && inWindow(widget) &&
+            !modifierOnly(static_cast<const QKeyEvent*>(event)->key()))
+            learn(widget);
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* press = static_cast<const QMouseEvent*>(event);
+    if (widget && inWindow(widget) && press->timestamp() != m_pressedAt) {
+        m_pressedAt = press->timestamp();
+        // A press in the terminal makes it the place even when it has the keyboard already (standing in),
+        // which is no focus change.
+        if (inTerminal(widget))
+            learn(widget);
+        emit pressed(widget);
+    }
+    return false;
+}
+
+void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal)
+{
+    m_root = &root;
+    m_terminal = std::move(terminal);
+}
+
+QWidget* WindowKeyboard::window() const
+{
+    return m_root ? m_root->window() : nullptr;
+}
+
+QWidget* WindowKeyboard::terminal() const
+{
+    return m_terminal ? m_terminal() : nullptr;
+}
+
+QWidget* WindowKeyboard::focus() const
+{
+    QWidget* top = window();
+    return top ? top->focusWidget() : nullptr;
+}
+
+bool WindowKeyboard::holds(const QWidget& area) const
+{
+    const QWidget* now = focus();
+    return within(&area, now) && now->hasFocus();
+}
+
+bool WindowKeyboard::placeIn(const QWidget& area) const
+{
+    return within(&area, m_home.widget) || (holding() && within(&area, m_opener.widget));
+}
+
+bool WindowKeyboard::holding() const
+{
+    return m_held && m_panel;
+}
+
+bool WindowKeyboard::inPanel(const QWidget* widget) const
+{
+    return within(m_panel, widget);
+}
+
+QWidget* WindowKeyboard::home() const
+{
+    QWidget* place = m_home.widget;
+    const bool shown = place && place->isVisible() && inWindow(place);
+    if (holding())
+        return shown && inPanel(place) ? place : m_panel.data();
+    return shown ? place : terminal();
+}
+
+bool WindowKeyboard::inWindow(const QWidget* widget) const
+{
+    const QWidget* top = window();
+    return widget && top && widget->window() == top;
+}
+
+bool WindowKeyboard::inTerminal(const QWidget* widget) const
+{
+    return within(terminal(), widget);
+}
+
+void WindowKeyboard::setPlace(QWidget* widget)
+{
+    if (!widget || inTerminal(widget)) {
+        m_home = {};
+        return;
+    }
+    if (m_home.widget != widget) {
+        // A place that goes (a panel closed, a slot's widget replaced) leaves the keyboard nowhere: it
+        // goes to the terminal, or to the panel's opener.
+        connect(widget, &QObject::destroyed, this, &WindowKeyboard::put, Qt::UniqueConnection);
+    }
+    m_home = {widget, false};
+}
+
+void WindowKeyboard::learn(QWidget* widget)
+{
+    // An open panel is modal: the window's other places wait for it to close.
+    if (holding() && !inPanel(widget))
+        return;
+    if (inTerminal(widget)) {
+        m_home = {};
+        return;
+    }
+    // Within an open panel, the very field: the panel comes back to it after a menu or Alt.
+    if (holding()) {
+        setPlace(widget);
+        return;
+    }
+    // A field of the place (a slot's) is within it.
+    const QWidget* place = m_home.widget;
+    if (place && place->isVisible() && within(place, widget))
+        return;
+    setPlace(widget);
+}
+
+void WindowKeyboard::give(QWidget& place)
+{
+    if (holding() && !inPanel(&place)) {
+        m_opener = {&place, false};
+        return;
+    }
+    setPlace(&place);
+    this->place(true);
+}
+
+void WindowKeyboard::hold(QWidget& panel)
+{
+    if (!holding())
+        m_opener = m_home.gone() ? Place{} : m_home;
+    m_held = true;
+    m_panel = &panel;
+    setPlace(&panel);
+    place(true);
+}
+
+void WindowKeyboard::letGo()
+{
+    if (m_held)
+        panelClosed();
+    place(true);
+}
+
+void WindowKeyboard::panelClosed()
+{
+    m_held = false;
+    m_panel = nullptr;
+    m_home = m_opener.gone() ? Place{} : m_opener;
+    m_opener = {};
+}
+
+void WindowKeyboard::toTerminal()
+{
+    if (holding()) {
+        m_opener = {};
+        return;
+    }
+    m_home = {};
+    if (!terminal()) {
+        // A drawer shown alone: the keyboard only leaves the slot that had it.
+        if (QWidget* now = focus(); now && now->hasFocus())
+            now->clearFocus();
+        return;
+    }
+    place(true);
+}
+
+void WindowKeyboard::put()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        place();
+    });
+}
+
+void WindowKeyboard::place(bool asked)
+{
+    if (m_held && !m_panel)
+        panelClosed(); // deleted without a word
+    // Not while a mouse button is down: a pressed button that loses the keyboard drops the press, and the
+    // click would do nothing. Again once it is up. The user's own request goes at once unless that is so.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        const auto* button = qobject_cast<const QAbstractButton*>(focus());
+        if (!asked || (button && button->isDown())) {
+            QTimer::singleShot(releasePollMs, this, &WindowKeyboard::put);
+            return;
+        }
+    }
+    QWidget* target = home();
+    if (!target || !target->isVisible())
+        return;
+    // A field inside the place keeps it, and so does a control tabbed to there.
+    const QWidget* now = focus();
+    if (within(target, now) && (!qobject_cast<const QAbstractButton*>(now) || !(now->focusPolicy() & Qt::ClickFocus)))
+        return;
+    // Its own move is no choice of the user's: the terminal standing in for a hidden place leaves the
+    // place as it is.
+    m_placing = true;
+    target->setFocus(Qt::OtherFocusReason);
+    m_placing = false;
+}
+
+void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
+{
+    const bool from = inWindow(old);
+    const bool to = inWindow(now);
+    if (!from && !to)
+        return;
+    if (to && !m_placing) {
+        // A button takes the keyboard by Tab alone; one that got it under a pressed mouse button was
+        // clicked.
+        const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;
+        if ((qobject_cast<QAbstractButton*>(now) && clicked) || qobject_cast<QMenuBar*>(now)) {
+            // A button acts, a menu closed by Escape leaves its bar: the keyboard goes back where it was.
+            put();
+        } else if (holding() && !inPanel(now)) {
+            // The open panel is modal: what the user types must not reach the terminal under its dimmer.
+            put();
+        } else if (from) {
+            if (!old->isVisible()) {
+                // The place it left was hidden (a closed panel, the drawer shut, a slot re-measured) and
+                // Qt handed it on to whatever came next: the place stays, and the terminal keeps the
+                // keyboard until it shows again.
+                put();
+            } else {
+                // The user gave it to something else in the window.
+                learn(now);
+            }
+        } else if (now->underMouse()) {
+            // A click into a window that was not key: the clicked field, not what Qt chose on activation.
+            learn(now);
+        }
+        // Otherwise it arrived as the window became key and Qt chose a widget: the activation puts it.
+    }
+    emit moved(old, now);
+}
