@@ -43,7 +43,7 @@ TEST(FolderNameShown, DirectionOverridesInAFolderNameNeverReachTheChrome)
 
     auto models = std::make_unique<AppTest::Models>();
     TermSession& main = *models->tabs.mainSession();
-    auto window = std::make_unique<MainWindow>(models->context());
+    auto window = std::make_unique<MainWindow>(models->context(), models->keeper());
     window->show();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return main.promptHandlerReady(); }, 30000));
     ASSERT_TRUE(AppTest::type(main, "cd " + parent.path().toUtf8() + " && cd report-*"));

@@ -602,7 +602,7 @@ TEST_P(SlotShareLate, DataThatComesAfterTheFirstShareIsSharedAgain)
     session.setCwd(c.inRepository ? repository() : outside.path());
     session.setCwdFromOSC(true);
     ASSERT_EQ(listeners().size(), 14);
-    WidgetDrawer drawer(model.window, fitViews(), DrawerUi::theme());
+    WidgetDrawer drawer(model.window, model.keyboard, fitViews(), DrawerUi::theme());
     drawer.setSession(&session);
     drawer.setWidgetsActive(false);
     drawer.resize(c.window.drawer);
@@ -648,7 +648,7 @@ QString services(int count)
 TEST(SlotShareAgain, AtMostOnceASecondAndAfterTheLastChange)
 {
     DrawerUi::Model model({WidgetKind(u"docker"), WidgetKind(u"clocks"), WidgetKind(u"cipherdrop")});
-    WidgetDrawer drawer(model.window, fitViews(), DrawerUi::theme());
+    WidgetDrawer drawer(model.window, model.keyboard, fitViews(), DrawerUi::theme());
     drawer.setWidgetsActive(false);
     drawer.resize(windows[2].drawer);
     drawer.show();
