@@ -24,6 +24,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -324,6 +326,18 @@ TEST_F(NowPlayingWidgetBus, TheDrawersWidgetTakesTheModelFromItsContext)
 
 namespace {
 
+// `frame` (the slot) under `terminal` in `window`, the terminal holding the keyboard.
+void placeBesideATerminal(QWidget& window, QWidget& frame, QLineEdit& terminal)
+{
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(&terminal);
+    column->addWidget(&frame);
+    frame.setFixedSize(360 + 24, 260 + 24);
+    window.move(120, 120);
+    terminal.setFocus();
+}
+
 QAbstractButton* buttonLabelled(QWidget* face, const QString& label)
 {
     for (QAbstractButton* button : face->findChildren<QAbstractButton*>())
@@ -340,14 +354,16 @@ TEST_F(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePla
     QUORTERM_UNDER_WINDOW_MANAGER(NowPlayingWidgetBus, AClickOnPauseRightAfterThePointerEntersReachesThePlayer)
     poll();
     ASSERT_TRUE(model->isPlaying());
+    // The keyboard stays with a stand-in for the terminal, as in the window: only the pointer comes in.
+    QWidget window;
     QWidget frame;
+    QLineEdit terminal;
+    placeBesideATerminal(window, frame, terminal);
     QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
     auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
     row->addWidget(widget);
-    frame.resize(360 + 24, 260 + 24);
-    frame.move(120, 120);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
     // The real pointer of the display, away from the panel.
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--sync", "1", "1"}), 0);
     bench.now += 9;
@@ -380,14 +396,16 @@ TEST_F(NowPlayingWidgetBus, AClickOnAButtonStillFadingOutUnderARestingPointerRea
     second.status = QStringLiteral("Playing");
     second.tracks = player->tracks;
     poll();
+    // The keyboard stays with a stand-in for the terminal, as in the window: only the pointer comes in.
+    QWidget window;
     QWidget frame;
+    QLineEdit terminal;
+    placeBesideATerminal(window, frame, terminal);
     QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
     auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
     row->addWidget(widget);
-    frame.resize(360 + 24, 260 + 24);
-    frame.move(120, 120);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
     QAbstractButton* next = buttonLabelled(widget->controlsFace(), QStringLiteral("Next"));
     ASSERT_TRUE(next);
     const QPoint centre = next->mapToGlobal(next->rect().center());
