@@ -26,6 +26,8 @@ public:
     // The word shown over the widget library when it is pressed while a panel is open; hidden otherwise.
     QLabel* libraryNotice() const { return m_notice; }
     static inline const QString libraryNoticeText = QStringLiteral("Close the open panel to change a slot");
+    // Where the panel floats: the layer less the title bar and the status bar.
+    QRect panelArea() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,8 +40,6 @@ private:
     void centrePanel();
     // Where the dimmer gives way to the title bar, in the layer's coordinates.
     QRect titleBarRect() const;
-    // Where the panel floats: the layer less the title bar and the status bar.
-    QRect panelArea() const;
     // A press on the dimmer that closes nothing: on the status bar or the widget library.
     bool keepsPanel(const QPoint& at);
 

@@ -417,8 +417,10 @@ TEST_F(WindowPartsTest, EveryOverlayPanelLiesWhollyInsideTheWindow)
         const QRect frame = panel->geometry().adjusted(glow, glow, -glow, -glow);
         EXPECT_TRUE(layer->rect().contains(frame))
             << what << ": " << ::testing::PrintToString(frame) << " in " << ::testing::PrintToString(layer->rect());
-        EXPECT_LE((frame.center() - layer->rect().center()).manhattanLength(), 2)
-            << what << ": " << ::testing::PrintToString(frame) << " in " << ::testing::PrintToString(layer->rect());
+        // Centred between the title bar and the status bar, which stay the window's.
+        EXPECT_LE((frame.center() - layer->panelArea().center()).manhattanLength(), 2)
+            << what << ": " << ::testing::PrintToString(frame) << " in "
+            << ::testing::PrintToString(layer->panelArea());
         auto* editor = qobject_cast<SlotSettingsEditor*>(panel);
         if (!editor)
             return;
@@ -655,8 +657,10 @@ TEST_F(WindowPartsTest, ThePaletteOpensOverItsOwnWindowOnlyAndClosesThroughTheDr
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(other->findChild<CommandPalette*>(), nullptr) << "one window only";
     EXPECT_FALSE(other->drawerState().paletteOpen());
-    EXPECT_EQ(shown->geometry().topLeft(), QPoint((layer->width() - CommandPalette::paletteWidth) / 2,
-                                                  (layer->height() - CommandPalette::paletteHeight) / 2));
+    const QRect area = layer->panelArea();
+    EXPECT_EQ(shown->geometry().topLeft(),
+              area.topLeft() + QPoint((area.width() - CommandPalette::paletteWidth) / 2,
+                                      (area.height() - CommandPalette::paletteHeight) / 2));
 
     // A chosen row runs, then the palette goes and the drawer's panels are closed.
     state.setSettingsSlot(1);
