@@ -396,10 +396,15 @@ protected:
         QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, name##UnderTheDrawer)                                            \
         runPlace(place(), {Hide::drawer});                                                                             \
     }                                                                                                                  \
-    TEST_F(UserPlaceTable, name##AcrossTabs)                                                                           \
+    TEST_F(UserPlaceTable, name##AcrossATabSwitch)                                                                     \
     {                                                                                                                  \
-        QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, name##AcrossTabs)                                                \
-        runPlace(place(), {Hide::tabSwitch, Hide::newTab});                                                            \
+        QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, name##AcrossATabSwitch)                                          \
+        runPlace(place(), {Hide::tabSwitch});                                                                          \
+    }                                                                                                                  \
+    TEST_F(UserPlaceTable, name##BehindANewTab)                                                                        \
+    {                                                                                                                  \
+        QUORTERM_UNDER_WINDOW_MANAGER(UserPlaceTable, name##BehindANewTab)                                             \
+        runPlace(place(), {Hide::newTab});                                                                             \
     }
 
 USER_PLACE_ROWS(TheTerminal, theTerminal)
