@@ -223,17 +223,26 @@ TEST_F(Zsh, TheLastOutputIsCopiedWholeAfterAClear)
         EXPECT_EQ(ctx().toast(), ShellBridgeRules::copiedToast(c.output)) << c.name;
     }
 
-    // Longer than the scrollback: the rows still kept, and the toast counts the rows gone.
+    // Longer than the scrollback: the rows still kept, and the toast counts the rows gone. The prompt
+    // drawn after the command ends may push one more row out, so the rows gone are read from the copy
+    // itself and held between what was gone before and after it.
     ASSERT_TRUE(type("seq 1 12000", 60000));
-    const qint64 firstKept = view().withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
+    const auto firstKept = [&] {
+        return view().withTerminal([](const vt::Terminal& t) { return t.firstRow().value; });
+    };
+    const qint64 keptBefore = firstKept();
     const CommandRecord record = records().last();
     ASSERT_TRUE(record.outputRow);
-    ASSERT_LT(*record.outputRow, firstKept) << "the output should outgrow the scrollback";
-    const qint64 lost = firstKept - *record.outputRow;
+    ASSERT_LT(*record.outputRow, keptBefore) << "the output should outgrow the scrollback";
     const std::optional<QString> copied = session->bridge()->lastOutput();
     ASSERT_TRUE(copied) << "the rows still kept are copied";
-    EXPECT_EQ(*copied, seq(int(lost) + 1, 12000));
     session->bridge()->copyLastOutput();
+    const QString clip = QGuiApplication::clipboard()->text();
+    const qint64 lost = clip.section(u'\n', 0, 0).toLongLong() - 1;
+    ASSERT_GE(lost, keptBefore - *record.outputRow) << clip.left(40).toStdString();
+    ASSERT_LE(lost, firstKept() - *record.outputRow) << clip.left(40).toStdString();
+    EXPECT_EQ(clip, seq(int(lost) + 1, 12000));
+    EXPECT_TRUE(copied->endsWith(clip)) << "the earlier look-up held at least the rows copied later";
     EXPECT_EQ(ctx().toast(), QStringLiteral("Copied last output (%1 lines); the first %2 lines are no longer in the "
                                             "scrollback")
                                  .arg(12000 - lost)
