@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keyboard, WidgetViews views,
@@ -71,6 +73,14 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keybo
         if (index >= 0 && index < m_order.size())
             m_order[index]->refocus();
     });
+    // Whatever brought the keyboard into a slot (a slot chord, the keeper returning it, Tab), the user sees
+    // where typing goes: the slot is scrolled into view, its field at least. Laid out first, since a chord
+    // may also have just opened the drawer.
+    connect(&keyboard, &WindowKeyboard::moved, this, [this](QWidget*, QWidget* now) {
+        if (!now || !m_list->isAncestorOf(now))
+            return;
+        QTimer::singleShot(0, this, [this, field = QPointer<QWidget>(now)] { showKeyboardPlace(field); });
+    });
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);
     m_keyFocus = drawerState.keyFocusSlot();
@@ -115,6 +125,22 @@ bool WidgetDrawer::focusNextPrevChild(bool next)
     to->setFocus(reason);
     m_scroll->ensureWidgetVisible(to);
     return true;
+}
+
+void WidgetDrawer::showKeyboardPlace(QWidget* field)
+{
+    if (!field || !field->hasFocus() || !m_list->isAncestorOf(field))
+        return;
+    // A field already in view stays where it is: a click into it must not move it from under the pointer.
+    QWidget* viewport = m_scroll->viewport();
+    if (viewport->rect().contains(QRect(field->mapTo(viewport, QPoint()), field->size())))
+        return;
+    for (SlotView* view : std::as_const(m_order))
+        if (view->isAncestorOf(field)) {
+            m_scroll->ensureWidgetVisible(view, 0, 0);
+            break;
+        }
+    m_scroll->ensureWidgetVisible(field, 0, 8); // a slot taller than the drawer still shows its field
 }
 
 void WidgetDrawer::setWidgetsActive(bool active)

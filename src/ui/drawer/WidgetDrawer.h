@@ -69,6 +69,7 @@ protected:
 private:
     void syncSlots();
     void syncFocus();
+    void showKeyboardPlace(QWidget* field);
     void syncHeader();
 
     DrawerWindowState& m_drawerState;

@@ -1,5 +1,6 @@
 // Where the keyboard goes after clicks in the drawer, with real clicks and keys under a window manager.
 #include "LiveAppFixture.h"
+#include "core/app/ShortcutTable.h"
 #include "core/chat/IrcSession.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
@@ -8,8 +9,10 @@
 #include "ui/app/QuorTermApp.h"
 #include "ui/chat/IrcSessionPane.h"
 #include "ui/chat/IrcWidget.h"
+#include "ui/commands/CommandPalette.h"
 #include "ui/drawer/SlotSettingsEditor.h"
 #include "ui/drawer/SlotView.h"
+#include "ui/drawer/WidgetDrawer.h"
 #include "ui/drawer/WidgetPicker.h"
 #include "ui/shell/CommandLedgerWidget.h"
 #include "ui/tabs/TabWindow.h"
@@ -24,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -424,4 +429,73 @@ TEST_F(DrawerKeyboard, OneClickMovesTheKeyboardFromSlotToSlotInEveryWindow)
     for (const std::shared_ptr<TermSession>& s : app->tabs().all())
         for (const CommandRecord& record : s->ctx().tracker().records())
             EXPECT_FALSE(record.command.contains(QStringLiteral("echo"))) << record.command.toStdString();
+}
+
+// Five slots in the window's own size: the drawer scrolls. However the keyboard reaches a slot below the fold,
+// its field is scrolled into view, so what the user types is seen where it goes.
+TEST_F(DrawerKeyboard, TheKeyboardsSlotIsScrolledIntoView)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(DrawerKeyboard, TheKeyboardsSlotIsScrolledIntoView)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    DrawerModel& drawer = app->drawer();
+    DrawerWindowState& state = main->content()->drawerState();
+    while (drawer.slotCount() < 5)
+        drawer.addSlot();
+    drawer.set(0, *allWidgetRules().find(QStringLiteral("stats")));
+    drawer.set(1, *allWidgetRules().find(QStringLiteral("matrix")));
+    drawer.set(2, *allWidgetRules().find(QStringLiteral("clocks")));
+    drawer.set(3, *allWidgetRules().find(QStringLiteral("irc")));
+    drawer.setConfig(3, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")}});
+    drawer.set(4, *allWidgetRules().find(QStringLiteral("clipboard")));
+    state.focusTerminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return slot(4) && settled(slot(4)); }));
+    WidgetDrawer* drawerView = main->findChild<WidgetDrawer*>();
+    ASSERT_NE(drawerView, nullptr);
+    QScrollArea* scroll = drawerView->slotScroll();
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(
+        TestLoop::waitUntil([&] { return (field = fieldWithPlaceholder(slot(3), QStringLiteral("message "))); }));
+
+    // Whether the whole field lies in the drawer's visible part, and the screen shows it there.
+    const auto seen = [&] {
+        const QRect inView(field->mapTo(scroll->viewport(), QPoint()), field->size());
+        return scroll->viewport()->rect().contains(inView);
+    };
+    const auto toTop = [&] {
+        // The wheel, as a user scrolls: over the drawer's list, up until the first slot shows.
+        XdoTool::run({QStringLiteral("mousemove"), QString::number(scroll->viewport()->mapToGlobal(QPoint(20, 20)).x()),
+                      QString::number(scroll->viewport()->mapToGlobal(QPoint(20, 20)).y())});
+        for (int i = 0; i < 30 && scroll->verticalScrollBar()->value() > 0; ++i) {
+            XdoTool::run({QStringLiteral("click"), QStringLiteral("4")});
+            TestLoop::spin(40);
+        }
+        return TestLoop::waitUntil([&] { return scroll->verticalScrollBar()->value() == 0; }) && !seen();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"its slot's chord", [] { XdoTool::key(QStringLiteral("ctrl+shift+F4")); }},
+        {"the keeper giving it back after a panel",
+         [&] {
+             XdoTool::key(ShortcutTable::chord(ShortcutTable::commandPalette).toString().toLower());
+             CommandPalette* palette = nullptr;
+             TestLoop::waitUntil([&] { return (palette = shown<CommandPalette>()) != nullptr; });
+             XdoTool::key(QStringLiteral("Escape"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(toTop()) << "five slots should not fit: the test needs a drawer that scrolls";
+        c.reach();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return field->hasFocus(); })) << "the field should hold the keyboard";
+        EXPECT_TRUE(TestLoop::waitUntil(seen)) << "the field is out of the drawer's view";
+        XdoTool::type(QStringLiteral("seen"));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return field->text().endsWith(QStringLiteral("seen")); }));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return shownShare(field) > 0.8; }))
+            << "the screen shows " << shownShare(field) << " of the field";
+        field->clear();
+    }
 }

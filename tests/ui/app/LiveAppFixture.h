@@ -150,7 +150,11 @@ struct LiveApp : LaunchFixture {
     // a little off it.
     static double shownShare(QWidget* widget)
     {
-        const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Taken from the window, so a child shows on the grounds its parents paint under it, as on screen.
+        QWidget* window = widget->window();
+        const QImage own = window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
         const QImage screen = RootPixels::grab(QRect(widget->mapToGlobal(QPoint()), own.size()));
         if (own.isNull() || screen.size() != own.size())
             return 0;
