@@ -33,6 +33,7 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keybo
     if (!keyboard.window())
         keyboard.attach(*this, [] { return nullptr; });
     m_services.slotKeys = new SlotKeys(this);
+    m_services.keyboard = &keyboard;
     m_services.drawer = &m_drawer;
     m_title->setFont(ChromeStyle::chromeBig());
     m_count->setFont(ChromeStyle::chrome());
