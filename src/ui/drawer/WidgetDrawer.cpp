@@ -69,8 +69,13 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keybo
     connect(&m_drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
     connect(&drawerState, &DrawerWindowState::focusChanged, this, &WidgetDrawer::syncFocus);
     connect(&drawerState, &DrawerWindowState::focusAsked, this, [this](int index) {
-        if (index >= 0 && index < m_order.size())
-            m_order[index]->refocus();
+        if (index < 0 || index >= m_order.size())
+            return;
+        // The model may still name the slot the keyboard left for a button as the drawer shut, though the
+        // user has worked elsewhere since: asked again, the slot takes it.
+        if (!m_order[index]->holdsKeyboard())
+            m_keyboard->give(*m_order[index]);
+        m_order[index]->refocus();
     });
     connect(&m_drawer, &DrawerModel::shuffleChanged, this, &WidgetDrawer::syncHeader);
     connect(&m_drawer, &DrawerModel::panicChanged, this, &WidgetDrawer::syncHeader);

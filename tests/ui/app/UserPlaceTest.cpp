@@ -371,7 +371,7 @@ protected:
 USER_PLACE_ROWS(TheTerminal, theTerminal)
 USER_PLACE_ROWS(IrcsMessageField, ircsMessageField)
 USER_PLACE_ROWS(GroksQuestionField, groksQuestionField)
-// A slot focused by its chord: its third row (typing in the terminal meanwhile) does not reach the slot again yet.
+USER_PLACE_ROWS(ASlotFocusedByItsChord, aSlotFocusedByItsChord)
 USER_PLACE_ROWS(ThePalettesField, thePalettesField)
 USER_PLACE_ROWS(ASettingsSheetsField, aSettingsSheetsField)
 // Every window's tab strip edits the name at once: only the drawer hides this place.
