@@ -6,12 +6,16 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace WindowManagerRun {
 
@@ -87,11 +91,15 @@ inline Outcome runChild(const QString& test)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own: a guard that fires ends the display server, the manager and the test with it.
+    run.setChildProcessModifier([] { ::setpgid(0, 0); });
     run.start(outer, {inner});
     Outcome out;
     // A longer walk asks for more.
     const int guardSeconds = qEnvironmentVariableIntValue("QUORTERM_WM_GUARD_SECONDS");
     if (!run.waitForFinished(1000 * (guardSeconds > 0 ? guardSeconds : 180))) {
+        if (run.processId() > 0)
+            ::kill(-pid_t(run.processId()), SIGKILL);
         run.kill();
         run.waitForFinished();
         out.output = QStringLiteral("the run did not end\n");

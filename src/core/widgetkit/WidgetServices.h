@@ -12,6 +12,7 @@ class NetModel;
 class NowPlaying;
 class ShellSessions;
 class SlotKeys;
+class WindowKeyboard;
 namespace PulseBarsFile {
 class Writer;
 }
@@ -31,6 +32,9 @@ struct WidgetServices {
     Keychain* keychain = nullptr;
     // The keys the drawer's focused slot forwards; the drawer sets its own.
     SlotKeys* slotKeys = nullptr;
+    // The keeper of the keyboard of the window the drawer sits in, which a widget hears instead of Qt's
+    // focus; the drawer sets its window's.
+    WindowKeyboard* keyboard = nullptr;
     // The drawer model the slot belongs to; it announces keyring changes (quorTermSecretsChanged).
     DrawerModel* drawer = nullptr;
     // The running shells; the focused one's tab shows a widget's toast.

@@ -35,6 +35,7 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keybo
     if (!keyboard.window())
         keyboard.attach(*this, [] { return nullptr; });
     m_services.slotKeys = new SlotKeys(this);
+    m_services.keyboard = &keyboard;
     m_services.drawer = &m_drawer;
     m_title->setFont(ChromeStyle::chromeBig());
     m_count->setFont(ChromeStyle::chrome());
@@ -70,8 +71,13 @@ WidgetDrawer::WidgetDrawer(DrawerWindowState& drawerState, WindowKeyboard& keybo
     connect(&m_drawer, &DrawerModel::slotsChanged, this, &WidgetDrawer::syncSlots);
     connect(&drawerState, &DrawerWindowState::focusChanged, this, &WidgetDrawer::syncFocus);
     connect(&drawerState, &DrawerWindowState::focusAsked, this, [this](int index) {
-        if (index >= 0 && index < m_order.size())
-            m_order[index]->refocus();
+        if (index < 0 || index >= m_order.size())
+            return;
+        // The model may still name the slot the keyboard left for a button as the drawer shut, though the
+        // user has worked elsewhere since: asked again, the slot takes it.
+        if (!m_order[index]->holdsKeyboard())
+            m_keyboard->give(*m_order[index]);
+        m_order[index]->refocus();
     });
     // Whatever brought the keyboard into a slot (a slot chord, the keeper returning it, Tab), the user sees
     // where typing goes: the slot is scrolled into view, its field at least. Laid out first, since a chord

@@ -1,6 +1,7 @@
 #include "ui/focus/WindowKeyboard.h"
 
 #include "ui/focus/ActiveWindow.h"
+#include "ui/kit/ModifierKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,29 +13,6 @@
 #include <utility>
 
 namespace {
-
-// Keys that type nothing by themselves: holding one down is no work in the place that gets it.
-bool modifierOnly(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool within(const QWidget* area, const QWidget* widget)
 {
@@ -74,7 +52,7 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
         // place out of sight. Qt hands an unused key on to each parent in turn: only its first receiver.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget == QApplication::focusWidget() && inWindow(widget) &&
-            !modifierOnly(static_cast<const QKeyEvent*>(event)->key()))
+            !ModifierKeys::alone(static_cast<const QKeyEvent*>(event)->key()))
             learn(widget);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/term/JackInIntro.h"
 #include "core/term/LoginName.h"
 #include "platform/Defaults.h"
+#include "ui/kit/ModifierKeys.h"
 #include "ui/term/TerminalView.h"
 
 #include <QCoreApplication>
@@ -159,22 +160,8 @@ bool JackInController::eventFilter(QObject* watched, QEvent* event)
     if (!m_player || !inIntroWindow(watched))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
+    if (ModifierKeys::alone(key->key()))
         return false; // a modifier on its own is not a key press yet
-    default:
-        break;
-    }
     // Ctrl+Shift chords here stand for the other platform's command key.
     const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::ShiftModifier;
     const bool command = (key->modifiers() & chord) == chord;

@@ -6,6 +6,7 @@
 #include "core/media/MediaWidgetRules.h"
 #include "core/media/NowPlaying.h"
 #include "platform/Defaults.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/OutlineButton.h"
@@ -16,7 +17,6 @@
 #include "ui/widgetkit/Poller.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -278,13 +278,6 @@ NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, A
 {
     setAttribute(Qt::WA_Hover);
     build();
-    // The keyboard coming into its slot (the slot focused, Tab through its header) is a touch as the
-    // pointer's is: the controls come back, so that Tab goes on to them.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        const QWidget* slot = parentWidget();
-        if (now && slot && (now == slot || slot->isAncestorOf(now)))
-            wake();
-    });
     setSources(model, mic);
     refresh();
     refreshEQ();
@@ -293,6 +286,8 @@ NowPlayingWidget::NowPlayingWidget(const CyberTheme& theme, NowPlaying* model, A
 
 NowPlayingWidget::~NowPlayingWidget()
 {
+    // The keyboard leaving the widget's controls as they go is no touch.
+    disconnect(m_keyboardWatch);
     releaseAudio();
 }
 
@@ -651,6 +646,12 @@ void NowPlayingWidget::contextChanged()
         if (m_slotKeys)
             m_slotKeysWatch = connect(m_slotKeys, &SlotKeys::quorTermSlotKey, this, &NowPlayingWidget::onSlotKey);
     }
+    if (m_keyboard != services.keyboard) {
+        disconnect(m_keyboardWatch);
+        m_keyboard = services.keyboard;
+        if (m_keyboard)
+            m_keyboardWatch = connect(m_keyboard, &WindowKeyboard::moved, this, &NowPlayingWidget::keyboardMoved);
+    }
     setSources(services.nowPlaying ? services.nowPlaying : m_np.data(),
                services.eqShared ? services.eqShared : m_mic.data());
     const bool wasActive = m_audioWanted;
@@ -672,10 +673,19 @@ void NowPlayingWidget::tick()
         m_np->refresh(prefer());
     // The switch follows the time since the last touch only, not whether anything plays.
     // Never from under a control that holds the keyboard.
-    const QWidget* focus = QApplication::focusWidget();
     if (!m_showEQ && m_clock() - m_lastTouch > idleSeconds(context().widgetConfig) && snapshot() != u"controls" &&
-        !(focus && isAncestorOf(focus)))
+        !(m_keyboard && m_keyboard->holds(*this)))
         setShowEQ(true);
+}
+
+void NowPlayingWidget::keyboardMoved(QWidget* old, QWidget* now)
+{
+    Q_UNUSED(old);
+    // The keyboard coming into its slot (the slot focused, Tab through its header) is a touch as the
+    // pointer's is: the controls come back, so that Tab goes on to them.
+    const QWidget* slot = parentWidget();
+    if (now && slot && (now == slot || slot->isAncestorOf(now)))
+        wake();
 }
 
 void NowPlayingWidget::touch()

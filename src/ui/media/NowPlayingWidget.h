@@ -15,6 +15,7 @@
 class AudioViz;
 class Defaults;
 class SlotKeys;
+class WindowKeyboard;
 class EQView;
 class NowPlaying;
 class Poller;
@@ -101,6 +102,7 @@ private:
     void setSources(NowPlaying* model, AudioViz* mic);
     void touch();
     void onSlotKey(int slot, const QString& key);
+    void keyboardMoved(QWidget* old, QWidget* now);
     // The first store seen decides whether the panel opens on the equaliser.
     void readSnapshotOnce();
     QString prefer() const;
@@ -113,6 +115,8 @@ private:
     bool m_snapshotRead = false;
     QPointer<SlotKeys> m_slotKeys;
     QMetaObject::Connection m_slotKeysWatch;
+    QPointer<WindowKeyboard> m_keyboard;
+    QMetaObject::Connection m_keyboardWatch;
     double m_lastTouch;
     QUuid m_eqClient;
     bool m_audioWanted = false;

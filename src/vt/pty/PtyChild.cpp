@@ -328,6 +328,7 @@ bool PtyChild::start(const std::string& exe, const std::vector<std::string>& arg
         m_exitDelivered = false;
         m_inputClosed = false;
         clearInputLocked();
+        m_echo = echoes(master);
     }
     m_pid = pid;
     try {
@@ -422,10 +423,12 @@ void PtyChild::run()
                     // The group in front once the bytes are in: they were written by it or by one that
                     // was in front before.
                     const pid_t group = std::max<pid_t>(0, ::tcgetpgrp(master));
+                    const bool echo = echoes(master);
                     {
                         // While replies wait here, whoever sees first that their program has left
                         // (this thread, the asker thread, or the next reply) drops them.
                         std::lock_guard lock(m_mutex);
+                        m_echo = echo;
                         echoReadLocked(size_t(got));
                         if (m_replyBytes > 0) {
                             frontLocked(group);
@@ -563,7 +566,11 @@ bool PtyChild::inputWaitingLocked() const
 bool PtyChild::writeSomeLocked(std::string_view& bytes)
 {
     const int master = m_master;
-    const bool echo = echoes(master);
+    // Input that waits goes out as the child's output is read, which keeps the flag fresh; a first
+    // write looks (the program may have switched echo since it last wrote).
+    if (!inputWaitingLocked())
+        m_echo = echoes(master);
+    const bool echo = m_echo;
     if (!echo)
         m_echoAhead = 0;
     while (!bytes.empty()) {
@@ -597,8 +604,10 @@ bool PtyChild::echoHeldLocked()
 {
     if (m_echoAhead < kEchoWindow)
         return false;
-    // The tty no longer echoes, or has gone quiet: what it was to echo it has, or it will not.
-    if (!echoes(m_master) || Clock::now() - m_echoHeard >= milliseconds(kEchoQuietMs)) {
+    // The tty no longer echoes, or has gone quiet (it may have stopped echoing without a word): what it
+    // was to echo it has, or it will not.
+    if (!m_echo || Clock::now() - m_echoHeard >= milliseconds(kEchoQuietMs)) {
+        m_echo = echoes(m_master);
         m_echoAhead = 0;
         return false;
     }

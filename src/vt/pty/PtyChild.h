@@ -166,6 +166,7 @@ private:
     size_t m_replyOffset = 0;
     size_t m_replyBytes = 0; // reply bytes not yet written
     size_t m_replyTail = 0;  // reply bytes written to the pty since the last typed byte (on its line)
+    bool m_echo = false;     // the tty echoed when its output was last read (or a write last looked)
     size_t m_echoAhead = 0;  // echo expected of the input written and not read yet, while the tty echoes
     std::chrono::steady_clock::time_point m_echoHeard; // the last read, or the write that began the wait
     ReplyGate m_gate;

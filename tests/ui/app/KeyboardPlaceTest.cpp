@@ -1,7 +1,7 @@
 // The keyboard goes back to where the user was typing after anything passes (a tab switch, the drawer
 // shut and opened, a new tab or window, Alt, a menu, the window losing and regaining the keyboard), and
 // a click on a panel never sends what is typed next astray: real keys and clicks under a window manager.
-#include "LiveAppFixture.h"
+#include "PlaceFixture.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
@@ -34,38 +34,12 @@ namespace {
 
 constexpr int lineWaitMs = 20000;
 
-struct KeyboardPlace : AppTest::LiveApp {
-    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
-
-    void SetUp() override
-    {
-        if (!AppTest::hasZsh())
-            GTEST_SKIP() << "needs zsh";
-    }
-
-    static bool ranIn(const TermSession& session, const QString& line)
-    {
-        for (const CommandRecord& record : session.ctx().tracker().records())
-            if (record.command == line)
-                return true;
-        return false;
-    }
-
-    static QString chordOf(const QString& command) { return ShortcutTable::chord(command).toString().toLower(); }
-
+struct KeyboardPlace : AppTest::PlaceApp {
     // The window manager gives the keyboard to `window`, as a click on its title bar does.
     static bool activate(const QWidget* window)
     {
         XdoTool::run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
         return QTest::qWaitForWindowActive(const_cast<QWidget*>(window), TestLoop::windowWaitMs);
-    }
-
-    template <typename T> static T* shownIn(const QWidget* window)
-    {
-        for (T* panel : window->findChildren<T*>())
-            if (panel->isVisible())
-                return panel;
-        return nullptr;
     }
 
     static TabChip* chipOf(const QWidget* window, const QUuid& id)
@@ -109,24 +83,10 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
 {
     MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(giveGrokAKey());
+    ASSERT_TRUE(fillDrawer(main, {QStringLiteral("irc"), QStringLiteral("grok")}))
+        << "the panels never came, or the Grok panel never took its key";
     DrawerModel& drawer = app->drawer();
-    while (drawer.slotCount() < 2)
-        drawer.addSlot();
-    drawer.set(0, *allWidgetRules().find(QStringLiteral("irc")));
-    drawer.setConfig(0, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")}});
-    drawer.set(1, *allWidgetRules().find(QStringLiteral("grok")));
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1); }));
-    ASSERT_TRUE(settled(slotIn(main, 1)));
-    QLineEdit* ask = nullptr;
-    ASSERT_TRUE(TestLoop::waitUntil(
-        [&] {
-            ask = fieldWithPlaceholder(slotIn(main, 1), QStringLiteral("Ask Grok"));
-            return ask && ask->isEnabled();
-        },
-        60000))
-        << "the Grok panel never took its key";
 
     // A second tab to switch to and back from, and a window of another program to lose the keyboard to.
     ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
@@ -323,7 +283,7 @@ void KeyboardPlace::passEverythingIn(int firstPlace, int lastPlace)
                     << "\"; the keyboard is on " << focusName();
             } else {
                 XdoTool::key(QStringLiteral("Return"));
-                EXPECT_TRUE(TestLoop::waitUntil([&] { return ranIn(session, line); }, lineWaitMs))
+                EXPECT_TRUE(TestLoop::waitUntil([&] { return ranExactly(session, line); }, lineWaitMs))
                     << "the keyboard is on " << focusName();
             }
         }
@@ -424,7 +384,7 @@ TEST_F(KeyboardPlace, AClickOnAPanelNeverSendsTypingAstray)
             const QString line = QStringLiteral("echo ") + word;
             XdoTool::type(line);
             XdoTool::key(QStringLiteral("Return"));
-            EXPECT_TRUE(TestLoop::waitUntil([&] { return ranIn(session, line); }, lineWaitMs))
+            EXPECT_TRUE(TestLoop::waitUntil([&] { return ranExactly(session, line); }, lineWaitMs))
                 << "the keyboard is on " << focusName();
         }
     }

@@ -142,10 +142,6 @@ TEST_F(PanelChrome, APressOnTheWindowsChromeKeepsTheOpenPanelAndItsText)
     int n = 0;
     for (const Panel& panel : panels) {
         for (const Press& press : presses) {
-            // Under the picker the test's pointer finds no window at the status bar's place (the
-            // program by hand keeps the picker there); left out until that is understood.
-            if (&panel == &panels[2] && &press == &presses[2])
-                continue;
             SCOPED_TRACE(std::string(panel.name) + ", " + press.name);
             if (!main->isActiveWindow()) {
                 ASSERT_TRUE(activate(main));
@@ -174,6 +170,8 @@ TEST_F(PanelChrome, APressOnTheWindowsChromeKeepsTheOpenPanelAndItsText)
                 })) << "the window is at "
                     << main->geometry().topLeft().x() << "," << main->geometry().topLeft().y() << ", it was at "
                     << corner.x() << "," << corner.y();
+                // Back the next time: moved on each time, the window would take the status bar off the screen.
+                shift = -shift;
             }
             ASSERT_TRUE(field && field->isVisible()) << "the panel closed";
             EXPECT_EQ(field->text(), typed);

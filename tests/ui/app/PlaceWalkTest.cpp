@@ -4,7 +4,7 @@
 // place is hidden, and typing there makes it the place), and every typed word is looked for where the
 // model says it lands. QUORTERM_PLACE_WALK_SEED repeats a walk; QUORTERM_PLACE_WALK_STEPS makes it longer, with
 // QUORTERM_WM_GUARD_SECONDS above the three minutes a run may take.
-#include "LiveAppFixture.h"
+#include "PlaceFixture.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/DrawerModel.h"
 #include "support/WindowManagerRun.h"
@@ -27,25 +27,7 @@ namespace {
 constexpr int waitMs = 20000;
 constexpr int defaultSteps = 60;
 
-struct PlaceWalk : AppTest::LiveApp {
-    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
-
-    void SetUp() override
-    {
-        if (!AppTest::hasZsh())
-            GTEST_SKIP() << "needs zsh";
-    }
-
-    static QString chordOf(const QString& command) { return ShortcutTable::chord(command).toString().toLower(); }
-
-    static bool ranIn(const TermSession& session, const QString& part)
-    {
-        for (const CommandRecord& record : session.ctx().tracker().records())
-            if (record.command.contains(part))
-                return true;
-        return false;
-    }
-
+struct PlaceWalk : AppTest::PlaceApp {
     static quint32 seed()
     {
         bool ok = false;
@@ -70,23 +52,15 @@ TEST_F(PlaceWalk, EveryWordLandsWhereTheUserWas)
     QUORTERM_UNDER_WINDOW_MANAGER(PlaceWalk, EveryWordLandsWhereTheUserWas)
     MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(giveGrokAKey());
+    ASSERT_TRUE(fillDrawer(main, {QStringLiteral("irc"), QStringLiteral("grok")}));
     DrawerModel& drawer = app->drawer();
-    while (drawer.slotCount() < 2)
-        drawer.addSlot();
-    drawer.set(0, *allWidgetRules().find(QStringLiteral("irc")));
-    drawer.setConfig(0, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")}});
-    drawer.set(1, *allWidgetRules().find(QStringLiteral("grok")));
     TermSession& session = *app->tabs().mainSession();
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1); }));
-    ASSERT_TRUE(settled(slotIn(main, 1)));
     const auto field = [&](Where where) -> QLineEdit* {
         const SlotView* slot = slotIn(main, where == Where::irc ? 0 : 1);
         return slot ? fieldWithPlaceholder(slot, where == Where::irc ? QStringLiteral("message ")
                                                                      : QStringLiteral("Ask Grok"))
                     : nullptr;
     };
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return field(Where::grok) && field(Where::grok)->isEnabled(); }, 60000));
     // A second tab to switch to and back from.
     ASSERT_NE(openByKeys(QStringLiteral("ctrl+shift+t")), nullptr);
     ASSERT_TRUE(processStarted(*app->tabs().all().last()));

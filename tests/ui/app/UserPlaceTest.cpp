@@ -1,7 +1,7 @@
 // The user's place is where they last typed or clicked, the terminal included while it only stands in for a
 // place out of sight; a panel closes back to where it was opened; a place that goes hands the keyboard on.
 // Real keys and clicks under a window manager.
-#include "LiveAppFixture.h"
+#include "PlaceFixture.h"
 #include "core/app/ShortcutTable.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
@@ -30,35 +30,12 @@ namespace {
 
 constexpr int lineWaitMs = 20000;
 
-struct UserPlace : AppTest::LiveApp {
-    ShellTest::ScopedEnv zsh{"SHELL", "/usr/bin/zsh"};
+struct UserPlace : AppTest::PlaceApp {
     MainWindow* main = nullptr;
     TermSession* session = nullptr;
     int words = 0;
 
-    void SetUp() override
-    {
-        if (!AppTest::hasZsh())
-            GTEST_SKIP() << "needs zsh";
-    }
-
-    static QString chordOf(const QString& command) { return ShortcutTable::chord(command).toString().toLower(); }
-
-    static bool ranIn(const TermSession& session, const QString& part)
-    {
-        for (const CommandRecord& record : session.ctx().tracker().records())
-            if (record.command.contains(part))
-                return true;
-        return false;
-    }
-
-    template <typename T> T* shown() const
-    {
-        for (T* panel : main->findChildren<T*>())
-            if (panel->isVisible())
-                return panel;
-        return nullptr;
-    }
+    template <typename T> T* shown() const { return shownIn<T>(main); }
 
     QString word(const char* stem) { return QString::fromLatin1(stem) + QString::number(++words); }
 
@@ -66,26 +43,10 @@ struct UserPlace : AppTest::LiveApp {
     bool start()
     {
         main = launchWithDrawer();
-        if (!main || !giveGrokAKey())
+        if (!main)
             return false;
-        DrawerModel& drawer = app->drawer();
-        while (drawer.slotCount() < 3)
-            drawer.addSlot();
-        drawer.set(0, *allWidgetRules().find(QStringLiteral("irc")));
-        drawer.setConfig(0, {{QStringLiteral("host"), QStringLiteral("127.0.0.1")}});
-        drawer.set(1, *allWidgetRules().find(QStringLiteral("matrix")));
-        drawer.set(2, *allWidgetRules().find(QStringLiteral("grok")));
         session = app->tabs().mainSession().get();
-        if (!TestLoop::waitUntil([&] { return slotIn(main, 0) && slotIn(main, 1) && slotIn(main, 2); }))
-            return false;
-        if (!settled(slotIn(main, 2)))
-            return false;
-        return TestLoop::waitUntil(
-            [&] {
-                QLineEdit* ask = fieldWithPlaceholder(slotIn(main, 2), QStringLiteral("Ask Grok"));
-                return ask && ask->isEnabled();
-            },
-            60000);
+        return fillDrawer(main, {QStringLiteral("irc"), QStringLiteral("matrix"), QStringLiteral("grok")});
     }
 
     QLineEdit* ircField() const { return fieldWithPlaceholder(slotIn(main, 0), QStringLiteral("message ")); }
@@ -410,7 +371,7 @@ protected:
 USER_PLACE_ROWS(TheTerminal, theTerminal)
 USER_PLACE_ROWS(IrcsMessageField, ircsMessageField)
 USER_PLACE_ROWS(GroksQuestionField, groksQuestionField)
-// A slot focused by its chord: its third row (typing in the terminal meanwhile) does not reach the slot again yet.
+USER_PLACE_ROWS(ASlotFocusedByItsChord, aSlotFocusedByItsChord)
 USER_PLACE_ROWS(ThePalettesField, thePalettesField)
 USER_PLACE_ROWS(ASettingsSheetsField, aSettingsSheetsField)
 // Every window's tab strip edits the name at once: only the drawer hides this place.

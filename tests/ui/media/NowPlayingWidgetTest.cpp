@@ -15,6 +15,7 @@
 #include "support/LayoutSettle.h"
 #include "support/TestLoop.h"
 #include "support/WindowManagerRun.h"
+#include "ui/focus/WindowKeyboard.h"
 #include "ui/media/EQView.h"
 #include "ui/widgetkit/Poller.h"
 
@@ -438,6 +439,56 @@ TEST_F(NowPlayingWidgetBus, AClickOnAButtonStillFadingOutUnderARestingPointerRea
         TestLoop::waitUntil([&] { return widget->equaliser()->parentWidget()->isHidden(); });
     }
     EXPECT_TRUE(tried) << "no click came within the fade";
+}
+
+// The window's keeper moving the keyboard into the slot brings the controls back, so Tab goes on to
+// them; a control holding the keyboard keeps them up past the idle time, and the terminal does not.
+TEST_F(NowPlayingWidgetBus, TheKeeperMovingTheKeyboardIntoItsSlotBringsTheControlsBack)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(NowPlayingWidgetBus, TheKeeperMovingTheKeyboardIntoItsSlotBringsTheControlsBack)
+    poll();
+    QWidget window;
+    QWidget frame;
+    QLineEdit terminal;
+    placeBesideATerminal(window, frame, terminal);
+    frame.setFocusPolicy(Qt::StrongFocus);
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+    auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(widget);
+    WindowKeyboard keeper;
+    keeper.attach(window, [&] { return &terminal; });
+    WidgetContext context;
+    context.services.keyboard = &keeper;
+    widget->setContext(context);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestLoop::windowWaitMs));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestLoop::windowWaitMs));
+    // The real pointer of the display, away from the panel: only the keyboard comes in.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "--sync", "1", "1"}), 0);
+    keeper.toTerminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal.hasFocus(); }));
+    bench.now += 9;
+    widget->tick();
+    ASSERT_TRUE(widget->showEQ());
+
+    keeper.give(frame);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return frame.hasFocus(); }));
+    EXPECT_FALSE(widget->showEQ());
+
+    QAbstractButton* next = buttonLabelled(widget->controlsFace(), QStringLiteral("Next"));
+    ASSERT_TRUE(next);
+    keeper.give(*next);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return next->hasFocus(); }));
+    bench.now += 9;
+    widget->tick();
+    EXPECT_FALSE(widget->showEQ());
+
+    keeper.toTerminal();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return terminal.hasFocus(); }));
+    bench.now += 9;
+    widget->tick();
+    EXPECT_TRUE(widget->showEQ());
 }
 
 TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
