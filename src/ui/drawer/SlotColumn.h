@@ -28,6 +28,8 @@ public:
     void shareAgain();
     // How many times the column has shared its height.
     int shares() const { return m_shares; }
+    // A slot has asked for a share the column has not made yet.
+    bool shareWaiting() const { return m_shareAsked || m_nextShare.isActive(); }
 
 private:
     QSize total(bool least) const;

@@ -344,17 +344,22 @@ void SlotView::setHostContext(bool widgetsActive, double panelScale)
 void SlotView::measureWidget(bool fresh)
 {
     // A widget may ask for its least height by hint or by a minimum set on it; either binds the layout.
-    int least = m_widget
-                    ? std::max({widgetMinimumHeight, m_widget->minimumSizeHint().height(), m_widget->minimumHeight()})
-                    : widgetMinimumHeight;
+    // The slot's own least is for panels of rows, which need it to show some whole: a panel with no
+    // rows that shows all it has in less (a one-line message) is given no more, and the height goes to
+    // panels with rows to show.
+    const QList<int> rowSteps = m_widget ? m_widget->rowSteps() : QList<int>();
+    int floor = widgetMinimumHeight;
+    if (m_widget && rowSteps.isEmpty() && m_widget->sizeHint().height() > 0)
+        floor = std::min(floor, m_widget->sizeHint().height());
+    const int least =
+        m_widget ? std::max({floor, m_widget->minimumSizeHint().height(), m_widget->minimumHeight()}) : floor;
     const int preferred = m_widget ? std::max(least, m_widget->sizeHint().height()) : least;
     QList<int> steps;
-    if (m_widget)
-        for (int step : m_widget->rowSteps()) {
-            step = std::max(step, widgetMinimumHeight);
-            if (step <= preferred && (steps.isEmpty() || step > steps.last()))
-                steps << step;
-        }
+    for (int step : rowSteps) {
+        step = std::max(step, floor);
+        if (step <= preferred && (steps.isEmpty() || step > steps.last()))
+            steps << step;
+    }
     // Between shares the heights are held, so the panel keeps its place while its content changes;
     // only a least height that grew (what must show) is taken at once. A widget that wants another
     // height (its first data, rows gained or lost) asks the drawer for a new share.

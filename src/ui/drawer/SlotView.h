@@ -51,10 +51,10 @@ public:
     void setSession(SessionContext* session);
 
     // The least height a slot gives its widget: this, or more for a widget whose must-show rows need
-    // more. Its least, preferred and row heights are taken when the drawer shares its height anew
-    // (remeasure()), and in between only when the least grows, so what must show is never cut and a
-    // panel keeps its place while its content changes. The drawer's column gives the slots height by
-    // them (SlotHeights), and widgets with more to show than fits drop whole rows, counted.
+    // more, or less for one that shows all it has in less (a one-line message). Its least, preferred and row heights
+    // are taken when the drawer shares its height anew (remeasure()), and in between only when the least grows, so what
+    // must show is never cut and a panel keeps its place while its content changes. The drawer's column gives the slots
+    // height by them (SlotHeights), and widgets with more to show than fits drop whole rows, counted.
     static constexpr int widgetMinimumHeight = 64;
     QSize minimumSizeHint() const override;
     // Everything the widget has to show.

@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 GitPulseWidget::GitPulseWidget(const CyberTheme& theme, QWidget* parent)
@@ -97,6 +99,26 @@ QList<QRectF> GitPulseWidget::paintedRows() const
 QList<int> GitPulseWidget::rowSteps() const
 {
     return m_repo->isHidden() ? QList<int>() : partSteps(*m_lines, m_lines->rowSteps());
+}
+
+QSize GitPulseWidget::sizeHint() const
+{
+    QSize hint = CyberWidget::sizeHint();
+    // A label guesses its wrapped height at a width of its own choosing: the message takes fewer lines
+    // at the panel's width, and the panel wants no more.
+    if (m_message->isHidden() || width() <= 0)
+        return hint;
+    const int message = m_message->heightForWidth(width());
+    if (message > 0)
+        hint.setHeight(m_path->sizeHint().height() + layout()->spacing() + message);
+    return hint;
+}
+
+void GitPulseWidget::resizeEvent(QResizeEvent* event)
+{
+    CyberWidget::resizeEvent(event);
+    if (!m_message->isHidden() && event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 void GitPulseWidget::themeChanged()

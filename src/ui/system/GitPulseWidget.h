@@ -44,6 +44,8 @@ public:
     QString moreText() const;
     QList<QRectF> paintedRows() const override;
     QList<int> rowSteps() const override;
+    // Outside a repository: the path and the message as it wraps at the panel's width.
+    QSize sizeHint() const override;
     const Poller& poller() const { return m_poller; }
 
 signals:
@@ -53,6 +55,7 @@ protected:
     void themeChanged() override;
     void contextChanged() override { schedule(); }
     void sessionChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void schedule();

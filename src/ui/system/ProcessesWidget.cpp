@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ProcessesWidget::ProcessesWidget(const CyberTheme& theme, QWidget* parent)
     : CyberWidget(theme, parent), m_poller(new Poller(this)), m_header(new QLabel(ProcessList::header, this)),
@@ -54,11 +55,15 @@ void ProcessesWidget::present(const Run::Result& result)
 {
     ProcessList::Outcome outcome = ProcessList::read(result);
     const bool reshaped = outcome.failure.has_value() != m_failure.has_value();
+    const qsizetype rowsBefore = m_rows.size();
+    const bool readBefore = m_read;
     m_failure = outcome.failure;
-    if (!outcome.failure)
+    if (!outcome.failure) {
         m_rows = std::move(outcome.rows);
+        m_read = true;
+    }
     refresh();
-    if (reshaped)
+    if (reshaped || rowsBefore != m_rows.size() || !readBefore)
         updateGeometry();
 }
 
@@ -126,10 +131,18 @@ QSize ProcessesWidget::minimumSizeHint() const
 
 QSize ProcessesWidget::sizeHint() const
 {
-    // As many rows as a read gives, whatever the last read gave: the panel keeps its height.
     if (m_failure)
         return CyberWidget::sizeHint();
-    return QSize(CyberWidget::sizeHint().width(), heightWithLines(ProcessList::maxRows));
+    return QSize(CyberWidget::sizeHint().width(), heightWithLines(mostLines()));
+}
+
+int ProcessesWidget::mostLines() const
+{
+    // Before the first read, as many as a read may give; then the rows the last read gave: where the
+    // machine runs fewer processes, the height they would leave blank goes to other panels.
+    if (!m_read)
+        return ProcessList::maxRows;
+    return int(std::clamp<qsizetype>(m_rows.size(), 2, ProcessList::maxRows));
 }
 
 int ProcessesWidget::heightWithLines(int lines) const
@@ -140,7 +153,7 @@ int ProcessesWidget::heightWithLines(int lines) const
 QList<int> ProcessesWidget::rowSteps() const
 {
     QList<int> out;
-    for (int lines = 2; !m_failure && lines <= ProcessList::maxRows; ++lines)
+    for (int lines = 2; !m_failure && lines <= mostLines(); ++lines)
         out << heightWithLines(lines);
     return out;
 }

@@ -38,7 +38,7 @@ public:
 
     // The header and one row: rows that do not fit whole are left out from the bottom.
     QSize minimumSizeHint() const override;
-    // The header and every row.
+    // The header and every row the last read gave.
     QSize sizeHint() const override;
     QList<int> rowSteps() const override;
 
@@ -53,6 +53,8 @@ private:
     void fitRows();
     // The header and `lines` lines (rows, or rows and the line counting the others).
     int heightWithLines(int lines) const;
+    // The lines the panel shows at most: every row of the last read, and never fewer than its least.
+    int mostLines() const;
 
     Poller* m_poller;
     QLabel* m_header;
@@ -61,6 +63,7 @@ private:
     QList<ElidedLine*> m_lines;
     ElidedLine* m_more; // counts the rows left out
     QStringList m_rows;
+    bool m_read = false; // a read has given rows
     std::optional<QString> m_failure;
     // Shared with a sample under way on a worker, which may end after the widget.
     std::shared_ptr<ProcessSampler::Sampler> m_sampler;

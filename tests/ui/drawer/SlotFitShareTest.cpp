@@ -446,6 +446,19 @@ int blankSpace(const SlotView& slot)
     return same;
 }
 
+// How much of a panel's height lies above its first text on show and below its last.
+int blankAroundText(CyberWidget& panel)
+{
+    double top = panel.height();
+    double bottom = 0;
+    for (const DrawnText& t : TextRecorder::of(panel))
+        if (!t.text.trimmed().isEmpty() && !t.seen().isEmpty()) {
+            top = std::min(top, t.box.top());
+            bottom = std::max(bottom, t.box.bottom());
+        }
+    return bottom > top ? int(panel.height() - (bottom - top)) : 0;
+}
+
 // How much taller a panel that leaves rows out must be to show one more of them.
 int roomForARow(CyberWidget& panel)
 {
@@ -472,13 +485,14 @@ protected:
 };
 
 // Where a panel of `drawer` leaves rows out while another slot lies blank for as long as one of them;
-// empty when none does. `names` names the slots.
-QStringList hiddenBesideBlank(const WidgetDrawer& drawer, const QStringList& names)
+// empty when none does. `names` names the slots; `textOnly`: the panels show nothing but text, and a
+// panel's height above and below its text is blank, whatever least height its slot keeps.
+QStringList hiddenBesideBlank(const WidgetDrawer& drawer, const QStringList& names, bool textOnly = false)
 {
     const auto count = int(drawer.slotViews().size());
     QList<int> blank;
     for (int i = 0; i < count; ++i)
-        blank << blankSpace(*drawer.slotView(i));
+        blank << (textOnly ? blankAroundText(*drawer.slotView(i)->widget()) : blankSpace(*drawer.slotView(i)));
     QStringList out;
     for (int i = 0; i < count; ++i) {
         CyberWidget& panel = *drawer.slotView(i)->widget();
@@ -581,6 +595,7 @@ struct LateCase {
     const char* name;
     Window window;
     bool inRepository; // the shell's folder: the repository, or a folder in none
+    int listening;     // the ports the test listens on, besides any the machine has
 };
 
 void PrintTo(const LateCase& c, std::ostream* os)
@@ -590,8 +605,19 @@ void PrintTo(const LateCase& c, std::ostream* os)
 
 class SlotShareLate : public ::testing::TestWithParam<LateCase> {};
 
+// A read of `count` processes, the busiest first.
+Run::Result processes(int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out +=
+            QStringLiteral("%1 %2 %3 worker-%1\n").arg(4000 + i).arg(40.0 / (i + 1), 0, 'f', 1).arg(90000 - 1000 * i);
+    return {out, true};
+}
+
 // PORT WATCH, GIT PULSE and PROCESSES laid out before lsof, git and the process table answer: once they
-// have, the height goes where rows are hidden, without a resize.
+// have, the height goes where rows are hidden, without a resize. No panel keeps height its text leaves
+// blank (a one-line message, fewer processes than a read may give) while PORT WATCH leaves ports out.
 TEST_P(SlotShareLate, DataThatComesAfterTheFirstShareIsSharedAgain)
 {
     const LateCase& c = GetParam();
@@ -601,7 +627,11 @@ TEST_P(SlotShareLate, DataThatComesAfterTheFirstShareIsSharedAgain)
     SessionContext session;
     session.setCwd(c.inRepository ? repository() : outside.path());
     session.setCwdFromOSC(true);
-    ASSERT_EQ(listeners().size(), 14);
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    for (int i = 0; i < c.listening; ++i) {
+        servers.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(servers.back()->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    }
     WidgetDrawer drawer(model.window, model.keyboard, fitViews(), DrawerUi::theme());
     drawer.setSession(&session);
     drawer.setWidgetsActive(false);
@@ -609,20 +639,27 @@ TEST_P(SlotShareLate, DataThatComesAfterTheFirstShareIsSharedAgain)
     drawer.show();
     for (int i = 0; i < 4; ++i)
         TestLoop::flush();
+    auto* column = dynamic_cast<SlotColumn*>(drawer.slotView(0)->parentWidget()->layout());
+    ASSERT_TRUE(column);
 
-    refreshOnce(*qobject_cast<PortWatchWidget*>(drawer.slotView(0)->widget()));
+    auto* ports = qobject_cast<PortWatchWidget*>(drawer.slotView(0)->widget());
+    refreshOnce(*ports);
+    ASSERT_GE(ports->lineTexts().size(), c.listening);
     auto* git = qobject_cast<GitPulseWidget*>(drawer.slotView(1)->widget());
     refreshOnce(*git);
     ASSERT_EQ(git->notRepo(), !c.inRepository);
-    ProcessSampler::Sampler sampler;
-    sampler.sample();
-    qobject_cast<ProcessesWidget*>(drawer.slotView(2)->widget())->present(sampler.sample());
+    // Fewer processes than a read may list, as in a container.
+    qobject_cast<ProcessesWidget*>(drawer.slotView(2)->widget())->present(processes(5));
 
     const QStringList names{QStringLiteral("PORT WATCH"), QStringLiteral("GIT PULSE"), QStringLiteral("PROCESSES")};
     QStringList faults;
     EXPECT_TRUE(TestLoop::waitUntil(
         [&] {
-            faults = hiddenBesideBlank(drawer, names);
+            // What each panel now wants, shared.
+            TestLoop::flush();
+            if (column->shareWaiting())
+                return false;
+            faults = hiddenBesideBlank(drawer, names, true);
             return faults.isEmpty();
         },
         10000))
@@ -631,10 +668,11 @@ TEST_P(SlotShareLate, DataThatComesAfterTheFirstShareIsSharedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, SlotShareLate,
-                         // A tall drawer lists every port the machine listens on, which other tests running
-                         // beside this one change: only the heights whose rows this test owns are judged.
-                         ::testing::Values(LateCase{"Small", windows[2], true},
-                                           LateCase{"SmallOutsideARepository", windows[2], false}),
+                         // Enough ports of its own that PORT WATCH leaves some out, however many more the
+                         // machine listens on.
+                         ::testing::Values(LateCase{"Tall", windows[1], true, 40},
+                                           LateCase{"Small", windows[2], true, 14},
+                                           LateCase{"SmallOutsideARepository", windows[2], false, 14}),
                          [](const ::testing::TestParamInfo<LateCase>& info) { return info.param.name; });
 
 QString services(int count)

@@ -525,7 +525,8 @@ TEST_P(SlotFit, RowsAreWholeWithRealContent)
     const Fill fill = fillOf(c.kind);
     Laid laid(c.kind, fill, c.layout.count, c.layout.size);
     ASSERT_TRUE(laid.widget());
-    EXPECT_GE(laid.widget()->height(), SlotView::widgetMinimumHeight);
+    // The slot's least height, or all the widget has to show where that is less and it has no rows.
+    EXPECT_GE(laid.widget()->height(), std::min(SlotView::widgetMinimumHeight, laid.widget()->sizeHint().height()));
     if (laid.drawer->slotScroll()->verticalScrollBar()->isVisible()) {
         EXPECT_EQ(laid.slot()->height(), laid.slot()->minimumSizeHint().height());
     }
