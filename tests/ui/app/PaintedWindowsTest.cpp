@@ -277,6 +277,10 @@ TEST_F(PaintedWindows, TheMainWindowHiddenAndShownInAGroupIsWhatTheScreenShows)
     QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheMainWindowHiddenAndShownInAGroupIsWhatTheScreenShows)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
+    // The main window's terminal bright across its first rows, so that its picture is told from a tab's,
+    // whose dark rows would stand where these are if its window lay over the main one.
+    ASSERT_NE(main->terminal(), nullptr);
+    main->terminal()->feed(QByteArray("\x1b[H\x1b[2J\x1b[7m") + QByteArray(8 * 200, ' ') + "\x1b[0m");
     TabCenter& tabs = app->tabs();
     const auto onScreen = [](QWidget* window) {
         return TestLoop::waitUntil([&] { return window->isVisible() && shownShare(window) > 0.8; });
