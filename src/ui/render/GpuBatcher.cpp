@@ -2,6 +2,7 @@
 
 #include "ui/render/BoxDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 GpuBatcher::GpuBatcher(const GlyphRasterizer& raster) : m_raster(raster) {}
@@ -94,4 +95,7 @@ void GpuBatcher::buildOverlay(const ScreenSnapshot& snap, const ViewOverlay& ove
     out.clear();
     RowLayout::overlay(snap, overlay, m_raster.metrics(), m_raster.preeditWidth(overlay.preedit), m_ops);
     quads(snap, m_ops, overlay.preedit, atlas, out);
+    if (overlay.scanlinePitch > 0 && overlay.scanline.alpha() > 0)
+        for (int y = std::max(0, overlay.scanlineFirst); y < overlay.scanlineArea.height(); y += overlay.scanlinePitch)
+            solid(0, y, overlay.scanlineArea.width(), 1, overlay.scanline.rgba(), out);
 }

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,13 @@ struct ViewOverlay {
     int linkFrom = 0;
     int linkLastRow = -1;
     int linkTo = -1;
+    // Lines of the window's scanline layer that fall on the area, for a surface no widget can be drawn
+    // over (the GPU one): a line of `scanline` one pixel high and `scanlineArea` wide every
+    // `scanlinePitch` pixels from `scanlineFirst`. None while the colour is transparent or the pitch 0.
+    QColor scanline;
+    int scanlinePitch = 0;
+    int scanlineFirst = 0;
+    QSize scanlineArea;
 };
 
 // One thing to draw, in logical pixels from the top-left of the text area.

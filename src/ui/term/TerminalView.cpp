@@ -7,6 +7,7 @@
 #include "ui/render/GlyphAtlasStore.h"
 #include "ui/render/GpuRenderer.h"
 #include "ui/render/SnapshotBuilder.h"
+#include "ui/theme/Scanlines.h"
 #include "vt/pty/PtyChild.h"
 
 #include <QAccessible>
@@ -291,7 +292,7 @@ QString TerminalView::setGpuRenderer(bool on)
     if (!setupFailure.isEmpty())
         return setupFailure;
     m_gpu = std::make_unique<GpuRenderer>(
-        m_raster, m_snap, *m_atlases, [this] { return overlay(); }, [this] { syncPixelRatio(); }, this);
+        m_raster, m_snap, *m_atlases, [this] { return gpuOverlay(); }, [this] { syncPixelRatio(); }, this);
     m_gpu->setPostProcessor(m_post);
     m_gpu->setGeometry(textArea());
     connect(m_gpu.get(), &GpuRenderer::frameRendered, this, [this] {
@@ -792,6 +793,24 @@ ClassicRenderer::Overlay TerminalView::overlay() const
     o.linkFrom = m_hover.from;
     o.linkLastRow = m_hover.lastRow;
     o.linkTo = m_hover.to;
+    return o;
+}
+
+ViewOverlay TerminalView::gpuOverlay() const
+{
+    ViewOverlay o = overlay();
+    // The layer is a direct child of the window's root view, over all of it.
+    const Scanlines* layer = nullptr;
+    for (const QWidget* w = parentWidget(); w && !layer; w = w->parentWidget())
+        layer = w->findChild<Scanlines*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!layer || !layer->isVisible() || !Scanlines::isVisibleAt(layer->opacity()))
+        return o;
+    // Its lines lie at y = 0, pitch, 2 × pitch … of its own rectangle.
+    const int top = mapTo(layer->parentWidget(), QPoint()).y() - layer->y();
+    o.scanline = Scanlines::lineColor(layer->opacity());
+    o.scanlinePitch = Scanlines::pitch;
+    o.scanlineFirst = ((-top) % Scanlines::pitch + Scanlines::pitch) % Scanlines::pitch;
+    o.scanlineArea = textArea().size();
     return o;
 }
 

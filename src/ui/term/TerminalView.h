@@ -260,6 +260,9 @@ private:
     QRect rowRect(int index) const;
     void updateRow(int index); // repaints one row on the active renderer
     ClassicRenderer::Overlay overlay() const;
+    // The same for the GPU surface, with the lines of the window's scanline layer, which no widget can
+    // draw over a native surface.
+    ViewOverlay gpuOverlay() const;
     bool gpuDraws() const { return m_gpu && !m_covered; } // else this view paints its text itself
     void setRasterFont();                                 // the rasteriser to this view's font and scale
     void syncPixelRatio();

@@ -332,7 +332,12 @@ void ContentView::applyTheme()
     setPalette(palette);
     m_mainPane->apply(m_theme, m_themes.fontSize(), m_idle);
     m_pullTab->setTheme(m_theme);
+    const double before = m_scanlines->opacity();
     m_scanlines->setOpacity(m_idle ? 0 : m_theme.scanlines);
+    // A GPU surface draws the lines itself: no widget is drawn over it.
+    if (m_scanlines->opacity() != before)
+        for (TerminalView* view : findChildren<TerminalView*>())
+            view->requestRedraw();
 }
 
 void ContentView::recompute()

@@ -6,6 +6,8 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/term/CloseConfirmation.h"
 #include "ui/term/TerminalView.h"
+#include "ui/theme/Scanlines.h"
+#include "ui/window/ContentView.h"
 #include "ui/window/MainPane.h"
 
 #include <QAction>
@@ -189,6 +191,84 @@ TEST_F(PaintedWindows, TheExitBannerIsOnScreenOnTheGpuRendererAndTheClassicOne)
     }
 }
 
+// A theme's scanlines lie over the whole window, the terminal included: over the GPU surface, a native
+// window no widget can be drawn over, as over the classic renderer's text.
+TEST_F(PaintedWindows, TheScanlinesLieOverTheTerminalOnTheGpuRendererAndTheClassicOne)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheScanlinesLieOverTheTerminalOnTheGpuRendererAndTheClassicOne)
+    MainWindow* main = launch(options());
+    ASSERT_NE(main, nullptr);
+    app->themes().setThemeID(QStringLiteral("static"));
+    ASSERT_GT(app->themes().theme().scanlines, Scanlines::threshold);
+    TerminalView* view = main->terminal();
+    ASSERT_NE(view, nullptr);
+    const Scanlines* layer = main->content()->scanlines();
+    ASSERT_NE(layer, nullptr);
+
+    // The mean brightness of the screen's rows over the terminal's first rows, those under a line of the
+    // layer and the others apart.
+    struct Rows {
+        double lined = 0;
+        double between = 0;
+    };
+    const auto screenRows = [&] {
+        const QRect area(view->mapToGlobal(QPoint()), QSize(view->width() / 2, 4 * view->cellHeight()));
+        const QImage shown = RootPixels::grab(area);
+        const int layerTop = layer->mapToGlobal(QPoint()).y();
+        Rows rows;
+        int lined = 0;
+        int between = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            const double mean = RootPixels::mean(shown.copy(0, y, shown.width(), 1));
+            if ((area.top() + y - layerTop) % Scanlines::pitch == 0) {
+                rows.lined += mean;
+                ++lined;
+            } else {
+                rows.between += mean;
+                ++between;
+            }
+        }
+        if (lined > 0 && between > 0) {
+            rows.lined /= lined;
+            rows.between /= between;
+        }
+        return rows;
+    };
+
+    for (const RendererCase& c : {RendererCase{"classic", TermRenderer::classic, TermFX::clean},
+                                  RendererCase{"GPU clean", TermRenderer::gpu, TermFX::clean}}) {
+        SCOPED_TRACE(c.name);
+        app->render().setFx(c.fx);
+        app->render().setRenderer(c.renderer);
+        const bool gpu = c.renderer == TermRenderer::gpu;
+        if (!TestLoop::waitUntil([&] { return view->gpuRenderer() == gpu; })) {
+            ASSERT_TRUE(gpu) << "the classic renderer did not come back";
+            continue; // no OpenGL 3.3 on this display
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return layer->isVisible(); })) << "the window counts as idle";
+        // A renderer just switched on may not have drawn yet: the screen is judged once it drew a
+        // cleared screen and then the bright rows, each in a frame of its own.
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(view, &TerminalView::frameRendered, [&frames] { ++frames; });
+        view->feed("\x1b[H\x1b[2J");
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return frames > 0 && screenRows().between < 0.2; }))
+            << "the cleared screen, mean " << screenRows().between;
+        frames = 0;
+        // Bright rows to see the lines on: reverse video across the screen.
+        view->feed(QByteArray("\x1b[7m") + QByteArray(8 * 200, ' ') + "\x1b[0m");
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return frames > 0; }));
+        QObject::disconnect(counting);
+        Rows rows;
+        const bool lined = TestLoop::waitUntil([&] {
+            rows = screenRows();
+            return rows.between > 0.3 && rows.lined < 0.95 * rows.between;
+        });
+        EXPECT_TRUE(lined) << "rows under a line " << rows.lined << ", between " << rows.between;
+    }
+}
+
 // The main window hidden out of a tab group and shown again, five times over, with the tabs switched
 // each time: the screen shows the window the program shows, never another one over it, and the window of
 // a group that is on screen is the only one of the group mapped.
@@ -197,6 +277,10 @@ TEST_F(PaintedWindows, TheMainWindowHiddenAndShownInAGroupIsWhatTheScreenShows)
     QUORTERM_UNDER_WINDOW_MANAGER(PaintedWindows, TheMainWindowHiddenAndShownInAGroupIsWhatTheScreenShows)
     MainWindow* main = launch(options());
     ASSERT_NE(main, nullptr);
+    // The main window's terminal bright across its first rows, so that its picture is told from a tab's,
+    // whose dark rows would stand where these are if its window lay over the main one.
+    ASSERT_NE(main->terminal(), nullptr);
+    main->terminal()->feed(QByteArray("\x1b[H\x1b[2J\x1b[7m") + QByteArray(8 * 200, ' ') + "\x1b[0m");
     TabCenter& tabs = app->tabs();
     const auto onScreen = [](QWidget* window) {
         return TestLoop::waitUntil([&] { return window->isVisible() && shownShare(window) > 0.8; });
