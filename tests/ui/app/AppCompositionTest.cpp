@@ -7,6 +7,7 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
+#include "core/system/Clipboard.h"
 #include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
@@ -22,6 +23,7 @@
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/focus/ActiveWindow.h"
 #include "ui/sessionlog/LoggingTerminalView.h"
+#include "ui/system/ClipboardWidget.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
 #include "ui/window/ContentView.h"
@@ -162,4 +164,44 @@ TEST_F(AppCompositionTest, TheRegistrysTabRequestsOpenRootViewsOnTheSameModels)
     EXPECT_EQ(&root->themes(), &themes);
     EXPECT_EQ(&root->drawer(), &drawer);
     delete tab;
+}
+
+// The program has one clipboard, which the composition hands down: the views of the main window and of a
+// tab window copy and paste through it, and the drawer's clipboard slots show its history.
+TEST_F(AppCompositionTest, EveryViewAndSlotIsHandedTheOneClipboard)
+{
+    std::unique_ptr<MainWindow> window(composition.makeMainWindow());
+    window->show();
+    tabs.newWindow(std::nullopt, {});
+    auto* tab = qobject_cast<TabWindow*>(tabs.window(*tabs.all().last()));
+    ASSERT_NE(tab, nullptr);
+    std::unique_ptr<TabWindow> tabOwner(tab);
+    TerminalView* tabView = tab->findChild<TerminalView*>();
+    ASSERT_NE(window->terminal(), nullptr);
+    ASSERT_NE(tabView, nullptr);
+    ASSERT_NE(tabView, window->terminal());
+    EXPECT_EQ(&window->terminal()->clipboard(), &composition.clipboard());
+    EXPECT_EQ(&tabView->clipboard(), &composition.clipboard());
+    EXPECT_NE(composition.clipboard().system(), nullptr) << "the system's clipboard, not one that does nothing";
+
+    while (drawer.slotCount() < 2)
+        drawer.addSlot();
+    drawer.set(0, *allWidgetRules().find(QStringLiteral("clipboard")));
+    drawer.set(1, *allWidgetRules().find(QStringLiteral("clipboard")));
+    if (!drawer.isOpen())
+        drawer.toggle();
+    QList<ClipboardWidget*> shown;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        shown = window->findChildren<ClipboardWidget*>();
+        return shown.size() == 2;
+    }));
+    for (ClipboardWidget* widget : shown)
+        EXPECT_EQ(widget->context().services.clipboard, &composition.clipboard());
+
+    // A copy made in one view is the text the other view's paste takes.
+    window->terminal()->feed("shared copy");
+    window->terminal()->selectAll();
+    ASSERT_TRUE(window->terminal()->hasSelection());
+    window->terminal()->copySelection();
+    EXPECT_EQ(tabView->clipboard().held(), window->terminal()->selectedText());
 }
