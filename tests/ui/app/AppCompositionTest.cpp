@@ -26,6 +26,8 @@
 #include "ui/system/ClipboardWidget.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/OverlayLayer.h"
@@ -166,42 +168,56 @@ TEST_F(AppCompositionTest, TheRegistrysTabRequestsOpenRootViewsOnTheSameModels)
     delete tab;
 }
 
-// The program has one clipboard, which the composition hands down: the views of the main window and of a
-// tab window copy and paste through it, and the drawer's clipboard slots show its history.
+// The program has one clipboard, which the composition hands down: the views of the main window and of
+// another root view copy and paste through it, and every clipboard slot of the drawer shows its history.
 TEST_F(AppCompositionTest, EveryViewAndSlotIsHandedTheOneClipboard)
 {
-    std::unique_ptr<MainWindow> window(composition.makeMainWindow());
-    window->show();
-    tabs.newWindow(std::nullopt, {});
-    auto* tab = qobject_cast<TabWindow*>(tabs.window(*tabs.all().last()));
-    ASSERT_NE(tab, nullptr);
-    std::unique_ptr<TabWindow> tabOwner(tab);
-    TerminalView* tabView = tab->findChild<TerminalView*>();
-    ASSERT_NE(window->terminal(), nullptr);
-    ASSERT_NE(tabView, nullptr);
-    ASSERT_NE(tabView, window->terminal());
-    EXPECT_EQ(&window->terminal()->clipboard(), &composition.clipboard());
-    EXPECT_EQ(&tabView->clipboard(), &composition.clipboard());
-    EXPECT_NE(composition.clipboard().system(), nullptr) << "the system's clipboard, not one that does nothing";
-
+    // With the program's widget views, so the drawer's slots build their widgets.
+    AppComposition built{{themes,
+                          library,
+                          favorites,
+                          drawer,
+                          settings,
+                          render,
+                          tabs,
+                          activeWindow,
+                          platform,
+                          log.log,
+                          updater,
+                          log.opener,
+                          {},
+                          WidgetViews(allKindRows())},
+                         actions};
     while (drawer.slotCount() < 2)
         drawer.addSlot();
-    drawer.set(0, *allWidgetRules().find(QStringLiteral("clipboard")));
-    drawer.set(1, *allWidgetRules().find(QStringLiteral("clipboard")));
+    for (int i = 0; i < drawer.slotCount(); ++i)
+        drawer.set(i, *allWidgetRules().find(QStringLiteral("clipboard")));
     if (!drawer.isOpen())
         drawer.toggle();
+    std::unique_ptr<MainWindow> window(built.makeMainWindow());
+    window->show();
+    std::unique_ptr<ContentView> other(built.makeRootView(std::make_shared<TermSession>(false)));
+    TerminalView* otherView = other->findChild<TerminalView*>();
+    ASSERT_NE(window->terminal(), nullptr);
+    ASSERT_NE(otherView, nullptr);
+    ASSERT_NE(otherView, window->terminal());
+    EXPECT_EQ(&window->terminal()->clipboard(), &built.clipboard());
+    EXPECT_EQ(&otherView->clipboard(), &built.clipboard());
+    EXPECT_NE(built.clipboard().system(), nullptr) << "the system's clipboard, not one that does nothing";
+
     QList<ClipboardWidget*> shown;
     ASSERT_TRUE(TestLoop::waitUntil([&] {
         shown = window->findChildren<ClipboardWidget*>();
-        return shown.size() == 2;
-    }));
+        return shown.size() == drawer.slotCount();
+    })) << shown.size()
+        << " of " << drawer.slotCount();
     for (ClipboardWidget* widget : shown)
-        EXPECT_EQ(widget->context().services.clipboard, &composition.clipboard());
+        EXPECT_EQ(widget->context().services.clipboard, &built.clipboard());
 
     // A copy made in one view is the text the other view's paste takes.
     window->terminal()->feed("shared copy");
     window->terminal()->selectAll();
     ASSERT_TRUE(window->terminal()->hasSelection());
     window->terminal()->copySelection();
-    EXPECT_EQ(tabView->clipboard().held(), window->terminal()->selectedText());
+    EXPECT_EQ(otherView->clipboard().held(), window->terminal()->selectedText());
 }

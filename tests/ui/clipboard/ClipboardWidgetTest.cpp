@@ -1037,12 +1037,13 @@ bool holdByXclip(QProcess& holder, const QString& selection, const QByteArray& t
 } // namespace
 
 // Looks made at once by several users of the one reader (the history's, a paste's, another paste's of the
-// primary selection) are each answered with their own text, whole; one given up meanwhile is never told.
+// primary selection) are each answered with their own text, whole.
 TEST(Clipboard, LooksMadeAtOnceAreEachAnswered)
 {
     if (!hasXclip())
         GTEST_SKIP() << "xclip is not installed";
-    const QByteArray copied = numberedLines(100 * 1000);
+    // Sent whole: xclip serves one transfer in increments at a time.
+    const QByteArray copied = numberedLines(8000);
     const QByteArray selected = "the primary selection's words";
     QProcess copyHolder, selectionHolder;
     ASSERT_TRUE(holdByXclip(copyHolder, QStringLiteral("clipboard"), copied));
@@ -1051,14 +1052,11 @@ TEST(Clipboard, LooksMadeAtOnceAreEachAnswered)
     Clipboard board(&clipboard());
     using Selection = Clipboard::Selection;
     std::optional<Clipboard::Look> paste, history, primary;
-    bool givenUpTold = false;
     const auto first = board.look(Selection::clipboard, [&](const Clipboard::Look& l) { paste = l; });
     const auto second = board.look(
         Selection::clipboard, [&](const Clipboard::Look& l) { history = l; }, true);
     const auto third = board.look(Selection::primary, [&](const Clipboard::Look& l) { primary = l; });
-    const auto fourth = board.look(Selection::clipboard, [&](const Clipboard::Look&) { givenUpTold = true; });
-    ASSERT_TRUE(first && second && third && fourth);
-    board.giveUp(*fourth);
+    ASSERT_TRUE(first && second && third);
     EXPECT_EQ(board.looks(), 3);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return paste && history && primary; }, 60000))
         << "answered: paste " << paste.has_value() << ", history " << history.has_value() << ", primary "
@@ -1071,8 +1069,6 @@ TEST(Clipboard, LooksMadeAtOnceAreEachAnswered)
     EXPECT_EQ(primary->outcome, Clipboard::Look::Outcome::text);
     EXPECT_EQ(primary->text, QString::fromUtf8(selected));
     EXPECT_EQ(board.looks(), 0);
-    TestLoop::spin(200);
-    EXPECT_FALSE(givenUpTold);
     copyHolder.kill();
     selectionHolder.kill();
     copyHolder.waitForFinished();
@@ -1080,7 +1076,7 @@ TEST(Clipboard, LooksMadeAtOnceAreEachAnswered)
 }
 
 // Looks at once at a copy sent in increments (the program's own, whose owner serves several transfers at
-// once) each take their own transfer to its end.
+// once) each take their own transfer to its end; one given up meanwhile is never told.
 TEST(Clipboard, LooksAtOnceTakeTheirIncrementsSideBySide)
 {
     Clipboard board(&clipboard());
@@ -1090,10 +1086,17 @@ TEST(Clipboard, LooksAtOnceTakeTheirIncrementsSideBySide)
     std::vector<std::optional<Clipboard::Look>> looks(3);
     for (std::optional<Clipboard::Look>& look : looks)
         ASSERT_TRUE(board.look(Clipboard::Selection::clipboard, [&look](const Clipboard::Look& l) { look = l; }));
+    bool givenUpTold = false;
+    const auto givenUp =
+        board.look(Clipboard::Selection::clipboard, [&](const Clipboard::Look&) { givenUpTold = true; });
+    ASSERT_TRUE(givenUp);
+    board.giveUp(*givenUp);
     ASSERT_TRUE(TestLoop::waitUntil(
         [&] { return std::all_of(looks.begin(), looks.end(), [](const auto& l) { return l.has_value(); }); }, 60000));
     for (const std::optional<Clipboard::Look>& look : looks) {
         EXPECT_EQ(look->outcome, Clipboard::Look::Outcome::text);
         EXPECT_TRUE(look->utf8 == copied) << look->utf8.size() << " bytes of " << copied.size();
     }
+    TestLoop::spin(200);
+    EXPECT_FALSE(givenUpTold);
 }
