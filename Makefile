@@ -59,7 +59,7 @@ sanitize: deps
 # reader and its bookkeeping, the clipboard owner) with ThreadSanitizer.
 sanitize-threads: deps
 	@SANITIZE=thread BUILD_ASAN=$(BUILD_TSAN) JOBS=$(JOBS) \
-		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|X11ClipboardOwner|ClipboardOffer|ClipboardWatcher|ClipboardTransfer)([.[]|$$)' \
+		TESTS='^(PtyChild|ReplyGate|TerminalPump|X11ClipboardReader|X11ClipboardOwner|ClipboardOffer|ClipboardWatcher|ClipboardTransfer|Clipboard)([.[]|$$)' \
 		scripts/sanitize.sh vt_tests ui_term_tests ui_clipboard_tests platform_tests
 
 # The fuzzers (clang's libFuzzer), each for FUZZ_SECONDS, JOBS of them at once.

@@ -38,6 +38,7 @@ CORE_GUI_USES = {
     ("core/media/NowPlayingArt.cpp", "QPainter"): "scales cover art into a QImage; no window",
     ("core/media/NowPlayingArt.cpp", "QImageReader"): "reads a cover's announced size before decoding it",
     ("core/system/ClipboardWatcher.cpp", "QClipboard"): "the clipboard widget's watcher reads the system clipboard",
+    ("core/system/Clipboard.cpp", "QClipboard"): "the program's clipboard copies to and reads the system clipboard",
     ("core/term/ShellSetup.cpp", "QFontDatabase"): "the prompt's glyph choice asks whether a font is installed",
     ("core/term/ShellSetup.cpp", "QGuiApplication"): "the font question needs the application",
     ("core/shell/DesktopLinkOpener.cpp", "QDesktopServices"): "the one link opener behind the LinkOpener interface",

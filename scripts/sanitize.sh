@@ -33,8 +33,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORTERM_BUILD_BENCH=
 # Leaks are not checked: Qt's and the libraries' own process-lifetime allocations would drown ours.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 # Qt is not built with ThreadSanitizer, so its own locks are invisible to it: what it reports inside Qt
-# alone is left out (scripts/tsan.supp); a race in our code fails the run.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+# alone is left out (scripts/tsan.supp, and the libraries' own calls into the sanitizer's interceptors);
+# a race in our code fails the run. A test's helper programs (xclip) start from a fork of the threaded
+# test, before their exec.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp"
 if [ $# -eq 0 ]; then
     cmake --build "$build" -j "$jobs"
     exec scripts/test-env.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" "${tests[@]}"

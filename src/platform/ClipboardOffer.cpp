@@ -33,31 +33,11 @@ private:
     QByteArray m_bytes;
 };
 
-// The application's one owner: made on first use as a child of its clipboard, so every copy, whichever
-// part of the program makes it, replaces the one before in the same place.
-constexpr const char* ownerName = "quorterm-clipboard-owner";
-
-X11ClipboardOwner* existingOwner(QClipboard& clipboard)
-{
-    return clipboard.findChild<X11ClipboardOwner*>(QLatin1String(ownerName), Qt::FindDirectChildrenOnly);
-}
-
-X11ClipboardOwner* ownerOf(QClipboard& clipboard)
-{
-    if (auto* existing = existingOwner(clipboard))
-        return existing;
-    std::unique_ptr<X11ClipboardOwner> owner = X11ClipboardOwner::open(&clipboard);
-    if (!owner)
-        return nullptr;
-    owner->setObjectName(QLatin1String(ownerName));
-    return owner.release();
-}
-
 } // namespace
 
-void put(QClipboard& clipboard, const QString& text)
+void put(QClipboard& clipboard, X11ClipboardOwner* owner, const QString& text)
 {
-    if (X11ClipboardOwner* owner = ownerOf(clipboard)) {
+    if (owner) {
         // Qt hears of the new owner when its loop next turns; until then it would answer the program's own
         // questions with the copy it held.
         if (clipboard.ownsClipboard())
@@ -68,12 +48,12 @@ void put(QClipboard& clipboard, const QString& text)
     clipboard.setMimeData(new TextData(text), QClipboard::Clipboard);
 }
 
-std::optional<QString> held(QClipboard& clipboard)
+std::optional<QString> held(QClipboard& clipboard, const X11ClipboardOwner* owner)
 {
     // A copy Qt made (a text field's) is Qt's until the owner takes the clipboard again.
     if (clipboard.ownsClipboard())
         return clipboard.text(QClipboard::Clipboard);
-    if (X11ClipboardOwner* owner = existingOwner(clipboard))
+    if (owner)
         return owner->held();
     return std::nullopt;
 }

@@ -7,11 +7,14 @@
 #include <QString>
 #include <optional>
 
+class X11ClipboardOwner;
+
 namespace ClipboardOffer {
 
-void put(QClipboard& clipboard, const QString& text);
+// `owner`: the program's owner of the X clipboard; none off X.
+void put(QClipboard& clipboard, X11ClipboardOwner* owner, const QString& text);
 // The text the program holds on the clipboard, while it is the program's: a paste of it takes it from
 // here rather than asking the X server for it. None when another program holds the clipboard.
-std::optional<QString> held(QClipboard& clipboard);
+std::optional<QString> held(QClipboard& clipboard, const X11ClipboardOwner* owner);
 
 } // namespace ClipboardOffer

@@ -9,7 +9,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <xcb/xcb.h>
 
@@ -31,8 +33,10 @@ public:
     }
     bool setUp();
     // From the window's thread: the text is held before the clipboard is taken, so the first request
-    // already finds it; the connection may be used from any thread.
-    void offer(const QString& text);
+    // already finds it. Returns the offer's number, for take().
+    quint64 hold(const QString& text);
+    // On the owner's thread: takes the clipboard for the offer numbered `offer`.
+    void take(quint64 offer);
     std::optional<QString> held();
 
 private:
@@ -75,6 +79,7 @@ private:
     QString m_offered;
     bool m_holding = false; // m_offered is on the clipboard
     quint64 m_offers = 0;
+    quint64 m_taken = 0; // the offer the clipboard was taken for last; the owner's thread's own
 
     quint64 m_encodedOffer = 0; // of the bytes below
     QByteArray m_encoded;
@@ -109,7 +114,20 @@ X11ClipboardOwner::~X11ClipboardOwner()
 
 void X11ClipboardOwner::offer(const QString& text)
 {
-    m_worker->offer(text);
+    const quint64 offer = m_worker->hold(text);
+    // Waited for: a read made right after the copy (Qt's, another program's) asks the server for the owner,
+    // which must already be this one.
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> done = taken->get_future();
+    Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, offer, taken] {
+            worker->take(offer);
+            taken->set_value();
+        },
+        Qt::QueuedConnection);
+    done.wait_for(std::chrono::milliseconds(takeWaitMs));
 }
 
 std::optional<QString> X11ClipboardOwner::held() const
@@ -142,18 +160,29 @@ bool X11ClipboardOwner::Worker::setUp()
     return true;
 }
 
-void X11ClipboardOwner::Worker::offer(const QString& text)
+quint64 X11ClipboardOwner::Worker::hold(const QString& text)
 {
+    const QMutexLocker lock(&m_mutex);
+    m_offered = text;
+    m_holding = true;
+    return ++m_offers;
+}
+
+void X11ClipboardOwner::Worker::take(quint64 offer)
+{
+    // A newer offer is taken after this one; taking it twice would only repeat the change notice.
     {
         const QMutexLocker lock(&m_mutex);
-        m_offered = text;
-        m_holding = true;
-        ++m_offers;
+        if (offer != m_offers)
+            return;
     }
     // The server's time: Qt hears of the new owner with that time and takes it for its own next copy, so
     // a copy Qt makes after this one (a text field's) is not refused as older.
     xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
-    xcb_flush(m_connection);
+    // A round trip: once it returns the server has made this window the owner.
+    const Freed<xcb_get_selection_owner_reply_t> owner{
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr)};
+    m_taken = offer;
 }
 
 std::optional<QString> X11ClipboardOwner::Worker::held()
@@ -300,8 +329,8 @@ void X11ClipboardOwner::Worker::cleared()
     if (owner && owner->owner == m_window)
         return;
     const QMutexLocker lock(&m_mutex);
-    if (m_offers != offers)
-        return; // offered again meanwhile
+    if (m_offers != offers || m_taken != m_offers)
+        return; // offered again meanwhile: that offer takes the clipboard anew
     m_offered.clear();
     m_holding = false;
     m_encoded.clear();

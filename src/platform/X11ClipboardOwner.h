@@ -22,12 +22,16 @@ public:
     static constexpr int transfers = 8;
     // A transfer whose reader deleted no increment for this long is dropped.
     static constexpr int stalledMs = 5000;
+    // The longest a copy waits for the owner's thread to take the clipboard.
+    static constexpr int takeWaitMs = 2000;
 
     // None where the application does not run on an X display.
     static std::unique_ptr<X11ClipboardOwner> open(QObject* parent = nullptr);
     ~X11ClipboardOwner() override;
 
-    // Takes the clipboard at once; the text is made ready on the owner's thread.
+    // Holds `text` and has the owner's thread take the clipboard with it; returns once the server has made
+    // the owner the clipboard's (or after `takeWaitMs`, should that thread be held), so a read right after
+    // finds the text. The text is made ready on the owner's thread.
     void offer(const QString& text);
     // The text offered last, until another program takes the clipboard.
     std::optional<QString> held() const;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -32,30 +34,50 @@ public:
            std::atomic<int>& drainingCount);
     ~Worker() override;
     bool setUp();
-    void read(Selection selection, quint64 look);
-    void giveUp() { endLook(); }
+    void read(Selection selection, quint64 look, bool concealable);
+    void giveUp(quint64 look);
 
 private:
     enum class Step { idle, targets, hint, text, incremental };
 
-    bool reading() const { return m_step != Step::idle; }
+    // One look under way, on a requestor window of its own: the answers of each are told apart by it.
+    struct Reading {
+        quint64 look = 0; // as the reader numbered it
+        bool concealable = true;
+        unsigned int window = 0;
+        unsigned int selection = 0;
+        unsigned int owner = 0; // of the selection when the look began
+        bool replaced = false;  // a newer copy replaced what the look reads
+        Step step = Step::idle;
+        QStringList offered;
+        ClipboardTransfer::Text text{limits.textBytes};
+        unsigned int textTarget = 0;
+        bool latin1 = false;
+        qint64 started = 0;
+        std::unique_ptr<QTimer> deadline;
+    };
+
     void pump();
     void handle(const void* event); // an xcb_generic_event_t
-    void ask(unsigned int target, Step step);
-    void readTargets();
-    void readHint();
-    void readTextUnless(const QMap<QString, QByteArray>& contents);
-    void readText();
-    void readChunk();
-    void drain(unsigned int window);
+    Reading* readingOf(unsigned int window);
+    void timedOut(quint64 look);
+    void ask(Reading& r, unsigned int target, Step step);
+    void readTargets(Reading& r);
+    void readHint(Reading& r);
+    void readTextUnless(Reading& r, const QMap<QString, QByteArray>& contents);
+    void readText(Reading& r);
+    void readChunk(Reading& r);
+    void drain(const Reading& r);
     void drainChunk(unsigned int window);
     void sweepDrained();
     unsigned int ownerOf(unsigned int selection) const;
     // Of `selection`, those whose owner is no longer `owner`: a newer copy replaced what they carry.
     void dropDrained(unsigned int selection, unsigned int owner);
-    void heard(); // the owner answered: it has another time limit for the next answer
-    void finish(Look look);
-    void endLook();
+    void heard(Reading& r); // the owner answered: it has another time limit for the next answer
+    // Tells the end of `r` and forgets it: `r` is gone when this returns.
+    void finish(Reading& r, Look look);
+    // Forgets `r` without telling its end: `r` is gone when this returns.
+    void endLook(Reading& r);
     // Tells the reader's side how many transfers are drained.
     void counted() { m_drainingCount.store(int(m_draining.size())); }
 
@@ -64,33 +86,22 @@ private:
     Concealed m_concealed;
     Ended m_done;
     std::atomic<int>& m_drainingCount;
-    quint64 m_look = 0; // the look under way, as the reader numbered it
     QSocketNotifier* m_notifier = nullptr;
     // Children, so that they move to the worker's thread with it.
-    QTimer m_deadline{this};
     QTimer m_drainSweep{this};
     QTimer m_resume{this}; // the rest of the server's events, after the reader's other work
     QElapsedTimer m_clock;
-    qint64 m_lookStarted = 0;
     bool m_pumping = false;
     bool m_broken = false;
 
     unsigned int m_root = 0;
-    unsigned int m_window = 0; // the requestor window of the look under way: a fresh one for each look
     unsigned int m_clipboard = 0;
     unsigned int m_primary = 0;
-    unsigned int m_selection = 0; // of the look under way
-    unsigned int m_owner = 0;     // of the selection when the look began
-    bool m_replaced = false;      // a newer copy replaced what the look under way reads
     unsigned int m_targets = 0;
     unsigned int m_incr = 0;
     unsigned int m_property = 0;
     unsigned int m_hint = 0;
-    unsigned int m_textTarget = 0;
-    bool m_latin1 = false;
-    Step m_step = Step::idle;
-    QStringList m_offered;
-    ClipboardTransfer::Text m_text{limits.textBytes};
+    std::vector<std::unique_ptr<Reading>> m_readings; // the looks under way, oldest first
     struct Drained {
         unsigned int window;
         unsigned int selection;
@@ -147,32 +158,46 @@ X11ClipboardReader::~X11ClipboardReader()
     m_thread.wait();
 }
 
-void X11ClipboardReader::read(Selection selection)
+quint64 X11ClipboardReader::look(Selection selection, Done done, bool concealable)
 {
     const quint64 look = ++m_look;
-    m_reading = true;
+    m_looks.insert(look, std::move(done));
     Worker* worker = m_worker;
     QMetaObject::invokeMethod(
-        worker, [worker, selection, look] { worker->read(selection, look); }, Qt::QueuedConnection);
+        worker, [worker, selection, look, concealable] { worker->read(selection, look, concealable); },
+        Qt::QueuedConnection);
+    return look;
+}
+
+void X11ClipboardReader::giveUp(quint64 look)
+{
+    if (!m_looks.remove(look))
+        return;
+    Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, look] { worker->giveUp(look); }, Qt::QueuedConnection);
+}
+
+void X11ClipboardReader::read(Selection selection)
+{
+    giveUp(m_current);
+    m_current = look(selection, m_done);
 }
 
 void X11ClipboardReader::giveUp()
 {
-    if (!m_reading)
-        return;
-    ++m_look;
-    m_reading = false;
-    Worker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->giveUp(); }, Qt::QueuedConnection);
+    giveUp(m_current);
 }
 
 void X11ClipboardReader::heard(quint64 look, const Look& result)
 {
-    if (look != m_look)
-        return; // a newer look gave it up
-    m_reading = false;
-    m_done(result);
+    const auto it = m_looks.find(look);
+    if (it == m_looks.end())
+        return; // given up
+    const Done done = std::move(it.value());
+    m_looks.erase(it);
+    if (done)
+        done(result);
 }
 
 X11ClipboardReader::Worker::Worker(xcb_connection_t* connection, QString hintType, Concealed concealed, Ended done,
@@ -181,17 +206,6 @@ X11ClipboardReader::Worker::Worker(xcb_connection_t* connection, QString hintTyp
       m_done(std::move(done)), m_drainingCount(drainingCount)
 {
     m_clock.start();
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        // An incremental transfer that stalled still gives what came. Before the look's own time is up the
-        // owner fell silent; at that time it was still sending a copy too long to read in it.
-        if (m_step == Step::incremental && !m_text.isEmpty()) {
-            const bool silent = m_clock.elapsed() - m_lookStarted < lookLimitMs;
-            finish({Look::Outcome::text, m_text.decoded(m_latin1), true, silent, {}});
-        } else {
-            finish({Look::Outcome::timedOut, {}, false, false, {}});
-        }
-    });
     m_drainSweep.setInterval(timeLimitMs / 4);
     connect(&m_drainSweep, &QTimer::timeout, this, &Worker::sweepDrained);
     m_resume.setSingleShot(true);
@@ -207,7 +221,8 @@ X11ClipboardReader::Worker::Worker(xcb_connection_t* connection, QString hintTyp
             if (!selection || m_broken)
                 return;
             const xcb_window_t owner = ownerOf(selection);
-            m_replaced = m_replaced || (reading() && selection == m_selection && owner != m_owner);
+            for (const auto& r : m_readings)
+                r->replaced = r->replaced || (r->selection == selection && owner != r->owner);
             dropDrained(selection, owner);
             m_resume.start(); // events the owner's answer brought along wait in the queue, unannounced
         });
@@ -216,6 +231,7 @@ X11ClipboardReader::Worker::Worker(xcb_connection_t* connection, QString hintTyp
 
 X11ClipboardReader::Worker::~Worker()
 {
+    m_readings.clear();
     delete m_notifier;
     m_notifier = nullptr;
     xcb_disconnect(m_connection);
@@ -243,36 +259,72 @@ bool X11ClipboardReader::Worker::setUp()
     return true;
 }
 
-void X11ClipboardReader::Worker::read(Selection selection, quint64 look)
+void X11ClipboardReader::Worker::read(Selection selection, quint64 look, bool concealable)
 {
-    endLook();
-    m_look = look;
     if (m_broken || xcb_connection_has_error(m_connection)) {
         m_broken = true;
-        QTimer::singleShot(0, this, [this] { finish({}); });
+        QTimer::singleShot(0, this, [this, look] { m_done(look, {}); });
         return;
     }
-    m_selection = selection == Selection::primary ? m_primary : m_clipboard;
-    m_owner = ownerOf(m_selection);
-    m_replaced = false;
-    m_offered.clear();
-    m_text = ClipboardTransfer::Text(limits.textBytes);
-    m_textTarget = 0;
-    m_latin1 = false;
-    m_window = xcb_generate_id(m_connection);
+    auto reading = std::make_unique<Reading>();
+    Reading& r = *reading;
+    r.look = look;
+    r.concealable = concealable && m_concealed;
+    r.selection = selection == Selection::primary ? m_primary : m_clipboard;
+    r.owner = ownerOf(r.selection);
+    r.window = xcb_generate_id(m_connection);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, r.window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    m_lookStarted = m_clock.elapsed();
-    m_deadline.start(timeLimitMs);
-    ask(m_targets, Step::targets);
+    r.started = m_clock.elapsed();
+    r.deadline = std::make_unique<QTimer>(this);
+    r.deadline->setSingleShot(true);
+    connect(r.deadline.get(), &QTimer::timeout, this, [this, look] { timedOut(look); });
+    r.deadline->start(timeLimitMs);
+    m_readings.push_back(std::move(reading));
+    ask(r, m_targets, Step::targets);
 }
 
-void X11ClipboardReader::Worker::ask(unsigned int target, Step step)
+void X11ClipboardReader::Worker::giveUp(quint64 look)
 {
-    m_step = step;
-    xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
+    const auto it = std::find_if(m_readings.begin(), m_readings.end(),
+                                 [look](const std::unique_ptr<Reading>& r) { return r->look == look; });
+    if (it != m_readings.end())
+        endLook(**it);
+}
+
+X11ClipboardReader::Worker::Reading* X11ClipboardReader::Worker::readingOf(unsigned int window)
+{
+    for (const auto& r : m_readings) {
+        if (r->window == window)
+            return r.get();
+    }
+    return nullptr;
+}
+
+void X11ClipboardReader::Worker::timedOut(quint64 look)
+{
+    const auto it = std::find_if(m_readings.begin(), m_readings.end(),
+                                 [look](const std::unique_ptr<Reading>& r) { return r->look == look; });
+    if (it == m_readings.end())
+        return;
+    Reading& r = **it;
+    // An incremental transfer that stalled still gives what came. Before the look's own time is up the
+    // owner fell silent; at that time it was still sending a copy too long to read in it.
+    if (r.step == Step::incremental && !r.text.isEmpty()) {
+        const bool silent = m_clock.elapsed() - r.started < lookLimitMs;
+        finish(r, {Look::Outcome::text, r.text.decoded(r.latin1), true, silent, {}});
+    } else {
+        finish(r, {Look::Outcome::timedOut, {}, false, false, {}});
+    }
+}
+
+void X11ClipboardReader::Worker::ask(Reading& r, unsigned int target, Step step)
+{
+    r.step = step;
+    xcb_convert_selection(m_connection, r.window, r.selection, target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
+    // The events may end `r`.
     pump();
 }
 
@@ -297,8 +349,8 @@ void X11ClipboardReader::Worker::pump()
     if (xcb_connection_has_error(m_connection) && !m_broken) {
         m_broken = true;
         m_notifier->setEnabled(false);
-        if (reading())
-            finish({});
+        while (!m_readings.empty())
+            finish(*m_readings.front(), {});
     }
 }
 
@@ -308,25 +360,26 @@ void X11ClipboardReader::Worker::handle(const void* generic)
     switch (event->response_type & 0x7F) {
     case XCB_SELECTION_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (notify->requestor != m_window || notify->selection != m_selection)
+        Reading* r = readingOf(notify->requestor);
+        if (!r || notify->selection != r->selection)
             return;
-        heard();
+        heard(*r);
         const bool refused = notify->property == XCB_ATOM_NONE;
-        switch (m_step) {
+        switch (r->step) {
         case Step::targets:
             if (refused)
-                finish({});
+                finish(*r, {});
             else
-                readTargets();
+                readTargets(*r);
             break;
         case Step::hint:
-            readHint();
+            readHint(*r);
             break;
         case Step::text:
             if (refused)
-                finish({});
+                finish(*r, {});
             else
-                readText();
+                readText(*r);
             break;
         case Step::idle:
         case Step::incremental:
@@ -338,10 +391,11 @@ void X11ClipboardReader::Worker::handle(const void* generic)
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (change->atom != m_property || change->state != XCB_PROPERTY_NEW_VALUE)
             break;
-        if (m_step == Step::incremental && change->window == m_window) {
-            heard();
-            readChunk();
-        } else {
+        Reading* r = readingOf(change->window);
+        if (r && r->step == Step::incremental) {
+            heard(*r);
+            readChunk(*r);
+        } else if (!r) {
             drainChunk(change->window);
         }
         break;
@@ -351,12 +405,12 @@ void X11ClipboardReader::Worker::handle(const void* generic)
     }
 }
 
-void X11ClipboardReader::Worker::readTargets()
+void X11ClipboardReader::Worker::readTargets(Reading& r)
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 1, m_window, m_property, XCB_ATOM_ANY, 0, maxTargets), nullptr)};
+        m_connection, xcb_get_property(m_connection, 1, r.window, m_property, XCB_ATOM_ANY, 0, maxTargets), nullptr)};
     if (!reply || reply->format != 32) {
-        finish({});
+        finish(r, {});
         return;
     }
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.reply));
@@ -369,113 +423,113 @@ void X11ClipboardReader::Worker::readTargets()
         const Freed<xcb_get_atom_name_reply_t> name{xcb_get_atom_name_reply(m_connection, cookies[i], nullptr)};
         if (!name)
             continue;
-        m_offered << QString::fromUtf8(xcb_get_atom_name_name(name.reply), xcb_get_atom_name_name_length(name.reply));
+        r.offered << QString::fromUtf8(xcb_get_atom_name_name(name.reply), xcb_get_atom_name_name_length(name.reply));
         named << atoms[i];
     }
-    if (const auto target = ClipboardTransfer::textTarget(m_offered)) {
-        m_textTarget = named[target->index];
-        m_latin1 = target->latin1;
+    if (const auto target = ClipboardTransfer::textTarget(r.offered)) {
+        r.textTarget = named[target->index];
+        r.latin1 = target->latin1;
     }
-    if (!m_concealed) {
-        readTextUnless({});
+    if (!r.concealable) {
+        readTextUnless(r, {});
         return;
     }
-    if (m_offered.contains(m_hintType)) {
-        ask(m_hint, Step::hint);
+    if (r.offered.contains(m_hintType)) {
+        ask(r, m_hint, Step::hint);
         return;
     }
     QMap<QString, QByteArray> contents;
-    for (const QString& type : m_offered)
+    for (const QString& type : r.offered)
         contents.insert(type, {});
-    readTextUnless(contents);
+    readTextUnless(r, contents);
 }
 
-void X11ClipboardReader::Worker::readHint()
+void X11ClipboardReader::Worker::readHint(Reading& r)
 {
     QByteArray hint;
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 1, m_window, m_property, XCB_ATOM_ANY, 0, hintBytes / 4),
+        m_connection, xcb_get_property(m_connection, 1, r.window, m_property, XCB_ATOM_ANY, 0, hintBytes / 4),
         nullptr)};
     if (reply && reply->type != m_incr)
         hint = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.reply)),
                           xcb_get_property_value_length(reply.reply));
     QMap<QString, QByteArray> contents;
-    for (const QString& type : m_offered)
+    for (const QString& type : r.offered)
         contents.insert(type, type == m_hintType ? hint : QByteArray());
-    readTextUnless(contents);
+    readTextUnless(r, contents);
 }
 
 // Contents marked private are never read; anything else is, when a text type is offered.
-void X11ClipboardReader::Worker::readTextUnless(const QMap<QString, QByteArray>& contents)
+void X11ClipboardReader::Worker::readTextUnless(Reading& r, const QMap<QString, QByteArray>& contents)
 {
-    if (m_concealed && m_concealed(contents)) {
-        finish({Look::Outcome::concealed, {}, false, false, {}});
+    if (r.concealable && m_concealed(contents)) {
+        finish(r, {Look::Outcome::concealed, {}, false, false, {}});
         return;
     }
-    if (!m_textTarget) {
-        finish({});
+    if (!r.textTarget) {
+        finish(r, {});
         return;
     }
-    ask(m_textTarget, Step::text);
+    ask(r, r.textTarget, Step::text);
 }
 
-void X11ClipboardReader::Worker::readText()
+void X11ClipboardReader::Worker::readText(Reading& r)
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection,
-        xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, uint32_t(m_text.wanted() / 4)),
+        xcb_get_property(m_connection, 0, r.window, m_property, XCB_ATOM_ANY, 0, uint32_t(r.text.wanted() / 4)),
         nullptr)};
     if (!reply) {
-        finish({});
+        finish(r, {});
         return;
     }
     if (reply->type == m_incr) {
         // The owner sends large texts in chunks, each after we delete the one before.
-        m_step = Step::incremental;
-        xcb_delete_property(m_connection, m_window, m_property);
+        r.step = Step::incremental;
+        xcb_delete_property(m_connection, r.window, m_property);
         xcb_flush(m_connection);
         return;
     }
-    m_text.whole(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+    r.text.whole(static_cast<const char*>(xcb_get_property_value(reply.reply)),
                  xcb_get_property_value_length(reply.reply), reply->bytes_after);
-    xcb_delete_property(m_connection, m_window, m_property);
-    finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut(), false, {}});
+    xcb_delete_property(m_connection, r.window, m_property);
+    finish(r, {Look::Outcome::text, r.text.decoded(r.latin1), r.text.cut(), false, {}});
 }
 
-void X11ClipboardReader::Worker::readChunk()
+void X11ClipboardReader::Worker::readChunk(Reading& r)
 {
     const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         m_connection,
-        xcb_get_property(m_connection, 0, m_window, m_property, XCB_ATOM_ANY, 0, uint32_t((m_text.wanted() + 3) / 4)),
+        xcb_get_property(m_connection, 0, r.window, m_property, XCB_ATOM_ANY, 0, uint32_t((r.text.wanted() + 3) / 4)),
         nullptr)};
     if (!reply) {
-        finish({});
+        finish(r, {});
         return;
     }
-    xcb_delete_property(m_connection, m_window, m_property);
+    xcb_delete_property(m_connection, r.window, m_property);
     xcb_flush(m_connection);
     using Then = ClipboardTransfer::Text::Then;
-    switch (m_text.chunk(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+    switch (r.text.chunk(static_cast<const char*>(xcb_get_property_value(reply.reply)),
                          xcb_get_property_value_length(reply.reply), reply->bytes_after)) {
     case Then::more:
         break;
     case Then::ended:
-        m_step = Step::idle; // over: nothing left to take to its end
-        finish({Look::Outcome::text, m_text.decoded(m_latin1), m_text.cut(), false, {}});
+        r.step = Step::idle; // over: nothing left to take to its end
+        finish(r, {Look::Outcome::text, r.text.decoded(r.latin1), r.text.cut(), false, {}});
         break;
     case Then::enough: // the look ends now and the rest of the transfer is deleted unread
-        finish({Look::Outcome::text, m_text.decoded(m_latin1), true, false, {}});
+        finish(r, {Look::Outcome::text, r.text.decoded(r.latin1), true, false, {}});
         break;
     }
 }
 
 // The owner of a transfer this reader no longer reads waits for each chunk to be deleted: it is, until the
 // empty one, until the drain's bounds, or until the owner falls silent for an answer's time limit.
-void X11ClipboardReader::Worker::drain(unsigned int window)
+void X11ClipboardReader::Worker::drain(const Reading& r)
 {
     while (m_draining.size() >= drainedTransfers)
         xcb_destroy_window(m_connection, m_draining.takeFirst().window);
-    m_draining << Drained{window, m_selection, m_owner, ClipboardTransfer::Drain(m_clock.elapsed())};
+    m_draining << Drained{r.window, r.selection, r.owner, ClipboardTransfer::Drain(m_clock.elapsed())};
     counted();
     xcb_flush(m_connection);
     if (!m_drainSweep.isActive())
@@ -534,38 +588,39 @@ void X11ClipboardReader::Worker::dropDrained(unsigned int selection, unsigned in
     xcb_flush(m_connection);
 }
 
-void X11ClipboardReader::Worker::endLook()
+void X11ClipboardReader::Worker::endLook(Reading& r)
 {
-    m_deadline.stop();
-    const bool transferOpen = m_step == Step::incremental;
-    m_step = Step::idle;
-    m_text = ClipboardTransfer::Text(limits.textBytes); // up to `textBytes`, already handed over
-    if (m_window) {
-        if (transferOpen && !m_replaced) {
-            drain(m_window);
-        } else {
-            // Answers still on their way go to a window that is gone, and are told apart by it.
-            xcb_destroy_window(m_connection, m_window);
-            xcb_flush(m_connection);
-        }
-        m_window = 0;
+    // The look may end in its own deadline's signal.
+    r.deadline->stop();
+    r.deadline.release()->deleteLater();
+    if (r.step == Step::incremental && !r.replaced) {
+        drain(r);
+    } else {
+        // Answers still on their way go to a window that is gone, and are told apart by it.
+        xcb_destroy_window(m_connection, r.window);
+        xcb_flush(m_connection);
     }
+    const auto it = std::find_if(m_readings.begin(), m_readings.end(),
+                                 [&r](const std::unique_ptr<Reading>& own) { return own.get() == &r; });
+    if (it != m_readings.end())
+        m_readings.erase(it);
 }
 
-void X11ClipboardReader::Worker::heard()
+void X11ClipboardReader::Worker::heard(Reading& r)
 {
-    if (m_step == Step::idle)
+    if (r.step == Step::idle)
         return;
     const qint64 now = m_clock.elapsed();
-    m_deadline.start(int(std::max<qint64>(0, ClipboardTransfer::deadline(m_lookStarted, now, limits) - now)));
+    r.deadline->start(int(std::max<qint64>(0, ClipboardTransfer::deadline(r.started, now, limits) - now)));
 }
 
-void X11ClipboardReader::Worker::finish(Look look)
+void X11ClipboardReader::Worker::finish(Reading& r, Look look)
 {
     if (look.outcome == Look::Outcome::text && !look.cut)
-        look.utf8 = m_latin1 ? look.text.toUtf8() : m_text.bytes();
-    endLook();
-    m_done(m_look, look);
+        look.utf8 = r.latin1 ? look.text.toUtf8() : r.text.bytes();
+    const quint64 number = r.look;
+    endLook(r);
+    m_done(number, look);
 }
 
 // Xlib's macros (None, Bool, Status...) collide with Qt's names, so its header comes last.

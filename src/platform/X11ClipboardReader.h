@@ -11,6 +11,7 @@
 #include "platform/ClipboardTransfer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -57,10 +58,20 @@ public:
     // A display connection of its own, to the display Qt's connection went to; none off X.
     static xcb_connection_t* openDisplay();
 
-    // Starts a look, giving up one still under way (its owner has lost the selection to a newer copy, or
-    // has not answered). Its end is told to `done`, from the event loop.
+    // Starts a look of its own, beside any other under way (each on a window of its own, so the answers
+    // are told apart); its end is told to `done`, from the event loop, unless it is given up first.
+    // `concealable`: the concealed check the reader was opened with applies to it. Returns its number.
+    quint64 look(Selection selection, Done done, bool concealable = true);
+    // Gives up the look numbered `look` if it is still under way; its end is never told.
+    void giveUp(quint64 look);
+    // Looks under way.
+    int looks() const { return int(m_looks.size()); }
+
+    // One look at a time, told to the reader's own `done`: starts a look, giving up the one it started
+    // before if that is still under way (its owner has lost the selection to a newer copy, or has not
+    // answered).
     void read(Selection selection = Selection::clipboard);
-    bool reading() const { return m_reading; }
+    bool reading() const { return m_looks.contains(m_current); }
     // Gives up a look under way, as a newer look would, without starting one.
     void giveUp();
     // Incremental transfers of looks that ended early, still being taken to their end.
@@ -74,8 +85,9 @@ private:
 
     Done m_done;
     QThread m_thread;
-    Worker* m_worker = nullptr; // deleted on its thread as that ends
-    quint64 m_look = 0;         // the newest look asked for; the ends of older ones are not told
-    bool m_reading = false;
+    Worker* m_worker = nullptr;   // deleted on its thread as that ends
+    quint64 m_look = 0;           // the newest look's number
+    QHash<quint64, Done> m_looks; // under way, by number; a look given up is struck at once
+    quint64 m_current = 0;        // the look read() started last
     std::atomic<int> m_drainingCount{0};
 };

@@ -2,48 +2,34 @@
 
 #include "core/base/Graphemes.h"
 #include "core/base/OutsideText.h"
+#include "core/system/Clipboard.h"
 #include "core/system/PasteboardPrivacy.h"
-#include "platform/ClipboardOffer.h"
-#include "platform/X11ClipboardReader.h"
 
 #include <QClipboard>
 #include <QMimeData>
 #include <algorithm>
+#include <utility>
 
-ClipboardWatcher::ClipboardWatcher(QClipboard* clipboard, QObject* parent) : QObject(parent), m_clipboard(clipboard)
+ClipboardWatcher::ClipboardWatcher(Clipboard& clipboard, QObject* parent)
+    : QObject(parent), m_board(clipboard), m_clipboard(clipboard.system())
 {
     m_maker.setMaxThreadCount(1);
-    if (clipboard) {
-        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+    if (m_clipboard) {
+        connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard)
                 ++m_changes;
         });
-        m_reader = X11ClipboardReader::open(
-            PasteboardPrivacy::concealedHintType,
-            [](const QMap<QString, QByteArray>& contents) { return PasteboardPrivacy::shouldSkip(contents); },
-            [this](const X11ClipboardReader::Look& look) {
-                if (look.outcome == X11ClipboardReader::Look::Outcome::text)
-                    arrived(look.text, look.cut);
-            });
     }
     m_lastCount = m_changes;
 }
 
 ClipboardWatcher::~ClipboardWatcher()
 {
+    if (m_look)
+        m_board.giveUp(*m_look);
     // A text still being made hands nothing to a watcher that is gone.
     m_maker.clear();
     m_maker.waitForDone();
-}
-
-ClipboardWatcher& ClipboardWatcher::of(QClipboard* clipboard)
-{
-    static const char* const name = "quorterm-clipboard-history";
-    if (auto* existing = clipboard->findChild<ClipboardWatcher*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
-        return *existing;
-    auto* watcher = new ClipboardWatcher(clipboard, clipboard);
-    watcher->setObjectName(QLatin1String(name));
-    return *watcher;
 }
 
 void ClipboardWatcher::tick()
@@ -51,14 +37,23 @@ void ClipboardWatcher::tick()
     if (m_changes == m_lastCount || !m_clipboard)
         return;
     m_lastCount = m_changes;
+    // A newer change gives up a look still waiting: its owner has lost the clipboard, or never answers.
+    if (m_look)
+        m_board.giveUp(*std::exchange(m_look, std::nullopt));
     // The application's own copy is at hand; asked for through the display, the window's thread would
-    // serve it to the history's own reader.
-    if (m_reader && !m_clipboard->ownsClipboard()) {
-        m_reader->read();
-        return;
+    // serve it to the reader.
+    if (!m_clipboard->ownsClipboard()) {
+        m_look = m_board.look(
+            Clipboard::Selection::clipboard,
+            [this](const Clipboard::Look& look) {
+                m_look.reset();
+                if (look.outcome == Clipboard::Look::Outcome::text)
+                    arrived(look.text, look.cut);
+            },
+            true);
+        if (m_look)
+            return;
     }
-    if (m_reader)
-        m_reader->giveUp(); // what it reads was replaced by this copy
     // Elsewhere the clipboard is the application's own or the window system answers for its owner.
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data || PasteboardPrivacy::shouldSkip(*data) || !data->hasText())
@@ -68,7 +63,7 @@ void ClipboardWatcher::tick()
 
 bool ClipboardWatcher::looking() const
 {
-    return (m_reader && m_reader->reading()) || counting();
+    return m_look.has_value() || counting();
 }
 
 void ClipboardWatcher::arrived(QString text, bool cut)
@@ -175,8 +170,7 @@ void ClipboardWatcher::keepWithinBound()
 
 void ClipboardWatcher::copy(const QString& text)
 {
-    if (m_clipboard)
-        ClipboardOffer::put(*m_clipboard, text);
+    m_board.put(text);
 }
 
 bool ClipboardWatcher::looksSecret(const QString& text)

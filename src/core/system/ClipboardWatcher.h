@@ -10,10 +10,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
-#include <memory>
+#include <optional>
 
+class Clipboard;
 class QClipboard;
-class X11ClipboardReader;
 
 class ClipboardWatcher : public QObject {
     Q_OBJECT
@@ -27,13 +27,10 @@ public:
     // Characters of an entry shown at most: a row shows one line of it.
     static constexpr qsizetype shownCharacters = 512;
 
-    // Changes made before the watcher exists count as already seen.
-    explicit ClipboardWatcher(QClipboard* clipboard, QObject* parent = nullptr);
+    // The history of `clipboard`, which makes it: its looks go through that clipboard's reader and its
+    // copies back through its owner. Changes made before the watcher exists count as already seen.
+    explicit ClipboardWatcher(Clipboard& clipboard, QObject* parent = nullptr);
     ~ClipboardWatcher() override;
-
-    // The application's one history: made on first use as a child of its clipboard, so it lasts as long as
-    // the application and every clipboard widget shows the same list.
-    static ClipboardWatcher& of(QClipboard* clipboard);
 
     const QStringList& items() const { return m_items; }
     // Whether the entry at `index` holds only the beginning of what was copied.
@@ -68,8 +65,9 @@ private:
     // Makes the shown text of the entry `id` on the watcher's thread; it is set when ready.
     void makeShown(quint64 id, const QString& text, bool cut);
 
+    Clipboard& m_board;
     QPointer<QClipboard> m_clipboard;
-    std::unique_ptr<X11ClipboardReader> m_reader;
+    std::optional<quint64> m_look; // under way
     QStringList m_items;
     QList<bool> m_cut;
     QStringList m_shown;

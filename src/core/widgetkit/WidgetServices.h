@@ -3,6 +3,7 @@
 // through the drawer to every slot's context; a widget outside the program (a test, a preview) gets none
 // and does without.
 class AudioViz;
+class Clipboard;
 class Defaults;
 class DrawerModel;
 class FrameClock;
@@ -41,6 +42,8 @@ struct WidgetServices {
     ShellSessions* shells = nullptr;
     // The prompt's signal-bars file, which every pulse widget reports to.
     PulseBarsFile::Writer* pulseBars = nullptr;
+    // The program's clipboard: its history (the clipboard widgets') and where a widget's copy goes.
+    Clipboard* clipboard = nullptr;
     // The timers animated widgets share, so slots at one frame rate wake and repaint together.
     FrameClock* frames = nullptr;
 

@@ -1,18 +1,12 @@
 #include "ui/ambient/CipherDropClipboard.h"
 
-#include "platform/ClipboardOffer.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
+#include "core/system/Clipboard.h"
 
 namespace CipherDropClipboard {
 
-void copy(const QString& text)
+void copy(Clipboard& clipboard, const QString& text)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    ClipboardOffer::put(*clipboard, text);
+    clipboard.put(text);
 }
 
 } // namespace CipherDropClipboard

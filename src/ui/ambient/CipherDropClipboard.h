@@ -1,9 +1,11 @@
 #pragma once
-// The cipher drop's copy: the desktop clipboard, emptied and then given the line as plain text.
+// The cipher drop's copy: the program's clipboard, given the line as plain text.
 #include <QString>
+
+class Clipboard;
 
 namespace CipherDropClipboard {
 
-void copy(const QString& text);
+void copy(Clipboard& clipboard, const QString& text);
 
 } // namespace CipherDropClipboard

@@ -2,6 +2,7 @@
 
 #include "core/ambient/AmbientWidgetRules.h"
 #include "core/ambient/CipherDropConfig.h"
+#include "core/system/Clipboard.h"
 #include "ui/ambient/CipherDropClipboard.h"
 #include "ui/kit/ChromeStyle.h"
 #include "ui/kit/OutlineButton.h"
@@ -112,7 +113,9 @@ void CipherDropWidget::advance()
 
 void CipherDropWidget::copyCurrent()
 {
-    CipherDropClipboard::copy(m_drop.line);
+    // Outside a slot there is no clipboard to copy to.
+    if (Clipboard* clipboard = context().services.clipboard)
+        CipherDropClipboard::copy(*clipboard, m_drop.line);
     m_drop.copied();
     showState();
 }

@@ -5,6 +5,7 @@
 #include "core/drawer/ScreenLockState.h"
 #include "core/media/AudioViz.h"
 #include "core/media/NowPlaying.h"
+#include "core/system/Clipboard.h"
 #include "core/term/RenderSettings.h"
 #include "core/theme/ThemeLibrary.h"
 #include "platform/PlatformServices.h"
@@ -13,6 +14,8 @@
 #include "ui/term/TabCenter.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -25,9 +28,10 @@ AudioViz::Sources audioSources(NowPlaying* players)
     return sources;
 }
 
-WidgetServices withAudio(WidgetServices widgets, AudioViz* audio)
+WidgetServices withShared(WidgetServices widgets, AudioViz* audio, Clipboard* clipboard)
 {
     widgets.eqShared = audio;
+    widgets.clipboard = clipboard;
     return widgets;
 }
 
@@ -38,9 +42,10 @@ AppComposition::AppComposition(const Models& models, const WindowParts::Actions&
       m_lockState(std::make_unique<ScreenLockState>(*m_lockMonitor)),
       m_eqShared(std::make_unique<AudioViz>(*m_lockMonitor, audioSources(models.widgets.nowPlaying))),
       m_intro(std::make_unique<JackInController>(models.defaults)),
+      m_clipboard(std::make_unique<Clipboard>(QGuiApplication::clipboard())),
       m_terminal(models.library.catalog(), models.defaults, models.render, *m_intro, models.tabs, models.log,
-                 models.links, models.widgets.frames),
-      m_parts(actions, withAudio(models.widgets, m_eqShared.get()), models.views),
+                 models.links, *m_clipboard, models.widgets.frames),
+      m_parts(actions, withShared(models.widgets, m_eqShared.get(), m_clipboard.get()), models.views),
       m_context{models.themes, models.library, models.favorites,    models.drawer,   models.defaults,
                 *m_lockState,  models.tabs,    models.activeWindow, models.platform, m_terminal,
                 models.render, models.log,     models.updater,      &m_parts}

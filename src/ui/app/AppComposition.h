@@ -2,8 +2,9 @@
 // Who builds what: the one place that puts the program's windows together. The application makes it at
 // launch from its models and the platform services, and everything a window is built of comes from here:
 // the main window, the root view of every tab window, the parts around the pane (WindowParts), the
-// terminal parts every pane makes its view with (AppTerminalParts), and the screen-lock state on the
-// platform's lock signals. It also answers the tab registry's requests for a tab window or the main
+// terminal parts every pane makes its view with (AppTerminalParts), the screen-lock state on the
+// platform's lock signals, and the program's one clipboard, which every view, bridge and drawer slot is
+// handed. It also answers the tab registry's requests for a tab window or the main
 // window. Main thread only; the windows it made must be gone before it goes.
 //
 //   QuorTermApp ── models (ThemeStore, ThemeLibrary, Favorites, DrawerModel, Defaults, SessionLog,
@@ -21,6 +22,7 @@
 #include <memory>
 
 class AudioViz;
+class Clipboard;
 class ContentView;
 class MainWindow;
 class ScreenLockMonitor;
@@ -62,6 +64,7 @@ public:
 
     const WindowContext& context() const { return m_context; }
     ScreenLockState& screenLock() const { return *m_lockState; }
+    Clipboard& clipboard() const { return *m_clipboard; }
 
     MainWindow* makeMainWindow();
     // The root view of a terminal window for `session`.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<ScreenLockState> m_lockState;
     std::unique_ptr<AudioViz> m_eqShared;
     std::unique_ptr<JackInController> m_intro; // the first shell of the run plays it
+    std::unique_ptr<Clipboard> m_clipboard;
     AppTerminalParts m_terminal;
     WindowParts m_parts;
     WindowContext m_context;

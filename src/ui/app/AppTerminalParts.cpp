@@ -12,9 +12,9 @@
 
 AppTerminalParts::AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
                                    JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links,
-                                   FrameClock* frames)
-    : TerminalParts(catalog), m_defaults(defaults), m_render(render), m_intro(intro), m_tabs(tabs), m_log(log),
-      m_links(links), m_frames(frames)
+                                   Clipboard& clipboard, FrameClock* frames)
+    : TerminalParts(catalog, &clipboard), m_defaults(defaults), m_render(render), m_intro(intro), m_tabs(tabs),
+      m_log(log), m_links(links), m_frames(frames)
 {
     // Read before the first glyph past ASCII needs it, and off the window's thread.
     m_atlases.installedFaces().readInBackground();
@@ -34,8 +34,8 @@ NeonGlowProcessor* AppTerminalParts::glow()
 
 TerminalView* AppTerminalParts::makeView(TermSession& session, QWidget* parent)
 {
-    TerminalView* view =
-        LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases, &m_tabs.mainSession()->ctx());
+    TerminalView* view = LoggingTerminalView::make(session, m_log, m_links, parent, &m_atlases,
+                                                   &m_tabs.mainSession()->ctx(), clipboard());
     if (m_frames) {
         QObject::connect(view, &TerminalView::userInputSent, m_frames, [frames = m_frames] { frames->hold(); });
         QObject::connect(view, &TerminalView::echoShown, m_frames, &FrameClock::resume);

@@ -3,13 +3,14 @@
 // link opener, the renderer step applies the render settings and the run's glow pass (made on first use; none where
 // OpenGL cannot run it), the first shell of the run plays the intro, and the GPU views of one font share
 // one glyph atlas. A key typed into any view holds the drawer's frames (`frames`, when given) until its echo is
-// on screen.
+// on screen. Every view copies and pastes through the program's one clipboard.
 #include "ui/render/GlyphAtlasStore.h"
 #include "ui/term/TerminalParts.h"
 
 #include <QPointer>
 #include <memory>
 
+class Clipboard;
 class Defaults;
 class FrameClock;
 class JackInController;
@@ -23,7 +24,7 @@ class AppTerminalParts : public TerminalParts {
 public:
     // A view whose session is gone tells `tabs`' main tab.
     AppTerminalParts(const ThemeCatalog& catalog, const Defaults& defaults, RenderSettings& render,
-                     JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links,
+                     JackInController& intro, TabCenter& tabs, SessionLog& log, LinkOpener& links, Clipboard& clipboard,
                      FrameClock* frames = nullptr);
     ~AppTerminalParts() override;
 

@@ -6,7 +6,10 @@
 #include "core/term/SessionLog.h"
 #include "ui/term/TermSession.h"
 
-LoggingTerminalView::LoggingTerminalView(QWidget* parent, GlyphAtlasStore* atlases) : TerminalView(parent, atlases) {}
+LoggingTerminalView::LoggingTerminalView(QWidget* parent, GlyphAtlasStore* atlases, Clipboard* clipboard)
+    : TerminalView(parent, atlases, clipboard)
+{
+}
 
 LoggingTerminalView::~LoggingTerminalView()
 {
@@ -14,9 +17,9 @@ LoggingTerminalView::~LoggingTerminalView()
 }
 
 TerminalView* LoggingTerminalView::make(TermSession& session, SessionLog& log, LinkOpener& links, QWidget* parent,
-                                        GlyphAtlasStore* atlases, SessionContext* mainTab)
+                                        GlyphAtlasStore* atlases, SessionContext* mainTab, Clipboard* clipboard)
 {
-    auto* view = new LoggingTerminalView(parent, atlases);
+    auto* view = new LoggingTerminalView(parent, atlases, clipboard);
     view->setSession(session.weak_from_this());
     view->setLinkOpener(&links);
     view->setMainTab(mainTab);

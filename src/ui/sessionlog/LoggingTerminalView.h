@@ -15,13 +15,16 @@ class TermSession;
 class LoggingTerminalView : public TerminalView {
     Q_OBJECT
 public:
-    explicit LoggingTerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr);
+    explicit LoggingTerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr,
+                                 Clipboard* clipboard = nullptr);
     ~LoggingTerminalView() override;
 
     // The pane's view maker: a view for `session` with its tap into `log` installed, its links followed
-    // through `links`, its GPU glyphs from `atlases`; toasts go to `mainTab` once the session is gone.
+    // through `links`, its GPU glyphs from `atlases`, its copies and pastes through `clipboard`; toasts go
+    // to `mainTab` once the session is gone.
     static TerminalView* make(TermSession& session, SessionLog& log, LinkOpener& links, QWidget* parent,
-                              GlyphAtlasStore* atlases = nullptr, SessionContext* mainTab = nullptr);
+                              GlyphAtlasStore* atlases = nullptr, SessionContext* mainTab = nullptr,
+                              Clipboard* clipboard = nullptr);
 
     // The session whose shell the view shows; none once it is gone.
     std::shared_ptr<TermSession> session() const { return m_session.lock(); }

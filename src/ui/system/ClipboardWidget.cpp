@@ -1,5 +1,6 @@
 #include "ui/system/ClipboardWidget.h"
 
+#include "core/system/Clipboard.h"
 #include "core/system/ClipboardWatcher.h"
 #include "ui/kit/Keyless.h"
 #include "ui/kit/WidgetFonts.h"
@@ -8,7 +9,6 @@
 #include "ui/widgetkit/WidgetMessage.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -51,14 +51,16 @@ private:
 
 } // namespace
 
-ClipboardWidget::ClipboardWidget(const CyberTheme& theme, QWidget* parent)
-    : ClipboardWidget(theme, ClipboardWatcher::of(QGuiApplication::clipboard()), parent)
-{
-}
+ClipboardWidget::ClipboardWidget(const CyberTheme& theme, QWidget* parent) : ClipboardWidget(theme, nullptr, parent) {}
 
 ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent)
-    : CyberWidget(theme, parent), m_watcher(watcher), m_poller(this),
-      m_caption(new ElidedLine(Qt::ElideRight, WidgetFonts::small(), this)),
+    : ClipboardWidget(theme, &watcher, parent)
+{
+    m_given = true;
+}
+
+ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher* watcher, QWidget* parent)
+    : CyberWidget(theme, parent), m_poller(this), m_caption(new ElidedLine(Qt::ElideRight, WidgetFonts::small(), this)),
       m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)), m_list(new RowList(3, this))
 {
     // A narrow slot ends the caption in an ellipsis (the whole text is its tooltip), never mid-word bare.
@@ -71,10 +73,32 @@ ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watc
     column->addWidget(m_empty);
     column->addWidget(m_list, 1);
 
-    // The history may be longer than the widget (kept while no clipboard widget showed).
-    connect(&m_watcher, &ClipboardWatcher::itemsChanged, this, &ClipboardWidget::rebuild);
-    rebuild();
+    attach(watcher);
+    if (!watcher)
+        rebuild();
     schedule();
+}
+
+void ClipboardWidget::contextChanged()
+{
+    if (!m_given) {
+        Clipboard* clipboard = context().services.clipboard;
+        attach(clipboard ? &clipboard->history() : nullptr);
+    }
+    schedule();
+}
+
+void ClipboardWidget::attach(ClipboardWatcher* watcher)
+{
+    if (m_watcher == watcher)
+        return;
+    if (m_watcher)
+        disconnect(m_watcher, nullptr, this, nullptr);
+    m_watcher = watcher;
+    // The history may be longer than the widget (kept while no clipboard widget showed).
+    if (m_watcher)
+        connect(m_watcher, &ClipboardWatcher::itemsChanged, this, &ClipboardWidget::rebuild);
+    rebuild();
 }
 
 QStringList ClipboardWidget::rowTexts() const
@@ -108,24 +132,28 @@ void ClipboardWidget::themeChanged()
 
 void ClipboardWidget::schedule()
 {
-    m_poller.poll(1.0, context().widgetsActive, QString(), [this] { m_watcher.tick(); });
+    m_poller.poll(1.0, context().widgetsActive, QString(), [this] {
+        if (m_watcher)
+            m_watcher->tick();
+    });
 }
 
 void ClipboardWidget::rebuild()
 {
     const CyberTheme& t = theme();
     m_caption->setColor(CyberTheme::color(t.fg, 0.5));
-    const QStringList& items = m_watcher.items();
+    const QStringList items = m_watcher ? m_watcher->items() : QStringList();
     m_empty->setVisible(items.isEmpty());
     // A click rebuilds the list from inside the clicked row's own signal.
     m_list->clear();
     m_rows.clear();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString& entry = items[i];
-        auto* row = new EntryButton(entry, m_watcher.shown(i), m_list->content());
+        auto* row = new EntryButton(entry, m_watcher->shown(i), m_list->content());
         row->setColor(entry == m_copied ? t.okColor() : t.primaryColor());
         connect(row, &QAbstractButton::clicked, this, [this, entry] {
-            m_watcher.copy(entry);
+            if (m_watcher)
+                m_watcher->copy(entry);
             m_copied = entry;
             rebuild();
         });

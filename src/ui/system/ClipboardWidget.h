@@ -7,6 +7,7 @@
 #include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
+#include <QPointer>
 #include <optional>
 
 class ClipboardWatcher;
@@ -21,10 +22,11 @@ public:
     static inline const QString caption = QStringLiteral("memory only · never saved · secret-looking items masked");
     static inline const QString emptyText = QStringLiteral("copy something…");
 
-    // The application clipboard's history.
+    // The history of the clipboard its context hands it (the application's); none outside a slot.
     explicit ClipboardWidget(const CyberTheme& theme, QWidget* parent = nullptr);
     // The kind this widget is the view of, for the application's list of kinds.
     static WidgetKindRow kindRow();
+    // Always `watcher`, whatever its context.
     ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watcher, QWidget* parent = nullptr);
 
     QList<QAbstractButton*> rowButtons() const { return m_rows; }
@@ -39,13 +41,16 @@ public:
 
 protected:
     void themeChanged() override;
-    void contextChanged() override { schedule(); }
+    void contextChanged() override;
 
 private:
+    ClipboardWidget(const CyberTheme& theme, ClipboardWatcher* watcher, QWidget* parent);
+    void attach(ClipboardWatcher* watcher);
     void schedule();
     void rebuild();
 
-    ClipboardWatcher& m_watcher;
+    QPointer<ClipboardWatcher> m_watcher;
+    bool m_given = false; // at construction, not by the context
     Poller m_poller;
     std::optional<QString> m_copied;
     ElidedLine* m_caption;

@@ -4,8 +4,8 @@
 #include "core/shell/PromptSelection.h"
 #include "core/shell/SessionContext.h"
 #include "core/shell/ShellOSC.h"
+#include "core/system/Clipboard.h"
 #include "core/term/ShellSetup.h"
-#include "platform/ClipboardOffer.h"
 #include "platform/Defaults.h"
 #include "ui/focus/ActiveWindow.h"
 #include "ui/focus/WindowKeyboard.h"
@@ -14,7 +14,6 @@
 #include "ui/term/TerminalView.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
@@ -214,8 +213,9 @@ void ShellBridge::copyLastOutput()
 {
     const Held held = heldOutput();
     if (held.text) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        ClipboardOffer::put(*clipboard, *held.text);
+        // The program's clipboard, as the view was handed it.
+        if (m_tv)
+            m_tv->clipboard().put(*held.text);
         model().showToast(ShellBridgeRules::copiedToast(*held.text, held.lostRows),
                           held.lostRows ? ShellBridgeRules::lostRowsToastSeconds
                                         : ShellBridgeRules::copiedToastSeconds);

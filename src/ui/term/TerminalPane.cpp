@@ -36,7 +36,7 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
     layout->setContentsMargins(0, 0, 0, 0);
     TerminalView* view = parts.makeView(*m_session, this);
     if (!view)
-        view = new TerminalView(this);
+        view = new TerminalView(this, nullptr, parts.clipboard());
     layout->addWidget(view);
     setFocusProxy(view);
     m_view = view;

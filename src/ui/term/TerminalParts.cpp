@@ -4,7 +4,7 @@
 
 TerminalView* TerminalParts::makeView(TermSession&, QWidget* parent)
 {
-    return new TerminalView(parent);
+    return new TerminalView(parent, nullptr, m_clipboard);
 }
 
 void TerminalParts::applyRenderer(TerminalView&, const CyberTheme&, bool) {}

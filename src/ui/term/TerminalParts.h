@@ -5,6 +5,7 @@
 // (see AppTerminalParts). Main thread only; it must outlive every pane it was handed to.
 #include "core/theme/CyberTheme.h"
 
+class Clipboard;
 class QWidget;
 class ThemeCatalog;
 class TermSession;
@@ -12,11 +13,16 @@ class TerminalView;
 
 class TerminalParts {
 public:
-    // Shells start with the prompt of their theme in `catalog`, which outlives the parts.
-    explicit TerminalParts(const ThemeCatalog& catalog) : m_catalog(catalog) {}
+    // Shells start with the prompt of their theme in `catalog`, which outlives the parts. Views copy and
+    // paste through `clipboard` (none: one that does nothing), which outlives them.
+    explicit TerminalParts(const ThemeCatalog& catalog, Clipboard* clipboard = nullptr)
+        : m_catalog(catalog), m_clipboard(clipboard)
+    {
+    }
     virtual ~TerminalParts() = default;
 
     const ThemeCatalog& catalog() const { return m_catalog; }
+    Clipboard* clipboard() const { return m_clipboard; }
 
     // The session's terminal view, a child of `parent`.
     virtual TerminalView* makeView(TermSession& session, QWidget* parent);
@@ -29,4 +35,5 @@ public:
 
 private:
     const ThemeCatalog& m_catalog;
+    Clipboard* m_clipboard;
 };

@@ -1,7 +1,7 @@
 #include "ui/term/TerminalView.h"
 
+#include "core/system/Clipboard.h"
 #include "core/term/ShellJobs.h"
-#include "platform/X11ClipboardReader.h"
 #include "ui/kit/FixedPitchFont.h"
 #include "ui/render/GlSupport.h"
 #include "ui/render/GlyphAtlasStore.h"
@@ -36,11 +36,13 @@ QColor toQColor(vt::Terminal::Rgb c)
 }
 } // namespace
 
-TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
+TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases, Clipboard* clipboard)
     : QWidget(parent), m_pump(std::make_unique<TerminalPump>()), m_mutex(m_pump->mutex()),
       m_terminal(&m_pump->terminal()), m_ownAtlases(atlases ? nullptr : std::make_unique<GlyphAtlasStore>()),
       m_atlases(atlases ? atlases : m_ownAtlases.get()),
-      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage(), &m_atlases->installedFaces())
+      m_renderer(m_raster, &m_atlases->colourGlyphs(), &m_atlases->glyphCoverage(), &m_atlases->installedFaces()),
+      m_ownClipboard(clipboard ? nullptr : std::make_unique<Clipboard>()),
+      m_clipboard(clipboard ? *clipboard : *m_ownClipboard)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -86,6 +88,9 @@ TerminalView::TerminalView(QWidget* parent, GlyphAtlasStore* atlases)
 
 TerminalView::~TerminalView()
 {
+    // The clipboard outlives the view: a look still under way tells nobody.
+    if (m_pasteLook)
+        m_clipboard.giveUp(*m_pasteLook);
     // The reader thread calls into the pump: it must be gone before any member is.
     m_pump.reset();
     m_gpu.reset(); // it draws from members of this view

@@ -42,9 +42,9 @@
 #include <string>
 #include <vector>
 
+class Clipboard;
 class GlyphAtlasStore;
 class GpuRenderer;
-class X11ClipboardReader;
 class PostProcessor;
 class QScrollBar;
 
@@ -68,9 +68,14 @@ public:
     static constexpr int kWheelLines = 3;
 
     // `atlases` serves the GPU renderer's glyphs and must outlive the view; without one the view keeps
-    // its own.
-    explicit TerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr);
+    // its own. `clipboard` is where copies go and pastes come from, and must outlive the view; without one
+    // they go nowhere and come from nowhere.
+    explicit TerminalView(QWidget* parent = nullptr, GlyphAtlasStore* atlases = nullptr,
+                          Clipboard* clipboard = nullptr);
     ~TerminalView() override;
+
+    // Where copies go and pastes come from.
+    Clipboard& clipboard() const { return m_clipboard; }
 
     // ---- the child process ----
     // TERM, COLORTERM, LANG and the desktop's variables of this process, as name=value entries.
@@ -347,8 +352,10 @@ private:
     bool m_updatingScrollBar = false;
     QColor m_selectionColor;
     QString m_preedit;
-    std::unique_ptr<X11ClipboardReader> m_pasteReader; // made at the first paste of another program's text
-    quint64 m_pastePlace = 0;                          // the input's place for the text it reads now
+    std::unique_ptr<Clipboard> m_ownClipboard; // one that does nothing, when none was handed in
+    Clipboard& m_clipboard;
+    std::optional<quint64> m_pasteLook; // the look at another program's text under way
+    quint64 m_pastePlace = 0;           // the input's place for the text it reads
     qreal m_dpr = 1;
     QSize m_laidOut;
 

@@ -1,7 +1,6 @@
 // TerminalView: keyboard, input method, mouse, selection and clipboard.
 #include "core/app/ShortcutTable.h"
-#include "platform/ClipboardOffer.h"
-#include "platform/X11ClipboardReader.h"
+#include "core/system/Clipboard.h"
 #include "ui/term/Links.h"
 #include "ui/term/SelectionRules.h"
 #include "ui/term/TerminalView.h"
@@ -10,7 +9,6 @@
 #include "vt/pty/PtyChild.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -555,54 +553,49 @@ void TerminalView::copySelectionTo(bool primary)
     const auto text = selectedText();
     if (!text || text->isEmpty())
         return;
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (primary) {
-        if (cb->supportsSelection())
-            cb->setText(*text, QClipboard::Selection);
-    } else {
-        ClipboardOffer::put(*cb, *text);
-    }
+    if (primary)
+        m_clipboard.putSelection(*text);
+    else
+        m_clipboard.put(*text);
 }
 
 void TerminalView::paste(bool primary)
 {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (primary && !cb->supportsSelection())
+    if (primary && !m_clipboard.supportsSelection())
         return;
+    // A newer paste gives up the look under way, and its place.
+    if (m_pasteLook)
+        m_clipboard.giveUp(*std::exchange(m_pasteLook, std::nullopt));
+    m_pump->dropInput(std::exchange(m_pastePlace, 0));
     // The program's own copy is at hand: pasted from the text it holds, in its place among the keys.
-    if (const std::optional<QString> own =
-            primary ? (cb->ownsSelection() ? std::optional(cb->text(QClipboard::Selection)) : std::nullopt)
-                    : ClipboardOffer::held(*cb)) {
+    if (const std::optional<QString> own = primary ? m_clipboard.heldSelection() : m_clipboard.held()) {
         pasteText(*own);
         return;
     }
     // Another program's is asked for and pasted when it comes: its owner may be slow or never answer, and
     // the window must not wait for it. What is typed meanwhile waits for it, in the place kept for it.
-    if (!m_pasteReader) {
-        m_pasteReader = X11ClipboardReader::open({}, {}, [this](const X11ClipboardReader::Look& look) {
-            const quint64 place = std::exchange(m_pastePlace, 0);
-            const bool text = look.outcome == X11ClipboardReader::Look::Outcome::text;
-            // A part is never pasted: it would run or save the wrong text.
-            if (text && !look.silent && !look.cut) {
-                pasteUtf8(look.utf8, place);
-                return;
-            }
-            m_pump->dropInput(place);
-            if ((text && look.silent) || look.outcome == X11ClipboardReader::Look::Outcome::timedOut)
-                emit pasteUnanswered();
-            else if (text && look.cut)
-                emit pasteTooLarge();
-        });
-    }
-    if (m_pasteReader) {
-        // A newer look gives up the one under way, and its place.
-        m_pump->dropInput(std::exchange(m_pastePlace, 0));
-        m_pastePlace = m_pump->reserveInput();
-        m_pasteReader->read(primary ? X11ClipboardReader::Selection::primary
-                                    : X11ClipboardReader::Selection::clipboard);
+    const Clipboard::Selection selection = primary ? Clipboard::Selection::primary : Clipboard::Selection::clipboard;
+    m_pastePlace = m_pump->reserveInput();
+    m_pasteLook = m_clipboard.look(selection, [this](const Clipboard::Look& look) {
+        m_pasteLook.reset();
+        const quint64 place = std::exchange(m_pastePlace, 0);
+        const bool text = look.outcome == Clipboard::Look::Outcome::text;
+        // A part is never pasted: it would run or save the wrong text.
+        if (text && !look.silent && !look.cut) {
+            pasteUtf8(look.utf8, place);
+            return;
+        }
+        m_pump->dropInput(place);
+        if ((text && look.silent) || look.outcome == Clipboard::Look::Outcome::timedOut)
+            emit pasteUnanswered();
+        else if (text && look.cut)
+            emit pasteTooLarge();
+    });
+    if (m_pasteLook)
         return;
-    }
-    pasteText(cb->text(primary ? QClipboard::Selection : QClipboard::Clipboard));
+    m_pump->dropInput(std::exchange(m_pastePlace, 0));
+    if (m_clipboard.system())
+        pasteText(m_clipboard.text(selection));
 }
 
 void TerminalView::pasteText(const QString& text)

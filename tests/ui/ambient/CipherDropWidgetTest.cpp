@@ -3,6 +3,7 @@
 #include "ui/ambient/CipherDropWidget.h"
 
 #include "core/ambient/CipherDropConfig.h"
+#include "core/system/Clipboard.h"
 #include "core/theme/ThemeCatalog.h"
 #include "support/TestLoop.h"
 #include "ui/kit/OutlineButton.h"
@@ -22,11 +23,13 @@ struct Slot {
     WidgetConfig config;
     bool active = false;
     CipherDropWidget* widget = nullptr;
+    Clipboard clipboard{QGuiApplication::clipboard()};
 
     WidgetContext context()
     {
         WidgetContext c;
         c.widgetsActive = active;
+        c.services.clipboard = &clipboard;
         c.widgetConfig = config;
         c.widgetSetConfig = WidgetSetConfig([this](const QString& key, const QString& value) {
             config[key] = value;

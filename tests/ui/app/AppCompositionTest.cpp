@@ -7,6 +7,7 @@
 #include "core/app/UpdaterCenter.h"
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/ScreenLockState.h"
+#include "core/system/Clipboard.h"
 #include "core/theme/Favorites.h"
 #include "core/theme/ThemeLibrary.h"
 #include "core/theme/ThemeStore.h"
@@ -22,8 +23,11 @@
 #include "ui/drawer/WidgetDrawer.h"
 #include "ui/focus/ActiveWindow.h"
 #include "ui/sessionlog/LoggingTerminalView.h"
+#include "ui/system/ClipboardWidget.h"
 #include "ui/tabs/TabWindow.h"
 #include "ui/term/TabCenter.h"
+#include "ui/term/TermSession.h"
+#include "ui/term/TerminalView.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/OverlayLayer.h"
@@ -162,4 +166,58 @@ TEST_F(AppCompositionTest, TheRegistrysTabRequestsOpenRootViewsOnTheSameModels)
     EXPECT_EQ(&root->themes(), &themes);
     EXPECT_EQ(&root->drawer(), &drawer);
     delete tab;
+}
+
+// The program has one clipboard, which the composition hands down: the views of the main window and of
+// another root view copy and paste through it, and every clipboard slot of the drawer shows its history.
+TEST_F(AppCompositionTest, EveryViewAndSlotIsHandedTheOneClipboard)
+{
+    // With the program's widget views, so the drawer's slots build their widgets.
+    AppComposition built{{themes,
+                          library,
+                          favorites,
+                          drawer,
+                          settings,
+                          render,
+                          tabs,
+                          activeWindow,
+                          platform,
+                          log.log,
+                          updater,
+                          log.opener,
+                          {},
+                          WidgetViews(allKindRows())},
+                         actions};
+    while (drawer.slotCount() < 2)
+        drawer.addSlot();
+    for (int i = 0; i < drawer.slotCount(); ++i)
+        drawer.set(i, *allWidgetRules().find(QStringLiteral("clipboard")));
+    if (!drawer.isOpen())
+        drawer.toggle();
+    std::unique_ptr<MainWindow> window(built.makeMainWindow());
+    window->show();
+    std::unique_ptr<ContentView> other(built.makeRootView(std::make_shared<TermSession>(false)));
+    TerminalView* otherView = other->findChild<TerminalView*>();
+    ASSERT_NE(window->terminal(), nullptr);
+    ASSERT_NE(otherView, nullptr);
+    ASSERT_NE(otherView, window->terminal());
+    EXPECT_EQ(&window->terminal()->clipboard(), &built.clipboard());
+    EXPECT_EQ(&otherView->clipboard(), &built.clipboard());
+    EXPECT_NE(built.clipboard().system(), nullptr) << "the system's clipboard, not one that does nothing";
+
+    QList<ClipboardWidget*> shown;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        shown = window->findChildren<ClipboardWidget*>();
+        return shown.size() == drawer.slotCount();
+    })) << shown.size()
+        << " of " << drawer.slotCount();
+    for (ClipboardWidget* widget : shown)
+        EXPECT_EQ(widget->context().services.clipboard, &built.clipboard());
+
+    // A copy made in one view is the text the other view's paste takes.
+    window->terminal()->feed("shared copy");
+    window->terminal()->selectAll();
+    ASSERT_TRUE(window->terminal()->hasSelection());
+    window->terminal()->copySelection();
+    EXPECT_EQ(otherView->clipboard().held(), window->terminal()->selectedText());
 }

@@ -6,6 +6,7 @@
 #include "core/drawer/ScreenLockMonitor.h"
 #include "core/drawer/ScreenLockState.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/Clipboard.h"
 #include "core/system/ClipboardWatcher.h"
 #include "core/term/RenderSettings.h"
 #include "core/theme/Favorites.h"
@@ -16,6 +17,7 @@
 #include "support/AllWidgetKinds.h"
 #include "support/TestLoop.h"
 #include "support/TestSessionLog.h"
+#include "ui/app/AppComposition.h"
 #include "ui/app/AppTerminalParts.h"
 #include "ui/app/QuorTermApp.h"
 #include "ui/app/ThemeFollower.h"
@@ -100,7 +102,8 @@ struct Models {
     JackInController intro{settings};
     TestSessionLog log{settings};
     UpdaterCenter updater{UpdateFeed::Config{}, settings};
-    AppTerminalParts terminal{library.catalog(), settings, render, intro, tabs, log.log, log.opener};
+    Clipboard clipboard{QGuiApplication::clipboard()};
+    AppTerminalParts terminal{library.catalog(), settings, render, intro, tabs, log.log, log.opener, clipboard};
 
     WindowContext context(DrawerModel* otherDrawer = nullptr)
     {
@@ -119,10 +122,11 @@ inline bool hasZsh()
     return QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable();
 }
 
-// Puts each of `copies` on the clipboard in turn and waits until the clipboard widgets' history holds it.
-inline bool addToClipboardHistory(const QStringList& copies)
+// Puts each of `copies` on the clipboard in turn and waits until the clipboard widgets' history (the one
+// of `clipboard`, the application's) holds it.
+inline bool addToClipboardHistory(Clipboard& clipboard, const QStringList& copies)
 {
-    ClipboardWatcher& history = ClipboardWatcher::of(QGuiApplication::clipboard());
+    ClipboardWatcher& history = clipboard.history();
     for (const QString& copy : copies) {
         QGuiApplication::clipboard()->setText(copy);
         if (!TestLoop::waitUntil([&] {

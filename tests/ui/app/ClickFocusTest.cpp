@@ -106,7 +106,8 @@ TEST_F(ClickFocus, OnlyWhatTakesTypingTakesTheKeyboardByAClick)
     app.tabs().newTab();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return app.tabs().all().size() == 2; }));
     app.tabs().select(app.tabs().mainSession()->id());
-    ASSERT_TRUE(AppTest::addToClipboardHistory({QStringLiteral("older copy"), QStringLiteral("newer copy")}));
+    ASSERT_TRUE(AppTest::addToClipboardHistory(app.composition()->clipboard(),
+                                               {QStringLiteral("older copy"), QStringLiteral("newer copy")}));
     CommandTracker& tracker = app.tabs().mainSession()->ctx().tracker();
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < 3; ++i) {

@@ -277,11 +277,11 @@ TEST_F(KeyboardOwner, TheEdgeTabOpensTheDrawerAndLeavesTheKeyboard)
 TEST_F(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(KeyboardOwner, EveryButtonOfTheWindowLeavesTheKeyboardWithTheShownTab)
-    // Two copies in the clipboard's history, so it shows entries to put back.
-    ASSERT_TRUE(
-        AppTest::addToClipboardHistory({QStringLiteral("swept older copy"), QStringLiteral("swept newer copy")}));
     MainWindow* main = launchWithDrawer();
     ASSERT_NE(main, nullptr);
+    // Two copies in the clipboard's history, so it shows entries to put back.
+    ASSERT_TRUE(AppTest::addToClipboardHistory(
+        app->composition()->clipboard(), {QStringLiteral("swept older copy"), QStringLiteral("swept newer copy")}));
     DrawerModel& drawer = app->drawer();
     DrawerWindowState& state = app->mainWindow()->content()->drawerState();
     // Kinds with buttons that need no network, so nothing leaves this machine.

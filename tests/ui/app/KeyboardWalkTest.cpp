@@ -193,7 +193,8 @@ TEST_F(KeyboardWalk, EveryWidgetButtonIsUsedFromTheKeyboard)
     const Case cases[] = {
         {"a clipboard history row, by Return", 0,
          [&] {
-             return AppTest::addToClipboardHistory({QStringLiteral("walk-older"), QStringLiteral("walk-newer")}) &&
+             return AppTest::addToClipboardHistory(app->composition()->clipboard(),
+                                                   {QStringLiteral("walk-older"), QStringLiteral("walk-newer")}) &&
                     place(0, QStringLiteral("clipboard"));
          },
          [&] { return buttonWithText(slot(0), QStringLiteral("walk-older")); }, "Return",

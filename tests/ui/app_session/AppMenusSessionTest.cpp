@@ -6,6 +6,7 @@
 #include "core/drawer/DrawerModel.h"
 #include "core/drawer/DrawerWindowState.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/Clipboard.h"
 #include "core/term/RenderSettings.h"
 #include "core/term/TabStripVisibility.h"
 #include "core/term/TabSwitch.h"
@@ -59,7 +60,8 @@ struct Host {
     TabCenter tabs{defaults, activeWindow};
     TestSessionLog log{defaults};
     UpdaterCenter updater{UpdateFeed::Config{}, defaults};
-    TerminalParts parts{library.catalog()};
+    Clipboard clipboard{QGuiApplication::clipboard()};
+    TerminalParts parts{library.catalog(), &clipboard};
     QMainWindow window;
     TerminalPane* pane = nullptr;
     AppMenus* menus = nullptr;

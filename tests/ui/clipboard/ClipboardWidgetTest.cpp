@@ -2,10 +2,11 @@
 #include "ui/system/ClipboardWidget.h"
 
 #include "../theme/Screenshot.h"
+#include "core/system/Clipboard.h"
 #include "core/system/ClipboardWatcher.h"
 #include "core/system/PasteboardPrivacy.h"
 #include "core/theme/ThemeCatalog.h"
-#include "platform/ClipboardOffer.h"
+#include "platform/X11ClipboardOwner.h"
 #include "platform/X11ClipboardReader.h"
 #include "support/TestLoop.h"
 #include "ui/term/TerminalView.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include <optional>
 #include <poll.h>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -300,7 +303,8 @@ private:
 
 TEST(ClipboardWatcher, KeepsNewestFirstWithoutRepeatsUpToFifteen)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     copyText(watcher, QStringLiteral("a"));
     copyText(watcher, QStringLiteral("b"));
     copyText(watcher, QStringLiteral("a"));
@@ -319,7 +323,8 @@ TEST(ClipboardWatcher, IgnoresConcealedImagesEmptyTextAndWhatWasThereBefore)
     before->setText(QStringLiteral("already there"));
     clipboard().setMimeData(before);
     TestLoop::flush();
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     watcher.tick();
     EXPECT_TRUE(watcher.items().isEmpty());
 
@@ -347,7 +352,8 @@ TEST(ClipboardWatcher, IgnoresConcealedImagesEmptyTextAndWhatWasThereBefore)
 // after it is recorded, every copy of it.
 TEST(ClipboardWatcher, AnOwnerThatNeverAnswersHoldsNothing)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     const quint64 before = watcher.changeCount();
     MuteOwner owner;
     ASSERT_TRUE(owner.owns());
@@ -367,7 +373,8 @@ TEST(ClipboardWatcher, AnOwnerThatNeverAnswersHoldsNothing)
 // Each answer comes within the time limit but the look as a whole takes longer: the text is still read.
 TEST(ClipboardWatcher, AnOwnerThatAnswersSlowlyIsStillRead)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     const quint64 before = watcher.changeCount();
     const auto delay = std::chrono::milliseconds(X11ClipboardReader::timeLimitMs * 3 / 5);
     ScriptedOwner owner("copied by a slow owner", delay);
@@ -381,7 +388,8 @@ TEST(ClipboardWatcher, AnOwnerThatAnswersSlowlyIsStillRead)
 
 TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     const quint64 before = watcher.changeCount();
     MuteOwner owner;
     ASSERT_TRUE(owner.owns());
@@ -423,7 +431,8 @@ TEST(ClipboardWatcher, KeepsALongCopyWhole)
         {QStringLiteral("ü€𝄞 long line "), 7300000 / 20}, // 7.3 MB
         {QStringLiteral("word "), 1460000},               // 7.3 MB
     };
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     for (const Case& c : cases) {
         const QString text = c.unit.repeated(c.repeats);
         auto* data = new QMimeData;
@@ -471,7 +480,8 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipboardWatcher watcher(&clipboard());
+        Clipboard board(&clipboard());
+        ClipboardWatcher& watcher = board.history();
         const quint64 before = watcher.changeCount();
         ScriptedOwner owner(c.script);
         ASSERT_TRUE(owner.owns());
@@ -497,7 +507,8 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
 // older owner, which no longer holds the clipboard, is not drained any further.
 TEST(ClipboardWatcher, ANewerCopyIsReadAtOnce)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     const quint64 before = watcher.changeCount();
     const std::chrono::milliseconds slow(X11ClipboardReader::timeLimitMs / 10);
     ScriptedOwner owner(OwnerScript{numberedLines(200000), slow, 10000});
@@ -596,7 +607,8 @@ TEST(X11ClipboardReader, APasteThatCannotBeHadSaysWhy)
         SCOPED_TRACE(c.name);
         ScriptedOwner owner(c.script);
         ASSERT_TRUE(owner.owns());
-        TerminalView view;
+        Clipboard board(&clipboard());
+        TerminalView view(nullptr, nullptr, &board);
         QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
         QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
         int sent = 0;
@@ -692,7 +704,8 @@ TEST(X11ClipboardReader, ReadsWhileTheWindowsLoopKeepsTurning)
 // A copy of millions of characters is counted off the window's thread: the loop turns while it is.
 TEST(ClipboardWatcher, CountsALongCopyOffTheWindowsThread)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     const QString text = QStringLiteral("a1").repeated(ClipboardWatcher::keptCharacters / 2);
     const quint64 before = watcher.changeCount();
     clipboard().setText(text);
@@ -727,7 +740,8 @@ TEST(ClipboardWatcher, MasksSecretLookingTexts)
 
 TEST(ClipboardWidget, ShowsTheHistoryAndCopiesAnEntryBack)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     auto widget = std::make_unique<ClipboardWidget>(theme(), watcher);
     widget->resize(320, 240);
     widget->show();
@@ -760,11 +774,10 @@ bool hasXclip()
 
 // Another program reads the clipboard as a user's would; the loop keeps turning meanwhile, so this process
 // answers when it owns the clipboard. Empty when xclip does not finish.
-QByteArray readByXclip()
+QByteArray readByXclip(const QString& selection = QStringLiteral("clipboard"))
 {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
     QByteArray out;
     const bool done = TestLoop::waitUntil(
         [&] {
@@ -788,7 +801,8 @@ TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
     if (!hasXclip())
         GTEST_SKIP() << "xclip is not installed";
     const QByteArray text = numberedLines(7300000);
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     ClipboardWidget widget(theme(), watcher);
     widget.setContext(context(false)); // the ticks are the test's
     widget.show();
@@ -827,7 +841,8 @@ TEST(ClipboardOffer, ALargeCopyIsServedWhileTheWindowsThreadIsHeld)
     if (!hasXclip())
         GTEST_SKIP() << "xclip is not installed";
     const QByteArray text = numberedLines(12 * 1000 * 1000);
-    ClipboardOffer::put(clipboard(), QString::fromUtf8(text));
+    Clipboard board(&clipboard());
+    board.put(QString::fromUtf8(text));
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"),
                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
@@ -856,12 +871,13 @@ TEST(ClipboardOffer, ALaterCopyWinsTheClipboardByAnyRoute)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QProcess other;
+    Clipboard board(&clipboard());
     struct Case {
         const char* name;
         std::function<void(const QString&)> copy;
     };
     const Case cases[] = {
-        {"the program's copy", [](const QString& text) { ClipboardOffer::put(clipboard(), text); }},
+        {"the program's copy", [&board](const QString& text) { board.put(text); }},
         {"a copy Qt makes", [](const QString& text) { clipboard().setText(text, QClipboard::Clipboard); }},
         {"another program's",
          [&other](const QString& text) {
@@ -874,7 +890,7 @@ TEST(ClipboardOffer, ALaterCopyWinsTheClipboardByAnyRoute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipboardOffer::put(clipboard(), QString::fromUtf8(large));
+        board.put(QString::fromUtf8(large));
         const QByteArray read = readByXclip();
         EXPECT_EQ(read.size(), large.size());
         EXPECT_TRUE(read == large);
@@ -892,7 +908,8 @@ TEST(ClipboardOffer, ALaterCopyWinsTheClipboardByAnyRoute)
 // once it has been copied back.
 TEST(ClipboardWidget, TheHistoryStaysWithinItsBound)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     ClipboardWidget widget(theme(), watcher);
     widget.setContext(context(false));
     widget.show();
@@ -924,7 +941,8 @@ TEST(ClipboardWidget, TheHistoryStaysWithinItsBound)
 
 TEST(ClipboardWidget, NoTickWhileInactive)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     ClipboardWidget widget(theme(), watcher);
     widget.setContext(context(false));
     widget.show();
@@ -938,14 +956,33 @@ TEST(ClipboardWidget, NoTickWhileInactive)
     EXPECT_EQ(watcher.items(), QStringList{"copied while paused"});
 }
 
-TEST(ClipboardWatcher, OneHistoryPerClipboard)
+// A slot's widget shows the history of the clipboard its context hands it: two slots the same one, a
+// widget outside any slot none.
+TEST(ClipboardWidget, ShowsTheHistoryOfItsContextsClipboard)
 {
-    EXPECT_EQ(&ClipboardWatcher::of(&clipboard()), &ClipboardWatcher::of(&clipboard()));
+    Clipboard board(&clipboard());
+    copyText(board.history(), QStringLiteral("one history"));
+    ASSERT_EQ(board.history().items(), QStringList{QStringLiteral("one history")});
+    WidgetContext slot = context(false);
+    slot.services.clipboard = &board;
+    ClipboardWidget first(theme()), second(theme()), outside(theme());
+    first.setContext(slot);
+    second.setContext(slot);
+    outside.setContext(context(false));
+    EXPECT_EQ(first.rowTexts(), QStringList{QStringLiteral("one history")});
+    EXPECT_EQ(second.rowTexts(), QStringList{QStringLiteral("one history")});
+    EXPECT_TRUE(outside.rowTexts().isEmpty());
+    EXPECT_TRUE(outside.showsEmptyMessage());
+
+    copyText(board.history(), QStringLiteral("seen by both"));
+    EXPECT_EQ(first.rowTexts().value(0), QStringLiteral("seen by both"));
+    EXPECT_EQ(second.rowTexts().value(0), QStringLiteral("seen by both"));
 }
 
 TEST(ClipboardWidget, Picture)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     for (const QString& text :
          {QStringLiteral("git push origin main"), QStringLiteral("ghp_9fK2xQ7LmA3vB8nR1tY6wZ0cD4eH5jU2iO7p"),
           QStringLiteral("first line\nsecond line"), QStringLiteral("https://example.invalid/docs")})
@@ -970,7 +1007,8 @@ TEST(ClipboardWidget, Picture)
 // A narrow panel ends the caption in an ellipsis rather than cutting it bare.
 TEST(ClipboardWidget, ANarrowCaptionEndsInAnEllipsis)
 {
-    ClipboardWatcher watcher(&clipboard());
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
     ClipboardWidget widget(theme(), watcher);
     widget.resize(200, 120);
     widget.show();
@@ -979,4 +1017,86 @@ TEST(ClipboardWidget, ANarrowCaptionEndsInAnEllipsis)
     widget.resize(900, 120);
     TestLoop::flush();
     EXPECT_EQ(widget.shownCaption(), ClipboardWidget::caption);
+}
+
+namespace {
+
+// xclip holds `text` in `selection` ("clipboard" or "primary") as another program, until `holder` ends;
+// true once another program reads it there.
+bool holdByXclip(QProcess& holder, const QString& selection, const QByteArray& text)
+{
+    holder.start(QStringLiteral("xclip"),
+                 {QStringLiteral("-i"), QStringLiteral("-selection"), selection, QStringLiteral("-quiet")});
+    if (!holder.waitForStarted(20000))
+        return false;
+    holder.write(text);
+    holder.closeWriteChannel();
+    return TestLoop::waitUntil([&] { return readByXclip(selection) == text; }, 30000);
+}
+
+} // namespace
+
+// Looks made at once by several users of the one reader (the history's, a paste's, another paste's of the
+// primary selection) are each answered with their own text, whole.
+TEST(Clipboard, LooksMadeAtOnceAreEachAnswered)
+{
+    if (!hasXclip())
+        GTEST_SKIP() << "xclip is not installed";
+    // Sent whole: xclip serves one transfer in increments at a time.
+    const QByteArray copied = numberedLines(8000);
+    const QByteArray selected = "the primary selection's words";
+    QProcess copyHolder, selectionHolder;
+    ASSERT_TRUE(holdByXclip(copyHolder, QStringLiteral("clipboard"), copied));
+    ASSERT_TRUE(holdByXclip(selectionHolder, QStringLiteral("primary"), selected));
+
+    Clipboard board(&clipboard());
+    using Selection = Clipboard::Selection;
+    std::optional<Clipboard::Look> paste, history, primary;
+    const auto first = board.look(Selection::clipboard, [&](const Clipboard::Look& l) { paste = l; });
+    const auto second = board.look(
+        Selection::clipboard, [&](const Clipboard::Look& l) { history = l; }, true);
+    const auto third = board.look(Selection::primary, [&](const Clipboard::Look& l) { primary = l; });
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(board.looks(), 3);
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return paste && history && primary; }, 60000))
+        << "answered: paste " << paste.has_value() << ", history " << history.has_value() << ", primary "
+        << primary.has_value();
+    for (const std::optional<Clipboard::Look>* look : {&paste, &history}) {
+        EXPECT_EQ((*look)->outcome, Clipboard::Look::Outcome::text);
+        EXPECT_FALSE((*look)->cut);
+        EXPECT_TRUE((*look)->utf8 == copied) << (*look)->utf8.size() << " bytes of " << copied.size();
+    }
+    EXPECT_EQ(primary->outcome, Clipboard::Look::Outcome::text);
+    EXPECT_EQ(primary->text, QString::fromUtf8(selected));
+    EXPECT_EQ(board.looks(), 0);
+    copyHolder.kill();
+    selectionHolder.kill();
+    copyHolder.waitForFinished();
+    selectionHolder.waitForFinished();
+}
+
+// Looks at once at a copy sent in increments (the program's own, whose owner serves several transfers at
+// once) each take their own transfer to its end; one given up meanwhile is never told.
+TEST(Clipboard, LooksAtOnceTakeTheirIncrementsSideBySide)
+{
+    Clipboard board(&clipboard());
+    ASSERT_NE(board.owner(), nullptr);
+    const QByteArray copied = numberedLines(3 * X11ClipboardOwner::chunkBytes + 1000);
+    board.put(QString::fromUtf8(copied));
+    std::vector<std::optional<Clipboard::Look>> looks(3);
+    for (std::optional<Clipboard::Look>& look : looks)
+        ASSERT_TRUE(board.look(Clipboard::Selection::clipboard, [&look](const Clipboard::Look& l) { look = l; }));
+    bool givenUpTold = false;
+    const auto givenUp =
+        board.look(Clipboard::Selection::clipboard, [&](const Clipboard::Look&) { givenUpTold = true; });
+    ASSERT_TRUE(givenUp);
+    board.giveUp(*givenUp);
+    ASSERT_TRUE(TestLoop::waitUntil(
+        [&] { return std::all_of(looks.begin(), looks.end(), [](const auto& l) { return l.has_value(); }); }, 60000));
+    for (const std::optional<Clipboard::Look>& look : looks) {
+        EXPECT_EQ(look->outcome, Clipboard::Look::Outcome::text);
+        EXPECT_TRUE(look->utf8 == copied) << look->utf8.size() << " bytes of " << copied.size();
+    }
+    TestLoop::spin(200);
+    EXPECT_FALSE(givenUpTold);
 }

@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "core/shell/LocalCwd.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/Clipboard.h"
 #include "core/term/ShellSetup.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
@@ -56,7 +57,8 @@ struct Bridged : ::testing::Test {
     const ThemeCatalog catalog;
     ShellTest::FakeActivation activation; // in the background until a test says otherwise
     std::shared_ptr<TermSession> session = std::make_shared<TermSession>(false);
-    TerminalView view;
+    Clipboard clipboard{QGuiApplication::clipboard()};
+    TerminalView view{nullptr, nullptr, &clipboard};
     ShellBridge* bridge = nullptr;
 
     void SetUp() override
@@ -120,6 +122,7 @@ TEST_F(Bridged, ACommandIsRecordedAtTheRowsItWasParsedAt)
 
     EXPECT_EQ(bridge->lastOutput(), QStringLiteral("alpha\n\nbeta"));
     bridge->copyLastOutput();
+    EXPECT_EQ(clipboard.held(), QStringLiteral("alpha\n\nbeta")) << "the view's clipboard";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha\n\nbeta");
     EXPECT_EQ(ctx().toast(), QStringLiteral("Copied last output (2 lines)"));
 }

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/Clipboard.h"
 #include "core/term/ShellPath.h"
 #include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeCatalog.h"
@@ -89,7 +90,8 @@ struct Pane : ::testing::Test {
     ScopedEnv shellVariable{"SHELL", "/bin/sh"};
     // Before the session: its restart action keeps the parts.
     const ThemeCatalog catalog;
-    TerminalParts plainParts{catalog};
+    Clipboard clipboard{QGuiApplication::clipboard()};
+    TerminalParts plainParts{catalog, &clipboard};
     StartFailingParts failingParts{catalog};
     TerminalParts* parts = &plainParts;
     QTemporaryDir settingsDir;

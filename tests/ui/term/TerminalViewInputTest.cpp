@@ -1,5 +1,5 @@
 #include "TestApp.h"
-#include "platform/ClipboardOffer.h"
+#include "core/system/Clipboard.h"
 #include "platform/X11ClipboardReader.h"
 #include "ui/term/TerminalView.h"
 #include "vt/input/KeyEncoder.h"
@@ -134,7 +134,8 @@ TEST(TerminalViewInput, KeysReachTheChildAsXtermSendsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerminalView view;
+        Clipboard board(QGuiApplication::clipboard());
+        TerminalView view(nullptr, nullptr, &board);
         view.resize(view.sizeForCells(60, 6));
         InputProbe probe(view, int(c.expected.size()));
         ASSERT_TRUE(probe.started());
@@ -147,7 +148,8 @@ TEST(TerminalViewInput, KeysReachTheChildAsXtermSendsThem)
 
 TEST(TerminalViewInput, MouseReportsGoToProgramsThatAskAndShiftSelectsInstead)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     const std::string press = "\x1b[<0;3;2M", release = "\x1b[<0;3;2m";
     InputProbe probe(view, int(press.size() + release.size()));
@@ -163,7 +165,8 @@ TEST(TerminalViewInput, MouseReportsGoToProgramsThatAskAndShiftSelectsInstead)
 
 TEST(TerminalViewInput, WheelOnTheAlternateScreenSendsArrowKeys)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     const std::string expected = "\x1b[A\x1b[A\x1b[A\x1bOB\x1bOB\x1bOB";
     InputProbe probe(view, int(expected.size()));
@@ -177,7 +180,8 @@ TEST(TerminalViewInput, WheelOnTheAlternateScreenSendsArrowKeys)
 
 TEST(TerminalViewInput, WheelScrollsTheScrollbackOnTheMainScreen)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     QByteArray text;
     for (int i = 0; i < 50; ++i)
@@ -194,7 +198,8 @@ TEST(TerminalViewInput, WheelScrollsTheScrollbackOnTheMainScreen)
 
 TEST(TerminalViewInput, FocusChangesAreReportedWhenAsked)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     InputProbe probe(view, 6);
     ASSERT_TRUE(probe.started());
@@ -209,7 +214,8 @@ TEST(TerminalViewInput, FocusChangesAreReportedWhenAsked)
 
 TEST(TerminalViewInput, PasteIsBracketedWhenTheProgramAsks)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     const QString text = QStringLiteral("echo a\x1b[201~b\nnext");
     const QByteArray utf8 = text.toUtf8();
@@ -238,7 +244,8 @@ TEST(TerminalViewInput, ALargeCopyOfAnotherProgramPastesWithoutHoldingTheWindow)
     const QString received = dir.filePath(QStringLiteral("received"));
     ASSERT_TRUE(ownByXsel(text));
 
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     const QString script =
         QStringLiteral("stty raw -echo; printf READY; head -c %1 > '%2'; printf DONE").arg(text.size()).arg(received);
@@ -263,7 +270,8 @@ TEST(TerminalViewInput, ACopyTooLargeToPasteWholeIsNotPastedInPart)
     const QByteArray line = QByteArray(1023, 'x') + '\n';
     ASSERT_TRUE(ownByXsel(line.repeated(X11ClipboardReader::textBytes / line.size() + 1)));
 
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     ASSERT_TRUE(view.startChild("/bin/sh", {"-c", "stty raw -echo; printf READY; sleep 600"},
                                 TestApp::childEnvironment(), "sh", "/"));
@@ -352,7 +360,8 @@ TEST(TerminalViewInput, ALargePasteReachesTheChildByteForByte)
         else
             ASSERT_TRUE(ownClipboard(QString::fromUtf8(text)));
 
-        TerminalView view;
+        Clipboard board(QGuiApplication::clipboard());
+        TerminalView view(nullptr, nullptr, &board);
         view.resize(view.sizeForCells(40, 6));
         ASSERT_TRUE(keepInput(view, qsizetype(expected.size()), file));
         if (c.bracketed)
@@ -381,7 +390,8 @@ TEST(TerminalViewInput, InputAfterALargePasteFollowsIt)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("received"));
 
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     ASSERT_TRUE(keepInput(view, expected.size(), file));
     view.feed("\x1b[?1004h");
@@ -410,7 +420,7 @@ QByteArray numberedLines(qsizetype size)
 
 // Hands `text` to xclip, which then holds the selection as another program; true once the program no
 // longer holds a copy of its own there.
-bool ownByXclip(const QByteArray& text, bool primary)
+bool ownByXclip(const Clipboard& board, const QByteArray& text, bool primary)
 {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
@@ -423,7 +433,7 @@ bool ownByXclip(const QByteArray& text, bool primary)
     xclip.closeWriteChannel();
     QClipboard* cb = QGuiApplication::clipboard();
     return xclip.waitForFinished(20000) &&
-           TestApp::waitUntil([&] { return primary ? !cb->ownsSelection() : !ClipboardOffer::held(*cb).has_value(); });
+           TestApp::waitUntil([&] { return primary ? !cb->ownsSelection() : !board.held().has_value(); });
 }
 
 void clearSelections()
@@ -455,13 +465,14 @@ TEST(TerminalViewInput, KeysTypedRightAfterAPasteFollowItWhileTheCopyComes)
     const QByteArray expected = QByteArray::fromStdString(pasted + typed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Clipboard board(QGuiApplication::clipboard());
         if (c.copy == Case::own)
-            ClipboardOffer::put(*QGuiApplication::clipboard(), QString::fromUtf8(text));
+            board.put(QString::fromUtf8(text));
         else
-            ASSERT_TRUE(ownByXclip(text, c.copy == Case::primary));
+            ASSERT_TRUE(ownByXclip(board, text, c.copy == Case::primary));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("received"));
-        TerminalView view;
+        TerminalView view(nullptr, nullptr, &board);
         view.resize(view.sizeForCells(40, 6));
         ASSERT_TRUE(keepInput(view, expected.size(), file));
         view.feed("\x1b[?1004h");
@@ -496,11 +507,12 @@ TEST(TerminalViewInput, ALargePasteIntoCatIsEchoedWhole)
 {
     const QByteArray text = numberedLines(600 * 1024);
     const qsizetype lines = text.count('\n');
-    ClipboardOffer::put(*QGuiApplication::clipboard(), QString::fromUtf8(text));
+    Clipboard board(QGuiApplication::clipboard());
+    board.put(QString::fromUtf8(text));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("received"));
 
-    TerminalView view;
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(100, 24));
     std::mutex mutex;
     QByteArray tapped;
@@ -543,7 +555,8 @@ TEST(TerminalViewInput, ALargePasteIntoCatIsEchoedWhole)
 
 TEST(TerminalViewInput, MouseSelectsCellsWordsAndLines)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     view.show();
     view.feed("hello wide-world/path ok\r\nsecond line");
@@ -607,7 +620,8 @@ TEST(TerminalViewInput, MouseSelectsCellsWordsAndLines)
 
 TEST(TerminalViewInput, CopyPutsTheSelectionOnTheClipboard)
 {
-    TerminalView view;
+    Clipboard board(QGuiApplication::clipboard());
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(40, 6));
     view.feed("copy me please");
     mouse(view, QEvent::MouseButtonPress, cellCenter(view, 5, 0), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // reads from the pty.
 #include "TestApp.h"
 #include "core/app/ShortcutTable.h"
+#include "core/system/Clipboard.h"
 #include "ui/term/TerminalView.h"
 
 #include <QClipboard>
@@ -213,7 +214,8 @@ TEST(TerminalViewKeys, ShiftInsertPastesThePrimarySelection)
     QClipboard* cb = QGuiApplication::clipboard();
     if (!cb->supportsSelection())
         GTEST_SKIP() << "no primary selection on this platform";
-    TerminalView view;
+    Clipboard board(cb);
+    TerminalView view(nullptr, nullptr, &board);
     view.resize(view.sizeForCells(60, 6));
     ReadLog log(view);
     ASSERT_TRUE(log.started());

@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
+#include "core/system/Clipboard.h"
 #include "core/theme/ThemeCatalog.h"
 #include "platform/Defaults.h"
 #include "ui/term/CommandGutter.h"
@@ -28,7 +29,8 @@ struct Zsh : ::testing::Test {
     QTemporaryDir data;
     ShellTest::ScopedEnv dataHome{"XDG_DATA_HOME", data.path().toUtf8().constData()};
     const ThemeCatalog catalog;
-    TerminalParts parts{catalog}; // before the session: its restart action keeps them
+    Clipboard clipboard{QGuiApplication::clipboard()};
+    TerminalParts parts{catalog, &clipboard}; // before the session: its restart action keeps them
     Defaults settings{data.filePath(QStringLiteral("settings.json"))};
     // The user works in another application: the stand-in stays in the background.
     ShellTest::FakeActivation elsewhere;
