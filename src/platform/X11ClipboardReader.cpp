@@ -161,7 +161,7 @@ X11ClipboardReader::~X11ClipboardReader()
 quint64 X11ClipboardReader::look(Selection selection, Done done, bool concealable)
 {
     const quint64 look = ++m_look;
-    m_looks.insert(look, std::move(done));
+    m_looks.emplace(look, std::move(done));
     Worker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, selection, look, concealable] { worker->read(selection, look, concealable); },
