@@ -145,6 +145,16 @@ struct RendererCase {
     TermFX fx;
 };
 
+// Puts the application on the case's renderer; whether the view took it (the GPU renderer needs OpenGL 3.3,
+// which a display may lack).
+bool rendersWith(QuorTermApp& app, const TerminalView& view, const RendererCase& c)
+{
+    app.render().setFx(c.fx);
+    app.render().setRenderer(c.renderer);
+    const bool gpu = c.renderer == TermRenderer::gpu;
+    return TestLoop::waitUntil([&] { return view.gpuRenderer() == gpu; });
+}
+
 } // namespace
 
 // The shell's exit banner and its Restart Shell button lie over the terminal: the screen shows them with
@@ -165,11 +175,8 @@ TEST_F(PaintedWindows, TheExitBannerIsOnScreenOnTheGpuRendererAndTheClassicOne)
                                   RendererCase{"GPU glow", TermRenderer::gpu, TermFX::glow},
                                   RendererCase{"GPU clean", TermRenderer::gpu, TermFX::clean}}) {
         SCOPED_TRACE(c.name);
-        app->render().setFx(c.fx);
-        app->render().setRenderer(c.renderer);
-        const bool gpu = c.renderer == TermRenderer::gpu;
-        if (!TestLoop::waitUntil([&] { return view->gpuRenderer() == gpu; })) {
-            ASSERT_TRUE(gpu) << "the classic renderer did not come back";
+        if (!rendersWith(*app, *view, c)) {
+            ASSERT_EQ(c.renderer, TermRenderer::gpu) << "the classic renderer did not come back";
             continue; // no OpenGL 3.3 on this display: nothing of the GPU renderer to judge
         }
         const qint64 shell = view->childPid();
@@ -238,11 +245,8 @@ TEST_F(PaintedWindows, TheScanlinesLieOverTheTerminalOnTheGpuRendererAndTheClass
     for (const RendererCase& c : {RendererCase{"classic", TermRenderer::classic, TermFX::clean},
                                   RendererCase{"GPU clean", TermRenderer::gpu, TermFX::clean}}) {
         SCOPED_TRACE(c.name);
-        app->render().setFx(c.fx);
-        app->render().setRenderer(c.renderer);
-        const bool gpu = c.renderer == TermRenderer::gpu;
-        if (!TestLoop::waitUntil([&] { return view->gpuRenderer() == gpu; })) {
-            ASSERT_TRUE(gpu) << "the classic renderer did not come back";
+        if (!rendersWith(*app, *view, c)) {
+            ASSERT_EQ(c.renderer, TermRenderer::gpu) << "the classic renderer did not come back";
             continue; // no OpenGL 3.3 on this display
         }
         ASSERT_TRUE(QTest::qWaitForWindowActive(main, TestLoop::windowWaitMs));
