@@ -181,6 +181,19 @@ TEST_F(KeyboardWalk, EveryWidgetButtonIsUsedFromTheKeyboard)
     };
     const auto call = [&] { return slot(0) ? qobject_cast<IncomingCallWidget*>(slot(0)->widget()) : nullptr; };
     const auto ledger = [&] { return slot(0) ? qobject_cast<CommandLedgerWidget*>(slot(0)->widget()) : nullptr; };
+    // An ended call goes back to tracing on any tick, which may come in the same turn of the loop as the key:
+    // its state is read as the press acts, after the widget's own handler.
+    QString callStateOnPress;
+    const auto traced = [&] {
+        if (!place(0, QStringLiteral("call")))
+            return false;
+        call()->reset(IncomingCall::tracing);
+        callStateOnPress.clear();
+        for (OutlineButton* button : {call()->answerButton(), call()->declineButton()})
+            QObject::connect(button, &QAbstractButton::clicked, call(),
+                             [&] { callStateOnPress = call()->call().state; });
+        return true;
+    };
 
     struct Case {
         const char* name;
@@ -199,24 +212,12 @@ TEST_F(KeyboardWalk, EveryWidgetButtonIsUsedFromTheKeyboard)
          },
          [&] { return buttonWithText(slot(0), QStringLiteral("walk-older")); }, "Return",
          [] { return QGuiApplication::clipboard()->text() == QStringLiteral("walk-older"); }},
-        {"the call's Answer, by Space", 0,
-         [&] {
-             if (!place(0, QStringLiteral("call")))
-                 return false;
-             call()->reset(IncomingCall::tracing);
-             return true;
-         },
+        {"the call's Answer, by Space", 0, traced,
          [&]() -> QWidget* { return call() ? call()->answerButton() : nullptr; }, "space",
-         [&] { return call() && call()->call().state == IncomingCall::answered; }},
-        {"the call's Decline, by Return", 0,
-         [&] {
-             if (!place(0, QStringLiteral("call")))
-                 return false;
-             call()->reset(IncomingCall::tracing);
-             return true;
-         },
+         [&] { return callStateOnPress == IncomingCall::answered; }},
+        {"the call's Decline, by Return", 0, traced,
          [&]() -> QWidget* { return call() ? call()->declineButton() : nullptr; }, "Return",
-         [&] { return call() && call()->call().state == IncomingCall::declined; }},
+         [&] { return callStateOnPress == IncomingCall::declined; }},
         {"the ledger's Hide text, by Space", 0, [&] { return place(0, QStringLiteral("ledger")); },
          [&]() -> QWidget* { return ledger() ? ledger()->hideButton() : nullptr; }, "space",
          [&] { return ledger() && ledger()->hideButton()->text() == QStringLiteral("Show text"); }},
