@@ -38,12 +38,13 @@ QString longCommandToast(const CommandRecord& record);
 // The verb and its arguments as one readable line, for the log.
 QString describe(const QuorCommand& command);
 
-// Rows of a command's output as copied: trailing white space off every line, line breaks trimmed at
-// both ends; none when nothing is left.
+// Lines of a command's output (rows the terminal wrapped already joined) as copied: trailing white space
+// off every line, line breaks trimmed at both ends; none when nothing is left.
 std::optional<QString> cleanOutput(const QStringList& lines);
 
-// "Copied last output (N lines)", N counting the non-empty lines; when the output's first `lostRows` rows
-// were no longer kept, followed by "; the first M lines are no longer in the scrollback".
+// "Copied last output (N lines)", N counting the non-empty lines as printed; when the output's first
+// `lostRows` rows were no longer kept, followed by "; the first M lines are no longer in the scrollback",
+// M counting those rows: a row gone takes its wrap mark along, so the lines it held are not known.
 QString copiedToast(const QString& text, qint64 lostRows = 0);
 // Nothing of the output is kept any more, its `lostRows` rows all gone.
 QString lostOutputToast(qint64 lostRows);

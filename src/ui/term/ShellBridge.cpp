@@ -191,12 +191,14 @@ ShellBridge::Held ShellBridge::heldOutput() const
             // The alternate screen holds another program's text under the same numbers.
             if (t.altScreenActive())
                 return std::nullopt;
-            // Rows evicted from the scrollback are gone: the copy starts at the oldest row kept.
+            // Rows evicted from the scrollback are gone: the copy starts at the oldest row kept. They are
+            // counted as rows, since their wrap marks went with them: lines can no longer be told apart.
             held.lostRows = std::max<int64_t>(0, std::min(to, t.firstRow()) - start);
             const vt::AbsRow from = std::max(start, t.firstRow());
             if (from >= to || from >= t.endRow())
                 return std::nullopt;
-            const std::string text = t.text(from, std::min(to, t.endRow()), vt::TextJoin::PerRow);
+            // Lines as the program printed them: rows the terminal wrapped are joined, as a selection's are.
+            const std::string text = t.text(from, std::min(to, t.endRow()), vt::TextJoin::JoinWrapped);
             return QString::fromUtf8(text.data(), qsizetype(text.size())).split(u'\n');
         });
     if (lines)

@@ -62,7 +62,7 @@ public:
     void longCommandFinished(const CommandRecord& record);
 
     // The output of the newest finished command, as far as the terminal still holds it: from the first
-    // row it printed after any clearing it did.
+    // row it printed after any clearing it did, one line per line printed however the rows wrapped it.
     std::optional<QString> lastOutput() const;
     // To the clipboard, with a toast either way; the toast says how many of its first rows are gone.
     void copyLastOutput();

@@ -251,6 +251,62 @@ TEST_F(Zsh, TheLastOutputIsCopiedWholeAfterAClear)
                                  .arg(lost));
 }
 
+// Lines longer than the terminal is wide come back as the program printed them, one line each and
+// counted so, as a selection over the same rows gives them; a line exactly as wide as the terminal
+// followed by its line break stays a line of its own.
+TEST_F(Zsh, TheLastOutputIsCopiedWholeLineByLine)
+{
+    const int columns = 120;
+    pane->resize(pane->size() + view().sizeForCells(columns, view().rows()) - view().size());
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().columns() == columns; })) << view().columns();
+    // The shell hears of the new width through the terminal's size, which follows the view's.
+    ASSERT_TRUE(TestApp::waitUntil(
+        [&] { return type("stty size") && session->bridge()->lastOutput().value_or(QString()).endsWith(" 120"); },
+        60000))
+        << session->bridge()->lastOutput().value_or(QString()).toStdString();
+
+    const auto digits = [](int tens) { return QStringLiteral("0123456789").repeated(tens); };
+    const QString wide = QStringLiteral("\u4e2d");
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString output;
+        int lines; // as printed, empty ones left out
+    };
+    const QList<Case> cases = {
+        {"a line of 300 characters", "printf '0123456789%.0s' {1..30}; print", digits(30), 1},
+        {"a token between words", "print -r -- tok$(printf '0123456789%.0s' {1..30})END",
+         QStringLiteral("tok") + digits(30) + QStringLiteral("END"), 1},
+        {"a line exactly as wide as the terminal, then another", "printf '0123456789%.0s' {1..12}; print; print next",
+         digits(12) + QStringLiteral("\nnext"), 2},
+        {"two lines each exactly as wide as the terminal",
+         "for i in 1 2; do printf '0123456789%.0s' {1..12}; print; done", digits(12) + u'\n' + digits(12), 2},
+        {"a line filling two rows exactly", "printf '0123456789%.0s' {1..24}; print", digits(24), 1},
+        {"one character past the width", "printf '0123456789%.0s' {1..12}; print x", digits(12) + u'x', 1},
+        {"wide characters running on", "printf '\\344\\270\\255%.0s' {1..61}; print", wide.repeated(61), 1},
+        {"a wide character that no longer fits the row", "printf a; printf '\\344\\270\\255%.0s' {1..60}; print",
+         u'a' + wide.repeated(60), 1},
+        {"spaces where the row ends", "printf 'a%.0s' {1..118}; print '    b'",
+         QStringLiteral("a").repeated(118) + QStringLiteral("    b"), 1},
+        {"an empty line between long ones",
+         "printf '0123456789%.0s' {1..30}; print; print; printf '0123456789%.0s' {1..25}; print",
+         digits(30) + QStringLiteral("\n\n") + digits(25), 2},
+        {"a million characters on one line", "head -c 1000000 /dev/zero | tr '\\0' y; print",
+         QStringLiteral("y").repeated(1000000), 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(type(c.line, 120000)) << c.name;
+        const std::optional<QString> copied = session->bridge()->lastOutput();
+        ASSERT_TRUE(copied) << c.name;
+        EXPECT_EQ(copied->count(u'\n'), c.output.count(u'\n')) << c.name;
+        EXPECT_EQ(copied->size(), c.output.size()) << c.name;
+        EXPECT_TRUE(*copied == c.output) << c.name << ":\n" << copied->left(1000).toStdString();
+        session->bridge()->copyLastOutput();
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == c.output) << c.name;
+        EXPECT_EQ(ctx().toast(), QStringLiteral("Copied last output (%1 lines)").arg(c.lines)) << c.name;
+    }
+}
+
 // A remote shell reached through a function of the user's names its folder; back at the local prompt
 // the tab holds the local folder again.
 TEST_F(Zsh, TheLocalFolderComesBackAfterARemoteShellByAnyRoute)

@@ -167,6 +167,31 @@ TEST(ScreenText, JoinModesAndBufferText)
     EXPECT_EQ(t.term.text(AbsRow(2), AbsRow(1), vt::TextJoin::PerRow), "");
 }
 
+// A row continues on the next only once text ran past its edge: a row filled to the last column waits
+// there, and a line break then ends the line as any other.
+TEST(ScreenText, JoiningTakesOnlyRowsTheTextRanPast)
+{
+    struct Case {
+        const char* name;
+        const char* bytes;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"exactly the width, then a line break", "abcde\r\nf", "abcde\nf"},
+        {"one past the width", "abcdef\r\ng", "abcdef\ng"},
+        {"two rows filled exactly", "abcdefghij\r\nk", "abcdefghij\nk"},
+        {"exactly the width twice", "abcde\r\nfghij\r\nk", "abcde\nfghij\nk"},
+        {"a wide character past the last column", "abcd\u4e2d\u4e2d\r\nx", "abcd\u4e2d\u4e2d\nx"},
+        {"a wide character filling the row", "abc\u4e2d\r\nx", "abc\u4e2d\nx"},
+        {"an empty line after a long one", "abcdefg\r\n\r\nh", "abcdefg\n\nh"},
+    };
+    for (const Case& c : cases) {
+        TestTerminal t(5, 6);
+        t << c.bytes;
+        EXPECT_EQ(t.term.text(t.abs(0), t.abs(t.cursor().first + 1), vt::TextJoin::JoinWrapped), c.joined) << c.name;
+    }
+}
+
 TEST(ScreenText, SpacesTypedBeforeAWrapAreKeptWhenJoining)
 {
     TestTerminal t(5, 3);
