@@ -207,7 +207,7 @@ protected:
         const QStringList shown = shownHosts();
         for (const QString& host : shown) {
             y += gap;
-            row(p, QRect(0, y, w, rowHeight()), host, model.track(host));
+            row(p, QRect(0, y, w, rowHeight()), host, m_owner->track(host));
             y += rowHeight();
         }
         if (shown.size() < hosts.size()) {
@@ -247,7 +247,7 @@ private:
         const QFontMetrics metrics(status());
         int widest = 0;
         for (const QString& host : m_owner->hosts())
-            widest = std::max(widest, metrics.horizontalAdvance(statusLine(m_owner->model().track(host))));
+            widest = std::max(widest, metrics.horizontalAdvance(statusLine(m_owner->track(host))));
         return widest;
     }
 
@@ -436,6 +436,25 @@ PulseWidget::PulseWidget(const CyberTheme& theme, QWidget* parent)
 PulseWidget::~PulseWidget()
 {
     releaseBars();
+    watchHosts({});
+}
+
+void PulseWidget::watchHosts(const QStringList& hosts)
+{
+    PulseOutages* outages = context().services.pulseOutages;
+    if (m_outages && m_outages != outages)
+        m_outages->forget(this);
+    m_outages = outages;
+    if (m_outages)
+        m_outages->watch(this, hosts);
+}
+
+PulseModel::Track PulseWidget::track(const QString& host) const
+{
+    PulseModel::Track t = m_model.track(host);
+    if (const auto since = m_outages ? m_outages->silentSince(host) : std::nullopt; since && t.down)
+        t.silentSince = since;
+    return t;
 }
 
 void PulseWidget::releaseBars()
@@ -506,6 +525,7 @@ void PulseWidget::schedule()
     const bool active = context().widgetsActive;
     // The model forgets hosts no longer listed at once, not at the next cycle.
     m_model.setHosts(list);
+    watchHosts(list);
     const QString identity = (active ? QStringLiteral("true|") : QStringLiteral("false|")) +
                              (m_paused ? QStringLiteral("true|") : QStringLiteral("false|")) + list.join(u',') + u'|' +
                              WidgetValidation::fmt(seconds);
@@ -581,8 +601,10 @@ void PulseWidget::recordCycle(const PulseModel::Results& results, std::optional<
     const WidgetConfig& config = context().widgetConfig;
     const QString alert = value(config, PulseModel::alertKey, alertToast);
     const QString bars = value(config, PulseModel::barsKey, QStringLiteral("on"));
-    const QList<PulseModel::Transition> transitions =
-        m_model.record(results, interval(), sentAt.value_or(clockSeconds()));
+    const double sent = sentAt.value_or(clockSeconds());
+    if (m_outages)
+        m_outages->record(results, sent);
+    const QList<PulseModel::Transition> transitions = m_model.record(results, interval(), sent);
     if (alert != alertOff) {
         const ShellSessions* shells = context().services.shells;
         if (SessionContext* session = shells ? shells->focused() : nullptr)
@@ -608,7 +630,7 @@ QStringList PulseWidget::shownStatusLines() const
     const auto* board = static_cast<const Board*>(m_board);
     QStringList out;
     for (const QString& host : board->shownHosts())
-        out << board->shownStatus(m_model.track(host), board->width());
+        out << board->shownStatus(track(host), board->width());
     return out;
 }
 
