@@ -223,22 +223,39 @@ private:
     struct Columns {
         int host, hostWidth, spark, sparkWidth, now, loss;
     };
+    static inline const QString downWord = QStringLiteral("UNREACHABLE");
+    static inline const QString dot = QStringLiteral(" · ");
+    // How long a host that is down has been silent: the figure and its unit.
+    QString downFigure(const PulseModel::Track& t) const
+    {
+        return QStringLiteral("%1 s").arg(t.downSeconds(PulseWidget::clockSeconds(), m_owner->interval()));
+    }
     // A row's state under its host.
     QString statusLine(const PulseModel::Track& t) const
     {
         if (!t.known())
             return QStringLiteral("…");
         if (t.down)
-            return QStringLiteral("UNREACHABLE · %1 s")
-                .arg(t.downSeconds(PulseWidget::clockSeconds(), m_owner->interval()));
+            return downWord + dot + downFigure(t);
         return QStringLiteral("UP");
     }
 
 public:
-    // The state line as a row of `width` draws it.
+    // The state line as a row of `width` draws it. Too long for the column, a down host's line gives up
+    // its word before its figure: the figure and its unit are never cut.
     QString shownStatus(const PulseModel::Track& t, int width) const
     {
-        return QFontMetrics(status()).elidedText(statusLine(t), Qt::ElideRight, columns(width, 6).hostWidth);
+        const QFontMetrics metrics(status());
+        const int room = columns(width, 6).hostWidth;
+        const QString line = statusLine(t);
+        const QString elided = metrics.elidedText(line, Qt::ElideRight, room);
+        if (!t.down || elided == line)
+            return elided;
+        const QString tail = dot + downFigure(t);
+        const QString word = metrics.elidedText(downWord, Qt::ElideRight, room - metrics.horizontalAdvance(tail));
+        if (word.size() > 1)
+            return word + tail;
+        return downFigure(t);
     }
 
 private:
@@ -314,8 +331,9 @@ private:
                    QFontMetrics(hostFont()).elidedText(host, Qt::ElideMiddle, nameW));
         p.setFont(status());
         p.setPen(state);
-        p.drawText(QRect(c.host, top + hostH, c.hostWidth, statusH), Qt::AlignLeft | Qt::AlignVCenter,
-                   shownStatus(t, r.width()));
+        // Even a figure wider than the column is drawn whole.
+        p.drawText(QRect(c.host, top + hostH, c.hostWidth, statusH),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shownStatus(t, r.width()));
 
         // The sparkline, centred in the row.
         const int sparkH = int(26 * std::min(scale(), 1.3));
