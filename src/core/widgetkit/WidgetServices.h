@@ -11,6 +11,7 @@ class IrcHub;
 class Keychain;
 class NetModel;
 class NowPlaying;
+class PulseOutages;
 class ShellSessions;
 class SlotKeys;
 class WindowKeyboard;
@@ -42,6 +43,8 @@ struct WidgetServices {
     ShellSessions* shells = nullptr;
     // The prompt's signal-bars file, which every pulse widget reports to.
     PulseBarsFile::Writer* pulseBars = nullptr;
+    // When each pinged host fell silent, one record for the pulse widgets of every window.
+    PulseOutages* pulseOutages = nullptr;
     // The program's clipboard: its history (the clipboard widgets') and where a widget's copy goes.
     Clipboard* clipboard = nullptr;
     // The timers animated widgets share, so slots at one frame rate wake and repaint together.

@@ -267,6 +267,7 @@ void QuorTermApp::installWindowParts()
                                               .keychain = m_keychain.get(),
                                               .shells = &m_tabs->shells(),
                                               .pulseBars = &m_pulseBars,
+                                              .pulseOutages = &m_pulseOutages,
                                               .frames = &m_frames},
                                WidgetViews(m_kinds)},
         actions);

@@ -17,6 +17,7 @@
 #include "core/app/AppDefaults100.h"
 #include "core/app/CommandLine.h"
 #include "core/network/PulseBarsFile.h"
+#include "core/network/PulseOutages.h"
 #include "platform/PlatformServices.h"
 #include "platform/UpdateFeed.h"
 #include "ui/app/WidgetKinds.h"
@@ -196,6 +197,7 @@ private:
     std::unique_ptr<PlayerBus> m_playerBus;
     std::unique_ptr<NowPlaying> m_nowPlaying;
     PulseBarsFile::Writer m_pulseBars; // the prompt's signal bars, from every pulse widget
+    PulseOutages m_pulseOutages;       // when each host fell silent, for the pulse widgets of every window
     FrameClock m_frames;               // the animated widgets' shared timers
     ThemeFollower* m_follower = nullptr;
     std::unique_ptr<AppComposition> m_composition;

@@ -207,7 +207,7 @@ protected:
         const QStringList shown = shownHosts();
         for (const QString& host : shown) {
             y += gap;
-            row(p, QRect(0, y, w, rowHeight()), host, model.track(host));
+            row(p, QRect(0, y, w, rowHeight()), host, m_owner->track(host));
             y += rowHeight();
         }
         if (shown.size() < hosts.size()) {
@@ -223,22 +223,39 @@ private:
     struct Columns {
         int host, hostWidth, spark, sparkWidth, now, loss;
     };
+    static inline const QString downWord = QStringLiteral("UNREACHABLE");
+    static inline const QString dot = QStringLiteral(" · ");
+    // How long a host that is down has been silent: the figure and its unit.
+    QString downFigure(const PulseModel::Track& t) const
+    {
+        return QStringLiteral("%1 s").arg(t.downSeconds(PulseWidget::clockSeconds(), m_owner->interval()));
+    }
     // A row's state under its host.
     QString statusLine(const PulseModel::Track& t) const
     {
         if (!t.known())
             return QStringLiteral("…");
         if (t.down)
-            return QStringLiteral("UNREACHABLE · %1 s")
-                .arg(t.downSeconds(PulseWidget::clockSeconds(), m_owner->interval()));
+            return downWord + dot + downFigure(t);
         return QStringLiteral("UP");
     }
 
 public:
-    // The state line as a row of `width` draws it.
+    // The state line as a row of `width` draws it. Too long for the column, a down host's line gives up
+    // its word before its figure: the figure and its unit are never cut.
     QString shownStatus(const PulseModel::Track& t, int width) const
     {
-        return QFontMetrics(status()).elidedText(statusLine(t), Qt::ElideRight, columns(width, 6).hostWidth);
+        const QFontMetrics metrics(status());
+        const int room = columns(width, 6).hostWidth;
+        const QString line = statusLine(t);
+        const QString elided = metrics.elidedText(line, Qt::ElideRight, room);
+        if (!t.down || elided == line)
+            return elided;
+        const QString tail = dot + downFigure(t);
+        const QString word = metrics.elidedText(downWord, Qt::ElideRight, room - metrics.horizontalAdvance(tail));
+        if (word.size() > 1)
+            return word + tail;
+        return downFigure(t);
     }
 
 private:
@@ -247,7 +264,7 @@ private:
         const QFontMetrics metrics(status());
         int widest = 0;
         for (const QString& host : m_owner->hosts())
-            widest = std::max(widest, metrics.horizontalAdvance(statusLine(m_owner->model().track(host))));
+            widest = std::max(widest, metrics.horizontalAdvance(statusLine(m_owner->track(host))));
         return widest;
     }
 
@@ -314,8 +331,9 @@ private:
                    QFontMetrics(hostFont()).elidedText(host, Qt::ElideMiddle, nameW));
         p.setFont(status());
         p.setPen(state);
-        p.drawText(QRect(c.host, top + hostH, c.hostWidth, statusH), Qt::AlignLeft | Qt::AlignVCenter,
-                   shownStatus(t, r.width()));
+        // Even a figure wider than the column is drawn whole.
+        p.drawText(QRect(c.host, top + hostH, c.hostWidth, statusH),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, shownStatus(t, r.width()));
 
         // The sparkline, centred in the row.
         const int sparkH = int(26 * std::min(scale(), 1.3));
@@ -436,6 +454,25 @@ PulseWidget::PulseWidget(const CyberTheme& theme, QWidget* parent)
 PulseWidget::~PulseWidget()
 {
     releaseBars();
+    watchHosts({});
+}
+
+void PulseWidget::watchHosts(const QStringList& hosts)
+{
+    PulseOutages* outages = context().services.pulseOutages;
+    if (m_outages && m_outages != outages)
+        m_outages->forget(this);
+    m_outages = outages;
+    if (m_outages)
+        m_outages->watch(this, hosts);
+}
+
+PulseModel::Track PulseWidget::track(const QString& host) const
+{
+    PulseModel::Track t = m_model.track(host);
+    if (const auto since = m_outages ? m_outages->silentSince(host) : std::nullopt; since && t.down)
+        t.silentSince = since;
+    return t;
 }
 
 void PulseWidget::releaseBars()
@@ -506,6 +543,7 @@ void PulseWidget::schedule()
     const bool active = context().widgetsActive;
     // The model forgets hosts no longer listed at once, not at the next cycle.
     m_model.setHosts(list);
+    watchHosts(list);
     const QString identity = (active ? QStringLiteral("true|") : QStringLiteral("false|")) +
                              (m_paused ? QStringLiteral("true|") : QStringLiteral("false|")) + list.join(u',') + u'|' +
                              WidgetValidation::fmt(seconds);
@@ -581,8 +619,10 @@ void PulseWidget::recordCycle(const PulseModel::Results& results, std::optional<
     const WidgetConfig& config = context().widgetConfig;
     const QString alert = value(config, PulseModel::alertKey, alertToast);
     const QString bars = value(config, PulseModel::barsKey, QStringLiteral("on"));
-    const QList<PulseModel::Transition> transitions =
-        m_model.record(results, interval(), sentAt.value_or(clockSeconds()));
+    const double sent = sentAt.value_or(clockSeconds());
+    if (m_outages)
+        m_outages->record(results, sent);
+    const QList<PulseModel::Transition> transitions = m_model.record(results, interval(), sent);
     if (alert != alertOff) {
         const ShellSessions* shells = context().services.shells;
         if (SessionContext* session = shells ? shells->focused() : nullptr)
@@ -608,7 +648,7 @@ QStringList PulseWidget::shownStatusLines() const
     const auto* board = static_cast<const Board*>(m_board);
     QStringList out;
     for (const QString& host : board->shownHosts())
-        out << board->shownStatus(m_model.track(host), board->width());
+        out << board->shownStatus(track(host), board->width());
     return out;
 }
 

@@ -4,6 +4,7 @@
 // a toast on the focused tab (and a beep if asked) when a host goes down or comes back, and the prompt's
 // signal-bars file written after every cycle through the context's writer (none: no file).
 #include "core/network/PulseModel.h"
+#include "core/network/PulseOutages.h"
 #include "ui/widgetkit/CyberWidget.h"
 #include "ui/widgetkit/Poller.h"
 #include "ui/widgetkit/WidgetKindRow.h"
@@ -29,6 +30,9 @@ public:
     double interval() const { return interval(context().widgetConfig); }
 
     const PulseModel& model() const { return m_model; }
+    // The host's track as its row shows it: silent since the program's first miss of the host, whichever
+    // panel of whichever window had it.
+    PulseModel::Track track(const QString& host) const;
     // Shows `model` as if the cycles had built it (for pictures of a known state).
     void present(const PulseModel& model);
     // The state line ("UP", "UNREACHABLE · 130 s") of each row on show, as drawn at the panel's width; a
@@ -68,11 +72,14 @@ private:
     void restyle();
     // This widget no longer holds the prompt's bars down (or up); the file keeps its digit.
     void releaseBars();
+    // Tells the program's record of silent hosts which hosts this widget pings.
+    void watchHosts(const QStringList& hosts);
 
     PulseModel m_model;
     bool m_paused = false;
     int m_cycles = 0;
     QString m_identity;
+    PulseOutages* m_outages = nullptr; // the record this widget's hosts are listed in
     std::shared_ptr<Run> m_run;
     Poller m_poller;
 

@@ -19,6 +19,7 @@
 #include "ui/chat/IrcWidget.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/network/NetSection.h"
+#include "ui/network/PulseWidget.h"
 #include "ui/sessionlog/LoggingButton.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/system/SystemStatsWidget.h"
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -497,6 +499,57 @@ TEST_F(QuorTermAppTest, IrcSlotsGetTheApplicationsSessionsAndTheMenuDisconnectsT
     EXPECT_EQ(app.irc().sessionCount(), 0);
     EXPECT_EQ(other->state(), IrcConnectionState::idle);
     EXPECT_EQ(other->rows().last().text, QStringLiteral("Disconnected."));
+}
+
+// The main window's pulse panel has missed a host for 29 minutes when a second window opens on the same
+// drawer: both rows say how long the host has been down, whichever panel missed it first. The cycles are
+// handed to the paused panels as their pings would hand them over (127.0.0.1 itself always answers).
+TEST_F(QuorTermAppTest, EveryWindowsPulsePanelShowsTheHostsOneDownTime)
+{
+    QuorTermApp app(options());
+    app.launch();
+    const QString host = QStringLiteral("127.0.0.1");
+    app.drawer().setSlotList({WidgetSlot(WidgetKind(u"pulse"), false, {{"hosts", host}})});
+    const auto panelIn = [](const QWidget* window) {
+        const QList<PulseWidget*> found = window->findChildren<PulseWidget*>();
+        return found.size() == 1 ? found.first() : nullptr;
+    };
+    PulseWidget* first = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return (first = panelIn(app.mainWindow())) != nullptr; }));
+    app.tabs().newWindow();
+    PulseWidget* second = nullptr;
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<TabWindow*>(window) && window->isVisible())
+                second = panelIn(window);
+        return second != nullptr;
+    }));
+    // From here on the panels take only the cycles handed to them.
+    first->setPaused(true);
+    second->setPaused(true);
+
+    const std::optional<double> miss;
+    const double start = PulseWidget::clockSeconds();
+    for (double at = start - 1736; at < start; at += 60)
+        first->recordCycle({{host, miss}}, at);
+    const double now = PulseWidget::clockSeconds();
+    second->recordCycle({{host, miss}}, now - 2);
+    second->recordCycle({{host, miss}}, now);
+    ASSERT_TRUE(second->model().track(host).down);
+
+    // Read one after the other: the clock may tick a second between them.
+    const QRegularExpression figure(QStringLiteral(" ([0-9]+) s$"));
+    const QStringList lines{first->shownStatusLines().value(0), second->shownStatusLines().value(0)};
+    const double took = PulseWidget::clockSeconds() - start;
+    QList<int> shown;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch found = figure.match(line);
+        ASSERT_TRUE(found.hasMatch()) << line.toStdString();
+        shown << found.captured(1).toInt();
+    }
+    EXPECT_GE(shown[0], 1736) << lines[0].toStdString();
+    EXPECT_LE(shown[0], 1737 + took) << lines[0].toStdString();
+    EXPECT_LE(std::abs(shown[1] - shown[0]), 1) << lines[0].toStdString() << " / " << lines[1].toStdString();
 }
 
 // The platform's keyring is the Secret Service, one flavour: a start has nothing to say about another.

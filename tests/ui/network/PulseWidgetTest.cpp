@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using Pulse = NetworkUi::Shown<PulseWidget>;
@@ -172,6 +173,48 @@ TEST(PulseWidget, UnreachableCountsTheTimeSinceTheFirstMiss)
     const int shown = lines[0].section(u' ', 2, 2).toInt();
     EXPECT_GE(shown, 300) << lines[0].toStdString();
     EXPECT_LE(shown, 301 + took) << lines[0].toStdString();
+}
+
+// Down for a long time in a narrow panel, a host's state line may give up its word, never the figure and
+// its unit; a panel wide enough shows the whole line.
+TEST(PulseWidget, TheDownTimeIsNeverCut)
+{
+    struct Case {
+        int seconds;
+        int width; // the panel's, in its frame
+        bool whole;
+    };
+    const Case cases[] = {
+        {59, 250, false},     {1000, 260, false},   {1736, 260, false}, {1736, 290, false},
+        {100000, 260, false}, {100000, 280, false}, {1736, 420, true},
+    };
+    // The word, whole or cut, then the figure and its unit; or those alone.
+    const QRegularExpression shape(QStringLiteral("^(?:(.+) · )?([0-9]+) s$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.width);
+        Pulse pulse({{"hosts", "nas.lan"}, {"interval", "2"}}, false, QSize(c.width, 200));
+        const double now = PulseWidget::clockSeconds();
+        pulse.widget->recordCycle({{"nas.lan", miss}}, now - c.seconds);
+        pulse.widget->recordCycle({{"nas.lan", miss}}, now);
+        TestLoop::flush();
+        const QStringList lines = pulse.widget->shownStatusLines();
+        const double took = PulseWidget::clockSeconds() - now;
+        ASSERT_EQ(lines.size(), 1);
+        const QString full = QStringLiteral("UNREACHABLE · %1 s");
+        const QRegularExpressionMatch parts = shape.match(lines[0]);
+        ASSERT_TRUE(parts.hasMatch()) << lines[0].toStdString();
+        const QString word = parts.captured(1);
+        EXPECT_TRUE(word.isEmpty() || word == u"UNREACHABLE" ||
+                    (word.endsWith(u'…') && QStringLiteral("UNREACHABLE").startsWith(word.chopped(1))))
+            << lines[0].toStdString();
+        const int shown = parts.captured(2).toInt();
+        EXPECT_GE(shown, c.seconds) << lines[0].toStdString();
+        EXPECT_LE(shown, c.seconds + 1 + took) << lines[0].toStdString();
+        if (c.whole)
+            EXPECT_EQ(lines[0], full.arg(shown));
+        else
+            EXPECT_NE(lines[0], full.arg(shown)) << "a panel narrow enough to cut the line";
+    }
 }
 
 TEST(PulseWidget, PromptBarsOffLeavesTheFileAlone)
