@@ -387,10 +387,9 @@ void SlotView::rebuildWidget()
 {
     // The widget's identity is its kind: a new kind starts with fresh state.
     const bool replacing = m_built;
-    // The user's place goes with the widget: the keyboard must not stay on the slot's frame, where what is
-    // typed next vanishes.
-    const bool hadPlace =
-        replacing && m_widget && m_keeper && (m_keeper->placeIn(*m_widget) || m_keeper->holds(*m_widget));
+    // The user's place goes with the widget, the slot's frame too (a slot focused by its chord, or the
+    // panel that replaced the widget opened from it): the keyboard must not stay on what takes no text.
+    const bool hadPlace = replacing && m_keeper && (m_keeper->placeIn(*this) || m_keeper->holds(*this));
     delete m_widget;
     m_widget = m_views.view(m_kind, m_theme).release();
     m_widget->setParent(this);
@@ -707,14 +706,15 @@ void SlotView::mousePressEvent(QMouseEvent* event)
 
 void SlotView::pressedOn(QWidget* widget)
 {
-    if (!widget || !m_keeper || !hasSlot() || !(widget == this || isAncestorOf(widget)))
+    // The slot's frame and header take no keys: a press there (one that fell through a control, too)
+    // leaves the keyboard where the user was typing.
+    if (!widget || !m_keeper || !hasSlot() || !m_widget || !(widget == m_widget || m_widget->isAncestorOf(widget)))
         return;
-    // A button acts, and what takes a click's keyboard itself (a field) takes it as Qt gives it.
+    // A button acts, and what takes a click's keyboard itself (a field) takes it as Qt gives it; a control
+    // turned off takes nothing.
     for (const QWidget* w = widget; w && w != this; w = w->parentWidget())
-        if (qobject_cast<const QAbstractButton*>(w) || (w->focusPolicy() & Qt::ClickFocus))
+        if (!w->isEnabled() || qobject_cast<const QAbstractButton*>(w) || (w->focusPolicy() & Qt::ClickFocus))
             return;
-    if (!m_widget)
-        return;
     // A chat panel: a click anywhere on it (its transcript, its bare parts) is for its message field.
     if (QWidget* field = typingField()) {
         m_keeper->give(*field);

@@ -2,6 +2,7 @@
 
 #include "ui/focus/ActiveWindow.h"
 #include "ui/kit/ModifierKeys.h"
+#include "ui/kit/TypedText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,6 +42,8 @@ WindowKeyboard::WindowKeyboard(QObject* parent) : QObject(parent)
 bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && passOn(watched, *static_cast<const QKeyEvent*>(event)))
+        return true;
     if (type == QEvent::Show) {
         // The place shown again (the drawer opened, its tab shown, a panel laid out anew): the keyboard
         // that waited in the terminal goes back to it.
@@ -146,6 +150,25 @@ void WindowKeyboard::setPlace(QWidget* widget)
         connect(widget, &QObject::destroyed, this, &WindowKeyboard::put, Qt::UniqueConnection);
     }
     m_home = {widget, false};
+}
+
+bool WindowKeyboard::passOn(QObject* watched, const QKeyEvent& key)
+{
+    // Qt hands a key nobody used up to the window last: a slot's frame, a panel that takes no text or a
+    // control let it through, and the user was typing a command. An open panel is modal and keeps it.
+    QWidget* top = window();
+    if (m_passing || !top || watched != top || holding() || !TypedText::is(key))
+        return false;
+    QWidget* into = terminal();
+    if (!into || !into->isVisible() || inTerminal(QApplication::focusWidget()))
+        return false;
+    toTerminal();
+    // This key too, so nothing typed is lost; those after it find the terminal holding the keyboard.
+    const std::unique_ptr<QEvent> copy(key.clone());
+    m_passing = true;
+    QCoreApplication::sendEvent(into, copy.get());
+    m_passing = false;
+    return true;
 }
 
 void WindowKeyboard::learn(QWidget* widget)

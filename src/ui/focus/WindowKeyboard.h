@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
+
 class ActiveWindow;
 
 class WindowKeyboard : public QObject {
@@ -83,6 +85,9 @@ private:
     bool inTerminal(const QWidget* widget) const;
     bool holding() const;
     bool inPanel(const QWidget* widget) const;
+    // A typed character that came up to the window unused (nothing where it arrived takes text): the
+    // terminal gets it and becomes the place. False when it is not one.
+    bool passOn(QObject* watched, const QKeyEvent& key);
     void learn(QWidget* widget);
     void setPlace(QWidget* widget);
     void panelClosed();
@@ -99,6 +104,7 @@ private:
     Place m_opener;
     bool m_queued = false;
     bool m_placing = false;
+    bool m_passing = false;
     // The press last reported: Qt hands an unused press on to each parent in turn.
     quint64 m_pressedAt = 0;
 };

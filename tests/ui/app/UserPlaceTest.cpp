@@ -186,7 +186,8 @@ protected:
                 const QString next = word("next");
                 const QString line = QStringLiteral("echo ") + next;
                 XdoTool::type(line);
-                const bool toTerminal = place.terminal || (sameWindow && doing != Meanwhile::nothing);
+                // A slot's frame takes no text: what is typed there goes to the shell.
+                const bool toTerminal = place.terminal || !field || (sameWindow && doing != Meanwhile::nothing);
                 if (toTerminal) {
                     EXPECT_TRUE(TestLoop::waitUntil([&] { return terminalShows(*session, line); }, lineWaitMs))
                         << "the keyboard is on " << focusName();
@@ -196,16 +197,11 @@ protected:
                     if (field) {
                         EXPECT_FALSE(field->text().contains(next)) << "the place got the line";
                     }
-                } else if (field) {
+                } else {
                     const QPointer<QLineEdit> alive(field);
                     EXPECT_TRUE(TestLoop::waitUntil([&] { return alive && alive->text().contains(next); }, lineWaitMs))
                         << "the field holds \"" << (alive ? alive->text().toStdString() : "(gone)")
                         << "\"; the keyboard is on " << focusName();
-                    EXPECT_FALSE(terminalShows(*session, next));
-                } else {
-                    // A slot's frame takes no text: the keyboard is there, and the shell got none of it.
-                    TestLoop::spin(500);
-                    EXPECT_TRUE(place.here()) << "the keyboard is on " << focusName();
                     EXPECT_FALSE(terminalShows(*session, next));
                 }
                 if (hide == Hide::newTab)
