@@ -624,7 +624,9 @@ void SlotView::focusInEvent(QFocusEvent* event)
     QWidget::focusInEvent(event);
     // A slot whose widget takes typing hands the keyboard to its field; one reached backwards from its own
     // controls keeps it, or Shift+Tab could never leave.
-    if (event->reason() == Qt::BacktabFocusReason || !m_keeper)
+    // While a kind is armed the placement covers the widget, and its field would keep Tab from ever
+    // reaching the next slot's placement.
+    if (event->reason() == Qt::BacktabFocusReason || !m_keeper || m_overlay->isVisible())
         return;
     // Once the keeper has heard of the slot taking it, or it would note the slot as the place.
     QTimer::singleShot(0, this, [this] {
@@ -644,6 +646,9 @@ QList<QWidget*> SlotView::tabStops()
     // The window's focus chain is a ring in the order widgets were made; a widget built anew (its kind
     // changed) joins it at the end, still before the ring comes round to this slot again.
     QList<QWidget*> stops{this};
+    // Under the placement nothing else of the slot can be used.
+    if (m_overlay->isVisible())
+        return stops << m_overlay;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
         if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
             w->isEnabled())

@@ -325,6 +325,36 @@ TEST_F(KeyboardWalk, TheLibraryIsUsedFromTheKeyboard)
         << "at " << focusName();
 }
 
+// With a kind armed, Tab walks every slot's placement, a slot with a field of its own (IRC, aimed at this
+// machine) too: the field under the placement neither takes the keyboard nor keeps Tab.
+TEST_F(KeyboardWalk, EverySlotsPlacementIsReachedByTab)
+{
+    QUORTERM_UNDER_WINDOW_MANAGER(KeyboardWalk, EverySlotsPlacementIsReachedByTab)
+    MainWindow* main = launchWithDrawer();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(place(1, QStringLiteral("ledger")));
+    ASSERT_TRUE(place(0, QStringLiteral("irc"), {{QStringLiteral("host"), QStringLiteral("127.0.0.1")}}));
+    ASSERT_TRUE(settled(slot(app->drawer().slotCount() - 1)));
+    ChipStrip* strip = main->findChild<ChipStrip*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(focusSlot(1));
+    const auto onChip = []() -> QWidget* { return qobject_cast<WidgetChip*>(QApplication::focusWidget()); };
+    ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), onChip, 40)) << "never reached the library; at " << focusName();
+    XdoTool::key(QStringLiteral("space"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return state().armed().has_value(); })) << "Space armed nothing";
+    for (int index = 0; index < app->drawer().slotCount(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(pressUntil(
+            QStringLiteral("Tab"), [&]() -> QWidget* { return slot(index)->overlay(); }, 40))
+            << "40 Tabs never reached the placement; at " << focusName();
+    }
+    // Space on the last one places the kind there.
+    const int last = app->drawer().slotCount() - 1;
+    const WidgetKind kind = *state().armed();
+    XdoTool::key(QStringLiteral("space"));
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return app->drawer().slotList()[last].kind == kind; }));
+}
+
 // Now playing's Previous, Play, Next and Open Player, each reached by Tab from its focused slot after the
 // panel went over to its equaliser, and pressed by Space.
 TEST_F(KeyboardWalk, NowPlayingsControlsAreUsedFromTheKeyboard)
