@@ -609,14 +609,14 @@ TEST(X11ClipboardReader, APasteThatCannotBeHadSaysWhy)
         ASSERT_TRUE(owner.owns());
         Clipboard board(&clipboard());
         TerminalView view(nullptr, nullptr, &board);
-        QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
-        QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+        QSignalSpy missed(&view, &TerminalView::pasteMissed);
         int sent = 0;
         view.setWillSendUserInput([&] { ++sent; });
         view.pasteClipboard();
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
-        EXPECT_EQ(unanswered.size(), c.silent ? 1 : 0);
-        EXPECT_EQ(tooLarge.size(), c.silent ? 0 : 1);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return missed.size() > 0; }, 60000));
+        ASSERT_EQ(missed.size(), 1);
+        using Miss = TerminalPaneRules::PasteMiss;
+        EXPECT_EQ(missed.front().front().value<Miss>(), c.silent ? Miss::silent : Miss::tooLarge);
         EXPECT_EQ(sent, 0);
     }
 }
