@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,6 +58,12 @@ public:
     SelectionOwner& operator=(const SelectionOwner&) = delete;
     bool owns() const { return m_owns; }
     QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // Whether the program has printed `word` since it owned the selection.
+    bool said(const QByteArray& word)
+    {
+        m_said += m_process.readAllStandardOutput();
+        return m_said.contains(word);
+    }
     // The program ends as a killed one does, its windows and the selection with it.
     void quit()
     {
@@ -66,6 +73,7 @@ public:
 
 private:
     QProcess m_process;
+    QByteArray m_said;
     bool m_owns = false;
 };
 
@@ -529,12 +537,15 @@ TEST_F(Pane, ALargeCopyAnotherReaderTakesIsPastedWhole)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
     file.close();
-    const quint64 before = clipboard.history().changeCount();
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
                                           QStringLiteral("clipboard"), QStringLiteral("-quiet"), file.fileName()});
     ASSERT_TRUE(xclip.waitForStarted());
-    ASSERT_TRUE(TestApp::waitUntil([&] { return clipboard.history().changeCount() > before; }, 60000));
+    // xclip owns the clipboard once the history holds its copy (a change told may be an earlier owner's end).
+    const QString copied = QString::fromLatin1(text);
+    ASSERT_TRUE(TestApp::waitUntil(
+        [&] { return !clipboard.history().items().isEmpty() && clipboard.history().items().front() == copied; },
+        60000));
 
     ctx().clearToast();
     // The paste goes to head only once the terminal is raw: a cooked line holds 4 KB.
@@ -547,7 +558,9 @@ TEST_F(Pane, ALargeCopyAnotherReaderTakesIsPastedWhole)
         Clipboard::Selection::clipboard, [&](const Clipboard::Look& l) { other = l; }, true));
     QKeyEvent chord(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(&view(), &chord);
-    ASSERT_TRUE(TestApp::waitUntil([&] { return view().bufferText().contains("-END") || ctx().toast(); }, 120000))
+    // The line typed ends in "-END" too; the sum's line is only the shell's.
+    const QRegularExpression said(QStringLiteral("SUM-[0-9a-f]{32}-END"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().bufferText().contains(said) || ctx().toast(); }, 120000))
         << view().bufferText().toStdString();
     EXPECT_FALSE(ctx().toast().has_value()) << ctx().toast().value_or(QString()).toStdString();
     EXPECT_TRUE(screenHas(QString::fromLatin1("SUM-" + sum + "-END"))) << view().bufferText().right(300).toStdString();
@@ -558,7 +571,8 @@ TEST_F(Pane, ALargeCopyAnotherReaderTakesIsPastedWhole)
     xclip.waitForFinished();
 }
 
-// A paste whose owner quits before it has answered pastes nothing, and the status line says why.
+// A paste whose owner quits in the middle, once asked for its text, pastes nothing, and the status line
+// says why.
 TEST_F(Pane, APasteWhoseOwnerQuitsSaysSo)
 {
     make();
@@ -567,10 +581,10 @@ TEST_F(Pane, APasteWhoseOwnerQuitsSaysSo)
     int sent = 0;
     view().setWillSendUserInput([&] { ++sent; });
     ctx().clearToast();
-    SelectionOwner owner({QStringLiteral("mute")});
+    SelectionOwner owner({QStringLiteral("hangs")});
     ASSERT_TRUE(owner.owns()) << owner.errors().toStdString();
     view().pasteClipboard();
-    ASSERT_TRUE(TestApp::waitUntil([&] { return clipboard.looks() > 0; }));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return owner.said("asked"); }));
     owner.quit();
     ASSERT_TRUE(TestApp::waitUntil([&] { return ctx().toast().has_value(); }, 60000));
     EXPECT_EQ(ctx().toast(), TerminalPaneRules::pasteMissToast(TerminalPaneRules::PasteMiss::ownerGone));
