@@ -74,6 +74,8 @@ x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XPending.argtypes = [ctypes.c_void_p]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
 x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x11.XGetSelectionOwner.restype = ctypes.c_ulong
+x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 ClientMessage = 33
 StructureNotifyMask = 1 << 17
@@ -289,6 +291,15 @@ def numbered_lines(path, size, one_line=False):
             line += 1000
 
 
+def clipboard_owner():
+    """The window that owns the clipboard now (0: none)."""
+    display = x11.XOpenDisplay(None)
+    try:
+        return x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"CLIPBOARD", 0))
+    finally:
+        x11.XCloseDisplay(display)
+
+
 class Owners:
     """Programs that own the clipboard for a case, ended with it."""
 
@@ -297,10 +308,17 @@ class Owners:
 
     def xclip(self, path):
         """xclip holds PATH's bytes on the clipboard (it serves them in increments, as large copies go)."""
+        before = clipboard_owner()
         p = subprocess.Popen(["xclip", "-i", "-selection", "clipboard", "-quiet", path],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.started.append(p)
-        time.sleep(1.0)  # it owns the clipboard once it has read its input
+        # It owns the clipboard once it has read its input; on a loaded machine that takes a while.
+        deadline = time.time() + 60
+        while clipboard_owner() in (0, before) and time.time() < deadline and p.poll() is None:
+            time.sleep(0.05)
+        if clipboard_owner() in (0, before):
+            raise SystemExit("window_stall: xclip did not take the clipboard")
+        time.sleep(0.2)  # the program hears of the new owner
         return p
 
     def script(self, *args):
@@ -373,16 +391,47 @@ def copy_oneline(tab):
         idle(5)
 
 
-@case("copy-paste", "a 9.9 MB paste of a copy xclip holds")
+def status_lines(tab, since):
+    """What the status line said of pastes since the log's offset SINCE (the program logs each)."""
+    with open(tab.log.name, "rb") as f:
+        f.seek(since)
+        return [line.split(b"QuorTerm status: ", 1)[1].decode("utf-8", "replace").strip()
+                for line in f.read().splitlines() if b"QuorTerm status: " in line]
+
+
+@case("copy-paste", "a 9.9 MB paste of a copy xclip holds; fails at once when the paste makes nothing")
 def copy_paste(tab):
     path = os.path.join(tab.work, "paste.copy")
+    count = os.path.join(tab.work, "paste.count")
     size = 9900000
     numbered_lines(path, size)
+    if os.path.exists(count):
+        os.remove(count)
     with owners() as o:
         o.xclip(path)
-        reader = swallow(tab, size)
+        line = "stty raw -echo; head -c %d | wc -c >'%s.part'; mv '%s.part' '%s'; stty sane" % (size, count, count,
+                                                                                                 count)
+        reader = threading.Thread(target=tab.run, args=(line, 120), daemon=True)
+        reader.start()
+        time.sleep(0.5)
+        tab.log.flush()
+        since = os.path.getsize(tab.log.name)
+        said = []
         with tab.measured():
             paste(tab)
+            deadline = time.time() + 60
+            while not os.path.exists(count) and time.time() < deadline:
+                said = status_lines(tab, since)
+                if said:
+                    break
+                time.sleep(0.1)
+            got = int(open(count).read().strip() or 0) if os.path.exists(count) else 0
+            said = status_lines(tab, since)
+            print("copy-paste: %d of %d bytes pasted; status line: %s" % (got, size, " / ".join(said) or "(nothing)"),
+                  file=sys.stderr)
+            if got != size:
+                raise SystemExit("window_stall: copy-paste delivered %d of %d bytes; status line: %s" %
+                                 (got, size, " / ".join(said) or "(nothing said)"))
             reader.join(60)
             idle(1)
 

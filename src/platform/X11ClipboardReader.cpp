@@ -40,10 +40,18 @@ public:
 private:
     enum class Step { idle, targets, hint, text, incremental };
 
-    // One look under way, on a requestor window of its own: the answers of each are told apart by it.
-    struct Reading {
+    // A look that waits for a reading's end.
+    struct Looker {
         quint64 look = 0; // as the reader numbered it
         bool concealable = true;
+    };
+    // One reading under way, on a requestor window of its own: the answers of each are told apart by it.
+    // Looks at the same owner's copy made while it is under way join it rather than ask again: an owner
+    // such as xclip serves one transfer in increments at a time and drops the requests that come meanwhile.
+    struct Reading {
+        quint64 id = 0;
+        QList<Looker> lookers;
+        bool concealed = false; // the content is private: its text goes to no concealable looker
         unsigned int window = 0;
         unsigned int selection = 0;
         unsigned int owner = 0; // of the selection when the look began
@@ -57,10 +65,15 @@ private:
         std::unique_ptr<QTimer> deadline;
     };
 
+    // Whether every look of `r` would rather have nothing than a private text.
+    static bool onlyConcealable(const Reading& r)
+    {
+        return std::all_of(r.lookers.begin(), r.lookers.end(), [](const Looker& l) { return l.concealable; });
+    }
     void pump();
     void handle(const void* event); // an xcb_generic_event_t
     Reading* readingOf(unsigned int window);
-    void timedOut(quint64 look);
+    void timedOut(quint64 id);
     void ask(Reading& r, unsigned int target, Step step);
     void readTargets(Reading& r);
     void readHint(Reading& r);
@@ -73,6 +86,8 @@ private:
     unsigned int ownerOf(unsigned int selection) const;
     // Of `selection`, those whose owner is no longer `owner`: a newer copy replaced what they carry.
     void dropDrained(unsigned int selection, unsigned int owner);
+    // Why the owner's answer carried nothing.
+    Look::Outcome refusal(const Reading& r) const;
     void heard(Reading& r); // the owner answered: it has another time limit for the next answer
     // Tells the end of `r` and forgets it: `r` is gone when this returns.
     void finish(Reading& r, Look look);
@@ -102,6 +117,7 @@ private:
     unsigned int m_property = 0;
     unsigned int m_hint = 0;
     std::vector<std::unique_ptr<Reading>> m_readings; // the looks under way, oldest first
+    quint64 m_readingIds = 0;
     struct Drained {
         unsigned int window;
         unsigned int selection;
@@ -266,12 +282,22 @@ void X11ClipboardReader::Worker::read(Selection selection, quint64 look, bool co
         QTimer::singleShot(0, this, [this, look] { m_done(look, {}); });
         return;
     }
+    const unsigned int selectionAtom = selection == Selection::primary ? m_primary : m_clipboard;
+    const unsigned int owner = ownerOf(selectionAtom);
+    const Looker looker{look, concealable && bool(m_concealed)};
+    for (const auto& under : m_readings) {
+        if (under->selection == selectionAtom && under->owner == owner && owner != XCB_NONE && !under->replaced &&
+            under->step != Step::idle) {
+            under->lookers << looker;
+            return;
+        }
+    }
     auto reading = std::make_unique<Reading>();
     Reading& r = *reading;
-    r.look = look;
-    r.concealable = concealable && m_concealed;
-    r.selection = selection == Selection::primary ? m_primary : m_clipboard;
-    r.owner = ownerOf(r.selection);
+    r.id = ++m_readingIds;
+    r.lookers << looker;
+    r.selection = selectionAtom;
+    r.owner = owner;
     r.window = xcb_generate_id(m_connection);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, r.window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -279,7 +305,7 @@ void X11ClipboardReader::Worker::read(Selection selection, quint64 look, bool co
     r.started = m_clock.elapsed();
     r.deadline = std::make_unique<QTimer>(this);
     r.deadline->setSingleShot(true);
-    connect(r.deadline.get(), &QTimer::timeout, this, [this, look] { timedOut(look); });
+    connect(r.deadline.get(), &QTimer::timeout, this, [this, id = r.id] { timedOut(id); });
     r.deadline->start(timeLimitMs);
     m_readings.push_back(std::move(reading));
     ask(r, m_targets, Step::targets);
@@ -287,10 +313,15 @@ void X11ClipboardReader::Worker::read(Selection selection, quint64 look, bool co
 
 void X11ClipboardReader::Worker::giveUp(quint64 look)
 {
-    const auto it = std::find_if(m_readings.begin(), m_readings.end(),
-                                 [look](const std::unique_ptr<Reading>& r) { return r->look == look; });
-    if (it != m_readings.end())
-        endLook(**it);
+    for (const auto& r : m_readings) {
+        const qsizetype before = r->lookers.size();
+        r->lookers.removeIf([look](const Looker& l) { return l.look == look; });
+        if (r->lookers.size() == before)
+            continue;
+        if (r->lookers.isEmpty())
+            endLook(*r);
+        return;
+    }
 }
 
 X11ClipboardReader::Worker::Reading* X11ClipboardReader::Worker::readingOf(unsigned int window)
@@ -302,13 +333,18 @@ X11ClipboardReader::Worker::Reading* X11ClipboardReader::Worker::readingOf(unsig
     return nullptr;
 }
 
-void X11ClipboardReader::Worker::timedOut(quint64 look)
+void X11ClipboardReader::Worker::timedOut(quint64 id)
 {
     const auto it = std::find_if(m_readings.begin(), m_readings.end(),
-                                 [look](const std::unique_ptr<Reading>& r) { return r->look == look; });
+                                 [id](const std::unique_ptr<Reading>& r) { return r->id == id; });
     if (it == m_readings.end())
         return;
     Reading& r = **it;
+    // An owner that quit before it had answered leaves the selection to no one: it was not silent.
+    if (r.owner != XCB_NONE && ownerOf(r.selection) == XCB_NONE) {
+        finish(r, {Look::Outcome::ownerGone, {}, false, false, {}});
+        return;
+    }
     // An incremental transfer that stalled still gives what came. Before the look's own time is up the
     // owner fell silent; at that time it was still sending a copy too long to read in it.
     if (r.step == Step::incremental && !r.text.isEmpty()) {
@@ -368,7 +404,7 @@ void X11ClipboardReader::Worker::handle(const void* generic)
         switch (r->step) {
         case Step::targets:
             if (refused)
-                finish(*r, {});
+                finish(*r, {refusal(*r), {}, false, false, {}});
             else
                 readTargets(*r);
             break;
@@ -377,7 +413,7 @@ void X11ClipboardReader::Worker::handle(const void* generic)
             break;
         case Step::text:
             if (refused)
-                finish(*r, {});
+                finish(*r, {refusal(*r), {}, false, false, {}});
             else
                 readText(*r);
             break;
@@ -430,7 +466,8 @@ void X11ClipboardReader::Worker::readTargets(Reading& r)
         r.textTarget = named[target->index];
         r.latin1 = target->latin1;
     }
-    if (!r.concealable) {
+    // Checked whoever looks: a concealable look may still join the reading.
+    if (!m_concealed) {
         readTextUnless(r, {});
         return;
     }
@@ -462,12 +499,13 @@ void X11ClipboardReader::Worker::readHint(Reading& r)
 // Contents marked private are never read; anything else is, when a text type is offered.
 void X11ClipboardReader::Worker::readTextUnless(Reading& r, const QMap<QString, QByteArray>& contents)
 {
-    if (r.concealable && m_concealed(contents)) {
+    r.concealed = m_concealed && m_concealed(contents);
+    if (r.concealed && onlyConcealable(r)) {
         finish(r, {Look::Outcome::concealed, {}, false, false, {}});
         return;
     }
     if (!r.textTarget) {
-        finish(r, {});
+        finish(r, {Look::Outcome::notText, {}, false, false, {}});
         return;
     }
     ask(r, r.textTarget, Step::text);
@@ -606,6 +644,13 @@ void X11ClipboardReader::Worker::endLook(Reading& r)
         m_readings.erase(it);
 }
 
+X11ClipboardReader::Look::Outcome X11ClipboardReader::Worker::refusal(const Reading& r) const
+{
+    if (ownerOf(r.selection) != XCB_NONE)
+        return Look::Outcome::refused;
+    return r.owner == XCB_NONE ? Look::Outcome::empty : Look::Outcome::ownerGone;
+}
+
 void X11ClipboardReader::Worker::heard(Reading& r)
 {
     if (r.step == Step::idle)
@@ -618,9 +663,11 @@ void X11ClipboardReader::Worker::finish(Reading& r, Look look)
 {
     if (look.outcome == Look::Outcome::text && !look.cut)
         look.utf8 = r.latin1 ? look.text.toUtf8() : r.text.bytes();
-    const quint64 number = r.look;
+    const QList<Looker> lookers = r.lookers;
+    const bool concealed = r.concealed;
     endLook(r);
-    m_done(number, look);
+    for (const Looker& l : lookers)
+        m_done(l.look, concealed && l.concealable ? Look{Look::Outcome::concealed, {}, false, false, {}} : look);
 }
 
 // Xlib's macros (None, Bool, Status...) collide with Qt's names, so its header comes last.

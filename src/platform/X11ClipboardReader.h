@@ -26,7 +26,10 @@ class X11ClipboardReader : public QObject {
     Q_OBJECT
 public:
     struct Look {
-        enum class Outcome { text, none, concealed, timedOut };
+        // `none`: the display could not be asked; `empty`: no program holds the selection; `notText`:
+        // its owner offers no text; `refused`: the owner said no; `ownerGone`: the owner went away
+        // before it had answered it all.
+        enum class Outcome { text, none, concealed, timedOut, empty, notText, refused, ownerGone };
         Outcome outcome = Outcome::none;
         QString text; // the prefix read, for `text`
         bool cut = false;

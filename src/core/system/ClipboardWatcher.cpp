@@ -15,55 +15,84 @@ ClipboardWatcher::ClipboardWatcher(Clipboard& clipboard, QObject* parent)
 {
     m_maker.setMaxThreadCount(1);
     if (m_clipboard) {
+        // Told for each new owner, also while another program's window is active.
         connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard)
-                ++m_changes;
+                changed();
         });
     }
-    m_lastCount = m_changes;
 }
 
 ClipboardWatcher::~ClipboardWatcher()
 {
-    if (m_look)
-        m_board.giveUp(*m_look);
+    for (const Change& change : std::as_const(m_reads)) {
+        if (change.look)
+            m_board.giveUp(*change.look);
+    }
     // A text still being made hands nothing to a watcher that is gone.
     m_maker.clear();
     m_maker.waitForDone();
 }
 
-void ClipboardWatcher::tick()
+void ClipboardWatcher::changed()
 {
-    if (m_changes == m_lastCount || !m_clipboard)
-        return;
-    m_lastCount = m_changes;
-    // A newer change gives up a look still waiting: its owner has lost the clipboard, or never answers.
-    if (m_look)
-        m_board.giveUp(*std::exchange(m_look, std::nullopt));
+    const quint64 number = ++m_changes;
+    // Past the bound the oldest read waiting gives way: what it would record, the newer ones would push
+    // out of the history anyway.
+    while (m_reads.size() >= pendingReads) {
+        const Change oldest = m_reads.takeFirst();
+        if (oldest.look)
+            m_board.giveUp(*oldest.look);
+    }
+    Change added;
+    added.number = number;
+    m_reads.append(added);
     // The application's own copy is at hand; asked for through the display, the window's thread would
-    // serve it to the reader.
+    // serve it to the reader. Another program's is read now, before a newer copy replaces it.
     if (!m_clipboard->ownsClipboard()) {
-        m_look = m_board.look(
+        const std::optional<quint64> look = m_board.look(
             Clipboard::Selection::clipboard,
-            [this](const Clipboard::Look& look) {
-                m_look.reset();
-                if (look.outcome == Clipboard::Look::Outcome::text)
-                    arrived(look.text, look.cut);
+            [this, number](const Clipboard::Look& look) {
+                const auto it = std::find_if(m_reads.begin(), m_reads.end(),
+                                             [number](const Change& c) { return c.number == number; });
+                if (it == m_reads.end())
+                    return;
+                it->look.reset();
+                it->ended = true;
+                it->hasText = look.outcome == Clipboard::Look::Outcome::text;
+                it->text = look.text;
+                it->cut = look.cut;
+                handOn();
             },
             true);
-        if (m_look)
+        if (look) {
+            m_reads.last().look = look;
             return;
+        }
     }
     // Elsewhere the clipboard is the application's own or the window system answers for its owner.
+    Change& change = m_reads.last();
+    change.ended = true;
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
-    if (!data || PasteboardPrivacy::shouldSkip(*data) || !data->hasText())
-        return;
-    arrived(data->text(), false);
+    if (data && !PasteboardPrivacy::shouldSkip(*data) && data->hasText()) {
+        change.hasText = true;
+        change.text = data->text();
+    }
+    handOn();
+}
+
+void ClipboardWatcher::handOn()
+{
+    while (!m_reads.isEmpty() && m_reads.first().ended) {
+        const Change change = m_reads.takeFirst();
+        if (change.hasText)
+            arrived(change.text, change.cut);
+    }
 }
 
 bool ClipboardWatcher::looking() const
 {
-    return m_look.has_value() || counting();
+    return !m_reads.isEmpty() || counting();
 }
 
 void ClipboardWatcher::arrived(QString text, bool cut)

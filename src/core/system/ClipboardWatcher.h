@@ -1,11 +1,12 @@
 #pragma once
-// The in-memory history of the texts copied to the clipboard: newest first, no repeats, at most 15. A
-// counter fed by the clipboard's change signal stands for the pasteboard's change count, so a tick that
-// finds nothing new does nothing else. Contents marked private are never recorded; nothing is ever
-// written anywhere. On X the content is asked for without waiting (the owner of the clipboard is another
-// program, which may never answer). An entry keeps its whole text up to a bound, and the history a bound in
-// all; an entry cut to either says so. What an entry shows is made on a thread of the watcher's own (a
-// copy of millions of characters takes a while to count), one entry after another in the order copied.
+// The in-memory history of the texts copied to the clipboard: newest first, no repeats, at most 15. Every
+// change of the clipboard's owner is read as it is told (by the window system, whichever window is
+// active): a copy that a newer one replaces a moment later is still in the history, in its place. Contents
+// marked private are never recorded; nothing is ever written anywhere. On X the content is asked for
+// without waiting (the owner of the clipboard is another program, which may never answer); the reads run
+// side by side and are recorded in the order of the changes. An entry keeps its whole text up to a bound,
+// and the history a bound in all; an entry cut to either says so. What an entry shows is made on a thread
+// of the watcher's own (a copy of millions of characters takes a while to count), one after another.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -39,10 +40,10 @@ public:
     QString shown(qsizetype index) const { return m_shown.value(index); }
     quint64 changeCount() const { return m_changes; }
 
-    // Looks at the clipboard once, if it changed since the last look. On X the text is recorded when its
-    // owner answers; a newer change gives up a look still waiting.
-    void tick();
-    // A look is waiting for the clipboard's owner, or what it read is being made ready.
+    // Changes whose read has not ended yet: more than the history holds would only push each other out.
+    static constexpr int pendingReads = limit;
+
+    // A read is waiting for the clipboard's owner, or what it read is being made ready.
     bool looking() const;
     // Entries whose shown text is being made, off the window's thread.
     bool counting() const { return m_making > 0; }
@@ -59,6 +60,19 @@ signals:
     void itemsChanged();
 
 private:
+    // One change of the clipboard's owner, read or being read.
+    struct Change {
+        quint64 number = 0;
+        std::optional<quint64> look; // under way
+        bool ended = false;
+        bool hasText = false;
+        QString text;
+        bool cut = false;
+    };
+
+    void changed();
+    // Hands on the changes whose reads have ended, oldest first, up to the first still under way.
+    void handOn();
     void arrived(QString text, bool cut);
     void record(const QString& text, bool cut, const QString& shown);
     void keepWithinBound();
@@ -67,7 +81,7 @@ private:
 
     Clipboard& m_board;
     QPointer<QClipboard> m_clipboard;
-    std::optional<quint64> m_look; // under way
+    QList<Change> m_reads; // in the order of the changes
     QStringList m_items;
     QList<bool> m_cut;
     QStringList m_shown;
@@ -76,5 +90,4 @@ private:
     QThreadPool m_maker;
     int m_making = 0;
     quint64 m_changes = 0;
-    quint64 m_lastCount = 0;
 };

@@ -101,4 +101,25 @@ QString textContext(const std::optional<QString>& selection, const QString& buff
     return kept.join(u'\n');
 }
 
+QString pasteMissToast(PasteMiss why)
+{
+    switch (why) {
+    case PasteMiss::silent:
+        return pasteUnansweredToast;
+    case PasteMiss::tooLarge:
+        return pasteTooLargeToast;
+    case PasteMiss::ownerGone:
+        return QStringLiteral("\u2717 Nothing pasted: the program that copied it has quit");
+    case PasteMiss::refused:
+        return QStringLiteral("\u2717 Nothing pasted: the clipboard's owner refused it");
+    case PasteMiss::notText:
+        return QStringLiteral("\u2717 Nothing pasted: the clipboard holds no text");
+    case PasteMiss::empty:
+        return QStringLiteral("\u2717 Nothing pasted: the clipboard is empty");
+    case PasteMiss::unreadable:
+        break;
+    }
+    return QStringLiteral("\u2717 Nothing pasted: the clipboard could not be read");
+}
+
 } // namespace TerminalPaneRules

@@ -24,6 +24,9 @@ inline const QString pasteUnansweredToast = QStringLiteral("\u2717 Nothing paste
 inline constexpr double pasteUnansweredToastSeconds = 4;
 // ...and when the copy is larger than a paste takes whole.
 inline const QString pasteTooLargeToast = QStringLiteral("\u2717 Nothing pasted: the copy is larger than 16 MiB");
+// Why a paste of another program's copy made nothing; the status line says which, for as long.
+enum class PasteMiss { silent, tooLarge, ownerGone, refused, notText, empty, unreadable };
+QString pasteMissToast(PasteMiss why);
 inline const QString fallbackShell = QStringLiteral("/bin/zsh");
 
 // A view shown in a window and wider than minWidth launches; so does the check after retryLimit.

@@ -60,7 +60,7 @@ ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher& watc
 }
 
 ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher* watcher, QWidget* parent)
-    : CyberWidget(theme, parent), m_poller(this), m_caption(new ElidedLine(Qt::ElideRight, WidgetFonts::small(), this)),
+    : CyberWidget(theme, parent), m_caption(new ElidedLine(Qt::ElideRight, WidgetFonts::small(), this)),
       m_empty(new WidgetMessage(theme, emptyText, std::nullopt, this)), m_list(new RowList(3, this))
 {
     // A narrow slot ends the caption in an ellipsis (the whole text is its tooltip), never mid-word bare.
@@ -76,7 +76,6 @@ ClipboardWidget::ClipboardWidget(const CyberTheme& theme, ClipboardWatcher* watc
     attach(watcher);
     if (!watcher)
         rebuild();
-    schedule();
 }
 
 void ClipboardWidget::contextChanged()
@@ -85,7 +84,6 @@ void ClipboardWidget::contextChanged()
         Clipboard* clipboard = context().services.clipboard;
         attach(clipboard ? &clipboard->history() : nullptr);
     }
-    schedule();
 }
 
 void ClipboardWidget::attach(ClipboardWatcher* watcher)
@@ -128,14 +126,6 @@ void ClipboardWidget::themeChanged()
 {
     m_empty->setTheme(theme());
     rebuild();
-}
-
-void ClipboardWidget::schedule()
-{
-    m_poller.poll(1.0, context().widgetsActive, QString(), [this] {
-        if (m_watcher)
-            m_watcher->tick();
-    });
 }
 
 void ClipboardWidget::rebuild()

@@ -1,9 +1,8 @@
 #pragma once
 // The drawer widget of kind "clipboard": the application's clipboard history, newest first, secret-looking
-// entries masked; a click puts an entry back on the clipboard. The history is looked at once a second
-// while the widget may run.
+// entries masked; a click puts an entry back on the clipboard. The history records every copy itself,
+// whether the widget runs or not: the widget only shows it.
 #include "ui/widgetkit/CyberWidget.h"
-#include "ui/widgetkit/Poller.h"
 #include "ui/widgetkit/WidgetKindRow.h"
 
 #include <QList>
@@ -33,7 +32,6 @@ public:
     QStringList rowTexts() const;
     const std::optional<QString>& copied() const { return m_copied; }
     bool showsEmptyMessage() const;
-    const Poller& poller() const { return m_poller; }
     // The caption as the panel's width lets it show.
     QString shownCaption() const;
     // The colour a row's text is drawn in.
@@ -46,12 +44,10 @@ protected:
 private:
     ClipboardWidget(const CyberTheme& theme, ClipboardWatcher* watcher, QWidget* parent);
     void attach(ClipboardWatcher* watcher);
-    void schedule();
     void rebuild();
 
     QPointer<ClipboardWatcher> m_watcher;
     bool m_given = false; // at construction, not by the context
-    Poller m_poller;
     std::optional<QString> m_copied;
     ElidedLine* m_caption;
     WidgetMessage* m_empty;

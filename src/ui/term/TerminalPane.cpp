@@ -44,10 +44,12 @@ TerminalPane::TerminalPane(const std::shared_ptr<TermSession>& session, TabCente
     // The process delegate: the view delivers these on the GUI thread, in the order the child caused them.
     connect(view, &TerminalView::titleChanged, this, &TerminalPane::onTitle);
     connect(view, &TerminalView::childExited, this, &TerminalPane::onChildExited);
-    connect(view, &TerminalView::pasteUnanswered, this,
-            [this] { m_session->ctx().showToast(Rules::pasteUnansweredToast, Rules::pasteUnansweredToastSeconds); });
-    connect(view, &TerminalView::pasteTooLarge, this,
-            [this] { m_session->ctx().showToast(Rules::pasteTooLargeToast, Rules::pasteUnansweredToastSeconds); });
+    connect(view, &TerminalView::pasteMissed, this, [this](Rules::PasteMiss why) {
+        const QString said = Rules::pasteMissToast(why);
+        // Also in the log: the status line's word is gone in seconds, a paste that made nothing is not.
+        qInfo("QuorTerm status: %s", qUtf8Printable(said));
+        m_session->ctx().showToast(said, Rules::pasteUnansweredToastSeconds);
+    });
 
     m_session->setView(view);
     // A new view has no shell yet; an id left from an earlier pane of the session names none of its own.

@@ -18,6 +18,7 @@
 // Every signal is emitted on the GUI thread: the reader thread queues them, so titleChanged and
 // childExited reach their receivers in the order the child produced them. Directory reports (OSC 7) go
 // to escape observers only: the shell bridge is their one reader.
+#include "core/term/TerminalPaneRules.h"
 #include "ui/render/ClassicRenderer.h"
 #include "ui/render/GlyphRasterizer.h"
 #include "ui/render/ScreenSnapshot.h"
@@ -204,11 +205,10 @@ signals:
     void titleChanged(const QString& title);
     void childExited(std::optional<int> exitCode);
     void bellRang();
-    // A paste found the clipboard (or the primary selection) held by a program that did not answer, or that
-    // fell silent in the middle of its transfer.
-    void pasteUnanswered();
-    // A paste found a copy larger than the reader keeps; a part of it would be a wrong paste, so none is made.
-    void pasteTooLarge();
+    // A paste of another program's copy made nothing, and why: its owner did not answer or fell silent
+    // in the middle, quit, refused, held no text or nothing, or the copy is larger than the reader keeps
+    // (a part of it would be a wrong paste, so none is made).
+    void pasteMissed(TerminalPaneRules::PasteMiss why);
     void frameRendered(); // after each paint
     // What the user typed (or pasted) went to the child; then the frame that answers it is on its way to
     // the display. Other painting in the window can wait between the two: the echo goes first.

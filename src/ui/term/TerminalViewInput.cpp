@@ -579,17 +579,30 @@ void TerminalView::paste(bool primary)
     m_pasteLook = m_clipboard.look(selection, [this](const Clipboard::Look& look) {
         m_pasteLook.reset();
         const quint64 place = std::exchange(m_pastePlace, 0);
-        const bool text = look.outcome == Clipboard::Look::Outcome::text;
+        using Outcome = Clipboard::Look::Outcome;
+        using Miss = TerminalPaneRules::PasteMiss;
+        const bool text = look.outcome == Outcome::text;
         // A part is never pasted: it would run or save the wrong text.
-        if (text && !look.silent && !look.cut) {
+        if (text && !look.silent && !look.cut && !look.utf8.isEmpty()) {
             pasteUtf8(look.utf8, place);
             return;
         }
         m_pump->dropInput(place);
-        if ((text && look.silent) || look.outcome == Clipboard::Look::Outcome::timedOut)
-            emit pasteUnanswered();
-        else if (text && look.cut)
-            emit pasteTooLarge();
+        // Whatever keeps a paste from being made is said: a key that seems to do nothing is worse.
+        Miss why = Miss::unreadable;
+        if (text)
+            why = look.silent ? Miss::silent : look.cut ? Miss::tooLarge : Miss::empty;
+        else if (look.outcome == Outcome::timedOut)
+            why = Miss::silent;
+        else if (look.outcome == Outcome::ownerGone)
+            why = Miss::ownerGone;
+        else if (look.outcome == Outcome::refused)
+            why = Miss::refused;
+        else if (look.outcome == Outcome::notText)
+            why = Miss::notText;
+        else if (look.outcome == Outcome::empty)
+            why = Miss::empty;
+        emit pasteMissed(why);
     });
     if (m_pasteLook)
         return;

@@ -129,10 +129,7 @@ inline bool addToClipboardHistory(Clipboard& clipboard, const QStringList& copie
     ClipboardWatcher& history = clipboard.history();
     for (const QString& copy : copies) {
         QGuiApplication::clipboard()->setText(copy);
-        if (!TestLoop::waitUntil([&] {
-                history.tick();
-                return history.items().contains(copy);
-            }))
+        if (!TestLoop::waitUntil([&] { return history.items().contains(copy); }))
             return false;
     }
     return true;

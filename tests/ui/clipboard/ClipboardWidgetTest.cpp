@@ -57,13 +57,12 @@ QClipboard& clipboard()
     return *QGuiApplication::clipboard();
 }
 
-// Copies and lets the watcher see it, as one tick after the copy would, until the look has ended.
-void copyAndTick(ClipboardWatcher& watcher, QMimeData* data)
+// Copies and waits until the watcher has read the change.
+void copyAndWait(ClipboardWatcher& watcher, QMimeData* data)
 {
     const quint64 before = watcher.changeCount();
     clipboard().setMimeData(data);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
 }
 
@@ -71,7 +70,7 @@ void copyText(ClipboardWatcher& watcher, const QString& text)
 {
     auto* data = new QMimeData;
     data->setText(text);
-    copyAndTick(watcher, data);
+    copyAndWait(watcher, data);
 }
 
 // Another client of the display that takes the clipboard and never reads a request, as a program that
@@ -325,26 +324,23 @@ TEST(ClipboardWatcher, IgnoresConcealedImagesEmptyTextAndWhatWasThereBefore)
     TestLoop::flush();
     Clipboard board(&clipboard());
     ClipboardWatcher& watcher = board.history();
-    watcher.tick();
     EXPECT_TRUE(watcher.items().isEmpty());
 
     auto* concealed = new QMimeData;
     concealed->setText(QStringLiteral("hunter2-password"));
     concealed->setData(PasteboardPrivacy::concealedHintType, PasteboardPrivacy::concealedHintValue);
-    copyAndTick(watcher, concealed);
+    copyAndWait(watcher, concealed);
 
     auto* image = new QMimeData;
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     image->setImageData(picture);
-    copyAndTick(watcher, image);
+    copyAndWait(watcher, image);
 
     copyText(watcher, QString());
     EXPECT_TRUE(watcher.items().isEmpty());
 
-    // A tick without a change looks no further.
     copyText(watcher, QStringLiteral("plain"));
-    watcher.tick();
     EXPECT_EQ(watcher.items(), QStringList{"plain"});
 }
 
@@ -360,7 +356,6 @@ TEST(ClipboardWatcher, AnOwnerThatNeverAnswersHoldsNothing)
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
 
     LoopBeat beat;
-    watcher.tick();
     EXPECT_TRUE(watcher.looking());
     const int turnsBefore = beat.turns();
     // The loop keeps turning while the owner is asked, until the look gives up.
@@ -380,7 +375,6 @@ TEST(ClipboardWatcher, AnOwnerThatAnswersSlowlyIsStillRead)
     ScriptedOwner owner("copied by a slow owner", delay);
     ASSERT_TRUE(owner.owns());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
     EXPECT_EQ(owner.answered(), 2); // the offered types, then the text: longer together than one limit
     EXPECT_EQ(watcher.items(), QStringList{QStringLiteral("copied by a slow owner")});
@@ -394,7 +388,6 @@ TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
     MuteOwner owner;
     ASSERT_TRUE(owner.owns());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
     ASSERT_TRUE(watcher.looking());
 
     // Each copy gives up the look still waiting on the silent owner.
@@ -410,7 +403,6 @@ TEST(ClipboardWatcher, NoCopyIsLostWhileAnOwnerHangs)
             clipboard().setText(text);
         }
         ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
-        watcher.tick();
         ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.items().isEmpty() && watcher.items().front() == text; }))
             << text.toStdString();
         copied.prepend(text);
@@ -437,7 +429,7 @@ TEST(ClipboardWatcher, KeepsALongCopyWhole)
         const QString text = c.unit.repeated(c.repeats);
         auto* data = new QMimeData;
         data->setText(text);
-        copyAndTick(watcher, data);
+        copyAndWait(watcher, data);
         ASSERT_FALSE(watcher.items().isEmpty());
         EXPECT_EQ(watcher.items().front().size(), text.size());
         EXPECT_TRUE(watcher.items().front() == text);
@@ -486,7 +478,6 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
         ScriptedOwner owner(c.script);
         ASSERT_TRUE(owner.owns());
         ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-        watcher.tick();
         ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
         if (c.kept.isEmpty()) {
             EXPECT_TRUE(watcher.items().isEmpty());
@@ -504,7 +495,7 @@ TEST(ClipboardWatcher, ReadsEveryOwnerToTheEndOfItsTransfer)
 }
 
 // A newer copy while an owner is still sending in increments: the newer text is read at once, and the
-// older owner, which no longer holds the clipboard, is not drained any further.
+// older copy, read to its end all the same, keeps its place before it.
 TEST(ClipboardWatcher, ANewerCopyIsReadAtOnce)
 {
     Clipboard board(&clipboard());
@@ -514,16 +505,15 @@ TEST(ClipboardWatcher, ANewerCopyIsReadAtOnce)
     ScriptedOwner owner(OwnerScript{numberedLines(200000), slow, 10000});
     ASSERT_TRUE(owner.owns());
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return owner.chunks() >= 2; }));
     ASSERT_TRUE(watcher.looking());
 
     const quint64 count = watcher.changeCount();
     clipboard().setText(QStringLiteral("copied meanwhile"));
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
-    watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
-    EXPECT_EQ(watcher.items(), QStringList{QStringLiteral("copied meanwhile")});
+    EXPECT_EQ(watcher.items(),
+              (QStringList{QStringLiteral("copied meanwhile"), QString::fromUtf8(numberedLines(200000))}));
 }
 
 // An owner that sends in increments for ever: the look keeps its bound, and what follows is drained only
@@ -609,14 +599,14 @@ TEST(X11ClipboardReader, APasteThatCannotBeHadSaysWhy)
         ASSERT_TRUE(owner.owns());
         Clipboard board(&clipboard());
         TerminalView view(nullptr, nullptr, &board);
-        QSignalSpy unanswered(&view, &TerminalView::pasteUnanswered);
-        QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+        QSignalSpy missed(&view, &TerminalView::pasteMissed);
         int sent = 0;
         view.setWillSendUserInput([&] { ++sent; });
         view.pasteClipboard();
-        ASSERT_TRUE(TestLoop::waitUntil([&] { return unanswered.size() + tooLarge.size() > 0; }, 60000));
-        EXPECT_EQ(unanswered.size(), c.silent ? 1 : 0);
-        EXPECT_EQ(tooLarge.size(), c.silent ? 0 : 1);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return missed.size() > 0; }, 60000));
+        ASSERT_EQ(missed.size(), 1);
+        using Miss = TerminalPaneRules::PasteMiss;
+        EXPECT_EQ(missed.front().front().value<Miss>(), c.silent ? Miss::silent : Miss::tooLarge);
         EXPECT_EQ(sent, 0);
     }
 }
@@ -710,7 +700,6 @@ TEST(ClipboardWatcher, CountsALongCopyOffTheWindowsThread)
     const quint64 before = watcher.changeCount();
     clipboard().setText(text);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.counting(); }, 60000)) << "counted on the window's thread";
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }, 60000));
     ASSERT_EQ(watcher.items().size(), 1);
@@ -760,7 +749,7 @@ TEST(ClipboardWidget, ShowsTheHistoryAndCopiesAnEntryBack)
     EXPECT_EQ(clipboard().text(), secret);
     EXPECT_EQ(widget->copied(), secret);
 
-    // The widget's own tick picks the copy up and moves it to the front, still marked as copied.
+    // The watcher sees the copy and moves it to the front, still marked as copied.
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.items().front() == secret; }));
     EXPECT_EQ(widget->rowTexts().front(), QStringLiteral("•••••• (40 chars, hidden)"));
     EXPECT_EQ(widget->rowColor(0), theme().okColor());
@@ -804,7 +793,7 @@ TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
     Clipboard board(&clipboard());
     ClipboardWatcher& watcher = board.history();
     ClipboardWidget widget(theme(), watcher);
-    widget.setContext(context(false)); // the ticks are the test's
+    widget.setContext(context(false));
     widget.show();
     QProcess owner;
     owner.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
@@ -812,12 +801,8 @@ TEST(ClipboardWidget, ALargeCopyStaysWholeForEveryProgram)
     ASSERT_TRUE(owner.waitForStarted());
     owner.write(text);
     owner.closeWriteChannel();
-    // xclip takes the clipboard once it has read all of its input: a tick as each change is seen.
-    ASSERT_TRUE(TestLoop::waitUntil([&] {
-        if (!watcher.looking())
-            watcher.tick();
-        return !watcher.looking() && !watcher.items().isEmpty();
-    }));
+    // xclip takes the clipboard once it has read all of its input.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking() && !watcher.items().isEmpty(); }));
     ASSERT_EQ(watcher.items().size(), 1);
     EXPECT_EQ(watcher.items().front().size(), text.size());
     EXPECT_FALSE(watcher.wasCut(0));
@@ -932,28 +917,102 @@ TEST(ClipboardWidget, TheHistoryStaysWithinItsBound)
     widget.rowButtons()[2]->click();
     EXPECT_EQ(clipboard().text().size(), left);
     ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    watcher.tick();
     ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking(); }));
     EXPECT_TRUE(watcher.items().front() == first.left(left));
     EXPECT_TRUE(watcher.wasCut(0));
     EXPECT_TRUE(widget.rowTexts()[0].startsWith(sign));
 }
 
-TEST(ClipboardWidget, NoTickWhileInactive)
+// A paused widget (its window inactive, the drawer hidden) still has every copy to show.
+TEST(ClipboardWidget, RecordsWhileInactive)
 {
     Clipboard board(&clipboard());
     ClipboardWatcher& watcher = board.history();
     ClipboardWidget widget(theme(), watcher);
     widget.setContext(context(false));
     widget.show();
-    const quint64 before = watcher.changeCount();
     clipboard().setText(QStringLiteral("copied while paused"));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > before; }));
-    TestLoop::spin(1200);
-    EXPECT_TRUE(watcher.items().isEmpty());
-    widget.setContext(context(true));
-    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.items().isEmpty(); }));
-    EXPECT_EQ(watcher.items(), QStringList{"copied while paused"});
+    clipboard().setText(QStringLiteral("copied again while paused"));
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.items().size() == 2; }));
+    EXPECT_EQ(watcher.items(), (QStringList{"copied again while paused", "copied while paused"}));
+    EXPECT_EQ(widget.rowTexts(), watcher.items());
+}
+
+// A window of another client of the display, which takes the keyboard focus from this program's windows.
+class OtherProgramsWindow {
+public:
+    OtherProgramsWindow() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~OtherProgramsWindow() { xcb_disconnect(m_connection); }
+    OtherProgramsWindow(const OtherProgramsWindow&) = delete;
+    OtherProgramsWindow& operator=(const OtherProgramsWindow&) = delete;
+    // Once the window is mapped; true when it has the focus.
+    bool takeFocus()
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const bool has = focus && focus->focus == m_window;
+        std::free(focus);
+        return has;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = 0;
+};
+
+// Ten copies by another program a fifth of a second apart, each xclip owning the clipboard until it has
+// been read once, while another program's window is active: each is one entry, in the order copied.
+TEST(ClipboardWatcher, EveryCopyOfAnotherProgramIsRecordedInOrder)
+{
+    if (!hasXclip())
+        GTEST_SKIP() << "xclip is not installed";
+    Clipboard board(&clipboard());
+    ClipboardWatcher& watcher = board.history();
+    QWidget window;
+    ClipboardWidget* widget = new ClipboardWidget(theme(), watcher, &window);
+    widget->setContext(context(false)); // as the drawer of an inactive window has it
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    TestLoop::waitUntil([&] { return window.isActiveWindow(); }, 5000);
+    OtherProgramsWindow other;
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return other.takeFocus(); }));
+    ASSERT_TRUE(TestLoop::waitUntil(
+        [&] { return !window.isActiveWindow() && QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+
+    QStringList copied;
+    for (int i = 1; i <= 10; ++i) {
+        const QString text = QStringLiteral("copy %1 of another program").arg(i);
+        const quint64 count = watcher.changeCount();
+        QProcess xclip;
+        // Without -quiet xclip goes to the background once it owns the clipboard; -l 1: it ends once read.
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-l"), QStringLiteral("1")});
+        ASSERT_TRUE(xclip.waitForStarted());
+        xclip.write(text.toUtf8());
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(xclip.exitCode(), 0);
+        ASSERT_TRUE(TestLoop::waitUntil([&] { return watcher.changeCount() > count; }));
+        TestLoop::spin(200);
+        copied.prepend(text);
+    }
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !watcher.looking() && watcher.items().size() >= 10; }));
+    EXPECT_EQ(watcher.items(), copied);
+    EXPECT_EQ(widget->rowTexts(), copied);
+    EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    // The last xclip, had it not been read, ends once it has lost the clipboard.
+    clipboard().setText(QStringLiteral("the test's own"));
 }
 
 // A slot's widget shows the history of the clipboard its context hands it: two slots the same one, a

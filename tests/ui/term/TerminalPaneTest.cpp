@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "core/shell/SessionContext.h"
 #include "core/system/Clipboard.h"
+#include "core/system/ClipboardWatcher.h"
 #include "core/term/ShellPath.h"
 #include "core/term/TerminalPaneRules.h"
 #include "core/theme/ThemeCatalog.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -54,9 +58,22 @@ public:
     SelectionOwner& operator=(const SelectionOwner&) = delete;
     bool owns() const { return m_owns; }
     QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // Whether the program has printed `word` since it owned the selection.
+    bool said(const QByteArray& word)
+    {
+        m_said += m_process.readAllStandardOutput();
+        return m_said.contains(word);
+    }
+    // The program ends as a killed one does, its windows and the selection with it.
+    void quit()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 
 private:
     QProcess m_process;
+    QByteArray m_said;
     bool m_owns = false;
 };
 
@@ -493,6 +510,85 @@ TEST_F(Pane, APasteNeverWaitsForTheClipboardsOwner)
         ASSERT_TRUE(screenHas(line)) << view().bufferText().toStdString();
         ASSERT_TRUE(run("", QStringLiteral("pasted-%1-42").arg(round))) << view().bufferText().toStdString();
     }
+}
+
+// xclip holds a copy of megabytes, which it serves in increments one transfer at a time; a paste pressed
+// while another reader (the clipboard's history) is taking that transfer reaches the program whole.
+TEST_F(Pane, ALargeCopyAnotherReaderTakesIsPastedWhole)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/zsh")).isExecutable())
+        GTEST_SKIP() << "zsh is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    ScopedEnv zsh("SHELL", "/usr/bin/zsh");
+    make();
+    ASSERT_TRUE(started());
+    ASSERT_TRUE(run("echo READY-$((6*7))", QStringLiteral("READY-42"))) << view().bufferText().toStdString();
+
+    // One line: a paste sends line ends as the Return key, and the sum is of the bytes as copied.
+    const qsizetype size = 3 * 1000 * 1000;
+    QByteArray text;
+    while (text.size() < size)
+        text += "abcdefghijklmnopqrstuvwxyz0123456789";
+    text.truncate(size);
+    const QByteArray sum = QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("copy")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-quiet"), file.fileName()});
+    ASSERT_TRUE(xclip.waitForStarted());
+    // xclip owns the clipboard once the history holds its copy (a change told may be an earlier owner's end).
+    const QString copied = QString::fromLatin1(text);
+    ASSERT_TRUE(TestApp::waitUntil(
+        [&] { return !clipboard.history().items().isEmpty() && clipboard.history().items().front() == copied; },
+        60000));
+
+    ctx().clearToast();
+    // The paste goes to head only once the terminal is raw: a cooked line holds 4 KB.
+    view().sendInput("stty raw -echo; print -r -- RAW-$((1+1)); print -r -- SUM-$(head -c " + QByteArray::number(size) +
+                     " | md5sum | cut -c1-32)-END; stty sane\n");
+    ASSERT_TRUE(screenHas(QStringLiteral("RAW-2"))) << view().bufferText().toStdString();
+    // Another reader takes xclip's transfer as the paste asks.
+    std::optional<Clipboard::Look> other;
+    ASSERT_TRUE(clipboard.look(
+        Clipboard::Selection::clipboard, [&](const Clipboard::Look& l) { other = l; }, true));
+    QKeyEvent chord(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&view(), &chord);
+    // The line typed ends in "-END" too; the sum's line is only the shell's.
+    const QRegularExpression said(QStringLiteral("SUM-[0-9a-f]{32}-END"));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return view().bufferText().contains(said) || ctx().toast(); }, 120000))
+        << view().bufferText().toStdString();
+    EXPECT_FALSE(ctx().toast().has_value()) << ctx().toast().value_or(QString()).toStdString();
+    EXPECT_TRUE(screenHas(QString::fromLatin1("SUM-" + sum + "-END"))) << view().bufferText().right(300).toStdString();
+    ASSERT_TRUE(TestApp::waitUntil([&] { return other.has_value(); }, 60000));
+    EXPECT_EQ(other->outcome, Clipboard::Look::Outcome::text);
+    EXPECT_TRUE(other->utf8 == text);
+    xclip.kill();
+    xclip.waitForFinished();
+}
+
+// A paste whose owner quits in the middle, once asked for its text, pastes nothing, and the status line
+// says why.
+TEST_F(Pane, APasteWhoseOwnerQuitsSaysSo)
+{
+    make();
+    ASSERT_TRUE(started());
+    ASSERT_TRUE(run("echo READY-$((6*7))", QStringLiteral("READY-42"))) << view().bufferText().toStdString();
+    int sent = 0;
+    view().setWillSendUserInput([&] { ++sent; });
+    ctx().clearToast();
+    SelectionOwner owner({QStringLiteral("hangs")});
+    ASSERT_TRUE(owner.owns()) << owner.errors().toStdString();
+    view().pasteClipboard();
+    ASSERT_TRUE(TestApp::waitUntil([&] { return owner.said("asked"); }));
+    owner.quit();
+    ASSERT_TRUE(TestApp::waitUntil([&] { return ctx().toast().has_value(); }, 60000));
+    EXPECT_EQ(ctx().toast(), TerminalPaneRules::pasteMissToast(TerminalPaneRules::PasteMiss::ownerGone));
+    EXPECT_EQ(sent, 0);
 }
 
 TEST(TermSessionJobs, ARestartOverJobsIsConfirmedInADialog)

@@ -278,10 +278,11 @@ TEST(TerminalViewInput, ACopyTooLargeToPasteWholeIsNotPastedInPart)
     ASSERT_TRUE(TestApp::waitUntil([&] { return view.screenText().contains("READY"); }));
     int sent = 0;
     view.setWillSendUserInput([&] { ++sent; });
-    QSignalSpy tooLarge(&view, &TerminalView::pasteTooLarge);
+    QSignalSpy missed(&view, &TerminalView::pasteMissed);
 
     key(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(TestApp::waitUntil([&] { return tooLarge.size() == 1; }, 60000));
+    ASSERT_TRUE(TestApp::waitUntil([&] { return missed.size() == 1; }, 60000));
+    EXPECT_EQ(missed.front().front().value<TerminalPaneRules::PasteMiss>(), TerminalPaneRules::PasteMiss::tooLarge);
     EXPECT_EQ(sent, 0);
     QProcess::execute(QStringLiteral("xsel"), {QStringLiteral("--clipboard"), QStringLiteral("--clear")});
 }
