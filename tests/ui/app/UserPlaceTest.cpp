@@ -93,7 +93,8 @@ enum class Meanwhile { nothing, click, type, typeReturn };
 } // namespace
 
 // Places × what hides them × what the user does meanwhile → where the next typed line goes: back to the
-// place, unless the user worked in this window's terminal meanwhile; work in another tab is that tab's.
+// place, unless the user worked in a terminal of the window's tab group meanwhile (the tabs of a group are
+// one window to the user); an open panel is its window's own and stays until it closes.
 class UserPlaceTable : public UserPlace {
 protected:
     void runPlace(const Place& place, std::initializer_list<Hide> hides)
@@ -186,7 +187,7 @@ protected:
                 const QString next = word("next");
                 const QString line = QStringLiteral("echo ") + next;
                 XdoTool::type(line);
-                const bool toTerminal = place.terminal || (sameWindow && doing != Meanwhile::nothing);
+                const bool toTerminal = place.terminal || (doing != Meanwhile::nothing && (sameWindow || !place.modal));
                 if (toTerminal) {
                     EXPECT_TRUE(TestLoop::waitUntil([&] { return terminalShows(*session, line); }, lineWaitMs))
                         << "the keyboard is on " << focusName();
