@@ -156,7 +156,10 @@ protected:
                 TermSession* there = nullptr;
                 ASSERT_TRUE(TestLoop::waitUntil([&] { return (there = shownSession()) != nullptr; }, lineWaitMs));
 
-                // Meanwhile, in the terminal of the window on show.
+                // Meanwhile, in the terminal of the window on show. A tab switched to shows the group's place
+                // (a field there too): the user clicks the terminal to type in it.
+                if (hide == Hide::tabSwitch && (doing == Meanwhile::type || doing == Meanwhile::typeReturn))
+                    XdoTool::click(there->view());
                 if (doing == Meanwhile::click) {
                     XdoTool::click(there->view());
                 } else if (doing == Meanwhile::type) {
