@@ -73,7 +73,10 @@ struct WorkPlace : AppTest::PlaceApp {
         return QTest::qWaitForWindowActive(const_cast<QWidget*>(window), TestLoop::windowWaitMs);
     }
 
-    bool inMain() { return TestLoop::waitUntil([&] { return main->isActiveWindow(); }, lineWaitMs); }
+    bool inMain()
+    {
+        return TestLoop::waitUntil([&] { return main->isActiveWindow(); }, lineWaitMs);
+    }
 
     QWidget* secondWindow() const { return app->tabs().window(*second); }
 
@@ -157,8 +160,7 @@ protected:
         case Lands::inThePlace:
             if (field) {
                 EXPECT_TRUE(TestLoop::waitUntil([&] { return field->text() == first + line; }, lineWaitMs))
-                    << "the field holds \"" << field->text().toStdString() << "\"; the keyboard is on "
-                    << focusName();
+                    << "the field holds \"" << field->text().toStdString() << "\"; the keyboard is on " << focusName();
                 EXPECT_FALSE(session->view()->bufferText().contains(next));
                 break;
             }
@@ -193,7 +195,8 @@ protected:
 
     static Doing scrollKeys()
     {
-        return {"Shift+PgUp and Shift+PgDn with the drawer shut", [](WorkPlace& t) {
+        return {"Shift+PgUp and Shift+PgDn with the drawer shut",
+                [](WorkPlace& t) {
                     XdoTool::key(QStringLiteral("shift+Prior"));
                     ASSERT_TRUE(TestLoop::waitUntil([&] { return !t.main->terminal()->followsOutput(); }));
                     XdoTool::key(QStringLiteral("shift+Next"));
@@ -205,7 +208,8 @@ protected:
 
     static Doing theScrollBar()
     {
-        return {"a press on the terminal's scroll bar with the drawer shut", [](WorkPlace& t) {
+        return {"a press on the terminal's scroll bar with the drawer shut",
+                [](WorkPlace& t) {
                     QScrollBar* bar = t.main->terminal()->scrollBar();
                     ASSERT_TRUE(bar->isVisible());
                     XdoTool::click(bar, QPoint(bar->width() / 2, bar->height() / 4));
@@ -253,7 +257,8 @@ protected:
 
     static Doing workInAnotherTab()
     {
-        return {"a line run in another tab", [](WorkPlace& t) {
+        return {"a line run in another tab",
+                [](WorkPlace& t) {
                     XdoTool::key(QStringLiteral("ctrl+Next"));
                     ASSERT_TRUE(t.inSecond());
                     XdoTool::click(t.second->view());
