@@ -5,6 +5,7 @@
 #include "ui/kit/TypedText.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,11 +53,22 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (type == QEvent::KeyPress) {
-        // A key typed makes the place that gets it the user's, the terminal too while it stands in for a
-        // place out of sight. Qt hands an unused key on to each parent in turn: only its first receiver.
+        // Qt hands an unused key on to each parent in turn: only its first receiver counts.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget == QApplication::focusWidget() && inWindow(widget) &&
-            !ModifierKeys::alone(static_cast<const QKeyEvent*>(event)->key()))
+        if (!widget || widget != QApplication::focusWidget() || !inWindow(widget))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The window stays key under the tab shown until the window manager hands that one the keyboard:
+        // what is typed meanwhile belongs to the tab on show.
+        if (typeIn(*key))
+            return true;
+        const bool terminal = inTerminal(widget);
+        const WorkRule::Event work{
+            WorkRule::Action::Key, terminal ? WorkRule::Target::TerminalText : WorkRule::Target::Other,
+            ModifierKeys::alone(key->key()), terminal && m_keptByTerminal && m_keptByTerminal(*key)};
+        // A key typed makes the place that gets it the user's, the terminal too while it stands in for a
+        // place out of sight.
+        if (WorkRule::countsAsWork(work))
             learn(widget);
         return false;
     }
@@ -66,19 +78,105 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
     const auto* press = static_cast<const QMouseEvent*>(event);
     if (widget && inWindow(widget) && press->timestamp() != m_pressedAt) {
         m_pressedAt = press->timestamp();
-        // A press in the terminal makes it the place even when it has the keyboard already (standing in),
-        // which is no focus change.
-        if (inTerminal(widget))
-            learn(widget);
+        // A press on the terminal's text makes it the place even when it has the keyboard already
+        // (standing in), which is no focus change; so does one on a field that had it when the window
+        // was not key.
+        QWidget* field = nullptr;
+        const WorkRule::Target target = pressTarget(widget, &field);
+        if (WorkRule::countsAsWork({WorkRule::Action::Press, target}))
+            learn(target == WorkRule::Target::Field ? field : widget);
         emit pressed(widget);
     }
     return false;
 }
 
-void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal)
+WorkRule::Target WindowKeyboard::pressTarget(QWidget* widget, QWidget** field) const
+{
+    if (inTerminal(widget)) {
+        for (const QWidget* w = widget; w && w != terminal(); w = w->parentWidget())
+            if (qobject_cast<const QAbstractSlider*>(w))
+                return WorkRule::Target::TerminalScrollBar;
+        return WorkRule::Target::TerminalText;
+    }
+    // Qt gives the keyboard to the first that takes it from a click, the pressed widget or a parent.
+    for (QWidget* w = widget; w && w != m_root && inWindow(w); w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            *field = w;
+            return WorkRule::Target::Field;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return WorkRule::Target::Other;
+}
+
+void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal,
+                            std::function<bool(const QKeyEvent&)> keptByTerminal)
 {
     m_root = &root;
     m_terminal = std::move(terminal);
+    m_keptByTerminal = std::move(keptByTerminal);
+}
+
+void WindowKeyboard::share(GroupPlace* group)
+{
+    if (m_group == group)
+        return;
+    if (m_group)
+        disconnect(m_group, nullptr, this, nullptr);
+    m_group = group;
+    if (!group)
+        return;
+    connect(group, &GroupPlace::moved, this, [this](const QObject* by) {
+        if (by != this)
+            follow();
+    });
+    follow();
+}
+
+void WindowKeyboard::follow()
+{
+    if (!m_group || !m_root)
+        return;
+    // The same place in this window: the terminal when the way finds nothing that takes the keyboard
+    // here (a drawer not built yet, a slot whose widget differs).
+    QWidget* widget = m_group->way().isEmpty() ? nullptr : GroupPlace::follow(*m_root, m_group->way());
+    if (widget && (!widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus || inTerminal(widget)))
+        widget = nullptr;
+    if (holding()) {
+        m_opener = widget ? Place{widget, false} : Place{};
+        return;
+    }
+    setPlace(widget);
+}
+
+void WindowKeyboard::publish()
+{
+    if (!m_group || !m_root)
+        return;
+    // An open panel is this window's alone: the group's place is the one it closes back to.
+    const Place& place = holding() ? m_opener : m_home;
+    if (place.gone())
+        return;
+    m_group->set(place.widget ? GroupPlace::wayTo(*m_root, *place.widget) : GroupPlace::Way{}, this);
+}
+
+bool WindowKeyboard::typeIn(QKeyEvent& key)
+{
+    WindowKeyboard* shown = m_group ? m_group->shown() : nullptr;
+    if (!shown || shown == this || shown->m_group != m_group || !shown->window() || !shown->window()->isVisible())
+        return false;
+    QWidget* target = shown->home();
+    if (!target)
+        return false;
+    const bool terminal = shown->inTerminal(target);
+    const WorkRule::Event work{
+        WorkRule::Action::Key, terminal ? WorkRule::Target::TerminalText : WorkRule::Target::Other,
+        ModifierKeys::alone(key.key()), terminal && shown->m_keptByTerminal && shown->m_keptByTerminal(key)};
+    if (WorkRule::countsAsWork(work))
+        shown->learn(target);
+    QCoreApplication::sendEvent(target, &key);
+    return true;
 }
 
 QWidget* WindowKeyboard::window() const
@@ -178,6 +276,7 @@ void WindowKeyboard::learn(QWidget* widget)
         return;
     if (inTerminal(widget)) {
         m_home = {};
+        publish();
         return;
     }
     // Within an open panel, the very field: the panel comes back to it after a menu or Alt.
@@ -190,15 +289,18 @@ void WindowKeyboard::learn(QWidget* widget)
     if (place && place->isVisible() && within(place, widget))
         return;
     setPlace(widget);
+    publish();
 }
 
 void WindowKeyboard::give(QWidget& place)
 {
     if (holding() && !inPanel(&place)) {
         m_opener = {&place, false};
+        publish();
         return;
     }
     setPlace(&place);
+    publish();
     this->place(true);
 }
 
@@ -225,15 +327,18 @@ void WindowKeyboard::panelClosed()
     m_panel = nullptr;
     m_home = m_opener.gone() ? Place{} : m_opener;
     m_opener = {};
+    publish();
 }
 
 void WindowKeyboard::toTerminal()
 {
     if (holding()) {
         m_opener = {};
+        publish();
         return;
     }
     m_home = {};
+    publish();
     if (!terminal()) {
         // A drawer shown alone: the keyboard only leaves the slot that had it.
         if (QWidget* now = focus(); now && now->hasFocus())
@@ -307,11 +412,9 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
                 // The user gave it to something else in the window.
                 learn(now);
             }
-        } else if (now->underMouse()) {
-            // A click into a window that was not key: the clicked field, not what Qt chose on activation.
-            learn(now);
         }
-        // Otherwise it arrived as the window became key and Qt chose a widget: the activation puts it.
+        // Otherwise it arrived as the window became key and Qt chose a widget, wherever the pointer
+        // rests: the activation puts it. A click that made the window key is a press, heard as one.
     }
     emit moved(old, now);
 }

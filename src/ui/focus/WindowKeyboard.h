@@ -12,6 +12,9 @@
 // object that follows Qt's focus changes for its window and the one that moves its keyboard; the window's
 // parts ask it, and hear from it, instead of reading the application's focus or setting it themselves.
 // Main thread only.
+#include "ui/focus/GroupPlace.h"
+#include "ui/focus/WorkRule.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +23,7 @@
 class QKeyEvent;
 
 class ActiveWindow;
+class QKeyEvent;
 
 class WindowKeyboard : public QObject {
     Q_OBJECT
@@ -28,8 +32,13 @@ public:
     // One that does not hear of activations (a drawer shown alone).
     explicit WindowKeyboard(QObject* parent = nullptr);
 
-    // The window's root view (its window is this one's) and how to find the terminal it shows.
-    void attach(QWidget& root, std::function<QWidget*()> terminal);
+    // The window's root view (its window is this one's), how to find the terminal it shows, and which
+    // keys that terminal keeps for itself (scrolling, copying) rather than hand to its program.
+    void attach(QWidget& root, std::function<QWidget*()> terminal,
+                std::function<bool(const QKeyEvent&)> keptByTerminal = {});
+    // The place of the window's tab group, which this window's place follows and moves (none: a place of
+    // the window's own). A keeper that joins takes the group's place.
+    void share(GroupPlace* group);
 
     QWidget* window() const;
     QWidget* terminal() const;
@@ -81,6 +90,15 @@ private:
     };
 
     void focusChanged(QWidget* old, QWidget* now);
+    // What a press on `widget` is to the rule, and the field it gives the keyboard to when it does.
+    WorkRule::Target pressTarget(QWidget* widget, QWidget** field) const;
+    // The group's place moved elsewhere: this window's follows.
+    void follow();
+    // This window's place moved by the user's doing: the group's moves with it.
+    void publish();
+    // A key typed into this window while another tab of its group is being shown goes to that tab's
+    // place; false when that one has none.
+    bool typeIn(QKeyEvent& key);
     bool inWindow(const QWidget* widget) const;
     bool inTerminal(const QWidget* widget) const;
     bool holding() const;
@@ -97,6 +115,8 @@ private:
 
     QPointer<QWidget> m_root;
     std::function<QWidget*()> m_terminal;
+    std::function<bool(const QKeyEvent&)> m_keptByTerminal;
+    QPointer<GroupPlace> m_group;
     Place m_home;
     QPointer<QWidget> m_panel;
     bool m_held = false;

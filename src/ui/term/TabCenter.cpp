@@ -406,6 +406,8 @@ void TabCenter::close(TermSession& session)
     hangUp(session);
     if (wasSelected && neighbour)
         show(*neighbour, frame);
+    else
+        sharePlaces();
     if (m_announcedID == id)
         refreshCurrent();
     bump();

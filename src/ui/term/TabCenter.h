@@ -32,6 +32,7 @@
 
 class ActiveWindow;
 class Defaults;
+class GroupPlace;
 class QWidget;
 class TermSession;
 class WindowKeyboard;
@@ -203,6 +204,10 @@ private:
     static bool hiddenByUs(const QWidget& window);
     QWidget* keyWindow() const;
     void hangUp(TermSession& session);
+    // Hands every group's keepers the group's one place, after groups formed, split or merged: the
+    // bigger part of a group that split keeps its place, a tab that leaves for a group of its own
+    // starts from its terminal.
+    void sharePlaces();
 
     ActiveWindow& m_activeWindow;
     TabHandOver m_handOver;
@@ -220,6 +225,9 @@ private:
     QHash<QUuid, QMetaObject::Connection> m_cwdWatch;
     QHash<QUuid, QPointer<QWidget>> m_windowOf;
     QHash<QUuid, QPointer<WindowKeyboard>> m_keyboardOf;
+    // By group; and by session, the one its keeper shares.
+    QHash<QUuid, QPointer<GroupPlace>> m_placeOf;
+    QHash<QUuid, QPointer<GroupPlace>> m_sharedBy;
     std::optional<QString> m_pendingCwd;
     QStringList m_pendingCommand;
     QSet<QUuid> m_agreedClose;

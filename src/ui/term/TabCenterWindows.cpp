@@ -2,13 +2,16 @@
 #include "core/shell/SessionContext.h"
 #include "core/term/TabRules.h"
 #include "ui/focus/ActiveWindow.h"
+#include "ui/focus/GroupPlace.h"
 #include "ui/focus/WindowKeyboard.h"
 #include "ui/term/TabCenter.h"
 #include "ui/term/TermSession.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& session, WindowKeyboard* keyboard)
 {
@@ -31,6 +34,7 @@ void TabCenter::adopt(QWidget* window, const std::shared_ptr<TermSession>& sessi
         }
         m_lastActive = session;
     }
+    sharePlaces();
     styleTab(window, *session);
 }
 
@@ -39,6 +43,7 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     QWidget* w = window(session);
     if (!w)
         return;
+    sharePlaces();
     const QUuid group = groupID(session);
     QList<QWidget*> others;
     for (const std::shared_ptr<TermSession>& member : members(group))
@@ -66,10 +71,13 @@ void TabCenter::show(TermSession& session, const std::optional<QRect>& frame)
     w->show();
     w->raise();
     w->activateWindow();
-    // The tab shown takes the keyboard where its user left it (its terminal unless a field or a panel of
-    // that window had it).
-    if (WindowKeyboard* keeper = keyboard(session))
+    // The tab shown takes the keyboard where its group's user left it (its terminal unless a field or a
+    // panel had it), and keys typed in the others until it has it go there too.
+    if (WindowKeyboard* keeper = keyboard(session)) {
+        if (GroupPlace* place = m_placeOf.value(group))
+            place->setShown(keeper);
         keeper->put();
+    }
 
     m_groups.select(session.id());
     // Hiding the others at once left no window to take keys until the window manager had mapped and
@@ -164,6 +172,8 @@ void TabCenter::mainWillHide()
 
     if (wasSelected)
         show(*neighbour, frame);
+    else
+        sharePlaces();
     bump();
 }
 
@@ -208,4 +218,57 @@ void TabCenter::windowActivated(QWidget* window)
         show(*active);
     refreshCurrent();
     bump();
+}
+
+void TabCenter::sharePlaces()
+{
+    QHash<QUuid, QList<QUuid>> membersOf;
+    QList<QUuid> groups;
+    for (const QUuid& id : m_groups.order()) {
+        if (!m_keyboardOf.value(id))
+            continue;
+        const QUuid group = m_groups.groupOf(id);
+        if (!membersOf.contains(group))
+            groups.append(group);
+        membersOf[group].append(id);
+    }
+    // A group that keeps its id keeps its place; a new one (a split's parts) takes the place its members
+    // shared, the biggest part first; what is left starts afresh.
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const QUuid& a, const QUuid& b) { return membersOf[a].size() > membersOf[b].size(); });
+    QHash<QUuid, QPointer<GroupPlace>> next;
+    QSet<const GroupPlace*> taken;
+    for (const QUuid& group : groups)
+        if (GroupPlace* kept = m_placeOf.value(group)) {
+            next.insert(group, kept);
+            taken.insert(kept);
+        }
+    for (const QUuid& group : groups) {
+        if (next.contains(group))
+            continue;
+        GroupPlace* place = nullptr;
+        for (const QUuid& id : membersOf[group]) {
+            GroupPlace* had = m_sharedBy.value(id);
+            if (had && !taken.contains(had)) {
+                place = had;
+                break;
+            }
+        }
+        if (!place)
+            place = new GroupPlace(this);
+        next.insert(group, place);
+        taken.insert(place);
+    }
+    for (const QPointer<GroupPlace>& old : std::as_const(m_placeOf))
+        if (old && !taken.contains(old.data()))
+            old->deleteLater();
+    m_placeOf = next;
+    m_sharedBy.clear();
+    for (const QUuid& group : groups)
+        for (const QUuid& id : membersOf[group]) {
+            GroupPlace* place = m_placeOf.value(group);
+            m_sharedBy.insert(id, place);
+            if (WindowKeyboard* keeper = m_keyboardOf.value(id))
+                keeper->share(place);
+        }
 }

@@ -110,6 +110,12 @@ public:
     void pasteClipboard() { paste(false); }
     // Larger pastes (bytes, or UTF-16 units) are encoded for the child off the GUI thread.
     static constexpr qsizetype kPasteMadeHere = 64 * 1024;
+    // The keys the view acts on itself, which the program in it never sees as keys.
+    enum class OwnKey { Copy, Paste, PastePrimary, PageUp, PageDown, Top, Bottom };
+    static std::optional<OwnKey> ownKey(const QKeyEvent& e);
+    // Whether the view keeps `e` for itself without a byte to its program: it scrolls or copies. A paste
+    // is typing.
+    static bool keepsForItself(const QKeyEvent& e);
 
     int cellWidth() const { return m_renderer.metrics().cellWidth; }
     int cellHeight() const { return m_renderer.metrics().cellHeight; }

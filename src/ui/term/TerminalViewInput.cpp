@@ -185,33 +185,69 @@ bool TerminalView::focusNextPrevChild(bool)
     return false;
 }
 
-void TerminalView::keyPressEvent(QKeyEvent* e)
+std::optional<TerminalView::OwnKey> TerminalView::ownKey(const QKeyEvent& e)
 {
-    const Qt::KeyboardModifiers qm = e->modifiers();
+    const Qt::KeyboardModifiers qm = e.modifiers();
     // The view's own chords are exactly Ctrl+Shift: with Alt as well they are the program's (ESC ^C ...).
     const bool ctrlShift = (qm & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
-    if (ctrlShift && e->key() == Qt::Key_C)
-        return copySelectionTo(false);
-    if (ctrlShift && e->key() == Qt::Key_V)
-        return paste(false);
+    if (ctrlShift) {
+        switch (e.key()) {
+        case Qt::Key_C:
+            return OwnKey::Copy;
+        case Qt::Key_V:
+            return OwnKey::Paste;
+        case Qt::Key_Home:
+            return OwnKey::Top;
+        case Qt::Key_End:
+            return OwnKey::Bottom;
+        default:
+            return std::nullopt;
+        }
+    }
     // As xterm: Shift with the editing keys (not the keypad's) scrolls and pastes the primary selection.
     if ((qm & Qt::ShiftModifier) && !(qm & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier))) {
-        const int page = std::max(1, int(m_snap.rows.size()) - 1);
-        switch (e->key()) {
+        switch (e.key()) {
         case Qt::Key_PageUp:
-            return scrollBy(-page);
+            return OwnKey::PageUp;
         case Qt::Key_PageDown:
-            return scrollBy(page);
+            return OwnKey::PageDown;
         case Qt::Key_Insert:
-            return paste(true);
+            return OwnKey::PastePrimary;
         default:
             break;
         }
     }
-    if (ctrlShift && e->key() == Qt::Key_Home)
-        return scrollToAbsoluteRow(std::numeric_limits<qint64>::min() / 2);
-    if (ctrlShift && e->key() == Qt::Key_End)
-        return scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
+    return std::nullopt;
+}
+
+bool TerminalView::keepsForItself(const QKeyEvent& e)
+{
+    const std::optional<OwnKey> own = ownKey(e);
+    return own && *own != OwnKey::Paste && *own != OwnKey::PastePrimary;
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers qm = e->modifiers();
+    if (const std::optional<OwnKey> own = ownKey(*e)) {
+        const int page = std::max(1, int(m_snap.rows.size()) - 1);
+        switch (*own) {
+        case OwnKey::Copy:
+            return copySelectionTo(false);
+        case OwnKey::Paste:
+            return paste(false);
+        case OwnKey::PastePrimary:
+            return paste(true);
+        case OwnKey::PageUp:
+            return scrollBy(-page);
+        case OwnKey::PageDown:
+            return scrollBy(page);
+        case OwnKey::Top:
+            return scrollToAbsoluteRow(std::numeric_limits<qint64>::min() / 2);
+        case OwnKey::Bottom:
+            return scrollToAbsoluteRow(std::numeric_limits<qint64>::max() / 2);
+        }
+    }
     // A program chord whose shortcut did not fire (its window was not the active one yet) is never the
     // shell's: the window takes it.
     if (windowChord(e)) {

@@ -79,10 +79,13 @@ ContentView::ContentView(const std::shared_ptr<TermSession>& session, const Wind
 {
     m_keyboard->setParent(this);
     m_drawerState->setParent(this);
-    m_keyboard->attach(*this, [weak = std::weak_ptr<TermSession>(session)]() -> QWidget* {
-        const std::shared_ptr<TermSession> s = weak.lock();
-        return s ? s->view() : nullptr;
-    });
+    m_keyboard->attach(
+        *this,
+        [weak = std::weak_ptr<TermSession>(session)]() -> QWidget* {
+            const std::shared_ptr<TermSession> s = weak.lock();
+            return s ? s->view() : nullptr;
+        },
+        &TerminalView::keepsForItself);
     ThemeStore& themes = m_themes;
     DrawerModel& drawer = m_drawer;
     WindowParts* parts = context.parts;

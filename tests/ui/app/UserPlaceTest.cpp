@@ -93,7 +93,8 @@ enum class Meanwhile { nothing, click, type, typeReturn };
 } // namespace
 
 // Places × what hides them × what the user does meanwhile → where the next typed line goes: back to the
-// place, unless the user worked in this window's terminal meanwhile; work in another tab is that tab's.
+// place, unless the user worked in a terminal of the window's tab group meanwhile (the tabs of a group are
+// one window to the user); an open panel is its window's own and stays until it closes.
 class UserPlaceTable : public UserPlace {
 protected:
     void runPlace(const Place& place, std::initializer_list<Hide> hides)
@@ -155,7 +156,10 @@ protected:
                 TermSession* there = nullptr;
                 ASSERT_TRUE(TestLoop::waitUntil([&] { return (there = shownSession()) != nullptr; }, lineWaitMs));
 
-                // Meanwhile, in the terminal of the window on show.
+                // Meanwhile, in the terminal of the window on show. A tab switched to shows the group's place
+                // (a field there too): the user clicks the terminal to type in it.
+                if (hide == Hide::tabSwitch && (doing == Meanwhile::type || doing == Meanwhile::typeReturn))
+                    XdoTool::click(there->view());
                 if (doing == Meanwhile::click) {
                     XdoTool::click(there->view());
                 } else if (doing == Meanwhile::type) {
@@ -187,7 +191,8 @@ protected:
                 const QString line = QStringLiteral("echo ") + next;
                 XdoTool::type(line);
                 // A slot's frame takes no text: what is typed there goes to the shell.
-                const bool toTerminal = place.terminal || !field || (sameWindow && doing != Meanwhile::nothing);
+                const bool toTerminal =
+                    place.terminal || !field || (doing != Meanwhile::nothing && (sameWindow || !place.modal));
                 if (toTerminal) {
                     EXPECT_TRUE(TestLoop::waitUntil([&] { return terminalShows(*session, line); }, lineWaitMs))
                         << "the keyboard is on " << focusName();
