@@ -13,7 +13,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build program run test bench sanitize sanitize-threads fuzz bless format clean install package
+.PHONY: all deps configure build program run test walk bench sanitize sanitize-threads fuzz bless format clean install package
 
 all: build
 
@@ -45,6 +45,15 @@ install: program
 # The Debian package, in $(BUILD)/package.
 package: program
 	@cd $(BUILD) && cpack -G DEB
+
+# A long seeded walk through where typed keys land (tests/ui/app/PlaceWalkTest.cpp), a new seed each time: the
+# seed is printed first, and QUORTERM_PLACE_WALK_SEED=<seed> make walk repeats a walk.
+WALK_STEPS ?= 300
+WALK_GUARD_SECONDS ?= 1800
+walk: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ui_app_tests
+	@QUORTERM_PLACE_WALK_STEPS=$(WALK_STEPS) QUORTERM_WM_GUARD_SECONDS=$(WALK_GUARD_SECONDS) \
+		scripts/test-env.sh $(BUILD)/tests/ui_app_tests --gtest_filter='PlaceWalk.*'
 
 bench: build
 	@scripts/bench.sh $(BUILD)
