@@ -223,12 +223,14 @@ TEST_F(KeyboardOwner, AButtonInASlotActsAndTheKeyboardStays)
         EXPECT_EQ(state.keyFocusSlot(), std::optional<int>());
     }
 
-    // The bare header (left of the title, the number badge) still selects the slot with the keyboard.
+    // The bare header (left of the title, the number badge) selects the slot, but a frame takes no keys:
+    // the keyboard stays in the shell, and a space typed there never reaches the player.
     SlotView* slot = slotIn(main, 1);
     const QRect title = slot->titleButton()->geometry();
     XdoTool::click(slot, QPoint(title.left() - 16, title.center().y()));
-    EXPECT_TRUE(TestLoop::waitUntil([&] { return state.keyFocusSlot() == std::optional<int>(1); }));
-    EXPECT_EQ(state.focusedSlot(), 1);
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return state.focusedSlot() == 1; }));
+    EXPECT_TRUE(typeInto(session, QStringLiteral("echo after header"))) << "the keyboard is on " << focusName();
+    EXPECT_EQ(state.keyFocusSlot(), std::optional<int>());
 }
 
 // The "‹" tab at the window's right edge opens the drawer and leaves the keyboard to the shell: Space
