@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -108,6 +109,15 @@ WorkRule::Target WindowKeyboard::pressTarget(QWidget* widget, QWidget** field) c
             break;
     }
     return WorkRule::Target::Other;
+}
+
+bool WindowKeyboard::pressIsWork() const
+{
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (!under || !inWindow(under))
+        return true;
+    QWidget* field = nullptr;
+    return WorkRule::countsAsWork({WorkRule::Action::Press, pressTarget(under, &field)});
 }
 
 void WindowKeyboard::attach(QWidget& root, std::function<QWidget*()> terminal,
@@ -401,6 +411,10 @@ void WindowKeyboard::focusChanged(QWidget* old, QWidget* now)
             put();
         } else if (holding() && !inPanel(now)) {
             // The open panel is modal: what the user types must not reach the terminal under its dimmer.
+            put();
+        } else if (from && clicked && !pressIsWork()) {
+            // Qt hands a press's keyboard to the nearest parent that takes clicks, so a press on the
+            // terminal's scroll bar gives it to the terminal: looking, which leaves the place as it was.
             put();
         } else if (from) {
             if (!old->isVisible()) {

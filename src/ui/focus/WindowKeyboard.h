@@ -91,6 +91,8 @@ private:
 
     void focusChanged(QWidget* old, QWidget* now);
     // What a press on `widget` is to the rule, and the field it gives the keyboard to when it does.
+    // The press under way (the widget under the pointer) is work: a press on the terminal's text or a field.
+    bool pressIsWork() const;
     WorkRule::Target pressTarget(QWidget* widget, QWidget** field) const;
     // The group's place moved elsewhere: this window's follows.
     void follow();

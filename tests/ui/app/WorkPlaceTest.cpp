@@ -218,6 +218,29 @@ protected:
                 true};
     }
 
+    // With the drawer open the field keeps the keyboard meanwhile, and Qt offers it to the terminal that
+    // holds the bar.
+    static Doing theScrollBarWithTheDrawerOpen()
+    {
+        return {"a press and a drag on the terminal's scroll bar with the drawer open", [](WorkPlace& t) {
+                    QScrollBar* bar = t.main->terminal()->scrollBar();
+                    ASSERT_TRUE(bar->isVisible());
+                    XdoTool::click(bar, QPoint(bar->width() / 2, bar->height() / 4));
+                    ASSERT_TRUE(TestLoop::waitUntil([&] { return !t.main->terminal()->followsOutput(); }));
+                    const QPoint from = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 4));
+                    const QPoint to = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 4));
+                    const auto at = [](QPoint p) {
+                        return QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                           QString::number(p.x()), QString::number(p.y())};
+                    };
+                    XdoTool::run(at(from)
+                                 << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
+                                 << QStringLiteral("0.1") << at(to) << QStringLiteral("sleep") << QStringLiteral("0.1")
+                                 << QStringLiteral("mouseup") << QStringLiteral("1"));
+                    TestLoop::spin(300);
+                }};
+    }
+
     static Doing aCopy()
     {
         return {"Ctrl+Shift+C with the drawer shut",
@@ -306,6 +329,7 @@ protected:
 WORK_PLACE_ROWS(AfterNothing, nothing)
 WORK_PLACE_ROWS(AfterScrollKeys, scrollKeys)
 WORK_PLACE_ROWS(AfterAPressOnTheScrollBar, theScrollBar)
+WORK_PLACE_ROWS(AfterAPressOnTheScrollBarWithTheDrawerOpen, theScrollBarWithTheDrawerOpen)
 WORK_PLACE_ROWS(AfterACopy, aCopy)
 WORK_PLACE_ROWS(AfterActivationOverTheTerminal, activationOverTheTerminal)
 WORK_PLACE_ROWS(AfterATabSwitch, aTabSwitch)
