@@ -603,6 +603,62 @@ TEST_F(NowPlayingWidgetBus, AHugeCoverHoldsUpNeitherTheTitleNorTheButtons)
     EXPECT_TRUE(TestLoop::waitUntil([&] { return titleShown(QStringLiteral("Neon Rain")); }));
 }
 
+// A player that is still opening a track says nothing of its length yet (mpv, while it decodes a huge cover
+// beside the file, for seconds), and one may give no title at first: the progress row goes, but the buttons
+// stay where the pointer is, so every press at the same place keeps reaching the player.
+TEST_F(NowPlayingWidgetBus, TheButtonsStayUnderThePointerWhileATrackOpens)
+{
+    struct Case {
+        const char* what;
+        QString title;
+        qint64 lengthMicros;
+    };
+    const Case cases[] = {
+        {"no length yet", QStringLiteral("Chrome Heart"), 0},
+        {"neither length nor title yet", QString(), 0},
+    };
+    QTemporaryDir covers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->current = 0;
+        player->calls.clear();
+        player->tracks[1].title = c.title;
+        player->tracks[1].lengthMicros = c.lengthMicros;
+        player->tracks[1].artUrl = coverFile(covers, QStringLiteral("cover.png"), 5000, qRgb(200, 40, 160));
+        QWidget frame;
+        QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+        auto* widget =
+            new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+        row->addWidget(widget);
+        frame.resize(360 + 24, 260 + 24);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+        poll();
+        TestLoop::flush();
+        QAbstractButton* next = buttonLabelled(widget->controlsFace(), QStringLiteral("Next"));
+        ASSERT_TRUE(next);
+        // Where the user rests the pointer: the middle of Next as the first track shows it.
+        const QPoint at = next->mapTo(&frame, next->rect().center());
+        const QRect first(next->mapTo(&frame, QPoint()), next->size());
+
+        for (int press = 1; press <= 4; ++press) {
+            // Odd presses open the track still loading, even ones come back to the whole one.
+            const bool opening = press % 2 == 1;
+            QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.count(QStringLiteral("Next")) == press; }))
+                << "press " << press << " did not reach the player: " << player->calls.join(',').toStdString();
+            ASSERT_TRUE(TestLoop::waitUntil([&] {
+                poll();
+                const std::optional<Track> track = model->track();
+                return track && track->duration == (opening ? c.lengthMicros / 1e6 : 245.0) &&
+                       track->title == (opening ? c.title : QStringLiteral("Neon Rain"));
+            }));
+            TestLoop::flush();
+            EXPECT_EQ(QRect(next->mapTo(&frame, QPoint()), next->size()), first) << "Next moved after press " << press;
+        }
+    }
+}
+
 // A notice that comes while a track shows fits the height the panel asked for before it came (a drawer
 // slot does not grow for it): it is never squeezed to a cut line, and stays clear of Open Player.
 TEST_F(NowPlayingWidgetBus, ANoticeFitsTheHeightThePanelAskedFor)
