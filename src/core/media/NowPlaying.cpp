@@ -289,17 +289,19 @@ void NowPlaying::publish(const Poll& poll)
         player = poll.running.first();
     if (player)
         name = poll.runningNames.value(poll.running.indexOf(*player));
+    // A new track never shows under the last one's cover: the placeholder stands until its own is read,
+    // and the cover is read after the track is out, so no picture holds the title back.
+    const QString artKey = poll.chosen ? poll.chosen->track.id + u'\x1f' + poll.chosen->artUrl : QString();
+    const bool newArt = poll.chosen && artKey != m_artID;
+    if (newArt || !poll.chosen) {
+        m_artID = artKey;
+        assign(m_art, QStringList());
+    }
     assign(m_player, player);
     assign(m_playerName, name);
     assign(m_track, poll.chosen ? std::optional<Track>(poll.chosen->track) : std::nullopt);
-    const QString artKey = poll.chosen ? poll.chosen->track.id + u'\x1f' + poll.chosen->artUrl : QString();
-    if (poll.chosen && artKey != m_artID) {
-        m_artID = artKey;
+    if (newArt)
         fetchArt(m_artID, poll.chosen->artUrl);
-    } else if (!poll.chosen) {
-        assign(m_art, QStringList());
-        m_artID.clear();
-    }
     QString status;
     if (!poll.error.isEmpty()) {
         status = poll.error;

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QStackedLayout>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -392,6 +393,7 @@ void NowPlayingWidget::build()
     m_state = label(WidgetFonts::small(), m_controls);
     m_message = label(WidgetFonts::small(), m_controls);
     m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A notice comes and goes under a slot's fixed height: its two lines are kept whether or not one
     // shows, and a longer one ends in "…" (the whole of it in the tooltip).
     m_notice = label(WidgetFonts::small(), m_controls);
@@ -407,8 +409,20 @@ void NowPlayingWidget::build()
     m_title->setText(QStringLiteral("X\nX"));
     m_title->setFixedHeight(m_title->sizeHint().height());
     m_title->clear();
-    for (QLabel* l : {m_player, m_title, m_artist, m_album, m_state, m_message, m_notice})
-        info->addWidget(l);
+    // The track's lines and the message take turns in one place as tall as the taller of them, so a player
+    // with no title for a moment (between tracks) moves nothing under the pointer.
+    m_trackLines = new QWidget(m_controls);
+    auto* lines = new QVBoxLayout(m_trackLines);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(3);
+    for (QLabel* l : {m_title, m_artist, m_album, m_state})
+        lines->addWidget(l);
+    m_texts = new QStackedLayout;
+    m_texts->addWidget(m_trackLines);
+    m_texts->addWidget(m_message);
+    info->addWidget(m_player);
+    info->addLayout(m_texts);
+    info->addWidget(m_notice);
     info->addStretch(1);
     m_open = outlined(QStringLiteral("Open Player"), QStringLiteral("arrow.up.forward.app"), theme().secondaryColor(),
                       [this] {
@@ -420,6 +434,11 @@ void NowPlayingWidget::build()
     column->addLayout(top);
 
     m_progress = new Progress(m_controls);
+    // A player opening a track tells no length until it has loaded it (seconds, with a large cover beside
+    // the file): the row's place is kept, so the buttons never jump from under a pointer pressing them.
+    QSizePolicy keepRow = m_progress->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepRow);
     column->addWidget(m_progress);
 
     auto* transport = new QHBoxLayout;
@@ -520,11 +539,7 @@ void NowPlayingWidget::refresh()
     ChromeStyle::setTextColor(m_player, th.secondaryColor());
 
     const bool hasTitle = track && !track->title.isEmpty();
-    m_title->setVisible(hasTitle);
-    m_artist->setVisible(hasTitle);
-    m_album->setVisible(hasTitle);
-    m_state->setVisible(hasTitle);
-    m_message->setVisible(!hasTitle);
+    m_texts->setCurrentWidget(hasTitle ? m_trackLines : static_cast<QWidget*>(m_message));
     if (hasTitle) {
         setTwoLines(m_title, oneLine(track->title));
         ChromeStyle::setTextColor(m_title, th.primaryColor());

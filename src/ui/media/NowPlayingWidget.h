@@ -21,6 +21,7 @@ class NowPlaying;
 class Poller;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QStackedLayout;
 
 class NowPlayingWidget : public CyberWidget {
     Q_OBJECT
@@ -130,6 +131,8 @@ private:
     QLabel* m_album = nullptr;
     QLabel* m_state = nullptr;
     QLabel* m_message = nullptr;
+    QWidget* m_trackLines = nullptr;   // title, artist, album and state
+    QStackedLayout* m_texts = nullptr; // the track's lines or the message, in one place
     QLabel* m_notice = nullptr;
     QWidget* m_open = nullptr;
     Progress* m_progress = nullptr;

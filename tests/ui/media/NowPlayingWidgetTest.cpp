@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -520,6 +521,142 @@ TEST_F(NowPlayingWidgetBus, TextsWithLineBreaksStayOnOneLine)
     EXPECT_TRUE(texts.contains(QStringLiteral("Kiro shi Band"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Night City"))) << texts.join('|').toStdString();
     EXPECT_EQ(pause->y(), plainTop) << "the buttons were pushed down";
+}
+
+namespace {
+
+// A picture file of one colour; a one-bit PNG stays a few kilobytes however large it says it is.
+QString coverFile(const QTemporaryDir& dir, const QString& name, int side, QRgb colour)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    image.setColorTable({colour, colour});
+    image.fill(0);
+    const QString path = dir.filePath(name);
+    return image.save(path, "PNG") ? QUrl::fromLocalFile(path).toString() : QString();
+}
+
+} // namespace
+
+// The next track's cover is far too large to draw: its title shows at once on the placeholder, never under
+// the last track's cover, and the buttons keep reaching the player while the cover is read and refused.
+TEST_F(NowPlayingWidgetBus, AHugeCoverHoldsUpNeitherTheTitleNorTheButtons)
+{
+    QTemporaryDir covers;
+    player->tracks[0].artUrl = coverFile(covers, QStringLiteral("small.png"), 64, qRgb(255, 255, 255));
+    player->tracks[1].artUrl = coverFile(covers, QStringLiteral("cover.png"), 5000, qRgb(200, 40, 160));
+    ASSERT_FALSE(player->tracks[0].artUrl.isEmpty());
+    ASSERT_FALSE(player->tracks[1].artUrl.isEmpty());
+    QWidget frame;
+    QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+    auto* widget = new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+    row->addWidget(widget);
+    frame.resize(360 + 24, 260 + 24);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+    poll();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return !model->art().isEmpty(); }));
+
+    // What the panel shows at each change: the title, whether the art is the placeholder, and how many
+    // covers had been read by then.
+    struct Seen {
+        QString title;
+        bool placeholder;
+        qsizetype covers;
+    };
+    QList<Seen> seen;
+    QSignalSpy fetched(model.get(), &NowPlaying::artFetched);
+    QObject::connect(model.get(), &NowPlaying::changed, widget, [&] {
+        const std::optional<Track> track = model->track();
+        seen << Seen{track ? track->title : QString(), model->art().isEmpty(), fetched.count()};
+    });
+    const auto titleShown = [&](const QString& title) {
+        for (const QLabel* label : widget->controlsFace()->findChildren<QLabel*>())
+            if (label->isVisible() && label->toolTip() == title)
+                return true;
+        return false;
+    };
+
+    QAbstractButton* next = buttonLabelled(widget->controlsFace(), QStringLiteral("Next"));
+    ASSERT_TRUE(next);
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.count(QStringLiteral("Next")) == 1; }))
+        << player->calls.join(',').toStdString();
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return titleShown(QStringLiteral("Chrome Heart")); }));
+    const auto firstSeen = std::find_if(seen.cbegin(), seen.cend(),
+                                        [](const Seen& s) { return s.title == QStringLiteral("Chrome Heart"); });
+    ASSERT_NE(firstSeen, seen.cend());
+    EXPECT_TRUE(firstSeen->placeholder) << "the new title came under the last track's cover";
+    EXPECT_EQ(firstSeen->covers, 0) << "the title waited for the cover";
+
+    // The cover is refused: the placeholder stays, and the panel keeps driving the player.
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return fetched.count() > 0; }));
+    EXPECT_TRUE(model->art().isEmpty());
+    QAbstractButton* pause = buttonLabelled(widget->controlsFace(), QStringLiteral("Pause"));
+    ASSERT_TRUE(pause);
+    QTest::mouseClick(pause, Qt::LeftButton, {}, pause->rect().center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] {
+        return player->calls.contains(QStringLiteral("Pause")) || player->calls.contains(QStringLiteral("PlayPause"));
+    })) << player->calls.join(',').toStdString();
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.count(QStringLiteral("Next")) == 2; }))
+        << player->calls.join(',').toStdString();
+    EXPECT_TRUE(TestLoop::waitUntil([&] { return titleShown(QStringLiteral("Neon Rain")); }));
+}
+
+// A player that is still opening a track says nothing of its length yet (mpv, while it decodes a huge cover
+// beside the file, for seconds), and one may give no title at first: the progress row goes, but the buttons
+// stay where the pointer is, so every press at the same place keeps reaching the player.
+TEST_F(NowPlayingWidgetBus, TheButtonsStayUnderThePointerWhileATrackOpens)
+{
+    struct Case {
+        const char* what;
+        QString title;
+        qint64 lengthMicros;
+    };
+    const Case cases[] = {
+        {"no length yet", QStringLiteral("Chrome Heart"), 0},
+        {"neither length nor title yet", QString(), 0},
+    };
+    QTemporaryDir covers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->current = 0;
+        player->calls.clear();
+        player->tracks[1].title = c.title;
+        player->tracks[1].lengthMicros = c.lengthMicros;
+        player->tracks[1].artUrl = coverFile(covers, QStringLiteral("cover.png"), 5000, qRgb(200, 40, 160));
+        QWidget frame;
+        QHBoxLayout* row = MediaPicture::row(frame, theme().bgColor());
+        auto* widget =
+            new NowPlayingWidget(theme(), model.get(), nullptr, bench.defaults, [this] { return bench.now; });
+        row->addWidget(widget);
+        frame.resize(360 + 24, 260 + 24);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, TestLoop::windowWaitMs));
+        poll();
+        TestLoop::flush();
+        QAbstractButton* next = buttonLabelled(widget->controlsFace(), QStringLiteral("Next"));
+        ASSERT_TRUE(next);
+        // Where the user rests the pointer: the middle of Next as the first track shows it.
+        const QPoint at = next->mapTo(&frame, next->rect().center());
+        const QRect first(next->mapTo(&frame, QPoint()), next->size());
+
+        for (int press = 1; press <= 4; ++press) {
+            // Odd presses open the track still loading, even ones come back to the whole one.
+            const bool opening = press % 2 == 1;
+            QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return player->calls.count(QStringLiteral("Next")) == press; }))
+                << "press " << press << " did not reach the player: " << player->calls.join(',').toStdString();
+            ASSERT_TRUE(TestLoop::waitUntil([&] {
+                poll();
+                const std::optional<Track> track = model->track();
+                return track && track->duration == (opening ? c.lengthMicros / 1e6 : 245.0) &&
+                       track->title == (opening ? c.title : QStringLiteral("Neon Rain"));
+            }));
+            TestLoop::flush();
+            EXPECT_EQ(QRect(next->mapTo(&frame, QPoint()), next->size()), first) << "Next moved after press " << press;
+        }
+    }
 }
 
 // A notice that comes while a track shows fits the height the panel asked for before it came (a drawer
