@@ -538,7 +538,8 @@ TEST_F(QuorTermAppTest, EveryWindowsPulsePanelShowsTheHostsOneDownTime)
     ASSERT_TRUE(second->model().track(host).down);
 
     // Read one after the other: the clock may tick a second between them.
-    const QRegularExpression figure(QStringLiteral(" ([0-9]+) s$"));
+    // A narrow panel shows the figure alone.
+    const QRegularExpression figure(QStringLiteral("(?:^| )([0-9]+) s$"));
     const QStringList lines{first->shownStatusLines().value(0), second->shownStatusLines().value(0)};
     const double took = PulseWidget::clockSeconds() - start;
     QList<int> shown;
