@@ -478,7 +478,8 @@ TEST_F(UserPlace, APanelClosesBackToThePlaceItWasOpenedFrom)
 }
 
 // A slot's kind changed while its field holds the keyboard (a kind armed in the library, then a click on
-// the slot): the new panel's field takes it where it has one, else the terminal; never the slot's frame.
+// the slot): the place is gone, and the terminal takes the keyboard, even where the new panel has a field
+// of its own; never the slot's frame.
 TEST_F(UserPlace, APlaceThatGoesHandsTheKeyboardOn)
 {
     QUORTERM_UNDER_WINDOW_MANAGER(UserPlace, APlaceThatGoesHandsTheKeyboardOn)
@@ -490,12 +491,11 @@ TEST_F(UserPlace, APlaceThatGoesHandsTheKeyboardOn)
         int slot;
         const char* from;
         const char* to;
-        const char* newField; // the placeholder of the new panel's field; none: the terminal
     };
     const Case cases[] = {
-        {"IRC replaced by a panel without a field", 0, "irc", "matrix", nullptr},
-        {"Grok replaced by a panel without a field", 2, "grok", "matrix", nullptr},
-        {"Grok replaced by IRC", 2, "grok", "irc", "message "},
+        {"IRC replaced by a panel without a field", 0, "irc", "matrix"},
+        {"Grok replaced by a panel without a field", 2, "grok", "matrix"},
+        {"Grok replaced by IRC", 2, "grok", "irc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,24 +522,10 @@ TEST_F(UserPlace, APlaceThatGoesHandsTheKeyboardOn)
             [&] { return drawer.slotList()[c.slot].kind.rawValue() == QString::fromLatin1(c.to); }));
         TestLoop::spin(300);
         const QString next = word("gone");
-        if (c.newField) {
-            QLineEdit* fresh = nullptr;
-            ASSERT_TRUE(TestLoop::waitUntil([&] {
-                fresh = slotIn(main, c.slot)
-                            ? fieldWithPlaceholder(slotIn(main, c.slot), QString::fromLatin1(c.newField))
-                            : nullptr;
-                return fresh && fresh->isVisible();
-            }));
-            XdoTool::type(next);
-            EXPECT_TRUE(TestLoop::waitUntil([&] { return fresh->text() == next; }, lineWaitMs))
-                << "the field holds \"" << fresh->text().toStdString() << "\"; the keyboard is on " << focusName();
-            fresh->clear();
-        } else {
-            XdoTool::type(QStringLiteral("echo ") + next);
-            XdoTool::key(QStringLiteral("Return"));
-            EXPECT_TRUE(TestLoop::waitUntil([&] { return ranIn(*session, next); }, lineWaitMs))
-                << "the keyboard is on " << focusName();
-            EXPECT_EQ(state.keyFocusSlot(), std::nullopt);
-        }
+        XdoTool::type(QStringLiteral("echo ") + next);
+        XdoTool::key(QStringLiteral("Return"));
+        EXPECT_TRUE(TestLoop::waitUntil([&] { return ranIn(*session, next); }, lineWaitMs))
+            << "the keyboard is on " << focusName();
+        EXPECT_EQ(state.keyFocusSlot(), std::nullopt);
     }
 }

@@ -130,23 +130,27 @@ TEST_F(Drawer, ASlotKeyStaysInTheDrawerItWasPressedIn)
 }
 
 // A panel that takes no keys only loses what the user types next if its slot takes the keyboard; one that
-// Space and the arrows drive gets it.
+// Space and the arrows drive gets it from a click on the panel, never from one on the slot's frame.
 TEST_F(Drawer, ClickingASlotSelectsItAndOnlyAKeyedPanelTakesTheKeyboard)
 {
-    const auto clickBody = [&] {
+    const auto clickHeader = [&] {
         // The bare header, left of the title.
         const QRect title = slot(2)->titleButton()->geometry();
         QTest::mouseClick(slot(2), Qt::LeftButton, Qt::NoModifier, QPoint(title.left() - 16, title.center().y()));
     };
     const std::optional<int> before = window.keyFocusSlot();
-    clickBody();
+    clickHeader();
     EXPECT_EQ(window.focusedSlot(), 2);
     TestLoop::spin(100);
     EXPECT_EQ(window.keyFocusSlot(), before);
 
     window.set(2, WidgetKind(u"nowplaying"));
     ASSERT_TRUE(slot(2)->widget() && slot(2)->widget()->usesSlotKeys());
-    clickBody();
+    clickHeader();
+    TestLoop::spin(100);
+    EXPECT_EQ(window.keyFocusSlot(), before) << "the frame took the keyboard";
+    QWidget* panel = slot(2)->widget();
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_TRUE(TestLoop::waitUntil([&] { return window.keyFocusSlot() == std::optional<int>(2); }));
 }
 
