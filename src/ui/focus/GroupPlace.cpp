@@ -29,6 +29,7 @@ void GroupPlace::setShown(WindowKeyboard* keeper)
 
 void GroupPlace::set(const Way& way, const QObject* by)
 {
+    m_set = true;
     if (m_way == way)
         return;
     m_way = way;

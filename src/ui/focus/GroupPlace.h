@@ -33,6 +33,8 @@ public:
     const Way& way() const { return m_way; }
     // The place moved, by the keeper `by`: the others follow.
     void set(const Way& way, const QObject* by);
+    // No keeper has set a place yet: a group just made.
+    bool fresh() const { return !m_set; }
 
     // The member on show, whose place gets keys typed while a switch to it is under way.
     WindowKeyboard* shown() const;
@@ -48,5 +50,6 @@ signals:
 
 private:
     Way m_way;
+    bool m_set = false;
     QPointer<WindowKeyboard> m_shown;
 };

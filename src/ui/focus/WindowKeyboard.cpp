@@ -23,6 +23,16 @@ bool within(const QWidget* area, const QWidget* widget)
     return area && widget && (area == widget || area->isAncestorOf(widget));
 }
 
+constexpr char windowOwn[] = "quortermWindowOwnPlace";
+
+bool ownedByWindow(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (w->property(windowOwn).toBool())
+            return true;
+    return false;
+}
+
 } // namespace
 
 WindowKeyboard::WindowKeyboard(const ActiveWindow& activeWindow, QObject* parent) : WindowKeyboard(parent)
@@ -141,12 +151,24 @@ void WindowKeyboard::share(GroupPlace* group)
         if (by != this)
             follow();
     });
-    follow();
+    // A group just made (a tab joined a lone window, a split) takes the place of the first keeper that
+    // joins it, instead of sending that one's user back to the terminal.
+    if (group->fresh())
+        publish();
+    else
+        follow();
+}
+
+void WindowKeyboard::keepInWindow(QWidget& widget)
+{
+    widget.setProperty(windowOwn, true);
 }
 
 void WindowKeyboard::follow()
 {
     if (!m_group || !m_root)
+        return;
+    if (const QWidget* own = holding() ? m_opener.widget : m_home.widget; own && ownedByWindow(own))
         return;
     // The same place in this window: the terminal when the way finds nothing that takes the keyboard
     // here (a drawer not built yet, a slot whose widget differs).
@@ -168,7 +190,16 @@ void WindowKeyboard::publish()
     const Place& place = holding() ? m_opener : m_home;
     if (place.gone())
         return;
-    m_group->set(place.widget ? GroupPlace::wayTo(*m_root, *place.widget) : GroupPlace::Way{}, this);
+    if (!place.widget) {
+        m_group->set({}, this);
+        return;
+    }
+    if (ownedByWindow(place.widget))
+        return;
+    // A place in this window's own chrome (a tab's rename field) has no way from the root view and no
+    // counterpart in the other tabs: the group keeps the place it had.
+    if (const GroupPlace::Way way = GroupPlace::wayTo(*m_root, *place.widget); !way.isEmpty())
+        m_group->set(way, this);
 }
 
 bool WindowKeyboard::typeIn(QKeyEvent& key)

@@ -37,8 +37,11 @@ public:
     void attach(QWidget& root, std::function<QWidget*()> terminal,
                 std::function<bool(const QKeyEvent&)> keptByTerminal = {});
     // The place of the window's tab group, which this window's place follows and moves (none: a place of
-    // the window's own). A keeper that joins takes the group's place.
+    // the window's own). A keeper that joins takes the group's place, or gives its own to a group just made.
     void share(GroupPlace* group);
+    // `widget` is a place of its window alone (a tab's rename field, which each window draws for itself):
+    // the group does not take it up, nor does it move the window's keyboard away from it.
+    static void keepInWindow(QWidget& widget);
 
     QWidget* window() const;
     QWidget* terminal() const;

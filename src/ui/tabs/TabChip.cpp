@@ -176,13 +176,17 @@ void TabChip::syncEditing()
             TerminalFocus::refocus(m_tabs);
         });
         m_field->installEventFilter(this);
+        WindowKeyboard::keepInWindow(*m_field);
         m_field->show();
         // The old name selected: typing replaces it.
         m_field->selectAll();
         const std::shared_ptr<TermSession> host = m_host.lock();
-        if (WindowKeyboard* keyboard = host ? m_tabs.keyboard(*host) : nullptr)
-            keyboard->give(*m_field);
-        else
+        // Every window of the group shows the field; only the one on show takes the keyboard, or each would
+        // claim the group's place for a field the others do not have.
+        if (WindowKeyboard* keyboard = host ? m_tabs.keyboard(*host) : nullptr) {
+            if (m_tabs.selectedIn(m_tabs.groupID(*host)) == host->id())
+                keyboard->give(*m_field);
+        } else
             // A strip whose window has no keeper (a window of tabs built alone): the field takes it itself.
             QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
     } else {
