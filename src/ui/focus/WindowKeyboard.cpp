@@ -74,6 +74,15 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
         if (typeIn(*key))
             return true;
         const bool terminal = inTerminal(widget);
+        if (terminal && !holding()) {
+            // The keyboard is still on its way back to a field that is the place (a tab just shown by a
+            // click still held): what is typed meanwhile goes there, in order.
+            if (QWidget* want = home(); want && !inTerminal(want) && want->isVisible() && want->isEnabled()) {
+                QCoreApplication::sendEvent(want, key);
+                put();
+                return true;
+            }
+        }
         const WorkRule::Event work{
             WorkRule::Action::Key, terminal ? WorkRule::Target::TerminalText : WorkRule::Target::Other,
             ModifierKeys::alone(key->key()), terminal && m_keptByTerminal && m_keptByTerminal(*key)};
@@ -208,6 +217,11 @@ bool WindowKeyboard::typeIn(QKeyEvent& key)
     if (!shown || shown == this || shown->m_group != m_group || !shown->window() || !shown->window()->isVisible())
         return false;
     QWidget* target = shown->home();
+    // The window on show may not be mapped and laid out yet, so its field is not visible: the field takes
+    // the keys all the same, where the terminal would only stand in for it.
+    if (QWidget* place = shown->m_home.widget; place && !shown->holding() && shown->inWindow(place) &&
+                                               place->isEnabled() && place->isVisibleTo(shown->window()))
+        target = place;
     if (!target)
         return false;
     const bool terminal = shown->inTerminal(target);
