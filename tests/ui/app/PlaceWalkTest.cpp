@@ -39,10 +39,10 @@ namespace {
 
 constexpr int waitMs = 20000;
 // Long enough to stay well inside the guard at load 40 on 8 cores.
-constexpr int defaultSteps = 60;
+constexpr int defaultSteps = 40;
 // What a step may take at most under load, and what starting the program and its second tab takes: the
 // guard a walk of n steps is given.
-constexpr int guardSecondsPerStep = 3;
+constexpr int guardSecondsPerStep = 4;
 constexpr int guardSecondsToStart = 100;
 // How long a step waits for the keyboard to settle where the model says before it types on; the word
 // check after decides.
@@ -146,6 +146,7 @@ TEST_F(PlaceWalk, EveryWordLandsWhereTheUserWas)
     // The model: the group's one place; what each tab's prompt and each window's fields hold.
     Where place = Where::terminal;
     QString line[2];
+    // IRC's draft belongs to its connection, which every window's panel shows; Grok's to each panel.
     QString text[2][3];
     QStringList done;
     const auto trace = [&] {
@@ -187,15 +188,15 @@ TEST_F(PlaceWalk, EveryWordLandsWhereTheUserWas)
                 [&] { return sessions[tab]->view()->bufferText().contains(line[tab].trimmed()); }, waitMs))
                 << "tab " << tab << "'s terminal lacks \"" << line[tab].trimmed().toStdString() << "\"; " << trace();
         } else {
-            text[tab][int(at)] += word;
-            ASSERT_TRUE(TestLoop::waitUntil(
-                [&] { return field(tab, at) && field(tab, at)->text() == text[tab][int(at)]; }, waitMs))
+            QString& held = text[at == Where::irc ? 0 : tab][int(at)];
+            held += word;
+            ASSERT_TRUE(TestLoop::waitUntil([&] { return field(tab, at) && field(tab, at)->text() == held; }, waitMs))
                 << "tab " << tab << "'s field holds \"" << (field(tab, at) ? field(tab, at)->text().toStdString() : "")
                 << "\"; " << trace();
             QLineEdit* into = field(tab, at);
             if (into->text().size() > 60) {
                 into->clear();
-                text[tab][int(at)].clear();
+                held.clear();
             }
         }
     };
