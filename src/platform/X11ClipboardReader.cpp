@@ -56,6 +56,7 @@ private:
         unsigned int selection = 0;
         unsigned int owner = 0; // of the selection when the look began
         bool replaced = false;  // a newer copy replaced what the look reads
+        bool ownerGone = false; // the owner's window went: a later owner may be given its id
         Step step = Step::idle;
         QStringList offered;
         ClipboardTransfer::Text text{limits.textBytes};
@@ -284,10 +285,12 @@ void X11ClipboardReader::Worker::read(Selection selection, quint64 look, bool co
     }
     const unsigned int selectionAtom = selection == Selection::primary ? m_primary : m_clipboard;
     const unsigned int owner = ownerOf(selectionAtom);
+    // The owner's answer came after every event sent before it: a window gone by then is known now.
+    pump();
     const Looker looker{look, concealable && bool(m_concealed)};
     for (const auto& under : m_readings) {
         if (under->selection == selectionAtom && under->owner == owner && owner != XCB_NONE && !under->replaced &&
-            under->step != Step::idle) {
+            !under->ownerGone && under->step != Step::idle) {
             under->lookers << looker;
             return;
         }
@@ -298,6 +301,11 @@ void X11ClipboardReader::Worker::read(Selection selection, quint64 look, bool co
     r.lookers << looker;
     r.selection = selectionAtom;
     r.owner = owner;
+    if (owner != XCB_NONE) {
+        // Told when the owner's window goes, so that no later look joins a reading nobody will answer.
+        const uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, owner, XCB_CW_EVENT_MASK, &watch);
+    }
     r.window = xcb_generate_id(m_connection);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, r.window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -421,6 +429,13 @@ void X11ClipboardReader::Worker::handle(const void* generic)
         case Step::incremental:
             break;
         }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        for (const auto& r : m_readings)
+            if (r->owner == destroyed->window)
+                r->ownerGone = true;
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
